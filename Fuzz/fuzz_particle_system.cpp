@@ -30,7 +30,8 @@
 // size-by-speed, rotation, rotation-by-speed and trigger modules in each curve mode with collider
 // slots (Tools/Particles/lifetime-modes.json), the last two with a curve stored in state 7; seeds 48
 // and 49 a texture sheet of 46 sprite entries (some empty); seeds 50 and 51 the oldest sub-emitters
-// form, read over its own tree (mode 5): four of the six references set, and none (the empty slot).
+// form, read over its own tree (mode 5): four of the six references set, and none (the empty slot);
+// seeds 52 to 72 the shape module as each of its types with every placement and walk mode.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -560,6 +561,42 @@ void WriteSeeds(const char* folder)
     const bool noneSet[6] = {false, false, false, false, false, false};
     WriteLegacySeed(folder, 50, someSet);
     WriteLegacySeed(folder, 51, noneSet);
+
+    // Seeds 52 to 72: the shape module as each of its 21 types (the retired ones too, which the
+    // current version keeps as they are), every placement, walked radius and arc, texture settings and
+    // mesh references, alternately in the streamed and the type-checked read.
+    for (int32_t type = 0; type <= kShapeTypeLast; ++type)
+    {
+        ParticleSystem* shaped = NewSystem();
+        ShapeModule& shape = shaped->GetModules().shape;
+        shape.enabled = true;
+        shape.type = type;
+        shape.placementMode = type % (kShapePlacementModeLast + 1);
+        shape.radius.value = 0.5f + float(type);
+        shape.radius.mode = type % 4;
+        shape.radius.spread = 0.25f;
+        MinMaxCurveInit(shape.radius.speed, uint32_t(type % 4), 2.0f);
+        shape.arc.value = float(type * 17 % 361);
+        shape.arc.mode = (type + 1) % 4;
+        shape.radiusThickness = float(type % 3) * 0.5f;
+        shape.boxThickness = Vector3f(0.25f, 0.5f, 1.0f);
+        shape.m_Scale = Vector3f(1.0f, 2.0f, 0.5f);
+        shape.m_Rotation = Vector3f(10.0f * float(type), 45.0f, 0.0f);
+        shape.m_UseMeshMaterialIndex = (type & 1) != 0;
+        shape.m_MeshMaterialIndex = type;
+        shape.m_MeshNormalOffset = -0.1f;
+        shape.m_TextureClipChannel = type % 4;
+        shape.m_TextureClipThreshold = 0.5f;
+        shape.m_TextureUVChannel = type % 8;
+        shape.randomDirectionAmount = 0.3f;
+        shape.m_Mesh.SetInstanceID(shaped->GetInstanceID() + 2);
+        shape.m_Texture.SetInstanceID(shaped->GetInstanceID() + 4);
+        bytes.clear();
+        if (!WriteObjectToMemory(*shaped, bytes, 0))
+            std::exit(1);
+        FuzzWriteSeed(folder, 52 + type, uint8_t(type & 1), bytes);
+        DeleteObjectInternal(shaped);
+    }
 }
 } // namespace
 

@@ -193,6 +193,11 @@ void ParticleUpdateJobPrepareSubEmitters(ParticleUpdateJob& job)
             requests.forced3DSize = childState.forced3DSize;
             ParticleSystemUpdateOptionalArrays(child.GetParticles(), child.GetModules(), requests);
             MarkSubEmitterChildState(childState);
+            // The parent's job emits into the child: its shape's surface is held before the job runs
+            // (and released when the child's own update ends).
+            ShapeModule& shape = child.GetModules().shape;
+            if (shape.enabled)
+                shape.PrepareEmission();
         }
     }
     const int32_t births = job.subEmitters[kSubEmitterBirth].count;

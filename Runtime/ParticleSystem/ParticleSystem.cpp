@@ -39,8 +39,25 @@ void UpdateAllOnSceneUnload(int32_t sceneHandle)
     UpdateAllComplete();
 }
 
+// A mesh the shape module samples changed (its cache is built again at once) or is being destroyed
+// (forgotten; the next preparation resolves the source again).
+void OnShapeMeshMessage(Object* receiver, int32_t messageID, MessageData&)
+{
+    auto* system = static_cast<ParticleSystem*>(receiver);
+    ParticleSystemSyncJobs(*system, false);
+    ShapeModule& shape = system->GetModules().shape;
+    if (messageID == kDidModifyMeshDelete.messageID)
+        shape.OnMeshDeleted();
+    else
+        shape.RebuildMeshCache();
+}
+
 void InitializeParticleSystemClass()
 {
+    for (const MessageIdentifier* message : {&kDidModifyMesh, &kDidModifyMeshDelete})
+        if (message->messageID != kMessageIDNotNumbered)
+            RegisterMessageCallback(GetMessageHandler(), ParticleSystem::GetClassRuntimeType(), *message,
+                                    &OnShapeMeshMessage, nullptr);
     RegisterRenamedField(ParticleSystem::kClassName, "speed", "simulationSpeed");
     ParticleSystemManagerCreate();
     ParticleSystemRegisterTransformInterest();
@@ -89,6 +106,7 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode) : Comp
     m_Parameters = NEW_WITH_LABEL(ParticleSystemParameters, own)(own);
     m_Particles = ParticleStorageCreate(own);
     m_State = NEW_WITH_LABEL(ParticleSystemState, own)();
+    m_Modules->shape.meshUserNode.user = this;
 }
 
 void ParticleSystem::MainThreadCleanup()
@@ -521,6 +539,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     CollisionModuleResetSeed(m_Modules->collision, *m_Parameters);
     LightsModuleResetSeed(m_Modules->lights, m_Parameters->randomSeed);
     m_Modules->shape.ResetSeed(m_Parameters->randomSeed);
+    m_Modules->shape.ResolveSource();
     NoiseModuleResetScroll(m_Modules->noise);
     ParticleSystemState& s = *m_State;
     s.maxParticleSize = 0.0f;
@@ -569,6 +588,7 @@ void ParticleSystem::CheckConsistency()
     Super::CheckConsistency();
     m_Parameters->CheckConsistency();
     EmissionModuleCheckConsistency(m_Modules->emission, m_Parameters->lengthInSec);
+    m_Modules->shape.CheckConsistency();
 }
 
 void ParticleSystem::Deactivate(DeactivationMode mode)

@@ -96,6 +96,10 @@ void PrepareJob(ParticleSystem& system, const ParticleFrameTime& time)
 // Main thread, once the transforms are fresh: the module data the job reads of the scene.
 void PrepareJobModules(ParticleSystem& system, ParticleUpdateJob& job)
 {
+    // The surface a shape emits from is held (and its texels read) until the update has ended.
+    ShapeModule& shape = system.GetModules().shape;
+    if (shape.enabled)
+        shape.PrepareEmission();
     CollisionModule& collision = system.GetModules().collision;
     if (collision.enabled)
     {
@@ -135,6 +139,7 @@ void StopEmittingFromStep(ParticleUpdateJob& job, ParticleStorage& storage)
 // The end of a system's update on the main thread, once its job has completed.
 void EndSystemUpdate(ParticleSystem& system)
 {
+    system.GetModules().shape.ReleaseEmission();
     ParticleSystemSendScriptMessages(system);
     // Cameras take the particle lights through the engine's extra-light stage.
     if (system.GetModules().lights.enabled)
@@ -882,6 +887,10 @@ void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float st
         if (!p.looping && s.time >= length && !s.stopEmitting)
             StopEmittingFromStep(job, storage);
 
+        // The walks of the shape's radius and arc advance once per regular step.
+        ShapeModule& shape = job.system->GetModules().shape;
+        if (shape.enabled)
+            shape.AdvanceProgress(p.lengthInSec, s.time, f);
         if (procedural)
             AgeProceduralBatches(s, f);
         else

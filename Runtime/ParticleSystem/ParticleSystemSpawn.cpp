@@ -333,7 +333,11 @@ void ParticleSystem::Emit(int32_t count)
     ParticleUpdateJob job;
     BuildLocalJob(job, *this, 0.0f);
     const size_t before = m_Particles->GetParticleCount();
+    ShapeModule& shape = m_Modules->shape;
+    if (shape.enabled)
+        shape.PrepareEmission();
     SpawnFromEmission(job, *m_Particles, s.time, 0.0f, 0, uint32_t(count), 0.0f);
+    shape.ReleaseEmission();
     if (!ParticleSystemNeedsSizesDuringStep(*m_Modules))
         ApplySizeModules(*this, *m_Particles, before, m_Particles->GetParticleCount());
     ParticleSystemRestoreTransforms(s, saved);

@@ -283,10 +283,12 @@ void ProceduralBounds(const ParticleSystem& system, const ParticleSystemState& s
     const ParticleModuleSet& m = system.GetModules();
     const float lifetime = UpperEnd(m.initial.startLifetime);
     const FloatRange speed = MinMaxCurveValueRange(m.initial.startSpeed);
-    const float travelLow = speed.low * lifetime, travelHigh = speed.high * lifetime;
+    float travelLow = speed.low * lifetime, travelHigh = speed.high * lifetime;
     low = Vector3f(0.0f, 0.0f, std::min({0.0f, travelLow, travelHigh}));
     high = Vector3f(0.0f, 0.0f, std::max({0.0f, travelLow, travelHigh}));
-    // The shape module widens these bounds with its own range as it gains its emission step.
+    // The shape puts the particles' start on its own extent and their travel along its directions.
+    if (m.shape.enabled)
+        m.shape.CalculateBounds(low, high, s.shapeScale, travelLow, travelHigh);
 
     Vector3f fall = GetGravity(m.initial) * (0.5f * m.initial.gravityModifier.scalar * lifetime * lifetime);
     if (system.GetParameters().moveWithTransform != kParticleSimulationSpaceWorld)

@@ -1215,7 +1215,7 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         }
         if (component.Is<ParticleSystem>())
         {
-            if (!ResolveParticleSprites(pending, find, error))
+            if (!ResolveParticleAssets(pending, find, error))
                 return false;
             continue;
         }

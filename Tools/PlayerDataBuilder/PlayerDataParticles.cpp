@@ -6,7 +6,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
@@ -37,16 +39,22 @@ enum class FieldKind
     kGradient,
     kNull, // a reference the builder does not make: null only
     kBursts,
-    kPair,         // Vector2f: [x, y], each within the range
-    kPlane,        // a collision plane slot (low): {"object": name} of the hierarchy, or null
-    kSubEmitters,  // the sub-emitters module's list
-    kLight,        // the lights module's prefab light: {"object": name} of a light of the scene, or null
-    kTriggerShape, // a trigger collider slot (low): {"object": name} of the hierarchy, or null
-    kSprites,      // the texture sheet's sprite list: listed sprites by path, or null
-    kShapeType,    // a shape type by name ("Sphere", "Cone", ...) or number, 0 to 20
-    kVector3,      // Vector3f: [x, y, z], each within the range
-    kMultiMode,    // a radius or arc: {"value", "mode" (name or number), "spread", "speed"}
+    kPair,          // Vector2f: [x, y], each within the range
+    kPlane,         // a collision plane slot (low): {"object": name} of the hierarchy, or null
+    kSubEmitters,   // the sub-emitters module's list
+    kLight,         // the lights module's prefab light: {"object": name} of a light of the scene, or null
+    kTriggerShape,  // a trigger collider slot (low): {"object": name} of the hierarchy, or null
+    kSprites,       // the texture sheet's sprite list: listed sprites by path, or null
+    kShapeType,     // a shape type by name ("Sphere", "Cone", ...) or number, 0 to 20
+    kVector3,       // Vector3f: [x, y, z], each within the range
+    kMultiMode,     // a radius or arc: {"value", "mode" (name or number), "spread", "speed"}
+    kShapeAsset,    // the shape's mesh (low 0), sprite (1) or texture (2): a listed asset's path, or null
+    kShapeRenderer, // the shape's renderer (low: kShapeRendererClasses): {"object": name} of the hierarchy
 };
+
+// The classes of the shape module's renderer references, by their field's low bound.
+constexpr const char* kShapeRendererClasses[] = {"MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer"};
+constexpr const char* kShapeAssetFields[] = {"m_Mesh", "m_Sprite", "m_Texture"};
 
 // A stored field of the parameters or of a module: its name, kind, range (numbers and curve values)
 // and where it lives in a system.
@@ -142,12 +150,12 @@ const ParticleField kShapeModuleFields[] = {
     FIELD("m_MeshNormalOffset", FieldKind::kFloat, -kFloatLimit, kFloatLimit, M(s).shape.m_MeshNormalOffset),
     FLAG("m_UseMeshMaterialIndex", M(s).shape.m_UseMeshMaterialIndex),
     FLAG("m_UseMeshColors", M(s).shape.m_UseMeshColors),
-    FIELD("m_Mesh", FieldKind::kNull, 0, 0, M(s).shape.m_Mesh),
-    FIELD("m_MeshRenderer", FieldKind::kNull, 0, 0, M(s).shape.m_MeshRenderer),
-    FIELD("m_SkinnedMeshRenderer", FieldKind::kNull, 0, 0, M(s).shape.m_SkinnedMeshRenderer),
-    FIELD("m_Sprite", FieldKind::kNull, 0, 0, M(s).shape.m_Sprite),
-    FIELD("m_SpriteRenderer", FieldKind::kNull, 0, 0, M(s).shape.m_SpriteRenderer),
-    FIELD("m_Texture", FieldKind::kNull, 0, 0, M(s).shape.m_Texture),
+    FIELD("m_Mesh", FieldKind::kShapeAsset, 0, 0, M(s).shape.m_Mesh),
+    FIELD("m_MeshRenderer", FieldKind::kShapeRenderer, 0, 0, M(s).shape.m_MeshRenderer),
+    FIELD("m_SkinnedMeshRenderer", FieldKind::kShapeRenderer, 1, 1, M(s).shape.m_SkinnedMeshRenderer),
+    FIELD("m_Sprite", FieldKind::kShapeAsset, 1, 1, M(s).shape.m_Sprite),
+    FIELD("m_SpriteRenderer", FieldKind::kShapeRenderer, 2, 2, M(s).shape.m_SpriteRenderer),
+    FIELD("m_Texture", FieldKind::kShapeAsset, 2, 2, M(s).shape.m_Texture),
     FIELD("m_TextureClipChannel", FieldKind::kInteger, 0, kShapeTextureClipChannelLast,
           M(s).shape.m_TextureClipChannel),
     FIELD("m_TextureClipThreshold", FieldKind::kFloat, 0.0, 1.0, M(s).shape.m_TextureClipThreshold),
@@ -1139,6 +1147,43 @@ bool SetField(ParticleSystem& system, const ParticleField& field, const Describe
                                 : "takes {\"object\": name} of an object of the same hierarchy, or null";
             break;
         }
+        case FieldKind::kShapeAsset:
+        {
+            const int asset = int(field.low);
+            ok = value.kind == Kind::kNull ||
+                 (value.kind == Kind::kString && !value.text.empty() && assetReferences != nullptr);
+            if (ok && value.kind == Kind::kString)
+            {
+                PendingComponentReference pending;
+                pending.component = &system;
+                pending.field = std::string("shape.") + kShapeAssetFields[asset];
+                pending.paths.push_back(value.text);
+                pending.where = where;
+                assetReferences->push_back(pending);
+            }
+            if (!ok)
+                problem = std::string("takes a listed ") +
+                          (asset == 0   ? "mesh"
+                           : asset == 1 ? "sprite"
+                                        : "texture") +
+                          "'s path, or null";
+            break;
+        }
+        case FieldKind::kShapeRenderer:
+        {
+            std::string name;
+            ok = ReadObjectName(value, name) && (name.empty() || references != nullptr);
+            if (ok && !name.empty())
+            {
+                PendingParticleReference reference{&system, false, 0, name, where};
+                reference.shapeRenderer = int32_t(field.low);
+                references->push_back(reference);
+            }
+            if (!ok)
+                problem = std::string("takes {\"object\": name} of an object of the same hierarchy with a ") +
+                          kShapeRendererClasses[int(field.low)] + ", or null";
+            break;
+        }
         case FieldKind::kShapeType:
             ok = ReadNamedNumber(value, kShapeTypeNames, kShapeTypeLast + 1, *static_cast<int32_t*>(target));
             if (!ok)
@@ -1324,6 +1369,25 @@ bool ResolveParticleReferences(const std::vector<PendingParticleReference>& refe
             pending.system->GetModules().lights.light = light;
             continue;
         }
+        if (pending.shapeRenderer >= 0)
+        {
+            const char* className = kShapeRendererClasses[pending.shapeRenderer];
+            const RuntimeTypeRecord* type = FindRuntimeTypeByName(className, kFindTypeNameExact);
+            Component* renderer = type != nullptr ? GameObjectQueryComponent(*go, type) : nullptr;
+            if (renderer == nullptr)
+            {
+                error = pending.where + ": \"" + pending.name + "\" carries no " + className;
+                return false;
+            }
+            ShapeModule& shape = pending.system->GetModules().shape;
+            if (pending.shapeRenderer == 0)
+                shape.m_MeshRenderer.SetInstanceID(renderer->GetInstanceID());
+            else if (pending.shapeRenderer == 1)
+                shape.m_SkinnedMeshRenderer.SetInstanceID(renderer->GetInstanceID());
+            else
+                shape.m_SpriteRenderer.SetInstanceID(renderer->GetInstanceID());
+            continue;
+        }
         if (!pending.subEmitter)
         {
             // A trigger slot reaches the colliders among the components of the object it names
@@ -1357,10 +1421,37 @@ bool ResolveParticleReferences(const std::vector<PendingParticleReference>& refe
     return true;
 }
 
-bool ResolveParticleSprites(const PendingComponentReference& pending,
-                            const std::function<Object*(const std::string& path)>& find, std::string& error)
+bool ResolveParticleAssets(const PendingComponentReference& pending,
+                           const std::function<Object*(const std::string& path)>& find, std::string& error)
 {
     auto* system = dynamic_cast<ParticleSystem*>(pending.component);
+    for (int asset = 0; asset < 3; ++asset)
+    {
+        if (system == nullptr || pending.field != std::string("shape.") + kShapeAssetFields[asset])
+            continue;
+        const std::string& path = pending.paths.empty() ? std::string() : pending.paths[0];
+        Object* target = path.empty() ? nullptr : find(path);
+        const bool fits = target != nullptr && (asset == 0   ? target->Is<Mesh>()
+                                                : asset == 1 ? target->Is<Sprite>()
+                                                             : target->Is<Texture2D>());
+        if (!fits)
+        {
+            error = pending.where + ": \"" + path + "\" names no " +
+                    (asset == 0   ? "mesh"
+                     : asset == 1 ? "sprite"
+                                  : "texture") +
+                    " of the description (assets are named by their path)";
+            return false;
+        }
+        ShapeModule& shape = system->GetModules().shape;
+        if (asset == 0)
+            shape.m_Mesh = PPtr<Mesh>(static_cast<Mesh*>(target));
+        else if (asset == 1)
+            shape.m_Sprite = PPtr<Sprite>(static_cast<Sprite*>(target));
+        else
+            shape.m_Texture = PPtr<Texture2D>(static_cast<Texture2D*>(target));
+        return true;
+    }
     UVModule* uv = system != nullptr ? &system->GetModules().uv : nullptr;
     if (uv == nullptr || pending.field != "sprites" || pending.paths.size() != uv->sprites.size())
     {

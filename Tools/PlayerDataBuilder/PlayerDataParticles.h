@@ -51,6 +51,8 @@ struct PendingParticleReference
     bool light = false;
     // A collider slot of the triggers module (the object's transform; index is the slot).
     bool triggerShape = false;
+    // A renderer of the shape module: 0 mesh, 1 skinned mesh, 2 sprite renderer (-1: none).
+    int32_t shapeRenderer = -1;
 };
 
 // The module classes "modules" takes, in the order the messages list them.
@@ -69,15 +71,15 @@ bool SetParticleSystemValues(ParticleSystem& system, const std::vector<Described
                              std::string& error, std::vector<PendingParticleReference>* references = nullptr,
                              std::vector<PendingComponentReference>* assetReferences = nullptr);
 
-// Sets a particle system's sprite list from a pending reference SetParticleSystemValues made:
-// find(path) is the listed object of the path. A path that names nothing or no sprite fails naming
-// the entry's place.
-bool ResolveParticleSprites(const PendingComponentReference& pending,
-                            const std::function<Object*(const std::string& path)>& find, std::string& error);
+// Sets a particle system's sprite list, or the shape module's mesh, sprite or texture, from a pending
+// reference SetParticleSystemValues made: find(path) is the listed object of the path. A path that
+// names nothing or an object of another class fails naming the entry's place.
+bool ResolveParticleAssets(const PendingComponentReference& pending,
+                           const std::function<Object*(const std::string& path)>& find, std::string& error);
 
 // Sets the pending references through the hierarchy's objects by name: a plane and a trigger collider
 // slot take the object's transform, a sub-emitter the object's particle system, the prefab light the
-// object's light. A name
+// object's light, a shape renderer the object's renderer of that class. A name
 // of no object, or of one without a particle system for a sub-emitter or a light for the prefab,
 // fails naming the field's place.
 bool ResolveParticleReferences(const std::vector<PendingParticleReference>& references,

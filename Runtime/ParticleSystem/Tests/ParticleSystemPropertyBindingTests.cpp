@@ -667,6 +667,42 @@ TEST_F(ParticleBindingWorld, WritesKeepTheStoredRanges)
     }
 }
 
+// The shape's vector settings keep every component in range when one is written.
+TEST_F(ParticleBindingWorld, ShapeWritesClampTheirWholeVector)
+{
+    ShapeModule& shape = system->GetModules().shape;
+    shape.boxThickness = Vector3f(-0.5f, 0.25f, 3.0f);
+    Write("ShapeModule.boxThickness.y", 1.5f);
+    EXPECT_EQ(shape.boxThickness.x, 0.0f);
+    EXPECT_EQ(shape.boxThickness.y, 1.0f);
+    EXPECT_EQ(shape.boxThickness.z, 1.0f);
+    shape.m_Scale = Vector3f(1.0f, -4.0f, 2.0f);
+    Write("ShapeModule.m_Scale.x", -2.0f);
+    EXPECT_EQ(shape.m_Scale.x, 0.0f);
+    EXPECT_EQ(shape.m_Scale.y, 0.0f);
+    EXPECT_EQ(shape.m_Scale.z, 2.0f);
+    const struct
+    {
+        const char* path;
+        float written;
+        float read;
+    } cases[] = {
+        {"ShapeModule.radius.value", 0.0f, 0.0001f},
+        {"ShapeModule.radius.value", -5.0f, 0.0001f},
+        {"ShapeModule.arc.value", -1.0f, 0.0f},
+        {"ShapeModule.arc.value", 360.0f, 360.0f},
+        {"ShapeModule.angle", 90.0f, 90.0f},
+        {"ShapeModule.m_MeshMaterialIndex", 2.9f, 2.0f},
+        {"ShapeModule.m_MeshMaterialIndex", -0.5f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        Write(c.path, c.written);
+        EXPECT_FLOAT_EQ(Read(c.path), c.read) << c.path << " " << c.written;
+    }
+    EXPECT_EQ(shape.m_MeshMaterialIndex, 0);
+}
+
 TEST_F(ParticleBindingWorld, WritesReachTheModuleFieldsAndFlags)
 {
     ParticleModuleSet& modules = system->GetModules();

@@ -215,6 +215,8 @@ TEST_F(ParticleTransformsTest, ParticleBoundsHoldEveryParticleAndItsExtent)
 TEST_F(ParticleTransformsTest, AFreshStartGivesAProceduralSystemItsBounds)
 {
     ParticleSystem* system = MakeSystem();
+    // A point emitter.
+    system->GetModules().shape.enabled = false;
     system->Play(true);
     const ParticleSystemState& s = system->GetState();
     ASSERT_TRUE(s.proceduralCapable);
@@ -226,6 +228,7 @@ TEST_F(ParticleTransformsTest, AFreshStartGivesAProceduralSystemItsBounds)
 TEST_F(ParticleTransformsTest, ProceduralBoundsFollowSpeedLifetimeAndGravity)
 {
     ParticleSystem* system = MakeSystem();
+    system->GetModules().shape.enabled = false;
     MinMaxCurveInit(system->GetModules().initial.gravityModifier, kCurveModeConstant, 1.0f);
     ParticleSystemState& s = system->GetState();
     s.proceduralCapable = true;
@@ -236,6 +239,20 @@ TEST_F(ParticleTransformsTest, ProceduralBoundsFollowSpeedLifetimeAndGravity)
     EXPECT_NEAR(s.boundsMin.z, -0.71f, 1e-4f);
     EXPECT_NEAR(s.boundsMin.y, -fall - 0.71f, 1e-3f);
     EXPECT_NEAR(s.boundsMax.y, 0.71f, 1e-4f);
+}
+
+TEST_F(ParticleTransformsTest, ProceduralBoundsTakeTheShapesExtentAndDirections)
+{
+    ParticleSystem* system = MakeSystem();
+    // The default cone: radius 1, angle 25; speed 5 for 5 s.
+    ParticleSystemState& s = system->GetState();
+    s.proceduralCapable = true;
+    UpdateBounds(*system, system->GetParticles(), s);
+    const float spread = 1.0f + 25.0f * std::sin(25.0f * 3.14159265f / 180.0f);
+    EXPECT_NEAR(s.boundsMax.x, spread + 0.71f, 1e-3f);
+    EXPECT_NEAR(s.boundsMin.y, -spread - 0.71f, 1e-3f);
+    EXPECT_NEAR(s.boundsMax.z, 25.0f + 0.71f, 1e-3f);
+    EXPECT_NEAR(s.boundsMin.z, -0.71f, 1e-4f);
 }
 
 TEST(ParticleRenderColors, LinearColoursUseTheSrgbCurve)

@@ -118,14 +118,7 @@ void ShapeModule::ResetProgress()
 
 void ShapeModule::UnlinkMeshUserNode()
 {
-    ShapeMeshUserNode& node = meshUserNode;
-    if (node.previous == nullptr)
-        return;
-    node.previous->next = node.next;
-    if (node.next != nullptr)
-        node.next->previous = node.previous;
-    node.previous = nullptr;
-    node.next = nullptr;
+    meshUserNode.Unlink();
 }
 
 void ShapeModule::ResetDefaults()

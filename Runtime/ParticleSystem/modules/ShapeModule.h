@@ -1,8 +1,9 @@
 #pragma once
 // The emitter shape module of a particle system: where new particles are born (the shape, its size
-// and placement) and the mesh, renderer, sprite or texture a surface shape samples. So far it
-// carries its stored settings and the emission of new particles on the shapes (ShapeEmission.h);
-// the surface services that resolve and cache a mesh, sprite or texture source build on them.
+// and placement) and the mesh, renderer, sprite or texture a surface shape samples. It carries its
+// stored settings, the emission of new particles on the shapes (ShapeEmission.h), the services that
+// resolve a mesh or sprite source and cache its surface for the samplers (ShapeSurface.h), its
+// bounds and the walk progress of "radius" and "arc".
 //
 // Every transfer kind brings each field into its range right after visiting it, so a streamed write
 // writes the value the member held and leaves the member clamped. A checked read of older data
@@ -17,6 +18,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PPtrByName.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3.h"
@@ -25,6 +27,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Mesh;
+struct SharedMeshData;
 class Sprite;
 class Texture2D;
 struct EmissionTiming;
@@ -100,16 +103,56 @@ struct MultiModeParameter
     float maxValue;
 };
 
-// The module's link in the circular list of users of the mesh it samples. A copy starts unlinked.
-struct ShapeMeshUserNode
+// The module's link in the circular list of users of the mesh it samples ("user" is the particle
+// system, which forwards the mesh's messages). A copy starts unlinked; the link ends with the node.
+struct ShapeMeshUserNode : MeshUserNode
 {
     ShapeMeshUserNode() = default;
-    ShapeMeshUserNode(const ShapeMeshUserNode&) {}
+    ShapeMeshUserNode(const ShapeMeshUserNode&) : MeshUserNode() {}
     ShapeMeshUserNode& operator=(const ShapeMeshUserNode&) { return *this; }
-
-    ShapeMeshUserNode* previous = nullptr;
-    ShapeMeshUserNode* next = nullptr;
+    ~ShapeMeshUserNode() { Unlink(); }
 };
+
+// One element of a surface's emission cache: a triangle (its area) or a line segment (its length, its
+// second corner repeated), with the ordinal of its sub-mesh among those cached.
+struct ShapeMeshWeight
+{
+    float weight = 0.0f;
+    int32_t index0 = 0;
+    int32_t index1 = 0;
+    int32_t index2 = 0;
+    int32_t subMeshOrdinal = 0;
+};
+
+// The mesh data an emission holds from preparation to release (released with it at the latest). A copy
+// holds nothing.
+struct ShapeMeshDataHold
+{
+    ShapeMeshDataHold() = default;
+    ShapeMeshDataHold(const ShapeMeshDataHold&) {}
+    ShapeMeshDataHold& operator=(const ShapeMeshDataHold&) { return *this; }
+    ~ShapeMeshDataHold();
+
+    SharedMeshData* data = nullptr;
+};
+
+// The vertex channels the surface samplers read from the held mesh data (null: the mesh lacks one).
+struct ShapeSurfaceChannels
+{
+    const uint8_t* position = nullptr;
+    uint32_t positionStride = 0;
+    const uint8_t* normal = nullptr;
+    uint32_t normalStride = 0;
+    const uint8_t* color = nullptr;
+    uint32_t colorStride = 0;
+    bool colorBytes = false;
+    const uint8_t* uv = nullptr;
+    uint32_t uvStride = 0;
+    uint32_t vertexCount = 0;
+};
+
+// The most starting points the coarse lookup over the sorted weights holds.
+inline constexpr int32_t kShapeWeightLookupSize = 50;
 
 // One entry of the coarse lookup over the sorted surface weights.
 struct ShapeWeightLookupEntry
@@ -159,6 +202,38 @@ public:
     // Takes the module out of the user list of the mesh it samples (when it is in one).
     void UnlinkMeshUserNode();
 
+    // With a mesh source, keeps "m_MeshMaterialIndex" within the mesh's sub-meshes (and at least 0).
+    void CheckConsistency();
+    // One regular simulation step: the walks of "radius" and "arc" advance by their speeds at
+    // time ÷ duration times deltaTime; the previous positions keep the values before.
+    void AdvanceProgress(float duration, float time, float deltaTime);
+    // Replaces the box [boundsMin, boundsMax] by the shape's own (through the shape transform, then
+    // scaled by scale) and widens it by the start directions times the speed range. With a random
+    // direction, every type but the cones turns the speed range into its absolute values.
+    void CalculateBounds(Vector3f& boundsMin, Vector3f& boundsMax, const Vector3f& scale, float& speedMin,
+                         float& speedMax) const;
+
+    // Builds the emission cache of the mesh source (or the sprite's mesh): one weight per triangle
+    // or line segment of the cached sub-meshes, largest first, the lookup over them (edge and
+    // triangle placement) and one white colour per cached sub-mesh. Index ranges and indices outside
+    // the mesh's data are left out; a sub-mesh without indices or of another topology abandons the
+    // cache and forgets the source.
+    void RebuildMeshCache();
+    // Before an emission from a surface: the cache checked against the current settings (built again
+    // when they changed), the mesh data held, the sub-mesh colours refreshed; for every type the
+    // texture's texels read when "m_Texture" changed. Repeated calls before ReleaseEmission hold the
+    // mesh data once.
+    void PrepareEmission();
+    // Lets go of the mesh data held since PrepareEmission.
+    void ReleaseEmission();
+    // The sampled mesh is being destroyed: forgotten; the next preparation resolves the source anew.
+    void OnMeshDeleted();
+    // The sub-mesh colours from the renderer's materials (white for the other surface types).
+    void UpdateMeshColors();
+    // The mesh of the current surface type from its reference (a mesh that is not readable is warned
+    // about once: its reference is cleared), then the cache.
+    void ResolveSource();
+
     int32_t type = kShapeCone;
     MultiModeParameter radius;
     float angle = 25.0f;
@@ -194,6 +269,21 @@ public:
     bool alignToDirection = false;
     // Not stored: the mesh the surface sampling data was last built from (null while none is built).
     const Mesh* cachedSourceMesh = nullptr;
+    // Not stored: the sum of the cache's weights (0 without a cache) and its kind of element (3
+    // triangles, 2 line segments, 0 none).
+    float totalWeight = 0.0f;
+    int32_t elementKind = 0;
+    // Not stored: the sprite a sprite surface samples, the local bounds of the source (zero without
+    // one), the cache settings it was built with and the mesh data held from preparation to release.
+    const Sprite* cachedSprite = nullptr;
+    Vector3f sourceBoundsCenter{0.0f, 0.0f, 0.0f};
+    Vector3f sourceBoundsExtent{0.0f, 0.0f, 0.0f};
+    int32_t cachedMaterialIndex = 0;
+    bool cachedUseMaterialIndex = false;
+    bool cachedUseMeshColors = true;
+    ShapeMeshDataHold meshData;
+    // Read from meshData when it is taken; meaningful only while it is held.
+    ShapeSurfaceChannels surfaceChannels;
 
     // Run-time state of emission, not stored. The generator of the shape draws (lane j serves the
     // j-th particle of each group of four).
@@ -211,7 +301,7 @@ public:
     ShapeMeshUserNode meshUserNode;
     // The cached arrays, released in reverse order (texels first) before the speed curves of "arc"
     // and then "radius": the members are destroyed in reverse declaration order.
-    dynamic_array<float> weights;
+    dynamic_array<ShapeMeshWeight> weights;
     dynamic_array<ShapeWeightLookupEntry> weightLookup;
     dynamic_array<ColorRGBA32> subMeshColors;
     dynamic_array<ColorRGBA32> texturePixels;

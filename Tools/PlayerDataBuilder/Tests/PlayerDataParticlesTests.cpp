@@ -18,6 +18,7 @@
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -526,7 +527,17 @@ TEST_F(PlayerDataParticlesTest, TheShapeModuleTakesItsStoredFieldsAndRefusesTheR
         {R"({"ShapeModule": {"placementMode": 3}})", "\"placementMode\" takes a whole number from 0 to 2"},
         {R"({"ShapeModule": {"m_TextureUVChannel": 8}})", "\"m_TextureUVChannel\" takes a whole number"},
         {R"({"ShapeModule": {"donutRadius": 0}})", "\"donutRadius\" takes a number"},
-        {R"({"ShapeModule": {"m_Mesh": "Meshes/rock.mesh"}})", "\"m_Mesh\" takes only null"},
+        {R"({"ShapeModule": {"m_Mesh": "Meshes/rock.mesh"}})",
+         "modules.ShapeModule.m_Mesh: \"Meshes/rock.mesh\" names no mesh of the description"},
+        {R"({"ShapeModule": {"m_Mesh": 3}})", "\"m_Mesh\" takes a listed mesh's path, or null"},
+        {R"({"ShapeModule": {"m_Texture": ""}})", "\"m_Texture\" takes a listed texture's path, or null"},
+        {R"({"ShapeModule": {"m_MeshRenderer": null, "m_SpriteRenderer": null, "m_Sprite": null}})", nullptr},
+        {R"({"ShapeModule": {"m_MeshRenderer": {"object": "Sparks"}}})",
+         "modules.ShapeModule.m_MeshRenderer: \"Sparks\" carries no MeshRenderer"},
+        {R"({"ShapeModule": {"m_SpriteRenderer": {"object": "Nowhere"}}})", "names no object \"Nowhere\""},
+        {R"({"ShapeModule": {"m_SkinnedMeshRenderer": "Body"}})",
+         "\"m_SkinnedMeshRenderer\" takes {\"object\": name} of an object of the same hierarchy with a "
+         "SkinnedMeshRenderer"},
         {R"({"ShapeModule": {"boxX": 2}})", "ShapeModule stores no field \"boxX\""},
     };
     for (const ModuleCase& c : cases)
@@ -794,6 +805,77 @@ TEST_F(PlayerDataParticleSpritesTest, TheLevelStoresTheSpriteListAsDescribed)
     }
     EXPECT_EQ(uv.sprites[0].sprite.GetInstanceID(), uv.sprites[3].sprite.GetInstanceID());
     EXPECT_NE(uv.sprites[0].sprite.GetInstanceID(), uv.sprites[2].sprite.GetInstanceID());
+}
+
+// The shape module takes a listed sprite and texture by path and a sprite renderer of its hierarchy by
+// name; a path of another class of asset is refused.
+TEST_F(PlayerDataParticleSpritesTest, TheShapeModuleTakesItsAssetsByPathAndItsRendererByName)
+{
+    const auto scene = [](const std::string& shape)
+    {
+        return R"({"scene": {"path": "Assets/Scenes/P.durez", "objects": [{"name": "Sparks", "components": [
+              {"class": "ParticleSystem", "modules": {"ShapeModule": )" +
+               shape + R"(}}, {"class": "ParticleSystemRenderer"}]},
+              {"name": "Tile", "parent": "Sparks", "components": [{"class": "SpriteRenderer",
+                "fields": {"m_Sprite": "sprites/left"}}]}]},
+            "textures": [{"path": "textures/sheet", "file": "sheet.png"}],
+            "sprites": [{"path": "sprites/left", "texture": "textures/sheet", "rect": [0, 0, 16, 32]}]})";
+    };
+    const auto build = [&](const std::string& shape, PlayerDataBuild& out, std::string& error)
+    {
+        PlayerDataDescription description;
+        if (!ParsePlayerDataDescription(scene(shape), description, error) ||
+            !LoadDescribedTextureFiles(description.textures, folder.Path(), error))
+            return false;
+        PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+        EXPECT_TRUE(engine.IsReady());
+        return BuildPlayerData(description, PlayerDataArchiveMode::kNone, out, error);
+    };
+    struct Case
+    {
+        const char* shape;
+        const char* error;
+    };
+    const Case refused[] = {
+        {R"({"m_Texture": "sprites/left"})",
+         "m_Texture: \"sprites/left\" names no texture of the description"},
+        {R"({"m_Sprite": "textures/sheet"})", "m_Sprite: \"textures/sheet\" names no sprite"},
+        {R"({"m_SpriteRenderer": {"object": "Sparks"}})", "\"Sparks\" carries no SpriteRenderer"},
+    };
+    for (const Case& c : refused)
+    {
+        PlayerDataBuild out;
+        std::string error;
+        EXPECT_FALSE(build(c.shape, out, error)) << c.shape;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.shape << "\n" << error;
+    }
+
+    PlayerDataBuild out;
+    std::string error;
+    ASSERT_TRUE(build(R"({"type": "SpriteRenderer", "m_Sprite": "sprites/left", "m_Texture": "textures/sheet",
+                         "m_SpriteRenderer": {"object": "Tile"}})",
+                      out, error))
+        << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    struct UnloadAtEnd
+    {
+        ~UnloadAtEnd() { UnloadResourcesAndLevel(); }
+    } unloadAtEnd;
+    ASSERT_TRUE(LoadBuiltResourcesAndLevel(folder, out));
+    ParticleSystem* system = FindSystem("Sparks");
+    ASSERT_NE(system, nullptr);
+    const ShapeModule& shape = system->GetModules().shape;
+    EXPECT_EQ(shape.type, kShapeSpriteRenderer);
+    const Sprite* sprite = shape.m_Sprite.Get();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_STREQ(sprite->GetName(), "left");
+    const Texture2D* texture = shape.m_Texture.Get();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDataWidth(), 32);
+    const Object* renderer = shape.m_SpriteRenderer.GetIfLoaded();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_STREQ(renderer->GetClassName(), "SpriteRenderer");
 }
 
 // Only the level is loaded by name: its list reaches the sprites of the resources file (the load
