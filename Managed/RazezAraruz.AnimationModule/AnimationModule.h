@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
+#include "Runtime/Definitions/AnimatorCalls.h"
 #include "Runtime/Definitions/NameHashCalls.h"
 #include "ScriptingRuntime/Collections.h"
 
@@ -29,14 +30,12 @@ namespace RazezAraruz
 {
 inline constexpr const char* kAnimationModuleFileName = "RazezAraruz.AnimationModule.dll";
 
-// The internal-call texts of the members.
-inline constexpr const char* kAnimatorSetTriggerText =
-    "RazezAraruz.Animator::SetTriggerString(System.String)";
-inline constexpr const char* kAnimatorIsInitializedText = "RazezAraruz.Animator::get_isInitialized()";
-inline constexpr const char* kAnimatorRebindText = "RazezAraruz.Animator::Rebind(System.Boolean)";
-inline constexpr const char* kAnimatorResetTriggerText =
-    "RazezAraruz.Animator::ResetTriggerString(System.String)";
-inline constexpr const char* kAnimatorHasBoundPlayablesText = "RazezAraruz.Animator::get_hasBoundPlayables()";
+// The internal-call texts of the members (Runtime/Definitions/AnimatorCalls.h).
+inline constexpr const char* kAnimatorSetTriggerText = icall::Animator::SetTriggerString;
+inline constexpr const char* kAnimatorIsInitializedText = icall::Animator::get_isInitialized;
+inline constexpr const char* kAnimatorRebindText = icall::Animator::Rebind;
+inline constexpr const char* kAnimatorResetTriggerText = icall::Animator::ResetTriggerString;
+inline constexpr const char* kAnimatorHasBoundPlayablesText = icall::Animator::get_hasBoundPlayables;
 
 // A script attached to controller states, told of their entry, exit, update, motion and IK steps
 // (OnStateEnter and the others, found by name on the subclass). The base declares none of them.

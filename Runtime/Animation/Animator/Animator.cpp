@@ -18,6 +18,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/AnimationBinding.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -76,14 +77,27 @@ void SourceChangedThroughSeam(Animator& animator, AnimationPlayableOutput& outpu
     animator.OnOutputSourceChanged(output);
 }
 
+Animator* AnimatorFromManaged(ScriptingObjectPtr object)
+{
+    Object* native = NativePtrFromManagedObject(object);
+    return native != nullptr && native->IsDerivedFrom(Animator::GetClassRuntimeType())
+               ? static_cast<Animator*>(native)
+               : nullptr;
+}
+ScriptingObjectPtr ManagedFromAnimator(Animator& animator)
+{
+    return ManagedObjectForNative(&animator);
+}
+
+// The prepare and write steps come with the frame update; until then the outputs process nothing.
 const AnimatorOutputSeam g_AnimatorSeam{&AddOutputThroughSeam,
                                         &RemoveOutputThroughSeam,
                                         &UpdateModeThroughSeam,
                                         &SourceChangedThroughSeam,
                                         nullptr,
                                         nullptr,
-                                        nullptr,
-                                        nullptr};
+                                        &AnimatorFromManaged,
+                                        &ManagedFromAnimator};
 
 bool RegisterAnimatorEngineClass()
 {
