@@ -160,4 +160,41 @@ TEST_F(AnimatorTest, ManagedMembersReachTheNativeAnimator)
     animator->GetOwnControllerPlayable()->GetBool(kGo, set);
     EXPECT_FALSE(set);
 }
+TEST_F(AnimatorTest, ManagedQueriesReadTheFirstControllerPlayable)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    Animator* animator = NewAnimator("Cube", NewController());
+    auto* wrapper = static_cast<RazezAraruz::Animator*>(ManagedObjectForNative(animator));
+    ASSERT_NE(wrapper, nullptr);
+    ScriptingExceptionPtr raised = enginetests::CatchManaged(
+        [&]
+        {
+            EXPECT_EQ(wrapper->get_layerCount(), 2);
+            EXPECT_EQ(uint32_t(wrapper->GetCurrentAnimatorStateInfo(0).get_fullPathHash()), kIdle);
+            EXPECT_EQ(uint32_t(wrapper->GetCurrentAnimatorStateInfo(1).get_fullPathHash()), kRest);
+            EXPECT_FALSE(wrapper->IsInTransition(0));
+            EXPECT_EQ(wrapper->GetNextAnimatorStateInfo(0).get_fullPathHash(), 0);
+            EXPECT_EQ(wrapper->GetCurrentAnimatorClipInfoCount(0), 1);
+            AnimatorSetTrigger(*animator, int32_t(kGo));
+            animator->GetOwnControllerPlayable()->UpdateStateMachines(1.0f / 60.0f);
+            EXPECT_TRUE(wrapper->IsInTransition(0));
+            EXPECT_EQ(uint32_t(wrapper->GetNextAnimatorStateInfo(0).get_fullPathHash()), kSpin);
+            // A bad layer answers zeros.
+            LogCapture capture;
+            EXPECT_EQ(wrapper->GetCurrentAnimatorStateInfo(9).get_fullPathHash(), 0);
+            EXPECT_FALSE(wrapper->IsInTransition(9));
+            EXPECT_EQ(wrapper->GetNextAnimatorClipInfoCount(9), 0);
+            EXPECT_EQ(capture.Count("Invalid Layer Index '9'"), 3u);
+        });
+    EXPECT_EQ(raised, nullptr) << enginetests::ExceptionMessage(raised);
+    // Without a controller: zeros, no message.
+    auto* plain = static_cast<RazezAraruz::Animator*>(ManagedObjectForNative(NewAnimator("Plain", nullptr)));
+    raised = enginetests::CatchManaged(
+        [&]
+        {
+            EXPECT_EQ(plain->get_layerCount(), 0);
+            EXPECT_EQ(plain->GetCurrentAnimatorStateInfo(0).get_fullPathHash(), 0);
+        });
+    EXPECT_EQ(raised, nullptr) << enginetests::ExceptionMessage(raised);
+}
 } // namespace
