@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
 #include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Bindings/AvatarTransformBindings.h"
 #include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Legacy/AnimationEventDispatch.h"
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
@@ -89,15 +92,9 @@ ScriptingObjectPtr ManagedFromAnimator(Animator& animator)
     return ManagedObjectForNative(&animator);
 }
 
-// The prepare and write steps come with the frame update; until then the outputs process nothing.
-const AnimatorOutputSeam g_AnimatorSeam{&AddOutputThroughSeam,
-                                        &RemoveOutputThroughSeam,
-                                        &UpdateModeThroughSeam,
-                                        &SourceChangedThroughSeam,
-                                        nullptr,
-                                        nullptr,
-                                        &AnimatorFromManaged,
-                                        &ManagedFromAnimator};
+const AnimatorOutputSeam g_AnimatorSeam{
+    &AddOutputThroughSeam, &RemoveOutputThroughSeam, &UpdateModeThroughSeam, &SourceChangedThroughSeam,
+    &AnimatorPrepareStage, &AnimatorWriteStage,      &AnimatorFromManaged,   &ManagedFromAnimator};
 
 bool RegisterAnimatorEngineClass()
 {
@@ -151,6 +148,9 @@ void Animator::InitializeClass()
     reg(kDidModifyAvatarMessage, &OnDidModifyAvatar, nullptr);
     reg(kDidAddComponent, &OnDidAddComponent, Component::GetClassRuntimeType());
     SetAnimatorOutputSeam(&g_AnimatorSeam);
+    g_ImmediateUpdate = &UpdateAnimatorImmediately;
+    // Events the animator's clips pass reach the game object's scripts.
+    InstallAnimationEventDispatch();
 }
 
 void Animator::CleanupClass()
@@ -158,6 +158,7 @@ void Animator::CleanupClass()
     if (&GetAnimatorOutputSeam() == &g_AnimatorSeam)
         SetAnimatorOutputSeam(nullptr);
     g_ImmediateUpdate = nullptr;
+    RemoveAnimationEventDispatch();
 }
 
 void Animator::SetImmediateUpdate(ImmediateUpdate update)
@@ -542,6 +543,9 @@ void Animator::DestroyControllerPlayable()
 void Animator::ClearBindings()
 {
     m_Clips.clear();
+    m_WrittenValues.clear();
+    ClearBindingCache(m_BindingCache);
+    m_BindingCache.m_Transforms.clear();
     delete m_Bindings;
     m_Bindings = nullptr;
     for (const AnimatorBoundOutput& entry : m_BoundOutputs)
@@ -574,7 +578,38 @@ void Animator::SetupBindings()
     for (const AnimatorBoundOutput& entry : m_BoundOutputs)
         if (AnimationPlayable* source = EffectiveSource(entry.m_Source.Resolve(), entry.m_SourcePort))
             source->LinkControllerUsers(m_ControllerUsers);
+    BindWrittenValues();
     UpdateBindingConstant();
+}
+
+void Animator::BindWrittenValues()
+{
+    m_WrittenValues.clear();
+    Transform* root = GetAvatarRoot();
+    if (m_Bindings == nullptr || root == nullptr || !m_HasTransformHierarchy)
+        return;
+    dynamic_array<TransformBindingEntry> map(kMemTempAlloc);
+    GenerateTransformBindingMap(*root, 0xFFFFFFFFu, map, nullptr, false);
+    for (size_t i = 0; i < m_Bindings->GetValueCount(); ++i)
+    {
+        const AnimationSetBindingValue& value = m_Bindings->GetValue(i);
+        if (value.m_Type != kWrittenPosition && value.m_Type != kWrittenRotation &&
+            value.m_Type != kWrittenScale)
+            continue;
+        // The first transform of the path in the map's order.
+        auto found =
+            std::find_if(map.begin(), map.end(),
+                         [&](const TransformBindingEntry& entry) { return entry.pathHash == value.m_Path; });
+        if (found == map.end() || found->transform == nullptr)
+            continue;
+        size_t index = m_BindingCache.m_Transforms.size();
+        for (size_t t = 0; t < m_BindingCache.m_Transforms.size(); ++t)
+            if (m_BindingCache.m_Transforms[t].m_Transform == found->transform)
+                index = t;
+        if (index == m_BindingCache.m_Transforms.size())
+            AddBoundTransform(m_BindingCache, *found->transform);
+        m_WrittenValues.push_back(AnimatorWrittenValue{value.m_Type, value.m_Index, index});
+    }
 }
 
 void Animator::UpdateBindingConstant()

@@ -94,6 +94,21 @@ struct AnimatorAvatarData
     bool m_IsSet = false;
 };
 
+// A transform channel the write step sets: the value's kind and index among the evaluated values, and
+// the bound transform (an index into the binding cache's transforms, emptied when it is destroyed).
+enum AnimatorWrittenKind : uint32_t
+{
+    kWrittenPosition = 6,
+    kWrittenRotation = 7,
+    kWrittenScale = 8,
+};
+struct AnimatorWrittenValue
+{
+    uint32_t m_Type = kWrittenPosition;
+    uint32_t m_Index = 0;
+    size_t m_TransformIndex = 0;
+};
+
 class Animator final : public Behaviour
 {
     DECLARE_OBJECT_CLASS(Animator, Behaviour)
@@ -178,6 +193,10 @@ public:
     // What the playables evaluate against (version 1 and empty without bindings).
     const AnimatorBindingConstant& GetBindingConstant() const { return m_BindingConstant; }
     AnimatorBindingCache& GetBindingCache() { return m_BindingCache; }
+    // The transform channels the bound clips animate, found by path below the animator.
+    const dynamic_array<AnimatorWrittenValue>& GetWrittenValues() const { return m_WrittenValues; }
+    // What the frame's evaluation records come from (main thread only).
+    vovoraz::memory::RuntimeBaseAllocator& GetEvaluationAllocator() { return m_BindingAllocator; }
     bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
 
     // Visibility culling.
@@ -218,6 +237,7 @@ private:
     void ClearBindings();
     void SetupBindings();
     void UpdateBindingConstant();
+    void BindWrittenValues();
     void AllocatePlayableMemory();
     void WriteDefaultValues();
     void CollectControllerPlayables();
@@ -246,6 +266,7 @@ private:
     AnimatorAvatarData m_AvatarData;
     // The bindings the playables evaluate against, over the clip list (null until bound).
     AnimationSetBindingConstant* m_Bindings = nullptr;
+    dynamic_array<AnimatorWrittenValue> m_WrittenValues{kMemAnimation};
     bool m_ApplyRootMotion = false;
     bool m_LinearVelocityBlending = false;
     bool m_KeepAnimatorControllerStateOnDisable = false;

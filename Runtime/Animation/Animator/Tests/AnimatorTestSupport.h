@@ -115,9 +115,11 @@ protected:
         m_Objects.push_back(object->GetInstanceID());
         return object;
     }
-    AnimatorController* NewController()
+    // The controller over the constant; every state plays the clip (one without curves when null).
+    AnimatorController* NewController(AnimationClip* clip = nullptr)
     {
-        auto* clip = Make<AnimationClip>();
+        if (clip == nullptr)
+            clip = Make<AnimationClip>();
         auto* controller = Make<AnimatorController>();
         controller->SetName("Cube");
         controller->SetControllerConstant(m_Data.constant, 1);

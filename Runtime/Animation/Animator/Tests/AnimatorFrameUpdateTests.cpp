@@ -1,0 +1,124 @@
+// The animators' frame update: the prepare and write steps over the own output write the child
+// transform a clip animates, a second output's controller is blended in by its weight, a disabled
+// animator is skipped unless forced, and a rebind asked for while the output is written is refused.
+#include <gtest/gtest.h>
+
+#include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
+#include "Runtime/Animation/Animator/AnimatorQueries.h"
+#include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
+#include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Transform/Transform.h"
+
+using namespace animatortests;
+
+namespace
+{
+class AnimatorFrameTest : public AnimatorTest
+{
+protected:
+    // A clip moving "Top" from (0, 0, 0) at 0 s to `to` at 1 s (flat tangents: half way at 0.5 s).
+    AnimationClip* MoveTop(const Vector3f& to)
+    {
+        auto* clip = Make<AnimationClip>();
+        AnimationCurveVector3 curve;
+        curve.m_Curve.push_back(CurveKeyVector3Init(0.0f, Vector3f(0, 0, 0)));
+        curve.m_Curve.push_back(CurveKeyVector3Init(1.0f, to));
+        EXPECT_TRUE(clip->AddPositionCurve(curve, "Top"));
+        EnsureMuscleClip(*clip);
+        EXPECT_TRUE(clip->HasMuscleClip());
+        return clip;
+    }
+    // A game object "Cube" with the child "Top" and an animator playing the controller.
+    Animator* CubeWithTop(RuntimeAnimatorController* controller)
+    {
+        Animator* animator = NewAnimator("Cube", controller);
+        GameObject* top = NewGameObject("Top");
+        m_Objects.push_back(top->GetInstanceID());
+        auto* topTransform = static_cast<Transform*>(GameObjectGetTransform(*top));
+        TransformSetParent(*topTransform,
+                           static_cast<Transform*>(GameObjectGetTransform(animator->GetGameObject())),
+                           TransformSetParentMode::kLocalPositionStays);
+        m_Top = topTransform;
+        animator->Rebind(false);
+        return animator;
+    }
+    // One frame: the state machines advance by delta, then prepare and write over the own output.
+    void Frame(Animator& animator, float delta)
+    {
+        for (AnimatorControllerPlayable* playable : animator.GetControllerPlayables())
+            playable->UpdateStateMachines(delta);
+        PlayableOutput* output = animator.GetOwnOutput();
+        UpdateAnimators(&output, 1, true, true, false);
+    }
+    Transform* m_Top = nullptr;
+};
+
+TEST_F(AnimatorFrameTest, TheWriteStepSetsTheAnimatedChild)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 4))));
+    ASSERT_TRUE(animator->IsInitialized());
+    ASSERT_EQ(animator->GetWrittenValues().size(), 1u);
+    Frame(*animator, 0.5f);
+    const Vector3f at = m_Top->GetLocalPosition();
+    EXPECT_NEAR(at.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 2.0f, 1e-4f);
+    Frame(*animator, 0.25f);
+    EXPECT_NEAR(m_Top->GetLocalPosition().x, 2.0f * (3 * 0.5625f - 2 * 0.421875f), 1e-4f);
+}
+
+TEST_F(AnimatorFrameTest, ADisabledAnimatorIsSkippedUnlessForced)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
+    animator->SetEnabled(false);
+    // Disabled, the own graph stops but the bindings stay.
+    ASSERT_TRUE(animator->IsInitialized());
+    for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+        playable->UpdateStateMachines(0.5f);
+    PlayableOutput* output = animator->GetOwnOutput();
+    ASSERT_NE(output, nullptr);
+    UpdateAnimators(&output, 1, true, true, false);
+    EXPECT_EQ(m_Top->GetLocalPosition().x, 0.0f);
+    UpdateAnimators(&output, 1, false, true, true);
+    EXPECT_NEAR(m_Top->GetLocalPosition().x, 1.0f, 1e-4f);
+}
+
+TEST_F(AnimatorFrameTest, TwoOutputsAreBlendedByTheSecondWeight)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
+    PlayableGraph* other = PlayableGraph::Create("timeline").Resolve();
+    ASSERT_NE(other, nullptr);
+    AnimatorControllerPlayable* foreign =
+        CreateAnimatorControllerPlayable(*other, NewController(MoveTop(Vector3f(0, 0, 4))));
+    AnimationPlayableOutput* second = CreateAnimationOutput(*other, "timeline");
+    second->SetSourcePlayable(foreign);
+    second->SetTarget(animator);
+    second->SetWeight(0.25f);
+    ASSERT_EQ(animator->GetBoundOutputs().size(), 2u);
+    ASSERT_TRUE(animator->EnsureInitialized());
+    for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+        playable->UpdateStateMachines(0.5f);
+    PlayableOutput* outputs[2] = {animator->GetOwnOutput(), second};
+    UpdateAnimators(outputs, 2, true, true, false);
+    // Own (1, 0, 0) at weight 1, then the second (0, 0, 2) over it at 0.25.
+    const Vector3f at = m_Top->GetLocalPosition();
+    EXPECT_NEAR(at.x, 0.75f, 1e-4f);
+    EXPECT_NEAR(at.z, 0.5f, 1e-4f);
+}
+
+TEST_F(AnimatorFrameTest, RebindDuringTheWriteIsRefused)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
+    const uint32_t version = animator->GetBindingConstant().m_BindingVersion;
+    animator->SetFlag(kAnimatorWritingOutput, true);
+    animator->Rebind(false);
+    EXPECT_EQ(animator->GetBindingConstant().m_BindingVersion, version);
+    animator->SetFlag(kAnimatorWritingOutput, false);
+    animator->Rebind(false);
+    EXPECT_GT(animator->GetBindingConstant().m_BindingVersion, version);
+    // The write step leaves the flag clear.
+    Frame(*animator, 0.5f);
+    EXPECT_EQ(animator->GetFlags() & kAnimatorWritingOutput, 0u);
+}
+} // namespace
