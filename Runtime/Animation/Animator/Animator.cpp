@@ -24,6 +24,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 IMPLEMENT_OBJECT_CLASS(Animator, kAnimatorClassID, "", kObjectClassNone)
 
@@ -151,6 +152,8 @@ void Animator::InitializeClass()
     g_ImmediateUpdate = &UpdateAnimatorImmediately;
     // Events the animator's clips pass reach the game object's scripts.
     InstallAnimationEventDispatch();
+    // A new script domain: every animator binds its scripts' properties afresh.
+    GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].RegisterWith(&Animator::RebindAllAnimators);
 }
 
 void Animator::CleanupClass()
@@ -159,6 +162,7 @@ void Animator::CleanupClass()
         SetAnimatorOutputSeam(nullptr);
     g_ImmediateUpdate = nullptr;
     RemoveAnimationEventDispatch();
+    GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].UnregisterWith(&Animator::RebindAllAnimators);
 }
 
 void Animator::SetImmediateUpdate(ImmediateUpdate update)

@@ -28,6 +28,7 @@
 #include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Crc32.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
 using namespace animatortests;
@@ -315,5 +316,20 @@ TEST_F(AnimatorTest, OutputsOfOtherGraphsForgetADestroyedAnimator)
     EXPECT_EQ(output->GetTarget(), nullptr);
     EXPECT_FALSE(output->IsAttached());
     EXPECT_FALSE(own.IsValid());
+}
+TEST_F(AnimatorTest, ANewScriptDomainRebindsEveryAnimator)
+{
+    Animator* first = NewAnimator("First", NewController());
+    Animator* second = NewAnimator("Second", nullptr);
+    const uint32_t firstVersion = first->GetBindingConstant().m_BindingVersion;
+    const uint32_t secondVersion = second->GetBindingConstant().m_BindingVersion;
+    const HPlayable playable = first->GetOwnControllerPlayable()->GetHandle();
+    GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].InvokeAll();
+    EXPECT_GT(first->GetBindingConstant().m_BindingVersion, firstVersion);
+    EXPECT_GT(second->GetBindingConstant().m_BindingVersion, secondVersion);
+    // Without the defaults: the controller playable and its state stay.
+    EXPECT_TRUE(Alive(playable));
+    EXPECT_EQ(first->GetFlags() & kAnimatorEngineRebind, 0u);
+    EXPECT_TRUE(first->IsInitialized());
 }
 } // namespace
