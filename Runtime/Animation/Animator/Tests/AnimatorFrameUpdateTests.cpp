@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -53,6 +54,7 @@ protected:
         UpdateAnimators(&output, 1, true, true, false);
     }
     Transform* m_Top = nullptr;
+    AnimatorStateInfo m_Info;
 };
 
 TEST_F(AnimatorFrameTest, TheWriteStepSetsTheAnimatedChild)
@@ -120,5 +122,22 @@ TEST_F(AnimatorFrameTest, RebindDuringTheWriteIsRefused)
     // The write step leaves the flag clear.
     Frame(*animator, 0.5f);
     EXPECT_EQ(animator->GetFlags() & kAnimatorWritingOutput, 0u);
+}
+TEST_F(AnimatorFrameTest, AnInvisibleAnimatorUpdatingStatesOnlyIsNotWritten)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
+    auto* renderer = static_cast<Renderer*>(
+        AddComponent(animator->GetGameObject(), MeshRenderer::GetClassRuntimeType(), nullptr, nullptr));
+    ASSERT_NE(renderer, nullptr);
+    animator->SetCullingMode(AnimatorCullingMode::kCullUpdateTransforms);
+    ASSERT_FALSE(animator->IsVisible());
+    Frame(*animator, 0.5f);
+    EXPECT_EQ(m_Top->GetLocalPosition().x, 0.0f) << "states advance, transforms stay";
+    EXPECT_TRUE(AnimatorGetStateInfo(*animator, 0, 0, m_Info));
+    EXPECT_GT(m_Info.m_NormalizedTime, 0.0f);
+    // Visible again: the next write sets the pose of the time reached.
+    renderer->BecameVisible();
+    Frame(*animator, 0.25f);
+    EXPECT_NEAR(m_Top->GetLocalPosition().x, 2.0f * (3 * 0.5625f - 2 * 0.421875f), 1e-4f);
 }
 } // namespace
