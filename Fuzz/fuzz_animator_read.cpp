@@ -29,8 +29,8 @@ constexpr uint8_t kVersion2Kind = 1 << 2;
 
 Animator* NewAnimator()
 {
-    return static_cast<Animator*>(
-        ProduceObjectFromType(nullptr, Animator::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
+    return static_cast<Animator*>(ProduceObjectFromType(nullptr, Animator::GetClassRuntimeType(), 0,
+                                                        kMemDefault, kCreateObjectDefault));
 }
 
 void UseAnimator(Animator& animator)
@@ -44,7 +44,8 @@ void UseAnimator(Animator& animator)
     FuzzRequire(!animator.EnsureInitialized());
     FuzzRequire(!animator.IsInitialized() && !animator.HasBoundPlayables());
     volatile bool sink = animator.GetApplyRootMotion() ^ animator.GetLinearVelocityBlending() ^
-                         animator.GetHasTransformHierarchy() ^ animator.GetKeepAnimatorControllerStateOnDisable() ^
+                         animator.GetHasTransformHierarchy() ^
+                         animator.GetKeepAnimatorControllerStateOnDisable() ^
                          animator.GetAllowConstantClipSamplingOptimization() ^
                          (animator.GetRuntimeAnimatorController() != nullptr);
     (void)sink;
