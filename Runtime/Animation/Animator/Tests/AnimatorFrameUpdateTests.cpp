@@ -140,4 +140,24 @@ TEST_F(AnimatorFrameTest, AnInvisibleAnimatorUpdatingStatesOnlyIsNotWritten)
     Frame(*animator, 0.25f);
     EXPECT_NEAR(m_Top->GetLocalPosition().x, 2.0f * (3 * 0.5625f - 2 * 0.421875f), 1e-4f);
 }
+TEST_F(AnimatorFrameTest, BecomingVisibleEvaluatesAtOnceInTheCallback)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
+    auto* renderer = static_cast<Renderer*>(
+        AddComponent(animator->GetGameObject(), MeshRenderer::GetClassRuntimeType(), nullptr, nullptr));
+    ASSERT_NE(renderer, nullptr);
+    animator->SetCullingMode(AnimatorCullingMode::kCullCompletely);
+    ASSERT_FALSE(animator->IsVisible());
+    for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+        playable->UpdateStateMachines(0.5f);
+    ASSERT_GT(GetTimeManager().GetDeltaTime(), 0.0f);
+    // The callback itself writes the pose; the paused sources play again.
+    renderer->BecameVisible();
+    EXPECT_NEAR(m_Top->GetLocalPosition().x, 1.0f, 1e-4f);
+    EXPECT_EQ(animator->GetOwnControllerPlayable()->GetPlayState(), PlayState::kPlaying);
+
+    // Invisible again: paused until the next renderer shows.
+    renderer->BecameInvisible();
+    EXPECT_EQ(animator->GetOwnControllerPlayable()->GetPlayState(), PlayState::kPaused);
+}
 } // namespace

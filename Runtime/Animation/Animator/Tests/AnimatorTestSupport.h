@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Utilities/Crc32.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
 
 namespace animatortests
 {
@@ -94,7 +95,7 @@ struct ControllerData
     }
 };
 
-class AnimatorTest : public enginetests::EngineTest
+class AnimatorTest : public enginetests::ScriptedEngineTest
 {
 protected:
     void TearDown() override
@@ -104,7 +105,7 @@ protected:
                 DestroyObjectImmediately(object, true);
         m_Objects.clear();
         DestroyDirectorManager();
-        EngineTest::TearDown();
+        ScriptedEngineTest::TearDown();
     }
 
     template <class T>
