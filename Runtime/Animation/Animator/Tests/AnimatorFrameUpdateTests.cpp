@@ -3,12 +3,15 @@
 // animator is skipped unless forced, and a rebind asked for while the output is written is refused.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
 #include "Runtime/Animation/Animator/AnimatorQueries.h"
 #include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -159,5 +162,50 @@ TEST_F(AnimatorFrameTest, BecomingVisibleEvaluatesAtOnceInTheCallback)
     // Invisible again: paused until the next renderer shows.
     renderer->BecameInvisible();
     EXPECT_EQ(animator->GetOwnControllerPlayable()->GetPlayState(), PlayState::kPaused);
+}
+TEST_F(AnimatorFrameTest, TheWriteGivesEqualTransformsAtAnyWorkerCount)
+{
+    // Animators of different clips, their states advanced once; each run writes the same time.
+    constexpr int kAnimators = 6;
+    std::vector<Animator*> animators;
+    std::vector<Transform*> tops;
+    std::vector<PlayableOutput*> outputs;
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        Animator* animator =
+            CubeWithTop(NewController(MoveTop(Vector3f(1.0f + float(i), -0.5f * float(i), 0.25f))));
+        for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+            playable->UpdateStateMachines(0.37f);
+        animators.push_back(animator);
+        tops.push_back(m_Top);
+        outputs.push_back(animator->GetOwnOutput());
+    }
+    ASSERT_EQ(GetJobQueue(), nullptr) << "the runs below make their own job system";
+    auto run = [&](int workers)
+    {
+        for (Transform* top : tops)
+            top->SetLocalPosition(Vector3f(0, 0, 0));
+        if (workers > 0)
+            JobSystemCreateWithWorkers(workers);
+        UpdateAnimators(outputs.data(), outputs.size(), false, true, false);
+        if (workers > 0)
+            JobSystemDestroy();
+        std::vector<Vector3f> at;
+        for (Transform* top : tops)
+            at.push_back(top->GetLocalPosition());
+        return at;
+    };
+    const std::vector<Vector3f> inline_ = run(0);
+    EXPECT_NE(inline_[3].x, 0.0f);
+    for (int workers : {1, 2, 4})
+    {
+        const std::vector<Vector3f> at = run(workers);
+        for (int i = 0; i < kAnimators; ++i)
+        {
+            EXPECT_EQ(at[size_t(i)].x, inline_[size_t(i)].x) << workers << " workers, animator " << i;
+            EXPECT_EQ(at[size_t(i)].y, inline_[size_t(i)].y) << workers << " workers, animator " << i;
+            EXPECT_EQ(at[size_t(i)].z, inline_[size_t(i)].z) << workers << " workers, animator " << i;
+        }
+    }
 }
 } // namespace
