@@ -14,6 +14,8 @@
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
+#include "Runtime/Animation/Vovoraz/ValueArray.h"
+#include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -121,7 +123,35 @@ Animator::~Animator()
 {
     // The main-thread clean-up released everything it made; this covers an object never woken.
     DestroyAvatarData();
+    ReleaseSceneDefaults();
     delete m_Bindings;
+}
+
+void Animator::WriteTransformChannels(const vovoraz::ValueArray& values)
+{
+    for (const AnimatorWrittenValue& written : m_WrittenValues)
+    {
+        Transform* transform = written.m_TransformIndex < m_BindingCache.m_Transforms.size()
+                                   ? m_BindingCache.m_Transforms[written.m_TransformIndex].m_Transform
+                                   : nullptr;
+        if (transform == nullptr)
+            continue;
+        if (written.m_Type == kWrittenPosition && written.m_Index < values.m_PositionCount)
+        {
+            const vovoraz::float3& v = values.m_PositionValues.Get()[written.m_Index];
+            transform->SetLocalPosition(Vector3f(v.x, v.y, v.z));
+        }
+        else if (written.m_Type == kWrittenRotation && written.m_Index < values.m_QuaternionCount)
+        {
+            const vovoraz::float4& q = values.m_QuaternionValues.Get()[written.m_Index];
+            transform->SetLocalRotation(Quaternionf(q.x, q.y, q.z, q.w));
+        }
+        else if (written.m_Type == kWrittenScale && written.m_Index < values.m_ScaleCount)
+        {
+            const vovoraz::float3& v = values.m_ScaleValues.Get()[written.m_Index];
+            transform->SetLocalScale(Vector3f(v.x, v.y, v.z));
+        }
+    }
 }
 
 bool Animator::RegisterAnimatorClass(const char* moduleName)
@@ -548,6 +578,7 @@ void Animator::ClearBindings()
 {
     m_Clips.clear();
     m_WrittenValues.clear();
+    ReleaseSceneDefaults();
     ClearBindingCache(m_BindingCache);
     m_BindingCache.m_Transforms.clear();
     delete m_Bindings;
@@ -586,9 +617,17 @@ void Animator::SetupBindings()
     UpdateBindingConstant();
 }
 
+void Animator::ReleaseSceneDefaults()
+{
+    if (m_SceneDefaults != nullptr)
+        vovoraz::DestroyValueArray(m_SceneDefaults, m_BindingAllocator);
+    m_SceneDefaults = nullptr;
+}
+
 void Animator::BindWrittenValues()
 {
     m_WrittenValues.clear();
+    ReleaseSceneDefaults();
     Transform* root = GetAvatarRoot();
     if (m_Bindings == nullptr || root == nullptr || !m_HasTransformHierarchy)
         return;
@@ -614,6 +653,40 @@ void Animator::BindWrittenValues()
             AddBoundTransform(m_BindingCache, *found->transform);
         m_WrittenValues.push_back(AnimatorWrittenValue{value.m_Type, value.m_Index, index});
     }
+    // The scene's values become the defaults of the bound channels.
+    const AnimatorBindingConstant& set = m_Bindings->Get();
+    if (set.m_Values == nullptr)
+        return;
+    m_SceneDefaults = vovoraz::CreateValueArray(*set.m_Values, m_BindingAllocator);
+    if (m_SceneDefaults == nullptr)
+        return;
+    if (set.m_DefaultValues != nullptr)
+        vovoraz::ValueArrayCopy(*set.m_DefaultValues, *m_SceneDefaults);
+    for (const AnimatorWrittenValue& written : m_WrittenValues)
+    {
+        Transform* transform = m_BindingCache.m_Transforms[written.m_TransformIndex].m_Transform;
+        if (transform == nullptr)
+            continue;
+        vovoraz::ValueArray& values = *m_SceneDefaults;
+        if (written.m_Type == kWrittenPosition && written.m_Index < values.m_PositionCount)
+        {
+            const Vector3f v = transform->GetLocalPosition();
+            vovoraz::float3& out = values.m_PositionValues.Get()[written.m_Index];
+            out.x = v.x, out.y = v.y, out.z = v.z;
+        }
+        else if (written.m_Type == kWrittenRotation && written.m_Index < values.m_QuaternionCount)
+        {
+            const Quaternionf q = transform->GetLocalRotation();
+            vovoraz::float4& out = values.m_QuaternionValues.Get()[written.m_Index];
+            out.x = q.x, out.y = q.y, out.z = q.z, out.w = q.w;
+        }
+        else if (written.m_Type == kWrittenScale && written.m_Index < values.m_ScaleCount)
+        {
+            const Vector3f v = transform->GetLocalScale();
+            vovoraz::float3& out = values.m_ScaleValues.Get()[written.m_Index];
+            out.x = v.x, out.y = v.y, out.z = v.z;
+        }
+    }
 }
 
 void Animator::UpdateBindingConstant()
@@ -630,6 +703,8 @@ void Animator::UpdateBindingConstant()
     }
     m_BindingConstant = m_Bindings->Get();
     m_BindingConstant.m_BindingVersion = uint32_t(m_BindingVersion);
+    if (m_SceneDefaults != nullptr)
+        m_BindingConstant.m_DefaultValues = m_SceneDefaults;
     m_BindingConstant.m_Avatar = m_AvatarData.m_Constant;
     m_BindingConstant.m_HasRootMotionCurves = m_BindingConstant.m_RootPositionIndex != -1 ||
                                               m_BindingConstant.m_RootRotationIndex != -1 ||
@@ -664,7 +739,9 @@ void Animator::WriteDefaultValues()
 {
     if (m_Bindings == nullptr || !m_AvatarData.m_IsSet)
         return;
-    // The bound properties take back the values the scene had when they were bound.
+    // The bound transforms and properties take back the values the scene had when they were bound.
+    if (m_SceneDefaults != nullptr)
+        WriteTransformChannels(*m_SceneDefaults);
     WriteBoundValues(m_BindingCache);
 }
 

@@ -41,6 +41,7 @@ class Renderer;
 class RuntimeAnimatorController;
 namespace vovoraz
 {
+struct ValueArray;
 struct AvatarConstant;
 struct AvatarInput;
 struct AvatarMemory;
@@ -195,6 +196,8 @@ public:
     AnimatorBindingCache& GetBindingCache() { return m_BindingCache; }
     // The transform channels the bound clips animate, found by path below the animator.
     const dynamic_array<AnimatorWrittenValue>& GetWrittenValues() const { return m_WrittenValues; }
+    // Sets every bound transform channel from the values (evaluated, or the scene defaults).
+    void WriteTransformChannels(const vovoraz::ValueArray& values);
     // What the frame's evaluation records come from (main thread only).
     vovoraz::memory::RuntimeBaseAllocator& GetEvaluationAllocator() { return m_BindingAllocator; }
     bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
@@ -238,6 +241,7 @@ private:
     void SetupBindings();
     void UpdateBindingConstant();
     void BindWrittenValues();
+    void ReleaseSceneDefaults();
     void AllocatePlayableMemory();
     void WriteDefaultValues();
     void CollectControllerPlayables();
@@ -267,6 +271,9 @@ private:
     // The bindings the playables evaluate against, over the clip list (null until bound).
     AnimationSetBindingConstant* m_Bindings = nullptr;
     dynamic_array<AnimatorWrittenValue> m_WrittenValues{kMemAnimation};
+    // The bound transforms' values when they were bound: what a clip leaves alone and what the
+    // default-values write restores.
+    vovoraz::ValueArray* m_SceneDefaults = nullptr;
     bool m_ApplyRootMotion = false;
     bool m_LinearVelocityBlending = false;
     bool m_KeepAnimatorControllerStateOnDisable = false;

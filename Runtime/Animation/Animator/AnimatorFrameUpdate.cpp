@@ -245,11 +245,6 @@ void EvaluateJob(void* userData, unsigned index)
     }
 }
 
-Vector3f ToVector(const vovoraz::float3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
-
 // The bound transforms take the evaluated positions, rotations and scales; flag 16 refuses rebinds.
 void WriteAnimatorOutput(AnimatorJob& job)
 {
@@ -258,36 +253,7 @@ void WriteAnimatorOutput(AnimatorJob& job)
     if (gameObject == nullptr || !GameObjectIsActiveInHierarchy(*gameObject) || !animator.IsInitialized())
         return;
     animator.SetFlag(kAnimatorWritingOutput, true);
-    const vovoraz::ValueArray& values = *job.m_Output->m_Values;
-    const dynamic_array<AnimatorBoundTransform>& transforms = animator.GetBindingCache().m_Transforms;
-    for (const AnimatorWrittenValue& written : animator.GetWrittenValues())
-    {
-        Transform* transform = written.m_TransformIndex < transforms.size()
-                                   ? transforms[written.m_TransformIndex].m_Transform
-                                   : nullptr;
-        if (transform == nullptr)
-            continue;
-        switch (written.m_Type)
-        {
-            case kWrittenPosition:
-                if (written.m_Index < values.m_PositionCount)
-                    transform->SetLocalPosition(ToVector(values.m_PositionValues.Get()[written.m_Index]));
-                break;
-            case kWrittenRotation:
-                if (written.m_Index < values.m_QuaternionCount)
-                {
-                    const vovoraz::float4& q = values.m_QuaternionValues.Get()[written.m_Index];
-                    transform->SetLocalRotation(Quaternionf(q.x, q.y, q.z, q.w));
-                }
-                break;
-            case kWrittenScale:
-                if (written.m_Index < values.m_ScaleCount)
-                    transform->SetLocalScale(ToVector(values.m_ScaleValues.Get()[written.m_Index]));
-                break;
-            default:
-                break;
-        }
-    }
+    animator.WriteTransformChannels(*job.m_Output->m_Values);
     WriteBoundValues(animator.GetBindingCache());
     if (vovoraz::AvatarMemory* memory = animator.GetAvatarData().m_Memory)
         vovoraz::UpdateAvatarMemoryFirstEval(*memory, job.m_Time.m_DeltaTime);

@@ -208,4 +208,36 @@ TEST_F(AnimatorFrameTest, TheWriteGivesEqualTransformsAtAnyWorkerCount)
         }
     }
 }
+TEST_F(AnimatorFrameTest, RebindWithDefaultsPutsTheBoundTransformsBack)
+{
+    AnimatorController* controller = NewController(MoveTop(Vector3f(2, 0, 0)));
+    Animator* animator = NewAnimator("Cube", controller);
+    GameObject* top = NewGameObject("Top");
+    m_Objects.push_back(top->GetInstanceID());
+    m_Top = static_cast<Transform*>(GameObjectGetTransform(*top));
+    TransformSetParent(*m_Top, static_cast<Transform*>(GameObjectGetTransform(animator->GetGameObject())),
+                       TransformSetParentMode::kLocalPositionStays);
+    m_Top->SetLocalPosition(Vector3f(5, 6, 7));
+    animator->Rebind(false);
+    Frame(*animator, 0.5f);
+    ASSERT_NEAR(m_Top->GetLocalPosition().x, 1.0f, 1e-4f);
+    // Without the defaults the pose stays.
+    animator->Rebind(false);
+    EXPECT_NEAR(m_Top->GetLocalPosition().x, 1.0f, 1e-4f);
+    // With them the bound values go back to those read when they were bound...
+    m_Top->SetLocalPosition(Vector3f(5, 6, 7));
+    animator->Rebind(false);
+    Frame(*animator, 0.25f);
+    ASSERT_NE(m_Top->GetLocalPosition().x, 5.0f);
+    animator->Rebind(true);
+    const Vector3f at = m_Top->GetLocalPosition();
+    EXPECT_EQ(at.x, 5.0f);
+    EXPECT_EQ(at.y, 6.0f);
+    EXPECT_EQ(at.z, 7.0f);
+    // ...and the controller starts again from its first state at time 0.
+    AnimatorStateInfo info;
+    ASSERT_TRUE(AnimatorGetStateInfo(*animator, 0, 0, info));
+    EXPECT_EQ(info.m_FullPath, kIdle);
+    EXPECT_EQ(info.m_NormalizedTime, 0.0f);
+}
 } // namespace
