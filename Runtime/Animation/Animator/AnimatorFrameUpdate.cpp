@@ -14,10 +14,13 @@
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
+
+MessageIdentifier kAnimatorMoveMessage("OnAnimatorMove", kMessageSendToScripts);
 
 namespace
 {
@@ -153,6 +156,27 @@ void FireAnimationEvents(AnimatorJob& job)
     animator.SetFlag(kAnimatorFiringEvents, false);
 }
 
+// The game object's "OnAnimatorMove" handlers, then the behaviours' move messages. The root motion
+// the animator applies itself comes with the root-motion pass; what a handler did stands.
+void ApplyRootMotion(Animator& animator)
+{
+    GameObject* gameObject = animator.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    animator.SetFlag(kAnimatorApplyingRootMotion, true);
+    if (GameObjectWillHandleMessage(*gameObject, kAnimatorMoveMessage))
+    {
+        MessageData data;
+        GameObjectSendMessage(*gameObject, kAnimatorMoveMessage, data);
+    }
+    if (animator.IsInitialized())
+    {
+        ForbidImmediateDestroyScope forbid;
+        SendStateMachineMessages(animator, uint32_t(StateMachineMessage::kStateMove));
+    }
+    animator.SetFlag(kAnimatorApplyingRootMotion, false);
+}
+
 void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
 {
     for (size_t i = 0; i < count; ++i)
@@ -200,6 +224,8 @@ void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
         Animator& animator = *job.m_Animator;
         for (AnimatorControllerPlayable* playable : animator.GetControllerPlayables())
             playable->AfterStateMachines();
+        if (animator.IsInitialized())
+            ApplyRootMotion(animator);
         if (animator.IsInitialized() && !animator.IsVisible())
             if (vovoraz::AvatarMemory* memory = animator.GetAvatarData().m_Memory)
                 vovoraz::UpdateAvatarMemoryFirstEval(*memory, JobDelta(animator, graphDelta));

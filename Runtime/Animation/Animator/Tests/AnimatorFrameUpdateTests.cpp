@@ -3,8 +3,10 @@
 // animator is skipped unless forced, and a rebind asked for while the output is written is refused.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
 #include "Runtime/Animation/Animator/AnimatorQueries.h"
 #include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
@@ -14,6 +16,29 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/Registration.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace frametests
+{
+// What the probe script received, in order.
+std::vector<std::string> g_Received;
+
+struct FrameProbe : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(FrameProbe, RazezAraruz::MonoBehaviour)
+    void OnAnimatorMove() { g_Received.push_back("OnAnimatorMove"); }
+    void Hit(float value) { g_Received.push_back("Hit " + std::to_string(int(value))); }
+};
+} // namespace frametests
+
+using namespace frametests;
+
+SCRIPTING_CLASS(FrameProbe, "AnimatorFrameFixture", "FrameProbe", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(OnAnimatorMove);
+    SCRIPTING_METHOD(Hit);
+}
 
 using namespace animatortests;
 
@@ -239,5 +264,27 @@ TEST_F(AnimatorFrameTest, RebindWithDefaultsPutsTheBoundTransformsBack)
     ASSERT_TRUE(AnimatorGetStateInfo(*animator, 0, 0, info));
     EXPECT_EQ(info.m_FullPath, kIdle);
     EXPECT_EQ(info.m_NormalizedTime, 0.0f);
+}
+TEST_F(AnimatorFrameTest, ThePrepareFiresEventsThenOnAnimatorMove)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    AnimationClip* clip = MoveTop(Vector3f(2, 0, 0));
+    AnimationEvent hit;
+    hit.time = 0.25f;
+    hit.functionName = "Hit";
+    hit.floatParameter = 3.0f;
+    clip->GetEvents().push_back(hit);
+    Animator* animator = CubeWithTop(NewController(clip));
+    ASSERT_NE(AddScript(animator->GetGameObject(), scripting::ManagedClassOf<FrameProbe>::Get()), nullptr);
+    g_Received.clear();
+    Frame(*animator, 0.1f);
+    EXPECT_EQ(g_Received, (std::vector<std::string>{"OnAnimatorMove"})) << "no event before 0.25 s";
+    g_Received.clear();
+    Frame(*animator, 0.3f);
+    // Both layers play the clip at weight 1: each passes the event.
+    EXPECT_EQ(g_Received, (std::vector<std::string>{"Hit 3", "Hit 3", "OnAnimatorMove"}));
+    EXPECT_EQ(animator->GetFlags() & (kAnimatorApplyingRootMotion | kAnimatorFiringEvents), 0u);
+    g_Received.clear();
+    g_Received.shrink_to_fit();
 }
 } // namespace
