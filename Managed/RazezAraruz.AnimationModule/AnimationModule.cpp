@@ -4,6 +4,7 @@
 
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -79,10 +80,14 @@ std::int32_t Animator::GetNextAnimatorClipInfoCount(std::int32_t layerIndex)
 }
 void Animator::GetCurrentAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips)
 {
+    if (clips == nullptr)
+        scripting::RaiseArgumentNull("clips");
     g_GetAnimatorClipInfoInternal(this, layerIndex, true, clips);
 }
 void Animator::GetNextAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips)
 {
+    if (clips == nullptr)
+        scripting::RaiseArgumentNull("clips");
     g_GetAnimatorClipInfoInternal(this, layerIndex, false, clips);
 }
 bool Animator::IsInTransition(std::int32_t layerIndex)

@@ -122,7 +122,8 @@ struct Animator : Behaviour
     AnimatorStateInfo GetNextAnimatorStateInfo(std::int32_t layerIndex);
     std::int32_t GetCurrentAnimatorClipInfoCount(std::int32_t layerIndex);
     std::int32_t GetNextAnimatorClipInfoCount(std::int32_t layerIndex);
-    // Refills the list with the clips of the layer's current (next) state.
+    // Refills the list with the clips of the layer's current (next) state; a null list raises
+    // ArgumentNullException "clips" before any call.
     void GetCurrentAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips);
     void GetNextAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips);
     bool IsInTransition(std::int32_t layerIndex);

@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Reflection.h"
@@ -220,15 +221,35 @@ TEST(AnimationModule, EachMemberIsOneCallWithItsArgumentsAndRebindWritesTheDefau
     EXPECT_EQ(animator->GetNextAnimatorStateInfo(2).get_fullPathHash(), 112);
     EXPECT_EQ(animator->GetCurrentAnimatorClipInfoCount(4), 5);
     EXPECT_EQ(animator->GetNextAnimatorClipInfoCount(4), 6);
-    animator->GetCurrentAnimatorClipInfo(1, nullptr);
-    animator->GetNextAnimatorClipInfo(0, nullptr);
+    auto* list = scripting::List<RazezAraruz::AnimatorClipInfo>::New(1);
+    animator->GetCurrentAnimatorClipInfo(1, list);
+    animator->GetNextAnimatorClipInfo(0, list);
+    // A null list is refused, naming the parameter, before the call.
+    for (bool current : {true, false})
+    {
+        std::string param;
+        try
+        {
+            if (current)
+                animator->GetCurrentAnimatorClipInfo(1, nullptr);
+            else
+                animator->GetNextAnimatorClipInfo(1, nullptr);
+        }
+        catch (const scripting::ExceptionCarrier& carrier)
+        {
+            EXPECT_STREQ(scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get())),
+                         "ArgumentNullException");
+            param = Utf8(scripting::ExceptionGetParamName(carrier.Get()));
+        }
+        EXPECT_EQ(param, "clips") << current;
+    }
     EXPECT_TRUE(animator->IsInTransition(1));
     EXPECT_FALSE(animator->IsInTransition(0));
     EXPECT_EQ(Recorded().calls,
               (std::vector<std::string>{
                   "get_layerCount", "GetAnimatorStateInfo 2 0", "GetAnimatorStateInfo 2 1",
                   "GetAnimatorClipInfoCount 4 true", "GetAnimatorClipInfoCount 4 false",
-                  "GetAnimatorClipInfoInternal 1 true null", "GetAnimatorClipInfoInternal 0 false null",
+                  "GetAnimatorClipInfoInternal 1 true list", "GetAnimatorClipInfoInternal 0 false list",
                   "IsInTransition 1", "IsInTransition 0"}));
 
     Recorded() = Recorder{};
