@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/AnimationBinding.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -371,6 +372,8 @@ void Animator::ClearAnimator()
     if ((m_Flags & kAnimatorWritingOutput) != 0)
         return;
     InvokeObjectEvent(this, kObjectEventAnimator);
+    // No reader of the pose may still run when it is freed.
+    SyncFence(m_JobFence);
     m_AvatarRootID = 0;
     DestroyAvatarData();
     ClearBindings();

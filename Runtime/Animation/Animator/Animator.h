@@ -30,6 +30,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Director/PlayableHandles.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Misc/UserList.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -214,6 +215,11 @@ public:
     using ImmediateUpdate = void (*)(Animator& animator, bool prepare);
     static void SetImmediateUpdate(ImmediateUpdate update);
 
+    // The fence of the last job that reads the animator's pose (skinning): a reader schedules its job
+    // after it and stores its own fence here; the animator waits on it before the pose changes or
+    // goes away.
+    JobFence& GetJobFence() { return m_JobFence; }
+
     uint32_t GetFlags() const { return m_Flags; }
     void SetFlag(AnimatorFlags flag, bool on)
     {
@@ -268,6 +274,7 @@ private:
     Avatar* m_Avatar = nullptr;
     vovoraz::memory::HeapAllocator m_BindingAllocator;
     AnimatorAvatarData m_AvatarData;
+    JobFence m_JobFence;
     // The bindings the playables evaluate against, over the clip list (null until bound).
     AnimationSetBindingConstant* m_Bindings = nullptr;
     dynamic_array<AnimatorWrittenValue> m_WrittenValues{kMemAnimation};

@@ -200,6 +200,8 @@ void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
             input->m_LinearVelocityBlending = animator.GetLinearVelocityBlending();
         }
         ReadBoundValues(animator.GetBindingCache(), AnimatorPropertyKind::kValue);
+        // The last frame's readers of the pose finish before it changes.
+        SyncFence(animator.GetJobFence());
         if (vovoraz::AvatarMemory* memory = animator.GetAvatarData().m_Memory)
             memory->m_SkeletonPoseOutputReady = false;
         for (const WeightedSource& source : job.m_Sources)

@@ -5,6 +5,7 @@
 // sources, and outputs of other graphs forgetting a destroyed animator.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -331,5 +333,28 @@ TEST_F(AnimatorTest, ANewScriptDomainRebindsEveryAnimator)
     EXPECT_TRUE(Alive(playable));
     EXPECT_EQ(first->GetFlags() & kAnimatorEngineRebind, 0u);
     EXPECT_TRUE(first->IsInitialized());
+}
+// A reader of the pose that records it ran.
+void MarkPoseRead(void* userData)
+{
+    static_cast<std::atomic<int>*>(userData)->fetch_add(1);
+}
+
+TEST_F(AnimatorTest, ClearingWaitsForTheReadersOfThePose)
+{
+    Animator* animator = NewAnimator("Cube", NewController());
+    ASSERT_TRUE(animator->IsInitialized());
+    ASSERT_EQ(GetJobQueue(), nullptr) << "the test makes its own job system";
+    JobSystemCreateWithWorkers(1);
+    std::atomic<int> reads{0};
+    // A reader chained behind the fence leaves its own fence there, as skinning does.
+    JobFence& fence = animator->GetJobFence();
+    const JobFence before = fence;
+    ScheduleJobWithFenceAndDependency(fence, &MarkPoseRead, &reads, before);
+    animator->ClearAnimator();
+    EXPECT_EQ(reads.load(), 1) << "the clear returns only after the reader ran";
+    EXPECT_EQ(animator->GetJobFence(), JobFence()) << "and the fence is empty again";
+    EXPECT_FALSE(animator->IsInitialized());
+    JobSystemDestroy();
 }
 } // namespace
