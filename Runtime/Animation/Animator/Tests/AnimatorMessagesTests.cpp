@@ -193,4 +193,37 @@ TEST_F(AnimatorMessagesTest, WithoutBehavioursNothingIsSent)
     EXPECT_FALSE(SendStateMachineMessages(*animator, kMask));
     EXPECT_TRUE(g_Received.empty());
 }
+TEST_F(AnimatorMessagesTest, ACompletedTransitionExitsTheStateItLeft)
+{
+    AnimatorController* controller = ControllerWithBehaviours(
+        {{StateKey{kIdle, 0}, NewBehaviour<Recorder>()}, {StateKey{kSpin, 0}, NewBehaviour<Recorder>()}});
+    Animator* animator = NewAnimator("Cube", controller);
+    AnimatorControllerPlayable* playable = animator->GetOwnControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    playable->UpdateStateMachines(0.1f);
+    AnimatorSetTrigger(*animator, int32_t(kGo));
+    playable->UpdateStateMachines(0.01f);
+    ASSERT_TRUE(AnimatorIsInTransition(*animator, 0));
+    // Past the transition's 0.1 s: the frame that completes it.
+    bool completed = false;
+    for (int step = 0; step < 20 && !completed; ++step)
+    {
+        g_Received.clear();
+        playable->UpdateStateMachines(0.02f);
+        SendStateMachineMessages(*animator, kMask);
+        completed = !AnimatorIsInTransition(*animator, 0);
+    }
+    ASSERT_TRUE(completed);
+    // The ending state's exit comes through the exit slot (Idle), the state entered through the
+    // current slot (Spin).
+    bool exitedIdle = false, spinAfter = false;
+    for (const Received& r : g_Received)
+    {
+        exitedIdle = exitedIdle || (r.kind == 2 && r.fullPath == kIdle && r.layer == 0);
+        spinAfter = spinAfter || (r.kind != 2 && r.fullPath == kSpin && r.layer == 0);
+        EXPECT_FALSE(r.kind == 2 && r.fullPath == kSpin) << "Spin does not exit";
+    }
+    EXPECT_TRUE(exitedIdle);
+    EXPECT_TRUE(spinAfter);
+}
 } // namespace
