@@ -108,6 +108,18 @@ protected:
         m_Objects.push_back(native->GetInstanceID());
         return native->GetInstanceID();
     }
+    // A frame in Idle, then the trigger and a frame into the transition to Spin; null without a
+    // controller playable.
+    AnimatorControllerPlayable* StartTransition(Animator& animator)
+    {
+        AnimatorControllerPlayable* playable = animator.GetOwnControllerPlayable();
+        if (playable == nullptr)
+            return nullptr;
+        playable->UpdateStateMachines(0.1f);
+        AnimatorSetTrigger(animator, int32_t(kGo));
+        playable->UpdateStateMachines(0.01f);
+        return playable;
+    }
     // The controller with one behaviour per listed (state, layer).
     AnimatorController* ControllerWithBehaviours(const std::vector<std::pair<StateKey, int32_t>>& behaviours)
     {
@@ -170,11 +182,8 @@ TEST_F(AnimatorMessagesTest, DeactivationInOnStateEnterEndsThePass)
     AnimatorController* controller = ControllerWithBehaviours(
         {{StateKey{kSpin, 0}, NewBehaviour<Recorder>()}, {StateKey{kRest, 1}, NewBehaviour<Recorder>()}});
     Animator* animator = NewAnimator("Cube", controller);
-    AnimatorControllerPlayable* playable = animator->GetOwnControllerPlayable();
+    AnimatorControllerPlayable* playable = StartTransition(*animator);
     ASSERT_NE(playable, nullptr);
-    playable->UpdateStateMachines(0.1f);
-    AnimatorSetTrigger(*animator, int32_t(kGo));
-    playable->UpdateStateMachines(0.01f);
     g_Received.clear();
     g_DeactivateOnEnter = &animator->GetGameObject();
     SendStateMachineMessages(*animator, kMask);
@@ -193,16 +202,14 @@ TEST_F(AnimatorMessagesTest, WithoutBehavioursNothingIsSent)
     EXPECT_FALSE(SendStateMachineMessages(*animator, kMask));
     EXPECT_TRUE(g_Received.empty());
 }
+
 TEST_F(AnimatorMessagesTest, ACompletedTransitionExitsTheStateItLeft)
 {
     AnimatorController* controller = ControllerWithBehaviours(
         {{StateKey{kIdle, 0}, NewBehaviour<Recorder>()}, {StateKey{kSpin, 0}, NewBehaviour<Recorder>()}});
     Animator* animator = NewAnimator("Cube", controller);
-    AnimatorControllerPlayable* playable = animator->GetOwnControllerPlayable();
+    AnimatorControllerPlayable* playable = StartTransition(*animator);
     ASSERT_NE(playable, nullptr);
-    playable->UpdateStateMachines(0.1f);
-    AnimatorSetTrigger(*animator, int32_t(kGo));
-    playable->UpdateStateMachines(0.01f);
     ASSERT_TRUE(AnimatorIsInTransition(*animator, 0));
     // Past the transition's 0.1 s: the frame that completes it.
     bool completed = false;
