@@ -736,6 +736,15 @@ engine_area(AnimationLegacy
     DEPS AnimationPlayables
     TEST_DEPS EngineTestSupport Writer ManagedAnimationModule)
 
+# The animator component (Runtime/Animation/Animator): its stored form, initialisation, its own graph
+# with the controller playable, the outputs bound to it, visibility culling and its messages. It
+# fills the animation outputs' seam when its class starts, and stands on the legacy runtime for the
+# animation events it fires.
+engine_area(Animator
+    DIRS Runtime/Animation/Animator
+    DEPS AnimationLegacy RendererComponents
+    TEST_DEPS EngineTestSupport Writer ManagedAnimationModule)
+
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
 # which clip, at which volume), with their internal calls in ScriptBindings. Its classes join the
 # engine class list through its registration hook.

@@ -1,12 +1,14 @@
 #pragma once
-// The managed animation module, "RazezAraruz.AnimationModule.dll", in its least form: Animator with
-// the members the game and the interface's controls call (SetTrigger, ResetTrigger,
-// hasBoundPlayables, isInitialized, Rebind, StringToHash) over their internal calls. The
-// members keep no state and validate nothing: each is one call with its arguments unchanged, the
-// parameterless Rebind passing writeDefaultValues = true. StringToHash is answered by the bindings
-// (NameHashIcalls: the CRC-32 of the name's UTF-8 bytes, 0 for null). The other natives arrive with
-// the animator subsystem, so their slots are declared as later ones; until a native is registered
-// under its text, a member raises MissingMethodException naming that text.
+// The managed animation module, "RazezAraruz.AnimationModule.dll": Animator with the members the
+// game, the interface's controls and the state-driven scripts call (SetTrigger, ResetTrigger,
+// hasBoundPlayables, isInitialized, Rebind, StringToHash, layerCount, the current and next state and
+// clip queries, IsInTransition) over their internal calls. The members keep no state and validate
+// nothing: each is one call with its arguments unchanged, the parameterless Rebind passing
+// writeDefaultValues = true and the state queries a zeroed record with the slot (StateInfoIndex)
+// they read. StringToHash is answered by the bindings (NameHashIcalls: the CRC-32 of the name's
+// UTF-8 bytes, 0 for null), the others by the animator component's bindings; their slots are declared
+// as later ones, so until a native is registered under its text a member raises
+// MissingMethodException naming that text.
 //
 // AnimatorClipInfo is the value the clip-info queries fill lists of (its clip accessor arrives with the
 // animator's queries).
@@ -22,6 +24,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
+#include "Runtime/Definitions/AnimatorCalls.h"
 #include "Runtime/Definitions/NameHashCalls.h"
 #include "ScriptingRuntime/Collections.h"
 
@@ -29,14 +32,12 @@ namespace RazezAraruz
 {
 inline constexpr const char* kAnimationModuleFileName = "RazezAraruz.AnimationModule.dll";
 
-// The internal-call texts of the members.
-inline constexpr const char* kAnimatorSetTriggerText =
-    "RazezAraruz.Animator::SetTriggerString(System.String)";
-inline constexpr const char* kAnimatorIsInitializedText = "RazezAraruz.Animator::get_isInitialized()";
-inline constexpr const char* kAnimatorRebindText = "RazezAraruz.Animator::Rebind(System.Boolean)";
-inline constexpr const char* kAnimatorResetTriggerText =
-    "RazezAraruz.Animator::ResetTriggerString(System.String)";
-inline constexpr const char* kAnimatorHasBoundPlayablesText = "RazezAraruz.Animator::get_hasBoundPlayables()";
+// The internal-call texts of the members (Runtime/Definitions/AnimatorCalls.h).
+inline constexpr const char* kAnimatorSetTriggerText = icall::Animator::SetTriggerString;
+inline constexpr const char* kAnimatorIsInitializedText = icall::Animator::get_isInitialized;
+inline constexpr const char* kAnimatorRebindText = icall::Animator::Rebind;
+inline constexpr const char* kAnimatorResetTriggerText = icall::Animator::ResetTriggerString;
+inline constexpr const char* kAnimatorHasBoundPlayablesText = icall::Animator::get_hasBoundPlayables;
 
 // A script attached to controller states, told of their entry, exit, update, motion and IK steps
 // (OnStateEnter and the others, found by name on the subclass). The base declares none of them.
@@ -91,6 +92,16 @@ struct AnimatorClipInfo
     float get_weight() { return m_Weight; }
 };
 
+// Which state of a layer the state query reads: the one it is in, the one a transition moves to, the
+// one a completed transition left and the one an interruption left.
+enum class StateInfoIndex : std::int32_t
+{
+    CurrentState = 0,
+    NextState = 1,
+    Exit = 2,
+    Interrupted = 3,
+};
+
 struct Animator : Behaviour
 {
     SCRIPTING_OBJECT(Animator, Behaviour)
@@ -104,6 +115,18 @@ struct Animator : Behaviour
     // Rebinds the animated properties to the object's hierarchy, writing the default values.
     void Rebind();
     void Rebind(bool writeDefaultValues);
+    // The first controller's layers and the state, clip and transition queries of a layer; zeros
+    // while the animator has no controller playing.
+    std::int32_t get_layerCount();
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(std::int32_t layerIndex);
+    AnimatorStateInfo GetNextAnimatorStateInfo(std::int32_t layerIndex);
+    std::int32_t GetCurrentAnimatorClipInfoCount(std::int32_t layerIndex);
+    std::int32_t GetNextAnimatorClipInfoCount(std::int32_t layerIndex);
+    // Refills the list with the clips of the layer's current (next) state; a null list raises
+    // ArgumentNullException "clips" before any call.
+    void GetCurrentAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips);
+    void GetNextAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips);
+    bool IsInTransition(std::int32_t layerIndex);
     // The parameter hash of a name, the key the string members reach the controller with.
     static std::int32_t StringToHash(scripting::String* name);
 };
@@ -111,6 +134,7 @@ struct Animator : Behaviour
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimatorClipInfo)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimatorStateInfo)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::StateInfoIndex)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimatorControllerPlayable)
 
 // A clip-info list's IndexOf and Contains: the clip by ID, the weight as a float (NaN equal to NaN).

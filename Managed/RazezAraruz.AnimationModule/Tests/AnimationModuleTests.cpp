@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Reflection.h"
@@ -108,8 +109,40 @@ void RecordRebind(Animator* self, bool writeDefaultValues)
     Note(self, std::string("Rebind ") + (writeDefaultValues ? "true" : "false"));
 }
 
+std::int32_t RecordLayerCount(Animator* self)
+{
+    Note(self, "get_layerCount");
+    return 3;
+}
+void RecordStateInfo(Animator* self, std::int32_t layer, RazezAraruz::StateInfoIndex index,
+                     RazezAraruz::AnimatorStateInfo* info)
+{
+    Note(self, "GetAnimatorStateInfo " + std::to_string(layer) + " " + std::to_string(std::int32_t(index)));
+    info->m_FullPath = 100 + layer + 10 * std::int32_t(index);
+}
+std::int32_t RecordClipInfoCount(Animator* self, std::int32_t layer, bool current)
+{
+    Note(self, "GetAnimatorClipInfoCount " + std::to_string(layer) + (current ? " true" : " false"));
+    return layer + (current ? 1 : 2);
+}
+void RecordClipInfo(Animator* self, std::int32_t layer, bool current, scripting::Object* list)
+{
+    Note(self, "GetAnimatorClipInfoInternal " + std::to_string(layer) + (current ? " true" : " false") +
+                   (list != nullptr ? " list" : " null"));
+}
+bool RecordIsInTransition(Animator* self, std::int32_t layer)
+{
+    Note(self, "IsInTransition " + std::to_string(layer));
+    return layer == 1;
+}
+
 void RegisterRecorders()
 {
+    scripting::InternalCallRegisterFunction(icall::Animator::get_layerCount, &RecordLayerCount);
+    scripting::InternalCallRegisterFunction(icall::Animator::GetAnimatorStateInfo, &RecordStateInfo);
+    scripting::InternalCallRegisterFunction(icall::Animator::GetAnimatorClipInfoCount, &RecordClipInfoCount);
+    scripting::InternalCallRegisterFunction(icall::Animator::GetAnimatorClipInfoInternal, &RecordClipInfo);
+    scripting::InternalCallRegisterFunction(icall::Animator::IsInTransition, &RecordIsInTransition);
     scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorSetTriggerText, &RecordSetTrigger);
     scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorResetTriggerText, &RecordResetTrigger);
     scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorHasBoundPlayablesText,
@@ -181,6 +214,44 @@ TEST(AnimationModule, EachMemberIsOneCallWithItsArgumentsAndRebindWritesTheDefau
         EXPECT_EQ(Recorded().selves, std::vector<Animator*>{animator}) << c.what;
     }
 
+    // The queries pass the layer with the state slot (0 current, 1 next) or the current flag.
+    Recorded() = Recorder{};
+    EXPECT_EQ(animator->get_layerCount(), 3);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(2).get_fullPathHash(), 102);
+    EXPECT_EQ(animator->GetNextAnimatorStateInfo(2).get_fullPathHash(), 112);
+    EXPECT_EQ(animator->GetCurrentAnimatorClipInfoCount(4), 5);
+    EXPECT_EQ(animator->GetNextAnimatorClipInfoCount(4), 6);
+    auto* list = scripting::List<RazezAraruz::AnimatorClipInfo>::New(1);
+    animator->GetCurrentAnimatorClipInfo(1, list);
+    animator->GetNextAnimatorClipInfo(0, list);
+    // A null list is refused, naming the parameter, before the call.
+    for (bool current : {true, false})
+    {
+        std::string param;
+        try
+        {
+            if (current)
+                animator->GetCurrentAnimatorClipInfo(1, nullptr);
+            else
+                animator->GetNextAnimatorClipInfo(1, nullptr);
+        }
+        catch (const scripting::ExceptionCarrier& carrier)
+        {
+            EXPECT_STREQ(scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get())),
+                         "ArgumentNullException");
+            param = Utf8(scripting::ExceptionGetParamName(carrier.Get()));
+        }
+        EXPECT_EQ(param, "clips") << current;
+    }
+    EXPECT_TRUE(animator->IsInTransition(1));
+    EXPECT_FALSE(animator->IsInTransition(0));
+    EXPECT_EQ(Recorded().calls,
+              (std::vector<std::string>{
+                  "get_layerCount", "GetAnimatorStateInfo 2 0", "GetAnimatorStateInfo 2 1",
+                  "GetAnimatorClipInfoCount 4 true", "GetAnimatorClipInfoCount 4 false",
+                  "GetAnimatorClipInfoInternal 1 true list", "GetAnimatorClipInfoInternal 0 false list",
+                  "IsInTransition 1", "IsInTransition 0"}));
+
     Recorded() = Recorder{};
     EXPECT_FALSE(animator->get_isInitialized());
     Recorded().initialized = true;
@@ -251,7 +322,9 @@ TEST(AnimationModule, TheTextsAreDeclaredAsLaterCallsAndResolveWithTheirTypes)
     EXPECT_EQ(later, (std::set<std::string>{
                          RazezAraruz::kAnimatorSetTriggerText, RazezAraruz::kAnimatorResetTriggerText,
                          RazezAraruz::kAnimatorHasBoundPlayablesText, RazezAraruz::kAnimatorIsInitializedText,
-                         RazezAraruz::kAnimatorRebindText}));
+                         RazezAraruz::kAnimatorRebindText, icall::Animator::get_layerCount,
+                         icall::Animator::GetAnimatorStateInfo, icall::Animator::GetAnimatorClipInfoCount,
+                         icall::Animator::GetAnimatorClipInfoInternal, icall::Animator::IsInTransition}));
     // The members the bindings answer now are declared with the others, which the bindings check.
     std::set<std::string> now;
     for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)

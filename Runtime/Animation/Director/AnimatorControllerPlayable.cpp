@@ -711,6 +711,31 @@ ControllerParameterResult AnimatorControllerPlayable::SetBool(uint32_t id, bool 
 
 // --- state queries -----------------------------------------------------------------------------------------
 
+uint32_t AnimatorControllerPlayable::GetStateMachineCount() const
+{
+    return IsValid() && m_Constant != nullptr ? m_Constant->m_StateMachineCount : 0;
+}
+
+int32_t AnimatorControllerPlayable::GetLayerStateMachineIndex(int32_t layer) const
+{
+    if (!IsValid() || layer < 0)
+        return -1;
+    const LayerRefs refs = Layer(uint32_t(layer));
+    return refs.m_Layer != nullptr ? int32_t(refs.m_Layer->m_StateMachineIndex) : -1;
+}
+
+bool AnimatorControllerPlayable::GetStateMachineEvents(uint32_t machine, uint32_t (&codes)[3],
+                                                       bool& transitionCompleted) const
+{
+    if (!IsValid() || m_Workspace == nullptr || machine >= m_Workspace->m_StateMachineCount)
+        return false;
+    const StateMachineWorkspace& workspace = *m_Workspace->m_StateMachineWorkspaces[machine];
+    for (uint32_t i = 0; i < 3; ++i)
+        codes[i] = workspace.m_EventCodes[i];
+    transitionCompleted = workspace.m_Flags[kTransitionCompletedFlag] != 0;
+    return true;
+}
+
 int32_t AnimatorControllerPlayable::GetLayerCount() const
 {
     return IsValid() && m_Constant != nullptr ? int32_t(m_Constant->m_LayerCount) : 0;

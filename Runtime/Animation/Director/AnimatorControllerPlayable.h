@@ -144,6 +144,14 @@ public:
     void GetClipInfo(int32_t layer, bool current, dynamic_array<AnimatorClipInfo>& out) const;
 
     const vovoraz::ControllerMemory* GetControllerMemory() const { return m_Memory; }
+    // The controller's state machine count, 0 while invalid; the state machine a layer plays (-1 for a
+    // layer outside the controller).
+    uint32_t GetStateMachineCount() const;
+    int32_t GetLayerStateMachineIndex(int32_t layer) const;
+    // The event slots the machine's last evaluation left (current, next, interrupted state; each a mask
+    // of state-machine message bits, 128 for none) and whether a transition completed in it. False for a
+    // machine outside the controller or an invalid node.
+    bool GetStateMachineEvents(uint32_t machine, uint32_t (&codes)[3], bool& transitionCompleted) const;
 
     // Replaces the memory by one position-independent block (the form snapshots load into in place).
     void MakeMemoryContiguous();

@@ -1,0 +1,305 @@
+#pragma once
+// Animator: the behaviour that animates its game object's hierarchy from a controller. It owns a
+// playable graph of its own, "<object name>.Animator", whose animation output "AnimatorOuput" plays
+// the controller through an AnimatorControllerPlayable, and it keeps the list of every animation
+// output (of its own graph or of others) that targets it: the own output always first. Its frame
+// work is driven by the director's stages through those outputs, not by the behaviour managers.
+//
+// Initialized means: the avatar data is set (an avatar constant, its input, memory and workspace)
+// and the bindings the playables evaluate against exist. An animator with a transform hierarchy but
+// no avatar gets an empty avatar constant of its own; one without either never initializes.
+//
+// Stored form (version 3): the behaviour's, "m_Avatar" (PPtr<Avatar>), "m_Controller"
+// (PPtr<RuntimeAnimatorController>), "m_CullingMode" and "m_UpdateMode" (int), "m_ApplyRootMotion"
+// and "m_LinearVelocityBlending" (bool), align, "m_HasTransformHierarchy",
+// "m_AllowConstantClipSamplingOptimization" and "m_KeepAnimatorControllerStateOnDisable" (bool),
+// align. Data of version 2 or lower carries "m_AnimatePhysics" instead of the update mode.
+//
+// Ownership: the animator owns its graph (and through it the controller playable), the avatar data
+// it made and the bindings record. The avatar holder (SetAvatar) and the controller belong to others
+// and must outlive their use or be replaced first.
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Runtime/Animation/Bindings/AnimatorBindingCache.h"
+#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/BaseClasses/ObjectEvents.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Director/PlayableHandles.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Misc/UserList.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class Avatar;
+class AnimationSetBindingConstant;
+class AnimatorControllerPlayable;
+class PlayableGraph;
+class Renderer;
+class RuntimeAnimatorController;
+namespace vovoraz
+{
+struct ValueArray;
+struct AvatarConstant;
+struct AvatarInput;
+struct AvatarMemory;
+struct AvatarOutput;
+struct AvatarWorkspace;
+} // namespace vovoraz
+
+inline constexpr int32_t kAnimatorVersion = 3;
+
+enum class AnimatorCullingMode : int32_t
+{
+    kAlwaysAnimate = 0,
+    kCullUpdateTransforms = 1,
+    kCullCompletely = 2,
+};
+
+// The flag word's values.
+enum AnimatorFlags : uint32_t
+{
+    kAnimatorApplyingRootMotion = 2,
+    kAnimatorInIKPass = 4,
+    kAnimatorFiringEvents = 8,
+    kAnimatorWritingOutput = 16, // Rebind, InitializeAnimator and ClearAnimator do nothing
+    kAnimatorEngineRebind = 64,
+};
+
+// The stored avatar reference's class: the avatar asset has no stored form in this system, so a
+// stored reference never resolves (it names the avatar class, which no object has).
+struct AvatarAssetTag
+{
+    static constexpr char kClassName[] = "Avatar";
+    static const RuntimeTypeRecord* GetClassRuntimeType();
+};
+
+struct AnimatorBoundOutput
+{
+    HPlayableOutput m_Output = NullPlayableHandle<PlayableOutput>();
+    HPlayable m_Source = NullPlayableHandle<Playable>();
+    int32_t m_SourcePort = 0; // 0 when negative
+};
+
+// What the animator made for its avatar: the constant (owned when it made it), the runtime records.
+struct AnimatorAvatarData
+{
+    const vovoraz::AvatarConstant* m_Constant = nullptr;
+    vovoraz::AvatarInput* m_Input = nullptr;
+    vovoraz::AvatarOutput* m_Output = nullptr;
+    vovoraz::AvatarMemory* m_Memory = nullptr;
+    vovoraz::AvatarWorkspace* m_Workspace = nullptr;
+    bool m_OwnsConstant = false;
+    bool m_IsSet = false;
+};
+
+// A transform channel the write step sets: the value's kind and index among the evaluated values, and
+// the bound transform (an index into the binding cache's transforms, emptied when it is destroyed).
+enum AnimatorWrittenKind : uint32_t
+{
+    kWrittenPosition = 6,
+    kWrittenRotation = 7,
+    kWrittenScale = 8,
+};
+struct AnimatorWrittenValue
+{
+    uint32_t m_Type = kWrittenPosition;
+    uint32_t m_Index = 0;
+    size_t m_TransformIndex = 0;
+};
+
+class Animator final : public Behaviour
+{
+    DECLARE_OBJECT_CLASS(Animator, Behaviour)
+    DECLARE_OBJECT_TRANSFER(Animator)
+public:
+    Animator(MemLabelId label, ObjectCreationMode mode);
+    ~Animator() override;
+
+    // Object and component operations.
+    void Reset() override;
+    // The behaviour's awake, then Rebind (false).
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+    // Releases the property-block renderers, clears the animator, stops tracking renderers.
+    void Deactivate(DeactivationMode deactivationMode) override;
+
+    static bool RegisterAnimatorClass(const char* moduleName = "Animation");
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // Rebuilds the animator from its controller and avatar; with writeDefaultValues the default
+    // values are written and the controller playable (its state) dropped first. Refused while the
+    // output is being written.
+    void Rebind(bool writeDefaultValues);
+    bool IsInitialized() const;
+    // Initializes when not initialized; the answer is IsInitialized.
+    bool EnsureInitialized();
+    void InitializeAnimator();
+    void ClearAnimator();
+    bool HasBoundPlayables() const { return !m_BoundOutputs.empty(); }
+
+    // Stored fields.
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    // A new controller clears the animator and, when it is enabled and active, rebinds it.
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    AnimatorCullingMode GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(AnimatorCullingMode mode);
+    AnimatorUpdateMode GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(AnimatorUpdateMode mode);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool value) { m_ApplyRootMotion = value; }
+    bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    void SetLinearVelocityBlending(bool value) { m_LinearVelocityBlending = value; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool value) { m_HasTransformHierarchy = value; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool value)
+    {
+        m_AllowConstantClipSamplingOptimization = value;
+    }
+    bool GetKeepAnimatorControllerStateOnDisable() const { return m_KeepAnimatorControllerStateOnDisable; }
+    void SetKeepAnimatorControllerStateOnDisable(bool value)
+    {
+        m_KeepAnimatorControllerStateOnDisable = value;
+    }
+    int32_t GetStoredAvatarInstanceID() const { return m_AvatarReference.GetInstanceID(); }
+
+    // The avatar holder made by code (null: none); clears the animator, which rebinds on next use.
+    void SetAvatar(Avatar* avatar);
+    Avatar* GetAvatar() const { return m_Avatar; }
+    // The avatar constant, initializing the avatar data first when it is not set.
+    const vovoraz::AvatarConstant* GetAvatarConstant();
+    const AnimatorAvatarData& GetAvatarData() const { return m_AvatarData; }
+    // The transform the avatar is rooted at: the animator's own (cached by instance ID).
+    Transform* GetAvatarRoot();
+
+    // Bound outputs (the AnimationPlayableOutput calls these through the seam).
+    void AddBoundOutput(AnimationPlayableOutput& output);
+    // Null matches an entry whose output handle is no longer valid.
+    void RemoveBoundOutput(AnimationPlayableOutput* output);
+    void OnOutputSourceChanged(AnimationPlayableOutput& output);
+    const dynamic_array<AnimatorBoundOutput>& GetBoundOutputs() const { return m_BoundOutputs; }
+    const dynamic_array<AnimatorControllerPlayable*>& GetControllerPlayables() const
+    {
+        return m_ControllerPlayables;
+    }
+    int32_t GetMaxLayerCount() const { return m_MaxLayerCount; }
+    AnimatorControllerPlayable* GetOwnControllerPlayable() const { return m_OwnController; }
+    PlayableGraph* GetOwnGraph() const { return m_Graph.Resolve(); }
+    AnimationPlayableOutput* GetOwnOutput() const;
+
+    // What the playables evaluate against (version 1 and empty without bindings).
+    const AnimatorBindingConstant& GetBindingConstant() const { return m_BindingConstant; }
+    AnimatorBindingCache& GetBindingCache() { return m_BindingCache; }
+    // The transform channels the bound clips animate, found by path below the animator.
+    const dynamic_array<AnimatorWrittenValue>& GetWrittenValues() const { return m_WrittenValues; }
+    // Sets every bound transform channel from the values (evaluated, or the scene defaults).
+    void WriteTransformChannels(const vovoraz::ValueArray& values);
+    // What the frame's evaluation records come from (main thread only).
+    vovoraz::memory::RuntimeBaseAllocator& GetEvaluationAllocator() { return m_BindingAllocator; }
+    bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
+
+    // Visibility culling.
+    void InitializeVisibilityCulling();
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_Visible; }
+    const dynamic_array<int32_t>& GetTrackedRenderers() const { return m_TrackedRenderers; }
+    // Plays the source playables of the bound outputs, or pauses them while a completely culled
+    // animator is invisible.
+    void UpdateOutputsActivity();
+    // The immediate update a renderer becoming visible asks for: prepare (when chosen), write, forced.
+    using ImmediateUpdate = void (*)(Animator& animator, bool prepare);
+    static void SetImmediateUpdate(ImmediateUpdate update);
+
+    // The fence of the last job that reads the animator's pose (skinning): a reader schedules its job
+    // after it and stores its own fence here; the animator waits on it before the pose changes or
+    // goes away.
+    JobFence& GetJobFence() { return m_JobFence; }
+
+    uint32_t GetFlags() const { return m_Flags; }
+    void SetFlag(AnimatorFlags flag, bool on)
+    {
+        m_Flags = on ? (m_Flags | flag) : (m_Flags & ~uint32_t(flag));
+    }
+    UserList& GetUsers() { return m_Users; }
+
+    // Engine-wide: every live animator rebinds (Rebind (false)) with the engine-rebind flag set.
+    static void RebindAllAnimators();
+
+protected:
+    void RegisterWithManagers() override;
+    void UnregisterFromManagers() override;
+
+private:
+    template <class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+
+    bool InitializeAvatarData();
+    void DestroyAvatarData();
+    void CreateAnimatorGraph();
+    void CreateControllerPlayable();
+    void DestroyControllerPlayable();
+    void ClearBindings();
+    void SetupBindings();
+    void UpdateBindingConstant();
+    void BindWrittenValues();
+    void ReleaseSceneDefaults();
+    void AllocatePlayableMemory();
+    void WriteDefaultValues();
+    void CollectControllerPlayables();
+    void UpdateGraphStage();
+    void UntrackRenderers();
+    void DestroyOwnGraph();
+
+    static void OnRendererEvent(void* userData, Object* sender, ObjectEventKind kind);
+    static void OnDidModifyAnimatorController(Object* receiver, int32_t, MessageData&);
+    static void OnDidModifyOverrideClip(Object* receiver, int32_t, MessageData&);
+    static void OnDidModifyMotion(Object* receiver, int32_t, MessageData&);
+    static void OnDidModifyAvatar(Object* receiver, int32_t, MessageData&);
+    static void OnDidAddComponent(Object* receiver, int32_t, MessageData&);
+
+    AnimatorBindingCache m_BindingCache;
+    AnimatorBindingConstant m_BindingConstant;
+    dynamic_array<AnimatorBoundOutput> m_BoundOutputs{kMemAnimation};
+    bool m_Visible = true;
+    AnimatorCullingMode m_CullingMode = AnimatorCullingMode::kAlwaysAnimate;
+    AnimatorUpdateMode m_UpdateMode = AnimatorUpdateMode::kNormal;
+    uint32_t m_Flags = 0;
+    PPtr<AvatarAssetTag> m_AvatarReference;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    Avatar* m_Avatar = nullptr;
+    vovoraz::memory::HeapAllocator m_BindingAllocator;
+    AnimatorAvatarData m_AvatarData;
+    JobFence m_JobFence;
+    // The bindings the playables evaluate against, over the clip list (null until bound).
+    AnimationSetBindingConstant* m_Bindings = nullptr;
+    dynamic_array<AnimatorWrittenValue> m_WrittenValues{kMemAnimation};
+    // The bound transforms' values when they were bound: what a clip leaves alone and what the
+    // default-values write restores.
+    vovoraz::ValueArray* m_SceneDefaults = nullptr;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_KeepAnimatorControllerStateOnDisable = false;
+    bool m_HasStateMachineBehaviours = false;
+    dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables{kMemAnimation};
+    int32_t m_MaxLayerCount = 0;
+    dynamic_array<int32_t> m_TrackedRenderers{kMemAnimation};
+    dynamic_array<int32_t> m_PropertyBlockRenderers{kMemAnimation};
+    UserList m_Users;
+    UserList m_ControllerUsers; // the controllers (and clips) the animator plays
+    bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_HasTransformHierarchy = true;
+    dynamic_array<AnimationClip*> m_Clips{kMemAnimation};
+    AnimatorControllerPlayable* m_OwnController = nullptr;
+    int32_t m_BindingVersion = 1;
+    HPlayableGraph m_Graph = NullPlayableHandle<PlayableGraph>();
+    HPlayableOutput m_OwnOutput = NullPlayableHandle<PlayableOutput>();
+    int32_t m_AvatarRootID = 0;
+};
+
+// The animator of the game object, null for none.
+Animator* GetAnimatorOf(GameObject& gameObject);

@@ -1,0 +1,290 @@
+// The animators' frame update: the prepare and write steps over the own output write the child
+// transform a clip animates, a second output's controller is blended in by its weight, a disabled
+// animator is skipped unless forced, and a rebind asked for while the output is written is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
+#include "Runtime/Animation/Animator/AnimatorQueries.h"
+#include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
+#include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/Registration.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace frametests
+{
+// What the probe script received, in order.
+std::vector<std::string> g_Received;
+
+struct FrameProbe : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(FrameProbe, RazezAraruz::MonoBehaviour)
+    void OnAnimatorMove() { g_Received.push_back("OnAnimatorMove"); }
+    void Hit(float value) { g_Received.push_back("Hit " + std::to_string(int(value))); }
+};
+} // namespace frametests
+
+using namespace frametests;
+
+SCRIPTING_CLASS(FrameProbe, "AnimatorFrameFixture", "FrameProbe", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(OnAnimatorMove);
+    SCRIPTING_METHOD(Hit);
+}
+
+using namespace animatortests;
+
+namespace
+{
+class AnimatorFrameTest : public AnimatorTest
+{
+protected:
+    // A clip moving "Top" from (0, 0, 0) at 0 s to `to` at 1 s (flat tangents: half way at 0.5 s).
+    AnimationClip* MoveTop(const Vector3f& to)
+    {
+        auto* clip = Make<AnimationClip>();
+        AnimationCurveVector3 curve;
+        curve.m_Curve.push_back(CurveKeyVector3Init(0.0f, Vector3f(0, 0, 0)));
+        curve.m_Curve.push_back(CurveKeyVector3Init(1.0f, to));
+        EXPECT_TRUE(clip->AddPositionCurve(curve, "Top"));
+        EnsureMuscleClip(*clip);
+        EXPECT_TRUE(clip->HasMuscleClip());
+        return clip;
+    }
+    // A game object "Cube" with the child "Top" and an animator playing the controller.
+    Animator* CubeWithTop(RuntimeAnimatorController* controller)
+    {
+        Animator* animator = NewAnimator("Cube", controller);
+        GameObject* top = NewGameObject("Top");
+        m_Objects.push_back(top->GetInstanceID());
+        auto* topTransform = static_cast<Transform*>(GameObjectGetTransform(*top));
+        TransformSetParent(*topTransform,
+                           static_cast<Transform*>(GameObjectGetTransform(animator->GetGameObject())),
+                           TransformSetParentMode::kLocalPositionStays);
+        m_Top = topTransform;
+        animator->Rebind(false);
+        return animator;
+    }
+    // One frame: the state machines advance by delta, then prepare and write over the own output.
+    void Frame(Animator& animator, float delta)
+    {
+        for (AnimatorControllerPlayable* playable : animator.GetControllerPlayables())
+            playable->UpdateStateMachines(delta);
+        PlayableOutput* output = animator.GetOwnOutput();
+        UpdateAnimators(&output, 1, true, true, false);
+    }
+    Transform* m_Top = nullptr;
+    AnimatorStateInfo m_Info;
+};
+
+TEST_F(AnimatorFrameTest, TheWriteStepSetsTheAnimatedChild)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 4))));
+    ASSERT_TRUE(animator->IsInitialized());
+    ASSERT_EQ(animator->GetWrittenValues().size(), 1u);
+    Frame(*animator, 0.5f);
+    const Vector3f at = m_Top->GetLocalPosition();
+    EXPECT_NEAR(at.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 2.0f, 1e-4f);
+    Frame(*animator, 0.25f);
+    EXPECT_NEAR(m_Top->GetLocalPosition().x, 2.0f * (3 * 0.5625f - 2 * 0.421875f), 1e-4f);
+}
+
+TEST_F(AnimatorFrameTest, ADisabledAnimatorIsSkippedUnlessForced)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
+    animator->SetEnabled(false);
+    // Disabled, the own graph stops but the bindings stay.
+    ASSERT_TRUE(animator->IsInitialized());
+    for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+        playable->UpdateStateMachines(0.5f);
+    PlayableOutput* output = animator->GetOwnOutput();
+    ASSERT_NE(output, nullptr);
+    UpdateAnimators(&output, 1, true, true, false);
+    EXPECT_EQ(m_Top->GetLocalPosition().x, 0.0f);
+    UpdateAnimators(&output, 1, false, true, true);
+    EXPECT_NEAR(m_Top->GetLocalPosition().x, 1.0f, 1e-4f);
+}
+
+TEST_F(AnimatorFrameTest, TwoOutputsAreBlendedByTheSecondWeight)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
+    PlayableGraph* other = PlayableGraph::Create("timeline").Resolve();
+    ASSERT_NE(other, nullptr);
+    AnimatorControllerPlayable* foreign =
+        CreateAnimatorControllerPlayable(*other, NewController(MoveTop(Vector3f(0, 0, 4))));
+    AnimationPlayableOutput* second = CreateAnimationOutput(*other, "timeline");
+    second->SetSourcePlayable(foreign);
+    second->SetTarget(animator);
+    second->SetWeight(0.25f);
+    ASSERT_EQ(animator->GetBoundOutputs().size(), 2u);
+    ASSERT_TRUE(animator->EnsureInitialized());
+    for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+        playable->UpdateStateMachines(0.5f);
+    PlayableOutput* outputs[2] = {animator->GetOwnOutput(), second};
+    UpdateAnimators(outputs, 2, true, true, false);
+    // Own (1, 0, 0) at weight 1, then the second (0, 0, 2) over it at 0.25.
+    const Vector3f at = m_Top->GetLocalPosition();
+    EXPECT_NEAR(at.x, 0.75f, 1e-4f);
+    EXPECT_NEAR(at.z, 0.5f, 1e-4f);
+}
+
+TEST_F(AnimatorFrameTest, RebindDuringTheWriteIsRefused)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
+    const uint32_t version = animator->GetBindingConstant().m_BindingVersion;
+    animator->SetFlag(kAnimatorWritingOutput, true);
+    animator->Rebind(false);
+    EXPECT_EQ(animator->GetBindingConstant().m_BindingVersion, version);
+    animator->SetFlag(kAnimatorWritingOutput, false);
+    animator->Rebind(false);
+    EXPECT_GT(animator->GetBindingConstant().m_BindingVersion, version);
+    // The write step leaves the flag clear.
+    Frame(*animator, 0.5f);
+    EXPECT_EQ(animator->GetFlags() & kAnimatorWritingOutput, 0u);
+}
+TEST_F(AnimatorFrameTest, AnInvisibleAnimatorUpdatingStatesOnlyIsNotWritten)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
+    auto* renderer = static_cast<Renderer*>(
+        AddComponent(animator->GetGameObject(), MeshRenderer::GetClassRuntimeType(), nullptr, nullptr));
+    ASSERT_NE(renderer, nullptr);
+    animator->SetCullingMode(AnimatorCullingMode::kCullUpdateTransforms);
+    ASSERT_FALSE(animator->IsVisible());
+    Frame(*animator, 0.5f);
+    EXPECT_EQ(m_Top->GetLocalPosition().x, 0.0f) << "states advance, transforms stay";
+    EXPECT_TRUE(AnimatorGetStateInfo(*animator, 0, 0, m_Info));
+    EXPECT_GT(m_Info.m_NormalizedTime, 0.0f);
+    // Visible again: the next write sets the pose of the time reached.
+    renderer->BecameVisible();
+    Frame(*animator, 0.25f);
+    EXPECT_NEAR(m_Top->GetLocalPosition().x, 2.0f * (3 * 0.5625f - 2 * 0.421875f), 1e-4f);
+}
+TEST_F(AnimatorFrameTest, BecomingVisibleEvaluatesAtOnceInTheCallback)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
+    auto* renderer = static_cast<Renderer*>(
+        AddComponent(animator->GetGameObject(), MeshRenderer::GetClassRuntimeType(), nullptr, nullptr));
+    ASSERT_NE(renderer, nullptr);
+    animator->SetCullingMode(AnimatorCullingMode::kCullCompletely);
+    ASSERT_FALSE(animator->IsVisible());
+    for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+        playable->UpdateStateMachines(0.5f);
+    ASSERT_GT(GetTimeManager().GetDeltaTime(), 0.0f);
+    // The callback itself writes the pose; the paused sources play again.
+    renderer->BecameVisible();
+    EXPECT_NEAR(m_Top->GetLocalPosition().x, 1.0f, 1e-4f);
+    EXPECT_EQ(animator->GetOwnControllerPlayable()->GetPlayState(), PlayState::kPlaying);
+
+    // Invisible again: paused until the next renderer shows.
+    renderer->BecameInvisible();
+    EXPECT_EQ(animator->GetOwnControllerPlayable()->GetPlayState(), PlayState::kPaused);
+}
+TEST_F(AnimatorFrameTest, TheWriteGivesEqualTransformsAtAnyWorkerCount)
+{
+    // Animators of different clips, their states advanced once; each run writes the same time.
+    constexpr int kAnimators = 6;
+    std::vector<Animator*> animators;
+    std::vector<Transform*> tops;
+    std::vector<PlayableOutput*> outputs;
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        Animator* animator =
+            CubeWithTop(NewController(MoveTop(Vector3f(1.0f + float(i), -0.5f * float(i), 0.25f))));
+        for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+            playable->UpdateStateMachines(0.37f);
+        animators.push_back(animator);
+        tops.push_back(m_Top);
+        outputs.push_back(animator->GetOwnOutput());
+    }
+    ASSERT_EQ(GetJobQueue(), nullptr) << "the runs below make their own job system";
+    auto run = [&](int workers)
+    {
+        for (Transform* top : tops)
+            top->SetLocalPosition(Vector3f(0, 0, 0));
+        if (workers > 0)
+            JobSystemCreateWithWorkers(workers);
+        UpdateAnimators(outputs.data(), outputs.size(), false, true, false);
+        if (workers > 0)
+            JobSystemDestroy();
+        std::vector<Vector3f> at;
+        for (Transform* top : tops)
+            at.push_back(top->GetLocalPosition());
+        return at;
+    };
+    const std::vector<Vector3f> inline_ = run(0);
+    EXPECT_NE(inline_[3].x, 0.0f);
+    for (int workers : {1, 2, 4})
+    {
+        const std::vector<Vector3f> at = run(workers);
+        for (int i = 0; i < kAnimators; ++i)
+        {
+            EXPECT_EQ(at[size_t(i)].x, inline_[size_t(i)].x) << workers << " workers, animator " << i;
+            EXPECT_EQ(at[size_t(i)].y, inline_[size_t(i)].y) << workers << " workers, animator " << i;
+            EXPECT_EQ(at[size_t(i)].z, inline_[size_t(i)].z) << workers << " workers, animator " << i;
+        }
+    }
+}
+TEST_F(AnimatorFrameTest, RebindWithDefaultsPutsTheBoundTransformsBack)
+{
+    AnimatorController* controller = NewController(MoveTop(Vector3f(2, 0, 0)));
+    Animator* animator = NewAnimator("Cube", controller);
+    GameObject* top = NewGameObject("Top");
+    m_Objects.push_back(top->GetInstanceID());
+    m_Top = static_cast<Transform*>(GameObjectGetTransform(*top));
+    TransformSetParent(*m_Top, static_cast<Transform*>(GameObjectGetTransform(animator->GetGameObject())),
+                       TransformSetParentMode::kLocalPositionStays);
+    m_Top->SetLocalPosition(Vector3f(5, 6, 7));
+    animator->Rebind(false);
+    Frame(*animator, 0.5f);
+    ASSERT_NEAR(m_Top->GetLocalPosition().x, 1.0f, 1e-4f);
+    // Without the defaults the pose stays.
+    animator->Rebind(false);
+    EXPECT_NEAR(m_Top->GetLocalPosition().x, 1.0f, 1e-4f);
+    // With them the bound values go back to those read when they were bound...
+    m_Top->SetLocalPosition(Vector3f(5, 6, 7));
+    animator->Rebind(false);
+    Frame(*animator, 0.25f);
+    ASSERT_NE(m_Top->GetLocalPosition().x, 5.0f);
+    animator->Rebind(true);
+    const Vector3f at = m_Top->GetLocalPosition();
+    EXPECT_EQ(at.x, 5.0f);
+    EXPECT_EQ(at.y, 6.0f);
+    EXPECT_EQ(at.z, 7.0f);
+    // ...and the controller starts again from its first state at time 0.
+    AnimatorStateInfo info;
+    ASSERT_TRUE(AnimatorGetStateInfo(*animator, 0, 0, info));
+    EXPECT_EQ(info.m_FullPath, kIdle);
+    EXPECT_EQ(info.m_NormalizedTime, 0.0f);
+}
+TEST_F(AnimatorFrameTest, ThePrepareFiresEventsThenOnAnimatorMove)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    AnimationClip* clip = MoveTop(Vector3f(2, 0, 0));
+    AnimationEvent hit;
+    hit.time = 0.25f;
+    hit.functionName = "Hit";
+    hit.floatParameter = 3.0f;
+    clip->GetEvents().push_back(hit);
+    Animator* animator = CubeWithTop(NewController(clip));
+    ASSERT_NE(AddScript(animator->GetGameObject(), scripting::ManagedClassOf<FrameProbe>::Get()), nullptr);
+    g_Received.clear();
+    Frame(*animator, 0.1f);
+    EXPECT_EQ(g_Received, (std::vector<std::string>{"OnAnimatorMove"})) << "no event before 0.25 s";
+    g_Received.clear();
+    Frame(*animator, 0.3f);
+    // Both layers play the clip at weight 1: each passes the event.
+    EXPECT_EQ(g_Received, (std::vector<std::string>{"Hit 3", "Hit 3", "OnAnimatorMove"}));
+    EXPECT_EQ(animator->GetFlags() & (kAnimatorApplyingRootMotion | kAnimatorFiringEvents), 0u);
+    g_Received.clear();
+    g_Received.shrink_to_fit();
+}
+} // namespace
