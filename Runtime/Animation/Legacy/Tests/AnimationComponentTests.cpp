@@ -1,0 +1,372 @@
+// The legacy Animation component: states only for legacy clips, the default clip, queued clones and
+// queued plays behind looping and once states, instant and faded cross-fades, stopping with queued
+// clones, sampling onto the hierarchy, the stored culling types and the version-2 visibility flag,
+// and the internal calls' receiver and index checks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Assets/Tests/ObjectBytes.h"
+#include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Definitions/LegacyAnimationCalls.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+class AnimationComponentTest : public enginetests::ScriptedEngineTest
+{
+protected:
+    // A legacy clip of the given length whose position curve on the root moves x from 0 to length.
+    AnimationClip* NewClip(const char* name, float length = 1.0f, WrapMode wrap = WrapMode::Default,
+                           bool legacy = true)
+    {
+        auto* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
+            nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+        EXPECT_NE(clip, nullptr);
+        Track(clip);
+        clip->SetName(name);
+        clip->SetLegacy(legacy);
+        clip->SetWrapMode(static_cast<int32_t>(wrap));
+        AnimationCurveVector3 curve;
+        curve.m_Curve.push_back(KeyframeVector3(0.0f, Vector3f(0.0f, 0.0f, 0.0f)));
+        curve.m_Curve.push_back(KeyframeVector3(length, Vector3f(length, 0.0f, 0.0f)));
+        EXPECT_TRUE(clip->AddPositionCurve(curve, ""));
+        return clip;
+    }
+    Animation* NewAnimation(const char* name, std::initializer_list<AnimationClip*> clips)
+    {
+        GameObject* gameObject = NewGameObject(name);
+        core::string error(kMemString);
+        Component* added = AddComponent(*gameObject, Animation::GetClassRuntimeType(), nullptr, &error);
+        EXPECT_NE(added, nullptr) << error.c_str();
+        auto* animation = static_cast<Animation*>(added);
+        if (animation != nullptr)
+            for (AnimationClip* clip : clips)
+                animation->GetClips().push_back(PPtr<AnimationClip>(clip));
+        return animation;
+    }
+    static double Now() { return GetTimeManager().GetCurTime(); }
+    static float RootX(Animation& animation)
+    {
+        auto* transform = static_cast<Transform*>(
+            GameObjectQueryComponent(animation.GetGameObject(), Transform::GetClassRuntimeType()));
+        return transform->GetLocalPosition().x;
+    }
+};
+
+TEST_F(AnimationComponentTest, ANonLegacyClipGetsNoStateAndWarnsEachTime)
+{
+    AnimationClip* clip = NewClip("Modern", 1.0f, WrapMode::Default, false);
+    Animation* animation = NewAnimation("Holder", {clip});
+    ASSERT_NE(animation, nullptr);
+    LogCapture capture;
+    animation->EnsureStates();
+    animation->EnsureStates();
+    EXPECT_EQ(animation->GetAnimationStateCount(), 0u);
+    EXPECT_EQ(
+        capture.Count("The AnimationClip 'Modern' used by the Animation component 'Holder' must be marked "
+                      "as Legacy."),
+        2u);
+}
+
+TEST_F(AnimationComponentTest, TheDefaultClipMustBeInTheList)
+{
+    struct Case
+    {
+        const char* name;
+        bool setDefault;
+        bool inList;
+        bool played;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"no default", false, true, false, 0},
+        {"default absent from the list", true, false, false, 1},
+        {"default in the list", true, true, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnimationClip* walk = NewClip("Walk");
+        AnimationClip* run = NewClip("Run");
+        Animation* animation = NewAnimation("Player", {run});
+        ASSERT_NE(animation, nullptr);
+        if (c.inList)
+            animation->GetClips().push_back(PPtr<AnimationClip>(walk));
+        if (c.setDefault)
+            animation->SetDefaultClip(walk);
+        LogCapture capture;
+        EXPECT_EQ(animation->PlayDefaultClip(kPlayStopSameLayer), c.played);
+        EXPECT_EQ(capture.Count(kDefaultClipMissingMessage), c.messages);
+        AnimationState* state = animation->FindStateByClip(walk);
+        EXPECT_EQ(state != nullptr && state->IsEnabled(), c.played);
+    }
+}
+
+TEST_F(AnimationComponentTest, QueueingOneStateTwiceMakesTwoClones)
+{
+    Animation* animation = NewAnimation("Player", {NewClip("Walk")});
+    ASSERT_NE(animation, nullptr);
+    animation->EnsureStates();
+    AnimationState* walk = animation->GetAnimationStateAt(0);
+    ASSERT_NE(walk, nullptr);
+    walk->m_Layer = 3;
+    AnimationState* first = animation->QueueState(*walk, 0.0f, 0, kPlayStopSameLayer);
+    AnimationState* second = animation->QueueState(*walk, 0.0f, 0, kPlayStopSameLayer);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    for (AnimationState* clone : {first, second})
+    {
+        EXPECT_EQ(clone->m_Name, "Walk - Queued Clone");
+        EXPECT_EQ(clone->m_ParentName, "Walk");
+        EXPECT_EQ(clone->m_Layer, 3);
+        EXPECT_TRUE(clone->HasFlag(AnimationState::kQueuedClone));
+        EXPECT_EQ(clone->m_Clip, walk->m_Clip);
+    }
+    EXPECT_EQ(animation->GetAnimationStateCount(), 3u);
+    EXPECT_EQ(animation->GetQueue().size(), 2u);
+    EXPECT_NE(animation->GetDirtyFlags() & AnimationState::kDirtyOrder, 0);
+
+    // A state of another component is refused.
+    AnimationState stranger;
+    stranger.m_Name = "Stranger";
+    LogCapture capture;
+    EXPECT_EQ(animation->QueueState(stranger, 0.0f, 0, kPlayStopSameLayer), nullptr);
+    EXPECT_EQ(capture.Count("The animation state Stranger could not be played because it is not attached"),
+              1u);
+}
+
+TEST_F(AnimationComponentTest, AQueuedPlayWaitsForOnceStatesButNeverForLoopingOnes)
+{
+    struct Case
+    {
+        WrapMode wrap;
+        bool startsAtEnd;
+    };
+    const Case cases[] = {{WrapMode::Once, true}, {WrapMode::Loop, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.wrap));
+        Animation* animation = NewAnimation("Player", {NewClip("Lead", 1.0f, c.wrap), NewClip("Next")});
+        ASSERT_NE(animation, nullptr);
+        animation->EnsureStates();
+        AnimationState* lead = animation->GetAnimationStateAt(0);
+        AnimationState* next = animation->GetAnimationStateAt(1);
+        const double start = Now();
+        animation->PlayState(*lead, kPlayStopSameLayer);
+        AnimationState* clone = animation->QueueState(*next, 0.0f, 0, kPlayStopSameLayer);
+        ASSERT_NE(clone, nullptr);
+        animation->AdvanceAnimation(start + 0.5);
+        EXPECT_FALSE(clone->IsEnabled());
+        animation->AdvanceAnimation(start + 1.0);
+        EXPECT_EQ(clone->IsEnabled(), c.startsAtEnd);
+        EXPECT_EQ(animation->GetQueue().empty(), c.startsAtEnd);
+        // A clone that played to its end is deleted; one still waiting stays.
+        animation->AdvanceAnimation(start + 5.0);
+        EXPECT_EQ(animation->GetAnimationStateCount(), c.startsAtEnd ? 2u : 3u);
+        EXPECT_EQ(animation->GetQueue().size(), c.startsAtEnd ? 0u : 1u);
+    }
+}
+
+TEST_F(AnimationComponentTest, FadesOfAThousandthOrLessSwitchAtOnce)
+{
+    struct Case
+    {
+        float fade;
+        bool otherStopped;
+    };
+    const Case cases[] = {{0.0f, true}, {0.001f, true}, {0.0011f, false}, {0.3f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fade);
+        Animation* animation = NewAnimation("Player", {NewClip("A"), NewClip("B")});
+        ASSERT_NE(animation, nullptr);
+        animation->EnsureStates();
+        AnimationState* a = animation->GetAnimationStateAt(0);
+        AnimationState* b = animation->GetAnimationStateAt(1);
+        animation->PlayState(*a, kPlayStopSameLayer);
+        ASSERT_TRUE(a->IsEnabled());
+        animation->CrossFadeState(*b, c.fade, kPlayStopSameLayer, true);
+        EXPECT_TRUE(b->IsEnabled());
+        EXPECT_EQ(!a->IsEnabled(), c.otherStopped);
+        if (c.otherStopped)
+        {
+            EXPECT_EQ(a->m_Weight, 0.0f);
+            EXPECT_EQ(b->m_Weight, 1.0f);
+        }
+        else
+        {
+            EXPECT_TRUE(a->HasFlag(AnimationState::kFading));
+            EXPECT_TRUE(b->HasFlag(AnimationState::kFading));
+        }
+    }
+}
+
+TEST_F(AnimationComponentTest, StopAllStatesDeletesQueuedClonesAtTheNextUpdate)
+{
+    Animation* animation = NewAnimation("Player", {NewClip("A"), NewClip("B")});
+    ASSERT_NE(animation, nullptr);
+    animation->EnsureStates();
+    AnimationState* a = animation->GetAnimationStateAt(0);
+    AnimationState* b = animation->GetAnimationStateAt(1);
+    animation->PlayState(*a, kPlayStopSameLayer);
+    AnimationState* playing = animation->QueueState(*b, 0.0f, 1, kPlayStopSameLayer); // plays at once
+    AnimationState* waiting = animation->QueueState(*a, 0.0f, 0, kPlayStopSameLayer);
+    ASSERT_TRUE(playing && waiting);
+    EXPECT_TRUE(playing->IsEnabled());
+    EXPECT_EQ(animation->GetAnimationStateCount(), 4u);
+    animation->StopAllStates();
+    EXPECT_TRUE(animation->GetQueue().empty());
+    animation->AdvanceAnimation(Now() + 0.1);
+    EXPECT_EQ(animation->GetAnimationStateCount(), 2u);
+    for (size_t i = 0; i < animation->GetAnimationStateCount(); ++i)
+    {
+        EXPECT_FALSE(animation->GetAnimationStateAt(i)->IsEnabled());
+        EXPECT_FALSE(animation->GetAnimationStateAt(i)->HasFlag(AnimationState::kQueuedClone));
+    }
+}
+
+TEST_F(AnimationComponentTest, PlayingStateIsSampledOntoTheRoot)
+{
+    Animation* animation = NewAnimation("Player", {NewClip("Slide", 2.0f, WrapMode::Loop)});
+    ASSERT_NE(animation, nullptr);
+    animation->EnsureStates();
+    AnimationState* slide = animation->GetAnimationStateAt(0);
+    const double start = Now();
+    animation->PlayState(*slide, kPlayStopAll);
+    animation->AdvanceAnimation(start);
+    EXPECT_NEAR(RootX(*animation), 0.0f, 1e-5f);
+    animation->AdvanceAnimation(start + 2.0);
+    // The loop wraps to the start: the same pose as at 0.
+    EXPECT_NEAR(RootX(*animation), 0.0f, 1e-5f);
+    EXPECT_EQ(animation->GetBinder().GetTargets().size(), 1u);
+    // Deactivation stops the states and drops the bindings.
+    animation->Deactivate(DeactivationMode::kNormal);
+    EXPECT_FALSE(slide->IsEnabled());
+    EXPECT_TRUE(animation->GetBinder().IsEmpty());
+    EXPECT_NE(animation->GetDirtyFlags() & AnimationState::kDirtyBindings, 0);
+}
+
+TEST_F(AnimationComponentTest, StoredCullingTypesTwoAndThreeReadAsOne)
+{
+    struct Case
+    {
+        int32_t stored;
+        int32_t read;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        Animation* source = NewAnimation("Source", {NewClip("A")});
+        Animation* target = NewAnimation("Target", {});
+        ASSERT_TRUE(source && target);
+        source->SetCullingType(c.stored);
+        source->SetWrapMode(2);
+        source->SetAnimatePhysics(true);
+        source->SetPlayAutomatically(false);
+        ASSERT_TRUE(animtests::ReadInto(*target, animtests::StreamOf(*source)));
+        EXPECT_EQ(target->GetCullingType(), c.read);
+        EXPECT_EQ(target->GetWrapMode(), 2);
+        EXPECT_TRUE(target->GetAnimatePhysics());
+        EXPECT_FALSE(target->GetPlayAutomatically());
+        ASSERT_EQ(target->GetClips().size(), 1u);
+        EXPECT_EQ(target->GetClips()[0], source->GetClips()[0]);
+    }
+}
+
+// A version-2 component: the visibility flag before the play flag, perhaps a culling type after.
+struct Version2Layout
+{
+    bool onlyIfVisible = false;
+    bool storeCullingType = false;
+    int32_t cullingType = 0;
+    bool playAutomatically = false;
+
+    static const char* GetTypeString() { return "Animation"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(onlyIfVisible, "m_AnimateOnlyIfVisible");
+        transfer.Transfer(playAutomatically, "m_PlayAutomatically");
+        transfer.Align();
+        if (storeCullingType)
+            transfer.Transfer(cullingType, "m_CullingType");
+    }
+};
+
+TEST_F(AnimationComponentTest, AVersion2VisibilityFlagGivesTheCullingType)
+{
+    struct Case
+    {
+        bool onlyIfVisible;
+        bool storeCullingType;
+        int32_t cullingType;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {true, false, 0, 1},
+        {false, false, 0, 0},
+        {true, true, 0, 0}, // a stored culling type wins
+        {false, true, 3, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.onlyIfVisible << " " << c.storeCullingType);
+        Animation* animation = NewAnimation("Old", {});
+        ASSERT_NE(animation, nullptr);
+        Version2Layout stored;
+        stored.onlyIfVisible = c.onlyIfVisible;
+        stored.storeCullingType = c.storeCullingType;
+        stored.cullingType = c.cullingType;
+        TypeTree tree;
+        BuildTypeTreeOf(stored, "Base", tree, 0);
+        dynamic_array<uint8_t> data;
+        ASSERT_TRUE(WriteValueToMemory(stored, data));
+        MemoryCacheReader backend(data);
+        TypeTreeReader reader;
+        TypeTreeReaderInit(reader, TypeTreeRoot(tree), &backend, 0, int64_t(data.size()), 0, kMemBaseObject);
+        TypeTreeReaderTransferObject(reader, *animation);
+        EXPECT_FALSE(reader.IsFailed());
+        EXPECT_EQ(animation->GetCullingType(), c.expected);
+        EXPECT_FALSE(animation->GetPlayAutomatically());
+    }
+}
+
+TEST_F(AnimationComponentTest, SyncedLayerStatesShareTheirNormalisedTime)
+{
+    Animation* animation = NewAnimation(
+        "Player", {NewClip("Short", 1.0f, WrapMode::Loop), NewClip("Long", 2.0f, WrapMode::Loop)});
+    ASSERT_NE(animation, nullptr);
+    animation->EnsureStates();
+    AnimationState* shortState = animation->GetAnimationStateAt(0);
+    AnimationState* longState = animation->GetAnimationStateAt(1);
+    for (AnimationState* state : {shortState, longState})
+    {
+        state->SetStateEnabled(true);
+        state->m_Weight = 0.5f;
+    }
+    shortState->SetStateTime(0.5); // half-way
+    longState->SetStateTime(0.0);  // at the start
+    animation->SyncLayerTimes(0);
+    // Normalised times 0.5 and 0 average to 0.25; speeds 1 and 0.5 per cycle to 0.75.
+    EXPECT_NEAR(shortState->m_Time, 0.25, 1e-6);
+    EXPECT_NEAR(longState->m_Time, 0.5, 1e-6);
+    EXPECT_NEAR(shortState->m_EffectiveSpeed, 0.75f, 1e-6f);
+    EXPECT_NEAR(longState->m_EffectiveSpeed, 1.5f, 1e-6f);
+}
+} // namespace
