@@ -13,14 +13,21 @@
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Definitions/LegacyAnimationCalls.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformBindings.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
 
@@ -368,5 +375,126 @@ TEST_F(AnimationComponentTest, SyncedLayerStatesShareTheirNormalisedTime)
     EXPECT_NEAR(longState->m_Time, 0.5, 1e-6);
     EXPECT_NEAR(shortState->m_EffectiveSpeed, 0.75f, 1e-6f);
     EXPECT_NEAR(longState->m_EffectiveSpeed, 1.5f, 1e-6f);
+}
+} // namespace
+
+namespace
+{
+// The registered function of the managed member, null when none is registered.
+void* IcallFunction(const char* name)
+{
+    return const_cast<void*>(FindIcallFunction(name));
+}
+
+TEST_F(AnimationComponentTest, TheInternalCallsCheckTheReceiverAndTheIndex)
+{
+    using Count = int32_t (*)(ScriptingObjectPtr);
+    using At = ScriptingObjectPtr (*)(ScriptingObjectPtr, int32_t);
+    using Stop = void (*)(ScriptingObjectPtr);
+    using PlayDefault = bool (*)(ScriptingObjectPtr, int32_t);
+    const auto count = reinterpret_cast<Count>(IcallFunction("RazezAraruz.Animation::GetStateCount"));
+    const auto at = reinterpret_cast<At>(IcallFunction("RazezAraruz.Animation::GetStateAtIndex"));
+    const auto stop = reinterpret_cast<Stop>(IcallFunction("RazezAraruz.Animation::INTERNAL_CALL_Stop"));
+    const auto play =
+        reinterpret_cast<PlayDefault>(IcallFunction("RazezAraruz.Animation::PlayDefaultAnimation"));
+    ASSERT_TRUE(count && at && stop && play);
+
+    AnimationClip* walk = NewClip("Walk");
+    Animation* animation = NewAnimation("Player", {walk, NewClip("Run")});
+    ASSERT_NE(animation, nullptr);
+    animation->SetDefaultClip(walk);
+    ScriptingObjectPtr self = ManagedObjectForNative(animation);
+    ASSERT_NE(self, nullptr);
+    // The states are built by the first question.
+    EXPECT_EQ(count(self), 2);
+    for (int32_t index : {0, 1})
+    {
+        ScriptingObjectPtr state = at(self, index);
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state, animation->GetAnimationStateAt(static_cast<size_t>(index))->GetManagedState());
+    }
+    for (int32_t index : {-1, 2})
+    {
+        ScriptingExceptionPtr raised = enginetests::CatchManaged([&] { at(self, index); });
+        EXPECT_EQ(enginetests::ExceptionClassName(raised), "RazezAraruz.DurezException") << index;
+        EXPECT_EQ(enginetests::ExceptionMessage(raised), "Animation State out of bounds!") << index;
+    }
+    EXPECT_TRUE(play(self, kPlayStopAll));
+    EXPECT_TRUE(animation->GetAnimationStateAt(0)->IsEnabled());
+    stop(self);
+    EXPECT_FALSE(animation->GetAnimationStateAt(0)->IsEnabled());
+
+    for (ScriptingObjectPtr other :
+         {ScriptingObjectPtr(nullptr), ManagedObjectForNative(NewGameObject("Other"))})
+    {
+        EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { count(other); })),
+                  "System.NullReferenceException");
+        EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { stop(other); })),
+                  "System.NullReferenceException");
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimationComponentTest, ACulledComponentWaitsAndIsPosedInTheFrameItBecomesVisible)
+{
+    // One iteration of the player loop marks the game as playing for what follows.
+    PlayerLoop();
+    ASSERT_TRUE(GetPlayerLoopIsPlaying());
+    AnimationClip* clip = NewClip("Slide", 1.0f, WrapMode::Loop);
+    Animation* animation = NewAnimation("Player", {clip});
+    ASSERT_NE(animation, nullptr);
+    GameObject* body = NewGameObject("Body");
+    ASSERT_NE(body, nullptr);
+    core::string error(kMemString);
+    auto* renderer =
+        static_cast<Renderer*>(AddComponent(*body, MeshRenderer::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(renderer, nullptr) << error.c_str();
+    auto* bodyTransform =
+        static_cast<Transform*>(GameObjectQueryComponent(*body, Transform::GetClassRuntimeType()));
+    auto* rootTransform = static_cast<Transform*>(
+        GameObjectQueryComponent(animation->GetGameObject(), Transform::GetClassRuntimeType()));
+    ASSERT_TRUE(TransformBindings::SetParent(*bodyTransform, rootTransform, false));
+
+    animation->SetCullingType(1);
+    animation->EnsureStates();
+    ASSERT_EQ(animation->GetWatchedRenderers().size(), 1u);
+    EXPECT_EQ(animation->GetWatchedRenderers()[0], renderer);
+    AnimationState* slide = animation->GetAnimationStateAt(0);
+    animation->PlayState(*slide, kPlayStopAll);
+    animation->ReevaluateRegistration();
+    EXPECT_FALSE(animation->IsVisible());
+    EXPECT_FALSE(animation->GetUpdateNode().IsLinked()) << "culled: not advanced";
+
+    const double before = Now();
+    RunFrame(0.25);
+    ASSERT_GT(Now(), before);
+    renderer->BecameVisible();
+    EXPECT_TRUE(animation->IsVisible());
+    EXPECT_TRUE(animation->GetUpdateNode().IsLinked());
+    // Advanced at once to the current time and posed there.
+    EXPECT_EQ(slide->m_LastGlobalTime, Now());
+    EXPECT_NEAR(slide->m_Time, Now() - before, 1e-5);
+    Vector3f expected;
+    AnimationCurveEvaluateWithoutCache(clip->GetPositionCurves()[0].curve, slide->m_WrappedTime, expected);
+    EXPECT_GT(expected.x, 0.0f);
+    EXPECT_NEAR(RootX(*animation), expected.x, 1e-5f);
+
+    renderer->BecameInvisible();
+    EXPECT_FALSE(animation->IsVisible());
+    EXPECT_FALSE(animation->GetUpdateNode().IsLinked());
+
+    // A destroyed renderer leaves the watched list.
+    DestroyObjectImmediately(renderer, true);
+    EXPECT_TRUE(animation->GetWatchedRenderers().empty());
+
+    // Always-animate components are linked whatever they see.
+    animation->SetCullingType(0);
+    animation->ReevaluateRegistration();
+    EXPECT_TRUE(animation->GetUpdateNode().IsLinked());
+    animation->SetEnabled(false);
+    EXPECT_FALSE(animation->GetUpdateNode().IsLinked());
+    FreePlayerLoopTables();
 }
 } // namespace
