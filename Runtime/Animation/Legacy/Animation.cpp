@@ -375,6 +375,19 @@ void Animation::DeleteState(size_t index)
         else
             ++i;
     }
+    // A clone made from this state shares its curve array: it lets go of it and the next sample
+    // binds anew, so no state keeps the array past its owner.
+    if (state->HasFlag(AnimationState::kOwnsCurves) && state->GetCurves() != nullptr)
+    {
+        for (AnimationState* other : m_States)
+        {
+            if (other != state && other->GetCurves() == state->GetCurves())
+            {
+                other->FreeCurves();
+                m_DirtyFlags |= kDirtyBindings;
+            }
+        }
+    }
     m_States.erase(m_States.begin() + index);
     DeleteWithLabel(state, kMemAnimation);
 }

@@ -498,3 +498,32 @@ TEST_F(AnimationComponentTest, ACulledComponentWaitsAndIsPosedInTheFrameItBecome
     FreePlayerLoopTables();
 }
 } // namespace
+
+namespace
+{
+TEST_F(AnimationComponentTest, ACloneOfACloneOutlivesTheCurvesItShared)
+{
+    Animation* animation = NewAnimation("Player", {NewClip("A", 1.0f, WrapMode::Loop)});
+    ASSERT_NE(animation, nullptr);
+    animation->EnsureStates();
+    AnimationState* a = animation->GetAnimationStateAt(0);
+    const double start = Now();
+    animation->PlayState(*a, kPlayStopSameLayer);
+    AnimationState* first = animation->QueueState(*a, 0.0f, 1, kPlayStopSameLayer); // plays at once
+    ASSERT_NE(first, nullptr);
+    animation->AdvanceAnimation(start + 0.1); // binds: the first clone owns its curves
+    ASSERT_TRUE(first->HasFlag(AnimationState::kOwnsCurves));
+    AnimationState* second = animation->QueueState(*first, 0.0f, 0, kPlayStopSameLayer);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetCurves(), first->GetCurves());
+    first->StopState(); // an enabled queued clone: deleted at the next update
+    animation->AdvanceAnimation(start + 0.2);
+    // The first clone is gone; the second started (nothing plays ahead of it) and was sampled with
+    // curves of its own.
+    EXPECT_EQ(animation->GetAnimationStateCount(), 2u);
+    EXPECT_TRUE(second->IsEnabled());
+    EXPECT_TRUE(second->HasFlag(AnimationState::kOwnsCurves));
+    animation->AdvanceAnimation(start + 0.3);
+    EXPECT_GT(RootX(*animation), 0.0f);
+}
+} // namespace
