@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/Tests/ObjectBytes.h"
 #include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Animation/Legacy/Tests/LegacyAnimationTest.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Definitions/LegacyAnimationCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -33,17 +34,14 @@
 
 namespace
 {
-class AnimationComponentTest : public enginetests::ScriptedEngineTest
+class AnimationComponentTest : public legacytests::LegacyAnimationTest
 {
 protected:
     // A legacy clip of the given length whose position curve on the root moves x from 0 to length.
     AnimationClip* NewClip(const char* name, float length = 1.0f, WrapMode wrap = WrapMode::Default,
                            bool legacy = true)
     {
-        auto* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
-            nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
-        EXPECT_NE(clip, nullptr);
-        Track(clip);
+        AnimationClip* clip = LegacyAnimationTest::NewClip();
         clip->SetName(name);
         clip->SetLegacy(legacy);
         clip->SetWrapMode(static_cast<int32_t>(wrap));

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Animation/Legacy/LegacyCurveBinding.h"
+#include "Runtime/Animation/Legacy/Tests/LegacyAnimationTest.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Transform/Transform.h"
@@ -304,40 +305,31 @@ KeyframeVector3 Key(float time, const Vector3f& value)
     return KeyframeVector3(time, value);
 }
 
-class LegacyCurveBinderTest : public enginetests::ScriptedEngineTest
+// A constant curve of two keys at value.
+template <class Curve, class Value>
+Curve ConstantCurve(const Value& value)
+{
+    Curve curve;
+    curve.m_Curve.push_back(typename Curve::KeyframeType(0.0f, value));
+    curve.m_Curve.push_back(typename Curve::KeyframeType(1.0f, value));
+    return curve;
+}
+
+class LegacyCurveBinderTest : public legacytests::LegacyAnimationTest
 {
 protected:
-    AnimationClip* NewClip()
-    {
-        auto* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
-            nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
-        EXPECT_NE(clip, nullptr);
-        Track(clip);
-        return clip;
-    }
     // A clip holding one position curve at the path, constant at value.
     AnimationClip* PositionClip(const char* path, const Vector3f& value)
     {
         AnimationClip* clip = NewClip();
-        AnimationCurveVector3 curve;
-        curve.m_Curve.push_back(Key(0.0f, value));
-        curve.m_Curve.push_back(Key(1.0f, value));
-        EXPECT_TRUE(clip->AddPositionCurve(curve, path));
+        EXPECT_TRUE(clip->AddPositionCurve(ConstantCurve<AnimationCurveVector3>(value), path));
         return clip;
     }
     AnimationClip* RotationClip(const char* path, const Quaternionf& value)
     {
         AnimationClip* clip = NewClip();
-        AnimationCurveQuaternion curve;
-        curve.m_Curve.push_back(KeyframeQuaternion(0.0f, value));
-        curve.m_Curve.push_back(KeyframeQuaternion(1.0f, value));
-        EXPECT_TRUE(clip->AddRotationCurve(curve, path));
+        EXPECT_TRUE(clip->AddRotationCurve(ConstantCurve<AnimationCurveQuaternion>(value), path));
         return clip;
-    }
-    Transform* TransformOf(GameObject& gameObject)
-    {
-        return static_cast<Transform*>(
-            GameObjectQueryComponent(gameObject, Transform::GetClassRuntimeType()));
     }
     AnimationState& AddState(AnimationClip* clip, float weight, int32_t layer = 0)
     {
