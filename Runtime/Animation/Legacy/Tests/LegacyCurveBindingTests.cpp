@@ -14,7 +14,11 @@
 #include "Runtime/Animation/Legacy/LegacyCurveBinding.h"
 #include "Runtime/Animation/Legacy/Tests/LegacyAnimationTest.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformBindings.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
@@ -515,5 +519,58 @@ TEST_F(LegacyCurveBinderTest, ActiveFlagFollowsTheThreshold)
         binder.Blend(m_Pointers.data(), m_Pointers.size());
         EXPECT_EQ(m_Arm->GetGameObject().IsSelfActive(), c.active);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(LegacyCurveBinderTest, MaterialCurvesWriteTheRenderersOwnMaterials)
+{
+    MakeHierarchy();
+    core::string error(kMemString);
+    auto* renderer = static_cast<Renderer*>(
+        AddComponent(m_Arm->GetGameObject(), MeshRenderer::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(renderer, nullptr) << error.c_str();
+    Material* shared[2] = {};
+    for (Material*& material : shared)
+    {
+        material = static_cast<Material*>(ProduceObjectFromType(nullptr, Material::GetClassRuntimeType(), 0,
+                                                                kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(material, nullptr);
+        Track(material);
+        material->AwakeFromLoad(kAwakeFromCode);
+    }
+    ASSERT_TRUE(renderer->SetMaterialCount(2));
+    renderer->SetMaterialAt(PPtr<Material>(shared[0]), 0);
+    renderer->SetMaterialAt(PPtr<Material>(shared[1]), 1);
+
+    struct Case
+    {
+        const char* attribute;
+        float value;
+    };
+    const Case cases[] = {{"[1]._Glossiness", 0.75f}, {"_Color.a", 0.5f}, {"[7]._Glossiness", 0.25f}};
+    AnimationClip* clip = NewClip();
+    for (const Case& c : cases)
+        ASSERT_TRUE(clip->AddFloatCurve(ConstantCurve<AnimationCurve>(c.value), "Arm",
+                                        Material::GetClassRuntimeType(), c.attribute, MonoScriptReference()));
+    AddState(clip, 1.0f);
+    LegacyCurveBinder binder;
+    binder.RebindCurves(m_Root, m_Pointers.data(), m_Pointers.size());
+    ASSERT_EQ(binder.GetTargets().size(), 3u);
+    for (const LegacyCurveTarget& target : binder.GetTargets())
+        EXPECT_EQ(target.target, renderer);
+    binder.Blend(m_Pointers.data(), m_Pointers.size());
+    Material* second = renderer->GetMaterialInstance(1);
+    Material* first = renderer->GetMaterialInstance(0);
+    ASSERT_TRUE(first && second);
+    // The instances are the renderer's objects; the test destroys them with the rest.
+    Track(first);
+    Track(second);
+    EXPECT_NE(second, shared[1]) << "the renderer's own instance is written, not the shared material";
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*second, FastPropertyNameFromString("_Glossiness")), 0.75f);
+    EXPECT_FLOAT_EQ(MaterialGetColor(*first, FastPropertyNameFromString("_Color")).a, 0.5f);
+    // Index 7 lies beyond the renderer's two materials: ignored, and no third material appears.
+    EXPECT_EQ(renderer->GetMaterialCount(), 2);
 }
 } // namespace
