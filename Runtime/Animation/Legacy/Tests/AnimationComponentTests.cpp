@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/Tests/ObjectBytes.h"
 #include "Runtime/Animation/Legacy/Animation.h"
@@ -523,5 +524,32 @@ TEST_F(AnimationComponentTest, ACloneOfACloneOutlivesTheCurvesItShared)
     EXPECT_TRUE(second->HasFlag(AnimationState::kOwnsCurves));
     animation->AdvanceAnimation(start + 0.3);
     EXPECT_GT(RootX(*animation), 0.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimationComponentTest, TheManagedEnumeratorWalksTheComponentsStates)
+{
+    AnimationClip* walk = NewClip("Walk");
+    Animation* animation = NewAnimation("Player", {walk, NewClip("Run")});
+    ASSERT_NE(animation, nullptr);
+    animation->SetDefaultClip(walk);
+    auto* managed = reinterpret_cast<RazezAraruz::Animation*>(ManagedObjectForNative(animation));
+    ASSERT_NE(managed, nullptr);
+    RazezAraruz::Animation::Enumerator* states = managed->GetEnumerator();
+    // Current before the first step: the component refuses index -1.
+    ScriptingExceptionPtr early = enginetests::CatchManaged([&] { states->get_Current(); });
+    EXPECT_EQ(enginetests::ExceptionMessage(early), "Animation State out of bounds!");
+    std::vector<ScriptingObjectPtr> seen;
+    while (states->MoveNext())
+        seen.push_back(reinterpret_cast<ScriptingObjectPtr>(states->get_Current()));
+    ASSERT_EQ(seen.size(), 2u);
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], animation->GetAnimationStateAt(i)->GetManagedState()) << i;
+    EXPECT_TRUE(managed->Play());
+    EXPECT_TRUE(animation->FindStateByClip(walk)->IsEnabled());
+    managed->Stop();
+    EXPECT_FALSE(animation->FindStateByClip(walk)->IsEnabled());
 }
 } // namespace
