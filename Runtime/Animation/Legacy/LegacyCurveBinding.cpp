@@ -134,13 +134,22 @@ bool CurveIsValid(const AnimationCurveTpl<T>& curve)
     return std::isfinite(first) && std::isfinite(last);
 }
 
-CurveKey TransformKey(const core::string& path, const char* attribute)
+// The record's key hash, computed on first use and kept in the record.
+uint32_t CachedHash(uint32_t& cached, const char* path, const char* attribute)
+{
+    if (cached == 0)
+        cached = ComputeCurveKeyHash(path, attribute);
+    return cached;
+}
+
+template <class Record>
+CurveKey TransformKey(const Record& record, const char* attribute)
 {
     CurveKey key;
-    key.path = path.c_str();
+    key.path = record.path.c_str();
     key.type = Transform::GetClassRuntimeType();
     key.attribute = attribute;
-    key.hash = ComputeCurveKeyHash(key.path, attribute);
+    key.hash = CachedHash(record.hash, key.path, attribute);
     return key;
 }
 
@@ -151,7 +160,7 @@ CurveKey FloatKey(const FloatCurve& curve)
     key.type = curve.classID;
     key.attribute = curve.attribute.c_str();
     key.scriptInstanceID = curve.script.GetInstanceID();
-    key.hash = ComputeCurveKeyHash(key.path, key.attribute);
+    key.hash = CachedHash(curve.hash, key.path, key.attribute);
     return key;
 }
 
@@ -161,13 +170,13 @@ template <class Visit>
 void ForEachClipCurve(AnimationClip& clip, Visit&& visit)
 {
     for (const QuaternionCurve& c : clip.GetRotationCurves())
-        visit(TransformKey(c.path, "m_LocalRotation"), &c, CurveIsValid(c.curve));
+        visit(TransformKey(c, "m_LocalRotation"), &c, CurveIsValid(c.curve));
     for (const Vector3Curve& c : clip.GetEulerCurves())
-        visit(TransformKey(c.path, "m_LocalEuler"), &c, CurveIsValid(c.curve));
+        visit(TransformKey(c, "m_LocalEuler"), &c, CurveIsValid(c.curve));
     for (const Vector3Curve& c : clip.GetPositionCurves())
-        visit(TransformKey(c.path, "m_LocalPosition"), &c, CurveIsValid(c.curve));
+        visit(TransformKey(c, "m_LocalPosition"), &c, CurveIsValid(c.curve));
     for (const Vector3Curve& c : clip.GetScaleCurves())
-        visit(TransformKey(c.path, "m_LocalScale"), &c, CurveIsValid(c.curve));
+        visit(TransformKey(c, "m_LocalScale"), &c, CurveIsValid(c.curve));
     for (const FloatCurve& c : clip.GetFloatCurves())
         visit(FloatKey(c), &c, CurveIsValid(c.curve));
 }

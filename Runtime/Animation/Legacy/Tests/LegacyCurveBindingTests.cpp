@@ -387,6 +387,9 @@ TEST_F(LegacyCurveBinderTest, TwoStatesBlendPositionsByTheirWeights)
     EXPECT_EQ(binder.GetAffectedRoots()[0], m_Arm);
     for (AnimationState* state : m_Pointers)
         EXPECT_EQ(state->GetCurveCount(), 2u);
+    // Each record keeps its key's hash.
+    EXPECT_EQ(m_Pointers[0]->m_Clip->GetPositionCurves()[0].hash,
+              ComputeCurveKeyHash("Arm", "m_LocalPosition"));
 
     EXPECT_TRUE(binder.ValidateTargets());
     binder.Blend(m_Pointers.data(), m_Pointers.size());
