@@ -64,6 +64,14 @@ protected:
                 animation->GetClips().push_back(PPtr<AnimationClip>(clip));
         return animation;
     }
+    // A component over the clips whose states are built.
+    Animation* NewAnimationWithStates(const char* name, std::initializer_list<AnimationClip*> clips)
+    {
+        Animation* animation = NewAnimation(name, clips);
+        if (animation != nullptr)
+            animation->EnsureStates();
+        return animation;
+    }
     static double Now() { return GetTimeManager().GetCurTime(); }
     static float RootX(Animation& animation)
     {
@@ -124,9 +132,8 @@ TEST_F(AnimationComponentTest, TheDefaultClipMustBeInTheList)
 
 TEST_F(AnimationComponentTest, QueueingOneStateTwiceMakesTwoClones)
 {
-    Animation* animation = NewAnimation("Player", {NewClip("Walk")});
+    Animation* animation = NewAnimationWithStates("Player", {NewClip("Walk")});
     ASSERT_NE(animation, nullptr);
-    animation->EnsureStates();
     AnimationState* walk = animation->GetAnimationStateAt(0);
     ASSERT_NE(walk, nullptr);
     walk->m_Layer = 3;
@@ -166,9 +173,9 @@ TEST_F(AnimationComponentTest, AQueuedPlayWaitsForOnceStatesButNeverForLoopingOn
     for (const Case& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.wrap));
-        Animation* animation = NewAnimation("Player", {NewClip("Lead", 1.0f, c.wrap), NewClip("Next")});
+        Animation* animation =
+            NewAnimationWithStates("Player", {NewClip("Lead", 1.0f, c.wrap), NewClip("Next")});
         ASSERT_NE(animation, nullptr);
-        animation->EnsureStates();
         AnimationState* lead = animation->GetAnimationStateAt(0);
         AnimationState* next = animation->GetAnimationStateAt(1);
         const double start = Now();
@@ -198,9 +205,8 @@ TEST_F(AnimationComponentTest, FadesOfAThousandthOrLessSwitchAtOnce)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.fade);
-        Animation* animation = NewAnimation("Player", {NewClip("A"), NewClip("B")});
+        Animation* animation = NewAnimationWithStates("Player", {NewClip("A"), NewClip("B")});
         ASSERT_NE(animation, nullptr);
-        animation->EnsureStates();
         AnimationState* a = animation->GetAnimationStateAt(0);
         AnimationState* b = animation->GetAnimationStateAt(1);
         animation->PlayState(*a, kPlayStopSameLayer);
@@ -223,9 +229,8 @@ TEST_F(AnimationComponentTest, FadesOfAThousandthOrLessSwitchAtOnce)
 
 TEST_F(AnimationComponentTest, StopAllStatesDeletesQueuedClonesAtTheNextUpdate)
 {
-    Animation* animation = NewAnimation("Player", {NewClip("A"), NewClip("B")});
+    Animation* animation = NewAnimationWithStates("Player", {NewClip("A"), NewClip("B")});
     ASSERT_NE(animation, nullptr);
-    animation->EnsureStates();
     AnimationState* a = animation->GetAnimationStateAt(0);
     AnimationState* b = animation->GetAnimationStateAt(1);
     animation->PlayState(*a, kPlayStopSameLayer);
@@ -247,9 +252,8 @@ TEST_F(AnimationComponentTest, StopAllStatesDeletesQueuedClonesAtTheNextUpdate)
 
 TEST_F(AnimationComponentTest, PlayingStateIsSampledOntoTheRoot)
 {
-    Animation* animation = NewAnimation("Player", {NewClip("Slide", 2.0f, WrapMode::Loop)});
+    Animation* animation = NewAnimationWithStates("Player", {NewClip("Slide", 2.0f, WrapMode::Loop)});
     ASSERT_NE(animation, nullptr);
-    animation->EnsureStates();
     AnimationState* slide = animation->GetAnimationStateAt(0);
     const double start = Now();
     animation->PlayState(*slide, kPlayStopAll);
@@ -502,9 +506,8 @@ namespace
 {
 TEST_F(AnimationComponentTest, ACloneOfACloneOutlivesTheCurvesItShared)
 {
-    Animation* animation = NewAnimation("Player", {NewClip("A", 1.0f, WrapMode::Loop)});
+    Animation* animation = NewAnimationWithStates("Player", {NewClip("A", 1.0f, WrapMode::Loop)});
     ASSERT_NE(animation, nullptr);
-    animation->EnsureStates();
     AnimationState* a = animation->GetAnimationStateAt(0);
     const double start = Now();
     animation->PlayState(*a, kPlayStopSameLayer);
