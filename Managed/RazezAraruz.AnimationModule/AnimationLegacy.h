@@ -4,9 +4,10 @@
 // its state enumerator and AnimationState, the AnimationEvent record the native side fills for event
 // receivers, and the two bone description records HumanBone and SkeletonBone with their native forms.
 //
-// Animation's members are one internal call each; their natives come with the legacy animation
-// component (declared as later calls, so until then a member raises MissingMethodException naming
-// its text). The clip's and the motion's natives are the animation clip bindings.
+// Animation's members are one internal call each; their natives are the legacy animation
+// component's (declared as later calls, so in a program without that component a member raises
+// MissingMethodException naming its text). The clip's and the motion's natives are the animation clip
+// bindings.
 //
 // Native forms: HumanBone and SkeletonBone cross by value as two newly allocated zero-terminated UTF-8
 // strings (null stays null) followed by their plain data copied byte for byte (44 and 40 bytes);
@@ -20,16 +21,14 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Runtime/Definitions/LegacyAnimationCalls.h"
 
 namespace RazezAraruz
 {
-inline constexpr const char* kAnimationStopText =
-    "RazezAraruz.Animation::INTERNAL_CALL_Stop(RazezAraruz.Animation)";
-inline constexpr const char* kAnimationPlayDefaultText =
-    "RazezAraruz.Animation::PlayDefaultAnimation(RazezAraruz.PlayMode)";
-inline constexpr const char* kAnimationGetStateCountText = "RazezAraruz.Animation::GetStateCount()";
-inline constexpr const char* kAnimationGetStateAtIndexText =
-    "RazezAraruz.Animation::GetStateAtIndex(System.Int32)";
+inline constexpr const char* kAnimationStopText = icall::Animation::INTERNAL_CALL_Stop;
+inline constexpr const char* kAnimationPlayDefaultText = icall::Animation::PlayDefaultAnimation;
+inline constexpr const char* kAnimationGetStateCountText = icall::Animation::GetStateCount;
+inline constexpr const char* kAnimationGetStateAtIndexText = icall::Animation::GetStateAtIndex;
 
 // How a played clip treats the states already playing: 0 the states of its layer give way, 4 every
 // state gives way.

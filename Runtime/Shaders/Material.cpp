@@ -792,11 +792,19 @@ void MaterialSetColorComponent(Material& material, int32_t nameID, int component
         ErrorStringMsg("MaterialSetColorComponent: component %d is not 0 to 3", component);
         return;
     }
+    // A colour the sheet does not hold yet starts from the saved colour, else from zero.
+    float start[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     if (auto found = material.m_SavedProperties.m_Colors.find(nameID);
         found != material.m_SavedProperties.m_Colors.end())
+    {
         (&found->second.r)[component] = value;
+        start[0] = found->second.r;
+        start[1] = found->second.g;
+        start[2] = found->second.b;
+        start[3] = found->second.a;
+    }
     BeginSet(material, false)
-        .properties.SetVectorComponent(nameID, component, value, nullptr, kShaderPropertyNoFlags);
+        .properties.SetVectorComponent(nameID, component, value, start, kShaderPropertyNoFlags);
     MaterialOnPropertyChanged(material, nameID);
 }
 

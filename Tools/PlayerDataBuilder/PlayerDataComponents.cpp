@@ -9,6 +9,7 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/GUIText.h"
+#include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Flare.h"
@@ -174,6 +175,17 @@ const StoredField kCanvasGroupFields[] = {
     BOOLEAN_FIELD("m_Interactable", As<UI::CanvasGroup>(c).SetInteractable(v)),
     BOOLEAN_FIELD("m_BlocksRaycasts", As<UI::CanvasGroup>(c).SetBlocksRaycasts(v)),
     BOOLEAN_FIELD("m_IgnoreParentGroups", As<UI::CanvasGroup>(c).SetIgnoreParentGroupsForData(v)),
+};
+
+// The legacy animation component: its clips by path ("m_Animation" the default, "m_Animations" the
+// list that gets states), the wrap mode, the two flags and the culling type.
+const StoredField kAnimationFields[] = {
+    {"m_Animation", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
+    {"m_Animations", StoredKind::kPaths, 0, 0, nullptr, nullptr, nullptr},
+    NUMBER_FIELD("m_WrapMode", StoredKind::kInteger, 0, 8, As<Animation>(c).SetWrapMode(int32_t(v))),
+    BOOLEAN_FIELD("m_PlayAutomatically", As<Animation>(c).SetPlayAutomatically(v)),
+    BOOLEAN_FIELD("m_AnimatePhysics", As<Animation>(c).SetAnimatePhysics(v)),
+    NUMBER_FIELD("m_CullingType", StoredKind::kInteger, 0, 1, As<Animation>(c).SetCullingType(int32_t(v))),
 };
 
 const StoredField kAudioSourceFields[] = {
@@ -647,6 +659,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kGUITextFields), std::end(kGUITextFields)};
     if (component.Is<AudioSource>())
         return {std::begin(kAudioSourceFields), std::end(kAudioSourceFields)};
+    if (component.Is<Animation>())
+        return {std::begin(kAnimationFields), std::end(kAnimationFields)};
     if (component.Is<Camera>())
         return {std::begin(kCameraFields), std::end(kCameraFields)};
     if (component.Is<Light>())
@@ -1162,6 +1176,34 @@ bool ResolveTextReference(const PendingComponentReference& pending,
 }
 } // namespace
 
+// The legacy animation component's default clip or clip list: described animation clips by path.
+bool ResolveAnimationClips(const PendingComponentReference& pending,
+                           const std::function<Object*(const std::string& path)>& find, std::string& error)
+{
+    std::vector<AnimationClip*> clips;
+    for (const std::string& path : pending.paths)
+    {
+        Object* target = path.empty() ? nullptr : find(path);
+        if (!path.empty() && (target == nullptr || !target->Is<AnimationClip>()))
+        {
+            error = pending.where + ": \"" + path +
+                    "\" names no animation clip of the description (clips are " + "named by their path)";
+            return false;
+        }
+        clips.push_back(static_cast<AnimationClip*>(target));
+    }
+    Animation& animation = As<Animation>(*pending.component);
+    if (pending.field == "m_Animation")
+    {
+        animation.SetDefaultClip(clips.empty() ? nullptr : clips[0]);
+        return true;
+    }
+    animation.GetClips().clear();
+    for (AnimationClip* clip : clips)
+        animation.GetClips().push_back(PPtr<AnimationClip>(clip));
+    return true;
+}
+
 bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
                                 const std::function<Object*(const std::string& path)>& find, std::string& error)
 {
@@ -1216,6 +1258,12 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         if (component.Is<ParticleSystem>())
         {
             if (!ResolveParticleAssets(pending, find, error))
+                return false;
+            continue;
+        }
+        if (component.Is<Animation>())
+        {
+            if (!ResolveAnimationClips(pending, find, error))
                 return false;
             continue;
         }

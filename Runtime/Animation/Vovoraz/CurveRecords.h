@@ -27,6 +27,8 @@ struct QuaternionCurve
     QuaternionCurve() {}
     core::string path{kMemAnimation};
     AnimationCurveQuaternion curve;
+    // The legacy binding's key hash of this record, 0 until computed (not stored).
+    mutable uint32_t hash = 0;
 
     static const char* GetTypeString() { return "QuaternionCurve"; }
     template <class TransferFunction>
@@ -34,6 +36,8 @@ struct QuaternionCurve
     {
         transfer.Transfer(curve, "curve");
         transfer.Transfer(path, "path");
+        if constexpr (TransferFunction::IsReading())
+            hash = 0;
     }
 };
 
@@ -42,6 +46,8 @@ struct Vector3Curve
     Vector3Curve() {}
     core::string path{kMemAnimation};
     AnimationCurveVector3 curve;
+    // The legacy binding's key hash of this record, 0 until computed (not stored).
+    mutable uint32_t hash = 0;
 
     static const char* GetTypeString() { return "Vector3Curve"; }
     template <class TransferFunction>
@@ -49,6 +55,8 @@ struct Vector3Curve
     {
         transfer.Transfer(curve, "curve");
         transfer.Transfer(path, "path");
+        if constexpr (TransferFunction::IsReading())
+            hash = 0;
     }
 };
 
@@ -60,6 +68,8 @@ struct FloatCurve
     const RuntimeTypeRecord* classID = nullptr;
     MonoScriptReference script;
     AnimationCurve curve;
+    // The legacy binding's key hash of this record, 0 until computed (not stored).
+    mutable uint32_t hash = 0;
 
     static const char* GetTypeString() { return "FloatCurve"; }
     template <class TransferFunction>
@@ -70,6 +80,8 @@ struct FloatCurve
         transfer.Transfer(path, "path");
         TransferTypeReference(transfer, classID, "classID");
         transfer.Transfer(script, "script");
+        if constexpr (TransferFunction::IsReading())
+            hash = 0;
     }
 };
 

@@ -102,6 +102,21 @@ protected:
     GraphicsCaps savedCaps;
 };
 
+TEST_F(MaterialTest, OneComponentOfAnAbsentColourStartsTheRestFromZero)
+{
+    Material* material = NewPlainMaterial();
+    const int32_t tint = FastPropertyNameFromString("_Tint");
+    MaterialSetColorComponent(*material, tint, 3, 0.5f);
+    const ColorRGBAf colour = MaterialGetColor(*material, tint);
+    EXPECT_EQ(colour.r, 0.0f);
+    EXPECT_EQ(colour.g, 0.0f);
+    EXPECT_EQ(colour.b, 0.0f);
+    EXPECT_EQ(colour.a, 0.5f);
+    MaterialSetColorComponent(*material, tint, 1, 0.25f);
+    EXPECT_EQ(MaterialGetColor(*material, tint).g, 0.25f);
+    EXPECT_EQ(MaterialGetColor(*material, tint).a, 0.5f);
+}
+
 TEST_F(MaterialTest, NewMaterialDefaultsAndTheInstalledServices)
 {
     Material* material = NewPlainMaterial();

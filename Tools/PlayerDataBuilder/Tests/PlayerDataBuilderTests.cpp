@@ -961,6 +961,48 @@ TEST(PlayerDataBuilderTest, ACanvasStoresItsRenderModeSortingOrderPlaneDistanceA
     EXPECT_NE(screen.compare(camera + cameraField.size(), 2, "0\n"), 0) << "the camera's object: " << screen;
 }
 
+TEST(PlayerDataBuilderTest, ALegacyAnimationStoresItsClipsByPath)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("animation.json", R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Showcase",
+         "components": [{"class": "Animation", "fields": {"m_Animation": "clips/old", "m_Animations": ["clips/old"],
+                                                          "m_WrapMode": 2, "m_PlayAutomatically": false,
+                                                          "m_AnimatePhysics": true, "m_CullingType": 1}},
+                        "Animation"]}]},
+        "animationClips": [{"path": "clips/old", "legacy": true,
+                            "positionCurves": [{"path": "", "keys": [[0, [0, 0, 0], [0, 0, 0], [0, 0, 0]],
+                                                                     [1, [1, 0, 0], [0, 0, 0], [0, 0, 0]]]}]}]})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t described = level.find("(Animation, class 111, ");
+    ASSERT_NE(described, std::string::npos) << level;
+    const size_t plain = level.find("(Animation, class 111, ", described + 1);
+    ASSERT_NE(plain, std::string::npos) << level;
+    const std::string describedText = level.substr(described, plain - described);
+    const std::string plainText = level.substr(plain);
+    for (const char* line : {"  m_WrapMode (int): 2\n", "  m_PlayAutomatically (bool): false\n",
+                             "  m_AnimatePhysics (bool): true\n", "  m_CullingType (int): 1\n",
+                             "  m_Animations (vector): 1 element\n"})
+        EXPECT_NE(describedText.find(line), std::string::npos) << line << describedText;
+    // The default clip names the listed clip (not a null reference), and the list holds the same clip.
+    const std::string clipField = "  m_Animation (PPtr<AnimationClip>): ";
+    const size_t clip = describedText.find(clipField);
+    ASSERT_NE(clip, std::string::npos) << describedText;
+    const size_t end = describedText.find('\n', clip);
+    const std::string reference =
+        describedText.substr(clip + clipField.size(), end - clip - clipField.size());
+    EXPECT_NE(reference, "file 0, path ID 0") << describedText;
+    EXPECT_NE(describedText.find("    [0] (PPtr<AnimationClip>): " + reference + "\n"), std::string::npos)
+        << describedText;
+    for (const char* line :
+         {"  m_WrapMode (int): 0\n", "  m_PlayAutomatically (bool): true\n", "  m_CullingType (int): 0\n",
+          "  m_Animation (PPtr<AnimationClip>): file 0, path ID 0\n", "  m_Animations (vector): 0 elements"})
+        EXPECT_NE(plainText.find(line), std::string::npos) << line << plainText;
+}
+
 TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsForTheRest)
 {
     TemporaryDirectory input{"player-data-input"};
@@ -1751,6 +1793,13 @@ std::vector<BadCase> BadCases()
              R"({"name": "A", "components": [{"class": "MeshRenderer", "fields": {"m_LightmapIndex": 65536}}]})"),
          "fields.m_LightmapIndex: the field \"m_LightmapIndex\" of MeshRenderer takes a number from 0 to "
          "65535"},
+        {"AnimationClipPathNamesNoClip",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "Animation", "fields": {"m_Animations": ["clips/none"]}}]}]}})",
+         ": \"clips/none\" names no animation clip of the description"},
+        {"AnimationCullingTypeOutOfRange",
+         Scene(R"({"name": "A", "components": [{"class": "Animation", "fields": {"m_CullingType": 2}}]})"),
+         "fields.m_CullingType: the field \"m_CullingType\" of Animation takes a number from 0 to 1"},
         {"ComponentFieldOutOfRange",
          Scene(R"({"name": "A", "components": [{"class": "CanvasGroup", "fields": {"m_Alpha": 1.5}}]})"),
          "fields.m_Alpha: the field \"m_Alpha\" of CanvasGroup takes a number from 0 to 1"},

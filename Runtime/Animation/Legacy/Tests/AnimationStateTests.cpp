@@ -9,6 +9,7 @@
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
+#include "Runtime/Animation/Legacy/Tests/LegacyAnimationTest.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -226,22 +227,8 @@ TEST(AnimationStateTest, CurveArrayIsOwnedOrShared)
     EXPECT_EQ(owner.GetCurves(), nullptr);
 }
 
-class AnimationStateEngineTest : public enginetests::ScriptedEngineTest
+class AnimationStateEngineTest : public legacytests::LegacyAnimationTest
 {
-protected:
-    AnimationClip* NewClip()
-    {
-        auto* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
-            nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
-        EXPECT_NE(clip, nullptr);
-        Track(clip);
-        return clip;
-    }
-    Transform* TransformOf(GameObject& gameObject)
-    {
-        return static_cast<Transform*>(
-            GameObjectQueryComponent(gameObject, Transform::GetClassRuntimeType()));
-    }
 };
 
 TEST_F(AnimationStateEngineTest, EnablingAfterAPauseDoesNotJumpTheTime)

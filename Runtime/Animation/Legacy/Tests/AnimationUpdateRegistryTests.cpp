@@ -157,8 +157,7 @@ TEST_F(LegacyAnimationStartTest, StartFillsAndCleanupClearsTheHooks)
     PlayerLoopCallbacks& slots = GetPlayerLoopCallbacks();
     const size_t frame = static_cast<size_t>(PlayerLoopSystem::PreLateUpdate_LegacyAnimationUpdate);
     const size_t fixed = static_cast<size_t>(PlayerLoopSystem::FixedUpdate_LegacyFixedAnimationUpdate);
-    ASSERT_EQ(GetAnimationUpdateRegistry(), nullptr);
-    InitializeLegacyAnimation();
+    // The Animation class's initialisation started the runtime.
     AnimationUpdateRegistry* registry = GetAnimationUpdateRegistry();
     ASSERT_NE(registry, nullptr);
     InitializeLegacyAnimation(); // a second start changes nothing
@@ -197,5 +196,9 @@ TEST_F(LegacyAnimationStartTest, StartFillsAndCleanupClearsTheHooks)
     EXPECT_EQ(GetClipChangedHook(), nullptr);
     EXPECT_EQ(GetAnimationEventSender(), nullptr);
     EXPECT_FALSE(member.GetUpdateNode().IsLinked());
+    // A new start fills everything again (and leaves the class's clean-up its runtime to stop).
+    InitializeLegacyAnimation();
+    EXPECT_NE(GetAnimationUpdateRegistry(), nullptr);
+    EXPECT_EQ(slots.systems[frame], &LegacyAnimationUpdate);
 }
 } // namespace
