@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/Formats/VertexLayout.h"
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/ParticleSystem/ParticleFrameParams.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
@@ -264,6 +265,15 @@ uint64_t ParticleTrailVertexCount(const ParticleStorage& particles, const Partic
 size_t ParticleTrailVertexStride(const ParticleModuleSet& modules)
 {
     return modules.trail.generateLightingData ? kParticleTrailLitVertexBytes : kParticleTrailVertexBytes;
+}
+
+uint32_t ParticleTrailChannelMask(bool lit)
+{
+    auto bit = [](VertexChannel c) { return 1u << uint32_t(c); };
+    uint32_t mask = bit(VertexChannel::kPosition) | bit(VertexChannel::kColor) | bit(VertexChannel::kTexCoord0);
+    if (lit)
+        mask |= bit(VertexChannel::kNormal) | bit(VertexChannel::kTangent);
+    return mask;
 }
 
 void ComputeTrailParticleValues(TrailParticleValues& out, const ParticleStorage& particles, size_t index,

@@ -64,6 +64,9 @@ void ReleaseTrailJobData(ParticleTrailJobData& record);
 uint64_t ParticleTrailVertexCount(const ParticleStorage& particles, const ParticleModuleSet& modules);
 // 52 with lighting data, else 24.
 size_t ParticleTrailVertexStride(const ParticleModuleSet& modules);
+// The channels of the two layouts in the default stream order: position, colour and the first
+// texture coordinates, with normal and tangent when lit.
+uint32_t ParticleTrailChannelMask(bool lit);
 
 // One particle's trail values.
 struct TrailParticleValues
