@@ -304,7 +304,8 @@ void ScheduleTrailGroup(ParticleSystemRenderer* const* renderers, ParticleTrailJ
     for (size_t i = 0; i < count; ++i)
     {
         rowOf[i] = -1;
-        if (records[i].particles == nullptr || budgets[i] == 0 || ParticleTrailVertexStride(*records[i].modules) != stride)
+        if (records[i].particles == nullptr || budgets[i] == 0 ||
+            ParticleTrailVertexStride(*records[i].modules) != stride)
             continue;
         GeometryJobRow row;
         row.vertexCount = budgets[i];
@@ -323,9 +324,9 @@ void ScheduleTrailGroup(ParticleSystemRenderer* const* renderers, ParticleTrailJ
         return;
     }
     DynamicVBOChunkHandle chunk;
-    const JobFence fence = device.ScheduleDynamicVBOGeometryJob(&RunTrailRow, &ReleaseTrailBlock, block,
-                                                                block->rows.data(), uint32_t(block->rows.size()),
-                                                                GfxPrimitiveType::TriangleStrip, &chunk);
+    const JobFence fence = device.ScheduleDynamicVBOGeometryJob(
+        &RunTrailRow, &ReleaseTrailBlock, block, block->rows.data(), uint32_t(block->rows.size()),
+        GfxPrimitiveType::TriangleStrip, &chunk);
     for (size_t i = 0; i < count; ++i)
     {
         if (rowOf[i] < 0)
@@ -861,7 +862,8 @@ void ParticleRendererPrepareGeometry(ParticleSystemRenderer* const* renderers, s
     }
     if (anyTrails)
     {
-        ScheduleTrailGroup(renderers, trails.data(), trailBudgets.data(), count, kParticleTrailVertexBytes, device);
+        ScheduleTrailGroup(renderers, trails.data(), trailBudgets.data(), count, kParticleTrailVertexBytes,
+                           device);
         ScheduleTrailGroup(renderers, trails.data(), trailBudgets.data(), count, kParticleTrailLitVertexBytes,
                            device);
     }

@@ -270,7 +270,8 @@ size_t ParticleTrailVertexStride(const ParticleModuleSet& modules)
 uint32_t ParticleTrailChannelMask(bool lit)
 {
     auto bit = [](VertexChannel c) { return 1u << uint32_t(c); };
-    uint32_t mask = bit(VertexChannel::kPosition) | bit(VertexChannel::kColor) | bit(VertexChannel::kTexCoord0);
+    uint32_t mask =
+        bit(VertexChannel::kPosition) | bit(VertexChannel::kColor) | bit(VertexChannel::kTexCoord0);
     if (lit)
         mask |= bit(VertexChannel::kNormal) | bit(VertexChannel::kTangent);
     return mask;
