@@ -50,6 +50,80 @@ ColorRGBA32 EvaluateGradient(const MinMaxGradient& gradient, float t, float r)
     return out[0];
 }
 
+// The trail's curves as the builder reads them: a constant curve or a single-colour gradient is
+// evaluated once (neither reads t or the random value), and the random values are drawn only when a
+// random mode reads them.
+struct TrailForms
+{
+    explicit TrailForms(const TrailModule& trail)
+    {
+        widthConstant = trail.widthOverTrail.minMaxState == kCurveModeConstant;
+        if (widthConstant)
+            width = EvaluateCurve(trail.widthOverTrail, 0.0f, 0.0f);
+        trailColorConstant = trail.colorOverTrail.minMaxState == kGradientModeColor;
+        if (trailColorConstant)
+            trailColor = EvaluateGradient(trail.colorOverTrail, 0.0f, 0.0f);
+        lifetimeColorConstant = trail.colorOverLifetime.minMaxState == kGradientModeColor;
+        if (lifetimeColorConstant)
+            lifetimeColor = EvaluateGradient(trail.colorOverLifetime, 0.0f, 0.0f);
+        needsRandom = trail.widthOverTrail.minMaxState == kCurveModeRandomCurves ||
+                      trail.widthOverTrail.minMaxState == kCurveModeRandomConstants ||
+                      trail.colorOverTrail.minMaxState >= kGradientModeRandomColors ||
+                      trail.colorOverLifetime.minMaxState >= kGradientModeRandomColors;
+    }
+    bool widthConstant = false;
+    bool trailColorConstant = false;
+    bool lifetimeColorConstant = false;
+    bool needsRandom = true;
+    float width = 1.0f;
+    ColorRGBA32 trailColor{255, 255, 255, 255};
+    ColorRGBA32 lifetimeColor{255, 255, 255, 255};
+};
+
+bool IsWhite(ColorRGBA32 c)
+{
+    return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+}
+
+// (a × (b + 1)) >> 8 leaves a channel as it is when b is 255.
+ColorRGBA32 Modulate(ColorRGBA32 a, ColorRGBA32 b)
+{
+    return IsWhite(b) ? a : Color32ModulateFast(a, b);
+}
+
+void ComputeValues(TrailParticleValues& out, const ParticleStorage& particles, size_t index,
+                   const ParticleTrailJobData& record, const ColorRGBA32* colors, float widthScale,
+                   const TrailForms* forms)
+{
+    const TrailModule& trail = record.modules->trail;
+    const uint32_t seed = particles.randomSeed[index];
+    if (forms == nullptr || forms->needsRandom)
+    {
+        out.random[0] = ParticleRandom01(seed, kTrailLifetimeColorSeedOffset);
+        out.random[1] = ParticleRandom01(seed, kTrailAlongSeedOffset);
+    }
+    else
+        out.random[0] = out.random[1] = 0.0f;
+    float f = 1.0f;
+    if (trail.sizeAffectsWidth)
+    {
+        const ParticleFloatArray* sizes = particles.usesSize ? particles.size : particles.startSize;
+        // The y and z sets exist only with 3D sizes.
+        const bool sizes3D = particles.uses3DSize;
+        f = SizeFactor(sizes[0][index], sizes3D ? sizes[1][index] : 1.0f, sizes3D ? sizes[2][index] : 1.0f,
+                       sizes3D, record.meshRenderMode != 0);
+    }
+    out.width = widthScale * f;
+    ColorRGBA32 color(255, 255, 255, 255);
+    if (trail.inheritParticleColor && colors != nullptr)
+        color = colors[index];
+    const ColorRGBA32 overLifetime =
+        forms != nullptr && forms->lifetimeColorConstant
+            ? forms->lifetimeColor
+            : EvaluateGradient(trail.colorOverLifetime, particles.agePercent[index] * 0.01f, out.random[0]);
+    out.color = Modulate(color, overLifetime);
+}
+
 // The builder's scratch: the line preparation for up to capacity points and the input points.
 struct TrailScratch
 {
@@ -66,6 +140,7 @@ struct TrailWriter
     const ParticleStorage& particles;
     const ColorRGBA32* colors;
     float widthScale;
+    const TrailForms& forms;
     size_t stride;
     uint8_t* cursor;
     uint8_t* end;
@@ -109,7 +184,7 @@ struct TrailWriter
             const size_t particle = particleOf(j);
             if (particle != valuesOf)
             {
-                ComputeTrailParticleValues(values, particles, particle, record, colors, widthScale);
+                ComputeValues(values, particles, particle, record, colors, widthScale, &forms);
                 valuesOf = particle;
             }
             float t;
@@ -125,10 +200,13 @@ struct TrailWriter
                 u = t * total;
             else if (mode == 3)
                 u = float(j);
-            const float width = EvaluateCurve(trail.widthOverTrail, t, values.random[1]) * values.width;
-            const float h = 0.5f * width;
-            const ColorRGBA32 color = Color32ModulateFast(
-                values.color, EvaluateGradient(trail.colorOverTrail, t, values.random[1]));
+            const float along =
+                forms.widthConstant ? forms.width : EvaluateCurve(trail.widthOverTrail, t, values.random[1]);
+            const float h = 0.5f * (along * values.width);
+            const ColorRGBA32 color =
+                Modulate(values.color, forms.trailColorConstant
+                                           ? forms.trailColor
+                                           : EvaluateGradient(trail.colorOverTrail, t, values.random[1]));
             const float* p = prep.positions + j * 4;
             TrailPointKind kind = TrailPointKind::kInterior;
             const float* normal;
@@ -281,38 +359,25 @@ void ComputeTrailParticleValues(TrailParticleValues& out, const ParticleStorage&
                                 const ParticleTrailJobData& record, const ColorRGBA32* colors,
                                 float widthScale)
 {
-    const TrailModule& trail = record.modules->trail;
-    const uint32_t seed = particles.randomSeed[index];
-    out.random[0] = ParticleRandom01(seed, kTrailLifetimeColorSeedOffset);
-    out.random[1] = ParticleRandom01(seed, kTrailAlongSeedOffset);
-    float f = 1.0f;
-    if (trail.sizeAffectsWidth)
-    {
-        const ParticleFloatArray* sizes = particles.usesSize ? particles.size : particles.startSize;
-        // The y and z sets exist only with 3D sizes.
-        const bool sizes3D = particles.uses3DSize;
-        f = SizeFactor(sizes[0][index], sizes3D ? sizes[1][index] : 1.0f, sizes3D ? sizes[2][index] : 1.0f,
-                       sizes3D, record.meshRenderMode != 0);
-    }
-    out.width = widthScale * f;
-    ColorRGBA32 color(255, 255, 255, 255);
-    if (trail.inheritParticleColor && colors != nullptr)
-        color = colors[index];
-    const float age = particles.agePercent[index] * 0.01f;
-    out.color = Color32ModulateFast(color, EvaluateGradient(trail.colorOverLifetime, age, out.random[0]));
+    ComputeValues(out, particles, index, record, colors, widthScale, nullptr);
 }
 
 void SortRibbonRecords(RibbonRecord* records, size_t count)
 {
-    std::sort(records, records + count,
-              [](const RibbonRecord& a, const RibbonRecord& b)
-              {
-                  if (a.ribbonKey != b.ribbonKey)
-                      return a.ribbonKey > b.ribbonKey;
-                  if (a.ageKey != b.ageKey)
-                      return a.ageKey > b.ageKey;
-                  return a.particle < b.particle;
-              });
+    if (records == nullptr || count < 2)
+        return;
+    auto before = [](const RibbonRecord& a, const RibbonRecord& b)
+    {
+        if (a.ribbonKey != b.ribbonKey)
+            return a.ribbonKey > b.ribbonKey;
+        if (a.ageKey != b.ageKey)
+            return a.ageKey > b.ageKey;
+        return a.particle < b.particle;
+    };
+    // Particles are appended as they are born, so the records usually come oldest first already.
+    if (std::is_sorted(records, records + count, before))
+        return;
+    std::sort(records, records + count, before);
 }
 
 void WriteTrailPointLit(uint8_t*& cursor, const Matrix4x4f& cameraToWorld, TrailPointKind kind,
@@ -369,8 +434,9 @@ size_t BuildParticleTrails(const ParticleTrailJobData& record, void* vertices, s
     if (trail.inheritParticleColor)
         PrepareInheritedColors(particles, modules, colors);
     const float widthScale = std::cbrt(std::fabs(record.scale.x * record.scale.y * record.scale.z));
-    TrailWriter writer{record,     trail,  particles, colors.empty() ? nullptr : colors.data(),
-                       widthScale, stride, start,     end};
+    const TrailForms forms(trail);
+    TrailWriter writer{record, trail, particles, colors.empty() ? nullptr : colors.data(), widthScale, forms,
+                       stride, start, end};
 
     if (!perParticle)
     {
@@ -468,7 +534,7 @@ size_t BuildParticleTrails(const ParticleTrailJobData& record, void* vertices, s
                 pts[c - 1] = p + (q - p) * f;
             }
             TrailParticleValues values;
-            ComputeTrailParticleValues(values, particles, i, record, writer.colors, widthScale);
+            ComputeValues(values, particles, i, record, writer.colors, widthScale, &forms);
             writer.Strip(scratch, pts, c, values.width, [i](size_t) { return i; });
         }
     }

@@ -89,7 +89,7 @@ struct RibbonRecord
     uint32_t ribbonKey = 0;
 };
 static_assert(sizeof(RibbonRecord) == 12, "ribbon records are 12 bytes");
-// Equal keys keep the particle order, so the result does not depend on the sort.
+// Equal keys keep their order (the particle order, as the builder makes them).
 void SortRibbonRecords(RibbonRecord* records, size_t count);
 
 // Which vertices a strip point writes (offset o: h·E at the ends, h·N inside, h the half width):
