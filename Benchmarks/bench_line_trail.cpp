@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Benchmarks/BenchPlainStrip.h"
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleFrameParams.h"
@@ -99,26 +100,12 @@ void BM_LineRenderers1k_Engine(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLines * kPointsPerLine));
 }
 
-// The baseline strip: two 24-byte vertices a point across the segment's view-facing perpendicular,
-// half wide to each side, without joins, curve or gradient.
+// The baseline strip of camera-space builds: the points go through the camera first.
 void WritePlainStrip(uint8_t*& cursor, const Matrix4x4f& camera, const Matrix4x4f& fromCamera,
                      const Vector3f* points, size_t count, float half, uint32_t color)
 {
-    for (size_t i = 0; i < count; ++i)
-    {
-        const Vector3f p = camera.MultiplyPoint3(points[i]);
-        const Vector3f q = camera.MultiplyPoint3(points[i + 1 < count ? i + 1 : i]);
-        const Vector3f r = camera.MultiplyPoint3(points[i + 1 < count ? i : i - 1]);
-        const Vector3f d(q.x - r.x, q.y - r.y, q.z - r.z);
-        float px = p.y * d.z - p.z * d.y;
-        float py = p.z * d.x - p.x * d.z;
-        const float len = std::sqrt(px * px + py * py);
-        px = px / len * half;
-        py = py / len * half;
-        const float u = float(i) / float(count - 1);
-        WriteLineVertex(cursor, fromCamera, p.x - px, p.y - py, p.z, color, u, 1.0f);
-        WriteLineVertex(cursor, fromCamera, p.x + px, p.y + py, p.z, color, u, 0.0f);
-    }
+    WritePlainStrip(cursor, fromCamera, points, count, half, color,
+                    [&camera](const Vector3f& p) { return camera.MultiplyPoint3(p); });
 }
 
 void BM_LineRenderers1k_PlainLoop(benchmark::State& state)
