@@ -56,10 +56,11 @@ struct TrailScene
     TrailScene& operator=(const TrailScene&) = delete;
 
     // Builds into a row of budget vertices (filled with 0xCD first); answers the vertices written.
-    size_t Build(size_t budget, std::vector<uint8_t>& row)
+    // simulatesInWorldSpace false: particles in the space of localToWorld.
+    size_t Build(size_t budget, std::vector<uint8_t>& row, bool simulatesInWorldSpace = true)
     {
         ParticleTrailJobData record;
-        FillTrailJobData(record, storage, &modules, 1, params, params.particleToWorld, true, false);
+        FillTrailJobData(record, storage, &modules, 1, params, localToWorld, simulatesInWorldSpace, false);
         row.assign(budget * ParticleTrailVertexStride(modules), 0xCD);
         const size_t written = BuildParticleTrails(record, row.data(), budget);
         ReleaseTrailJobData(record);
@@ -69,6 +70,7 @@ struct TrailScene
     ParticleStorage* storage;
     ParticleModuleSet modules;
     ParticleFrameParams params;
+    Matrix4x4f localToWorld = Translation(0.0f, 0.0f, 0.0f);
 };
 
 Vector3f PositionAt(const std::vector<uint8_t>& row, size_t stride, size_t v)
@@ -279,6 +281,95 @@ TEST(ParticleTrailGeometry, PerParticleStripMatchesTheModelInEveryTextureMode)
                 }
             }
         }
+}
+
+// Midpoint of the last point's pair: the trail's end.
+Vector3f TrailEnd(const std::vector<uint8_t>& row, size_t vertices)
+{
+    const Vector3f a = PositionAt(row, kParticleTrailVertexBytes, vertices - 3);
+    const Vector3f b = PositionAt(row, kParticleTrailVertexBytes, vertices - 2);
+    return Vector3f(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.5f * (a.z + b.z));
+}
+
+TEST(ParticleTrailGeometry, TheTrailEndsWhereItsPointOfTheTrailLifetimeWouldLie)
+{
+    // The oldest point (x = 5) was recorded at time 1, its successor (x = 1) at time 2; the particle
+    // is at x = 0. The end moves from the oldest point towards its successor by ((T − L) − 1) / 1.
+    struct Case
+    {
+        float clockMinusLifetime;
+        int32_t recorded;
+        float expectedEnd;
+    };
+    const Case cases[] = {{1.25f, 2, 4.0f}, {1.0f, 2, 5.0f}, {0.5f, 2, 5.0f},
+                          {2.0f, 2, 1.0f},  {3.0f, 2, 1.0f}, {1.25f, 1, 1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "T - L " << c.clockMinusLifetime << ", " << c.recorded << " recorded");
+        TrailScene scene(1);
+        TrailModule& trail = scene.modules.trail;
+        trail.sizeAffectsWidth = false;
+        trail.ratio = 0.0f; // the pass below only moves the clock
+        const float lifetime = trail.ComputeTrailLifetime(*scene.storage, 0);
+        const float clock = c.clockMinusLifetime + lifetime;
+        Matrix4x4f identity;
+        Matrix4x4fSetIdentity(identity);
+        trail.UpdateTrails(*scene.storage, 0, clock, identity, false);
+        ASSERT_EQ(trail.GetClock(), clock);
+        ParticleTrailHistory& h = scene.storage->trails;
+        // Slot 0 the oldest, slot 1 its successor (the newest).
+        h.points[0].position = Vector3f(c.recorded == 2 ? 5.0f : 1.0f, 0.0f, 0.0f);
+        h.points[0].time = c.recorded == 2 ? 1.0f : 2.0f;
+        h.points[1].position = Vector3f(1.0f, 0.0f, 0.0f);
+        h.points[1].time = 2.0f;
+        h.oldest[0] = c.recorded == 2 ? 0 : 1;
+        h.newest[0] = 1;
+        h.pointCount[0] = c.recorded;
+        const size_t budget = size_t(ParticleTrailVertexCount(*scene.storage, scene.modules));
+        ASSERT_EQ(budget, size_t(2 * (c.recorded + 1) + 2));
+        std::vector<uint8_t> row;
+        ASSERT_EQ(scene.Build(budget, row), budget);
+        const Vector3f end = TrailEnd(row, budget);
+        EXPECT_NEAR(end.x, c.expectedEnd, 1e-5f);
+        EXPECT_NEAR(end.y, 0.0f, 1e-5f);
+    }
+}
+
+TEST(ParticleTrailGeometry, WorldSpacePointsOfALocalSystemStartAtTheParticleOrItsNewestPoint)
+{
+    // The system sits at x = 10; the particle is at local x = 0.5, its world-space points at x = 12
+    // (newest) and 14. A living particle starts its trail at its own world position, a dead one (age
+    // above 100) at its newest point.
+    struct Case
+    {
+        float agePercent;
+        float expectedStart;
+    };
+    const Case cases[] = {{50.0f, 10.5f}, {100.0f, 10.5f}, {150.0f, 12.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.agePercent);
+        TrailScene scene(1);
+        scene.modules.trail.worldSpace = true;
+        scene.modules.trail.sizeAffectsWidth = false;
+        scene.localToWorld = Translation(10.0f, 0.0f, 0.0f);
+        scene.storage->position[0][0] = 0.5f;
+        scene.storage->agePercent[0] = c.agePercent;
+        ParticleTrailHistory& h = scene.storage->trails;
+        h.points[0].position = Vector3f(14.0f, 0.0f, 0.0f);
+        h.points[1].position = Vector3f(12.0f, 0.0f, 0.0f);
+        h.points[0].time = h.points[1].time = 0.0f;
+        h.oldest[0] = 0;
+        h.newest[0] = 1;
+        h.pointCount[0] = 2;
+        std::vector<uint8_t> row;
+        ASSERT_EQ(scene.Build(8, row, false), 8u);
+        const Vector3f a = PositionAt(row, kParticleTrailVertexBytes, 1);
+        const Vector3f b = PositionAt(row, kParticleTrailVertexBytes, 2);
+        EXPECT_NEAR(0.5f * (a.x + b.x), c.expectedStart, 1e-5f);
+        EXPECT_NEAR(TrailEnd(row, 8).x, 14.0f, 1e-5f);
+    }
 }
 
 TEST(ParticleTrailGeometry, SortPutsHigherRibbonKeysThenOlderParticlesFirst)
