@@ -11,17 +11,30 @@
 // dropped (a 0.5 s lifetime, the oldest kept until the point after it expired) and the points' box
 // kept. Engine uses the trail's point ring; StdDeque keeps the same points in a std::deque a trail
 // under the same rules. Items per second count trail updates.
+// Ribbons10k: 10,000 living particles on a helix joined into 4 ribbons. Engine builds the
+// particle renderer's trail row (BuildParticleTrails: the ribbon records sorted by age, the
+// camera-space strip preparation, the width and colour curves and the 24-byte vertices); PlainLoop
+// gathers each ribbon's particles and writes the same plain strip as the lines' baseline. Items per
+// second count particles. Goals: LineRenderers1k and Ribbons10k within 3x, TrailPoints1k at least as
+// fast.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "Benchmarks/BenchPlainStrip.h"
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/ParticleSystem/ParticleFrameParams.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleTrailGeometry.h"
 
 namespace
 {
@@ -96,6 +109,14 @@ void BM_LineRenderers1k_Engine(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLines * kPointsPerLine));
 }
 
+// The baseline strip of camera-space builds: the points go through the camera first.
+void WritePlainStrip(uint8_t*& cursor, const Matrix4x4f& camera, const Matrix4x4f& fromCamera,
+                     const Vector3f* points, size_t count, float half, uint32_t color)
+{
+    WritePlainStrip(cursor, fromCamera, points, count, half, color,
+                    [&camera](const Vector3f& p) { return camera.MultiplyPoint3(p); });
+}
+
 void BM_LineRenderers1k_PlainLoop(benchmark::State& state)
 {
     const std::vector<Vector3f> points = MakeLines();
@@ -103,30 +124,12 @@ void BM_LineRenderers1k_PlainLoop(benchmark::State& state)
     Matrix4x4f fromLine;
     Matrix4x4InvertAffine(camera, fromLine);
     std::vector<uint8_t> chunk(kLines * kPointsPerLine * 2 * kLineVertexBytes);
-    const float half = 0.1f;
-    const uint32_t color = 0xFFFFFFFFu;
     for (auto _ : state)
     {
         uint8_t* cursor = chunk.data();
         for (size_t line = 0; line < kLines; ++line)
-        {
-            const Vector3f* linePoints = points.data() + line * kPointsPerLine;
-            for (size_t i = 0; i < kPointsPerLine; ++i)
-            {
-                const Vector3f p = camera.MultiplyPoint3(linePoints[i]);
-                const Vector3f q = camera.MultiplyPoint3(linePoints[i + 1 < kPointsPerLine ? i + 1 : i]);
-                const Vector3f r = camera.MultiplyPoint3(linePoints[i + 1 < kPointsPerLine ? i : i - 1]);
-                const Vector3f d(q.x - r.x, q.y - r.y, q.z - r.z);
-                float px = p.y * d.z - p.z * d.y;
-                float py = p.z * d.x - p.x * d.z;
-                const float len = std::sqrt(px * px + py * py);
-                px = px / len * half;
-                py = py / len * half;
-                const float u = float(i) / float(kPointsPerLine - 1);
-                WriteLineVertex(cursor, fromLine, p.x - px, p.y - py, p.z, color, u, 1.0f);
-                WriteLineVertex(cursor, fromLine, p.x + px, p.y + py, p.z, color, u, 0.0f);
-            }
-        }
+            WritePlainStrip(cursor, camera, fromLine, points.data() + line * kPointsPerLine, kPointsPerLine,
+                            0.1f, 0xFFFFFFFFu);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLines * kPointsPerLine));
@@ -259,10 +262,93 @@ void BM_TrailPoints1k_StdDeque(benchmark::State& state)
     state.counters["points"] = double(live);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kTrails) * kFrames);
 }
+
+constexpr size_t kRibbonParticles = 10000;
+constexpr int32_t kRibbons = 4;
+
+struct RibbonWorld
+{
+    RibbonWorld() : storage(ParticleStorageCreate(kMemParticles)), modules(kMemParticles)
+    {
+        ParticleStorageResize(*storage, kRibbonParticles);
+        for (size_t i = 0; i < kRibbonParticles; ++i)
+        {
+            const float a = 0.01f * float(i);
+            storage->position[0][i] = std::cos(a) * 3.0f;
+            storage->position[1][i] = 0.001f * float(i);
+            storage->position[2][i] = std::sin(a) * 3.0f;
+            storage->startSize[0][i] = 0.2f;
+            // Born in index order, as emission appends them: the oldest first.
+            storage->agePercent[i] = 100.0f * float(kRibbonParticles - i) / float(kRibbonParticles);
+            storage->invStartLifetime[i] = 0.5f;
+            storage->randomSeed[i] = 17u + uint32_t(i) * 2654435761u;
+            storage->color[i] = ColorRGBA32(255, 200, 100, 255);
+        }
+        modules.trail.enabled = true;
+        modules.trail.mode = kTrailModeRibbon;
+        modules.trail.ribbonCount = kRibbons;
+        Matrix4x4fSetIdentity(params.worldToCamera);
+        params.worldToCamera.m_Data[14] = 10.0f;
+        Matrix4x4fSetIdentity(params.cameraToWorld);
+        params.cameraToWorld.m_Data[14] = -10.0f;
+        Matrix4x4fSetIdentity(params.particleToWorld);
+        params.particleToCamera = params.worldToCamera;
+    }
+    ~RibbonWorld() { ParticleStorageRelease(storage); }
+    RibbonWorld(const RibbonWorld&) = delete;
+    RibbonWorld& operator=(const RibbonWorld&) = delete;
+
+    ParticleStorage* storage;
+    ParticleModuleSet modules;
+    ParticleFrameParams params;
+};
+
+void BM_Ribbons10k_Engine(benchmark::State& state)
+{
+    RibbonWorld world;
+    ParticleTrailJobData record;
+    FillTrailJobData(record, world.storage, &world.modules, 1, world.params, world.params.particleToWorld,
+                     true, false);
+    const size_t budget = size_t(ParticleTrailVertexCount(*world.storage, world.modules));
+    std::vector<uint8_t> row(budget * kParticleTrailVertexBytes);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(BuildParticleTrails(record, row.data(), budget));
+        benchmark::ClobberMemory();
+    }
+    ReleaseTrailJobData(record);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kRibbonParticles));
+}
+
+void BM_Ribbons10k_PlainLoop(benchmark::State& state)
+{
+    RibbonWorld world;
+    const ParticleStorage& s = *world.storage;
+    std::vector<uint8_t> row(2 * kRibbonParticles * kParticleTrailVertexBytes);
+    std::vector<Vector3f> points(kRibbonParticles);
+    for (auto _ : state)
+    {
+        uint8_t* cursor = row.data();
+        // Ribbon r gathers every kRibbons-th particle from r, then is written as one plain strip.
+        for (size_t r = 0; r < size_t(kRibbons); ++r)
+        {
+            size_t count = 0;
+            for (size_t i = r; i < kRibbonParticles; i += size_t(kRibbons))
+                points[count++] = Vector3f(s.position[0][i], s.position[1][i], s.position[2][i]);
+            WritePlainStrip(cursor, world.params.worldToCamera, world.params.cameraToWorld, points.data(),
+                            count, 0.1f, 0xFFFFFFFFu);
+        }
+        benchmark::DoNotOptimize(row.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kRibbonParticles));
+}
 } // namespace
 
 BENCHMARK(BM_LineRenderers1k_Engine)->Name("LineRenderers1k/Engine");
 BENCHMARK(BM_LineRenderers1k_PlainLoop)->Name("LineRenderers1k/PlainLoop");
 BENCHMARK(BM_TrailPoints1k_Engine)->Name("TrailPoints1k/Engine");
 BENCHMARK(BM_TrailPoints1k_StdDeque)->Name("TrailPoints1k/StdDeque");
+BENCHMARK(BM_Ribbons10k_Engine)->Name("Ribbons10k/Engine");
+BENCHMARK(BM_Ribbons10k_PlainLoop)->Name("Ribbons10k/PlainLoop");
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Benchmarks/BenchPlainStrip.h"
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -69,22 +70,9 @@ void BM_Line10k_PlainStrip(benchmark::State& state)
     for (auto _ : state)
     {
         uint8_t* cursor = buffer.data();
-        for (size_t i = 0; i < kPoints; ++i)
-        {
-            const Vector3f& p = points[i];
-            const Vector3f& q = points[i + 1 < kPoints ? i + 1 : i];
-            const Vector3f& r = points[i + 1 < kPoints ? i : i - 1];
-            const Vector3f d(q.x - r.x, q.y - r.y, q.z - r.z);
-            // The view-facing perpendicular: x and y of p × d, normalised.
-            float px = p.y * d.z - p.z * d.y;
-            float py = p.z * d.x - p.x * d.z;
-            const float len = std::sqrt(px * px + py * py);
-            px = px / len * half;
-            py = py / len * half;
-            const float u = float(i) / float(kPoints - 1);
-            WriteLineVertex(cursor, output, p.x - px, p.y - py, p.z, color, u, 1.0f);
-            WriteLineVertex(cursor, output, p.x + px, p.y + py, p.z, color, u, 0.0f);
-        }
+        // The points are in view space already.
+        WritePlainStrip(cursor, output, points.data(), kPoints, half, color,
+                        [](const Vector3f& p) { return p; });
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPoints));

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Random.h"
@@ -19,6 +20,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleTrailGeometry.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
 #include "Runtime/Shaders/Material.h"
@@ -198,6 +200,17 @@ struct MeshCounts
     uint32_t indices = 0;
 };
 
+// The manager waits for every fence of the frame before a system frees what the jobs read.
+void KeepRendererFence(const JobFence& fence)
+{
+    if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+    {
+        if (manager->rendererFences[0].group != nullptr)
+            manager->rendererFenceList.push_back(manager->rendererFences[0]);
+        manager->rendererFences[0] = fence;
+    }
+}
+
 // Plans and schedules the rows of the staged renderers whose request has particles: one chunk, one
 // job per row. A scheduled renderer's job data moves into the block (its slot left empty).
 void ScheduleRowGroup(ParticleSystemRenderer* const* renderers, const ParticleRowRequest* requests,
@@ -247,12 +260,105 @@ void ScheduleRowGroup(ParticleSystemRenderer* const* renderers, const ParticleRo
         node.geometryFence = fence;
         node.chunk = chunk;
     }
-    if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+    KeepRendererFence(fence);
+}
+
+// One camera's trail rows of one vertex stride, with their records.
+struct ParticleTrailBlock
+{
+    dynamic_array<GeometryJobRow> rows{kMemTempJobAlloc};
+    dynamic_array<ParticleTrailJobData> records{kMemTempJobAlloc};
+};
+
+void ReleaseTrailBlock(void* userData)
+{
+    auto* block = static_cast<ParticleTrailBlock*>(userData);
+    // Records whose job never ran still hold their storage reference.
+    for (ParticleTrailJobData& record : block->records)
+        ReleaseTrailJobData(record);
+    DeleteWithLabel(block, kMemTempJobAlloc);
+}
+
+void RunTrailRow(void* userData, unsigned index)
+{
+    auto* block = static_cast<ParticleTrailBlock*>(userData);
+    if (index >= block->rows.size())
+        return;
+    const GeometryJobRow& row = block->rows[index];
+    ParticleTrailJobData& record = block->records[index];
+    if (row.vertexData != nullptr)
+        ParticleTrailJob(record, row.vertexData, row.vertexCount);
+    else
+        ReleaseTrailJobData(record);
+}
+
+// Schedules one trail strip row per renderer whose record asks for vertices of this stride, in one
+// chunk drawn as a triangle strip. The records scheduled move into the block (their slots emptied).
+void ScheduleTrailGroup(ParticleSystemRenderer* const* renderers, ParticleTrailJobData* records,
+                        const uint32_t* budgets, size_t count, size_t stride, GfxDevice& device)
+{
+    auto* block = NEW_WITH_LABEL(ParticleTrailBlock, kMemTempJobAlloc)();
+    dynamic_array<int32_t> rowOf(count, kMemTempAlloc);
+    dynamic_array<uint32_t> offsets(count, kMemTempAlloc);
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < count; ++i)
     {
-        if (manager->rendererFences[0].group != nullptr)
-            manager->rendererFenceList.push_back(manager->rendererFences[0]);
-        manager->rendererFences[0] = fence;
+        rowOf[i] = -1;
+        if (records[i].particles == nullptr || budgets[i] == 0 ||
+            ParticleTrailVertexStride(*records[i].modules) != stride)
+            continue;
+        GeometryJobRow row;
+        row.vertexCount = budgets[i];
+        row.vertexStride = uint32_t(stride);
+        row.indexStride = 2;
+        rowOf[i] = int32_t(block->rows.size());
+        offsets[i] = uint32_t(bytes);
+        bytes += uint64_t(budgets[i]) * stride;
+        block->rows.push_back(row);
+        block->records.push_back(records[i]);
+        records[i] = ParticleTrailJobData();
     }
+    if (block->rows.empty())
+    {
+        ReleaseTrailBlock(block);
+        return;
+    }
+    DynamicVBOChunkHandle chunk;
+    const JobFence fence = device.ScheduleDynamicVBOGeometryJob(
+        &RunTrailRow, &ReleaseTrailBlock, block, block->rows.data(), uint32_t(block->rows.size()),
+        GfxPrimitiveType::TriangleStrip, &chunk);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (rowOf[i] < 0)
+            continue;
+        ParticleNodeData& node = renderers[i]->GetNodeData();
+        node.trailFence = fence;
+        node.trailChunk = chunk;
+        node.trailVertexCount = budgets[i];
+        node.trailVertexOffset = offsets[i];
+        node.trailLighting = stride == kParticleTrailLitVertexBytes ? 1 : 0;
+    }
+    KeepRendererFence(fence);
+}
+
+// The vertices the renderer's trails need this frame, 0 when it draws none: the trail module on, a
+// second material, and at most the line renderer's vertex data a renderer.
+uint32_t PlanTrailVertices(const ParticleSystemRenderer& renderer, const ParticleSystem& system)
+{
+    const ParticleModuleSet& modules = system.GetModules();
+    if (!modules.trail.enabled || renderer.GetMaterialCount() < 2)
+        return 0;
+    const uint64_t count = ParticleTrailVertexCount(system.GetParticles(), modules);
+    if (count == 0)
+        return 0;
+    if (!LineVertexDataWithinBudget(count, ParticleTrailVertexStride(modules)))
+    {
+        ErrorStringObject(renderer.GetInstanceID(),
+                          "Attempting to render too many vertices in a particle system's trails; the trails "
+                          "are skipped this frame.");
+        return 0;
+    }
+    return uint32_t(count);
 }
 
 } // namespace
@@ -666,10 +772,16 @@ void ParticleRendererPrepareGeometry(ParticleSystemRenderer* const* renderers, s
     dynamic_array<ParticleRowRequest> requests(count, kMemTempAlloc);
     // Each renderer's job data is made in place first; the rows are packed after planning.
     dynamic_array<ParticleGeometryJobData*> staged(count, kMemTempAlloc);
+    // The trail rows, drawn with each renderer's second material.
+    dynamic_array<ParticleTrailJobData> trails(count, kMemTempAlloc);
+    dynamic_array<uint32_t> trailBudgets(count, kMemTempAlloc);
+    bool anyTrails = false;
     for (size_t i = 0; i < count; ++i)
     {
         staged[i] = nullptr;
         requests[i] = ParticleRowRequest();
+        trails[i] = ParticleTrailJobData();
+        trailBudgets[i] = 0;
         ParticleSystemRenderer* renderer = renderers[i];
         if (renderer == nullptr)
             continue;
@@ -704,6 +816,14 @@ void ParticleRendererPrepareGeometry(ParticleSystemRenderer* const* renderers, s
         job->layout = layout;
         ParticleFrameSource source = MakeFrameSource(*system, device);
         PrepareParticleFrameParams(*renderer, source, context, job->params, job->settings);
+        trailBudgets[i] = PlanTrailVertices(*renderer, *system);
+        if (trailBudgets[i] != 0)
+        {
+            FillTrailJobData(trails[i], &system->GetParticles(), &system->GetModules(), job->labelIdentifier,
+                             job->params, source.localToWorld, source.simulatesInWorldSpace,
+                             mode == ParticleRenderMode::kMesh);
+            anyTrails = true;
+        }
         ParticleRowRequest& request = requests[i];
         request.renderMode = uint16_t(mode);
         request.particleCount = node.particleCount;
@@ -740,6 +860,15 @@ void ParticleRendererPrepareGeometry(ParticleSystemRenderer* const* renderers, s
             if (group[i].particleCount != 0)
                 requests[i].vertexStride = 0;
     }
+    if (anyTrails)
+    {
+        ScheduleTrailGroup(renderers, trails.data(), trailBudgets.data(), count, kParticleTrailVertexBytes,
+                           device);
+        ScheduleTrailGroup(renderers, trails.data(), trailBudgets.data(), count, kParticleTrailLitVertexBytes,
+                           device);
+    }
+    for (size_t i = 0; i < count; ++i)
+        ReleaseTrailJobData(trails[i]);
     for (size_t i = 0; i < count; ++i)
         if (staged[i] != nullptr)
         {

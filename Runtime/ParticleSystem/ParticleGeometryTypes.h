@@ -69,7 +69,10 @@ struct ParticleNodeData
     // The vertex layout of the renderer's particles (channel mask of the default stream-0 layout).
     uint32_t vertexChannelMask = 0;
     uint32_t vertexStride = 0;
+    // The trail strip: its chunk (a triangle strip of 24- or 52-byte vertices, trailLighting set
+    // for the latter), its byte offset there and its vertex count.
     JobFence trailFence;
+    DynamicVBOChunkHandle trailChunk;
     uint32_t trailVertexCount = 0;
     uint32_t trailVertexOffset = 0;
     uint8_t trailLighting = 0;

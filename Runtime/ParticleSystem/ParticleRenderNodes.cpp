@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleTrailGeometry.h"
 
 namespace
 {
@@ -28,6 +29,19 @@ const ParticleRenderNodeData* NodeData(const RenderNode& node)
 bool SameChunk(const DynamicVBOChunkHandle& a, const DynamicVBOChunkHandle& b)
 {
     return a.chunkId == b.chunkId && a.frameStamp == b.frameStamp;
+}
+
+// The renderer's trail strip, one non-indexed draw.
+void DrawParticleTrail(GfxDevice& device, const ParticleNodeData& data)
+{
+    if (data.trailVertexCount == 0)
+        return;
+    DynamicVBODrawParams draw;
+    draw.vertexStride = data.trailLighting != 0 ? kParticleTrailLitVertexBytes : kParticleTrailVertexBytes;
+    draw.vertexOffset = data.trailVertexOffset;
+    draw.vertexCount = data.trailVertexCount;
+    DrawDynamicVBOGeometryJobChunk(device, data.trailChunk, ParticleTrailChannelMask(data.trailLighting != 0),
+                                   &draw, 1);
 }
 
 // The particle entries of a batch, drawn in runs of one chunk (nodes of one layout share one).
@@ -47,7 +61,14 @@ void DrawParticleEntries(GfxDevice& device, const RenderNode* nodes, const Rende
     for (size_t i = 0; i < count; ++i)
     {
         if (run[i].subMesh == kParticleTrailMaterialIndex)
+        {
+            // Trails lie in a strip chunk of their own: the particles before them are drawn first.
+            flush();
+            head = nullptr;
+            if (const ParticleRenderNodeData* data = NodeData(nodes[run[i].node]))
+                DrawParticleTrail(device, data->data);
             continue;
+        }
         const ParticleRenderNodeData* data = NodeData(nodes[run[i].node]);
         if (data == nullptr || data->data.particleCount == 0)
             continue;

@@ -27,6 +27,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleTrailGeometry.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -684,6 +685,74 @@ TEST_F(ParticleEngineWritersTest, BillboardsAreWrittenWithTheRenderersLayout)
         const float* third = &vertices[(4 * p + 2) * kStride / 4];
         EXPECT_NEAR(std::fabs(first[0] - third[0]), 0.5f, 1e-5f) << p;
         EXPECT_NEAR(std::fabs(first[1] - third[1]), 0.5f, 1e-5f) << p;
+    }
+}
+
+TEST_F(ParticleGeometryStepTest, TrailsGetAStripRowOfTheirOwnDrawnWithTheSecondMaterial)
+{
+    struct Case
+    {
+        bool secondMaterial;
+        bool lit;
+        uint32_t expectedVertices;
+    };
+    // Three particles in one ribbon: 2·3 + 2 vertices; no second material, no trail row.
+    const Case cases[] = {{true, false, 8}, {true, true, 8}, {false, false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "second material " << c.secondMaterial << " lit " << c.lit);
+        ParticleSystemRenderer* renderer = NewSystem(3);
+        ASSERT_NE(renderer, nullptr);
+        ParticleSystem* system = lastSystem;
+        renderer->SetMaterialCount(c.secondMaterial ? 2 : 1);
+        TrailModule& trail = system->GetModules().trail;
+        trail.enabled = true;
+        trail.mode = kTrailModeRibbon;
+        trail.sizeAffectsWidth = false;
+        trail.generateLightingData = c.lit;
+        ParticleStorage& particles = system->GetParticles();
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            particles.position[2][i] = 5.0f;
+            particles.agePercent[i] = 10.0f * float(3 - i);
+        }
+        ParticleRenderContext context;
+        Matrix4x4fSetIdentity(context.worldToCamera);
+        Matrix4x4fSetIdentity(context.depthMatrix);
+        MemoryGfxDevice device;
+        ParticleSystemRenderer* renderers[] = {renderer};
+        ParticleRendererPrepareGeometry(renderers, 1, context, device);
+        const ParticleNodeData& node = renderer->GetNodeData();
+        ASSERT_EQ(node.trailVertexCount, c.expectedVertices);
+        if (c.expectedVertices == 0)
+        {
+            // The particle chunk is the device's last job: drawn, it is finished.
+            DrawDynamicVBOGeometryJobChunk(device, node.chunk, node.vertexChannelMask, nullptr, 0);
+            EXPECT_EQ(particles.refCount.load(), 1);
+            continue;
+        }
+        EXPECT_NE(node.trailChunk.chunkId, node.chunk.chunkId);
+        EXPECT_EQ(node.trailLighting, c.lit ? 1 : 0);
+        EXPECT_EQ(node.trailVertexOffset, 0u);
+        const size_t stride = c.lit ? 52 : 24;
+        DynamicVBODrawParams draw;
+        draw.vertexStride = uint32_t(stride);
+        draw.vertexCount = node.trailVertexCount;
+        DrawDynamicVBOGeometryJobChunk(device, node.trailChunk, ParticleTrailChannelMask(c.lit), &draw, 1);
+        const std::vector<uint8_t> bytes = device.Vertices<uint8_t>(1);
+        ASSERT_EQ(bytes.size(), stride * c.expectedVertices);
+        // The oldest particle (at x = 1) starts the ribbon, the youngest (x = 3) ends it.
+        auto position = [&](size_t v, int axis)
+        {
+            float f;
+            std::memcpy(&f, bytes.data() + v * stride + size_t(axis) * 4, 4);
+            return f;
+        };
+        EXPECT_NEAR(0.5f * (position(1, 0) + position(2, 0)), 1.0f, 1e-5f);
+        EXPECT_NEAR(0.5f * (position(5, 0) + position(6, 0)), 3.0f, 1e-5f);
+        for (size_t v = 0; v < c.expectedVertices; ++v)
+            EXPECT_NEAR(position(v, 2), 5.0f, 1e-5f) << v;
+        EXPECT_EQ(particles.refCount.load(), 1);
     }
 }
 
