@@ -2,12 +2,8 @@
 
 #include "Managed/TextMesh/Utilities/TextMeshTweens.h"
 
-#include <algorithm>
-
-#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
-#include "ScriptingRuntime/Coroutine.h"
+#include "Managed/RazezAraruz.UI/Core/Tweens.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -15,30 +11,19 @@ namespace TextMesh
 {
 namespace
 {
-float Clamp01(float value)
+// The framework's tweens carry the same fields and rules: the package's records play through them.
+RazezAraruz::UI::ColorTween Framework(const ColorTween& t)
 {
-    return std::clamp(value, 0.0f, 1.0f);
+    return RazezAraruz::UI::ColorTween{
+        t.m_Target,      t.m_StartColor,
+        t.m_TargetColor, static_cast<RazezAraruz::UI::TweenChannels>(t.m_TweenMode),
+        t.m_Duration,    t.m_IgnoreTimeScale};
 }
 
-float Lerp(float a, float b, float t)
+RazezAraruz::UI::FloatTween Framework(const FloatTween& t)
 {
-    return a + (b - a) * t;
-}
-
-template <class Tween>
-scripting::CoroutineBody Play(Tween tween)
-{
-    if (!tween.ValidTarget())
-        co_return;
-    float elapsed = 0.0f;
-    while (elapsed < tween.GetDuration())
-    {
-        elapsed += tween.GetIgnoreTimeScale() ? RazezAraruz::Time::get_unscaledDeltaTime()
-                                              : RazezAraruz::Time::get_deltaTime();
-        tween.TweenValue(Clamp01(elapsed / tween.GetDuration()));
-        co_yield nullptr;
-    }
-    tween.TweenValue(1.0f);
+    return RazezAraruz::UI::FloatTween{t.m_Target, t.m_StartValue, t.m_TargetValue, t.m_Duration,
+                                       t.m_IgnoreTimeScale};
 }
 } // namespace
 
@@ -51,26 +36,12 @@ void ColorTween::AddOnChangedCallback(RazezAraruz::Events::EngineDelegate<RazezA
 
 RazezAraruz::Color ColorTween::ColorAt(float fraction) const
 {
-    const float t = Clamp01(fraction);
-    RazezAraruz::Color color{
-        Lerp(m_StartColor.r, m_TargetColor.r, t), Lerp(m_StartColor.g, m_TargetColor.g, t),
-        Lerp(m_StartColor.b, m_TargetColor.b, t), Lerp(m_StartColor.a, m_TargetColor.a, t)};
-    if (m_TweenMode == TMP_ColorTweenMode::RGB)
-        color.a = m_StartColor.a;
-    else if (m_TweenMode == TMP_ColorTweenMode::Alpha)
-    {
-        color.r = m_StartColor.r;
-        color.g = m_StartColor.g;
-        color.b = m_StartColor.b;
-    }
-    return color;
+    return Framework(*this).ColorAt(fraction);
 }
 
 void ColorTween::TweenValue(float fraction)
 {
-    if (!ValidTarget())
-        return;
-    m_Target->Invoke(ColorAt(fraction));
+    Framework(*this).ApplyFraction(fraction);
 }
 
 void FloatTween::AddOnChangedCallback(RazezAraruz::Events::EngineDelegate<float>* callback)
@@ -82,27 +53,24 @@ void FloatTween::AddOnChangedCallback(RazezAraruz::Events::EngineDelegate<float>
 
 void FloatTween::TweenValue(float fraction)
 {
-    if (!ValidTarget())
-        return;
-    m_Target->Invoke(Lerp(m_StartValue, m_TargetValue, Clamp01(fraction)));
+    Framework(*this).ApplyFraction(fraction);
 }
 
 namespace tmptweendetail
 {
 scripting::IEnumerator* RunTween(ColorTween tween)
 {
-    return scripting::CoroutineEnumerator::Start(Play(tween));
+    return RazezAraruz::UI::tweendetail::Playing(Framework(tween));
 }
 
 scripting::IEnumerator* RunTween(FloatTween tween)
 {
-    return scripting::CoroutineEnumerator::Start(Play(tween));
+    return RazezAraruz::UI::tweendetail::Playing(Framework(tween));
 }
 
 bool ContainerIsActive(RazezAraruz::MonoBehaviour* container)
 {
-    RazezAraruz::GameObject* gameObject = container->get_gameObject();
-    return gameObject != nullptr && gameObject->get_activeInHierarchy();
+    return RazezAraruz::UI::tweendetail::HostIsActive(container);
 }
 
 void WarnNoContainer()
