@@ -270,35 +270,28 @@ std::int32_t SearchRuns(const Query& q, const Records<TMP_CharacterInfo>& charac
     return result;
 }
 
-std::int32_t Words(TMP_TextBase* text, Vector3 screenPoint, RazezAraruz::Camera* camera, RunHeights heights,
-                   bool nearest)
+// Words (visible characters, every page) or links (every character, the shown page only).
+enum class RunRecords
 {
-    Query q;
-    if (!Prepare(text, screenPoint, camera, q))
-        return nearest ? 0 : -1;
-    return SearchRuns(
-        q, AllCharacters(text), q.words.count,
-        [&](std::int32_t k, std::int32_t& first, std::int32_t& length)
-        {
-            first = q.words.data[k].firstCharacterIndex;
-            length = q.words.data[k].characterCount;
-        },
-        true, heights, kAllPages, nearest);
-}
+    Words,
+    Links,
+};
 
-std::int32_t Links(TMP_TextBase* text, Vector3 screenPoint, RazezAraruz::Camera* camera, bool nearest)
+std::int32_t SearchRecords(TMP_TextBase* text, Vector3 screenPoint, RazezAraruz::Camera* camera,
+                           RunRecords kind, RunHeights heights, bool nearest)
 {
     Query q;
     if (!Prepare(text, screenPoint, camera, q))
         return nearest ? 0 : -1;
+    const bool words = kind == RunRecords::Words;
     return SearchRuns(
-        q, AllCharacters(text), q.links.count,
+        q, AllCharacters(text), words ? q.words.count : q.links.count,
         [&](std::int32_t k, std::int32_t& first, std::int32_t& length)
         {
-            first = q.links.data[k].linkTextFirstCharacterIndex;
-            length = q.links.data[k].linkTextLength;
+            first = words ? q.words.data[k].firstCharacterIndex : q.links.data[k].linkTextFirstCharacterIndex;
+            length = words ? q.words.data[k].characterCount : q.links.data[k].linkTextLength;
         },
-        false, RunHeights::EndCharacters, PageShownForLinks(text), nearest);
+        words, heights, words ? kAllPages : PageShownForLinks(text), nearest);
 }
 
 // Where the point lies across character i: below 0.5 left of its middle (NaN when the quad has no
@@ -476,22 +469,22 @@ std::int32_t NearestLine(TMP_TextBase* text, Vector3 screenPoint, RazezAraruz::C
 
 std::int32_t IntersectingWord(TMP_TextBase* text, Vector3 screenPoint, RazezAraruz::Camera* camera)
 {
-    return Words(text, screenPoint, camera, RunHeights::RunningExtremes, false);
+    return SearchRecords(text, screenPoint, camera, RunRecords::Words, RunHeights::RunningExtremes, false);
 }
 
 std::int32_t NearestWord(TMP_TextBase* text, Vector3 screenPoint, RazezAraruz::Camera* camera)
 {
-    return Words(text, screenPoint, camera, RunHeights::EndCharacters, true);
+    return SearchRecords(text, screenPoint, camera, RunRecords::Words, RunHeights::EndCharacters, true);
 }
 
 std::int32_t IntersectingLink(TMP_TextBase* text, Vector3 screenPoint, RazezAraruz::Camera* camera)
 {
-    return Links(text, screenPoint, camera, false);
+    return SearchRecords(text, screenPoint, camera, RunRecords::Links, RunHeights::EndCharacters, false);
 }
 
 std::int32_t NearestLink(TMP_TextBase* text, Vector3 screenPoint, RazezAraruz::Camera* camera)
 {
-    return Links(text, screenPoint, camera, true);
+    return SearchRecords(text, screenPoint, camera, RunRecords::Links, RunHeights::EndCharacters, true);
 }
 
 std::int32_t CursorIndexAt(TMP_TextBase* text, Vector3 screenPoint, RazezAraruz::Camera* camera)
