@@ -218,7 +218,6 @@ void TMP_TextBase::LayoutWithoutRendering(scripting::String* text)
 }
 } // namespace TextMesh
 
-using TextMesh::TMP_SpriteFrameAnimator;
 using TextMesh::TMP_TextBase;
 using TextMesh::TMP_TextBaseMeshVirtuals;
 using TextMesh::TMP_TextBaseVirtuals;
@@ -226,12 +225,6 @@ using TextMesh::TMP_UIText;
 using TextMesh::TMP_WorldText;
 
 SCRIPTING_IMAGE(TextMesh::kTextMeshFileName)
-
-SCRIPTING_CLASS(TMP_SpriteFrameAnimator, TextMesh::kTextMeshNamespace, "TMP_SpriteFrameAnimator",
-                TextMesh::kTextMeshFileName)
-{
-    SCRIPTING_METHOD(StopAll, scripting::kMethodPublic);
-}
 
 SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", TextMesh::kTextMeshFileName)
 {
@@ -299,7 +292,7 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ComputeTextInfo, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeometry, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeometry, NothingWithMeshBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadVertexData, NothingBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadAllVertexData, NothingBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ShiftCharactersVertically, NothingBody);

@@ -127,30 +127,31 @@ struct TMP_VertexGradient
     }
 };
 
-// Plays the animated sprites of a text; the frames come with the components that draw them. Until
-// they do, the animator keeps the requests it was given (their count and the last one).
-struct TMP_SpriteAnimationRequest
-{
-    std::int32_t character;
-    std::int32_t start;
-    std::int32_t end;
-    std::int32_t frameRate;
-};
-
+// Plays the animated sprites of a text (SpriteFrameAnimator.cpp). The text base adds it to the text's
+// object on first need; each animated character runs one coroutine that rewrites the character's four
+// positions and first UVs in the text's mesh buffers and uploads them. Every generation pass stops
+// them all (StopAll); the parser asks for them again as it meets the tags.
+//
+// An animation cycles from `start` to `end` (clamped to the asset's last sprite) at `frameRate`
+// frames a second, downwards when the rate is negative; a rate of 0 never changes the frame. A second
+// Animate for a character already animated does nothing. Requests that cannot be shown (no asset, a
+// start outside the sprites or above the clamped end) log a warning and start nothing; a character,
+// buffer or vertex range the text no longer has ends the animation without touching any buffer.
+//
+// Threads: main thread only (coroutines run between frames).
 struct TMP_SpriteFrameAnimator : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(TMP_SpriteFrameAnimator, RazezAraruz::MonoBehaviour)
 
-    std::int32_t m_RequestCount;
-    TMP_SpriteAnimationRequest m_LastRequest;
+    scripting::Dictionary<std::int32_t, bool>* m_ActiveCharacters;
+    TMP_TextBase* m_OwnerText;
 
-    void StopAll() {}
-    void Animate(std::int32_t currentCharacter, TMP_SpriteAsset* /*spriteAsset*/, std::int32_t start,
-                 std::int32_t end, std::int32_t frameRate)
-    {
-        m_RequestCount += 1;
-        m_LastRequest = TMP_SpriteAnimationRequest{currentCharacter, start, end, frameRate};
-    }
+    void Construct();
+    void Awake();
+    void StopAll();
+    void Animate(std::int32_t currentCharacter, TMP_SpriteAsset* spriteAsset, std::int32_t start,
+                 std::int32_t end, std::int32_t frameRate);
+    bool IsAnimating(std::int32_t character);
 };
 
 struct TMP_TextBaseVirtuals
@@ -187,7 +188,7 @@ struct TMP_TextBaseVirtuals
 struct TMP_TextBaseMeshVirtuals
 {
     void (*ComputeTextInfo)(TMP_TextBase*);
-    void (*UploadGeometry)(TMP_TextBase*);
+    void (*UploadGeometry)(TMP_TextBase*, RazezAraruz::Mesh*, std::int32_t);
     void (*UploadVertexData)(TMP_TextBase*);
     void (*UploadAllVertexData)(TMP_TextBase*);
     void (*ShiftCharactersVertically)(TMP_TextBase*);
@@ -797,7 +798,11 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     // m_ParseRequired, then the layout, vertex and material marks in this order.
     void MarkAllDirty();
     void ComputeTextInfo() { MeshVirtuals().ComputeTextInfo(this); }
-    void UploadGeometry() { MeshVirtuals().UploadGeometry(this); }
+    // Sets the mesh of buffer `bufferIndex` (0: the text's own, k: sub-mesh k's) where it is drawn.
+    void UploadGeometry(RazezAraruz::Mesh* mesh, std::int32_t bufferIndex)
+    {
+        MeshVirtuals().UploadGeometry(this, mesh, bufferIndex);
+    }
     void UploadVertexData() { MeshVirtuals().UploadVertexData(this); }
     void UploadAllVertexData() { MeshVirtuals().UploadAllVertexData(this); }
     void ShiftCharactersVertically() { MeshVirtuals().ShiftCharactersVertically(this); }
@@ -825,6 +830,7 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     Material* CloneMaterialBody(Material* source);
     void NothingWithColor32Body(Color32) {}
     void NothingWithFloatBody(float) {}
+    void NothingWithMeshBody(RazezAraruz::Mesh*, std::int32_t) {}
     float NoPaddingBody() { return 0.0f; }
     float NoPaddingForBody(Material*) { return 0.0f; }
     void TweenColorBody(Color, float, bool, bool) {}

@@ -12,5 +12,8 @@ inline constexpr const char* kNoCharacterTableMessage =
     "TMP text: the default font asset's character table is not built yet; it is built on first use, for ";
 inline constexpr const char* kFontWithoutMaterialMessage =
     "TMP text: the font asset has no material; the text keeps its previous material. Font: ";
+// The start, end and sprite count follow.
+inline constexpr const char* kSpriteAnimationOutOfRangeMessage =
+    "TMP sprite animation: the start lies outside the sprite asset or above the cycle's end; not started: ";
 inline constexpr const char* kObjectNameSeparator = ", object: ";
 } // namespace TextMesh

@@ -18,6 +18,7 @@
 #include "Managed/TextMesh/Materials/Tests/TextMaterialTestSupport.h"
 #include "Managed/TextMesh/TextComponents/TagParser.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Managed/TextMesh/TextComponents/TextComponentNames.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
 #include "ScriptingRuntime/Collections.h"
@@ -1053,11 +1054,14 @@ TEST_F(TagParserTest, SpriteColourTintAndAnimationRequests)
     ASSERT_TRUE(Parse(u"<sprite anim=0,3,12>"));
     TextMesh::TMP_SpriteFrameAnimator* animator = m_Text->m_SpriteAnimator;
     ASSERT_NE(animator, nullptr);
-    EXPECT_EQ(animator->m_RequestCount, 1);
-    EXPECT_EQ(animator->m_LastRequest.character, 7);
-    EXPECT_EQ(animator->m_LastRequest.start, 0);
-    EXPECT_EQ(animator->m_LastRequest.end, 3);
-    EXPECT_EQ(animator->m_LastRequest.frameRate, 12);
+    EXPECT_TRUE(animator->IsAnimating(7));
+    EXPECT_EQ(animator->m_ActiveCharacters->GetCount(), 1);
+    // A start above the cycle's end starts nothing (the tag itself is read).
+    m_Text->m_CharacterCount = 8;
+    LogCapture capture;
+    ASSERT_TRUE(Parse(u"<sprite anim=3,1,12>"));
+    EXPECT_FALSE(animator->IsAnimating(8));
+    EXPECT_EQ(capture.Count(TextMesh::kSpriteAnimationOutOfRangeMessage), 1u);
 }
 
 TEST_F(TagParserTest, SpriteAssetsComeFromTheTextTheSettingsOrTheSpriteFolder)
