@@ -99,6 +99,8 @@
 #                internal calls (ScriptBindings)
 #   ManagedIMGUIModule  the managed immediate-mode GUI "RazezAraruz.IMGUIModule.dll"
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
+#   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
+#                interval tree of runtime items)
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
 #                behaviour base class and game events
@@ -802,6 +804,15 @@ engine_area(ManagedAnimationModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
+
+# The timeline package "RazezAraruz.Timeline.dll": the sequence declarations and helpers (time
+# constants, tick time, unique names, the hash combiner), the clips' time mapping and the interval
+# tree the sequence player finds its runtime items in; an OBJECT library like the core module, so
+# its registrations are kept.
+engine_area(ManagedTimeline
+    DIRS Managed/RazezAraruz.Timeline
+    DEPS ManagedCoreModule ManagedAnimationModule
+    LIBS ScriptingRuntime)
 
 # The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
 # its string table and stored state with. It stands on the managed runtime kit alone (for its text
