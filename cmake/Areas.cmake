@@ -812,7 +812,8 @@ engine_area(ManagedAnimationModule
 engine_area(ManagedTimeline
     DIRS Managed/RazezAraruz.Timeline
     DEPS ManagedCoreModule ManagedAnimationModule
-    LIBS ScriptingRuntime)
+    LIBS ScriptingRuntime
+    TEST_DEPS EngineTestSupport)
 
 # The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
 # its string table and stored state with. It stands on the managed runtime kit alone (for its text

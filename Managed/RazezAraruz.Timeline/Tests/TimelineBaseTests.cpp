@@ -17,12 +17,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
-
-// The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_stack_use_after_return=0";
-}
+#include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace timelinetests
 {
@@ -49,7 +44,8 @@ struct TestInterval : scripting::Object
 };
 } // namespace timelinetests
 
-SCRIPTING_CLASS(timelinetests::TestInterval, "TimelineTests", "TestInterval", "TimelineTests.dll")
+SCRIPTING_CLASS(timelinetests::TestInterval, "TimelineTests", "TestInterval",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(m_Start);
     SCRIPTING_FIELD(m_End);
@@ -65,44 +61,29 @@ using timelinetests::TestInterval;
 using Tree = RazezAraruz::Timeline::IntervalTree<TestInterval>;
 using Results = scripting::List<TestInterval*>;
 
-class RuntimeEnvironment : public ::testing::Environment
+void WarmUpRaise(void (*body)())
 {
-public:
-    void SetUp() override
+    try
     {
-        scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-        // First-use metadata of the classes the tests make, so it is in every test's baseline.
-        Tree::ManagedClass();
-        RazezAraruz::Timeline::IntervalTreeNode<TestInterval>::ManagedClass();
-        Results::ManagedClass();
-        for (scripting::ClassRecord* record :
-             {Tree::ManagedClass(), Results::ManagedClass(),
-              RazezAraruz::Timeline::IntervalTreeNode<TestInterval>::ManagedClass(),
-              TestInterval::ManagedClass()})
-            scripting::EnsureClassDescribed(record);
-        // One run through a query and the raised exceptions makes their array classes and
-        // exception records before the first test.
+        body();
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+    }
+}
+
+// The closed generic classes, their array classes and the raised exceptions' records are made on
+// first use and kept for the process: one run through a query and the raises before the first test
+// puts them in every test's memory baseline.
+[[maybe_unused]] const bool g_WarmUp = enginetests::AddTestWarmUp(
+    []
+    {
         Tree* tree = Tree::New();
         tree->Add(TestInterval::New(0, 1));
         tree->IntersectsWith(0, 0, Results::New());
         WarmUpRaise([] { (void)TickTime::NearestTick(1e300); });
         WarmUpRaise([] { scripting::RaiseNullReference(); });
-    }
-
-private:
-    static void WarmUpRaise(void (*body)())
-    {
-        try
-        {
-            body();
-        }
-        catch (const scripting::ExceptionCarrier&)
-        {
-        }
-    }
-};
-[[maybe_unused]] ::testing::Environment* const g_Environment =
-    ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
+    });
 
 // The class name of the exception the body raised ("" when none).
 std::string RaisedClass(const std::function<void()>& body)
