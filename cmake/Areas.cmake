@@ -811,9 +811,9 @@ engine_area(ManagedAnimationModule
 # its registrations are kept.
 engine_area(ManagedTimeline
     DIRS Managed/RazezAraruz.Timeline
-    DEPS ManagedCoreModule ManagedAnimationModule
+    DEPS ManagedCoreModule ManagedAnimationModule ManagedAudioModule
     LIBS ScriptingRuntime
-    TEST_DEPS EngineTestSupport)
+    TEST_DEPS Audio EngineTestSupport)
 
 # The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
 # its string table and stored state with. It stands on the managed runtime kit alone (for its text

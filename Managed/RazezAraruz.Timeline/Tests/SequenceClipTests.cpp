@@ -11,36 +11,13 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.Timeline/SequenceClip.h"
+#include "Managed/RazezAraruz.Timeline/Tests/TimelineTestAssets.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
-
-namespace timelinetests
-{
-// A clip asset that declares the features it was given.
-struct FeatureAsset : RazezAraruz::Playables::PlayableAsset
-{
-    SCRIPTING_OBJECT(FeatureAsset, RazezAraruz::Playables::PlayableAsset)
-    RazezAraruz::Timeline::ClipFeatures m_Features;
-
-    RazezAraruz::Timeline::ClipFeatures FeaturesBody() { return m_Features; }
-
-    static FeatureAsset* New(RazezAraruz::Timeline::ClipFeatures features)
-    {
-        auto* asset = static_cast<FeatureAsset*>(scripting::ObjectNew(ManagedClass()));
-        asset->m_Features = features;
-        return asset;
-    }
-};
-// A clip asset without a feature declaration.
-struct PlainAsset : RazezAraruz::Playables::PlayableAsset
-{
-    SCRIPTING_OBJECT(PlainAsset, RazezAraruz::Playables::PlayableAsset)
-};
-} // namespace timelinetests
 
 SCRIPTING_CLASS(timelinetests::FeatureAsset, "TimelineTests", "FeatureAsset",
                 enginetests::kExportTestAssembly)
