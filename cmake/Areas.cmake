@@ -813,7 +813,7 @@ engine_area(ManagedTimeline
     DIRS Managed/RazezAraruz.Timeline
     DEPS ManagedCoreModule ManagedAnimationModule ManagedAudioModule
     LIBS ScriptingRuntime
-    TEST_DEPS Audio EngineTestSupport)
+    TEST_DEPS Audio AnimationPlayables EngineTestSupport)
 
 # The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
 # its string table and stored state with. It stands on the managed runtime kit alone (for its text
