@@ -1092,7 +1092,7 @@ set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
     RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests
     Console_tests RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests
-    Audio_tests DurezWebRequest_tests Web_tests WebTransfer_tests)
+    Audio_tests DurezWebRequest_tests Web_tests WebTransfer_tests RazezAraruz.Timeline_tests)
 engine_suite_processes(${_managed_test_programs})
 # The plug-in message queue's tests run managed scripts too.
 engine_suite_processes(PluginMessages_tests)

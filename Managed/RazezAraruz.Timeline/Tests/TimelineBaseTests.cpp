@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "Managed/RazezAraruz.Timeline/UniqueNames.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -238,17 +239,31 @@ TEST(UniqueNamesTest, SubAssetsTakeTheOwnersSaveGroup)
 
 // ---- interval tree ----
 
+// The fixture lives in native memory, which the collector does not scan: the tree and the list of
+// its entries are held through strong handles.
 struct TreeFixture : ::testing::Test
 {
     Tree* tree = nullptr;
-    std::vector<TestInterval*> entries;
+    Results* entries = nullptr;
 
-    void SetUp() override { tree = Tree::New(); }
+    void SetUp() override
+    {
+        tree = Tree::New();
+        entries = Results::New();
+        m_TreeHandle = scripting::GCHandleNew(tree, false);
+        m_EntriesHandle = scripting::GCHandleNew(entries, false);
+    }
+    void TearDown() override
+    {
+        scripting::GCHandleFree(m_TreeHandle);
+        scripting::GCHandleFree(m_EntriesHandle);
+    }
 
+    TestInterval* Entry(std::int32_t index) { return entries->Data()[index]; }
     TestInterval* Add(std::int64_t start, std::int64_t end)
     {
         TestInterval* entry = TestInterval::New(start, end);
-        entries.push_back(entry);
+        entries->Add(entry);
         tree->Add(entry);
         return entry;
     }
@@ -259,11 +274,15 @@ struct TreeFixture : ::testing::Test
         tree->IntersectsWith(value, tag, results);
         std::vector<int> found;
         for (std::int32_t i = 0; i < results->GetCount(); ++i)
-            for (std::size_t j = 0; j < entries.size(); ++j)
-                if (entries[j] == results->Data()[i])
-                    found.push_back(static_cast<int>(j));
+            for (std::int32_t j = 0; j < entries->GetCount(); ++j)
+                if (Entry(j) == results->Data()[i])
+                    found.push_back(j);
         return found;
     }
+
+private:
+    scripting::GCHandle m_TreeHandle{};
+    scripting::GCHandle m_EntriesHandle{};
 };
 
 TEST_F(TreeFixture, HalfOpenIntervalsAtTheirBounds)
@@ -305,9 +324,9 @@ TEST_F(TreeFixture, QueryAtTheCentreVisitsNoChild)
     EXPECT_EQ(tree->m_Root->m_Center, 50);
     ASSERT_NE(tree->m_Root->m_Left, nullptr);
     ASSERT_NE(tree->m_Root->m_Right, nullptr);
-    EXPECT_EQ(entries[0]->m_Bit, -1);
-    EXPECT_EQ(entries[1]->m_Bit, -1);
-    EXPECT_EQ(entries[3]->m_Bit, -1);
+    EXPECT_EQ(Entry(0)->m_Bit, -1);
+    EXPECT_EQ(Entry(1)->m_Bit, -1);
+    EXPECT_EQ(Entry(3)->m_Bit, -1);
     EXPECT_EQ(Query(1), (std::vector<int>{0, 1}));
     EXPECT_EQ(Query(99), std::vector<int>{3});
 }
@@ -351,11 +370,11 @@ TEST_F(TreeFixture, ReportedEntriesCarryTheLastTag)
     Add(0, 10);
     Add(5, 15);
     Query(7, 1);
-    EXPECT_EQ(entries[0]->m_Bit, 1);
-    EXPECT_EQ(entries[1]->m_Bit, 1);
+    EXPECT_EQ(Entry(0)->m_Bit, 1);
+    EXPECT_EQ(Entry(1)->m_Bit, 1);
     Query(12, 0);
-    EXPECT_EQ(entries[0]->m_Bit, 1);
-    EXPECT_EQ(entries[1]->m_Bit, 0);
+    EXPECT_EQ(Entry(0)->m_Bit, 1);
+    EXPECT_EQ(Entry(1)->m_Bit, 0);
 }
 
 TEST_F(TreeFixture, ManyEntriesMatchALinearScan)
@@ -375,9 +394,9 @@ TEST_F(TreeFixture, ManyEntriesMatchALinearScan)
     for (std::int64_t value = -250; value <= 1000; value += 7)
     {
         std::vector<int> expected;
-        for (std::size_t j = 0; j < entries.size(); ++j)
-            if (entries[j]->m_Start <= value && value < entries[j]->m_End)
-                expected.push_back(static_cast<int>(j));
+        for (std::int32_t j = 0; j < entries->GetCount(); ++j)
+            if (Entry(j)->m_Start <= value && value < Entry(j)->m_End)
+                expected.push_back(j);
         std::vector<int> found = Query(value);
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, expected) << value;
