@@ -25,6 +25,18 @@ T* NewItem()
     return item;
 }
 
+// A clip item over its clip, playable and track mixer; the playable starts paused.
+template <class T>
+T* NewClipItem(SequenceClip* clip, Playable playable, Playable mixer)
+{
+    T* item = NewItem<T>();
+    item->m_Clip = clip;
+    item->m_Playable = playable;
+    item->m_ParentMixer = mixer;
+    playable.GetHandle().Pause();
+    return item;
+}
+
 // Plays the playable unless it already plays; pauses it unless already paused and then silences its
 // input of the mixer.
 void EnablePlayable(Playable playable, Playable mixer, bool value)
@@ -92,12 +104,7 @@ std::int64_t RuntimeClipItem::IntervalEndBody()
 
 MixedClipItem* MixedClipItem::New(SequenceClip* clip, Playable playable, Playable mixer)
 {
-    auto* item = NewItem<MixedClipItem>();
-    item->m_Clip = clip;
-    item->m_Playable = playable;
-    item->m_ParentMixer = mixer;
-    playable.GetHandle().Pause();
-    return item;
+    return NewClipItem<MixedClipItem>(clip, playable, mixer);
 }
 
 double MixedClipItem::StartBody()
@@ -136,14 +143,10 @@ void MixedClipItem::EvaluateAtBody(double localTime, FrameData)
 PrerollClipItem* PrerollClipItem::New(SequenceClip* clip, Playable playable, Playable mixer,
                                       double startDelay, double finishTail)
 {
-    auto* item = NewItem<PrerollClipItem>();
-    item->m_Clip = clip;
-    item->m_Playable = playable;
-    item->m_ParentMixer = mixer;
+    auto* item = NewClipItem<PrerollClipItem>(clip, playable, mixer);
     item->m_StartDelay = startDelay;
     item->m_FinishTail = finishTail;
     item->m_Started = false;
-    playable.GetHandle().Pause();
     return item;
 }
 

@@ -77,15 +77,6 @@ protected:
         return clip;
     }
     float Weight() { return m_Mixer.GetHandle().GetInputWeightFromIndex(0); }
-    // Curves hold native keys until finalised; the tests free the ones the clips made.
-    static void ReleaseCurves(SequenceClip* clip)
-    {
-        for (RazezAraruz::AnimationCurve* curve : {clip->m_MixInCurve, clip->m_MixOutCurve})
-            if (curve != nullptr)
-                curve->Finalize();
-        clip->m_MixInCurve = nullptr;
-        clip->m_MixOutCurve = nullptr;
-    }
 
     // One frame of the sequence player's loop: the covering items get the new bit, the previous
     // frame's items without it are disabled, the covering ones evaluated.
@@ -171,7 +162,7 @@ TEST_F(RuntimeItemsTest, AMixedItemSetsWeightTimeAndDurationAndASeekAwayDisables
     EXPECT_TRUE(active.empty());
     EXPECT_EQ(source.GetHandle().GetPlayState(), PlayState::Paused);
     EXPECT_EQ(Weight(), 0.0f);
-    ReleaseCurves(clip);
+    timelinetests::ReleaseCurves(clip);
 }
 
 TEST_F(RuntimeItemsTest, ExtrapolatedTimesHoldTheClipsEdges)
@@ -205,7 +196,7 @@ TEST_F(RuntimeItemsTest, ExtrapolatedTimesHoldTheClipsEdges)
     source.GetHandle().SetTime(0.75);
     item->EvaluateAt(-1.0, FrameData{});
     EXPECT_DOUBLE_EQ(source.GetHandle().GetTime(), 0.75);
-    ReleaseCurves(clip);
+    timelinetests::ReleaseCurves(clip);
 }
 
 TEST_F(RuntimeItemsTest, TheAudioItemSeeksOncePerPlayback)

@@ -69,15 +69,6 @@ protected:
         clip->m_Duration = duration;
         return clip;
     }
-    // Curves hold native keys until finalised; the tests free the ones they made.
-    static void ReleaseCurves(SequenceClip* clip)
-    {
-        for (RazezAraruz::AnimationCurve* curve : {clip->m_MixInCurve, clip->m_MixOutCurve})
-            if (curve != nullptr)
-                curve->Finalize();
-        clip->m_MixInCurve = nullptr;
-        clip->m_MixOutCurve = nullptr;
-    }
 };
 
 TEST_F(SequenceClipTest, AssetsWithoutADeclarationOnlyBlend)
@@ -308,7 +299,7 @@ TEST_F(SequenceClipTest, WeightsFollowTheDefaultMixCurves)
         EXPECT_NEAR(clip->EvaluateMixIn(c.time), c.in, 1e-6f) << c.time;
         EXPECT_NEAR(clip->EvaluateMixOut(c.time), c.out, 1e-6f) << c.time;
     }
-    ReleaseCurves(clip);
+    timelinetests::ReleaseCurves(clip);
     // Without ease or blend the weights are 1.
     SequenceClip* hard = Clip(0.0, 1.0);
     EXPECT_EQ(hard->EvaluateMixIn(0.0), 1.0f);
@@ -335,7 +326,7 @@ TEST_F(SequenceClipTest, AOneKeyMixCurveIsReplacedByTheDefault)
     clip->set_mixOutCurve(linear);
     EXPECT_EQ(clip->get_mixOutCurve(), linear);
     single->Finalize();
-    ReleaseCurves(clip);
+    timelinetests::ReleaseCurves(clip);
 }
 
 TEST_F(SequenceClipTest, ItemHashCombinesTheStoredTiming)

@@ -1,6 +1,8 @@
 #pragma once
-// Clip assets of the timeline tests (registered in the test assembly by SequenceClipTests.cpp).
+// Clip assets of the timeline tests (registered in the test assembly by SequenceClipTests.cpp) and
+// the release of the mix curves a clip made.
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.Timeline/SequenceClip.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -26,4 +28,13 @@ struct PlainAsset : RazezAraruz::Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(PlainAsset, RazezAraruz::Playables::PlayableAsset)
 };
+// Curves hold native keys until finalised; the tests free the ones their clips made.
+inline void ReleaseCurves(RazezAraruz::Timeline::SequenceClip* clip)
+{
+    for (RazezAraruz::AnimationCurve* curve : {clip->m_MixInCurve, clip->m_MixOutCurve})
+        if (curve != nullptr)
+            curve->Finalize();
+    clip->m_MixInCurve = nullptr;
+    clip->m_MixOutCurve = nullptr;
+}
 } // namespace timelinetests
