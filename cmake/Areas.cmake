@@ -100,7 +100,7 @@
 #   ManagedIMGUIModule  the managed immediate-mode GUI "RazezAraruz.IMGUIModule.dll"
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
-#                interval tree of runtime items)
+#                runtime items and their interval tree, the animation weight normalisation)
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
 #                behaviour base class and game events
@@ -806,9 +806,11 @@ engine_area(ManagedAnimationModule
     TEST_DEPS Scripting)
 
 # The timeline package "RazezAraruz.Timeline.dll": the sequence declarations and helpers (time
-# constants, tick time, unique names, the hash combiner), the clips' time mapping and the interval
-# tree the sequence player finds its runtime items in; an OBJECT library like the core module, so
-# its registrations are kept.
+# constants, tick time, unique names, the hash combiner, the track declaration attributes), the
+# clips' time mapping, the runtime items with the interval tree the sequence player finds them in,
+# and the animation outputs' weight normalisation; an OBJECT library like the core module, so its
+# registrations are kept. Its tests drive real playable graphs (the audio and animation playables'
+# internal calls).
 engine_area(ManagedTimeline
     DIRS Managed/RazezAraruz.Timeline
     DEPS ManagedCoreModule ManagedAnimationModule ManagedAudioModule

@@ -1,5 +1,5 @@
 #pragma once
-// The timeline package's small shared pieces: the time constants every sequence, track and clip
+// What the timeline package's classes share: the time constants every sequence, track and clip
 // measures against, the hash combiner the clips' and tracks' change hashes fold with, and the integer
 // tick time the interval index keys its runtime items on (one tick is 1e-12 s).
 //
