@@ -99,6 +99,8 @@
 #                internal calls (ScriptBindings)
 #   ManagedIMGUIModule  the managed immediate-mode GUI "RazezAraruz.IMGUIModule.dll"
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
+#   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
+#                runtime items and their interval tree, the animation weight normalisation)
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
 #                behaviour base class and game events
@@ -812,6 +814,18 @@ engine_area(ManagedAnimationModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
+# The timeline package "RazezAraruz.Timeline.dll": the sequence declarations and helpers (time
+# constants, tick time, unique names, the hash combiner, the track declaration attributes), the
+# clips' time mapping, the runtime items with the interval tree the sequence player finds them in,
+# and the animation outputs' weight normalisation; an OBJECT library like the core module, so its
+# registrations are kept. Its tests drive real playable graphs (the audio and animation playables'
+# internal calls).
+engine_area(ManagedTimeline
+    DIRS Managed/RazezAraruz.Timeline
+    DEPS ManagedCoreModule ManagedAnimationModule ManagedAudioModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Audio AnimationPlayables EngineTestSupport)
+
 # The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
 # its string table and stored state with. It stands on the managed runtime kit alone (for its text
 # conversions), below every other game area.
@@ -1089,7 +1103,7 @@ set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
     RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests
     Console_tests RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests
-    Audio_tests DurezWebRequest_tests Web_tests WebTransfer_tests)
+    Audio_tests DurezWebRequest_tests Web_tests WebTransfer_tests RazezAraruz.Timeline_tests)
 engine_suite_processes(${_managed_test_programs})
 # The plug-in message queue's tests run managed scripts too.
 engine_suite_processes(PluginMessages_tests)

@@ -1,0 +1,209 @@
+#pragma once
+// IntervalTree<T>: the centred interval tree the sequence player finds its runtime items in. Entries
+// are added in any order and never removed; the tree is built on the first query after an add. Each
+// node keeps the entries that contain its centre, the entries ending before it go to the left
+// subtree and those starting after it to the right one. Intervals are [intervalStart, intervalEnd) in
+// 64-bit ticks; a query reports each covering entry after writing the query's tag into its
+// intervalBit, so the caller can tell entries hit this frame from entries hit before without
+// clearing anything.
+//
+// T is a managed class with get_intervalStart(), get_intervalEnd() (std::int64_t) and
+// set_intervalBit(std::int32_t). One body serves every T (the runtime items and the tests' own).
+// Results are appended, never cleared; their order is the node order from the root down and, within
+// a node, the order of adding. The same entry added twice is reported twice.
+//
+// Threads: main thread only; a query may rebuild the tree.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "Managed/RazezAraruz.Timeline/SequenceTime.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz::Timeline
+{
+struct IntervalTreeDefinition : scripting::Object
+{
+    SCRIPTING_OBJECT(IntervalTreeDefinition, scripting::Object)
+};
+struct IntervalTreeNodeDefinition : scripting::Object
+{
+    SCRIPTING_OBJECT(IntervalTreeNodeDefinition, scripting::Object)
+};
+
+template <class T>
+struct IntervalTreeNode : scripting::Object
+{
+    SCRIPTING_GENERIC_INSTANCE(IntervalTreeNode, scripting::Object, IntervalTreeNodeDefinition)
+
+    using EntryList = scripting::List<T*>;
+
+    std::int64_t m_Center;
+    EntryList* m_Items; // the entries containing the centre; null when none do
+    IntervalTreeNode* m_Left;
+    IntervalTreeNode* m_Right;
+
+    // A node over the entries; a null entry raises NullReferenceException.
+    static IntervalTreeNode* New(EntryList* entries)
+    {
+        auto* node = static_cast<IntervalTreeNode*>(scripting::ObjectNew(ManagedClass()));
+        if (node == nullptr)
+            scripting::Raise(
+                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+        const std::int32_t count = entries->GetCount();
+        if (count == 0)
+            return node;
+
+        std::int64_t min = std::numeric_limits<std::int64_t>::max();
+        std::int64_t max = std::numeric_limits<std::int64_t>::min();
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            T* entry = entries->Data()[i];
+            if (entry == nullptr)
+                scripting::RaiseNullReference();
+            min = std::min(min, entry->get_intervalStart());
+            max = std::max(max, entry->get_intervalEnd());
+        }
+        // The halves are summed apart so that no pair of 64-bit bounds overflows; the result is the
+        // sum divided by two truncated toward zero, as the plain formula gives when it does not wrap.
+        node->m_Center = MidPoint(min, max);
+
+        EntryList* own = EntryList::New();
+        EntryList* left = EntryList::New();
+        EntryList* right = EntryList::New();
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            T* entry = entries->Data()[i];
+            if (entry->get_intervalEnd() < node->m_Center)
+                left->Add(entry);
+            else if (node->m_Center < entry->get_intervalStart())
+                right->Add(entry);
+            else
+                own->Add(entry);
+        }
+        node->m_Items = own->GetCount() != 0 ? own : nullptr;
+        if (left->GetCount() != 0)
+            node->m_Left = New(left);
+        if (right->GetCount() != 0)
+            node->m_Right = New(right);
+        return node;
+    }
+
+    // (a + b) / 2 truncated toward zero, exact for every pair of 64-bit values.
+    static std::int64_t MidPoint(std::int64_t a, std::int64_t b)
+    {
+        const __int128 sum = static_cast<__int128>(a) + static_cast<__int128>(b);
+        return static_cast<std::int64_t>(sum / 2);
+    }
+
+    // Reports the covering entries of this node and of the one subtree on the value's side; a null
+    // result list raises NullReferenceException at the first match.
+    void Query(std::int64_t value, std::int32_t tag, EntryList* results)
+    {
+        IntervalTreeNode* node = this;
+        while (node != nullptr)
+        {
+            if (node->m_Items != nullptr)
+                for (std::int32_t i = 0; i < node->m_Items->GetCount(); ++i)
+                {
+                    T* entry = node->m_Items->Data()[i];
+                    if (entry->get_intervalStart() <= value && value < entry->get_intervalEnd())
+                    {
+                        entry->set_intervalBit(tag);
+                        if (results == nullptr)
+                            scripting::RaiseNullReference();
+                        results->Add(entry);
+                    }
+                }
+            if (value < node->m_Center)
+                node = node->m_Left;
+            else if (node->m_Center < value)
+                node = node->m_Right;
+            else
+                node = nullptr;
+        }
+    }
+
+    static void Describe(scripting::ClassBuilder<IntervalTreeNode>& builder)
+    {
+        builder.GenericArguments({T::ManagedClass()});
+        builder.template Field<&IntervalTreeNode::m_Center>("m_Center", scripting::kFieldPrivate);
+        builder.template Field<&IntervalTreeNode::m_Items>("m_Items", scripting::kFieldPrivate);
+        builder.template Field<&IntervalTreeNode::m_Left>("m_Left", scripting::kFieldPrivate);
+        builder.template Field<&IntervalTreeNode::m_Right>("m_Right", scripting::kFieldPrivate);
+    }
+};
+
+template <class T>
+struct IntervalTree : scripting::Object
+{
+    SCRIPTING_GENERIC_INSTANCE(IntervalTree, scripting::Object, IntervalTreeDefinition)
+
+    using EntryList = scripting::List<T*>;
+    using Node = IntervalTreeNode<T>;
+
+    EntryList* m_Entries; // every entry added, in the order of adding
+    bool m_Dirty;         // entries were added since the last build
+    Node* m_Root;         // null until the first query
+
+    static IntervalTree* New()
+    {
+        auto* tree = static_cast<IntervalTree*>(scripting::ObjectNew(ManagedClass()));
+        if (tree == nullptr)
+            scripting::Raise(
+                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+        tree->m_Entries = EntryList::New();
+        tree->m_Dirty = true;
+        return tree;
+    }
+
+    void Add(T* entry)
+    {
+        m_Entries->Add(entry);
+        m_Dirty = true;
+    }
+
+    void IntersectsWith(std::int64_t value, std::int32_t tag, EntryList* results)
+    {
+        if (m_Dirty)
+        {
+            m_Root = Node::New(m_Entries);
+            m_Dirty = false;
+        }
+        m_Root->Query(value, tag, results);
+    }
+
+    static void Describe(scripting::ClassBuilder<IntervalTree>& builder)
+    {
+        builder.GenericArguments({T::ManagedClass()});
+        builder.template Field<&IntervalTree::m_Entries>("m_Entries", scripting::kFieldPrivate);
+        builder.template Field<&IntervalTree::m_Dirty>("m_Dirty", scripting::kFieldPrivate);
+        builder.template Field<&IntervalTree::m_Root>("m_Root", scripting::kFieldPrivate);
+        builder.template Method<&IntervalTree::Add>("Add");
+        builder.template Method<&IntervalTree::IntersectsWith>("IntersectsWith");
+    }
+};
+
+template <class T>
+scripting::ClassRecord* IntervalTreeNode<T>::ManagedClass()
+{
+    static scripting::ClassRecord* const record =
+        scripting::ClassBuilder<IntervalTreeNode>::RegisterObjectClass(
+            kTimelineNamespace, "IntervalTreeNode`1", kTimelineFileName, nullptr,
+            scripting::ClassKind::kClass,
+            &scripting::ClassBuilder<IntervalTreeNode>::template DescribeThunk<&IntervalTreeNode::Describe>);
+    return record;
+}
+
+template <class T>
+scripting::ClassRecord* IntervalTree<T>::ManagedClass()
+{
+    static scripting::ClassRecord* const record = scripting::ClassBuilder<IntervalTree>::RegisterObjectClass(
+        kTimelineNamespace, "IntervalTree`1", kTimelineFileName, nullptr, scripting::ClassKind::kClass,
+        &scripting::ClassBuilder<IntervalTree>::template DescribeThunk<&IntervalTree::Describe>);
+    return record;
+}
+} // namespace RazezAraruz::Timeline

@@ -1,0 +1,287 @@
+#include "Managed/RazezAraruz.Timeline/RuntimeItems.h"
+
+#include <algorithm>
+
+#include "Managed/RazezAraruz.AudioModule/AudioPlayables.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::Timeline
+{
+using Playables::FrameData;
+using Playables::Playable;
+using Playables::PlayState;
+
+namespace
+{
+template <class T>
+T* NewItem()
+{
+    auto* item = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
+    if (item == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    return item;
+}
+
+// A clip item over its clip, playable and track mixer; the playable starts paused.
+template <class T>
+T* NewClipItem(SequenceClip* clip, Playable playable, Playable mixer)
+{
+    T* item = NewItem<T>();
+    item->m_Clip = clip;
+    item->m_Playable = playable;
+    item->m_ParentMixer = mixer;
+    playable.GetHandle().Pause();
+    return item;
+}
+
+// Plays the playable unless it already plays; pauses it unless already paused and then silences its
+// input of the mixer.
+void EnablePlayable(Playable playable, Playable mixer, bool value)
+{
+    Playables::PlayableHandle handle = playable.GetHandle();
+    if (value)
+    {
+        if (handle.GetPlayState() != PlayState::Playing)
+            handle.Play();
+        return;
+    }
+    if (handle.GetPlayState() == PlayState::Paused)
+        return;
+    handle.Pause();
+    if (mixer.GetHandle().IsValid())
+        mixer.GetHandle().SetInputWeight(handle, 0.0f);
+}
+
+void SetMixerWeight(Playable mixer, Playable playable, float weight)
+{
+    if (mixer.GetHandle().IsValid())
+        mixer.GetHandle().SetInputWeight(playable.GetHandle(), weight);
+}
+} // namespace
+
+// ---- RuntimeItem ----
+
+std::int64_t RuntimeItem::get_intervalStart()
+{
+    return scripting::VirtualsOf<RuntimeItemVirtuals>(this).IntervalStart(this);
+}
+std::int64_t RuntimeItem::get_intervalEnd()
+{
+    return scripting::VirtualsOf<RuntimeItemVirtuals>(this).IntervalEnd(this);
+}
+void RuntimeItem::set_enable(bool value)
+{
+    scripting::VirtualsOf<RuntimeItemVirtuals>(this).SetEnable(this, value);
+}
+void RuntimeItem::EvaluateAt(double localTime, FrameData frameData)
+{
+    scripting::VirtualsOf<RuntimeItemVirtuals>(this).EvaluateAt(this, localTime, frameData);
+}
+
+// ---- RuntimeClipItem ----
+
+double RuntimeClipItem::get_start()
+{
+    return scripting::VirtualsOf<RuntimeClipItemVirtuals>(this).Start(this);
+}
+double RuntimeClipItem::get_duration()
+{
+    return scripting::VirtualsOf<RuntimeClipItemVirtuals>(this).Duration(this);
+}
+std::int64_t RuntimeClipItem::IntervalStartBody()
+{
+    return TickTime::NearestTick(get_start());
+}
+std::int64_t RuntimeClipItem::IntervalEndBody()
+{
+    return TickTime::NearestTick(get_start() + get_duration());
+}
+
+// ---- MixedClipItem ----
+
+MixedClipItem* MixedClipItem::New(SequenceClip* clip, Playable playable, Playable mixer)
+{
+    return NewClipItem<MixedClipItem>(clip, playable, mixer);
+}
+
+double MixedClipItem::StartBody()
+{
+    return m_Clip->get_extrapolatedStart();
+}
+double MixedClipItem::DurationBody()
+{
+    return m_Clip->get_extrapolatedDuration();
+}
+void MixedClipItem::SetEnableBody(bool value)
+{
+    EnablePlayable(m_Playable, m_ParentMixer, value);
+}
+
+void MixedClipItem::EvaluateAtBody(double localTime, FrameData)
+{
+    SetEnableBody(true);
+    float weight = 1.0f;
+    if (m_Clip->IsPreExtrapolatedTime(localTime))
+        weight = m_Clip->EvaluateMixIn(static_cast<float>(m_Clip->get_start()));
+    else if (m_Clip->IsPostExtrapolatedTime(localTime))
+        weight = m_Clip->EvaluateMixOut(static_cast<float>(m_Clip->get_end()));
+    else
+        weight = m_Clip->EvaluateMixIn(localTime) * m_Clip->EvaluateMixOut(localTime);
+    SetMixerWeight(m_ParentMixer, m_Playable, weight);
+
+    const double clipTime = m_Clip->ToLocalTime(localTime);
+    if (clipTime >= 0.0)
+        m_Playable.GetHandle().SetTime(clipTime);
+    m_Playable.GetHandle().SetDuration(m_Clip->get_extrapolatedDuration());
+}
+
+// ---- PrerollClipItem ----
+
+PrerollClipItem* PrerollClipItem::New(SequenceClip* clip, Playable playable, Playable mixer,
+                                      double startDelay, double finishTail)
+{
+    auto* item = NewClipItem<PrerollClipItem>(clip, playable, mixer);
+    item->m_StartDelay = startDelay;
+    item->m_FinishTail = finishTail;
+    item->m_Started = false;
+    return item;
+}
+
+double PrerollClipItem::StartBody()
+{
+    return std::max(0.0, m_Clip->get_start() - m_StartDelay);
+}
+double PrerollClipItem::DurationBody()
+{
+    return m_Clip->get_start() + m_Clip->get_duration() + m_FinishTail - StartBody();
+}
+void PrerollClipItem::SetEnableBody(bool value)
+{
+    EnablePlayable(m_Playable, m_ParentMixer, value);
+    m_Started = m_Started && value;
+}
+
+void PrerollClipItem::EvaluateAtBody(double localTime, FrameData frameData)
+{
+    if (frameData.get_timeHeld())
+    {
+        SetEnableBody(false);
+        return;
+    }
+    const bool forceSeek = frameData.get_seekOccurred() || frameData.get_timeLooped() ||
+                           frameData.get_evaluationType() == FrameData::EvaluationType::Evaluate;
+    if (localTime > StartBody() + DurationBody() - m_FinishTail)
+        return;
+    SetMixerWeight(m_ParentMixer, m_Playable,
+                   m_Clip->EvaluateMixIn(localTime) * m_Clip->EvaluateMixOut(localTime));
+    if (m_Started && !forceSeek)
+        return;
+
+    const double clipStart = m_Clip->get_start();
+    const double localStart = m_Clip->ToLocalTime(std::max(localTime, clipStart));
+    const double delay = std::max(clipStart - localTime, 0.0);
+    Playables::PlayableHandle handle = m_Playable.GetHandle();
+    if (handle.IsOfClass(scripting::ManagedClassOf<Audio::AudioClipPlayable>::Get()))
+    {
+        const double timeScale = m_Clip->get_timeScale();
+        Audio::AudioClipPlayable::FromHandle(handle).Seek(localStart, delay * timeScale,
+                                                          m_Clip->get_duration() * timeScale);
+    }
+    m_Started = true;
+}
+
+// ---- OpenClipItem ----
+
+OpenClipItem* OpenClipItem::New(Playable playable)
+{
+    auto* item = NewItem<OpenClipItem>();
+    item->m_Playable = playable;
+    return item;
+}
+
+std::int64_t OpenClipItem::IntervalEndBody()
+{
+    return TickTime::NearestTick(SequenceClip::kMaxTimeValue);
+}
+void OpenClipItem::SetEnableBody(bool value)
+{
+    if (value)
+        m_Playable.GetHandle().Play();
+    else
+        m_Playable.GetHandle().Pause();
+}
+void OpenClipItem::EvaluateAtBody(double localTime, FrameData)
+{
+    m_Playable.GetHandle().SetTime(localTime);
+}
+} // namespace RazezAraruz::Timeline
+
+using RazezAraruz::Timeline::kTimelineFileName;
+using RazezAraruz::Timeline::kTimelineNamespace;
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::RuntimeItem, kTimelineNamespace, "RuntimeItem", kTimelineFileName)
+{
+    using RazezAraruz::Timeline::RuntimeItem;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+    SCRIPTING_FIELD(m_IntervalBit, scripting::kFieldPrivate);
+    builder.AbstractMethod<std::int64_t()>("get_intervalStart");
+    builder.AbstractMethod<std::int64_t()>("get_intervalEnd");
+    builder.AbstractMethod<void(bool)>("set_enable");
+    builder.AbstractMethod<void(double, RazezAraruz::Playables::FrameData)>("EvaluateAt");
+    builder.Method<&RuntimeItem::get_intervalBit>("get_intervalBit");
+    builder.Method<&RuntimeItem::set_intervalBit>("set_intervalBit");
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::RuntimeClipItem, kTimelineNamespace, "RuntimeClipItem",
+                kTimelineFileName)
+{
+    using RazezAraruz::Timeline::RuntimeItemVirtuals;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+    builder.AbstractMethod<double()>("get_start");
+    builder.AbstractMethod<double()>("get_duration");
+    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalStart, IntervalStartBody, "get_intervalStart");
+    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalEnd, IntervalEndBody, "get_intervalEnd");
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::MixedClipItem, kTimelineNamespace, "MixedClipItem", kTimelineFileName)
+{
+    using RazezAraruz::Timeline::RuntimeClipItemVirtuals;
+    using RazezAraruz::Timeline::RuntimeItemVirtuals;
+    SCRIPTING_FIELD(m_Clip, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Playable, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_ParentMixer, scripting::kFieldPrivate);
+    SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Start, StartBody, "get_start");
+    SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Duration, DurationBody, "get_duration");
+    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, SetEnable, SetEnableBody, "set_enable");
+    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, EvaluateAt, EvaluateAtBody, "EvaluateAt");
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::PrerollClipItem, kTimelineNamespace, "PrerollClipItem",
+                kTimelineFileName)
+{
+    using RazezAraruz::Timeline::RuntimeClipItemVirtuals;
+    using RazezAraruz::Timeline::RuntimeItemVirtuals;
+    SCRIPTING_FIELD(m_Clip, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Playable, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_ParentMixer, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_StartDelay, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_FinishTail, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Started, scripting::kFieldPrivate);
+    SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Start, StartBody, "get_start");
+    SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Duration, DurationBody, "get_duration");
+    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, SetEnable, SetEnableBody, "set_enable");
+    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, EvaluateAt, EvaluateAtBody, "EvaluateAt");
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::OpenClipItem, kTimelineNamespace, "OpenClipItem", kTimelineFileName)
+{
+    using RazezAraruz::Timeline::RuntimeItemVirtuals;
+    SCRIPTING_FIELD(m_Playable, scripting::kFieldPrivate);
+    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalStart, IntervalStartBody, "get_intervalStart");
+    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalEnd, IntervalEndBody, "get_intervalEnd");
+    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, SetEnable, SetEnableBody, "set_enable");
+    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, EvaluateAt, EvaluateAtBody, "EvaluateAt");
+}

@@ -1,0 +1,93 @@
+#include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
+
+#include "Managed/RazezAraruz.Timeline/SequenceTime.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz::Timeline
+{
+void ClipKindAttribute::Construct(scripting::SystemType* clipType)
+{
+    m_ClipType = clipType;
+    m_AllowAutoCreate = true;
+}
+
+void ClipKindAttribute::ConstructWithFlag(scripting::SystemType* clipType, bool)
+{
+    m_ClipType = clipType;
+    m_AllowAutoCreate = false;
+}
+
+void BindingKindAttribute::Construct(scripting::SystemType* bindingType)
+{
+    ConstructWithFlags(bindingType, kAllFlags);
+}
+
+void BindingKindAttribute::ConstructWithFlags(scripting::SystemType* bindingType, std::int32_t flags)
+{
+    m_BindingType = bindingType;
+    m_Flags = flags;
+}
+
+void ChildTracksAttribute::Construct()
+{
+    ConstructWithTypeAndLevels(nullptr, kUnlimitedLevels);
+}
+
+void ChildTracksAttribute::ConstructWithType(scripting::SystemType* childType)
+{
+    ConstructWithTypeAndLevels(childType, kUnlimitedLevels);
+}
+
+void ChildTracksAttribute::ConstructWithTypeAndLevels(scripting::SystemType* childType, std::int32_t levels)
+{
+    m_ChildType = childType;
+    m_Levels = levels;
+}
+
+void TrackTintAttribute::Construct(float r, float g, float b)
+{
+    m_Color = Color{r, g, b, 1.0f};
+}
+} // namespace RazezAraruz::Timeline
+
+using RazezAraruz::Timeline::kTimelineFileName;
+using RazezAraruz::Timeline::kTimelineNamespace;
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::ClipKindAttribute, kTimelineNamespace, "ClipKindAttribute",
+                kTimelineFileName)
+{
+    using RazezAraruz::Timeline::ClipKindAttribute;
+    SCRIPTING_FIELD(m_ClipType, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_AllowAutoCreate, scripting::kFieldPrivate);
+    builder.Constructor<&ClipKindAttribute::Construct>();
+    builder.Constructor<&ClipKindAttribute::ConstructWithFlag>();
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::BindingKindAttribute, kTimelineNamespace, "BindingKindAttribute",
+                kTimelineFileName)
+{
+    using RazezAraruz::Timeline::BindingKindAttribute;
+    SCRIPTING_FIELD(m_BindingType, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Flags, scripting::kFieldPrivate);
+    builder.Constructor<&BindingKindAttribute::Construct>();
+    builder.Constructor<&BindingKindAttribute::ConstructWithFlags>();
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::ChildTracksAttribute, kTimelineNamespace, "ChildTracksAttribute",
+                kTimelineFileName)
+{
+    using RazezAraruz::Timeline::ChildTracksAttribute;
+    SCRIPTING_FIELD(m_ChildType, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Levels, scripting::kFieldPrivate);
+    builder.Constructor<&ChildTracksAttribute::Construct>();
+    builder.Constructor<&ChildTracksAttribute::ConstructWithType>();
+    builder.Constructor<&ChildTracksAttribute::ConstructWithTypeAndLevels>();
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::TrackTintAttribute, kTimelineNamespace, "TrackTintAttribute",
+                kTimelineFileName)
+{
+    using RazezAraruz::Timeline::TrackTintAttribute;
+    SCRIPTING_FIELD(m_Color, scripting::kFieldPrivate);
+    builder.Constructor<&TrackTintAttribute::Construct>();
+}
