@@ -103,6 +103,15 @@ inline constexpr std::int32_t kMeshShrinkSlack = 1025;
 
 struct TMP_TextInfo;
 struct TMP_TextBase;
+struct TMP_SubMeshUI;
+
+// Stream flags of a UI text's vertex upload.
+inline constexpr std::int32_t kStreamVertices = 1;
+inline constexpr std::int32_t kStreamTexCoords0 = 2;
+inline constexpr std::int32_t kStreamTexCoords1 = 4;
+inline constexpr std::int32_t kStreamColors = 16;
+inline constexpr std::int32_t kAllStreams =
+    kStreamVertices | kStreamTexCoords0 | kStreamTexCoords1 | kStreamColors;
 
 // A copy of the material with its shader keywords, named after it with kMaterialInstanceSuffix;
 // null for a missing or destroyed source. The texts' and the sub-meshes' private instances.
@@ -916,8 +925,65 @@ struct TMP_UIText : TMP_TextBase
     std::int32_t m_StencilId;
     bool m_MaskingEnabled;
     RazezAraruz::Matrix4x4 m_EnvironmentMatrix;
+    scripting::Array* m_LocalCorners; // Vector3[4]; the rect's local corners (GetLocalRectCorners)
+    std::int32_t m_InitialBufferSize; // codes of the first array Awake makes
+    Vector4 m_MaskInset;
 
     void Construct();
+
+    // ---- Life cycle and the canvas update cycle (UITextComponent.cpp) ----
+    // Finds the rect transform, canvas renderer, font and existing sub-mesh children; without a font
+    // the text stays not awake and every rebuild entry point returns at once.
+    void Awake();
+    void OnEnableOfUIText();
+    void OnDisableOfUIText();
+    void LateUpdate();
+    void OnRectTransformDimensionsChangeOfText();
+    void OnTransformParentChangedOfText();
+    void OnCanvasHierarchyChangedOfText();
+    void OnDidApplyAnimationPropertiesOfText();
+    // The first active and enabled canvas on the object or above it; null without one.
+    RazezAraruz::Canvas* FindParentCanvas();
+    // The marks queue the text at most once per rebuild and never while the registry rebuilds.
+    void MarkVerticesDirtyOfText();
+    void MarkLayoutDirtyOfText();
+    void MarkMaterialDirtyOfText();
+    // The canvas element callback: stage 0 fits the rect when asked to, stage 3 regenerates.
+    void RebuildForStage(RazezAraruz::UI::CanvasUpdateStage stage);
+    void UpdateRendererMaterial();
+    // One rebuild: the input converted when needed, then the generation pass (which uploads).
+    void RunPreRenderPass();
+    void ForceRebuildOfText();
+    void ForceRebuildIgnoringActiveState();
+    // Lays the string out without drawing; the text info it filled.
+    TMP_TextInfo* ComputeTextInfo(scripting::String* text);
+    // A lossy scale change rewrites the distance-field scale of every visible glyph (the y of the
+    // second UV) and uploads that stream only; the text is not generated again.
+    void RewriteDistanceFieldScale(float lossyScaleY);
+    void ComputeHorizontalLayoutInput();
+    void ComputeVerticalLayoutInput();
+    void UpdateMarginSizeOfText();
+    scripting::Array* GetLocalRectCornersOfText();
+    void GetLocalRectCornersBody() { GetLocalRectCornersOfText(); }
+    RazezAraruz::Bounds GetCombinedBoundsOfText();
+    void SetSubMeshesEnabledOfText(bool enabled);
+    void SyncSubMeshPivots();
+    void ClearMeshesOfText();
+    // The streams selected by `flags` (kStream*) of every buffer to its mesh and canvas renderer.
+    void UploadVertexStreams(std::int32_t flags);
+    void UploadAllVertexDataOfText();
+    void ResizeFirstMeshBuffer(std::int32_t characterCount);
+    void ReloadFontAsset() { ResolveFontAsset(); }
+    RazezAraruz::CanvasRenderer* GetCanvasRenderer();
+    bool get_fitContainerToText() { return m_AutoSizeContainer; }
+    void set_fitContainerToTextOfText(bool value);
+    Vector4 get_maskInset() { return m_MaskInset; }
+    void set_maskInset(Vector4 value);
+    void TweenColorOfText(Color target, float duration, bool ignoreTimeScale, bool useAlpha);
+    void TweenAlphaOfText(float alpha, float duration, bool ignoreTimeScale);
+    // Sub-mesh k's graphic (k >= 1), null when the slot is empty or gone.
+    TMP_SubMeshUI* SubMeshInSlot(std::int32_t k);
+
     // The pre-pass: the shared walk, then the mesh buffers and UI sub-meshes of the materials in use
     // (their pivots following the text's); sub-meshes past them keep no canvas mesh.
     std::int32_t SizeTextArraysOfText(scripting::Array* codes);

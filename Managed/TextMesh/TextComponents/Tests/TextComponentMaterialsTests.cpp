@@ -762,6 +762,9 @@ TEST_F(TextComponentMaterialsTest, ResolvingWithoutAnyFontWarnsAndKeepsNoMateria
     {
         TMP_TextBase* text = NewText(world);
         ASSERT_NE(text, nullptr);
+        // Resolved again from no font (a UI text's wake already adopted it once).
+        text->m_FontAsset = nullptr;
+        text->m_SharedMaterial = nullptr;
         LogCapture log;
         text->ResolveFontAsset();
         EXPECT_EQ(text->m_FontAsset, nullptr);
@@ -835,6 +838,9 @@ TEST_F(TextComponentMaterialsTest, WithoutAFontTheDefaultFontFromTheResourcesIsU
     {
         TMP_TextBase* text = NewText(world);
         ASSERT_NE(text, nullptr);
+        // Resolved again from no font (a UI text's wake already adopted it once).
+        text->m_FontAsset = nullptr;
+        text->m_SharedMaterial = nullptr;
         LogCapture log;
         text->ResolveFontAsset();
         EXPECT_EQ(text->m_FontAsset, font) << (world ? "world" : "UI");
