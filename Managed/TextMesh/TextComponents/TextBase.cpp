@@ -180,7 +180,11 @@ void TMP_UIText::Construct()
 void TMP_WorldText::Construct()
 {
     m_SubMeshes = scripting::collections::NewStorage(TMP_SubMesh::ManagedClass(), kInitialSubMeshSlots);
+    m_LocalCorners =
+        scripting::collections::NewStorage(scripting::collections::ElementClassOf<RazezAraruz::Vector3>(), 4);
+    m_InitialBufferSize = kInitialSubMeshSlots;
     TMP_TextBase::Construct();
+    m_LastLossyScaleY = -1.0f;
 }
 
 void TMP_TextBase::ApplyGradientPreset(TMP_ColorGradient* gradient)
@@ -408,4 +412,19 @@ SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", Te
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, GenerationViewScale, GenerationViewScaleOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearGeneratedGeometry, ClearGeneratedGeometryOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, CopiesVolumetricQuads, CopiesVolumetricQuadsOfText);
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, Awake, Awake, "Awake");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnEnable, OnEnableOfWorldText,
+                          "OnEnable");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDisable, OnDisableOfWorldText,
+                          "OnDisable");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfWorldText,
+                          "OnDestroy");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::CanvasElementVirtuals, Rebuild, RebuildForStage, "Rebuild");
+    SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ForceRebuildIgnoringActiveState, scripting::kMethodPublic);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ForceRebuild, ForceRebuildOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkVerticesDirty, MarkVerticesDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, SetSubMeshesEnabledOfText);
 }

@@ -13,7 +13,6 @@
 #include "Managed/RazezAraruz.UI/Core/GraphicRegistry.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
-#include "Managed/TextMesh/Assets/StyleSheet.h"
 #include "Managed/TextMesh/TextComponents/SubMeshUI.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
@@ -75,27 +74,11 @@ void TMP_UIText::Awake()
     m_CanvasRenderer = object->GetComponent<RazezAraruz::CanvasRenderer>();
     if (!Alive(m_CanvasRenderer))
         m_CanvasRenderer = object->AddComponent<RazezAraruz::CanvasRenderer>();
-    ApplyPackageDefaults();
-    // Without a font (none set, none in the settings) the resolver warns, naming the object.
-    ResolveFontAsset();
-    TMP_StyleSheet::LoadCurrent();
-    if (m_CharCodes == nullptr)
-        m_CharCodes =
-            scripting::collections::NewStorage(scripting::collections::ElementClassOf<std::int32_t>(),
-                                               static_cast<std::size_t>(std::max(m_InitialBufferSize, 1)));
-    if (m_TextInfo == nullptr)
-        m_TextInfo = TMP_TextInfo::New(this);
-    if (!Alive(m_FontAsset))
+    if (!WakeWithFont(m_InitialBufferSize))
         return;
     // Sub-mesh children made earlier go into the slots from 1 on; the slots grow for more than the
     // initial array holds.
-    scripting::Array* found = object->GetComponentsInChildren<TMP_SubMeshUI>(true);
-    const auto count = found != nullptr ? static_cast<std::int32_t>(scripting::ArrayLength(found)) : 0;
-    if (count + 1 > static_cast<std::int32_t>(scripting::ArrayLength(m_SubMeshes)))
-        TMP_ArrayGrowth::GrowTo<TMP_SubMeshUI*>(m_SubMeshes, count + 1);
-    for (std::int32_t i = 0; i < count; ++i)
-        scripting::ArrayData<TMP_SubMeshUI*>(m_SubMeshes)[i + 1] =
-            scripting::ArrayData<TMP_SubMeshUI*>(found)[i];
+    AdoptSubMeshChildren<TMP_SubMeshUI>(m_SubMeshes);
     m_PropertiesChanged = true;
     m_ParseRequired = true;
     m_LayoutInputDirty = true;
@@ -228,22 +211,7 @@ void TMP_UIText::RunPreRenderPass()
     m_GenerationPassCount = 0;
     if (!m_PropertiesChanged && !m_RectChanged)
         return;
-    if (m_PaddingCheckPending)
-        RefreshPadding();
-    if (m_ParseRequired || m_IsTruncated)
-        ConvertInput();
-    if (m_AutoSize)
-        m_FontSize = std::clamp(m_BaseFontSize, m_MinFontSize, std::max(m_MinFontSize, m_MaxFontSize));
-    m_AutoSizeUpper = m_MaxFontSize;
-    m_AutoSizeLower = m_MinFontSize;
-    m_LineSpacingReduction = 0.0f;
-    m_WidthReduction = 0.0f;
-    m_CharacterWrap = false;
-    m_IsTruncated = false;
-    m_PropertiesChanged = false;
-    m_RectChanged = false;
-    m_IgnoreActiveState = false;
-    BuildTextGeometry();
+    RegenerateChanged();
 }
 
 void TMP_UIText::ForceRebuildOfText()
@@ -278,15 +246,13 @@ void TMP_UIText::LateUpdate()
 {
     if (TransformChanged(this))
     {
-        RazezAraruz::Transform* transform = get_transform();
-        const float y = transform->get_lossyScale().y;
-        if (!m_PropertiesChanged && y != m_LastLossyScaleY && m_Text != nullptr &&
-            scripting::StringLength(m_Text) > 0)
+        const float y = LossyScaleToRewrite();
+        if (!std::isnan(y))
         {
             RewriteDistanceFieldScale(y);
             m_LastLossyScaleY = y;
         }
-        transform->set_hasChanged(false);
+        get_transform()->set_hasChanged(false);
     }
     if (m_RebuildEveryFrame)
     {
@@ -312,28 +278,8 @@ void TMP_UIText::RewriteDistanceFieldScale(float lossyScaleY)
     else if (mode == RazezAraruz::RenderMode::ScreenSpaceCamera && !Alive(m_Canvas->get_worldCamera()))
         factor = 1.0f;
     const std::int32_t buffers = BufferCountOf(m_TextInfo);
+    WriteDistanceFieldScales(factor, buffers);
     TMP_MeshInfo* meshes = m_TextInfo->MeshBuffers();
-    const auto records = static_cast<std::int32_t>(scripting::ArrayLength(m_TextInfo->characterInfo));
-    const std::int32_t count = std::min(m_TextInfo->characterCount, records);
-    TMP_CharacterInfo* characters = m_TextInfo->Characters();
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        const TMP_CharacterInfo& c = characters[i];
-        if (!c.isVisible || c.elementType == TMP_TextElementKind::Sprite)
-            continue;
-        const std::int32_t k = c.materialReferenceIndex;
-        if (k < 0 || k >= buffers || meshes[k].texCoords1 == nullptr)
-            continue;
-        float v = c.scale * factor * (1.0f - m_WidthReduction);
-        if ((c.style & kFontStyleBold) != 0 && !c.usesAlternateTypeface)
-            v = -v;
-        const auto length = static_cast<std::int32_t>(scripting::ArrayLength(meshes[k].texCoords1));
-        if (c.vertexIndex < 0 || c.vertexIndex > length - 4)
-            continue;
-        auto* uv2 = scripting::ArrayData<RazezAraruz::Vector2>(meshes[k].texCoords1) + c.vertexIndex;
-        for (std::int32_t corner = 0; corner < 4; ++corner)
-            uv2[corner].y = v;
-    }
     for (std::int32_t k = 0; k < buffers; ++k)
     {
         TMP_SubMeshUI* sub = k == 0 ? nullptr : SubMeshInSlot(k);

@@ -670,11 +670,12 @@ TEST_F(TextBaseTest, GradientPresetCrossFadesAndLayoutOnly)
 
 TEST_F(TextBaseTest, TheBaseMarksReachTheGraphic)
 {
-    // The world text keeps the base's marks (the UI text queues itself with its own).
+    // Both components queue themselves with their own marks; the base's bodies reach the graphic.
     TextMesh::TMP_WorldText* t = AddScriptTo<TextMesh::TMP_WorldText>(NewObject("Text"));
     t->m_LayoutDirty = false;
     const std::int32_t before = t->m_RedrawRequests;
-    t->set_text(scripting::StringNew("Hello"));
+    t->MarkVerticesDirtyBody();
+    t->MarkLayoutDirtyBody();
     EXPECT_EQ(t->m_RedrawRequests, before + 1);
     EXPECT_TRUE(t->m_LayoutDirty);
     EXPECT_EQ(t->get_pixelsPerUnit(), 1.0f);

@@ -791,7 +791,11 @@ TEST_F(TextComponentMaterialsTest, SettingTheSharedMaterialTakesItsPadding)
         EXPECT_GT(padding, 0.0f);
         EXPECT_EQ(text->m_Padding, padding);
         EXPECT_TRUE(text->m_PaddingPropertyPresent);
-        EXPECT_TRUE(text->m_MaterialDirty);
+        if (world)
+            EXPECT_EQ(static_cast<tm::TMP_WorldText*>(text)->get_renderer()->get_sharedMaterial(), material)
+                << "a world text's renderer takes the material at once";
+        else
+            EXPECT_TRUE(text->m_MaterialDirty) << "a UI text applies it at its pre-render stage";
 
         text->m_MaterialDirty = false;
         text->m_Padding = -1.0f;

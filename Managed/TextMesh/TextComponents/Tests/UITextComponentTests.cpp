@@ -280,5 +280,80 @@ TEST_F(UITextComponentTest, FitContainerToTextAsksForALayoutOnlyWhenTurnedOn)
     EXPECT_FALSE(text->get_fitContainerToText());
     EXPECT_FALSE(text->m_LayoutDirtyQueued);
 }
+// The world text: its own existing sub-mesh children in grown slots, a rewrite with a lossy scale
+// of 0 writing zero, and one queue entry however often it is marked.
+TEST_F(UITextComponentTest, AWorldTextKeepsEveryExistingSubMeshChild)
+{
+    RazezAraruz::GameObject* object = NewObject("World");
+    object->SetActive(false);
+    std::vector<TextMesh::TMP_SubMesh*> made;
+    for (std::int32_t i = 0; i < 9; ++i)
+        made.push_back(AddScriptTo<TextMesh::TMP_SubMesh>(NewObject("Sub", object)));
+    auto* text = AddScriptTo<TMP_WorldText>(object);
+    ASSERT_NE(text, nullptr);
+    text->m_FontAsset = m_Gen;
+    text->m_SharedMaterial = m_Gen->material;
+    object->SetActive(true);
+    ASSERT_TRUE(text->m_IsAwake);
+    EXPECT_TRUE(RazezAraruz::Object::IsAlive(text->m_Mesh)) << "the wake makes the mesh";
+    for (std::int32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(text->SubMeshInSlot(i + 1), made[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST_F(UITextComponentTest, AWorldTextRewritesItsScaleWithoutACanvasRule)
+{
+    struct Case
+    {
+        const char* name;
+        const char* codes;
+        float lossy;
+        float sign;
+    };
+    const Case cases[] = {
+        {"lossy 0", "ab", 0.0f, 1.0f},
+        {"lossy 0, bold", "<b>ab</b>", 0.0f, -1.0f},
+        {"lossy 3", "ab", 3.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        TMP_WorldText* text = NewLaidText<TMP_WorldText>();
+        ASSERT_NE(text, nullptr) << c.name;
+        text->m_IsAwake = true;
+        text->m_Text = scripting::StringNew(c.codes);
+        text->m_ParseRequired = true;
+        text->ForceRebuild();
+        ASSERT_EQ(text->m_TextInfo->characterCount, 2) << c.name;
+        text->RewriteDistanceFieldScale(c.lossy);
+        for (std::int32_t i = 0; i < 2; ++i)
+        {
+            const TMP_CharacterInfo& ch = text->m_TextInfo->Characters()[i];
+            const float written =
+                scripting::ArrayData<Vector2>(text->m_TextInfo->MeshBuffers()[0].texCoords1)[ch.vertexIndex]
+                    .y;
+            EXPECT_FLOAT_EQ(written, ch.scale * c.lossy * c.sign) << c.name;
+            EXPECT_EQ(std::signbit(written), c.sign < 0.0f) << c.name << ": the sign of zero too";
+        }
+    }
+}
+
+TEST_F(UITextComponentTest, AWorldTextIsQueuedOnceAndRebuiltAtTheRenderStageOnly)
+{
+    TMP_WorldText* text = NewLaidText<TMP_WorldText>();
+    ASSERT_NE(text, nullptr);
+    text->m_IsAwake = true;
+    text->m_Text = scripting::StringNew("ab");
+    text->m_ParseRequired = true;
+    text->m_VerticesDirtyQueued = false;
+    text->MarkVerticesDirty();
+    text->MarkVerticesDirty();
+    EXPECT_TRUE(text->m_VerticesDirtyQueued);
+    text->m_PropertiesChanged = true;
+    text->RebuildForStage(CanvasUpdateStage::Layout);
+    EXPECT_TRUE(text->m_PropertiesChanged) << "another stage does nothing";
+    text->RebuildForStage(CanvasUpdateStage::BeforeRender);
+    EXPECT_FALSE(text->m_PropertiesChanged);
+    EXPECT_FALSE(text->m_VerticesDirtyQueued);
+    EXPECT_EQ(text->m_TextInfo->characterCount, 2);
+}
 } // namespace
 } // namespace uitests
