@@ -352,6 +352,16 @@ void DescribeComponentOverrides(Builder& builder)
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DistanceFieldFactor, DistanceFieldFactorOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SubMeshPadding, SubMeshPaddingOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeneratedGeometry, UploadGeneratedGeometryOfText);
+    // The life cycle and the rebuild both components have.
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, Awake, Awake, "Awake");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::CanvasElementVirtuals, Rebuild, RebuildForStage, "Rebuild");
+    SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ForceRebuildIgnoringActiveState, scripting::kMethodPublic);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ForceRebuild, ForceRebuildOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkVerticesDirty, MarkVerticesDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, SetSubMeshesEnabledOfText);
 }
 } // namespace
 
@@ -372,7 +382,6 @@ SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh
                           "OnDisable");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfUIText,
                           "OnDestroy");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, Awake, Awake, "Awake");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnEnable, OnEnableOfUIText,
                           "OnEnable");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnRectTransformDimensionsChange,
@@ -383,22 +392,14 @@ SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh
                           OnCanvasHierarchyChangedOfText, "OnCanvasHierarchyChanged");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDidApplyAnimationProperties,
                           OnDidApplyAnimationPropertiesOfText, "OnDidApplyAnimationProperties");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::CanvasElementVirtuals, Rebuild, RebuildForStage, "Rebuild");
-    SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ForceRebuildIgnoringActiveState, scripting::kMethodPublic);
     SCRIPTING_METHOD(get_fitContainerToText, scripting::kMethodPublic);
     SCRIPTING_METHOD(get_maskInset, scripting::kMethodPublic);
     SCRIPTING_METHOD(set_maskInset, scripting::kMethodPublic);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ForceRebuild, ForceRebuildOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetLocalRectCorners, GetLocalRectCornersBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetCombinedBounds, GetCombinedBoundsOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, UpdateMarginSize, UpdateMarginSizeOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkVerticesDirty, MarkVerticesDirtyOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenColor, TweenColorOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenAlpha, TweenAlphaOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, SetSubMeshesEnabledOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshes, ClearMeshesOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadAllVertexData, UploadAllVertexDataOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, set_fitContainerToText, set_fitContainerToTextOfText);
@@ -412,19 +413,10 @@ SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", Te
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, GenerationViewScale, GenerationViewScaleOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearGeneratedGeometry, ClearGeneratedGeometryOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, CopiesVolumetricQuads, CopiesVolumetricQuadsOfText);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, Awake, Awake, "Awake");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnEnable, OnEnableOfWorldText,
                           "OnEnable");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDisable, OnDisableOfWorldText,
                           "OnDisable");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfWorldText,
                           "OnDestroy");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::CanvasElementVirtuals, Rebuild, RebuildForStage, "Rebuild");
-    SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ForceRebuildIgnoringActiveState, scripting::kMethodPublic);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ForceRebuild, ForceRebuildOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkVerticesDirty, MarkVerticesDirtyOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, SetSubMeshesEnabledOfText);
 }
