@@ -419,4 +419,12 @@ SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", Te
                           "OnDisable");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfWorldText,
                           "OnDestroy");
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DestroySubMeshes, DestroySubMeshesOfText);
+    SCRIPTING_METHOD(get_sortingLayerID, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_sortingLayerID, scripting::kMethodPublic);
+    SCRIPTING_METHOD(get_sortingOrder, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_sortingOrder, scripting::kMethodPublic);
+    SCRIPTING_METHOD(get_maskMode, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_maskMode, scripting::kMethodPublic);
+    SCRIPTING_METHOD(AttachMeshesToFilters, scripting::kMethodPublic);
 }

@@ -1068,8 +1068,28 @@ struct TMP_WorldText : TMP_TextBase
 
     scripting::Array* m_LocalCorners;
     std::int32_t m_InitialBufferSize;
+    std::int32_t m_MaskMode; // 0 none, 1 hard mask, 2 soft mask
 
     void Construct();
+
+    // ---- Sorting, masks and meshes (WorldTextComponent.cpp) ----
+    std::int32_t get_sortingLayerID();
+    void set_sortingLayerID(std::int32_t value);
+    std::int32_t get_sortingOrder();
+    void set_sortingOrder(std::int32_t value);
+    std::int32_t get_maskMode() { return m_MaskMode; }
+    void set_maskMode(std::int32_t value);
+    // The shared material's mask keywords for modes 0, 1 and 2; other modes change nothing.
+    void ApplyMaskType(std::int32_t mode);
+    void ApplyMask(std::int32_t mode, Vector4 rectangle);
+    void ApplyMask(std::int32_t mode, Vector4 rectangle, float softnessX, float softnessY);
+    void SetMaskRect(Vector4 rectangle);
+    void SetMaskRect(Vector4 rectangle, float softnessX, float softnessY);
+    // The mesh filters (the text's and each sub-mesh's) show their meshes, or nothing.
+    void AttachMeshesToFilters(bool attach);
+    // Every sub-mesh object goes, each with a logged message; the slots keep their references, so
+    // the next pre-pass makes new ones.
+    void DestroySubMeshesOfText();
 
     // ---- Life cycle and the update manager's rebuild (WorldTextComponent.cpp) ----
     void Awake();

@@ -13,4 +13,6 @@ inline constexpr const char* kNoCharacterTableMessage =
 inline constexpr const char* kFontWithoutMaterialMessage =
     "TMP text: the font asset has no material; the text keeps its previous material. Font: ";
 inline constexpr const char* kObjectNameSeparator = ", object: ";
+// Logged by a world text for each sub-mesh it destroys, followed by the slot number.
+inline constexpr const char* kDestroyingSubMeshMessage = "TMP text: destroying the sub-mesh of slot ";
 } // namespace TextMesh

@@ -4,13 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Managed/TextMesh/TextComponents/TextComponentNames.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "Managed/TextMesh/TextComponents/UpdateQueues.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "ScriptingRuntime/ManagedString.h"
 
 namespace TextMesh
 {
@@ -211,5 +218,107 @@ void TMP_WorldText::SetSubMeshesEnabledOfText(bool enabled)
     for (std::int32_t k = 1; TMP_SubMesh* sub = SubMeshInSlot(k); ++k)
         if (sub->get_enabled() != enabled)
             sub->set_enabled(enabled);
+}
+
+// ---- Sorting, masks and meshes ----
+
+std::int32_t TMP_WorldText::get_sortingLayerID()
+{
+    RazezAraruz::Renderer* renderer = get_renderer();
+    return renderer != nullptr ? renderer->get_sortingLayerID() : 0;
+}
+
+void TMP_WorldText::set_sortingLayerID(std::int32_t value)
+{
+    if (RazezAraruz::Renderer* renderer = get_renderer())
+        renderer->set_sortingLayerID(value);
+}
+
+std::int32_t TMP_WorldText::get_sortingOrder()
+{
+    RazezAraruz::Renderer* renderer = get_renderer();
+    return renderer != nullptr ? renderer->get_sortingOrder() : 0;
+}
+
+void TMP_WorldText::set_sortingOrder(std::int32_t value)
+{
+    if (RazezAraruz::Renderer* renderer = get_renderer())
+        renderer->set_sortingOrder(value);
+}
+
+void TMP_WorldText::set_maskMode(std::int32_t value)
+{
+    m_MaskMode = value;
+    ApplyMaskType(value);
+}
+
+void TMP_WorldText::ApplyMaskType(std::int32_t mode)
+{
+    if (mode < 0 || mode > 2 || !Alive(m_SharedMaterial))
+        return;
+    auto keyword = [this](const char* name, bool on)
+    {
+        scripting::String* s = scripting::StringNew(name);
+        if (on)
+            m_SharedMaterial->EnableKeyword(s);
+        else
+            m_SharedMaterial->DisableKeyword(s);
+    };
+    keyword(kMaskSoftKeyword, mode == 2);
+    keyword(kMaskHardKeyword, mode == 1);
+    keyword(kMaskTextureKeyword, false);
+}
+
+void TMP_WorldText::ApplyMask(std::int32_t mode, Vector4 rectangle)
+{
+    ApplyMaskType(mode);
+    SetMaskRect(rectangle);
+}
+
+void TMP_WorldText::ApplyMask(std::int32_t mode, Vector4 rectangle, float softnessX, float softnessY)
+{
+    ApplyMaskType(mode);
+    SetMaskRect(rectangle, softnessX, softnessY);
+}
+
+void TMP_WorldText::SetMaskRect(Vector4 rectangle)
+{
+    if (Alive(m_SharedMaterial))
+        m_SharedMaterial->SetVector(scripting::StringNew(kClipRectPropertyName), rectangle);
+}
+
+void TMP_WorldText::SetMaskRect(Vector4 rectangle, float softnessX, float softnessY)
+{
+    if (!Alive(m_SharedMaterial))
+        return;
+    SetMaskRect(rectangle);
+    m_SharedMaterial->SetFloat(scripting::StringNew(kMaskSoftnessXPropertyName), softnessX);
+    m_SharedMaterial->SetFloat(scripting::StringNew(kMaskSoftnessYPropertyName), softnessY);
+}
+
+void TMP_WorldText::AttachMeshesToFilters(bool attach)
+{
+    if (RazezAraruz::MeshFilter* filter = MeshFilterOf(this))
+        filter->set_sharedMesh(attach ? m_Mesh : nullptr);
+    for (std::int32_t k = 1; TMP_SubMesh* sub = SubMeshInSlot(k); ++k)
+    {
+        RazezAraruz::MeshFilter* filter = sub->get_meshFilter();
+        if (Alive(filter))
+            filter->set_sharedMesh(attach ? sub->get_mesh() : nullptr);
+    }
+}
+
+void TMP_WorldText::DestroySubMeshesOfText()
+{
+    for (std::int32_t k = 1; TMP_SubMesh* sub = SubMeshInSlot(k); ++k)
+    {
+        RazezAraruz::Debug::Log(
+            scripting::StringNew((std::string(kDestroyingSubMeshMessage) + std::to_string(k)).c_str()));
+        RazezAraruz::GameObject* object = sub->get_gameObject();
+        if (object != nullptr)
+            RazezAraruz::Object::DestroyImmediate(object);
+        else
+            RazezAraruz::Object::DestroyImmediate(sub);
+    }
 }
 } // namespace TextMesh

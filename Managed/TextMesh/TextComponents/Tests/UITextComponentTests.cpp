@@ -10,6 +10,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
+#include "Managed/TextMesh/TextComponents/SubMesh.h"
 #include "Managed/TextMesh/TextComponents/SubMeshUI.h"
 #include "Managed/TextMesh/TextComponents/Tests/TextGenerationTestSupport.h"
 #include "Managed/TextMesh/TextComponents/TextComponentNames.h"
@@ -354,6 +356,77 @@ TEST_F(UITextComponentTest, AWorldTextIsQueuedOnceAndRebuiltAtTheRenderStageOnly
     EXPECT_FALSE(text->m_PropertiesChanged);
     EXPECT_FALSE(text->m_VerticesDirtyQueued);
     EXPECT_EQ(text->m_TextInfo->characterCount, 2);
+}
+bool KeywordOn(RazezAraruz::Material* material, const char* keyword)
+{
+    scripting::Array* words = material->get_shaderKeywords();
+    for (std::size_t i = 0; words != nullptr && i < scripting::ArrayLength(words); ++i)
+        if (scripting::StringEqualsUtf8(scripting::ArrayData<scripting::String*>(words)[i], keyword))
+            return true;
+    return false;
+}
+
+// The mask modes' keywords: 2 soft, 1 hard, 0 neither; the texture keyword off for all three; a
+// mode outside them changes nothing. ApplyMask writes the rectangle whatever the mode.
+TEST_F(UITextComponentTest, AWorldTextsMaskModeSetsItsKeywords)
+{
+    struct Case
+    {
+        std::int32_t mode;
+        bool soft;
+        bool hard;
+    };
+    const Case cases[] = {{2, true, false}, {1, false, true}, {0, false, false}, {3, true, true}};
+    for (const Case& c : cases)
+    {
+        TMP_WorldText* text = NewLaidText<TMP_WorldText>();
+        ASSERT_NE(text, nullptr);
+        text->m_SharedMaterial = NewMaterial(NewShader("Tests/Mask Text", {TextMesh::kClipRectPropertyName}));
+        text->m_SharedMaterial->EnableKeyword(scripting::StringNew(TextMesh::kMaskSoftKeyword));
+        text->m_SharedMaterial->EnableKeyword(scripting::StringNew(TextMesh::kMaskHardKeyword));
+        text->m_SharedMaterial->EnableKeyword(scripting::StringNew(TextMesh::kMaskTextureKeyword));
+        text->set_maskMode(c.mode);
+        EXPECT_EQ(text->get_maskMode(), c.mode);
+        EXPECT_EQ(KeywordOn(text->m_SharedMaterial, TextMesh::kMaskSoftKeyword), c.soft) << c.mode;
+        EXPECT_EQ(KeywordOn(text->m_SharedMaterial, TextMesh::kMaskHardKeyword), c.hard) << c.mode;
+        EXPECT_EQ(KeywordOn(text->m_SharedMaterial, TextMesh::kMaskTextureKeyword), c.mode == 3) << c.mode;
+    }
+    TMP_WorldText* text = NewLaidText<TMP_WorldText>();
+    ASSERT_NE(text, nullptr);
+    text->m_SharedMaterial = NewMaterial(NewShader("Tests/Mask Text", {TextMesh::kClipRectPropertyName}));
+    text->m_SharedMaterial->EnableKeyword(scripting::StringNew(TextMesh::kMaskSoftKeyword));
+    const RazezAraruz::Vector4 rect{-1.0f, -2.0f, 3.0f, 4.0f};
+    text->ApplyMask(0, rect);
+    EXPECT_FALSE(KeywordOn(text->m_SharedMaterial, TextMesh::kMaskSoftKeyword));
+    const RazezAraruz::Vector4 written =
+        text->m_SharedMaterial->GetVector(scripting::StringNew(TextMesh::kClipRectPropertyName));
+    EXPECT_EQ(written.x, rect.x);
+    EXPECT_EQ(written.w, rect.w);
+}
+
+// Destroyed sub-meshes leave their slots holding gone references; the next pre-pass makes new ones.
+TEST_F(UITextComponentTest, AWorldTextMakesNewSubMeshesAfterDestroyingItsOwn)
+{
+    AddResource("fonts/serif", m_Serif);
+    TMP_WorldText* text = NewLaidText<TMP_WorldText>();
+    ASSERT_NE(text, nullptr);
+    text->m_IsAwake = true;
+    text->m_Text = scripting::StringNew("a<font=\"Serif\">b</font>");
+    text->m_ParseRequired = true;
+    text->ForceRebuild();
+    TextMesh::TMP_SubMesh* first = text->SubMeshInSlot(1);
+    ASSERT_NE(first, nullptr) << "the Serif word draws through a sub-mesh";
+    LogCapture log;
+    text->DestroySubMeshes();
+    EXPECT_EQ(log.Count(TextMesh::kDestroyingSubMeshMessage), 1u);
+    EXPECT_EQ(text->SubMeshInSlot(1), nullptr);
+    EXPECT_NE(scripting::ArrayData<TextMesh::TMP_SubMesh*>(text->m_SubMeshes)[1], nullptr)
+        << "the slot keeps it";
+    text->m_ParseRequired = true;
+    text->ForceRebuild();
+    TextMesh::TMP_SubMesh* second = text->SubMeshInSlot(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
 }
 } // namespace
 } // namespace uitests
