@@ -1069,8 +1069,14 @@ struct TMP_WorldText : TMP_TextBase
     scripting::Array* m_LocalCorners;
     std::int32_t m_InitialBufferSize;
     std::int32_t m_MaskMode; // 0 none, 1 hard mask, 2 soft mask
+    bool m_SavedAutoSizing;  // the auto-size switch kept over the layout passes
 
     void Construct();
+
+    // The layout-element passes measure by generating with unbounded margins; the height is measured
+    // without the automatic size, which is restored afterwards.
+    void ComputeHorizontalLayoutInput();
+    void ComputeVerticalLayoutInput();
 
     // ---- Sorting, masks and meshes (WorldTextComponent.cpp) ----
     std::int32_t get_sortingLayerID();

@@ -220,6 +220,72 @@ void TMP_WorldText::SetSubMeshesEnabledOfText(bool enabled)
             sub->set_enabled(enabled);
 }
 
+// ---- Layout input ----
+
+namespace
+{
+bool ActiveInHierarchy(TMP_WorldText* text)
+{
+    RazezAraruz::GameObject* object = text->get_gameObject();
+    return object != nullptr && object->get_activeInHierarchy();
+}
+
+bool TransformChanged(TMP_WorldText* text)
+{
+    RazezAraruz::Transform* transform = text->get_transform();
+    return Alive(transform) && transform->get_hasChanged();
+}
+
+// The unbounded margin the layout passes measure in.
+constexpr float kUnboundedMargin = 32767.0f;
+} // namespace
+
+void TMP_WorldText::ComputeHorizontalLayoutInput()
+{
+    if (!ActiveInHierarchy(this))
+        return;
+    m_SavedAutoSizing = m_AutoSize;
+    if (!m_LayoutInputDirty && !TransformChanged(this))
+        return;
+    m_FlexibleWidth = 0.0f;
+    m_MinWidth = 0.0f;
+    if (m_AutoSize)
+        m_FontSize = m_MaxFontSize;
+    m_MarginWidth = kUnboundedMargin;
+    m_MarginHeight = kUnboundedMargin;
+    if (m_ParseRequired || m_IsTruncated)
+        ConvertInput();
+    BuildTextGeometry();
+    m_RenderMode = kRenderModeDraw;
+    UpdateMarginSize();
+    m_RectChanged = true;
+}
+
+void TMP_WorldText::ComputeVerticalLayoutInput()
+{
+    if (!ActiveInHierarchy(this))
+        return;
+    if (!m_LayoutInputDirty && !TransformChanged(this))
+    {
+        m_LayoutInputDirty = false;
+        return;
+    }
+    m_FlexibleHeight = 0.0f;
+    m_MinHeight = 0.0f;
+    if (m_AutoSize)
+    {
+        m_AutoSize = false;
+        m_SavedAutoSizing = true;
+    }
+    m_MarginHeight = kUnboundedMargin;
+    BuildTextGeometry();
+    m_RenderMode = kRenderModeDraw;
+    m_AutoSize = m_SavedAutoSizing;
+    UpdateMarginSize();
+    m_RectChanged = true;
+    m_LayoutInputDirty = false;
+}
+
 // ---- Sorting, masks and meshes ----
 
 std::int32_t TMP_WorldText::get_sortingLayerID()

@@ -428,5 +428,53 @@ TEST_F(UITextComponentTest, AWorldTextMakesNewSubMeshesAfterDestroyingItsOwn)
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
 }
+// The height pass measures without the automatic size and gives it back; the width pass keeps it.
+TEST_F(UITextComponentTest, AWorldTextsHeightPassKeepsItsAutoSize)
+{
+    for (const bool autoSize : {true, false})
+    {
+        TMP_WorldText* text = NewLaidText<TMP_WorldText>();
+        ASSERT_NE(text, nullptr);
+        text->m_Text = scripting::StringNew("ab");
+        text->m_ParseRequired = true;
+        text->m_AutoSize = autoSize;
+        text->m_MinFontSize = 1.0f;
+        text->m_MaxFontSize = 72.0f;
+        text->m_LayoutInputDirty = true;
+        text->m_MinHeight = 5.0f;
+        text->ComputeHorizontalLayoutInput();
+        EXPECT_EQ(text->m_AutoSize, autoSize);
+        EXPECT_TRUE(text->m_LayoutInputDirty) << "left to the height pass";
+        text->ComputeVerticalLayoutInput();
+        EXPECT_EQ(text->m_AutoSize, autoSize) << "restored";
+        EXPECT_FALSE(text->m_LayoutInputDirty);
+        EXPECT_EQ(text->m_MinHeight, 0.0f);
+        EXPECT_TRUE(text->m_RectChanged);
+        EXPECT_EQ(text->m_TextInfo->characterCount, 2) << "measured by generating";
+    }
+}
+
+// Disabled, the filter shows nothing; enabled again it shows the same mesh.
+TEST_F(UITextComponentTest, AWorldTextKeepsItsMeshOverDisableAndEnable)
+{
+    RazezAraruz::GameObject* object = NewObject("World");
+    object->SetActive(false);
+    auto* text = AddScriptTo<TMP_WorldText>(object);
+    ASSERT_NE(text, nullptr);
+    text->m_FontAsset = m_Gen;
+    text->m_SharedMaterial = m_Gen->material;
+    object->SetActive(true);
+    ASSERT_TRUE(text->m_IsAwake);
+    RazezAraruz::Mesh* mesh = text->m_Mesh;
+    auto* filter = object->GetComponent<RazezAraruz::MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->get_sharedMesh(), mesh);
+    text->set_enabled(false);
+    EXPECT_EQ(filter->get_sharedMesh(), nullptr);
+    text->set_enabled(true);
+    EXPECT_EQ(filter->get_sharedMesh(), mesh);
+    EXPECT_EQ(text->m_Mesh, mesh);
+    EXPECT_TRUE(text->m_VerticesDirtyQueued) << "queued for a rebuild";
+}
 } // namespace
 } // namespace uitests
