@@ -9,6 +9,8 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/GUIText.h"
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -111,6 +113,7 @@ enum class StoredKind
     kText,        // a string
     kPoints,      // an array of at most `count` points [x, y, z]
     kGradient,    // a gradient in the particle systems' form
+    kAsset,       // a listed asset as {"asset": path}, or null
 };
 
 // A stored field: its stored name, kind and range (numbers), and where its value lives.
@@ -168,6 +171,24 @@ AudioSourceStoredValues& Stored(Object& component)
 
 const StoredField kBehaviourFields[] = {
     BOOLEAN_FIELD("m_Enabled", As<Behaviour>(c).SetEnabled(v)),
+};
+
+// The animator's stored form after the behaviour's: no avatar (the builder writes none), the
+// controller as a listed asset, the two modes by number and the switches.
+const StoredField kAnimatorFields[] = {
+    {"m_Avatar", StoredKind::kReference, 0, 0, nullptr, nullptr, nullptr},
+    {"m_Controller", StoredKind::kAsset, 0, 0, nullptr, nullptr, nullptr},
+    NUMBER_FIELD("m_CullingMode", StoredKind::kInteger, 0, 2,
+                 As<Animator>(c).SetCullingMode(AnimatorCullingMode(int32_t(v)))),
+    NUMBER_FIELD("m_UpdateMode", StoredKind::kInteger, 0, 2,
+                 As<Animator>(c).SetUpdateMode(AnimatorUpdateMode(int32_t(v)))),
+    BOOLEAN_FIELD("m_ApplyRootMotion", As<Animator>(c).SetApplyRootMotion(v)),
+    BOOLEAN_FIELD("m_LinearVelocityBlending", As<Animator>(c).SetLinearVelocityBlending(v)),
+    BOOLEAN_FIELD("m_HasTransformHierarchy", As<Animator>(c).SetHasTransformHierarchy(v)),
+    BOOLEAN_FIELD("m_AllowConstantClipSamplingOptimization",
+                  As<Animator>(c).SetAllowConstantClipSamplingOptimization(v)),
+    BOOLEAN_FIELD("m_KeepAnimatorControllerStateOnDisable",
+                  As<Animator>(c).SetKeepAnimatorControllerStateOnDisable(v)),
 };
 
 const StoredField kCanvasGroupFields[] = {
@@ -653,6 +674,8 @@ FieldTable OwnFields(const Object& component)
 {
     if (component.Is<UI::CanvasGroup>())
         return {std::begin(kCanvasGroupFields), std::end(kCanvasGroupFields)};
+    if (component.Is<Animator>())
+        return {std::begin(kAnimatorFields), std::end(kAnimatorFields)};
     if (component.Is<UI::Canvas>())
         return {std::begin(kCanvasFields), std::end(kCanvasFields)};
     if (component.Is<GUIText>())
@@ -877,6 +900,32 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
             return false;
         }
         return true;
+    case StoredKind::kAsset:
+    {
+        if (value.kind == DescribedValue::Kind::kNull)
+            return true;
+        const DescribedValue* path =
+            value.kind == DescribedValue::Kind::kObject ? value.Member("asset") : nullptr;
+        if (path == nullptr || value.memberNames.size() != 1 || path->kind != DescribedValue::Kind::kString ||
+            path->text.empty())
+        {
+            problem =
+                std::string("takes a listed asset as {\"asset\": path} or null, not ") + KindName(value);
+            return false;
+        }
+        if (references == nullptr)
+        {
+            problem = "takes only null here (no listed objects to refer to)";
+            return false;
+        }
+        PendingComponentReference pending;
+        pending.component = static_cast<Component*>(&component);
+        pending.field = field.name;
+        pending.where = where;
+        pending.paths.push_back(path->text);
+        references->push_back(std::move(pending));
+        return true;
+    }
     case StoredKind::kPath:
     case StoredKind::kPaths:
     case StoredKind::kObject:
@@ -1265,6 +1314,20 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         {
             if (!ResolveAnimationClips(pending, find, error))
                 return false;
+            continue;
+        }
+        if (component.Is<Animator>())
+        {
+            Object* target = find(pending.paths[0]);
+            if (target == nullptr || !target->Is<RuntimeAnimatorController>())
+            {
+                error = pending.where + ": \"" + pending.paths[0] +
+                        "\" names no animator controller of the description (controllers are named by their "
+                        "path)";
+                return false;
+            }
+            As<Animator>(component).SetRuntimeAnimatorController(
+                static_cast<RuntimeAnimatorController*>(target));
             continue;
         }
         if (component.Is<ReflectionProbe>())

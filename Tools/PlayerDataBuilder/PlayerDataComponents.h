@@ -67,6 +67,11 @@ bool ReadDescribedGradient(const DescribedValue& value, Gradient& gradient, cons
 // transform), "m_BlendShapeWeights" (one number a blend shape of the mesh, at most as many as it
 // has) and "m_AABB" ([centre x, y, z, extent x, y, z] in the root's space; from the bones when left
 // out).
+//
+// Animator takes the behaviour's "m_Enabled", "m_Avatar" (null only), "m_Controller" (a listed animator
+// controller as {"asset": path}, or null), "m_CullingMode" and "m_UpdateMode" (0 to 2) and the switches
+// "m_ApplyRootMotion", "m_LinearVelocityBlending", "m_HasTransformHierarchy",
+// "m_AllowConstantClipSamplingOptimization" and "m_KeepAnimatorControllerStateOnDisable".
 bool SetComponentValues(Component& component, const std::vector<DescribedScriptField>& values,
                         const std::string& where, std::string& error,
                         std::vector<PendingComponentReference>* references = nullptr);

@@ -17,10 +17,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
-
-MessageIdentifier kAnimatorMoveMessage("OnAnimatorMove", kMessageSendToScripts);
 
 namespace
 {
@@ -164,10 +163,10 @@ void ApplyRootMotion(Animator& animator)
     if (gameObject == nullptr)
         return;
     animator.SetFlag(kAnimatorApplyingRootMotion, true);
-    if (GameObjectWillHandleMessage(*gameObject, kAnimatorMoveMessage))
+    if (GameObjectWillHandleMessage(*gameObject, kOnAnimatorMove))
     {
         MessageData data;
-        GameObjectSendMessage(*gameObject, kAnimatorMoveMessage, data);
+        GameObjectSendMessage(*gameObject, kOnAnimatorMove, data);
     }
     if (animator.IsInitialized())
     {

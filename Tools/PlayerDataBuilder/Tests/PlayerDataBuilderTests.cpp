@@ -1054,6 +1054,102 @@ TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsFo
     EXPECT_NE(plainText.find("m_Curve (vector): 2 elements", rolloff), std::string::npos) << plainText;
 }
 
+// A description with one clip raising "Top" and a controller playing it, for the animators below;
+// `animator` is the animator entry of the object "Block".
+std::string AnimatorDescription(const std::string& animator)
+{
+    return R"({"scene": {"path": "Assets/Blocks.durez", "objects": [
+        {"name": "Block", "components": [)" +
+           animator + R"(, "Animator"]}, {"name": "Top", "parent": "Block"}]},
+        "animationClips": [{"path": "blocks/lift", "name": "Lift",
+            "positionCurves": [{"path": "Top", "keys": [[0, [0, 0, 0], [0, 0, 0], [0, 0, 0]],
+                                                         [1, [0, 1, 0], [0, 0, 0], [0, 0, 0]]]}]}],
+        "animatorControllers": [{"path": "blocks/goal", "name": "Goal", "clips": ["blocks/lift"],
+            "layers": [{"name": "Base Layer", "defaultWeight": 1, "defaultState": 0,
+                        "states": [{"name": "Idle", "clip": 0}]}]}]})";
+}
+
+// An animator stores the fields given by their stored names and the controller given as a listed
+// asset; the plain one beside it keeps the defaults (no controller, always animate, normal update).
+TEST(PlayerDataBuilderTest, AnAnimatorStoresItsControllerAndFields)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description = input.Write(
+        "animator.json",
+        AnimatorDescription(R"({"class": "Animator", "fields": {"m_Enabled": false, "m_Avatar": null,
+            "m_Controller": {"asset": "blocks/goal"}, "m_CullingMode": 2, "m_UpdateMode": 2,
+            "m_ApplyRootMotion": true, "m_LinearVelocityBlending": true, "m_HasTransformHierarchy": false,
+            "m_AllowConstantClipSamplingOptimization": false, "m_KeepAnimatorControllerStateOnDisable": true}})"));
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t first = level.find("(Animator, class 95, ");
+    ASSERT_NE(first, std::string::npos) << level;
+    const size_t second = level.find("(Animator, class 95, ", first + 1);
+    ASSERT_NE(second, std::string::npos) << level;
+    const std::string given = level.substr(first, second - first);
+    const std::string plain = level.substr(second);
+    const std::string noController = "  m_Controller (PPtr<RuntimeAnimatorController>): file 0, path ID 0\n";
+    EXPECT_NE(given.find("  m_Controller (PPtr<RuntimeAnimatorController>): file "), std::string::npos)
+        << given;
+    EXPECT_EQ(given.find(noController), std::string::npos) << given;
+    EXPECT_NE(plain.find(noController), std::string::npos) << plain;
+    for (const char* line :
+         {"  m_Enabled (UInt8): 0\n", "  m_CullingMode (int): 2\n", "  m_UpdateMode (int): 2\n",
+          "  m_ApplyRootMotion (bool): true\n", "  m_LinearVelocityBlending (bool): true\n",
+          "  m_HasTransformHierarchy (bool): false\n",
+          "  m_AllowConstantClipSamplingOptimization (bool): false\n",
+          "  m_KeepAnimatorControllerStateOnDisable (bool): true\n"})
+        EXPECT_NE(given.find(line), std::string::npos) << line << given;
+    for (const char* line :
+         {"  m_Enabled (UInt8): 1\n", "  m_CullingMode (int): 0\n", "  m_UpdateMode (int): 0\n",
+          "  m_ApplyRootMotion (bool): false\n", "  m_HasTransformHierarchy (bool): true\n",
+          "  m_KeepAnimatorControllerStateOnDisable (bool): false\n"})
+        EXPECT_NE(plain.find(line), std::string::npos) << line << plain;
+}
+
+// An animator field out of its range or of the wrong shape refuses the whole description: the error
+// names the field and no data folder is written.
+TEST(PlayerDataBuilderTest, AnAnimatorWithAFieldOutOfRangeIsRefusedWhole)
+{
+    const struct
+    {
+        const char* fields;
+        const char* error;
+    } cases[] = {
+        {R"("m_CullingMode": 3)",
+         "fields.m_CullingMode: the field \"m_CullingMode\" of Animator takes a number from 0 to 2"},
+        {R"("m_UpdateMode": -1)",
+         "fields.m_UpdateMode: the field \"m_UpdateMode\" of Animator takes a number from 0 to 2"},
+        {R"("m_UpdateMode": 1.5)",
+         "fields.m_UpdateMode: the field \"m_UpdateMode\" of Animator takes an integer"},
+        {R"("m_ApplyRootMotion": 1)",
+         "fields.m_ApplyRootMotion: the field \"m_ApplyRootMotion\" of Animator takes a boolean"},
+        {R"("m_Controller": "blocks/goal")", "fields.m_Controller: the field \"m_Controller\" of Animator "
+                                             "takes a listed asset as {\"asset\": path}"},
+        {R"("m_Controller": {"asset": ""})", "fields.m_Controller: the field \"m_Controller\" of Animator "
+                                             "takes a listed asset as {\"asset\": path}"},
+        {R"("m_Controller": {"asset": "blocks/goal", "object": "Top"})",
+         "fields.m_Controller: the field \"m_Controller\" of Animator takes a listed asset"},
+        {R"("m_Controller": {"asset": "blocks/missing"})", "\"blocks/missing\" names no animator controller"},
+        {R"("m_Controller": {"asset": "blocks/lift"})", "\"blocks/lift\" names no animator controller"},
+        {R"("m_Avatar": {"asset": "blocks/goal"})",
+         "fields.m_Avatar: the field \"m_Avatar\" of Animator takes only null"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fields);
+        TemporaryDirectory input{"player-data-input"};
+        const std::string description = input.Write(
+            "animator.json",
+            AnimatorDescription(std::string(R"({"class": "Animator", "fields": {)") + c.fields + "}}"));
+        const ChildProcessResult run = RunBuilder({description, input.Path() + "/out"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(input.Path() + "/out/Data/level0"));
+    }
+}
+
 // A camera stores every field of its stored form by its stored name; one without values keeps the
 // defaults (perspective, field of view 60, clip planes 0.3 and 1000, the full viewport).
 TEST(PlayerDataBuilderTest, CameraStoresItsDescribedFieldsAndDefaults)

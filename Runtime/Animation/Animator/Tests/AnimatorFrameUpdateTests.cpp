@@ -13,6 +13,7 @@
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Transform/Transform.h"
@@ -286,5 +287,18 @@ TEST_F(AnimatorFrameTest, ThePrepareFiresEventsThenOnAnimatorMove)
     EXPECT_EQ(animator->GetFlags() & (kAnimatorApplyingRootMotion | kAnimatorFiringEvents), 0u);
     g_Received.clear();
     g_Received.shrink_to_fit();
+}
+// The move message the prepare step sends is the one the modules' message list declares, so the
+// message system lists the name once and never logs conflicting options for it.
+TEST_F(AnimatorFrameTest, TheMoveMessageIsListedOnceWithTheModulesOptions)
+{
+    size_t listed = 0;
+    for (const MessageIdentifier* identifier : GetMessageIdentifierList())
+        if (identifier->messageName != nullptr && std::string(identifier->messageName) == "OnAnimatorMove")
+        {
+            ++listed;
+            EXPECT_EQ(identifier, &kOnAnimatorMove);
+        }
+    EXPECT_EQ(listed, 1u);
 }
 } // namespace
