@@ -63,7 +63,7 @@ struct IClipFeatureSource : scripting::Object
 };
 struct IClipFeatureSourceVirtuals
 {
-    ClipFeatures (*ClipFeatures)(scripting::Object* self);
+    Timeline::ClipFeatures (*ClipFeatures)(scripting::Object* self);
 };
 
 struct SequenceClip : scripting::Object
