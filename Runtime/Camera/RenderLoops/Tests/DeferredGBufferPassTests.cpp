@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/RenderLoops/DeferredShading.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
 #include "Runtime/Camera/RenderLoops/Tests/FakeShaderForms.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -208,7 +209,6 @@ TEST_F(DeferredGBufferPassTest, GivenPassTypeAndReferencesDrawOnlyThoseEntriesWi
 int32_t ApplyLoggingKeyword(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass& pass,
                             ShaderKeywordSet& keywords)
 {
-    constexpr int32_t kHDROnKeyword = 23;
     g_Log->push_back("pass " + std::string(pass.name.c_str()) +
                      (ShaderKeywordSetIsEnabled(keywords, kHDROnKeyword) ? " hdr" : " ldr"));
     return 1;
@@ -230,7 +230,7 @@ TEST_F(DeferredGBufferPassTest, EveryPassAppliesWithTheLoopsKeywords)
         gbuffer.passType = ShaderPassType::PrePassFinal;
         gbuffer.setStencil = false;
         if (hdr)
-            ShaderKeywordSetEnable(gbuffer.keywords, 23);
+            ShaderKeywordSetEnable(gbuffer.keywords, kHDROnKeyword);
         DeferredGBufferExecuteChunk(gbuffer, device, 0, gbuffer.order.size());
         const std::string applied = hdr ? "pass p0 hdr" : "pass p0 ldr";
         const std::vector<std::string> expected = {applied, "draw 0:0", applied, "draw 1:0"};
