@@ -56,7 +56,8 @@ def inside(shape, x, y):
     if shape == "diamond":
         return abs(x) + abs(y) <= 0.85
     if shape == "star":
-        angle = math.atan2(y, x) + math.pi / 2
+        # Measured from straight up, so one spoke points up.
+        angle = math.atan2(y, x) - math.pi / 2
         spoke = math.cos(5 * angle / 2) ** 2
         return r <= 0.38 + 0.5 * spoke ** 3
     if shape == "heart":

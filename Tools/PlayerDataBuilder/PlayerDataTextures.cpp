@@ -15,6 +15,29 @@
 
 namespace
 {
+// A PNG lists its rows from the top of the picture down, while a flat texture's first row is its
+// bottom (v = 0): every flat image, and every slice of an array or a volume, is turned over so the
+// picture stands upright where texture coordinates count v from the bottom. Cubemap faces keep the
+// file's order, which is already the order their face coordinates count rows in (from the top).
+void OrientPngRows(const DescribedTexture& texture, texturetool::RGBAImage& image)
+{
+    switch (texture.kind)
+    {
+    case DescribedTextureKind::k2D:
+        texturetool::FlipRows(image, 0, image.height);
+        break;
+    case DescribedTextureKind::k2DArray:
+    case DescribedTextureKind::k3D:
+        // A height that is no whole number of slices is refused when the texture is made.
+        if (texture.slices > 0 && image.height % texture.slices == 0)
+            for (int slice = 0, rows = image.height / texture.slices; slice < texture.slices; ++slice)
+                texturetool::FlipRows(image, slice * rows, rows);
+        break;
+    default:
+        break;
+    }
+}
+
 // The stored pixels of one image of `width` x `height`: from a PNG converted into the format, or a
 // block file's blocks (which keep their format).
 bool LoadImage(const DescribedTexture& texture, TextureFormat& format, int& width, int& height,
@@ -40,8 +63,10 @@ bool LoadImage(const DescribedTexture& texture, TextureFormat& format, int& widt
     {
         texturetool::RGBAImage image;
         format = texture.format < 0 ? kTexFormatRGBA32 : TextureFormat(texture.format);
-        if (!texturetool::ReadPng(path, image, error) ||
-            !texturetool::ConvertImage(image, format, bytes, error))
+        if (!texturetool::ReadPng(path, image, error))
+            return false;
+        OrientPngRows(texture, image);
+        if (!texturetool::ConvertImage(image, format, bytes, error))
             return false;
         width = image.width;
         height = image.height;

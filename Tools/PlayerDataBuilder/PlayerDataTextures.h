@@ -9,6 +9,10 @@
 // colour space, and whether its pixels are streamed into resources.assets.resS beside the file
 // (m_StreamData) instead of travelling inside it. A "Cube" entry may give a "gradient" in place of
 // the file: the builder paints the six faces itself (MakeCubeGradientPixels).
+// A PNG's rows run from the top of the picture down; a flat texture's first row is its bottom (v = 0),
+// so the builder stands every flat image, and every slice of an array or volume, upright. Cube faces
+// keep the file's order, which is the order their face coordinates count rows in. Block files keep
+// their blocks as they are (texture order).
 
 #include <cstdint>
 #include <functional>

@@ -3,9 +3,9 @@
 
 particle-dot.png: a 32 x 32 white dot whose alpha falls off smoothly from the centre to the rim.
 particle-sheet.png: a 64 x 64 sheet of 2 x 2 tiles, each a soft dot of its own colour, for the
-texture-sheet animation. The player reads the file's first row as texture row 0 (v = 0) and the
-sheet's frames run from the top of texture space (v = 1) down, so frames 0 to 3 (red, green, blue,
-yellow) are the file's bottom row left to right, then its top row.
+texture-sheet animation. The sheet's frames run from the top of the picture down, as the data
+builder stands it upright in texture space (v = 1 at the top): frames 0 to 3 (red, green, blue,
+yellow) are the file's top row left to right, then its bottom row.
 
 The files are committed; run this again only to change them (python3 make-particle-textures.py).
 """
@@ -49,7 +49,7 @@ def main():
     sheet = []
     for y in range(2 * side):
         for x in range(2 * side):
-            r, g, b = colours[(1 - y // side) * 2 + x // side]
+            r, g, b = colours[(y // side) * 2 + x // side]
             a = dot_alpha(x % side, y % side, side)
             # A solid core keeps each tile's colour easy to tell apart.
             sheet += [r, g, b, max(a, 255 if a > 96 else a)]

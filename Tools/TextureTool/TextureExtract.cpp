@@ -139,6 +139,9 @@ int RunExtract(int argc, char** argv)
     ImageReference destination = ImageReferenceInit(width, height, width * 4, kTexFormatRGBA32, image.pixels.data());
     if (width <= 0 || height <= 0 || !texture->ExtractImage(destination, 0, 0))
         return Fail("'" + name + "' holds no pixels that could be read");
+    // A flat texture's rows run from its bottom up; the picture is written upright.
+    if (texture->GetDimension() == kTexDim2D)
+        FlipRows(image, 0, height);
     std::string error;
     if (!WritePng(output, image, error))
         return Fail(error);

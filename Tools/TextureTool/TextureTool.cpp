@@ -230,6 +230,22 @@ bool WritePng(const std::string& path, const RGBAImage& image, std::string& erro
     return true;
 }
 
+void FlipRows(RGBAImage& image, int first, int count)
+{
+    if (image.width <= 0 || first < 0 || count <= 1 || int64_t(first) + count > image.height)
+        return;
+    const size_t rowBytes = size_t(image.width) * 4;
+    std::vector<uint8_t> row(rowBytes);
+    for (int top = first, bottom = first + count - 1; top < bottom; ++top, --bottom)
+    {
+        uint8_t* a = image.pixels.data() + size_t(top) * rowBytes;
+        uint8_t* b = image.pixels.data() + size_t(bottom) * rowBytes;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+}
+
 bool ReadPng(const std::string& path, RGBAImage& out, std::string& error)
 {
     png_image png;

@@ -43,6 +43,10 @@ bool ReadBlockFile(const std::string& path, TextureFormat rawFormat, int rawWidt
 
 bool DecodeBlockImage(const BlockImage& image, RGBAImage& out, std::string& error);
 
+// Rows [first, first + count) turned upside down in place. A picture lists its rows from the top
+// down, a flat texture from its bottom (v = 0) up: the one turns into the other.
+void FlipRows(RGBAImage& image, int first, int count);
+
 bool WritePng(const std::string& path, const RGBAImage& image, std::string& error);
 bool ReadPng(const std::string& path, RGBAImage& out, std::string& error);
 

@@ -108,7 +108,9 @@ TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
     std::string path;
     ASSERT_NO_FATAL_FAILURE(BuildWriteAndLoad(description, path));
 
-    const texturetool::RGBAImage checker = Gradient(8, 8);
+    // A flat texture's first row is the picture's bottom one (v = 0).
+    texturetool::RGBAImage upright = Gradient(8, 8);
+    texturetool::FlipRows(upright, 0, 8);
     Texture2D* inlineTexture = Loaded<Texture2D>(path, 1);
     ASSERT_NE(inlineTexture, nullptr);
     EXPECT_STREQ(inlineTexture->GetName(), "checker");
@@ -120,7 +122,7 @@ TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
     ASSERT_NE(inlineTexture->GetSharedData(), nullptr);
     EXPECT_EQ(std::vector<uint8_t>(inlineTexture->GetSharedData()->imageData.begin(),
                                    inlineTexture->GetSharedData()->imageData.begin() + 256),
-              checker.pixels);
+              upright.pixels);
 
     Texture2D* streamedTexture = Loaded<Texture2D>(path, 2);
     ASSERT_NE(streamedTexture, nullptr);
@@ -129,8 +131,8 @@ TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
     ASSERT_NE(streamedTexture->GetSharedData(), nullptr) << "read from the resource file (no device here)";
     ASSERT_EQ(streamedTexture->GetSharedData()->imageData.size(), 8u * 8 * 3 + 3);
     const uint8_t* rgb = streamedTexture->GetSharedData()->imageData.data();
-    EXPECT_EQ(rgb[3 * 9 + 0], checker.pixels[4 * 9 + 0]);
-    EXPECT_EQ(rgb[3 * 9 + 1], checker.pixels[4 * 9 + 1]);
+    EXPECT_EQ(rgb[3 * 9 + 0], upright.pixels[4 * 9 + 0]);
+    EXPECT_EQ(rgb[3 * 9 + 1], uint8_t(6 * 16)) << "texel (1, 1) is the picture's pixel (1, 6)";
 
     Cubemap* sky = Loaded<Cubemap>(path, 3);
     ASSERT_NE(sky, nullptr);
@@ -138,20 +140,23 @@ TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
     ASSERT_NE(sky->GetSharedData(), nullptr);
     const uint8_t* faces = sky->GetSharedData()->imageData.data();
     EXPECT_EQ(faces[sky->GetCompleteImageSize() * 2], uint8_t(8 * 16)) << "face 2 starts at column 8";
+    EXPECT_EQ(faces[4 * 4 * 3 + 1], uint8_t(3 * 16)) << "a face keeps the picture's row order";
 
     Texture2DArray* layers = Loaded<Texture2DArray>(path, 4);
     ASSERT_NE(layers, nullptr);
     EXPECT_EQ(layers->GetSliceCount(), 4);
     EXPECT_EQ(layers->GetDataHeight(), 4);
     ASSERT_NE(layers->GetData(), nullptr);
-    EXPECT_EQ(layers->GetData()[layers->GetImageSize() * 3 + 1], uint8_t(12 * 16))
-        << "slice 3 starts at row 12";
+    EXPECT_EQ(layers->GetData()[layers->GetImageSize() * 3 + 1], uint8_t(15 * 16))
+        << "slice 3 is rows 12 to 15, its bottom row first";
+    EXPECT_EQ(layers->GetData()[layers->GetImageSize() * 3 + 4 * 4 * 3 + 1], uint8_t(12 * 16));
 
     Texture3D* volume = Loaded<Texture3D>(path, 5);
     ASSERT_NE(volume, nullptr);
     EXPECT_EQ(volume->GetDepth(), 4);
     ASSERT_NE(volume->GetData(), nullptr);
-    EXPECT_EQ(volume->GetData()[4 * 4 * 4 * 2 + 1], uint8_t(8 * 16)) << "depth slice 2 is rows 8 to 11";
+    EXPECT_EQ(volume->GetData()[4 * 4 * 4 * 2 + 1], uint8_t(11 * 16))
+        << "depth slice 2 is rows 8 to 11, its bottom row first";
 
     Texture2D* blocks = Loaded<Texture2D>(path, 6);
     ASSERT_NE(blocks, nullptr);
@@ -231,7 +236,12 @@ TEST_F(PlayerDataTexturesTest, TheTextureToolExtractsWhatTheBuilderStored)
         ASSERT_EQ(image.width, c.width);
         ASSERT_EQ(image.height, c.height);
         if (std::string(c.path) == "textures/blocks")
-            EXPECT_EQ(image.pixels, decoded.pixels) << "decoded from its blocks";
+        {
+            // Blocks keep the texture's order (bottom row first); the picture is written upright.
+            texturetool::RGBAImage upright = decoded;
+            texturetool::FlipRows(upright, 0, upright.height);
+            EXPECT_EQ(image.pixels, upright.pixels) << "decoded from its blocks";
+        }
         else if (c.width == 8)
             EXPECT_EQ(image.pixels, checker.pixels);
         else
