@@ -39,6 +39,7 @@ class AnimationSetBindingConstant;
 class AnimatorControllerPlayable;
 class PlayableGraph;
 class Renderer;
+struct TransformBindingEntry;
 class RuntimeAnimatorController;
 namespace vovoraz
 {
@@ -109,6 +110,17 @@ struct AnimatorWrittenValue
     uint32_t m_Type = kWrittenPosition;
     uint32_t m_Index = 0;
     size_t m_TransformIndex = 0;
+};
+
+// A property channel the write step sets: a float value (type 1) or an int value (type 3, an
+// enumeration or an object reference's instance ID) at its index among the evaluated values, and the
+// property it was bound to on the game object its path names (cleared when that object is destroyed).
+struct AnimatorWrittenProperty
+{
+    uint32_t m_Type = 1;
+    uint32_t m_Index = 0;
+    bool m_ObjectReference = false;
+    BoundProperty m_Binding;
 };
 
 class Animator final : public Behaviour
@@ -199,6 +211,12 @@ public:
     const dynamic_array<AnimatorWrittenValue>& GetWrittenValues() const { return m_WrittenValues; }
     // Sets every bound transform channel from the values (evaluated, or the scene defaults).
     void WriteTransformChannels(const vovoraz::ValueArray& values);
+    // The float, int and object-reference curves' properties, found by path and attribute below the
+    // animator (a curve whose property does not exist is left out).
+    const dynamic_array<AnimatorWrittenProperty>& GetWrittenProperties() const { return m_WrittenProperties; }
+    // Sets the bound float properties from the values; with integers also the int and object-reference
+    // ones. Every object whose stored value changed is told once, after its run of properties.
+    void WritePropertyChannels(const vovoraz::ValueArray& values, bool integers);
     // What the frame's evaluation records come from (main thread only).
     vovoraz::memory::RuntimeBaseAllocator& GetEvaluationAllocator() { return m_BindingAllocator; }
     bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
@@ -256,6 +274,9 @@ private:
     void DestroyOwnGraph();
 
     static void OnRendererEvent(void* userData, Object* sender, ObjectEventKind kind);
+    static void OnWrittenTargetEvent(void* userData, Object* sender, ObjectEventKind kind);
+    void BindWrittenProperties(const TransformBindingEntry* map, size_t count);
+    void ReleaseWrittenProperties();
     static void OnDidModifyAnimatorController(Object* receiver, int32_t, MessageData&);
     static void OnDidModifyOverrideClip(Object* receiver, int32_t, MessageData&);
     static void OnDidModifyMotion(Object* receiver, int32_t, MessageData&);
@@ -278,6 +299,7 @@ private:
     // The bindings the playables evaluate against, over the clip list (null until bound).
     AnimationSetBindingConstant* m_Bindings = nullptr;
     dynamic_array<AnimatorWrittenValue> m_WrittenValues{kMemAnimation};
+    dynamic_array<AnimatorWrittenProperty> m_WrittenProperties{kMemAnimation};
     // The bound transforms' values when they were bound: what a clip leaves alone and what the
     // default-values write restores.
     vovoraz::ValueArray* m_SceneDefaults = nullptr;

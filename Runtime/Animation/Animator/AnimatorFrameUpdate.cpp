@@ -281,6 +281,8 @@ void WriteAnimatorOutput(AnimatorJob& job)
         return;
     animator.SetFlag(kAnimatorWritingOutput, true);
     animator.WriteTransformChannels(*job.m_Output->m_Values);
+    // The float curves' properties, then (still initialized) the object references and integers.
+    animator.WritePropertyChannels(*job.m_Output->m_Values, animator.IsInitialized());
     WriteBoundValues(animator.GetBindingCache());
     if (vovoraz::AvatarMemory* memory = animator.GetAvatarData().m_Memory)
         vovoraz::UpdateAvatarMemoryFirstEval(*memory, job.m_Time.m_DeltaTime);
