@@ -131,14 +131,18 @@ Animator::~Animator()
     delete m_Bindings;
 }
 
-void Animator::WriteTransformChannels(const vovoraz::ValueArray& values)
+void Animator::WriteTransformChannels(const vovoraz::ValueArray& values, bool skipRootMotion)
 {
+    const Transform* motionRoot =
+        skipRootMotion && m_BindingConstant.m_RootMotion ? GetAvatarRoot() : nullptr;
     for (const AnimatorWrittenValue& written : m_WrittenValues)
     {
         Transform* transform = written.m_TransformIndex < m_BindingCache.m_Transforms.size()
                                    ? m_BindingCache.m_Transforms[written.m_TransformIndex].m_Transform
                                    : nullptr;
         if (transform == nullptr)
+            continue;
+        if (transform == motionRoot && written.m_Type != kWrittenScale)
             continue;
         if (written.m_Type == kWrittenPosition && written.m_Index < values.m_PositionCount)
         {
@@ -824,6 +828,19 @@ void Animator::UpdateBindingConstant()
                                               m_BindingConstant.m_RootScaleIndex != -1;
     m_BindingConstant.m_IsHuman =
         m_AvatarData.m_Constant != nullptr && vovoraz::AvatarConstantIsHumanoid(*m_AvatarData.m_Constant);
+    // Generic root motion is computed while it is applied.
+    m_BindingConstant.m_RootMotion = m_ApplyRootMotion && !m_BindingConstant.m_IsHuman;
+}
+
+void Animator::SetApplyRootMotion(bool value)
+{
+    if (m_ApplyRootMotion == value)
+        return;
+    m_ApplyRootMotion = value;
+    if (m_Bindings == nullptr || (m_Flags & kAnimatorWritingOutput) != 0)
+        return;
+    UpdateBindingConstant();
+    AllocatePlayableMemory();
 }
 
 void Animator::AllocatePlayableMemory()

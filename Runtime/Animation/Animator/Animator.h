@@ -31,6 +31,8 @@
 #include "Runtime/Director/PlayableHandles.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/UserList.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -123,6 +125,17 @@ struct AnimatorWrittenProperty
     BoundProperty m_Binding;
 };
 
+// The root motion of the last prepare step: where the avatar root ends (world space) and the step's
+// change, reset to no motion at the start of every prepare step.
+struct AnimatorRootMotion
+{
+    Vector3f m_RootPosition = Vector3f::zero();
+    Quaternionf m_RootRotation = Quaternionf::identity();
+    Vector3f m_DeltaPosition = Vector3f::zero();
+    Quaternionf m_DeltaRotation = Quaternionf::identity();
+    float m_GravityWeight = 0.0f;
+};
+
 class Animator final : public Behaviour
 {
     DECLARE_OBJECT_CLASS(Animator, Behaviour)
@@ -163,7 +176,11 @@ public:
     AnimatorUpdateMode GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(AnimatorUpdateMode mode);
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
-    void SetApplyRootMotion(bool value) { m_ApplyRootMotion = value; }
+    // A change while bound rebuilds the binding constant and the playables' memory, which compute root
+    // motion only while it is applied.
+    void SetApplyRootMotion(bool value);
+    AnimatorRootMotion& GetRootMotion() { return m_RootMotion; }
+    const AnimatorRootMotion& GetRootMotion() const { return m_RootMotion; }
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     void SetLinearVelocityBlending(bool value) { m_LinearVelocityBlending = value; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
@@ -209,8 +226,10 @@ public:
     AnimatorBindingCache& GetBindingCache() { return m_BindingCache; }
     // The transform channels the bound clips animate, found by path below the animator.
     const dynamic_array<AnimatorWrittenValue>& GetWrittenValues() const { return m_WrittenValues; }
-    // Sets every bound transform channel from the values (evaluated, or the scene defaults).
-    void WriteTransformChannels(const vovoraz::ValueArray& values);
+    // Sets every bound transform channel from the values (evaluated, or the scene defaults). With
+    // skipRootMotion, the avatar root's position and rotation are left to the root motion while it is
+    // applied (generic root motion moves the root, its curves do not set it).
+    void WriteTransformChannels(const vovoraz::ValueArray& values, bool skipRootMotion = false);
     // The float, int and object-reference curves' properties, found by path and attribute below the
     // animator (a curve whose property does not exist is left out).
     const dynamic_array<AnimatorWrittenProperty>& GetWrittenProperties() const { return m_WrittenProperties; }
@@ -304,6 +323,7 @@ private:
     // default-values write restores.
     vovoraz::ValueArray* m_SceneDefaults = nullptr;
     bool m_ApplyRootMotion = false;
+    AnimatorRootMotion m_RootMotion;
     bool m_LinearVelocityBlending = false;
     bool m_KeepAnimatorControllerStateOnDisable = false;
     bool m_HasStateMachineBehaviours = false;
