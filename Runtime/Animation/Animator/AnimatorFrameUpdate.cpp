@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorQueries.h"
+#include "Runtime/Animation/Animator/RootMotionData.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimationClipTiming.h"
 #include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
@@ -22,7 +23,6 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
-#include "Runtime/Interfaces/RootMotionData.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
 
