@@ -33,6 +33,7 @@
 #include "Runtime/Animation/Vovoraz/Tests/ControllerConstantBuilder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -149,6 +150,7 @@ struct Bench
 
     bool Start()
     {
+        RegisterAllExportIcalls();
         InitializeRuntimeStatics();
         if (!InitializeEngineClassList())
             return false;
