@@ -215,8 +215,6 @@ bool PrepareRootMotion(AnimatorJob& job)
     Transform* root = animator.GetAvatarRoot();
     if (!animator.IsInitialized() || avatar.m_Memory == nullptr || avatar.m_Input == nullptr || root == nullptr)
         return false;
-    avatar.m_Memory->m_AvatarX = WorldXform(*root);
-    job.m_StartX = avatar.m_Memory->m_AvatarX;
     bool any = false;
     job.m_SomeRootMotion = false;
     job.m_EveryRootMotion = true;
@@ -234,6 +232,9 @@ bool PrepareRootMotion(AnimatorJob& job)
     avatar.m_Input->m_RootMotion = job.m_EveryRootMotion;
     if (!constant.Motion() || constant.m_Values == nullptr)
         return false;
+    // The avatar root the step starts from (only motion reads it).
+    avatar.m_Memory->m_AvatarX = WorldXform(*root);
+    job.m_StartX = avatar.m_Memory->m_AvatarX;
     for (const WeightedSource& source : job.m_Sources)
         if (auto* playable = static_cast<AnimationPlayable*>(source.m_Playable.Resolve()))
             if (playable->GetSubtreeNeedsRebind() || !playable->IsMemoryAllocated())
