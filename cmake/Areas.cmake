@@ -45,6 +45,7 @@
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedGuiSamples  the samples of "Samples.dll" drawn with the immediate-mode GUI
 #   ManagedUISamples  the samples of "Samples.dll" on the interface framework's buttons
+#   ManagedAnimationSamples  the samples of "Samples.dll" that drive animators
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedGameCenterModule  the managed social entry points and Game Center description cache
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
@@ -813,6 +814,14 @@ engine_area(ManagedAnimationModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
+
+# The samples of "Samples.dll" that drive an animator (Samples.AnimatorProbe) or listen to its states
+# (Samples.StateLogger), apart so that programs with the other samples need not carry the animation
+# module; the player and the data builder link them.
+engine_area(ManagedAnimationSamples
+    DIRS Managed/Samples/Animation
+    DEPS ManagedSamples ManagedAnimationModule
+    LIBS ScriptingRuntime)
 
 # The timeline package "RazezAraruz.Timeline.dll": the sequence declarations and helpers (time
 # constants, tick time, unique names, the hash combiner, the track declaration attributes), the

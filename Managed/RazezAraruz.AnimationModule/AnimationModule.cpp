@@ -2,6 +2,7 @@
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -98,6 +99,43 @@ std::int32_t Animator::StringToHash(scripting::String* name)
 {
     return g_StringToHash(name);
 }
+void AnimatorTransitionInfo::ConvertToNative(const AnimatorTransitionInfo& info, Native& native)
+{
+    native.fullPath = info.m_FullPath;
+    native.userName = info.m_UserName;
+    native.name = info.m_Name;
+    native.hasFixedDuration = info.m_HasFixedDuration ? 1 : 0;
+    native.duration = info.m_Duration;
+    native.normalizedTime = info.m_NormalizedTime;
+    native.anyState = info.m_AnyState ? 1 : 0;
+    native.transitionType = info.m_TransitionType;
+}
+
+void AnimatorTransitionInfo::ConvertFromNative(const Native& native, AnimatorTransitionInfo& info)
+{
+    info.m_FullPath = native.fullPath;
+    info.m_UserName = native.userName;
+    info.m_Name = native.name;
+    info.m_HasFixedDuration = native.hasFixedDuration != 0;
+    info.m_Duration = native.duration;
+    info.m_NormalizedTime = native.normalizedTime;
+    info.m_AnyState = native.anyState != 0;
+    info.m_TransitionType = native.transitionType;
+}
+
+void OnOverrideControllerDirtyCallback::Invoke()
+{
+    scripting::DelegateInvoke(this, nullptr, 0, nullptr);
+}
+
+void AnimatorOverrideController::OnInvalidateOverrideController(AnimatorOverrideController* controller)
+{
+    if (controller == nullptr)
+        scripting::RaiseNullReference();
+    // Read once: a subscriber may change the field while it runs.
+    if (OnOverrideControllerDirtyCallback* callback = controller->OnOverrideControllerDirty)
+        callback->Invoke();
+}
 } // namespace RazezAraruz
 
 using RazezAraruz::Animator;
@@ -140,6 +178,46 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorClipInfo, "RazezAraruz", "AnimatorClip
     SCRIPTING_FIELD(m_ClipInstanceID, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Weight, scripting::kFieldPrivate);
     SCRIPTING_METHOD(get_weight);
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorTransitionInfo, "RazezAraruz", "AnimatorTransitionInfo",
+                     RazezAraruz::kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(m_FullPath, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_UserName, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_HasFixedDuration, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_NormalizedTime, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_AnyState, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_TransitionType, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_fullPathHash);
+    SCRIPTING_METHOD(get_nameHash);
+    SCRIPTING_METHOD(get_userNameHash);
+    SCRIPTING_METHOD(get_normalizedTime);
+    SCRIPTING_METHOD(get_duration);
+    SCRIPTING_METHOD(get_anyState);
+}
+
+SCRIPTING_CLASS(RazezAraruz::RuntimeAnimatorController, "RazezAraruz", "RuntimeAnimatorController",
+                RazezAraruz::kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic);
+}
+
+SCRIPTING_CLASS(RazezAraruz::AnimatorOverrideController, "RazezAraruz", "AnimatorOverrideController",
+                RazezAraruz::kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic);
+    SCRIPTING_FIELD(OnOverrideControllerDirty, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(OnInvalidateOverrideController, scripting::kMethodPrivate);
+}
+
+SCRIPTING_NESTED_CLASS(RazezAraruz::OnOverrideControllerDirtyCallback, RazezAraruz::AnimatorOverrideController,
+                       "OnOverrideControllerDirtyCallback")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(RazezAraruz::StateMachineBehaviour, "RazezAraruz", "StateMachineBehaviour",

@@ -11,7 +11,8 @@
 // MissingMethodException naming that text.
 //
 // AnimatorClipInfo is the value the clip-info queries fill lists of (its clip accessor arrives with the
-// animator's queries).
+// animator's queries); AnimatorTransitionInfo is a layer's transition, RuntimeAnimatorController and
+// AnimatorOverrideController the controllers' script side.
 //
 // The bridge finds the class as "RazezAraruz.Animator" in this image (the animation module's
 // scripting-class table and proxies name it there).
@@ -27,6 +28,7 @@
 #include "Runtime/Definitions/AnimatorCalls.h"
 #include "Runtime/Definitions/NameHashCalls.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/Delegate.h"
 
 namespace RazezAraruz
 {
@@ -92,6 +94,69 @@ struct AnimatorClipInfo
     float get_weight() { return m_Weight; }
 };
 
+// A transition of a layer as scripts see it: its full path, user and short name hashes, whether its
+// duration is in seconds, the duration and the normalized time reached, whether it leaves from any
+// state and its kind. Native form: the same eight 32-bit slots, each flag as an int (1 for true, 0
+// for false); any non-zero int comes back as true. Nothing is held, so there is nothing to release.
+struct AnimatorTransitionInfo
+{
+    std::int32_t m_FullPath;
+    std::int32_t m_UserName;
+    std::int32_t m_Name;
+    bool m_HasFixedDuration;
+    float m_Duration;
+    float m_NormalizedTime;
+    bool m_AnyState;
+    std::int32_t m_TransitionType;
+
+    struct Native
+    {
+        std::int32_t fullPath;
+        std::int32_t userName;
+        std::int32_t name;
+        std::int32_t hasFixedDuration;
+        float duration;
+        float normalizedTime;
+        std::int32_t anyState;
+        std::int32_t transitionType;
+    };
+    static void ConvertToNative(const AnimatorTransitionInfo& info, Native& native);
+    static void ConvertFromNative(const Native& native, AnimatorTransitionInfo& info);
+    static void ReleaseNative(Native&) {}
+
+    std::int32_t get_fullPathHash() { return m_FullPath; }
+    std::int32_t get_nameHash() { return m_Name; }
+    std::int32_t get_userNameHash() { return m_UserName; }
+    float get_normalizedTime() { return m_NormalizedTime; }
+    float get_duration() { return m_Duration; }
+    bool get_anyState() { return m_AnyState; }
+};
+
+// The controller asset an animator plays.
+struct RuntimeAnimatorController : Object
+{
+    SCRIPTING_OBJECT(RuntimeAnimatorController, Object)
+};
+
+// AnimatorOverrideController.OnOverrideControllerDirtyCallback (): the controller's overrides changed.
+struct OnOverrideControllerDirtyCallback : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(OnOverrideControllerDirtyCallback, scripting::MulticastDelegate)
+    void Invoke();
+};
+
+// A controller playing another with some clips replaced. The engine tells its script side of a change
+// through OnInvalidateOverrideController (by name, through the module's method table), which calls
+// every subscriber of OnOverrideControllerDirty in order; none subscribed, nothing happens. A null
+// controller raises NullReferenceException.
+struct AnimatorOverrideController : RuntimeAnimatorController
+{
+    SCRIPTING_OBJECT(AnimatorOverrideController, RuntimeAnimatorController)
+    OnOverrideControllerDirtyCallback* OnOverrideControllerDirty;
+
+    static void OnInvalidateOverrideController(AnimatorOverrideController* controller);
+};
+
 // Which state of a layer the state query reads: the one it is in, the one a transition moves to, the
 // one a completed transition left and the one an interruption left.
 enum class StateInfoIndex : std::int32_t
@@ -133,6 +198,7 @@ struct Animator : Behaviour
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimatorClipInfo)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimatorTransitionInfo)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimatorStateInfo)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::StateInfoIndex)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimatorControllerPlayable)

@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Vovoraz/BlendTreeEvaluation.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
@@ -243,6 +244,35 @@ vovoraz::StateConstant* MakeState(const DescribedControllerLayer& layer,
     return state;
 }
 
+// The state's behaviours, appended to the controller's list, and their range under the state's full
+// path on the layer.
+bool AddStateBehaviours(const DescribedAnimatorController& described, size_t layer,
+                        const DescribedControllerState& state, uint32_t fullPathID,
+                        AnimatorController& controller, const FindDescribedClip& findObject,
+                        std::string& error)
+{
+    StateMachineBehaviourReferences& behaviours = controller.GetBehaviours();
+    StateMachineBehaviourVectorDescription& description = controller.GetBehaviourDescription();
+    const uint32_t start = uint32_t(description.m_StateMachineBehaviourIndices.size());
+    for (const std::string& path : state.behaviours)
+    {
+        Object* object = findObject(path);
+        if (object == nullptr || !object->Is<MonoBehaviour>())
+        {
+            error = described.where + ".layers[" + std::to_string(layer) + "] state \"" + state.name +
+                    "\".behaviours: \"" + path + "\" was not made as a scriptable-object asset";
+            return false;
+        }
+        description.m_StateMachineBehaviourIndices.push_back(uint32_t(behaviours.size()));
+        behaviours.push_back(PPtrByName<"MonoBehaviour">::FromInstanceID(object->GetInstanceID()));
+    }
+    StateKey key;
+    key.m_StateID = fullPathID;
+    key.m_LayerIndex = int32_t(layer);
+    description.m_StateMachineBehaviourRanges.push_back({key, StateRange{start, uint32_t(state.behaviours.size())}});
+    return true;
+}
+
 bool FillController(const DescribedAnimatorController& described, AnimatorController& controller,
                     const FindDescribedClip& findClip, std::string& error)
 {
@@ -279,7 +309,13 @@ bool FillController(const DescribedAnimatorController& described, AnimatorContro
         record->m_DefaultWeight = layer.defaultWeight;
         std::vector<vovoraz::StateConstant*> states;
         for (const DescribedControllerState& state : layer.states)
+        {
             states.push_back(MakeState(layer, state, make, table));
+            if (states.back() != nullptr && !state.behaviours.empty() &&
+                !AddStateBehaviours(described, l, state, states.back()->m_FullPathID, controller, findClip,
+                                    error))
+                return false;
+        }
         make.Slots(machine->m_StateConstantCount, machine->m_StateConstantArray, states);
         machine->m_DefaultState = layer.defaultState;
         machine->m_SynchronizedLayerCount = 1; // the layer's own trees

@@ -108,13 +108,14 @@ bool ReadBlend(EntryReader& reader, DescribedControllerState& state)
 
 bool ReadState(EntryReader& reader, DescribedControllerState& state)
 {
-    return reader.Keys({"name", "clip", "blendParameter", "blend", "speed", "loop", "transitions"}) &&
+    return reader.Keys({"name", "clip", "blendParameter", "blend", "speed", "loop", "transitions", "behaviours"}) &&
            reader.Text("name", state.name, true) &&
            WholeNumber(reader, "clip", -1.0f, float(kDescriptionMaxControllerClips), state.clip) &&
            ReadBlend(reader, state) && reader.Number("speed", state.speed, -kMaxMagnitude, kMaxMagnitude) &&
            reader.Bool("loop", state.loop) &&
            ReadList(reader, "transitions", kDescriptionMaxStateTransitions, state.transitions,
-                    ReadTransition);
+                    ReadTransition) &&
+           reader.Texts("behaviours", state.behaviours, kDescriptionMaxStateBehaviours);
 }
 
 bool ReadLayer(EntryReader& reader, DescribedControllerLayer& layer)

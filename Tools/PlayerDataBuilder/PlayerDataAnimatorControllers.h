@@ -10,7 +10,10 @@
 // "transitions"}, or in place of "clip" a 1D blend tree: "blendParameter" (a described float parameter)
 // and "blend", two or more children {"clip", "threshold"} with thresholds in ascending order; a
 // transition is {"to" (a state index of the layer), "duration", "offset", "exitTime",
-// "hasExitTime", "fixedDuration", "conditions"}; a condition is {"mode" (its code, 1 to 7), "parameter"
+// "hasExitTime", "fixedDuration", "conditions"}; a state may list "behaviours", the paths of described
+// scriptable-object assets whose class derives from StateMachineBehaviour, told of the state's steps
+// in that order (the controller's behaviour list and its ranges by the state's full path and layer); a
+// condition is {"mode" (its code, 1 to 7), "parameter"
 // (a described parameter's name), "threshold"}. Layer, state and parameter names are hashed with CRC-32
 // into the constant, and the texts go into the controller's table of strings ("m_TOS").
 
@@ -66,6 +69,7 @@ struct DescribedControllerState
     float speed = 1.0f;
     bool loop = false;
     std::vector<DescribedTransition> transitions;
+    std::vector<std::string> behaviours; // asset paths
 };
 
 struct DescribedControllerLayer
@@ -93,6 +97,7 @@ inline constexpr size_t kDescriptionMaxLayerStates = 1000;
 inline constexpr size_t kDescriptionMaxStateTransitions = 100;
 inline constexpr size_t kDescriptionMaxTransitionConditions = 100;
 inline constexpr size_t kDescriptionMaxBlendChildren = 64;
+inline constexpr size_t kDescriptionMaxStateBehaviours = 64;
 
 // Reads "animatorControllers". Paths are unique and not in `usedPaths`; clips name one of `clipPaths`;
 // clip, state and parameter references resolve; numbers are finite. False with `error` set

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Game/Core/GameAssembly.h"
+#include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
@@ -30,6 +31,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
@@ -763,6 +765,13 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
         assemblies.push_back({RazezAraruz::kTextRenderingModuleFileName, kAssemblyTypeEngine});
     if (drawsWithGUI)
         assemblies.push_back({RazezAraruz::kIMGUIModuleFileName, kAssemblyTypeEngine});
+    // Animators and their controllers are the animation module's (the state behaviours of the samples
+    // derive from its classes), so it comes before the scripts.
+    const bool animates = !description.animatorControllers.empty() ||
+                          DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
+                                                  { return &type == Animator::GetClassRuntimeType(); });
+    if (animates)
+        assemblies.push_back({RazezAraruz::kAnimationModuleFileName, kAssemblyTypeEngine});
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
     // The interface framework before the game, whose screens build on it.

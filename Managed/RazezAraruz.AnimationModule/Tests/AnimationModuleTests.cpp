@@ -24,6 +24,7 @@
 #include "Runtime/Scripting/ScriptingProxy.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/List.h"
@@ -373,5 +374,73 @@ TEST_F(AnimationBridgeTest, TheAnimationTableAndProxyResolveTheAnimator)
     ScriptingDomainLoaded();
     EXPECT_EQ(proxy.GetClass(), Animator::ManagedClass());
     EXPECT_EQ(GetAnimationScriptingClasses().animator, Animator::ManagedClass()) << "rebuilt by the load";
+    // The transition value and the override controller's callback are found by name too.
+    EXPECT_EQ(GetAnimationScriptingClasses().animatorTransitionInfo,
+              scripting::ManagedClassOf<RazezAraruz::AnimatorTransitionInfo>::Get());
+    EXPECT_NE(GetAnimationScriptingClasses().animatorOverrideController_OnInvalidateOverrideController, nullptr);
+}
+
+TEST(AnimationModule, ATransitionCrossesWithItsFlagsAsInts)
+{
+    using RazezAraruz::AnimatorTransitionInfo;
+    static_assert(sizeof(AnimatorTransitionInfo::Native) == 32);
+    const AnimatorTransitionInfo info{11, -12, 13, true, 0.25f, 0.5f, false, 7};
+    AnimatorTransitionInfo::Native native{};
+    AnimatorTransitionInfo::ConvertToNative(info, native);
+    EXPECT_EQ(native.fullPath, 11);
+    EXPECT_EQ(native.userName, -12);
+    EXPECT_EQ(native.name, 13);
+    EXPECT_EQ(native.hasFixedDuration, 1);
+    EXPECT_EQ(native.duration, 0.25f);
+    EXPECT_EQ(native.normalizedTime, 0.5f);
+    EXPECT_EQ(native.anyState, 0);
+    EXPECT_EQ(native.transitionType, 7);
+    // Any non-zero int comes back as true.
+    native.hasFixedDuration = 0;
+    native.anyState = -5;
+    AnimatorTransitionInfo back{};
+    AnimatorTransitionInfo::ConvertFromNative(native, back);
+    EXPECT_FALSE(back.m_HasFixedDuration);
+    EXPECT_TRUE(back.m_AnyState);
+    EXPECT_EQ(back.get_fullPathHash(), 11);
+    EXPECT_EQ(back.get_userNameHash(), -12);
+    EXPECT_EQ(back.get_nameHash(), 13);
+    EXPECT_EQ(back.get_duration(), 0.25f);
+    EXPECT_EQ(back.get_normalizedTime(), 0.5f);
+    EXPECT_EQ(back.m_TransitionType, 7);
+}
+
+TEST(AnimationModule, InvalidatingAnOverrideControllerCallsItsSubscribersInOrder)
+{
+    using RazezAraruz::AnimatorOverrideController;
+    using RazezAraruz::OnOverrideControllerDirtyCallback;
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    RegisterRecorders();
+    auto* controller =
+        static_cast<AnimatorOverrideController*>(scripting::ObjectNew(AnimatorOverrideController::ManagedClass()));
+    // No subscriber: nothing happens.
+    Recorded() = Recorder{};
+    AnimatorOverrideController::OnInvalidateOverrideController(controller);
+    EXPECT_TRUE(Recorded().calls.empty());
+
+    // Two subscribers, each an animator's Rebind(): called in subscription order.
+    Animator* first = NewAnimator();
+    Animator* second = NewAnimator();
+    scripting::MethodRecord* rebind = scripting::ClassGetMethodFromName(Animator::ManagedClass(), "Rebind", 0);
+    ASSERT_NE(rebind, nullptr);
+    scripting::ClassRecord* callbackClass = OnOverrideControllerDirtyCallback::ManagedClass();
+    scripting::Delegate* a = scripting::DelegateNew(callbackClass, first, rebind, nullptr);
+    scripting::Delegate* b = scripting::DelegateNew(callbackClass, second, rebind, nullptr);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    controller->OnOverrideControllerDirty =
+        static_cast<OnOverrideControllerDirtyCallback*>(scripting::DelegateCombine(a, b, nullptr));
+    Recorded() = Recorder{};
+    AnimatorOverrideController::OnInvalidateOverrideController(controller);
+    EXPECT_EQ(Recorded().calls, (std::vector<std::string>{"Rebind true", "Rebind true"}));
+    EXPECT_EQ(Recorded().selves, (std::vector<Animator*>{first, second}));
+
+    std::string message;
+    EXPECT_EQ(Raised([] { AnimatorOverrideController::OnInvalidateOverrideController(nullptr); }, message),
+              "NullReferenceException");
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Animation/Legacy/AnimationEventDispatch.h"
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
+#include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
@@ -124,18 +126,23 @@ Animator::~Animator()
 {
     // The main-thread clean-up released everything it made; this covers an object never woken.
     DestroyAvatarData();
+    ReleaseWrittenProperties();
     ReleaseSceneDefaults();
     delete m_Bindings;
 }
 
-void Animator::WriteTransformChannels(const vovoraz::ValueArray& values)
+void Animator::WriteTransformChannels(const vovoraz::ValueArray& values, bool skipRootMotion)
 {
+    const Transform* motionRoot =
+        skipRootMotion && m_BindingConstant.m_RootMotion ? GetAvatarRoot() : nullptr;
     for (const AnimatorWrittenValue& written : m_WrittenValues)
     {
         Transform* transform = written.m_TransformIndex < m_BindingCache.m_Transforms.size()
                                    ? m_BindingCache.m_Transforms[written.m_TransformIndex].m_Transform
                                    : nullptr;
         if (transform == nullptr)
+            continue;
+        if (transform == motionRoot && written.m_Type != kWrittenScale)
             continue;
         if (written.m_Type == kWrittenPosition && written.m_Index < values.m_PositionCount)
         {
@@ -153,6 +160,59 @@ void Animator::WriteTransformChannels(const vovoraz::ValueArray& values)
             transform->SetLocalScale(Vector3f(v.x, v.y, v.z));
         }
     }
+}
+
+void Animator::WritePropertyChannels(const vovoraz::ValueArray& values, bool integers)
+{
+    // The object changed last, told when the run of its properties ends.
+    Object* pending = nullptr;
+    for (const AnimatorWrittenProperty& written : m_WrittenProperties)
+    {
+        const BoundProperty& bound = written.m_Binding;
+        if (bound.valueType == BoundValueType::kNone || bound.targetObject == nullptr)
+            continue;
+        bool changed = false;
+        if (written.m_Type == vovoraz::kFloatParameterType)
+        {
+            if (written.m_Index >= values.m_FloatCount)
+                continue;
+            changed = SetFloatValue(bound, values.m_FloatValues.Get()[written.m_Index]);
+        }
+        else
+        {
+            if (!integers || written.m_Index >= values.m_IntCount)
+                continue;
+            const int32_t value = values.m_IntValues.Get()[written.m_Index];
+            changed = written.m_ObjectReference ? SetObjectReference(bound, value)
+                                                : SetFloatValue(bound, float(value));
+        }
+        if (!changed)
+            continue;
+        if (pending != nullptr && pending != bound.targetObject)
+            NotifyBoundTarget(*pending);
+        pending = bound.targetObject;
+    }
+    if (pending != nullptr)
+        NotifyBoundTarget(*pending);
+}
+
+void Animator::OnWrittenTargetEvent(void* userData, Object* sender, ObjectEventKind kind)
+{
+    if (kind != kObjectEventWillDestroy || userData == nullptr || sender == nullptr)
+        return;
+    auto& animator = *static_cast<Animator*>(userData);
+    for (AnimatorWrittenProperty& written : animator.m_WrittenProperties)
+        if (written.m_Binding.targetObject == sender ||
+            static_cast<Object*>(written.m_Binding.curve.targetObject) == sender)
+            written.m_Binding = BoundProperty{};
+}
+
+void Animator::ReleaseWrittenProperties()
+{
+    for (const AnimatorWrittenProperty& written : m_WrittenProperties)
+        if (Object* target = written.m_Binding.targetObject)
+            CallbackListRemove(target->GetEventList(), &OnWrittenTargetEvent, this);
+    m_WrittenProperties.clear();
 }
 
 bool Animator::RegisterAnimatorClass(const char* moduleName)
@@ -581,6 +641,7 @@ void Animator::ClearBindings()
 {
     m_Clips.clear();
     m_WrittenValues.clear();
+    ReleaseWrittenProperties();
     ReleaseSceneDefaults();
     ClearBindingCache(m_BindingCache);
     m_BindingCache.m_Transforms.clear();
@@ -627,9 +688,50 @@ void Animator::ReleaseSceneDefaults()
     m_SceneDefaults = nullptr;
 }
 
+void Animator::BindWrittenProperties(const TransformBindingEntry* map, size_t count)
+{
+    GenericBindingRegistry* registry = GetGenericBindingRegistry();
+    if (registry == nullptr)
+        return;
+    for (size_t i = 0; i < m_Bindings->GetValueCount(); ++i)
+    {
+        const AnimationSetBindingValue& value = m_Bindings->GetValue(i);
+        if (value.m_Type != vovoraz::kFloatParameterType && value.m_Type != vovoraz::kIntParameterType)
+            continue;
+        const TransformBindingEntry* found =
+            std::find_if(map, map + count,
+                         [&](const TransformBindingEntry& entry) { return entry.pathHash == value.m_Path; });
+        if (found == map + count || found->transform == nullptr || found->transform->GetGameObjectPtr() == nullptr)
+            continue;
+        GenericBinding binding;
+        binding.path = value.m_Path;
+        binding.attribute = value.m_Attribute;
+        binding.script.SetInstanceID(value.m_Script);
+        binding.typeID = value.m_TypeID;
+        binding.customType = value.m_CustomType;
+        binding.isPPtrCurve = value.m_ObjectReference ? 1 : 0;
+        binding.isDiscreteCurve = value.m_Discrete ? 1 : 0;
+        AnimatorWrittenProperty written;
+        written.m_Type = value.m_Type;
+        written.m_Index = value.m_Index;
+        written.m_ObjectReference = value.m_ObjectReference;
+        GameObject& target = *found->transform->GetGameObjectPtr();
+        const bool bound = value.m_ObjectReference
+                               ? BindObjectReference(*registry, binding, target, written.m_Binding)
+                               : BindValue(*registry, binding, target, written.m_Binding);
+        if (!bound || written.m_Binding.targetObject == nullptr)
+            continue;
+        ObjectEventList& events = written.m_Binding.targetObject->GetEventList();
+        if (!CallbackListContains(events, &OnWrittenTargetEvent, this))
+            CallbackListAdd(events, &OnWrittenTargetEvent, this);
+        m_WrittenProperties.push_back(written);
+    }
+}
+
 void Animator::BindWrittenValues()
 {
     m_WrittenValues.clear();
+    ReleaseWrittenProperties();
     ReleaseSceneDefaults();
     Transform* root = GetAvatarRoot();
     if (m_Bindings == nullptr || root == nullptr || !m_HasTransformHierarchy)
@@ -656,6 +758,7 @@ void Animator::BindWrittenValues()
             AddBoundTransform(m_BindingCache, *found->transform);
         m_WrittenValues.push_back(AnimatorWrittenValue{value.m_Type, value.m_Index, index});
     }
+    BindWrittenProperties(map.data(), map.size());
     // The scene's values become the defaults of the bound channels.
     const AnimatorBindingConstant& set = m_Bindings->Get();
     if (set.m_Values == nullptr)
@@ -690,6 +793,17 @@ void Animator::BindWrittenValues()
             out.x = v.x, out.y = v.y, out.z = v.z;
         }
     }
+    // The properties' current values too: what a clip that leaves them alone keeps.
+    vovoraz::ValueArray& values = *m_SceneDefaults;
+    for (const AnimatorWrittenProperty& written : m_WrittenProperties)
+    {
+        if (written.m_Type == vovoraz::kFloatParameterType && written.m_Index < values.m_FloatCount)
+            values.m_FloatValues.Get()[written.m_Index] = GetFloatValue(written.m_Binding);
+        else if (written.m_Type == vovoraz::kIntParameterType && written.m_Index < values.m_IntCount)
+            values.m_IntValues.Get()[written.m_Index] =
+                written.m_ObjectReference ? GetObjectReference(written.m_Binding)
+                                          : int32_t(std::floor(GetFloatValue(written.m_Binding) + 0.5f));
+    }
 }
 
 void Animator::UpdateBindingConstant()
@@ -714,6 +828,19 @@ void Animator::UpdateBindingConstant()
                                               m_BindingConstant.m_RootScaleIndex != -1;
     m_BindingConstant.m_IsHuman =
         m_AvatarData.m_Constant != nullptr && vovoraz::AvatarConstantIsHumanoid(*m_AvatarData.m_Constant);
+    // Generic root motion is computed while it is applied.
+    m_BindingConstant.m_RootMotion = m_ApplyRootMotion && !m_BindingConstant.m_IsHuman;
+}
+
+void Animator::SetApplyRootMotion(bool value)
+{
+    if (m_ApplyRootMotion == value)
+        return;
+    m_ApplyRootMotion = value;
+    if (m_Bindings == nullptr || (m_Flags & kAnimatorWritingOutput) != 0)
+        return;
+    UpdateBindingConstant();
+    AllocatePlayableMemory();
 }
 
 void Animator::AllocatePlayableMemory()
@@ -744,7 +871,10 @@ void Animator::WriteDefaultValues()
         return;
     // The bound transforms and properties take back the values the scene had when they were bound.
     if (m_SceneDefaults != nullptr)
+    {
         WriteTransformChannels(*m_SceneDefaults);
+        WritePropertyChannels(*m_SceneDefaults, true);
+    }
     WriteBoundValues(m_BindingCache);
 }
 

@@ -31,6 +31,8 @@
 #include "Runtime/Director/PlayableHandles.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/UserList.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -39,6 +41,7 @@ class AnimationSetBindingConstant;
 class AnimatorControllerPlayable;
 class PlayableGraph;
 class Renderer;
+struct TransformBindingEntry;
 class RuntimeAnimatorController;
 namespace vovoraz
 {
@@ -111,6 +114,28 @@ struct AnimatorWrittenValue
     size_t m_TransformIndex = 0;
 };
 
+// A property channel the write step sets: a float value (type 1) or an int value (type 3, an
+// enumeration or an object reference's instance ID) at its index among the evaluated values, and the
+// property it was bound to on the game object its path names (cleared when that object is destroyed).
+struct AnimatorWrittenProperty
+{
+    uint32_t m_Type = 1;
+    uint32_t m_Index = 0;
+    bool m_ObjectReference = false;
+    BoundProperty m_Binding;
+};
+
+// The root motion of the last prepare step: where the avatar root ends (world space) and the step's
+// change, reset to no motion at the start of every prepare step.
+struct AnimatorRootMotion
+{
+    Vector3f m_RootPosition = Vector3f::zero();
+    Quaternionf m_RootRotation = Quaternionf::identity();
+    Vector3f m_DeltaPosition = Vector3f::zero();
+    Quaternionf m_DeltaRotation = Quaternionf::identity();
+    float m_GravityWeight = 0.0f;
+};
+
 class Animator final : public Behaviour
 {
     DECLARE_OBJECT_CLASS(Animator, Behaviour)
@@ -151,7 +176,11 @@ public:
     AnimatorUpdateMode GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(AnimatorUpdateMode mode);
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
-    void SetApplyRootMotion(bool value) { m_ApplyRootMotion = value; }
+    // A change while bound rebuilds the binding constant and the playables' memory, which compute root
+    // motion only while it is applied.
+    void SetApplyRootMotion(bool value);
+    AnimatorRootMotion& GetRootMotion() { return m_RootMotion; }
+    const AnimatorRootMotion& GetRootMotion() const { return m_RootMotion; }
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     void SetLinearVelocityBlending(bool value) { m_LinearVelocityBlending = value; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
@@ -197,8 +226,16 @@ public:
     AnimatorBindingCache& GetBindingCache() { return m_BindingCache; }
     // The transform channels the bound clips animate, found by path below the animator.
     const dynamic_array<AnimatorWrittenValue>& GetWrittenValues() const { return m_WrittenValues; }
-    // Sets every bound transform channel from the values (evaluated, or the scene defaults).
-    void WriteTransformChannels(const vovoraz::ValueArray& values);
+    // Sets every bound transform channel from the values (evaluated, or the scene defaults). With
+    // skipRootMotion, the avatar root's position and rotation are left to the root motion while it is
+    // applied (generic root motion moves the root, its curves do not set it).
+    void WriteTransformChannels(const vovoraz::ValueArray& values, bool skipRootMotion = false);
+    // The float, int and object-reference curves' properties, found by path and attribute below the
+    // animator (a curve whose property does not exist is left out).
+    const dynamic_array<AnimatorWrittenProperty>& GetWrittenProperties() const { return m_WrittenProperties; }
+    // Sets the bound float properties from the values; with integers also the int and object-reference
+    // ones. Every object whose stored value changed is told once, after its run of properties.
+    void WritePropertyChannels(const vovoraz::ValueArray& values, bool integers);
     // What the frame's evaluation records come from (main thread only).
     vovoraz::memory::RuntimeBaseAllocator& GetEvaluationAllocator() { return m_BindingAllocator; }
     bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
@@ -256,6 +293,9 @@ private:
     void DestroyOwnGraph();
 
     static void OnRendererEvent(void* userData, Object* sender, ObjectEventKind kind);
+    static void OnWrittenTargetEvent(void* userData, Object* sender, ObjectEventKind kind);
+    void BindWrittenProperties(const TransformBindingEntry* map, size_t count);
+    void ReleaseWrittenProperties();
     static void OnDidModifyAnimatorController(Object* receiver, int32_t, MessageData&);
     static void OnDidModifyOverrideClip(Object* receiver, int32_t, MessageData&);
     static void OnDidModifyMotion(Object* receiver, int32_t, MessageData&);
@@ -278,10 +318,12 @@ private:
     // The bindings the playables evaluate against, over the clip list (null until bound).
     AnimationSetBindingConstant* m_Bindings = nullptr;
     dynamic_array<AnimatorWrittenValue> m_WrittenValues{kMemAnimation};
+    dynamic_array<AnimatorWrittenProperty> m_WrittenProperties{kMemAnimation};
     // The bound transforms' values when they were bound: what a clip leaves alone and what the
     // default-values write restores.
     vovoraz::ValueArray* m_SceneDefaults = nullptr;
     bool m_ApplyRootMotion = false;
+    AnimatorRootMotion m_RootMotion;
     bool m_LinearVelocityBlending = false;
     bool m_KeepAnimatorControllerStateOnDisable = false;
     bool m_HasStateMachineBehaviours = false;

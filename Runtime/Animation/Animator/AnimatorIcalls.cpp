@@ -3,6 +3,7 @@
 // reset the trigger on every controller playable of the animator; a failure is silent. The queries
 // answer zeros without bound outputs or controller playables.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/ManagedString.h"
 
 namespace
 {
@@ -26,6 +28,11 @@ int32_t HashOf(ScriptingStringPtr name)
 {
     if (name == nullptr)
         return 0;
+    // Without a NUL the whole string is hashed, straight from its units; a NUL ends the name.
+    const char16_t* units = scripting::StringChars(name);
+    const int32_t length = scripting::StringLength(name);
+    if (std::find(units, units + length, u'\0') == units + length)
+        return int32_t(CRC32OfManagedString(name));
     core::string utf8(kMemTempAlloc);
     ManagedStringToUtf8(utf8, name);
     return AnimatorStringToHash(utf8.c_str());

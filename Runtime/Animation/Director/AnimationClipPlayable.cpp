@@ -184,7 +184,8 @@ void AnimationClipPlayable::DoAllocateMemory(const AnimatorBindingConstant& cons
     {
         m_ClipConstant = entry->m_Constant;
         m_HasMuscleCurves |= ClipHasHumanCurves(*m_ClipConstant);
-        m_HasRootCurves |= ClipHasRootCurves(*m_ClipConstant);
+        // Root motion comes from the root curves or from motion curves made of the root transform.
+        m_HasRootCurves |= ClipHasRootCurves(*m_ClipConstant) || ClipHasMotionCurves(*m_ClipConstant);
         m_PreviousEventWeight = 0.0f;
         m_ClipBinding = &entry->m_Bindings;
         const uint32_t count =

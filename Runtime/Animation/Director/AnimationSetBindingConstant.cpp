@@ -37,7 +37,8 @@ struct ClipArrays
 } // namespace
 
 AnimationSetBindingConstant::AnimationSetBindingConstant()
-    : m_Allocator(kMemAnimation), m_Entries(kMemAnimation), m_Curves(kMemAnimation), m_Info(kMemAnimation)
+    : m_Allocator(kMemAnimation), m_Entries(kMemAnimation), m_Curves(kMemAnimation),
+      m_References(kMemAnimation), m_Info(kMemAnimation)
 {
 }
 
@@ -56,6 +57,7 @@ void AnimationSetBindingConstant::Release()
     m_Set = nullptr;
     m_Entries.clear();
     m_Curves.clear();
+    m_References.clear();
     m_Info.clear();
     m_Constant = AnimatorBindingConstant();
 }
@@ -90,8 +92,13 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
         entries[out].m_ID = transform ? value.path : value.attribute;
         entries[out].m_Type = type;
         entries[out].m_Index = uint32_t(value.valueIndex);
-        m_Info[out++] =
-            AnimationSetBindingValue{value.path, value.attribute, type, uint32_t(value.valueIndex)};
+        AnimationSetBindingValue& info = m_Info[out++];
+        info = AnimationSetBindingValue{value.path, value.attribute, type, uint32_t(value.valueIndex)};
+        info.m_TypeID = value.typeID;
+        info.m_Script = value.script;
+        info.m_CustomType = value.customType;
+        info.m_ObjectReference = value.kind == kSetValueObjectReference;
+        info.m_Discrete = value.kind == kSetValueInt;
     }
     m_Defaults = CreateValueArray(*m_Values, m_Allocator);
     if (m_Defaults == nullptr)
@@ -104,12 +111,19 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
     const uint32_t positions = m_Set->m_PositionCount, rotations = m_Set->m_RotationCount,
                    scales = m_Set->m_ScaleCount, floats = m_Set->m_FloatCount, ints = m_Set->m_IntCount;
     const size_t perClip = size_t(positions) + 3 * size_t(rotations) + scales + floats + 2 * size_t(ints);
-    if (!m_Curves.resize(perClip * count, int16_t(-1)) || !m_Entries.resize(count))
+    // Each clip's reference table: the instance IDs of its object-reference keys' objects.
+    size_t referenceCount = 0;
+    for (size_t c = 0; c < count; ++c)
+        if (clips[c] != nullptr)
+            referenceCount += clips[c]->GetClipBindingConstant().pptrCurveMapping.size();
+    if (!m_Curves.resize(perClip * count, int16_t(-1)) || !m_Entries.resize(count) ||
+        !m_References.resize(referenceCount, 0))
     {
         ErrorStringMsg("Animation: no memory to bind %d clips", int(count));
         Release();
         return false;
     }
+    size_t referenceBase = 0;
     for (size_t c = 0; c < count; ++c)
     {
         const size_t base = perClip * c;
@@ -158,6 +172,8 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
                     break;
                 case kIntParameterType:
                     m_Curves[at.ints + slot] = index;
+                    if (value.kind == kSetValueObjectReference)
+                        m_Curves[at.kinds + slot] = 1;
                     break;
                 default:
                     m_Curves[at.floats + slot] = index;
@@ -183,6 +199,15 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
         b.m_IntCount = ints;
         b.m_IntCurves = m_Curves.data() + at.ints;
         b.m_IntKinds = m_Curves.data() + at.kinds;
+        if (clips[c] != nullptr)
+        {
+            const auto& mapping = clips[c]->GetClipBindingConstant().pptrCurveMapping;
+            for (size_t r = 0; r < mapping.size(); ++r)
+                m_References[referenceBase + r] = mapping[r].GetInstanceID();
+            b.m_ReferenceTable = mapping.empty() ? nullptr : m_References.data() + referenceBase;
+            b.m_ReferenceCount = uint32_t(mapping.size());
+            referenceBase += mapping.size();
+        }
     }
     m_Constant.m_Values = m_Values;
     m_Constant.m_DefaultValues = m_Defaults;

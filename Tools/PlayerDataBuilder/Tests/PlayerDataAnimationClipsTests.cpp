@@ -456,4 +456,22 @@ TEST(PlayerDataAnimationClips, TheDescriptionRefusesBadControllers)
         EXPECT_NE(error.find(c.error), std::string::npos) << c.controller << "\n" << error;
     }
 }
+// A state lists its behaviours by asset path, in order; a behaviour that is no text is refused.
+TEST(PlayerDataAnimationClips, StatesListTheirBehavioursByAssetPath)
+{
+    const std::string head = R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
+        "animationClips": [{"path": "animations/a"}], "animatorControllers": [{"path": "c", "clips":
+        ["animations/a"], "layers": [{"name": "L", "states": [{"name": "S", "clip": 0, "behaviours": )";
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(head + R"(["logic/first", "logic/second"]}]}]}]})", description, error))
+        << error;
+    ASSERT_EQ(description.animatorControllers.size(), 1u);
+    const DescribedControllerState& state = description.animatorControllers[0].layers[0].states[0];
+    EXPECT_EQ(state.behaviours, (std::vector<std::string>{"logic/first", "logic/second"}));
+
+    PlayerDataDescription refused;
+    EXPECT_FALSE(ParsePlayerDataDescription(head + R"([3]}]}]}]})", refused, error));
+    EXPECT_NE(error.find("behaviours"), std::string::npos) << error;
+}
 } // namespace

@@ -1,0 +1,129 @@
+// Root motion: an animator that applies it moves its own transform by the motion its clip's root curves
+// make (the step's change, not the curve's value), keeps the results of the step, leaves the transform
+// to an "OnAnimatorMove" handler when the game object has one, and without it the root curves set the
+// root as any other channel.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
+#include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
+#include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace rootmotiontests
+{
+int g_Moves = 0;
+
+struct MoveHandler : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(MoveHandler, RazezAraruz::MonoBehaviour)
+    void OnAnimatorMove() { ++g_Moves; }
+};
+} // namespace rootmotiontests
+
+using namespace rootmotiontests;
+
+SCRIPTING_CLASS(MoveHandler, "AnimatorRootMotionFixture", "MoveHandler", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(OnAnimatorMove);
+}
+
+using namespace animatortests;
+
+namespace
+{
+class AnimatorRootMotionTest : public AnimatorTest
+{
+protected:
+    // The root from (0, 0, 0) at 0 s to (0, 0, 2) at 1 s (flat tangents: half way at 0.5 s), with
+    // motion curves made from it.
+    AnimationClip* Walk()
+    {
+        auto* clip = Make<AnimationClip>();
+        AnimationCurveVector3 curve;
+        curve.m_Curve.push_back(CurveKeyVector3Init(0.0f, Vector3f(0, 0, 0)));
+        curve.m_Curve.push_back(CurveKeyVector3Init(1.0f, Vector3f(0, 0, 2)));
+        EXPECT_TRUE(clip->AddPositionCurve(curve, ""));
+        clip->SetGenerateMotionCurves(true);
+        EnsureMuscleClip(*clip);
+        EXPECT_TRUE(clip->HasMuscleClip());
+        return clip;
+    }
+    Animator* Walker(bool applyRootMotion)
+    {
+        Animator* animator = NewAnimator("Walker", NewController(Walk()));
+        m_Transform = static_cast<Transform*>(GameObjectGetTransform(animator->GetGameObject()));
+        m_Transform->SetLocalPosition(Vector3f(5, 0, 0));
+        animator->SetApplyRootMotion(applyRootMotion);
+        animator->Rebind(false);
+        return animator;
+    }
+    // One frame of the animator's own graph: its state machines advance by delta, then its prepare
+    // and write stages run with that delta.
+    void Frame(Animator& animator, float delta)
+    {
+        PlayableGraph* graph = animator.GetOwnGraph();
+        ASSERT_NE(graph, nullptr);
+        graph->Evaluate(delta, 0, 0);
+    }
+    Transform* m_Transform = nullptr;
+};
+
+TEST_F(AnimatorRootMotionTest, AppliedRootMotionMovesTheTransformByTheStep)
+{
+    Animator* animator = Walker(true);
+    ASSERT_TRUE(animator->IsInitialized());
+    ASSERT_TRUE(animator->GetBindingConstant().m_RootMotion);
+    Frame(*animator, 0.5f);
+    // From where it stood, by the curve's change over the step.
+    Vector3f at = m_Transform->GetPosition();
+    EXPECT_NEAR(at.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 1.0f, 1e-3f);
+    EXPECT_NEAR(animator->GetRootMotion().m_DeltaPosition.z, 1.0f, 1e-3f);
+    Frame(*animator, 0.25f);
+    const float expected = 2.0f * (3 * 0.5625f - 2 * 0.421875f);
+    at = m_Transform->GetPosition();
+    EXPECT_NEAR(at.z, expected, 1e-3f);
+    EXPECT_NEAR(animator->GetRootMotion().m_DeltaPosition.z, expected - 1.0f, 1e-3f);
+    EXPECT_NEAR(animator->GetRootMotion().m_RootPosition.z, expected, 1e-3f);
+    // A step of no time moves nothing.
+    Frame(*animator, 0.0f);
+    EXPECT_NEAR(m_Transform->GetPosition().z, expected, 1e-3f);
+    EXPECT_EQ(animator->GetRootMotion().m_DeltaPosition, Vector3f::zero());
+}
+
+TEST_F(AnimatorRootMotionTest, AnOnAnimatorMoveHandlerReplacesTheBuiltInMotion)
+{
+    Animator* animator = Walker(true);
+    ASSERT_NE(AddScript(animator->GetGameObject(), scripting::ManagedClassOf<MoveHandler>::Get()), nullptr);
+    g_Moves = 0;
+    Frame(*animator, 0.5f);
+    EXPECT_EQ(g_Moves, 1);
+    EXPECT_NEAR(m_Transform->GetPosition().z, 0.0f, 1e-5f) << "the handler moved nothing";
+    EXPECT_NEAR(m_Transform->GetPosition().x, 5.0f, 1e-5f);
+    // The step's motion is there for the handler to read.
+    EXPECT_NEAR(animator->GetRootMotion().m_DeltaPosition.z, 1.0f, 1e-3f);
+}
+
+TEST_F(AnimatorRootMotionTest, WithoutRootMotionTheRootCurvesSetTheRoot)
+{
+    Animator* animator = Walker(false);
+    ASSERT_FALSE(animator->GetBindingConstant().m_RootMotion);
+    Frame(*animator, 0.5f);
+    const Vector3f at = m_Transform->GetLocalPosition();
+    EXPECT_NEAR(at.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 1.0f, 1e-4f);
+    EXPECT_EQ(animator->GetRootMotion().m_DeltaPosition, Vector3f::zero());
+    // Turned on while bound, the next steps move it by the motion instead.
+    animator->SetApplyRootMotion(true);
+    ASSERT_TRUE(animator->GetBindingConstant().m_RootMotion);
+    Frame(*animator, 0.25f);
+    EXPECT_NEAR(m_Transform->GetPosition().z, 1.0f + 2.0f * (3 * 0.5625f - 2 * 0.421875f) - 1.0f, 1e-3f);
+}
+} // namespace
