@@ -91,6 +91,8 @@
 #   ParticleSystemBindings  the particle system's internal calls (Runtime/ParticleSystem/ScriptBindings)
 #   Audio        the audio module (Modules/Audio): audio source and clip over a silent output, and
 #                their internal calls
+#   DirectorModule  the director module (Modules/Director): the PlayableDirector component, the texture
+#                output and their internal calls
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
 #                per-frame update, and their internal calls
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
@@ -99,6 +101,7 @@
 #                internal calls (ScriptBindings)
 #   ManagedIMGUIModule  the managed immediate-mode GUI "RazezAraruz.IMGUIModule.dll"
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
+#   ManagedDirectorModule  the managed director module "RazezAraruz.DirectorModule.dll" (PlayableDirector)
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
 #                runtime items and their interval tree, the animation weight normalisation)
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
@@ -757,6 +760,17 @@ engine_area(Audio
     DEPS Export
     TEST_DEPS ManagedAudioModule EngineTestSupport)
 
+# The director module (Modules/Director): the PlayableDirector component that plays a playable asset
+# through a graph of its own and binds the graph's outputs to the scene's animators, audio sources,
+# render textures and scripts, the texture output, and the director's internal calls
+# (ScriptBindings). Its class joins the engine class list through its registration hook.
+engine_area(DirectorModule
+    DIRS
+        Modules/Director
+        Modules/Director/ScriptBindings
+    DEPS Animator Audio
+    TEST_DEPS ManagedDirectorModule ManagedAnimationModule EngineTestSupport Writer)
+
 # The web-request module (Modules/DurezWebRequest): requests over a transport chosen by scheme
 # ("file:" read from disk, "http(s):" through the transport a host or test installs), advanced in the
 # player loop's web-request slot, with their internal calls in ScriptBindings. It fills its slot
@@ -813,6 +827,14 @@ engine_area(ManagedAnimationModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
+
+# The managed director module "RazezAraruz.DirectorModule.dll" (PlayableDirector over its internal
+# calls, with its played, paused and stopped events); an OBJECT library like the core module, so its
+# registrations are kept.
+engine_area(ManagedDirectorModule
+    DIRS Managed/RazezAraruz.DirectorModule
+    DEPS Definitions ManagedCoreModule
+    LIBS ScriptingRuntime)
 
 # The timeline package "RazezAraruz.Timeline.dll": the sequence declarations and helpers (time
 # constants, tick time, unique names, the hash combiner, the track declaration attributes), the
