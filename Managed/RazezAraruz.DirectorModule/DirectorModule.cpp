@@ -28,7 +28,7 @@ SCRIPTING_LATER_INTERNAL_CALL(g_GetPlayableAsset, calls::Internal_GetPlayableAss
 SCRIPTING_LATER_INTERNAL_CALL(g_GetGraphHandle, calls::GetGraphHandle_Injected,
                               void(PlayableDirector*, PlayableGraph*));
 SCRIPTING_LATER_INTERNAL_CALL(g_GetReferenceValue, calls::GetReferenceValue_Injected,
-                              RazezAraruz::Object*(PlayableDirector*, PropertyName*, bool*));
+                              RazezAraruz::Object*(PlayableDirector*, PropertyName*, std::uint8_t*));
 SCRIPTING_LATER_INTERNAL_CALL(g_GetGenericBinding, calls::GetGenericBinding,
                               RazezAraruz::Object*(PlayableDirector*, RazezAraruz::Object*));
 
@@ -109,10 +109,10 @@ PlayableGraph PlayableDirector::get_playableGraph()
 }
 RazezAraruz::Object* PlayableDirector::GetReferenceValue(PropertyName id, bool* isValid)
 {
-    bool found = false;
+    std::uint8_t found = 0;
     RazezAraruz::Object* value = g_GetReferenceValue(this, &id, &found);
     if (isValid != nullptr)
-        *isValid = found;
+        *isValid = found != 0;
     return value;
 }
 RazezAraruz::Object* PlayableDirector::GetGenericBinding(RazezAraruz::Object* key)

@@ -266,8 +266,13 @@ void PlayableDirector::AwakeFromLoad(AwakeFromLoadMode mode)
     if (mode == kAwakeFromCode)
         if (Playable* root = GetRoot(); root != nullptr && GetGraph() != nullptr)
             root->SetExtrapolation(static_cast<PlayableExtrapolation>(m_WrapMode));
-    m_Time = m_InitialTime;
-    m_PlayState = m_InitialState;
+    // An activation wakes the component again: the time and play state it kept through a deactivation
+    // (or a Play while inactive) stay; only a load or an add starts from the initial ones.
+    if (mode != kAwakeOnActivation)
+    {
+        m_Time = m_InitialTime;
+        m_PlayState = m_InitialState;
+    }
     Super::AwakeFromLoad(mode);
 }
 

@@ -14,6 +14,12 @@ namespace
 {
 namespace calls = icall::Playables::PlayableDirector;
 
+// A PropertyName as scripts pass it: its identifier.
+struct PropertyNameRecord
+{
+    int32_t id;
+};
+
 PlayableDirector& Self(ScriptingObjectPtr self)
 {
     return EngineObjectReceiverOfClassOrThrow<PlayableDirector>(self);
@@ -62,12 +68,12 @@ void PlayableDirector_GetGraphHandle_Injected(ScriptingObjectPtr self, HPlayable
     if (graph != nullptr)
         *graph = handle;
 }
-ScriptingObjectPtr PlayableDirector_GetReferenceValue_Injected(ScriptingObjectPtr self, const uint32_t* name,
+ScriptingObjectPtr PlayableDirector_GetReferenceValue_Injected(ScriptingObjectPtr self, PropertyNameRecord* name,
                                                                uint8_t* found)
 {
     PlayableDirector& director = Self(self);
     bool exists = false;
-    const int32_t instanceID = director.GetReferenceValue(name != nullptr ? *name : 0u, exists);
+    const int32_t instanceID = director.GetReferenceValue(name != nullptr ? static_cast<uint32_t>(name->id) : 0u, exists);
     if (found != nullptr)
         *found = NativeBoolToManaged(exists);
     return instanceID != 0 ? ManagedObjectFromInstanceID(instanceID) : nullptr;
