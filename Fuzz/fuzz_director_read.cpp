@@ -29,8 +29,8 @@ TypeTree* g_Trees[3] = {};
 
 PlayableDirector* NewDirector()
 {
-    return static_cast<PlayableDirector*>(ProduceObjectFromType(nullptr, PlayableDirector::GetClassRuntimeType(), 0,
-                                                                kMemDefault, kCreateObjectDefault));
+    return static_cast<PlayableDirector*>(ProduceObjectFromType(
+        nullptr, PlayableDirector::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
 }
 
 void UseDirector(PlayableDirector& director)

@@ -102,6 +102,7 @@
 #   ManagedIMGUIModule  the managed immediate-mode GUI "RazezAraruz.IMGUIModule.dll"
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   ManagedDirectorModule  the managed director module "RazezAraruz.DirectorModule.dll" (PlayableDirector)
+#   ManagedDirectorSamples  the director samples of "Samples.dll" (a one-clip playable asset, a listener)
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
 #                runtime items and their interval tree, the animation weight normalisation)
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
@@ -834,6 +835,14 @@ engine_area(ManagedAnimationModule
 engine_area(ManagedDirectorModule
     DIRS Managed/RazezAraruz.DirectorModule
     DEPS Definitions ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The director samples of "Samples.dll" (Samples.BobAsset, a playable asset of one clip, and
+# Samples.DirectorListener), apart so that programs with the other samples need not carry the animation
+# and director modules; the player and the data builder link them.
+engine_area(ManagedDirectorSamples
+    DIRS Managed/Samples/Director
+    DEPS ManagedSamples ManagedAnimationModule ManagedDirectorModule
     LIBS ScriptingRuntime)
 
 # The timeline package "RazezAraruz.Timeline.dll": the sequence declarations and helpers (time

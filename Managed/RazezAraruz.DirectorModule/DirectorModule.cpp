@@ -4,8 +4,8 @@
 
 #include "Runtime/Definitions/PlayableDirectorCalls.h"
 #include "ScriptingRuntime/Delegate.h"
-#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Interlocked.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -49,7 +49,8 @@ void ChangeSlot(DirectorAction** slot, Change change)
 }
 void Add(DirectorAction** slot, DirectorAction* value)
 {
-    ChangeSlot(slot, [&](DirectorAction* current) { return scripting::DelegateCombine(current, value, nullptr); });
+    ChangeSlot(slot,
+               [&](DirectorAction* current) { return scripting::DelegateCombine(current, value, nullptr); });
 }
 void Remove(DirectorAction** slot, DirectorAction* value)
 {

@@ -233,8 +233,9 @@ void PlayableDirector::Transfer(TransferFunction& transfer)
         m_InitialState = initialState == 0 ? DirectorPlayState::kPaused : DirectorPlayState::kPlaying;
         m_WrapMode = wrapMode >= 0 && wrapMode <= 2 ? static_cast<DirectorWrapMode>(wrapMode)
                                                     : DirectorWrapMode::kHold;
-        m_DirectorUpdateMode = updateMode >= 0 && updateMode <= 3 ? static_cast<DirectorUpdateMode>(updateMode)
-                                                                  : DirectorUpdateMode::kGameTime;
+        m_DirectorUpdateMode = updateMode >= 0 && updateMode <= 3
+                                   ? static_cast<DirectorUpdateMode>(updateMode)
+                                   : DirectorUpdateMode::kGameTime;
     }
 }
 
@@ -439,7 +440,7 @@ void PlayableDirector::BindOutputs()
             case PlayableOutputKind::kTexture:
                 static_cast<TexturePlayableOutput*>(output)->SetTarget(
                     value != nullptr && value->Is<RenderTexture>() ? static_cast<RenderTexture*>(value)
-                                                                    : nullptr);
+                                                                   : nullptr);
                 break;
             case PlayableOutputKind::kScript:
                 if (value != nullptr)

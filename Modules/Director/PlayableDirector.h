@@ -38,9 +38,11 @@ class PlayableGraph;
 
 inline constexpr int32_t kPlayableDirectorClassID = 320;
 
-inline constexpr const char* kDirectorNullPlayableError = "PlayableAsset returned a null Playable on Instantiate";
+inline constexpr const char* kDirectorNullPlayableError =
+    "PlayableAsset returned a null Playable on Instantiate";
 inline constexpr const char* kDirectorCreateMethodMissingError = "Could not find Create Playable method";
-inline constexpr const char* kDirectorDurationMethodMissingError = "Could not find GetPlayableAssetDuration method";
+inline constexpr const char* kDirectorDurationMethodMissingError =
+    "Could not find GetPlayableAssetDuration method";
 // The graph's name: the game object's name and this suffix.
 inline constexpr const char* kDirectorGraphNameFormat = "%s.PlayableDirector";
 // The script output made for a graph without outputs.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Game/Core/GameAssembly.h"
+#include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
@@ -17,12 +18,14 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/Samples/Samples.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Modules/Director/PlayableDirector.h"
 #include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -763,6 +766,14 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
         assemblies.push_back({RazezAraruz::kTextRenderingModuleFileName, kAssemblyTypeEngine});
     if (drawsWithGUI)
         assemblies.push_back({RazezAraruz::kIMGUIModuleFileName, kAssemblyTypeEngine});
+    // A director's wrapper and events are the director module's; the animation module holds the
+    // clips and animators its graphs play.
+    if (DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
+                                { return &type == PlayableDirector::GetClassRuntimeType(); }))
+    {
+        assemblies.push_back({RazezAraruz::kAnimationModuleFileName, kAssemblyTypeEngine});
+        assemblies.push_back({RazezAraruz::kDirectorModuleFileName, kAssemblyTypeEngine});
+    }
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
     // The interface framework before the game, whose screens build on it.

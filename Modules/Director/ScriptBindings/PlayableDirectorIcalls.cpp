@@ -68,12 +68,13 @@ void PlayableDirector_GetGraphHandle_Injected(ScriptingObjectPtr self, HPlayable
     if (graph != nullptr)
         *graph = handle;
 }
-ScriptingObjectPtr PlayableDirector_GetReferenceValue_Injected(ScriptingObjectPtr self, PropertyNameRecord* name,
-                                                               uint8_t* found)
+ScriptingObjectPtr PlayableDirector_GetReferenceValue_Injected(ScriptingObjectPtr self,
+                                                               PropertyNameRecord* name, uint8_t* found)
 {
     PlayableDirector& director = Self(self);
     bool exists = false;
-    const int32_t instanceID = director.GetReferenceValue(name != nullptr ? static_cast<uint32_t>(name->id) : 0u, exists);
+    const int32_t instanceID =
+        director.GetReferenceValue(name != nullptr ? static_cast<uint32_t>(name->id) : 0u, exists);
     if (found != nullptr)
         *found = NativeBoolToManaged(exists);
     return instanceID != 0 ? ManagedObjectFromInstanceID(instanceID) : nullptr;

@@ -16,7 +16,8 @@ namespace mp = RazezAraruz::Playables;
 RazezAraruz::Playables::PlayableDirector* g_RemoveOnStop = nullptr;
 
 // Directors get their managed wrappers from the module's image.
-[[maybe_unused]] const bool g_DirectorModuleLoaded = enginetests::AddTestAssembly(RazezAraruz::kDirectorModuleFileName);
+[[maybe_unused]] const bool g_DirectorModuleLoaded =
+    enginetests::AddTestAssembly(RazezAraruz::kDirectorModuleFileName);
 
 std::vector<std::string>& RecordedEvents()
 {
@@ -143,20 +144,24 @@ void DirectorTest::DirectorFrame(double seconds)
 
 using namespace directortests;
 
-SCRIPTING_CLASS(directortests::RecordingAsset, "DirectorTests", "RecordingAsset", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(directortests::RecordingAsset, "DirectorTests", "RecordingAsset",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(length);
     SCRIPTING_FIELD(outputs);
     SCRIPTING_FIELD(key);
     SCRIPTING_FIELD(creations);
     SCRIPTING_OVERRIDE(RazezAraruz::Playables::PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Playables::PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::Playables::PlayableAssetVirtuals, Duration, DurationBody,
+                          "get_duration");
 }
-SCRIPTING_CLASS(directortests::NullRootAsset, "DirectorTests", "NullRootAsset", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(directortests::NullRootAsset, "DirectorTests", "NullRootAsset",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_OVERRIDE(RazezAraruz::Playables::PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody);
 }
-SCRIPTING_CLASS(directortests::EventRecorder, "DirectorTests", "EventRecorder", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(directortests::EventRecorder, "DirectorTests", "EventRecorder",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(log);
     SCRIPTING_METHOD(Played);

@@ -109,7 +109,8 @@ protected:
     RecordingAsset* NewAsset(double length, std::int32_t outputs = kNoOutputs, Object* key = nullptr);
     NullRootAsset* NewNullRootAsset();
     // A director on a new active game object, over the asset, in wrap mode and initial state as given.
-    PlayableDirector* NewDirector(const char* name, Object* asset, DirectorWrapMode wrap = DirectorWrapMode::kHold,
+    PlayableDirector* NewDirector(const char* name, Object* asset,
+                                  DirectorWrapMode wrap = DirectorWrapMode::kHold,
                                   DirectorPlayState initial = DirectorPlayState::kPaused);
     // The managed director with the recorder's three handlers subscribed.
     RazezAraruz::Playables::PlayableDirector* Listen(PlayableDirector& director);

@@ -49,8 +49,8 @@ int32_t IDOf(Object* object)
 TEST_F(DirectorTest, WrapNoneStopsInTheLateUpdateOnceTheRootIsDone)
 {
     RecordingAsset* asset = NewAsset(0.5);
-    PlayableDirector* director =
-        NewDirector("Director", NativePtrFromManagedObject(asset), DirectorWrapMode::kNone, DirectorPlayState::kPaused);
+    PlayableDirector* director = NewDirector("Director", NativePtrFromManagedObject(asset),
+                                             DirectorWrapMode::kNone, DirectorPlayState::kPaused);
     ASSERT_NE(director, nullptr);
     director->SetInitialTime(0.125);
     Listen(*director);
@@ -89,8 +89,8 @@ TEST_F(DirectorTest, HoldAndLoopKeepPlayingPastTheDuration)
 TEST_F(DirectorTest, StopWithoutAGraphResetsStateAndTimeWithoutANotification)
 {
     RecordingAsset* asset = NewAsset(1.0);
-    PlayableDirector* director = NewDirector("Director", NativePtrFromManagedObject(asset), DirectorWrapMode::kHold,
-                                             DirectorPlayState::kPaused);
+    PlayableDirector* director = NewDirector("Director", NativePtrFromManagedObject(asset),
+                                             DirectorWrapMode::kHold, DirectorPlayState::kPaused);
     ASSERT_NE(director, nullptr);
     director->SetInitialTime(0.75);
     Listen(*director);
@@ -210,9 +210,11 @@ TEST_F(DirectorTest, OutputsOfEveryKindAreBoundByTheirKey)
 {
     GameObject* tile = NewGameObject("Tile");
     core::string error(kMemString);
-    auto* animator = static_cast<Animator*>(AddComponent(*tile, Animator::GetClassRuntimeType(), nullptr, &error));
+    auto* animator =
+        static_cast<Animator*>(AddComponent(*tile, Animator::GetClassRuntimeType(), nullptr, &error));
     ASSERT_NE(animator, nullptr) << error.c_str();
-    auto* source = static_cast<AudioSource*>(AddComponent(*tile, AudioSource::GetClassRuntimeType(), nullptr, &error));
+    auto* source =
+        static_cast<AudioSource*>(AddComponent(*tile, AudioSource::GetClassRuntimeType(), nullptr, &error));
     ASSERT_NE(source, nullptr) << error.c_str();
     Object* texture = NewObjectOfType(RenderTexture::GetClassRuntimeType());
     ASSERT_NE(texture, nullptr);
@@ -298,8 +300,8 @@ TEST_F(DirectorTest, GenericBindingsKeepUniqueKeysInInsertionOrder)
 TEST_F(DirectorTest, TheStoredFormRoundTripsAndSortsTheExposedReferences)
 {
     RecordingAsset* asset = NewAsset(1.0);
-    PlayableDirector* source = NewDirector("Source", NativePtrFromManagedObject(asset), DirectorWrapMode::kNone,
-                                           DirectorPlayState::kPaused);
+    PlayableDirector* source = NewDirector("Source", NativePtrFromManagedObject(asset),
+                                           DirectorWrapMode::kNone, DirectorPlayState::kPaused);
     ASSERT_NE(source, nullptr);
     GameObject* first = NewGameObject("First");
     GameObject* second = NewGameObject("Second");
@@ -341,7 +343,8 @@ TEST_F(DirectorTest, TheStoredFormRoundTripsAndSortsTheExposedReferences)
     {
         dynamic_array<uint8_t> shortened;
         shortened.assign(bytes.begin(), bytes.begin() + cut);
-        auto* reader = static_cast<PlayableDirector*>(NewObjectOfType(PlayableDirector::GetClassRuntimeType()));
+        auto* reader =
+            static_cast<PlayableDirector*>(NewObjectOfType(PlayableDirector::GetClassRuntimeType()));
         ASSERT_NE(reader, nullptr);
         ReadObjectFromMemory(*reader, shortened, 0);
         reader->SetGameObjectInternal(nullptr);
@@ -493,7 +496,8 @@ TEST_F(DirectorTest, EvaluateBuildsTheGraphAndAppliesTheTime)
 TEST_F(DirectorTest, TheManagedMembersReachTheComponent)
 {
     RecordingAsset* asset = NewAsset(3.0);
-    PlayableDirector* director = NewDirector("Director", NativePtrFromManagedObject(asset), DirectorWrapMode::kLoop);
+    PlayableDirector* director =
+        NewDirector("Director", NativePtrFromManagedObject(asset), DirectorWrapMode::kLoop);
     ASSERT_NE(director, nullptr);
     GameObject* key = NewGameObject("Key");
     GameObject* value = NewGameObject("Value");
@@ -562,8 +566,7 @@ TEST_F(DirectorTest, ADestroyedDirectorRaisesNullReference)
         ScriptingExceptionPtr raised = enginetests::CatchManaged(members[i]);
         EXPECT_EQ(enginetests::ExceptionClassName(raised), "System.NullReferenceException")
             << enginetests::ExceptionMessage(raised);
-        EXPECT_EQ(enginetests::ExceptionClassName(raised),
-                  "System.NullReferenceException");
+        EXPECT_EQ(enginetests::ExceptionClassName(raised), "System.NullReferenceException");
     }
 }
 
