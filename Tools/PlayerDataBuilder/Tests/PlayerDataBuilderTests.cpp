@@ -1003,6 +1003,41 @@ TEST(PlayerDataBuilderTest, ALegacyAnimationStoresItsClipsByPath)
         EXPECT_NE(plainText.find(line), std::string::npos) << line << plainText;
 }
 
+TEST(PlayerDataBuilderTest, ADirectorStoresItsAssetBindingsAndExposedReferences)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("director.json", R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Tile", "components": ["Animator"]},
+        {"name": "Director",
+         "components": [{"class": "PlayableDirector",
+                         "fields": {"m_PlayableAsset": {"asset": "samples/bob"}, "m_InitialState": 0,
+                                    "m_WrapMode": 2, "m_DirectorUpdateMode": 3, "m_InitialTime": 0.25,
+                                    "m_SceneBindings": [[{"asset": "samples/bob"}, {"object": "Tile"}],
+                                                        [{"object": "Director"}, null]],
+                                    "m_ExposedReferences": {"tile": {"object": "Tile"}, "none": null}}}]}]},
+        "animationClips": [{"path": "clips/bounce", "name": "Bounce",
+                            "positionCurves": [{"path": "", "keys": [[0, [0, 0, 0], [0, 0, 0], [0, 0, 0]],
+                                                                     [1, [0, 1, 0], [0, 0, 0], [0, 0, 0]]]}]}],
+        "assets": [{"path": "samples/bob", "class": "Samples.BobAsset", "name": "samples/bob",
+                    "fields": {"clip": {"resource": "clips/bounce"}}}]})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t at = level.find("(PlayableDirector, class 320, ");
+    ASSERT_NE(at, std::string::npos) << level;
+    const std::string text = level.substr(at);
+    for (const char* line : {"  m_InitialState (int): 0\n", "  m_WrapMode (int): 2\n",
+                             "  m_DirectorUpdateMode (int): 3\n", "  m_InitialTime (double): 0.25\n",
+                             "  m_SceneBindings (vector): 2 elements\n", "    m_References (map): 2 elements\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_EQ(text.find("  m_PlayableAsset (PPtr<Object>): file 0, path ID 0\n"), std::string::npos) << text;
+    // The director module is listed for the scene's director, the animation module with it.
+    const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+    EXPECT_NE(managers.find("RazezAraruz.DirectorModule.dll"), std::string::npos);
+    EXPECT_NE(managers.find("RazezAraruz.AnimationModule.dll"), std::string::npos);
+}
+
 TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsForTheRest)
 {
     TemporaryDirectory input{"player-data-input"};
@@ -1934,6 +1969,26 @@ std::vector<BadCase> BadCases()
          "info.: is not an Info key"},
         {"InfoKeyGivenTwice", R"({"info": {"a": "x", "a": "y"}, "scene": {"path": "Assets/S.durez"}})",
          "info.a: given twice"},
+        {"DirectorBindingNotAPair",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "PlayableDirector", "fields": {"m_SceneBindings": [[{"object": "A"}]]}}]}]}})",
+         "scene.objects[0].components[0].fields.m_SceneBindings: the field \"m_SceneBindings\" of PlayableDirector "
+         "takes an array of [key, value] pairs"},
+        {"DirectorBindingNamesNothing",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "PlayableDirector", "fields": {"m_SceneBindings": [[{"object": "A"}, {"object": "B"}]]}}]}]}})",
+         "scene.objects[0].components[0].fields.m_SceneBindings: \"B\" names no object of the component's own "
+         "hierarchy"},
+        {"DirectorExposedReferenceNotAReference",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "PlayableDirector", "fields": {"m_ExposedReferences": {"x": "A"}}}]}]}})",
+         "scene.objects[0].components[0].fields.m_ExposedReferences: the field \"m_ExposedReferences\" of "
+         "PlayableDirector takes an object of names"},
+        {"DirectorWrapModeOutOfRange",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "PlayableDirector", "fields": {"m_WrapMode": 3}}]}]}})",
+         "scene.objects[0].components[0].fields.m_WrapMode: the field \"m_WrapMode\" of PlayableDirector takes "
+         "a number from 0 to 2"},
         {"InfoWithTheOutputAsDataFolder",
          R"({"dataFolder": ".", "info": {"a": "x"}, "scene": {"path": "Assets/S.durez"}})",
          "info: needs a data folder below the output folder"},
