@@ -86,16 +86,17 @@ Playables::PlayableBinding AnimationPlayableBinding::Create(scripting::String* n
     BindingStatics* statics = Binding();
     if (statics->s_CreateAnimationOutput == nullptr)
     {
-        scripting::MethodRecord* target = scripting::ClassGetMethodFromName(AnimationPlayableBinding::ManagedClass(),
-                                                                            "CreateAnimationOutput", 2);
+        scripting::MethodRecord* target = scripting::ClassGetMethodFromName(
+            AnimationPlayableBinding::ManagedClass(), "CreateAnimationOutput", 2);
         statics->s_CreateAnimationOutput = static_cast<Playables::CreateOutputMethod*>(
             scripting::DelegateNew(Playables::CreateOutputMethod::ManagedClass(), nullptr, target, nullptr));
     }
-    return Playables::PlayableBinding::CreateInternal(name, key, Component::SystemTypeOf(Animator::ManagedClass()),
-                                                      statics->s_CreateAnimationOutput);
+    return Playables::PlayableBinding::CreateInternal(
+        name, key, Component::SystemTypeOf(Animator::ManagedClass()), statics->s_CreateAnimationOutput);
 }
 
-Playables::PlayableOutput AnimationPlayableBinding::CreateAnimationOutput(PlayableGraph graph, scripting::String* name)
+Playables::PlayableOutput AnimationPlayableBinding::CreateAnimationOutput(PlayableGraph graph,
+                                                                          scripting::String* name)
 {
     return AnimationPlayableOutput::op_Implicit(AnimationPlayableOutput::Create(graph, name, nullptr));
 }
@@ -331,8 +332,8 @@ SCRIPTING_VALUE_TYPE(AnimationPlayableOutput, "RazezAraruz.Animations", "Animati
     SCRIPTING_METHOD(op_Explicit);
 }
 
-SCRIPTING_VALUE_TYPE(AnimationScriptPlayable, "RazezAraruz.Experimental.Animations", "AnimationScriptPlayable",
-                     RazezAraruz::kAnimationModuleFileName)
+SCRIPTING_VALUE_TYPE(AnimationScriptPlayable, "RazezAraruz.Experimental.Animations",
+                     "AnimationScriptPlayable", RazezAraruz::kAnimationModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
     SCRIPTING_METHOD(GetHandle);

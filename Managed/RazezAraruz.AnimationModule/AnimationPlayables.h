@@ -112,7 +112,8 @@ struct AnimationPlayableBinding : scripting::Object
     SCRIPTING_OBJECT(AnimationPlayableBinding, scripting::Object)
 
     static Playables::PlayableBinding Create(scripting::String* name, RazezAraruz::Object* key);
-    static Playables::PlayableOutput CreateAnimationOutput(Playables::PlayableGraph graph, scripting::String* name);
+    static Playables::PlayableOutput CreateAnimationOutput(Playables::PlayableGraph graph,
+                                                           scripting::String* name);
 };
 
 // The clip's curves name the properties that any animation playable animates.

@@ -8,7 +8,6 @@
 
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Director/PlayableDirector.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/Animation/Animator/Animator.h"
@@ -30,6 +29,7 @@
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Renderers/TrailRenderer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -117,7 +117,7 @@ enum class StoredKind
     kGradient,    // a gradient in the particle systems' form
     kAsset,       // a listed asset as {"asset": path}, or null
     kBindings,    // pairs [key, value] of references ({"asset": path}, {"object": name} or null)
-    kNamedReferences, // an object of names, each a reference as for kBindings
+    kExposed,     // an object of names, each a reference as for kBindings
 };
 
 // A stored field: its stored name, kind and range (numbers), and where its value lives.
@@ -225,7 +225,7 @@ const StoredField kPlayableDirectorFields[] = {
                  As<PlayableDirector>(c).SetUpdateMode(DirectorUpdateMode(int32_t(v)))),
     NUMBER_FIELD("m_InitialTime", StoredKind::kFloat, -1e15, 1e15, As<PlayableDirector>(c).SetInitialTime(v)),
     {"m_SceneBindings", StoredKind::kBindings, 0, 0, nullptr, nullptr, nullptr},
-    {"m_ExposedReferences", StoredKind::kNamedReferences, 0, 0, nullptr, nullptr, nullptr},
+    {"m_ExposedReferences", StoredKind::kExposed, 0, 0, nullptr, nullptr, nullptr},
 };
 
 const StoredField kAudioSourceFields[] = {
@@ -948,7 +948,7 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
         return true;
     }
     case StoredKind::kBindings:
-    case StoredKind::kNamedReferences:
+    case StoredKind::kExposed:
     {
         PendingComponentReference pending;
         pending.component = static_cast<Component*>(&component);
@@ -962,7 +962,8 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
                 return true;
             }
             if (reference.kind != DescribedValue::Kind::kObject || reference.memberNames.size() != 1 ||
-                reference.elements[0].kind != DescribedValue::Kind::kString || reference.elements[0].text.empty())
+                reference.elements[0].kind != DescribedValue::Kind::kString ||
+                reference.elements[0].text.empty())
                 return false;
             const std::string& member = reference.memberNames[0];
             if (member != "asset" && member != "object")
@@ -978,8 +979,8 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
             {
                 const DescribedValue& pair = value.elements[i];
                 shaped = pair.kind == DescribedValue::Kind::kArray && pair.elements.size() == 2 &&
-                         pair.elements[0].kind != DescribedValue::Kind::kNull && addReference(pair.elements[0]) &&
-                         addReference(pair.elements[1]);
+                         pair.elements[0].kind != DescribedValue::Kind::kNull &&
+                         addReference(pair.elements[0]) && addReference(pair.elements[1]);
             }
         }
         else
@@ -993,11 +994,12 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
         }
         if (!shaped)
         {
-            problem = field.kind == StoredKind::kBindings
-                          ? "takes an array of [key, value] pairs, each a reference {\"asset\": path} or "
-                            "{\"object\": name} (the value may be null)"
-                          : "takes an object of names, each a reference {\"asset\": path}, {\"object\": name} "
-                            "or null";
+            problem =
+                field.kind == StoredKind::kBindings
+                    ? "takes an array of [key, value] pairs, each a reference {\"asset\": path} or "
+                      "{\"object\": name} (the value may be null)"
+                    : "takes an object of names, each a reference {\"asset\": path}, {\"object\": name} "
+                      "or null";
             return false;
         }
         if (references == nullptr)
@@ -1356,8 +1358,9 @@ bool ResolveDirectorReference(const PendingComponentReference& pending, const st
             out = found->second;
     if (out == nullptr)
     {
-        error = pending.where + ": \"" + name + "\" names " +
-                (kind == "asset" ? "no asset of the description" : "no object of the component's own hierarchy");
+        error =
+            pending.where + ": \"" + name + "\" names " +
+            (kind == "asset" ? "no asset of the description" : "no object of the component's own hierarchy");
         return false;
     }
     return true;
@@ -1365,7 +1368,8 @@ bool ResolveDirectorReference(const PendingComponentReference& pending, const st
 
 // The director's playable asset, bindings (key, value pairs) and exposed references (by name).
 bool ResolveDirectorReferences(const PendingComponentReference& pending,
-                               const std::function<Object*(const std::string& path)>& find, std::string& error)
+                               const std::function<Object*(const std::string& path)>& find,
+                               std::string& error)
 {
     PlayableDirector& director = As<PlayableDirector>(*pending.component);
     if (pending.field == "m_PlayableAsset")

@@ -217,10 +217,9 @@ bool HasClass(const char* name)
 
 // The sample's level0 hierarchy in creation order: name, parent ("" for a root).
 const std::vector<std::pair<std::string, std::string>> kSampleScene = {
-    {"Main Camera", ""}, {"Board", ""},        {"Row 0", "Board"},  {"Tile 0", "Row 0"},
-    {"Tile 1", "Row 0"}, {"Row 1", "Board"},   {"Tile 2", "Row 1"}, {"Tile 3", "Row 1"},
-    {"Screens", ""},     {"Title", "Screens"}, {"Runner", ""},      {"Showcase", ""},
-    {"Clock", ""},       {"Tile", ""},         {"Director", ""},
+    {"Main Camera", ""}, {"Board", ""},       {"Row 0", "Board"},  {"Tile 0", "Row 0"}, {"Tile 1", "Row 0"},
+    {"Row 1", "Board"},  {"Tile 2", "Row 1"}, {"Tile 3", "Row 1"}, {"Screens", ""},     {"Title", "Screens"},
+    {"Runner", ""},      {"Showcase", ""},    {"Clock", ""},       {"Tile", ""},        {"Director", ""},
 };
 // The classes of a sample object's components after its transform, in stored order (its native
 // components, then its script behaviour).
@@ -464,7 +463,8 @@ TEST(PlayerDataBuilderTest, TextAssetsAreStoredAndListedUnderTheirPaths)
     ASSERT_TRUE(engine.IsReady());
     ResourceManager* resources = ReadBackResources(built);
     ASSERT_NE(resources, nullptr);
-    EXPECT_EQ(resources->m_Container.size(), 5u) << "the prefab, the playable asset, two clips and the text asset";
+    EXPECT_EQ(resources->m_Container.size(), 5u)
+        << "the prefab, the playable asset, two clips and the text asset";
     const ResourceManager::Range range = resources->GetPathRange(core::string("console/strings"));
     ASSERT_EQ(std::distance(range.first, range.second), 1);
     Object* asset = range.first->second.Get();
@@ -1052,9 +1052,10 @@ TEST(PlayerDataBuilderTest, ADirectorStoresItsAssetBindingsAndExposedReferences)
     const size_t at = level.find("(PlayableDirector, class 320, ");
     ASSERT_NE(at, std::string::npos) << level;
     const std::string text = level.substr(at);
-    for (const char* line : {"  m_InitialState (int): 0\n", "  m_WrapMode (int): 2\n",
-                             "  m_DirectorUpdateMode (int): 3\n", "  m_InitialTime (double): 0.25\n",
-                             "  m_SceneBindings (vector): 2 elements\n", "    m_References (map): 2 elements\n"})
+    for (const char* line :
+         {"  m_InitialState (int): 0\n", "  m_WrapMode (int): 2\n", "  m_DirectorUpdateMode (int): 3\n",
+          "  m_InitialTime (double): 0.25\n", "  m_SceneBindings (vector): 2 elements\n",
+          "    m_References (map): 2 elements\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
     EXPECT_EQ(text.find("  m_PlayableAsset (PPtr<Object>): file 0, path ID 0\n"), std::string::npos) << text;
     // The director module is listed for the scene's director, the animation module with it.
@@ -1997,12 +1998,14 @@ std::vector<BadCase> BadCases()
         {"DirectorBindingNotAPair",
          R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
              {"class": "PlayableDirector", "fields": {"m_SceneBindings": [[{"object": "A"}]]}}]}]}})",
-         "scene.objects[0].components[0].fields.m_SceneBindings: the field \"m_SceneBindings\" of PlayableDirector "
+         "scene.objects[0].components[0].fields.m_SceneBindings: the field \"m_SceneBindings\" of "
+         "PlayableDirector "
          "takes an array of [key, value] pairs"},
         {"DirectorBindingNamesNothing",
          R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
              {"class": "PlayableDirector", "fields": {"m_SceneBindings": [[{"object": "A"}, {"object": "B"}]]}}]}]}})",
-         "scene.objects[0].components[0].fields.m_SceneBindings: \"B\" names no object of the component's own "
+         "scene.objects[0].components[0].fields.m_SceneBindings: \"B\" names no object of the component's "
+         "own "
          "hierarchy"},
         {"DirectorExposedReferenceNotAReference",
          R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
@@ -2012,7 +2015,8 @@ std::vector<BadCase> BadCases()
         {"DirectorWrapModeOutOfRange",
          R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
              {"class": "PlayableDirector", "fields": {"m_WrapMode": 3}}]}]}})",
-         "scene.objects[0].components[0].fields.m_WrapMode: the field \"m_WrapMode\" of PlayableDirector takes "
+         "scene.objects[0].components[0].fields.m_WrapMode: the field \"m_WrapMode\" of PlayableDirector "
+         "takes "
          "a number from 0 to 2"},
         {"InfoWithTheOutputAsDataFolder",
          R"({"dataFolder": ".", "info": {"a": "x"}, "scene": {"path": "Assets/S.durez"}})",

@@ -356,11 +356,16 @@ TEST_F(ManagedAnimationPlayablesTest, TheScriptPlayablesNullValueAndTheAnimatedP
     EXPECT_TRUE(null.Equals(AnimationScriptPlayable::FromHandle(PlayableHandle::get_Null())));
     // A mixer's valid handle is no script playable.
     typed::AnimationMixerPlayable mixer = typed::AnimationMixerPlayable::Create(m_Graph, 1, false);
-    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { AnimationScriptPlayable::FromHandle(mixer.GetHandle()); })),
-              "System.InvalidCastException");
+    EXPECT_EQ(
+        ExceptionClassName(CatchManaged([&] { AnimationScriptPlayable::FromHandle(mixer.GetHandle()); })),
+        "System.InvalidCastException");
     // The animated properties go through the handle check: the null playable raises.
     EXPECT_EQ(ExceptionClassName(CatchManaged(
-                  [&] { typed::AnimationPlayableExtensions::SetAnimatedProperties(RazezAraruz::Playables::Playable{PlayableHandle::get_Null()}, nullptr); })),
+                  [&]
+                  {
+                      typed::AnimationPlayableExtensions::SetAnimatedProperties(
+                          RazezAraruz::Playables::Playable{PlayableHandle::get_Null()}, nullptr);
+                  })),
               "System.ArgumentNullException");
     EXPECT_EQ(ExceptionClassName(CatchManaged(
                   [&] { typed::AnimationPlayableExtensions::SetAnimatedProperties(mixer, nullptr); })),
