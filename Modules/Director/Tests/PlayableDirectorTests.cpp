@@ -386,7 +386,8 @@ struct OldDirectorLayout
     }
 };
 
-void ReadOld(OldDirectorLayout& stored, PlayableDirector& director)
+template <class Layout>
+void ReadOld(Layout& stored, PlayableDirector& director)
 {
     TypeTree tree;
     BuildTypeTreeOf(stored, "Base", tree, 0);
@@ -435,6 +436,52 @@ TEST_F(DirectorTest, OlderStoredFormsGiveTheWrapModeAndTheBindings)
         ASSERT_EQ(director->GetBindings().size(), 1u);
         EXPECT_EQ(director->GetGenericBinding(assetObject), IDOf(firstTarget));
         EXPECT_TRUE(director->GetPendingSceneReferences().empty());
+        DestroyObjectImmediately(director, true);
+    }
+}
+
+// Stored enumerations outside their values.
+struct OutOfRangeLayout
+{
+    int32_t initialState = 0;
+    int32_t wrapMode = 0;
+    int32_t updateMode = 0;
+
+    static const char* GetTypeString() { return "PlayableDirector"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(initialState, "m_InitialState");
+        transfer.Transfer(wrapMode, "m_WrapMode");
+        transfer.Transfer(updateMode, "m_DirectorUpdateMode");
+    }
+};
+
+TEST_F(DirectorTest, StoredModesOutsideTheirValuesReadAsTheDefaults)
+{
+    struct Case
+    {
+        int32_t initialState, wrapMode, updateMode;
+        DirectorPlayState state;
+        DirectorWrapMode wrap;
+        DirectorUpdateMode update;
+    };
+    const Case cases[] = {
+        {0, 2, 3, DirectorPlayState::kPaused, DirectorWrapMode::kNone, DirectorUpdateMode::kManual},
+        {7, 3, 4, DirectorPlayState::kPlaying, DirectorWrapMode::kHold, DirectorUpdateMode::kGameTime},
+        {-1, -1, -1, DirectorPlayState::kPlaying, DirectorWrapMode::kHold, DirectorUpdateMode::kGameTime},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.wrapMode);
+        PlayableDirector* director = NewDirector("Stored", nullptr);
+        ASSERT_NE(director, nullptr);
+        OutOfRangeLayout stored{c.initialState, c.wrapMode, c.updateMode};
+        ReadOld(stored, *director);
+        EXPECT_EQ(director->GetInitialState(), c.state);
+        EXPECT_EQ(director->GetWrapMode(), c.wrap);
+        EXPECT_EQ(director->GetUpdateMode(), c.update);
         DestroyObjectImmediately(director, true);
     }
 }
