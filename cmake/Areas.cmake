@@ -92,6 +92,8 @@
 #   ParticleSystemBindings  the particle system's internal calls (Runtime/ParticleSystem/ScriptBindings)
 #   Audio        the audio module (Modules/Audio): audio source and clip over a silent output, and
 #                their internal calls
+#   DirectorModule  the director module (Modules/Director): the PlayableDirector component, the texture
+#                output and their internal calls
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
 #                per-frame update, and their internal calls
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
@@ -100,6 +102,8 @@
 #                internal calls (ScriptBindings)
 #   ManagedIMGUIModule  the managed immediate-mode GUI "RazezAraruz.IMGUIModule.dll"
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
+#   ManagedDirectorModule  the managed director module "RazezAraruz.DirectorModule.dll" (PlayableDirector)
+#   ManagedDirectorSamples  the director samples of "Samples.dll" (a one-clip playable asset, a listener)
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
 #                runtime items and their interval tree, the animation weight normalisation)
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
@@ -758,6 +762,17 @@ engine_area(Audio
     DEPS Export
     TEST_DEPS ManagedAudioModule EngineTestSupport)
 
+# The director module (Modules/Director): the PlayableDirector component that plays a playable asset
+# through a graph of its own and binds the graph's outputs to the scene's animators, audio sources,
+# render textures and scripts, the texture output, and the director's internal calls
+# (ScriptBindings). Its class joins the engine class list through its registration hook.
+engine_area(DirectorModule
+    DIRS
+        Modules/Director
+        Modules/Director/ScriptBindings
+    DEPS Animator Audio
+    TEST_DEPS ManagedDirectorModule ManagedAnimationModule EngineTestSupport Writer)
+
 # The web-request module (Modules/DurezWebRequest): requests over a transport chosen by scheme
 # ("file:" read from disk, "http(s):" through the transport a host or test installs), advanced in the
 # player loop's web-request slot, with their internal calls in ScriptBindings. It fills its slot
@@ -821,6 +836,22 @@ engine_area(ManagedAnimationModule
 engine_area(ManagedAnimationSamples
     DIRS Managed/Samples/Animation
     DEPS ManagedSamples ManagedAnimationModule
+    LIBS ScriptingRuntime)
+
+# The managed director module "RazezAraruz.DirectorModule.dll" (PlayableDirector over its internal
+# calls, with its played, paused and stopped events); an OBJECT library like the core module, so its
+# registrations are kept.
+engine_area(ManagedDirectorModule
+    DIRS Managed/RazezAraruz.DirectorModule
+    DEPS Definitions ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The director samples of "Samples.dll" (Samples.BobAsset, a playable asset of one clip, and
+# Samples.DirectorListener), apart so that programs with the other samples need not carry the animation
+# and director modules; the player and the data builder link them.
+engine_area(ManagedDirectorSamples
+    DIRS Managed/Samples/Director
+    DEPS ManagedSamples ManagedAnimationModule ManagedDirectorModule
     LIBS ScriptingRuntime)
 
 # The timeline package "RazezAraruz.Timeline.dll": the sequence declarations and helpers (time

@@ -10,6 +10,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 namespace RazezAraruz::Animations
 {
@@ -63,9 +64,48 @@ SCRIPTING_LATER_INTERNAL_CALL(g_GetTarget, calls::AnimationPlayableOutput::Inter
 SCRIPTING_LATER_INTERNAL_CALL(g_SetTarget, calls::AnimationPlayableOutput::InternalSetTarget,
                               void(PlayableOutputHandle*, Animator*));
 
+SCRIPTING_LATER_INTERNAL_CALL(g_SetAnimatedProperties,
+                              calls::AnimationPlayableExtensions::SetAnimatedPropertiesInternal,
+                              void(PlayableHandle*, AnimationClip*));
+
 // The kinds' null values made once (plain values: they hold no managed reference).
 AnimationLayerMixerPlayable g_NullLayerMixer{{PlayableHandle::get_Null()}};
+
+struct BindingStatics
+{
+    Playables::CreateOutputMethod* s_CreateAnimationOutput;
+};
+BindingStatics* Binding()
+{
+    return scripting::StaticsOf<AnimationPlayableBinding, BindingStatics>();
+}
 } // namespace
+
+Playables::PlayableBinding AnimationPlayableBinding::Create(scripting::String* name, RazezAraruz::Object* key)
+{
+    BindingStatics* statics = Binding();
+    if (statics->s_CreateAnimationOutput == nullptr)
+    {
+        scripting::MethodRecord* target = scripting::ClassGetMethodFromName(
+            AnimationPlayableBinding::ManagedClass(), "CreateAnimationOutput", 2);
+        statics->s_CreateAnimationOutput = static_cast<Playables::CreateOutputMethod*>(
+            scripting::DelegateNew(Playables::CreateOutputMethod::ManagedClass(), nullptr, target, nullptr));
+    }
+    return Playables::PlayableBinding::CreateInternal(
+        name, key, Component::SystemTypeOf(Animator::ManagedClass()), statics->s_CreateAnimationOutput);
+}
+
+Playables::PlayableOutput AnimationPlayableBinding::CreateAnimationOutput(PlayableGraph graph,
+                                                                          scripting::String* name)
+{
+    return AnimationPlayableOutput::op_Implicit(AnimationPlayableOutput::Create(graph, name, nullptr));
+}
+
+void AnimationPlayableExtensions::SetAnimatedProperties(Playables::Playable playable, AnimationClip* clip)
+{
+    PlayableHandle handle = playable.GetHandle();
+    g_SetAnimatedProperties(&handle, clip);
+}
 
 AnimationClipPlayable AnimationClipPlayable::Create(PlayableGraph graph, AnimationClip* clip)
 {
@@ -205,7 +245,20 @@ void AnimationPlayableOutput::SetTarget(Animator* target)
 }
 } // namespace RazezAraruz::Animations
 
+namespace RazezAraruz::Experimental::Animations
+{
+namespace
+{
+AnimationScriptPlayable g_NullScriptPlayable{{RazezAraruz::Playables::PlayableHandle::get_Null()}};
+}
+AnimationScriptPlayable AnimationScriptPlayable::get_NullValue()
+{
+    return g_NullScriptPlayable;
+}
+} // namespace RazezAraruz::Experimental::Animations
+
 using namespace RazezAraruz::Animations;
+using RazezAraruz::Experimental::Animations::AnimationScriptPlayable;
 
 SCRIPTING_CLASS(RazezAraruz::AvatarMask, "RazezAraruz", "AvatarMask", RazezAraruz::kAnimationModuleFileName)
 {
@@ -277,4 +330,31 @@ SCRIPTING_VALUE_TYPE(AnimationPlayableOutput, "RazezAraruz.Animations", "Animati
     SCRIPTING_METHOD(SetTarget);
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(op_Explicit);
+}
+
+SCRIPTING_VALUE_TYPE(AnimationScriptPlayable, "RazezAraruz.Experimental.Animations",
+                     "AnimationScriptPlayable", RazezAraruz::kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(GetHandle);
+    SCRIPTING_METHOD(op_Implicit);
+    SCRIPTING_METHOD(op_Explicit);
+    SCRIPTING_METHOD(Equals);
+}
+
+SCRIPTING_CLASS(AnimationPlayableBinding, "RazezAraruz.Animations", "AnimationPlayableBinding",
+                RazezAraruz::kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
+    scripting::StaticField<&RazezAraruz::Animations::BindingStatics::s_CreateAnimationOutput>(
+        builder, "s_CreateAnimationOutput", scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Create);
+    SCRIPTING_METHOD(CreateAnimationOutput, scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(AnimationPlayableExtensions, "RazezAraruz.Animations", "AnimationPlayableExtensions",
+                RazezAraruz::kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
+    SCRIPTING_METHOD(SetAnimatedProperties);
 }

@@ -5,9 +5,9 @@
 // compares by node and version; its Create makes the node through the kind's internal call and answers
 // the kind's null value when no node could be made. The controller playable's handle is set once.
 //
-// Here: the clip, mixer, layer mixer (with its layer masks), motion-to-delta and offset playables, the
-// controller playable's handle and the animation output (the animated-properties extension, the script
-// playable and the output binding come later).
+// Here: the clip, mixer, layer mixer (with its layer masks), motion-to-delta, offset and script
+// playables, the controller playable's handle, the animation output, the animated-properties extension
+// and the output binding (one delegate shared by every binding).
 //
 // Threads: main thread only.
 
@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/TypedPlayables.h"
 
 namespace RazezAraruz
@@ -103,8 +104,39 @@ struct AnimationPlayableOutput : Playables::TypedPlayableOutput<AnimationPlayabl
     Animator* GetTarget();
     void SetTarget(Animator* target);
 };
+
+// The binding of an animation track: its output is an AnimationPlayableOutput without a target, made
+// through one delegate shared by every binding.
+struct AnimationPlayableBinding : scripting::Object
+{
+    SCRIPTING_OBJECT(AnimationPlayableBinding, scripting::Object)
+
+    static Playables::PlayableBinding Create(scripting::String* name, RazezAraruz::Object* key);
+    static Playables::PlayableOutput CreateAnimationOutput(Playables::PlayableGraph graph,
+                                                           scripting::String* name);
+};
+
+// The clip's curves name the properties that any animation playable animates.
+struct AnimationPlayableExtensions : scripting::Object
+{
+    SCRIPTING_OBJECT(AnimationPlayableExtensions, scripting::Object)
+
+    static void SetAnimatedProperties(Playables::Playable playable, AnimationClip* clip);
+};
 } // namespace RazezAraruz::Animations
 
+namespace RazezAraruz::Experimental::Animations
+{
+// A node running a job over the animation stream; made by the job's own calls (none here yet).
+struct AnimationScriptPlayable : RazezAraruz::Playables::TypedPlayable<AnimationScriptPlayable>
+{
+    static constexpr const char* kKindName = "AnimationScriptPlayable";
+    // The kind's null value, made once.
+    static AnimationScriptPlayable get_NullValue();
+};
+} // namespace RazezAraruz::Experimental::Animations
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Experimental::Animations::AnimationScriptPlayable)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationPlayableOutput)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationClipPlayable)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationMixerPlayable)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Director/PlayableDirector.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/Animation/Animator/Animator.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Renderers/TrailRenderer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -114,6 +116,8 @@ enum class StoredKind
     kPoints,      // an array of at most `count` points [x, y, z]
     kGradient,    // a gradient in the particle systems' form
     kAsset,       // a listed asset as {"asset": path}, or null
+    kBindings,    // pairs [key, value] of references ({"asset": path}, {"object": name} or null)
+    kExposed,     // an object of names, each a reference as for kBindings
 };
 
 // A stored field: its stored name, kind and range (numbers), and where its value lives.
@@ -207,6 +211,21 @@ const StoredField kAnimationFields[] = {
     BOOLEAN_FIELD("m_PlayAutomatically", As<Animation>(c).SetPlayAutomatically(v)),
     BOOLEAN_FIELD("m_AnimatePhysics", As<Animation>(c).SetAnimatePhysics(v)),
     NUMBER_FIELD("m_CullingType", StoredKind::kInteger, 0, 1, As<Animation>(c).SetCullingType(int32_t(v))),
+};
+
+// The director: its playable asset, play state, wrap and update modes, start time, the bindings of its
+// graph's outputs and the exposed references by name.
+const StoredField kPlayableDirectorFields[] = {
+    {"m_PlayableAsset", StoredKind::kAsset, 0, 0, nullptr, nullptr, nullptr},
+    NUMBER_FIELD("m_InitialState", StoredKind::kInteger, 0, 1,
+                 As<PlayableDirector>(c).SetInitialState(DirectorPlayState(int32_t(v)))),
+    NUMBER_FIELD("m_WrapMode", StoredKind::kInteger, 0, 2,
+                 As<PlayableDirector>(c).SetWrapMode(DirectorWrapMode(int32_t(v)))),
+    NUMBER_FIELD("m_DirectorUpdateMode", StoredKind::kInteger, 0, 3,
+                 As<PlayableDirector>(c).SetUpdateMode(DirectorUpdateMode(int32_t(v)))),
+    NUMBER_FIELD("m_InitialTime", StoredKind::kFloat, -1e15, 1e15, As<PlayableDirector>(c).SetInitialTime(v)),
+    {"m_SceneBindings", StoredKind::kBindings, 0, 0, nullptr, nullptr, nullptr},
+    {"m_ExposedReferences", StoredKind::kExposed, 0, 0, nullptr, nullptr, nullptr},
 };
 
 const StoredField kAudioSourceFields[] = {
@@ -684,6 +703,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kAudioSourceFields), std::end(kAudioSourceFields)};
     if (component.Is<Animation>())
         return {std::begin(kAnimationFields), std::end(kAnimationFields)};
+    if (component.Is<PlayableDirector>())
+        return {std::begin(kPlayableDirectorFields), std::end(kPlayableDirectorFields)};
     if (component.Is<Camera>())
         return {std::begin(kCameraFields), std::end(kCameraFields)};
     if (component.Is<Light>())
@@ -923,6 +944,69 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
         pending.field = field.name;
         pending.where = where;
         pending.paths.push_back(path->text);
+        references->push_back(std::move(pending));
+        return true;
+    }
+    case StoredKind::kBindings:
+    case StoredKind::kExposed:
+    {
+        PendingComponentReference pending;
+        pending.component = static_cast<Component*>(&component);
+        pending.field = field.name;
+        pending.where = where;
+        const auto addReference = [&](const DescribedValue& reference)
+        {
+            if (reference.kind == DescribedValue::Kind::kNull)
+            {
+                pending.paths.emplace_back();
+                return true;
+            }
+            if (reference.kind != DescribedValue::Kind::kObject || reference.memberNames.size() != 1 ||
+                reference.elements[0].kind != DescribedValue::Kind::kString ||
+                reference.elements[0].text.empty())
+                return false;
+            const std::string& member = reference.memberNames[0];
+            if (member != "asset" && member != "object")
+                return false;
+            pending.paths.push_back(member + ":" + reference.elements[0].text);
+            return true;
+        };
+        bool shaped = true;
+        if (field.kind == StoredKind::kBindings)
+        {
+            shaped = value.kind == DescribedValue::Kind::kArray;
+            for (size_t i = 0; shaped && i < value.elements.size(); ++i)
+            {
+                const DescribedValue& pair = value.elements[i];
+                shaped = pair.kind == DescribedValue::Kind::kArray && pair.elements.size() == 2 &&
+                         pair.elements[0].kind != DescribedValue::Kind::kNull &&
+                         addReference(pair.elements[0]) && addReference(pair.elements[1]);
+            }
+        }
+        else
+        {
+            shaped = value.kind == DescribedValue::Kind::kObject;
+            for (size_t i = 0; shaped && i < value.elements.size(); ++i)
+            {
+                pending.names.push_back(value.memberNames[i]);
+                shaped = addReference(value.elements[i]);
+            }
+        }
+        if (!shaped)
+        {
+            problem =
+                field.kind == StoredKind::kBindings
+                    ? "takes an array of [key, value] pairs, each a reference {\"asset\": path} or "
+                      "{\"object\": name} (the value may be null)"
+                    : "takes an object of names, each a reference {\"asset\": path}, {\"object\": name} "
+                      "or null";
+            return false;
+        }
+        if (references == nullptr)
+        {
+            problem = "takes no references here (no objects to refer to)";
+            return false;
+        }
         references->push_back(std::move(pending));
         return true;
     }
@@ -1253,6 +1337,73 @@ bool ResolveAnimationClips(const PendingComponentReference& pending,
     return true;
 }
 
+namespace
+{
+// One director reference ("asset:PATH", "object:NAME" or "" for null): its object, or false with the
+// error.
+bool ResolveDirectorReference(const PendingComponentReference& pending, const std::string& reference,
+                              const std::function<Object*(const std::string& path)>& find, Object*& out,
+                              std::string& error)
+{
+    out = nullptr;
+    if (reference.empty())
+        return true;
+    const size_t colon = reference.find(':');
+    const std::string kind = reference.substr(0, colon);
+    const std::string name = reference.substr(colon + 1);
+    if (kind == "asset")
+        out = find(name);
+    else if (pending.hierarchy != nullptr)
+        if (const auto found = pending.hierarchy->find(name); found != pending.hierarchy->end())
+            out = found->second;
+    if (out == nullptr)
+    {
+        error =
+            pending.where + ": \"" + name + "\" names " +
+            (kind == "asset" ? "no asset of the description" : "no object of the component's own hierarchy");
+        return false;
+    }
+    return true;
+}
+
+// The director's playable asset, bindings (key, value pairs) and exposed references (by name).
+bool ResolveDirectorReferences(const PendingComponentReference& pending,
+                               const std::function<Object*(const std::string& path)>& find,
+                               std::string& error)
+{
+    PlayableDirector& director = As<PlayableDirector>(*pending.component);
+    if (pending.field == "m_PlayableAsset")
+    {
+        Object* asset = find(pending.paths[0]);
+        if (asset == nullptr || !asset->Is<MonoBehaviour>())
+        {
+            error = pending.where + ": \"" + pending.paths[0] +
+                    "\" names no playable asset of the description (assets are named by their path)";
+            return false;
+        }
+        director.SetPlayableAsset(asset);
+        return true;
+    }
+    std::vector<Object*> objects;
+    for (const std::string& reference : pending.paths)
+    {
+        Object* object = nullptr;
+        if (!ResolveDirectorReference(pending, reference, find, object, error))
+            return false;
+        objects.push_back(object);
+    }
+    if (pending.field == "m_SceneBindings")
+    {
+        for (size_t i = 0; i + 1 < objects.size(); i += 2)
+            director.SetGenericBinding(objects[i], objects[i + 1]);
+        return true;
+    }
+    for (size_t i = 0; i < objects.size() && i < pending.names.size(); ++i)
+        director.SetReferenceValue(pending.names[i].c_str(), objects[i]);
+    return true;
+}
+} // namespace
+
 bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
                                 const std::function<Object*(const std::string& path)>& find, std::string& error)
 {
@@ -1313,6 +1464,12 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         if (component.Is<Animation>())
         {
             if (!ResolveAnimationClips(pending, find, error))
+                return false;
+            continue;
+        }
+        if (component.Is<PlayableDirector>())
+        {
+            if (!ResolveDirectorReferences(pending, find, error))
                 return false;
             continue;
         }

@@ -41,6 +41,9 @@ struct PendingComponentReference
     std::string where;
     bool objectNames = false;
     const std::map<std::string, GameObject*>* hierarchy = nullptr;
+    // The director's references: each path is "asset:PATH", "object:NAME" or "" (null); the bindings
+    // give them in key, value pairs, the exposed references one a name of `names`.
+    std::vector<std::string> names;
 };
 
 // "null", "a boolean", "a whole number", "a number", "a string", "an array", "an object".

@@ -18,12 +18,14 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/Samples/Samples.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Modules/Director/PlayableDirector.h"
 #include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -766,12 +768,17 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     if (drawsWithGUI)
         assemblies.push_back({RazezAraruz::kIMGUIModuleFileName, kAssemblyTypeEngine});
     // Animators and their controllers are the animation module's (the state behaviours of the samples
-    // derive from its classes), so it comes before the scripts.
-    const bool animates = !description.animatorControllers.empty() ||
+    // derive from its classes), so it comes before the scripts; a director's wrapper and events are the
+    // director module's, and the animation module holds the clips and animators its graphs play.
+    const bool directs = DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
+                                                 { return &type == PlayableDirector::GetClassRuntimeType(); });
+    const bool animates = directs || !description.animatorControllers.empty() ||
                           DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
                                                   { return &type == Animator::GetClassRuntimeType(); });
     if (animates)
         assemblies.push_back({RazezAraruz::kAnimationModuleFileName, kAssemblyTypeEngine});
+    if (directs)
+        assemblies.push_back({RazezAraruz::kDirectorModuleFileName, kAssemblyTypeEngine});
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
     // The interface framework before the game, whose screens build on it.

@@ -1605,6 +1605,10 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     for (const DescribedTexture& texture : description.textures)
         if (Object* found = built ? findListed(texture.path) : nullptr)
             scriptAssets.emplace(texture.path, found);
+    // And the animation clips (a playable asset's clip).
+    for (const DescribedAnimationClip& clip : description.animationClips)
+        if (Object* found = built ? findListed(clip.path) : nullptr)
+            scriptAssets.emplace(clip.path, found);
     // And the fonts: the described ones by their path, the built-in one by its resource name, so an
     // interface text's font settings can name either.
     for (const DescribedFont& font : description.fonts)

@@ -217,18 +217,26 @@ bool HasClass(const char* name)
 
 // The sample's level0 hierarchy in creation order: name, parent ("" for a root).
 const std::vector<std::pair<std::string, std::string>> kSampleScene = {
-    {"Main Camera", ""}, {"Board", ""},        {"Row 0", "Board"},  {"Tile 0", "Row 0"},
-    {"Tile 1", "Row 0"}, {"Row 1", "Board"},   {"Tile 2", "Row 1"}, {"Tile 3", "Row 1"},
-    {"Screens", ""},     {"Title", "Screens"}, {"Runner", ""},      {"Showcase", ""},
-    {"Clock", ""},
+    {"Main Camera", ""}, {"Board", ""},       {"Row 0", "Board"},  {"Tile 0", "Row 0"}, {"Tile 1", "Row 0"},
+    {"Row 1", "Board"},  {"Tile 2", "Row 1"}, {"Tile 3", "Row 1"}, {"Screens", ""},     {"Title", "Screens"},
+    {"Runner", ""},      {"Showcase", ""},    {"Clock", ""},       {"Tile", ""},        {"Director", ""},
 };
-// The sample objects with a script behaviour (one each, after its transform).
-bool IsSampleScriptedObject(const std::string& name)
+// The classes of a sample object's components after its transform, in stored order (its native
+// components, then its script behaviour).
+std::vector<std::string> SampleComponentsAfterTransform(const std::string& name)
 {
-    return name == "Runner" || name == "Showcase" || name == "Clock";
+    if (name == "Runner" || name == "Clock")
+        return {"MonoBehaviour"};
+    if (name == "Showcase")
+        return {"Animation", "MonoBehaviour"};
+    if (name == "Tile")
+        return {"Animator"};
+    if (name == "Director")
+        return {"PlayableDirector", "MonoBehaviour"};
+    return {};
 }
 // The path ID of each sample object's game object in level0 (its transform follows it, then its
-// script behaviour).
+// other components).
 std::vector<int64_t> SampleGameObjectPathIDs()
 {
     std::vector<int64_t> ids;
@@ -236,7 +244,7 @@ std::vector<int64_t> SampleGameObjectPathIDs()
     for (const auto& object : kSampleScene)
     {
         ids.push_back(next);
-        next += IsSampleScriptedObject(object.first) ? 3 : 2;
+        next += 2 + int64_t(SampleComponentsAfterTransform(object.first).size());
     }
     return ids;
 }
@@ -355,10 +363,10 @@ TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)
     if (HasClass("PreloadData"))
         preload.emplace_back(1, "PreloadData");
     EXPECT_EQ(StoredObjects(built.data + "/sharedassets0.assets"), preload);
-    // The script assets of the sample's three script classes follow the preload data.
-    preload.emplace_back(2, "MonoScript");
-    preload.emplace_back(3, "MonoScript");
-    preload.emplace_back(4, "MonoScript");
+    // The script assets of the sample's five script classes (the three scripts of the first objects,
+    // the director's listener and the playable asset's class) follow the preload data.
+    for (int64_t id = 2; id <= 6; ++id)
+        preload.emplace_back(id, "MonoScript");
     EXPECT_EQ(StoredObjects(built.data + "/globalgamemanagers.assets"), preload);
 
     // Scenes and prefabs: a game object, then its transform, object by object; the scripted object's
@@ -369,13 +377,16 @@ TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)
     {
         scene.emplace_back(ids[i], "GameObject");
         scene.emplace_back(ids[i] + 1, "Transform");
-        if (IsSampleScriptedObject(kSampleScene[i].first))
-            scene.emplace_back(ids[i] + 2, "MonoBehaviour");
+        const std::vector<std::string> components = SampleComponentsAfterTransform(kSampleScene[i].first);
+        for (size_t c = 0; c < components.size(); ++c)
+            scene.emplace_back(ids[i] + 2 + int64_t(c), components[c]);
     }
     EXPECT_EQ(StoredObjects(built.data + "/level0"), scene);
-    const std::vector<std::pair<int64_t, std::string>> prefab = {
-        {1, "GameObject"}, {2, "Transform"}, {3, "GameObject"}, {4, "Transform"}};
-    EXPECT_EQ(StoredObjects(built.data + "/resources.assets"), prefab);
+    // The prefab, then the playable asset, then the two animation clips.
+    const std::vector<std::pair<int64_t, std::string>> resources = {
+        {1, "GameObject"},    {2, "Transform"},     {3, "GameObject"},   {4, "Transform"},
+        {5, "MonoBehaviour"}, {6, "AnimationClip"}, {7, "AnimationClip"}};
+    EXPECT_EQ(StoredObjects(built.data + "/resources.assets"), resources);
 }
 
 TEST(PlayerDataBuilderTest, GlobalManagersLoadAsStartUpLoadsThemAndTheResourceTableReachesThePrefab)
@@ -410,7 +421,13 @@ TEST(PlayerDataBuilderTest, GlobalManagersLoadAsStartUpLoadsThemAndTheResourceTa
     ResourceManager* resources =
         ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
     ASSERT_NE(resources, nullptr);
-    EXPECT_EQ(resources->m_Container.size(), 1u);
+    // The prefab, the playable asset and the two clips.
+    EXPECT_EQ(resources->m_Container.size(), 4u);
+    for (const char* path : {"samples/bob", "clips/bounce", "clips/old"})
+    {
+        const ResourceManager::Range listed = resources->GetPathRange(core::string(path));
+        EXPECT_EQ(std::distance(listed.first, listed.second), 1) << path;
+    }
     const ResourceManager::Range range = resources->GetPathRange(core::string("prefabs/tile"));
     ASSERT_EQ(std::distance(range.first, range.second), 1);
     Object* root = range.first->second.Get();
@@ -446,7 +463,8 @@ TEST(PlayerDataBuilderTest, TextAssetsAreStoredAndListedUnderTheirPaths)
     ASSERT_TRUE(engine.IsReady());
     ResourceManager* resources = ReadBackResources(built);
     ASSERT_NE(resources, nullptr);
-    EXPECT_EQ(resources->m_Container.size(), 2u) << "the prefab and the text asset";
+    EXPECT_EQ(resources->m_Container.size(), 5u)
+        << "the prefab, the playable asset, two clips and the text asset";
     const ResourceManager::Range range = resources->GetPathRange(core::string("console/strings"));
     ASSERT_EQ(std::distance(range.first, range.second), 1);
     Object* asset = range.first->second.Get();
@@ -660,7 +678,7 @@ TEST(PlayerDataBuilderTest, Level0HoldsTheDescribedHierarchy)
         ASSERT_NE(transform, nullptr);
         EXPECT_EQ(go->GetName(), kSampleScene[i].first);
         EXPECT_EQ(transform->GetGameObjectPtr(), go);
-        EXPECT_EQ(go->GetComponentCount(), IsSampleScriptedObject(kSampleScene[i].first) ? 2u : 1u);
+        EXPECT_EQ(go->GetComponentCount(), 1u + SampleComponentsAfterTransform(kSampleScene[i].first).size());
         byName[kSampleScene[i].first] = transform;
     }
     for (const auto& [name, parent] : kSampleScene)
@@ -779,8 +797,10 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
                                   "  checkpoints (vector): 3 elements: 1, 2, 3\n";
     EXPECT_NE(level.find(behaviour), std::string::npos) << level;
     EXPECT_EQ(level.find("m_UpdateCount"), std::string::npos) << level;
-    EXPECT_NE(level.find("Script types: 3\n  [0] file 1 local ID 2\n  [1] file 1 local ID 3\n"
-                         "  [2] file 1 local ID 4\n"),
+    // The scene's four script classes (the listener's after the first three); the playable asset's
+    // class is used by resources.assets only.
+    EXPECT_NE(level.find("Script types: 4\n  [0] file 1 local ID 2\n  [1] file 1 local ID 3\n"
+                         "  [2] file 1 local ID 4\n  [3] file 1 local ID 5\n"),
               std::string::npos)
         << level;
     EXPECT_NE(level.find("[0] \"globalgamemanagers.assets\""), std::string::npos) << level;
@@ -791,19 +811,24 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
          {"  m_Name (string): \"LapRunner\"\n", "  m_ClassName (string): \"LapRunner\"\n",
           "  m_Namespace (string): \"Samples\"\n", "  m_AssemblyName (string): \"Samples.dll\"\n"})
         EXPECT_NE(assets.find(line), std::string::npos) << line << assets;
-    // The scripting manager lists the script and the sample assembly after the engine's two (file 2:
-    // the shader registry's reference into the default resources is file 1).
+    // The scripting manager lists the scripts, and the sample assembly after the engine's two and the
+    // animation and director modules the sample lists (file 2: the shader registry's reference into
+    // the default resources is file 1).
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
-    EXPECT_NE(managers.find("  m_Scripts (set): 3 elements\n    [0] (PPtr<MonoScript>): file 2, path ID 2\n"
+    EXPECT_NE(managers.find("  m_Scripts (set): 5 elements\n    [0] (PPtr<MonoScript>): file 2, path ID 2\n"
                             "    [1] (PPtr<MonoScript>): file 2, path ID 3\n"
-                            "    [2] (PPtr<MonoScript>): file 2, path ID 4\n"),
+                            "    [2] (PPtr<MonoScript>): file 2, path ID 4\n"
+                            "    [3] (PPtr<MonoScript>): file 2, path ID 5\n"
+                            "    [4] (PPtr<MonoScript>): file 2, path ID 6\n"),
               std::string::npos)
         << managers;
-    EXPECT_NE(managers.find("  m_AssemblyNames (vector): 3 elements\n"
+    EXPECT_NE(managers.find("  m_AssemblyNames (vector): 5 elements\n"
                             "    [0] (string): \"RazezAraruz.dll\"\n"
                             "    [1] (string): \"RazezAraruz.CoreModule.dll\"\n"
-                            "    [2] (string): \"Samples.dll\"\n"
-                            "  m_AssemblyTypes (vector): 3 elements: 2, 2, 0\n"),
+                            "    [2] (string): \"RazezAraruz.AnimationModule.dll\"\n"
+                            "    [3] (string): \"RazezAraruz.DirectorModule.dll\"\n"
+                            "    [4] (string): \"Samples.dll\"\n"
+                            "  m_AssemblyTypes (vector): 5 elements: 2, 2, 2, 2, 0\n"),
               std::string::npos)
         << managers;
 }
@@ -1001,6 +1026,42 @@ TEST(PlayerDataBuilderTest, ALegacyAnimationStoresItsClipsByPath)
          {"  m_WrapMode (int): 0\n", "  m_PlayAutomatically (bool): true\n", "  m_CullingType (int): 0\n",
           "  m_Animation (PPtr<AnimationClip>): file 0, path ID 0\n", "  m_Animations (vector): 0 elements"})
         EXPECT_NE(plainText.find(line), std::string::npos) << line << plainText;
+}
+
+TEST(PlayerDataBuilderTest, ADirectorStoresItsAssetBindingsAndExposedReferences)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("director.json", R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Tile", "components": ["Animator"]},
+        {"name": "Director",
+         "components": [{"class": "PlayableDirector",
+                         "fields": {"m_PlayableAsset": {"asset": "samples/bob"}, "m_InitialState": 0,
+                                    "m_WrapMode": 2, "m_DirectorUpdateMode": 3, "m_InitialTime": 0.25,
+                                    "m_SceneBindings": [[{"asset": "samples/bob"}, {"object": "Tile"}],
+                                                        [{"object": "Director"}, null]],
+                                    "m_ExposedReferences": {"tile": {"object": "Tile"}, "none": null}}}]}]},
+        "animationClips": [{"path": "clips/bounce", "name": "Bounce",
+                            "positionCurves": [{"path": "", "keys": [[0, [0, 0, 0], [0, 0, 0], [0, 0, 0]],
+                                                                     [1, [0, 1, 0], [0, 0, 0], [0, 0, 0]]]}]}],
+        "assets": [{"path": "samples/bob", "class": "Samples.BobAsset", "name": "samples/bob",
+                    "fields": {"clip": {"resource": "clips/bounce"}}}]})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t at = level.find("(PlayableDirector, class 320, ");
+    ASSERT_NE(at, std::string::npos) << level;
+    const std::string text = level.substr(at);
+    for (const char* line :
+         {"  m_InitialState (int): 0\n", "  m_WrapMode (int): 2\n", "  m_DirectorUpdateMode (int): 3\n",
+          "  m_InitialTime (double): 0.25\n", "  m_SceneBindings (vector): 2 elements\n",
+          "    m_References (map): 2 elements\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_EQ(text.find("  m_PlayableAsset (PPtr<Object>): file 0, path ID 0\n"), std::string::npos) << text;
+    // The director module is listed for the scene's director, the animation module with it.
+    const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+    EXPECT_NE(managers.find("RazezAraruz.DirectorModule.dll"), std::string::npos);
+    EXPECT_NE(managers.find("RazezAraruz.AnimationModule.dll"), std::string::npos);
 }
 
 TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsForTheRest)
@@ -1934,6 +1995,29 @@ std::vector<BadCase> BadCases()
          "info.: is not an Info key"},
         {"InfoKeyGivenTwice", R"({"info": {"a": "x", "a": "y"}, "scene": {"path": "Assets/S.durez"}})",
          "info.a: given twice"},
+        {"DirectorBindingNotAPair",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "PlayableDirector", "fields": {"m_SceneBindings": [[{"object": "A"}]]}}]}]}})",
+         "scene.objects[0].components[0].fields.m_SceneBindings: the field \"m_SceneBindings\" of "
+         "PlayableDirector "
+         "takes an array of [key, value] pairs"},
+        {"DirectorBindingNamesNothing",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "PlayableDirector", "fields": {"m_SceneBindings": [[{"object": "A"}, {"object": "B"}]]}}]}]}})",
+         "scene.objects[0].components[0].fields.m_SceneBindings: \"B\" names no object of the component's "
+         "own "
+         "hierarchy"},
+        {"DirectorExposedReferenceNotAReference",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "PlayableDirector", "fields": {"m_ExposedReferences": {"x": "A"}}}]}]}})",
+         "scene.objects[0].components[0].fields.m_ExposedReferences: the field \"m_ExposedReferences\" of "
+         "PlayableDirector takes an object of names"},
+        {"DirectorWrapModeOutOfRange",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "PlayableDirector", "fields": {"m_WrapMode": 3}}]}]}})",
+         "scene.objects[0].components[0].fields.m_WrapMode: the field \"m_WrapMode\" of PlayableDirector "
+         "takes "
+         "a number from 0 to 2"},
         {"InfoWithTheOutputAsDataFolder",
          R"({"dataFolder": ".", "info": {"a": "x"}, "scene": {"path": "Assets/S.durez"}})",
          "info: needs a data folder below the output folder"},

@@ -77,8 +77,8 @@ TEST(PlayerDataDescriptionTest, TheSampleReadsInCreationOrder)
     PlayerDataDescription d;
     std::string error;
     ASSERT_TRUE(ParsePlayerDataDescription(SampleText(), d, error)) << error;
-    ASSERT_EQ(d.scene.objects.size(), 13u);
-    ASSERT_EQ(d.scene.parentIndex.size(), 13u);
+    ASSERT_EQ(d.scene.objects.size(), 15u);
+    ASSERT_EQ(d.scene.parentIndex.size(), 15u);
     for (size_t i = 0; i < d.scene.objects.size(); ++i)
     {
         const int32_t parent = d.scene.parentIndex[i];
@@ -89,6 +89,12 @@ TEST(PlayerDataDescriptionTest, TheSampleReadsInCreationOrder)
     ASSERT_EQ(d.resources.size(), 1u);
     EXPECT_EQ(d.resources[0].path, "prefabs/tile");
     EXPECT_EQ(d.resources[0].hierarchy.objects.size(), 2u);
+    // The director's playable asset and the clips it and the legacy component play.
+    ASSERT_EQ(d.assets.size(), 1u);
+    EXPECT_EQ(d.assets[0].path, "samples/bob");
+    ASSERT_EQ(d.animationClips.size(), 2u);
+    EXPECT_EQ(d.animationClips[0].path, "clips/bounce");
+    EXPECT_EQ(d.animationClips[1].path, "clips/old");
 }
 
 // Every cut of the sample is refused with a reason; the whole reads.

@@ -329,6 +329,46 @@ TEST_F(ManagedAnimationPlayablesTest, EveryMemberTextResolvesWithItsType)
                   scripting::InternalCallCheck::kResolved)
             << signature << " " << declaration.typeText();
     }
-    EXPECT_EQ(seen, 16u) << "the clip playable's six, the layer mask, nine of the other kinds";
+    EXPECT_EQ(seen, 17u) << "the clip playable's six, the layer mask, nine of the other kinds, the animated "
+                            "properties";
+}
+
+TEST_F(ManagedAnimationPlayablesTest, BindingsShareOneDelegateThatMakesAnOutputWithoutATarget)
+{
+    RazezAraruz::Playables::PlayableBinding first =
+        typed::AnimationPlayableBinding::Create(scripting::StringNew("track"), nullptr);
+    RazezAraruz::Playables::PlayableBinding second =
+        typed::AnimationPlayableBinding::Create(scripting::StringNew("other"), nullptr);
+    ASSERT_NE(first.m_CreateOutput, nullptr);
+    EXPECT_EQ(first.m_CreateOutput, second.m_CreateOutput);
+    EXPECT_EQ(first.m_SourceBindingType,
+              RazezAraruz::Component::SystemTypeOf(RazezAraruz::Animator::ManagedClass()));
+    RazezAraruz::Playables::PlayableOutput made = first.CreateOutput(m_Graph);
+    typed::AnimationPlayableOutput output = typed::AnimationPlayableOutput::op_Explicit(made);
+    EXPECT_TRUE(output.m_Handle.IsValid());
+    EXPECT_EQ(output.GetTarget(), nullptr);
+}
+
+TEST_F(ManagedAnimationPlayablesTest, TheScriptPlayablesNullValueAndTheAnimatedPropertiesCheckTheirHandles)
+{
+    using RazezAraruz::Experimental::Animations::AnimationScriptPlayable;
+    AnimationScriptPlayable null = AnimationScriptPlayable::get_NullValue();
+    EXPECT_TRUE(null.Equals(AnimationScriptPlayable::FromHandle(PlayableHandle::get_Null())));
+    // A mixer's valid handle is no script playable.
+    typed::AnimationMixerPlayable mixer = typed::AnimationMixerPlayable::Create(m_Graph, 1, false);
+    EXPECT_EQ(
+        ExceptionClassName(CatchManaged([&] { AnimationScriptPlayable::FromHandle(mixer.GetHandle()); })),
+        "System.InvalidCastException");
+    // The animated properties go through the handle check: the null playable raises.
+    EXPECT_EQ(ExceptionClassName(CatchManaged(
+                  [&]
+                  {
+                      typed::AnimationPlayableExtensions::SetAnimatedProperties(
+                          RazezAraruz::Playables::Playable{PlayableHandle::get_Null()}, nullptr);
+                  })),
+              "System.ArgumentNullException");
+    EXPECT_EQ(ExceptionClassName(CatchManaged(
+                  [&] { typed::AnimationPlayableExtensions::SetAnimatedProperties(mixer, nullptr); })),
+              "");
 }
 } // namespace

@@ -1,0 +1,101 @@
+// Internal calls of RazezAraruz.Playables.PlayableDirector. Every member checks its receiver first: a
+// null or destroyed director raises NullReferenceException. Objects come back as their wrappers (null
+// for none); the graph handle may be invalid.
+
+#include "Modules/Director/PlayableDirector.h"
+#include "Runtime/Definitions/PlayableDirectorCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+
+namespace
+{
+namespace calls = icall::Playables::PlayableDirector;
+
+// A PropertyName as scripts pass it: its identifier.
+struct PropertyNameRecord
+{
+    int32_t id;
+};
+
+PlayableDirector& Self(ScriptingObjectPtr self)
+{
+    return EngineObjectReceiverOfClassOrThrow<PlayableDirector>(self);
+}
+
+void PlayableDirector_set_time(ScriptingObjectPtr self, double time)
+{
+    Self(self).SetTime(time);
+}
+double PlayableDirector_get_time(ScriptingObjectPtr self)
+{
+    return Self(self).GetTime();
+}
+double PlayableDirector_get_duration(ScriptingObjectPtr self)
+{
+    return Self(self).GetDuration();
+}
+void PlayableDirector_Evaluate(ScriptingObjectPtr self)
+{
+    Self(self).Evaluate();
+}
+void PlayableDirector_Play(ScriptingObjectPtr self)
+{
+    Self(self).Play();
+}
+void PlayableDirector_Stop(ScriptingObjectPtr self)
+{
+    Self(self).Stop();
+}
+void PlayableDirector_Pause(ScriptingObjectPtr self)
+{
+    Self(self).Pause();
+}
+int32_t PlayableDirector_GetWrapMode(ScriptingObjectPtr self)
+{
+    return static_cast<int32_t>(Self(self).GetWrapMode());
+}
+ScriptingObjectPtr PlayableDirector_Internal_GetPlayableAsset(ScriptingObjectPtr self)
+{
+    Object* asset = Self(self).GetPlayableAsset().Get();
+    return asset != nullptr && asset->Is<MonoBehaviour>() ? ManagedObjectForNative(asset) : nullptr;
+}
+void PlayableDirector_GetGraphHandle_Injected(ScriptingObjectPtr self, HPlayableGraph* graph)
+{
+    const HPlayableGraph handle = Self(self).GetGraphHandle();
+    if (graph != nullptr)
+        *graph = handle;
+}
+ScriptingObjectPtr PlayableDirector_GetReferenceValue_Injected(ScriptingObjectPtr self,
+                                                               PropertyNameRecord* name, uint8_t* found)
+{
+    PlayableDirector& director = Self(self);
+    bool exists = false;
+    const int32_t instanceID =
+        director.GetReferenceValue(name != nullptr ? static_cast<uint32_t>(name->id) : 0u, exists);
+    if (found != nullptr)
+        *found = NativeBoolToManaged(exists);
+    return instanceID != 0 ? ManagedObjectFromInstanceID(instanceID) : nullptr;
+}
+ScriptingObjectPtr PlayableDirector_GetGenericBinding(ScriptingObjectPtr self, ScriptingObjectPtr key)
+{
+    PlayableDirector& director = Self(self);
+    const int32_t instanceID = director.GetGenericBinding(NativePtrFromManagedObject(key));
+    return instanceID != 0 ? ManagedObjectFromInstanceID(instanceID) : nullptr;
+}
+} // namespace
+
+ICALL_LIST(PlayableDirectorIcalls, ICALL_ENTRY_FOR(calls::set_time, PlayableDirector_set_time),
+           ICALL_ENTRY_FOR(calls::get_time, PlayableDirector_get_time),
+           ICALL_ENTRY_FOR(calls::get_duration, PlayableDirector_get_duration),
+           ICALL_ENTRY_FOR(calls::Evaluate, PlayableDirector_Evaluate),
+           ICALL_ENTRY_FOR(calls::Play, PlayableDirector_Play),
+           ICALL_ENTRY_FOR(calls::Stop, PlayableDirector_Stop),
+           ICALL_ENTRY_FOR(calls::Pause, PlayableDirector_Pause),
+           ICALL_ENTRY_FOR(calls::GetWrapMode, PlayableDirector_GetWrapMode),
+           ICALL_ENTRY_FOR(calls::Internal_GetPlayableAsset, PlayableDirector_Internal_GetPlayableAsset),
+           ICALL_ENTRY_FOR(calls::GetGraphHandle_Injected, PlayableDirector_GetGraphHandle_Injected),
+           ICALL_ENTRY_FOR(calls::GetReferenceValue_Injected, PlayableDirector_GetReferenceValue_Injected),
+           ICALL_ENTRY_FOR(calls::GetGenericBinding, PlayableDirector_GetGenericBinding));
