@@ -14,18 +14,33 @@
 // and colour, which the read turns into the curve and gradient). The renderer's consistency rule then
 // clamps what was read, and the points follow as above.
 //
-// LINE_GEOMETRY_SEED_DIR=DIR writes the seed corpus (lines made by the tests' shapes) into DIR and
-// exits.
+// With bit 6 the input is a stored renderer object instead (FuzzObjectRead.h: the next byte picks the
+// streamed or the type-checked read in either byte order, the rest is the object): a line renderer,
+// or with bit 7 a trail renderer. What was read is made sound by the renderer's consistency check and
+// used as a frame would: a line's positions are built into a strip of exactly the vertex count it
+// asks for (when that stays within the renderer's vertex budget), and its bounds are taken; a trail
+// records points at steps of a quarter second, drops the expired ones and builds its strip the same
+// way. The promises: the parameters clamped, no count wrapping, the strip written to its last byte
+// and not past it.
+//
+// LINE_GEOMETRY_SEED_DIR=DIR writes the seed corpus (lines made by the tests' shapes, and line and
+// trail renderers written by their own writers) into DIR and exits.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
+#include "Fuzz/FuzzObjectRead.h"
+#include "Runtime/GfxDevice/GeometryJobTypes.h"
 #include "Runtime/Graphics/LineBuilder.h"
+#include "Runtime/Graphics/Renderers/LineRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -42,7 +57,99 @@ enum : uint8_t
     kFlagMatrix = 8,
     kFlagStored = 16,
     kFlagVersion1 = 32,
+    kFlagRenderer = 64,
+    kFlagTrail = 128,
 };
+
+// Strips of more vertices than this are counted but not built (the fuzzer's time, not a limit of
+// the renderers: their own budget is checked below it).
+constexpr uint64_t kMaxBuiltVertices = 1u << 16;
+
+TypeTree* g_LineRendererTree = nullptr;
+TypeTree* g_TrailRendererTree = nullptr;
+
+template <class T>
+T* NewRendererObject()
+{
+    Object* object =
+        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        std::abort();
+    return static_cast<T*>(object);
+}
+
+void RequireConsistentParameters(const LineParameters& params)
+{
+    FuzzRequire(params.numCornerVertices >= 0 && params.numCornerVertices <= kLineMaxCornerVertices);
+    FuzzRequire(params.numCapVertices >= 0 && params.numCapVertices <= kLineMaxCapVertices);
+    FuzzRequire(params.widthMultiplier >= 0.0f);
+}
+
+// Builds count points (and widths, or none) into a buffer of exactly vertexCount vertices.
+void BuildExactStrip(const LineParameters& params, const Vector3f* points, const float* widths, int64_t count,
+                     bool loop, uint64_t vertexCount)
+{
+    const size_t stride = LineVertexStride(params);
+    if (vertexCount == 0 || vertexCount > kMaxBuiltVertices ||
+        !LineVertexDataWithinBudget(vertexCount, stride))
+        return;
+    Matrix4x4f identity;
+    Matrix4x4fSetIdentity(identity);
+    std::vector<uint8_t> buffer(size_t(vertexCount) * stride);
+    uint8_t* cursor = buffer.data();
+    FuzzRequire(BuildLineGeometry(cursor, buffer.size(), params, identity, identity, points, widths, count,
+                                  loop) == vertexCount);
+    FuzzRequire(cursor == buffer.data() + buffer.size());
+}
+
+void UseLineRenderer(LineRenderer& line)
+{
+    line.CheckConsistency();
+    const LineParameters& params = line.GetParameters();
+    RequireConsistentParameters(params);
+    const size_t stored = line.GetPositionCount();
+    const LineRendererVertexCount vertices = LineRendererGetVertexCount(params, stored, line.GetLoop());
+    FuzzRequire(stored >= 2 || vertices.vertexCount == 0);
+    FuzzRequire(vertices.positionCount <= uint64_t(stored) + 1);
+    volatile float sink = line.GetLocalBounds().m_Center.x;
+    (void)sink;
+    // As the renderer's job builds: the stored positions, the loop's repeated first one included in
+    // the count.
+    BuildExactStrip(params, line.GetPoints().positions.data(), nullptr, int64_t(vertices.positionCount),
+                    line.GetLoop(), vertices.vertexCount);
+}
+
+void UseTrailRenderer(TrailRenderer& trail)
+{
+    trail.CheckConsistency();
+    const LineParameters& params = trail.GetParameters();
+    RequireConsistentParameters(params);
+    FuzzRequire(TrailRendererGetVertexCount(trail).positionCount == 0);
+    for (int step = 0; step < 8; ++step)
+        TrailRendererAddPointIfFarEnough(trail, 0.25f * float(step),
+                                         Vector3f(0.3f * float(step), 0.1f * float(step * step), 0.0f));
+    const float now = 2.0f;
+    TrailRendererRemoveExpiredPoints(trail, now, false);
+    FuzzRequire(trail.GetPointCount() >= 0 && trail.GetPointCount() <= 8);
+    const TrailVertexCount vertices = TrailRendererGetVertexCount(trail);
+    FuzzRequire(vertices.positionCount ==
+                (trail.GetPointCount() == 0 ? 0u : uint64_t(trail.GetPointCount()) + 1));
+    if (vertices.positionCount < 2)
+        return;
+    TrailGeometryJobData job;
+    job.parameters = trail.ParametersReference();
+    job.points = trail.PointsReference();
+    job.positionCount = int32_t(vertices.positionCount);
+    job.oldest = trail.GetOldestIndex();
+    job.head = Vector3f(3.0f, 3.0f, 0.0f);
+    job.time = now;
+    job.lifetime = trail.GetTime();
+    job.emitting = trail.GetEmitting() ? 1 : 0;
+    std::vector<Vector3f> positions(size_t(job.positionCount));
+    std::vector<float> widths(size_t(job.positionCount));
+    TrailFillStripPoints(positions.data(), widths.data(), job);
+    BuildExactStrip(params, positions.data(), widths.data(), job.positionCount, false, vertices.vertexCount);
+}
 
 // The stored layout of version-1 parameters: the current fields, then the legacy width and colour.
 struct Version1Parameters
@@ -173,18 +280,58 @@ void WriteSeeds(const char* folder)
         Append(bytes, points, sizeof(points));
         FuzzWriteSeed(folder, index++, uint8_t(kFlagStored | (version1 ? kFlagVersion1 : 0)), bytes);
     }
+    // Renderer objects by their own writers, in both read modes: a looped line with rounded corners
+    // and a lit trail with caps.
+    LineRenderer* line = NewRendererObject<LineRenderer>();
+    line->Reset();
+    line->SetPositionCount(4);
+    const Vector3f square[] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    line->SetPositions(square, 4);
+    line->SetLoop(true);
+    line->GetWritableParameters().numCornerVertices = 3;
+    TrailRenderer* trail = NewRendererObject<TrailRenderer>();
+    trail->Reset();
+    trail->GetWritableParameters().numCapVertices = 2;
+    trail->GetWritableParameters().generateLightingData = true;
+    for (Object* object : {static_cast<Object*>(line), static_cast<Object*>(trail)})
+    {
+        dynamic_array<uint8_t> stored(kMemTempAlloc);
+        WriteObjectToMemory(*object, stored, 0);
+        const uint8_t flags = uint8_t(kFlagRenderer | (object == trail ? kFlagTrail : 0));
+        for (uint8_t mode : {uint8_t(0), uint8_t(1)})
+        {
+            std::vector<uint8_t> bytes = {mode};
+            Append(bytes, stored.data(), stored.size());
+            FuzzWriteSeed(folder, index++, flags, bytes);
+        }
+        DeleteObjectInternal(object);
+    }
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetConsoleHook(&FuzzQuietConsole);
+    if (!InitializeEngineClassList())
+        std::abort();
+    g_LineRendererTree = FuzzTypeTreeOf(NewRendererObject<LineRenderer>());
+    g_TrailRendererTree = FuzzTypeTreeOf(NewRendererObject<TrailRenderer>());
     FuzzWriteSeedsIfAsked("LINE_GEOMETRY_SEED_DIR", WriteSeeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (size >= 1 && (data[0] & kFlagRenderer) != 0)
+    {
+        if ((data[0] & kFlagTrail) != 0)
+            FuzzReadUseDelete(data + 1, size - 1, *g_TrailRendererTree, NewRendererObject<TrailRenderer>,
+                              UseTrailRenderer);
+        else
+            FuzzReadUseDelete(data + 1, size - 1, *g_LineRendererTree, NewRendererObject<LineRenderer>,
+                              UseLineRenderer);
+        return 0;
+    }
     if (size < 1 + kHeaderBytes)
         return 0;
     const uint8_t flags = data[0];

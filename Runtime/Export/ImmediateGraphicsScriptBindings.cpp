@@ -11,6 +11,8 @@
 // of the render texture the ID names, or of the device's back buffer for ID 0; anything else is a
 // missing surface, which the validation refuses as a bad buffer.
 
+#include <cstddef>
+
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -141,6 +143,27 @@ struct ManagedDrawTextureArguments
     ScriptingObjectPtr material;
 };
 
+static_assert(offsetof(ManagedDrawTextureArguments, pass) + sizeof(int32_t) == 100,
+              "100 bytes of plain draw values before the two references");
+
+// The record as the drawing left it, copied back into the managed structure; the texture and material
+// become the wrappers of the native objects drawn with (none for none).
+void DrawTextureArgumentsWriteBack(const DrawGUITextureArgs& args, ManagedDrawTextureArguments& out)
+{
+    out.screenRect = args.screenRect;
+    out.sourceRect = args.sourceRect;
+    out.leftBorder = args.borders.left;
+    out.rightBorder = args.borders.right;
+    out.topBorder = args.borders.top;
+    out.bottomBorder = args.borders.bottom;
+    out.color = args.color;
+    out.borderWidths = args.borderWidths;
+    out.cornerRadiuses = args.cornerRadii;
+    out.pass = args.pass;
+    out.texture = args.texture != nullptr ? ManagedObjectForNative(args.texture) : nullptr;
+    out.material = args.material != nullptr ? ManagedObjectForNative(args.material) : nullptr;
+}
+
 // A texture or material whose native object is gone counts as none: a missing texture is reported by
 // the drawing, a missing material means the built-in one.
 void Graphics_Internal_DrawTexture(ManagedDrawTextureArguments* arguments)
@@ -159,6 +182,7 @@ void Graphics_Internal_DrawTexture(ManagedDrawTextureArguments* arguments)
     args.texture = ObjectArgumentOfClass<Texture>(arguments->texture);
     args.material = ObjectArgumentOfClass<Material>(arguments->material);
     DrawGUITexture(args);
+    DrawTextureArgumentsWriteBack(args, *arguments);
 }
 
 void GL_GLClear_Injected(bool clearDepth, bool clearColor, ColorRGBAf* color, float depth)

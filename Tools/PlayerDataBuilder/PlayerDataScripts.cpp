@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -37,6 +38,7 @@
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -779,6 +781,13 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
         assemblies.push_back({RazezAraruz::kAnimationModuleFileName, kAssemblyTypeEngine});
     if (directs)
         assemblies.push_back({RazezAraruz::kDirectorModuleFileName, kAssemblyTypeEngine});
+    // The particle module maps the native particle system to its managed class: a script field that
+    // holds a system (the game's effects) is stored and read back through it.
+    const bool hasParticleSystems =
+        DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
+                                { return &type == ParticleSystem::GetClassRuntimeType(); });
+    if (hasParticleSystems && DescriptionHasScripts(description))
+        assemblies.push_back({RazezAraruz::kParticleSystemModuleFileName, kAssemblyTypeEngine});
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
     // The interface framework before the game, whose screens build on it.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -18,6 +20,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
@@ -479,6 +482,50 @@ TEST_F(ImmediateGraphicsScriptBindings, DrawTextureHandsTheTextureMaterialAndPas
         RA::Graphics::DrawTexture(rect, textureWrapper, whole, 0, 0, 0, 0, white, ownWrapper, 2);
         EXPECT_EQ(capture.Count("Invalid pass number (2) for Graphics.DrawTexture. Material=Own, npasses=2"),
                   1u);
+    }
+    // The call writes its record back: every value as given, the same wrappers for live objects and
+    // none for an object whose native side is gone.
+    {
+        using DrawTextureCall = void (*)(RA::Internal_DrawTextureArguments*);
+        const auto call = reinterpret_cast<DrawTextureCall>(
+            scripting::InternalCallLookup(icall::Graphics::Internal_DrawTexture));
+        ASSERT_NE(call, nullptr);
+        RA::Internal_DrawTextureArguments given{};
+        given.screenRect = rect;
+        given.sourceRect = whole;
+        given.leftBorder = 1;
+        given.rightBorder = 2;
+        given.topBorder = 3;
+        given.bottomBorder = 4;
+        given.color = RA::Color{0.25f, 0.5f, 0.75f, 1.0f};
+        given.borderWidths = RA::Vector4{1, 2, 3, 4};
+        given.cornerRadiuses = RA::Vector4{5, 6, 7, 8};
+        given.pass = 1;
+        given.texture = textureWrapper;
+        given.mat = ownWrapper;
+        RA::Internal_DrawTextureArguments arguments = given;
+        LogCapture capture;
+        call(&arguments);
+        EXPECT_EQ(capture.entries().size(), 0u);
+        EXPECT_EQ(std::memcmp(&arguments, &given, offsetof(RA::Internal_DrawTextureArguments, texture)), 0);
+        EXPECT_EQ(arguments.texture, textureWrapper);
+        EXPECT_EQ(arguments.mat, ownWrapper);
+
+        arguments.mat = nullptr;
+        call(&arguments);
+        EXPECT_EQ(arguments.texture, textureWrapper);
+        EXPECT_EQ(arguments.mat, nullptr) << "no material stays none";
+
+        ::Texture2D* gone = static_cast<::Texture2D*>(NewObjectOfType(::Texture2D::GetClassRuntimeType()));
+        ASSERT_TRUE(gone->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, -1));
+        auto* goneWrapper = static_cast<RA::Texture*>(ManagedObjectForNative(gone));
+        DestroyObjectImmediately(gone);
+        arguments.texture = goneWrapper;
+        arguments.mat = ownWrapper;
+        call(&arguments);
+        EXPECT_EQ(capture.Count("DrawGUITexture: texture is null"), 1u);
+        EXPECT_EQ(arguments.texture, nullptr);
+        EXPECT_EQ(arguments.mat, ownWrapper);
     }
     DestroyObjectImmediately(GetGUITextureMaterial());
     ClearGUITextureMaterials();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Game/Board/Ball.h"
+#include "Game/Board/BlockTypes.h"
 #include "Game/Board/Board.h"
 #include "Game/Board/BoardBlock.h"
 #include "Game/Board/Cards.h"
@@ -35,6 +36,7 @@
 #include "Game/Services/DebugOverlay.h"
 #include "InputKit/InputKit.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
@@ -42,6 +44,9 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Shaders/Material.h"
@@ -698,6 +703,83 @@ TEST_F(LevelPackTest, EveryBlockShowsAFlatTopInItsSurfacePalettesColour)
         loader->Unload();
         Frames(2);
     }
+}
+
+// The effects the game's scripts play: the ball's dust while it moves and its puff when it bumps,
+// a hole's and an abyss's fall and a water block's splash. Each is a particle system of the prefab
+// that its script holds, which neither plays on waking nor draws its seed at random (the frames
+// are the same on every run), drawn with the particle material; a system emits once played.
+TEST_F(LevelPackTest, TheScriptsHoldTheirParticleSystemsWithFixedSeeds)
+{
+    struct Case
+    {
+        const char* resource;
+        const char* script;
+        RazezAraruz::ParticleSystem* (*field)(MonoBehaviour&);
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"prefabs/ball", "Ball",
+         [](MonoBehaviour& b) { return static_cast<Game::Ball*>(b.GetInstance())->m_MoveParticles; }, 229},
+        {"prefabs/ball", "Ball",
+         [](MonoBehaviour& b) { return static_cast<Game::Ball*>(b.GetInstance())->m_BumpParticles; }, 233},
+        {"blocks/hole", "HoleBlock",
+         [](MonoBehaviour& b) { return static_cast<Game::HoleBlock*>(b.GetInstance())->m_Particles; }, 211},
+        {"blocks/abyss", "AbyssBlock",
+         [](MonoBehaviour& b) { return static_cast<Game::AbyssBlock*>(b.GetInstance())->m_Particles; }, 223},
+        {"blocks/water", "WaterBlock",
+         [](MonoBehaviour& b) { return static_cast<Game::WaterBlock*>(b.GetInstance())->m_Particles; }, 227},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.resource) + " " + std::to_string(c.seed));
+        auto* root = dynamic_cast<GameObject*>(LoadResource(c.resource));
+        ASSERT_NE(root, nullptr);
+        MonoBehaviour* script = FindScript(*root, c.script);
+        ASSERT_NE(script, nullptr);
+        RazezAraruz::ParticleSystem* managed = c.field(*script);
+        ASSERT_TRUE(RazezAraruz::Object::op_Implicit(managed)) << "the script holds no live system";
+        auto* system = dynamic_cast<ParticleSystem*>(NativePtrFromManagedObject(ScriptingObjectPtr(managed)));
+        ASSERT_NE(system, nullptr);
+        const ParticleSystemParameters& parameters = system->GetParameters();
+        EXPECT_FALSE(parameters.autoRandomSeed);
+        EXPECT_EQ(parameters.randomSeed, c.seed);
+        EXPECT_FALSE(parameters.playOnAwake);
+        EXPECT_FALSE(parameters.looping);
+        GameObject* holder = system->GetGameObjectPtr();
+        ASSERT_NE(holder, nullptr);
+        auto* renderer = static_cast<ParticleSystemRenderer*>(
+            GameObjectQueryComponent(*holder, ParticleSystemRenderer::GetClassRuntimeType()));
+        ASSERT_NE(renderer, nullptr);
+        Material* material = renderer->GetMaterial(0);
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(material->GetName(), "Particle");
+    }
+
+    // On a loaded board the ball's systems stay idle until its script plays them.
+    Game::LevelLoader* loader = SceneLoader();
+    ASSERT_NE(loader, nullptr);
+    auto* level = static_cast<Game::LevelData*>(LoadAsset("levels/first"));
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(loader->Load(level)) << "refused";
+    Game::Ball* ball = loader->get_Ball();
+    ASSERT_TRUE(RazezAraruz::Object::op_Implicit(ball));
+    auto* dust =
+        dynamic_cast<ParticleSystem*>(NativePtrFromManagedObject(ScriptingObjectPtr(ball->m_MoveParticles)));
+    auto* puff =
+        dynamic_cast<ParticleSystem*>(NativePtrFromManagedObject(ScriptingObjectPtr(ball->m_BumpParticles)));
+    ASSERT_NE(dust, nullptr);
+    ASSERT_NE(puff, nullptr);
+    Frames(10);
+    EXPECT_FALSE(dust->IsPlaying());
+    EXPECT_EQ(dust->GetParticleCount(), 0u);
+    ball->m_MoveParticles->Play();
+    ball->Bump(-1);
+    Frames(10);
+    EXPECT_GT(dust->GetParticleCount(), 0u) << "the dust emits once played";
+    EXPECT_GT(puff->GetParticleCount(), 0u) << "a bump's puff bursts";
+    loader->Unload();
+    Frames(2);
 }
 
 class PlayAlikeTest : public LevelPackTest

@@ -916,6 +916,41 @@ TEST(PlayerDataBuilderTest, TextsListTheTextModuleAndReachTheBuiltinFontByItsRes
     }
 }
 
+// A script field may hold a particle system, which is stored and read back through the particle
+// module's managed class: data with particle systems and scripts lists that module among the
+// engine's; particle systems without scripts, or scripts without particle systems, do not.
+TEST(PlayerDataBuilderTest, ParticleSystemsBesideScriptsListTheParticleModule)
+{
+    const struct
+    {
+        const char* objects;
+        bool listsParticleModule;
+    } cases[] = {
+        {R"({"name": "Dust", "components": [{"class": "ParticleSystem"}],
+             "scripts": [{"class": "Samples.Orbiter"}]})",
+         true},
+        {R"({"name": "Dust", "components": [{"class": "ParticleSystem"}]},
+            {"name": "Mover", "scripts": [{"class": "Samples.Orbiter"}]})",
+         true},
+        {R"({"name": "Dust", "components": [{"class": "ParticleSystem"}]})", false},
+        {R"({"name": "Mover", "scripts": [{"class": "Samples.Orbiter"}]})", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.objects);
+        TemporaryDirectory input{"player-data-input"};
+        const std::string description = input.Write(
+            "particles.json",
+            std::string(R"({"scene": {"path": "Assets/P.durez", "objects": [)") + c.objects + "]}}");
+        BuiltFolder built({}, description);
+        ASSERT_FALSE(HasFailure());
+        const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+        EXPECT_EQ(managers.find("(string): \"RazezAraruz.ParticleSystemModule.dll\"\n") != std::string::npos,
+                  c.listsParticleModule)
+            << managers;
+    }
+}
+
 // A framework text's font that names no font (or a texture) is refused with the field named.
 TEST(PlayerDataBuilderTest, AFrameworkTextFontNamingNoFontIsRefused)
 {
