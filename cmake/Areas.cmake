@@ -100,7 +100,8 @@
 #   ManagedIMGUIModule  the managed immediate-mode GUI "RazezAraruz.IMGUIModule.dll"
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
-#                runtime items and their interval tree, the animation weight normalisation)
+#                runtime items and their interval tree, the animation weight normalisation, the
+#                track base with the script and group tracks, the sequence asset and its player)
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
 #                behaviour base class and game events
