@@ -372,20 +372,23 @@ bool SequenceAsset::DeleteClip(SequenceClip* clip)
 
 bool SequenceAsset::DeleteTrack(SequenceTrack* track)
 {
-    return DeleteTrackAt(track, 0);
+    std::vector<const void*> met;
+    return DeleteTrackAt(track, 0, met);
 }
 
-bool SequenceAsset::DeleteTrackAt(SequenceTrack* track, std::int32_t depth)
+bool SequenceAsset::DeleteTrackAt(SequenceTrack* track, std::int32_t depth, std::vector<const void*>& met)
 {
-    if (track == nullptr || depth >= kMaxDepth || track->get_sequenceAsset() != this)
+    // A stored child list may lead back to a track being deleted.
+    if (track == nullptr || depth >= kMaxDepth || std::find(met.begin(), met.end(), track) != met.end() ||
+        track->get_sequenceAsset() != this)
         return false;
+    met.push_back(track);
     scripting::Array* children = track->GetChildTracks();
     std::vector<SequenceTrack*> doomed(scripting::ArrayData<SequenceTrack*>(children),
                                        scripting::ArrayData<SequenceTrack*>(children) +
                                            scripting::ArrayLength(children));
     for (SequenceTrack* child : doomed)
-        if (child != nullptr && child != track)
-            DeleteTrackAt(child, depth + 1);
+        DeleteTrackAt(child, depth + 1, met);
     scripting::Array* clips = track->GetClips();
     std::vector<SequenceClip*> clipsCopy(scripting::ArrayData<SequenceClip*>(clips),
                                          scripting::ArrayData<SequenceClip*>(clips) +

@@ -15,6 +15,7 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "Managed/RazezAraruz.Timeline/SequenceClip.h"
@@ -107,7 +108,7 @@ private:
     SequenceTrack* AllocateTrack(scripting::ClassRecord* type, SequenceTrack* parent,
                                  scripting::String* name);
     void CheckNewTrack(scripting::ClassRecord* type, SequenceTrack* parent);
-    bool DeleteTrackAt(SequenceTrack* track, std::int32_t depth);
+    bool DeleteTrackAt(SequenceTrack* track, std::int32_t depth, std::vector<const void*>& met);
 };
 } // namespace RazezAraruz::Timeline
 
