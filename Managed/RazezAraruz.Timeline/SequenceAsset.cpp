@@ -113,6 +113,13 @@ void SequenceFrameConfig::set_frameRate(float value)
 
 // ---- caches ----
 
+void SequenceAsset::Construct()
+{
+    ScriptableObject::Construct();
+    m_Tracks = scripting::List<ScriptableObject*>::New();
+    m_FrameConfig = SequenceFrameConfig::New();
+}
+
 void SequenceAsset::Invalidate()
 {
     m_RootTrackCache = nullptr;
@@ -470,6 +477,7 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceAsset, kTimelineNamespace, "Seque
     using RazezAraruz::Playables::PlayableAssetVirtuals;
     using RazezAraruz::Timeline::SequenceAsset;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Constructor<&SequenceAsset::Construct>();
     SCRIPTING_FIELD(m_NextId, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Tracks, scripting::kFieldPrivate);
     scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(

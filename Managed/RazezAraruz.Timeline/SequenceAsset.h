@@ -4,8 +4,8 @@
 // builds the director's graph: the root script playable driven by SequencePlayer, one sub-graph per
 // compiled track and an output per binding of each output track.
 //
-// The track list and the frame configuration (60 frames a second) are made on first use, so an asset
-// made by the engine's factory and one read from stored data start alike.
+// A new asset has an empty track list and a frame configuration of 60 frames a second; stored data
+// missing either gets them on first use.
 //
 // Caches (root tracks, the flattened hierarchy, the output tracks) are rebuilt on first use after
 // Invalidate, which runs whenever a track of the hierarchy changes its children. Tracks come from
@@ -64,6 +64,7 @@ struct SequenceAsset : Playables::PlayableAsset
     SequenceDurationMode m_DurationMode;
     std::int32_t m_Version;
 
+    void Construct();
     double DurationBody();
     double get_fixedDuration();
     void set_fixedDuration(double value);

@@ -47,6 +47,7 @@ std::span<T> ElementsOf(scripting::Array* array)
 using BindingKindCache = scripting::Dictionary<scripting::SystemType*, BindingKindAttribute*>;
 
 SequenceTrack::GenericBindingLookup g_GenericBindingLookup = nullptr;
+SequenceTrack::DirectorLookup g_DirectorLookup = nullptr;
 
 std::string NameOfClass(scripting::ClassRecord* klass)
 {
@@ -184,6 +185,22 @@ void SequenceTrack::UpgradeToLatestVersion(std::int32_t version)
 void SequenceTrack::SetGenericBindingLookup(GenericBindingLookup lookup)
 {
     g_GenericBindingLookup = lookup;
+}
+
+void SequenceTrack::SetDirectorLookup(DirectorLookup lookup)
+{
+    g_DirectorLookup = lookup;
+}
+
+scripting::Object* SequenceTrack::DirectorOf(GameObject* owner)
+{
+    return owner != nullptr && g_DirectorLookup != nullptr ? g_DirectorLookup(owner) : nullptr;
+}
+
+void SequenceTrack::Construct()
+{
+    ScriptableObject::Construct();
+    m_Clips = scripting::List<SequenceClip*>::New();
 }
 
 // ---- time range ----
@@ -838,6 +855,7 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceTrack, kTimelineNamespace, "Seque
     using RazezAraruz::Timeline::SequenceTrack;
     using RazezAraruz::Timeline::SequenceTrackVirtuals;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+    builder.Constructor<&SequenceTrack::Construct>();
     SCRIPTING_FIELD(m_Locked, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Muted, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_PlayableTypeName, scripting::kFieldPrivate);

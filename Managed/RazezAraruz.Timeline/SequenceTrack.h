@@ -15,7 +15,8 @@
 // before or after kMaxHierarchyDepth levels and logs one error; such a track belongs to no asset.
 //
 // Kinds override the slots of SequenceTrackVirtuals in their class blocks. The director's generic
-// binding of a track is read through SetGenericBindingLookup, which the director fills when it starts.
+// binding of a track (and an owner's director) is read through SetGenericBindingLookup and
+// SetDirectorLookup, which the director fills when it starts.
 //
 // Threads: main thread only, except adding and removing clip-playable handlers (a compare-and-swap
 // retry loop over the handler list).
@@ -101,6 +102,13 @@ struct SequenceTrack : Playables::PlayableAsset
     using GenericBindingLookup = RazezAraruz::Object* (*)(scripting::Object* director,
                                                           RazezAraruz::Object* key);
     static void SetGenericBindingLookup(GenericBindingLookup lookup);
+    // The owner's director (null without one). Filled by the director.
+    using DirectorLookup = scripting::Object* (*)(GameObject* owner);
+    static void SetDirectorLookup(DirectorLookup lookup);
+    static scripting::Object* DirectorOf(GameObject* owner);
+
+    // A new track has an empty clip list.
+    void Construct();
 
     // Virtual members (SequenceTrackVirtuals).
     bool get_isEmpty();
