@@ -7,9 +7,11 @@
 #include "Runtime/Definitions/AnimationPlayableCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 namespace RazezAraruz::Animations
 {
@@ -65,6 +67,10 @@ SCRIPTING_LATER_INTERNAL_CALL(g_SetTarget, calls::AnimationPlayableOutput::Inter
 
 // The kinds' null values made once (plain values: they hold no managed reference).
 AnimationLayerMixerPlayable g_NullLayerMixer{{PlayableHandle::get_Null()}};
+struct BindingStatics
+{
+    Playables::CreateOutputMethod* s_CreateAnimationOutput;
+};
 } // namespace
 
 AnimationClipPlayable AnimationClipPlayable::Create(PlayableGraph graph, AnimationClip* clip)
@@ -203,6 +209,26 @@ void AnimationPlayableOutput::SetTarget(Animator* target)
 {
     g_SetTarget(&m_Handle, target);
 }
+
+Playables::PlayableBinding AnimationPlayableBinding::Create(scripting::String* name, RazezAraruz::Object* key)
+{
+    auto* statics = scripting::StaticsOf<AnimationPlayableBinding, BindingStatics>();
+    if (statics->s_CreateAnimationOutput == nullptr)
+    {
+        scripting::MethodRecord* target = scripting::ClassGetMethodFromName(
+            AnimationPlayableBinding::ManagedClass(), "CreateAnimationOutput", 2);
+        statics->s_CreateAnimationOutput = static_cast<Playables::CreateOutputMethod*>(
+            scripting::DelegateNew(Playables::CreateOutputMethod::ManagedClass(), nullptr, target, nullptr));
+    }
+    return Playables::PlayableBinding::CreateInternal(
+        name, key, Component::SystemTypeOf(Animator::ManagedClass()), statics->s_CreateAnimationOutput);
+}
+
+Playables::PlayableOutput AnimationPlayableBinding::CreateAnimationOutput(PlayableGraph graph,
+                                                                          scripting::String* name)
+{
+    return AnimationPlayableOutput::op_Implicit(AnimationPlayableOutput::Create(graph, name, nullptr));
+}
 } // namespace RazezAraruz::Animations
 
 using namespace RazezAraruz::Animations;
@@ -277,4 +303,14 @@ SCRIPTING_VALUE_TYPE(AnimationPlayableOutput, "RazezAraruz.Animations", "Animati
     SCRIPTING_METHOD(SetTarget);
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(op_Explicit);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Animations::AnimationPlayableBinding, "RazezAraruz.Animations",
+                "AnimationPlayableBinding", RazezAraruz::kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
+    scripting::StaticField<&RazezAraruz::Animations::BindingStatics::s_CreateAnimationOutput>(
+        builder, "s_CreateAnimationOutput", scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Create);
+    SCRIPTING_METHOD(CreateAnimationOutput, scripting::kMethodPrivate);
 }

@@ -6,8 +6,8 @@
 // the kind's null value when no node could be made. The controller playable's handle is set once.
 //
 // Here: the clip, mixer, layer mixer (with its layer masks), motion-to-delta and offset playables, the
-// controller playable's handle and the animation output (the animated-properties extension, the script
-// playable and the output binding come later).
+// controller playable's handle, the animation output and its binding (the animated-properties
+// extension and the script playable come later).
 //
 // Threads: main thread only.
 
@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/TypedPlayables.h"
 
 namespace RazezAraruz
@@ -102,6 +103,17 @@ struct AnimationPlayableOutput : Playables::TypedPlayableOutput<AnimationPlayabl
                                           Animator* target);
     Animator* GetTarget();
     void SetTarget(Animator* target);
+};
+
+// The binding of an animation track or clip: its output is an AnimationPlayableOutput without a
+// target, made through one delegate shared by every binding; the binding type is Animator.
+struct AnimationPlayableBinding : scripting::Object
+{
+    SCRIPTING_OBJECT(AnimationPlayableBinding, scripting::Object)
+
+    static Playables::PlayableBinding Create(scripting::String* name, RazezAraruz::Object* key);
+    static Playables::PlayableOutput CreateAnimationOutput(Playables::PlayableGraph graph,
+                                                           scripting::String* name);
 };
 } // namespace RazezAraruz::Animations
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <unordered_set>
 
+#include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/ChildTrackRules.h"
 #include "Managed/RazezAraruz.Timeline/ScriptSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequencePlayer.h"
@@ -371,7 +373,15 @@ bool SequenceAsset::DeleteClip(SequenceClip* clip)
     }
     DestroyIfAlive(reinterpret_cast<RazezAraruz::Object*>(clip->m_AnimatedParameters));
     clip->m_AnimatedParameters = nullptr;
-    DestroyIfAlive(clip->m_Asset);
+    if (clip->m_Asset != nullptr)
+    {
+        // The recorded animation goes with its clip.
+        if (auto* animation = static_cast<AnimationClipAsset*>(
+                scripting::ObjectIsInstance(clip->m_Asset, AnimationClipAsset::ManagedClass()));
+            animation != nullptr && clip->m_Recordable)
+            DestroyIfAlive(reinterpret_cast<RazezAraruz::Object*>(animation->m_Clip));
+        DestroyIfAlive(clip->m_Asset);
+    }
     track->RemoveClip(clip);
     track->UpdateExtrapolationTimes();
     return true;
@@ -400,6 +410,8 @@ bool SequenceAsset::DeleteTrackAt(SequenceTrack* track, std::int32_t depth, std:
     std::vector<SequenceClip*> clipsCopy(scripting::ArrayData<SequenceClip*>(clips),
                                          scripting::ArrayData<SequenceClip*>(clips) +
                                              scripting::ArrayLength(clips));
+    if (scripting::ObjectIsInstance(track, AnimationSequenceTrack::ManagedClass()) != nullptr)
+        DestroyIfAlive(reinterpret_cast<RazezAraruz::Object*>(track->m_TrackAnimation));
     for (SequenceClip* clip : clipsCopy)
         DeleteClip(clip);
     RemoveTrack(track);

@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.AudioModule/AudioPlayables.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -177,6 +178,10 @@ void SequencePlayer::CreateTrackOutput(PlayableGraph graph, SequenceTrack* track
         handle.SetSourcePlayable(parent.GetHandle());
         handle.SetSourceOutputPort(port);
         handle.SetWeight(1.0f);
+        if (scripting::ObjectIsInstance(track, AnimationSequenceTrack::ManagedClass()) != nullptr &&
+            output.IsPlayableOutputOfType<Animations::AnimationPlayableOutput>())
+            m_EvaluateCallbacks->Add(reinterpret_cast<ISequenceEvaluateCallback*>(
+                AnimationWeightNormalizer::New(Animations::AnimationPlayableOutput::FromHandle(handle))));
         if (output.IsPlayableOutputOfType<Audio::AudioPlayableOutput>())
             Audio::AudioPlayableOutput::FromHandle(handle).SetEvaluateOnSeek(!get_muteAudioScrubbing());
     }
