@@ -297,6 +297,28 @@ TEST_F(SequenceTrackTest, ATrackThatIsItsOwnAncestorEndsEveryWalk)
     chain.back()->Invalidate(); // no asset to reach, no hang
 }
 
+TEST_F(SequenceTrackTest, StoredListsAreCutAtTheBound)
+{
+    auto* track = Make<GroupSequenceTrack>("Stored");
+    track->m_Children = scripting::List<RazezAraruz::ScriptableObject*>::New();
+    track->m_Children->AddSlots(SequenceTrack::kMaxStoredEntries + 3);
+    auto* child = Make<BareTrack>("Kept");
+    track->m_Children->SetItem(0, child);
+    track->m_Clips = scripting::List<SequenceClip*>::New();
+    track->m_Clips->AddSlots(SequenceTrack::kMaxStoredEntries + 1);
+    LogCapture capture;
+    track->OnAfterDeserialize();
+    EXPECT_EQ(track->m_Children->GetCount(), SequenceTrack::kMaxStoredEntries);
+    EXPECT_EQ(track->m_Clips->GetCount(), SequenceTrack::kMaxStoredEntries);
+    EXPECT_EQ(capture.Count("more than 65536"), 2u);
+    EXPECT_EQ(Children(track), (std::vector<SequenceTrack*>{child}));
+    // Null stored clips are sorted last and skipped by every reader.
+    track->m_Clips->SetItem(5, SequenceClip::New());
+    track->SortClips();
+    EXPECT_NE(scripting::ArrayData<SequenceClip*>(track->GetClips())[0], nullptr);
+    EXPECT_DOUBLE_EQ(track->get_end(), 0.0);
+}
+
 struct ParentCase
 {
     const char* what;
