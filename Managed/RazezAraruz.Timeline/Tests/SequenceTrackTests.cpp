@@ -18,6 +18,8 @@
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
 #include "Managed/RazezAraruz.Timeline/UniqueNames.h"
 #include "ScriptingRuntime/AttributeArguments.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -49,6 +51,27 @@ SCRIPTING_CLASS(timelinetests::PlayingTrack, "TimelineTests", "PlayingTrack",
     builder.Attribute<ChildTracksAttribute>(timelinetests::PlayingTrack::ManagedClass(), 1);
 }
 SCRIPTING_CLASS(timelinetests::BareTrack, "TimelineTests", "BareTrack", enginetests::kExportTestAssembly) {}
+
+namespace timelinetests
+{
+// Counts the clip playables a track reports to its hook.
+struct HookCounter : scripting::Object
+{
+    SCRIPTING_OBJECT(HookCounter, scripting::Object)
+    static inline int s_Calls = 0;
+    static inline double s_LastDuration = 0.0;
+    static void OnClip(RazezAraruz::Timeline::SequenceClip* clip, RazezAraruz::GameObject*,
+                       RazezAraruz::Playables::Playable playable)
+    {
+        ++s_Calls;
+        s_LastDuration = clip != nullptr && playable.GetHandle().IsValid() ? clip->m_Duration : -1.0;
+    }
+};
+} // namespace timelinetests
+SCRIPTING_CLASS(timelinetests::HookCounter, "TimelineTests", "HookCounter", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(OnClip);
+}
 SCRIPTING_CLASS(timelinetests::MarkerTrack, "TimelineTests", "MarkerTrack", enginetests::kExportTestAssembly)
 {
     builder.Implements<RazezAraruz::Timeline::IMarkerSource>();
@@ -459,6 +482,35 @@ TEST_F(SequenceTrackTest, CompilingMakesAMixerWithOneItemPerClip)
     EXPECT_EQ(ExceptionClassName(CatchManaged([&] { track->CreatePlayableGraph(m_Graph, nullptr, index); })),
               "System.ArgumentException");
     EXPECT_FALSE(track->CreatePlayable(m_Graph, owner).GetHandle().IsValid()) << "a track is no clip";
+}
+
+TEST_F(SequenceTrackTest, TheClipPlayableHookSeesEveryClipPlayable)
+{
+    using timelinetests::HookCounter;
+    scripting::MethodRecord* method =
+        scripting::ClassGetMethodFromName(HookCounter::ManagedClass(), "OnClip", 3);
+    ASSERT_NE(method, nullptr);
+    auto* hook = static_cast<ClipPlayableCallback*>(
+        scripting::DelegateNew(ClipPlayableCallback::ManagedClass(), nullptr, method, nullptr));
+    ASSERT_NE(hook, nullptr);
+    auto* track = Make<PlayingTrack>("Hooked");
+    AddClip(track, 0, 2);
+    AddClip(track, 3, 1.5);
+    auto* owner =
+        static_cast<RazezAraruz::GameObject*>(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
+    HookCounter::s_Calls = 0;
+    track->CreatePlayableGraph(m_Graph, owner, IntervalIndex::New());
+    EXPECT_EQ(HookCounter::s_Calls, 0) << "no handler, no call";
+    SequenceTrack::add_OnClipPlayableCreate(hook);
+    SequenceTrack::add_OnClipPlayableCreate(hook);
+    track->CreatePlayableGraph(m_Graph, owner, IntervalIndex::New());
+    EXPECT_EQ(HookCounter::s_Calls, 4) << "two handlers, two clips";
+    EXPECT_DOUBLE_EQ(HookCounter::s_LastDuration, 1.5);
+    SequenceTrack::remove_OnClipPlayableCreate(hook);
+    SequenceTrack::remove_OnClipPlayableCreate(hook);
+    HookCounter::s_Calls = 0;
+    track->CreatePlayableGraph(m_Graph, owner, IntervalIndex::New());
+    EXPECT_EQ(HookCounter::s_Calls, 0);
 }
 
 TEST_F(SequenceTrackTest, CompilableTracksAreUnmutedWithClips)
