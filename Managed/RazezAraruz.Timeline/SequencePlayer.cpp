@@ -124,6 +124,10 @@ Playable SequencePlayer::CreateTrackPlayable(PlayableGraph graph, Playable root,
         return cached;
     if (NameIs(track, kRootTrackName))
         return root;
+    // A stored track may be its own ancestor: such a track is not compiled at all (the walk logs
+    // it), so the parent recursion below always ends.
+    if (!track->WalkAncestors([](Playables::PlayableAsset*) { return false; }))
+        return Playable::Null;
     Playable parent = root;
     if (auto* parentTrack = static_cast<SequenceTrack*>(
             scripting::ObjectIsInstance(track->m_Parent, SequenceTrack::ManagedClass())))

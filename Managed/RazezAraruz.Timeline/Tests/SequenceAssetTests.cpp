@@ -170,6 +170,25 @@ TEST_F(SequenceAssetTest, AStoredLoopIsLeftOutOfTheCaches)
     EXPECT_EQ(asset->get_rootTrackCount(), 0);
 }
 
+TEST_F(SequenceAssetTest, ATrackThatIsItsOwnAncestorIsNotCompiled)
+{
+    auto* asset = Make<SequenceAsset>("Parents");
+    auto* kept = NewTrack<BareTrack>(asset, nullptr, "Kept");
+    auto* looped = NewTrack<BareTrack>(asset, nullptr, "Looped");
+    auto* other = Make<PlayingTrack>("Other"); // another kind: the looped track is no sub-track
+    AddClip(kept, 0, 1);
+    AddClip(looped, 0, 1);
+    // Stored parents leading back: looped -> other -> looped.
+    looped->m_Parent = other;
+    other->m_Parent = looped;
+    LogCapture capture;
+    Playable root = asset->CreatePlayable(m_Graph, m_Owner);
+    ASSERT_TRUE(root.GetHandle().IsValid());
+    EXPECT_EQ(root.GetHandle().GetInputCount(), 1) << "only the kept track";
+    EXPECT_GE(capture.Count("'Looped' is its own ancestor"), 1u);
+    EXPECT_EQ(Native()->GetOutputCount(), 1u);
+}
+
 TEST_F(SequenceAssetTest, CreatingTracksChecksFirstAndNamesUniquely)
 {
     auto* asset = Make<SequenceAsset>("Names");
