@@ -105,7 +105,8 @@
 #   ManagedDirectorModule  the managed director module "RazezAraruz.DirectorModule.dll" (PlayableDirector)
 #   ManagedDirectorSamples  the director samples of "Samples.dll" (a one-clip playable asset, a listener)
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
-#                runtime items and their interval tree, the animation weight normalisation)
+#                runtime items and their interval tree, the animation weight normalisation, the
+#                track base with the script and group tracks, the sequence asset and its player)
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
 #                behaviour base class and game events

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -46,6 +47,24 @@ SequenceClip* SequenceClip::New()
     return clip;
 }
 
+SequenceClip* SequenceClip::New(SequenceTrack* track)
+{
+    SequenceClip* clip = New();
+    clip->set_parentTrack(track);
+    return clip;
+}
+
+void SequenceClip::set_parentTrack(SequenceTrack* track)
+{
+    if (track == m_ParentTrack)
+        return;
+    if (m_ParentTrack != nullptr)
+        m_ParentTrack->RemoveClip(this);
+    m_ParentTrack = track;
+    if (track != nullptr)
+        track->AddClip(this);
+}
+
 double SequenceClip::Sanitize(double value, double fallback)
 {
     if (!std::isfinite(value))
@@ -78,8 +97,10 @@ bool SequenceClip::SupportsExtrapolation(SequenceClip* clip)
 
 void SequenceClip::set_start(double value)
 {
-    // Telling the parent track that its clips need sorting again comes with the track's clip list.
-    m_Start = std::max(Sanitize(value, m_Start), 0.0);
+    const double start = std::max(Sanitize(value, m_Start), 0.0);
+    if (m_ParentTrack != nullptr && start != m_Start)
+        m_ParentTrack->ClearClipsSorted();
+    m_Start = start;
 }
 
 void SequenceClip::set_duration(double value)
@@ -364,6 +385,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceClip, kTimelineNamespace, "Sequen
     builder.Method<&SequenceClip::get_duration>("get_duration");
     builder.Method<&SequenceClip::set_duration>("set_duration");
     builder.Method<&SequenceClip::get_end>("get_end");
+    builder.Method<&SequenceClip::get_parentTrack>("get_parentTrack");
+    builder.Method<&SequenceClip::set_parentTrack>("set_parentTrack");
     builder.Method<&SequenceClip::get_clipIn>("get_clipIn");
     builder.Method<&SequenceClip::get_timeScale>("get_timeScale");
     builder.Method<&SequenceClip::get_mixInDuration>("get_mixInDuration");

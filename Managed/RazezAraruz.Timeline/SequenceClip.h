@@ -12,8 +12,9 @@
 // [0.001, 1000], ease durations read clamped to [0, 0.49 x duration], and the post-extrapolation
 // time counts for at most 1 000 000 s.
 //
-// The clip belongs to its track's clip list; m_ParentTrack is the track that holds it. Reparenting
-// and the track's sorted-clips flag belong to the track.
+// The clip belongs to its track's clip list; m_ParentTrack is the track that holds it. Setting the
+// parent track moves the clip between the tracks' lists; a start that moves clears the track's
+// sorted-clips flag.
 //
 // Threads: main thread only.
 
@@ -105,6 +106,12 @@ struct SequenceClip : scripting::Object
 
     // A clip with time scale 1, both blend durations -1 and both curve modes 0, on no track.
     static SequenceClip* New();
+    // The same on the track (appended to its clips; null: on no track).
+    static SequenceClip* New(SequenceTrack* track);
+
+    SequenceTrack* get_parentTrack() { return m_ParentTrack; }
+    // Moves the clip: out of the old track's clips, into the new one's (none for null).
+    void set_parentTrack(SequenceTrack* track);
 
     ClipFeatures get_clipFeatures();
     static bool HasAny(ClipFeatures features, ClipFeatures flag);

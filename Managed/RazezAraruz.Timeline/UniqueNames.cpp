@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "ScriptingRuntime/ManagedString.h"
 
 namespace RazezAraruz::Timeline
 {
@@ -99,5 +103,34 @@ std::string UniqueNames::Make(std::span<const std::string> siblingNames, std::st
 std::int32_t UniqueNames::SavedFlags(std::int32_t childFlags, std::int32_t ownerFlags)
 {
     return childFlags | ((ownerFlags & kDontSaveFlags) != 0 ? kDontSaveFlags : kHideInHierarchy);
+}
+
+void UniqueNames::SaveInto(RazezAraruz::Object* child, RazezAraruz::Object* owner)
+{
+    if (!RazezAraruz::Object::IsAlive(child) || !RazezAraruz::Object::IsAlive(owner))
+        return;
+    const auto flags = SavedFlags(static_cast<std::int32_t>(child->get_hideFlags()),
+                                  static_cast<std::int32_t>(owner->get_hideFlags()));
+    child->set_hideFlags(static_cast<HideFlags>(flags));
+}
+
+scripting::String* UniqueNames::MakeAmong(RazezAraruz::Object* const* siblings, std::int32_t count,
+                                          scripting::String* name)
+{
+    std::string text;
+    if (name != nullptr)
+        scripting::StringToUtf8(name, text);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        std::string sibling;
+        if (RazezAraruz::Object::IsAlive(siblings[i]))
+            if (scripting::String* siblingName = siblings[i]->get_name())
+                if (scripting::StringToUtf8(siblingName, sibling))
+                    names.push_back(std::move(sibling));
+    }
+    const std::string made = Make(names, text);
+    return made == text && name != nullptr ? name : scripting::StringNew(made.c_str());
 }
 } // namespace RazezAraruz::Timeline

@@ -13,6 +13,17 @@
 #include <string>
 #include <string_view>
 
+namespace RazezAraruz
+{
+struct Object;
+}
+namespace scripting
+{
+struct String;
+template <class T>
+struct List;
+} // namespace scripting
+
 namespace RazezAraruz::Timeline
 {
 struct UniqueNames
@@ -25,5 +36,23 @@ struct UniqueNames
     // The flags a child sub-asset is saved with: the don't-save group (52) when the owner's flags
     // share a bit with it, otherwise hidden in the hierarchy (1), added to the child's own.
     static std::int32_t SavedFlags(std::int32_t childFlags, std::int32_t ownerFlags);
+    // The object form: the child's hide flags take SavedFlags from the owner's (a null child or owner
+    // changes nothing).
+    static void SaveInto(RazezAraruz::Object* child, RazezAraruz::Object* owner);
+    // Make over the object names of a list of objects (null entries and objects without a native
+    // object bear no name).
+    template <class T>
+    static scripting::String* Make(scripting::List<T*>* siblings, scripting::String* name);
+    static scripting::String* MakeAmong(RazezAraruz::Object* const* siblings, std::int32_t count,
+                                        scripting::String* name);
 };
+
+template <class T>
+scripting::String* UniqueNames::Make(scripting::List<T*>* siblings, scripting::String* name)
+{
+    if (siblings == nullptr)
+        return MakeAmong(nullptr, 0, name);
+    return MakeAmong(reinterpret_cast<RazezAraruz::Object* const*>(siblings->Data()), siblings->GetCount(),
+                     name);
+}
 } // namespace RazezAraruz::Timeline

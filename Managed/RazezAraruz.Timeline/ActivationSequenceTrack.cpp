@@ -1,0 +1,145 @@
+#include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
+#include "ScriptingRuntime/AttributeArguments.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::Timeline
+{
+using Playables::Playable;
+using Playables::PlayableGraph;
+
+Playable ActivationClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject*)
+{
+    return Playable::Create(graph, 0);
+}
+
+Playables::ScriptPlayable<ActivationMixerBehaviour> ActivationMixerBehaviour::Create(PlayableGraph graph,
+                                                                                     std::int32_t inputCount)
+{
+    return Playables::ScriptPlayable<ActivationMixerBehaviour>::Create(graph, inputCount);
+}
+
+void ActivationMixerBehaviour::set_boundObject(GameObject* value)
+{
+    m_BoundObject = value;
+    m_BoundWasActive = RazezAraruz::Object::op_Implicit(value) && value->get_activeSelf();
+}
+
+void ActivationMixerBehaviour::ProcessFrame(Playable playable, Playables::FrameData, scripting::Object*)
+{
+    if (!RazezAraruz::Object::op_Implicit(m_BoundObject))
+        return;
+    Playables::PlayableHandle handle = playable.GetHandle();
+    const std::int32_t count = handle.GetInputCount();
+    bool active = false;
+    for (std::int32_t i = 0; i < count && !active; ++i)
+        active = handle.GetInputWeightFromIndex(i) > 0.0f;
+    m_BoundObject->SetActive(active);
+}
+
+void ActivationSequenceTrack::Construct()
+{
+    SequenceTrack::Construct();
+    m_PostPlayback = PostPlaybackAction::LeaveAsIs;
+}
+
+void ActivationSequenceTrack::set_postPlayback(PostPlaybackAction value)
+{
+    m_PostPlayback = value;
+    RefreshMixer();
+}
+
+void ActivationSequenceTrack::RefreshMixer()
+{
+    if (m_Mixer != nullptr)
+        m_Mixer->set_postPlayback(m_PostPlayback);
+}
+
+Playable ActivationSequenceTrack::CreateTrackMixerBody(PlayableGraph graph, GameObject* owner,
+                                                       std::int32_t inputCount)
+{
+    auto mixer = ActivationMixerBehaviour::Create(graph, inputCount);
+    m_Mixer = mixer.GetBehaviour();
+    if (m_Mixer != nullptr)
+    {
+        if (scripting::Object* director = DirectorOf(owner))
+        {
+            // Only a game object binds; anything else leaves the mixer inert.
+            GameObject* bound = GetBoundGameObject(director);
+            if (scripting::ObjectIsInstance(bound, GameObject::ManagedClass()) != nullptr)
+                m_Mixer->set_boundObject(bound);
+        }
+        m_Mixer->set_postPlayback(m_PostPlayback);
+    }
+    return Playable{mixer.GetHandle()};
+}
+
+void ActivationSequenceTrack::OnCreateClipBody(SequenceClip* clip)
+{
+    clip->m_DisplayName = scripting::StringNew(kClipLabel);
+}
+} // namespace RazezAraruz::Timeline
+
+using RazezAraruz::Timeline::kTimelineFileName;
+using RazezAraruz::Timeline::kTimelineNamespace;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Timeline::PostPlaybackAction, kTimelineNamespace, "PostPlaybackAction",
+                     kTimelineFileName)
+{
+    builder.Value("Active", 0);
+    builder.Value("Inactive", 1);
+    builder.Value("Revert", 2);
+    builder.Value("LeaveAsIs", 3);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationClipAsset, kTimelineNamespace, "ActivationClipAsset",
+                kTimelineFileName)
+{
+    using RazezAraruz::Playables::PlayableAssetVirtuals;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
+                          "get_clipFeatures");
+    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationMixerBehaviour, kTimelineNamespace,
+                "ActivationMixerBehaviour", kTimelineFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_BoundWasActive, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_BoundObject, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Create);
+    SCRIPTING_METHOD(get_boundObject);
+    SCRIPTING_METHOD(set_boundObject);
+    SCRIPTING_METHOD(get_postPlayback);
+    SCRIPTING_METHOD(set_postPlayback);
+    SCRIPTING_METHOD(ProcessFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationSequenceTrack, kTimelineNamespace, "ActivationSequenceTrack",
+                kTimelineFileName)
+{
+    using RazezAraruz::Timeline::ActivationClipAsset;
+    using RazezAraruz::Timeline::ActivationSequenceTrack;
+    using RazezAraruz::Timeline::BindingKindAttribute;
+    using RazezAraruz::Timeline::ClipKindAttribute;
+    using RazezAraruz::Timeline::SequenceTrackVirtuals;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Attribute<ClipKindAttribute>(ActivationClipAsset::ManagedClass());
+    builder.Attribute<BindingKindAttribute>(RazezAraruz::GameObject::ManagedClass());
+    builder.Constructor<&ActivationSequenceTrack::Construct>();
+    SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Mixer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, IsCompilable, IsCompilableBody, "IsCompilable");
+    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, CreateTrackMixer, CreateTrackMixerBody, "CreateTrackMixer");
+    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreateClip, OnCreateClipBody, "OnCreateClip");
+    SCRIPTING_METHOD(get_postPlayback);
+    SCRIPTING_METHOD(set_postPlayback);
+    SCRIPTING_METHOD(RefreshMixer);
+}

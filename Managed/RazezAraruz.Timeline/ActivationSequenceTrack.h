@@ -1,0 +1,71 @@
+#pragma once
+// The activation track: a game object is active while any clip of the track is, inactive otherwise.
+// Its clips' assets make empty playables; the track's mixer behaviour looks at its input weights each
+// processed frame (the runtime items set them to 1 inside a clip, 0 outside: activation clips neither
+// blend nor extrapolate). An empty track compiles even when muted and so switches its object off.
+//
+// The post-playback action is carried to the mixer, not applied (nothing here runs when playback
+// ends).
+//
+// Threads: main thread only.
+
+#include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
+
+namespace RazezAraruz::Timeline
+{
+enum class PostPlaybackAction : std::int32_t
+{
+    Active = 0,
+    Inactive = 1,
+    Revert = 2,
+    LeaveAsIs = 3,
+};
+
+struct ActivationClipAsset : Playables::PlayableAsset
+{
+    SCRIPTING_OBJECT(ActivationClipAsset, Playables::PlayableAsset)
+    ClipFeatures FeaturesBody() { return ClipFeatures::None; }
+    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
+};
+
+struct ActivationMixerBehaviour : Playables::PlayableBehaviour
+{
+    SCRIPTING_OBJECT(ActivationMixerBehaviour, Playables::PlayableBehaviour)
+
+    PostPlaybackAction m_PostPlayback;
+    bool m_BoundWasActive;
+    GameObject* m_BoundObject;
+
+    static Playables::ScriptPlayable<ActivationMixerBehaviour> Create(Playables::PlayableGraph graph,
+                                                                      std::int32_t inputCount);
+    GameObject* get_boundObject() { return m_BoundObject; }
+    // Records whether the object was active itself when bound.
+    void set_boundObject(GameObject* value);
+    PostPlaybackAction get_postPlayback() { return m_PostPlayback; }
+    void set_postPlayback(PostPlaybackAction value) { m_PostPlayback = value; }
+    void ProcessFrame(Playables::Playable playable, Playables::FrameData frameData,
+                      scripting::Object* playerData);
+};
+
+struct ActivationSequenceTrack : SequenceTrack
+{
+    SCRIPTING_OBJECT(ActivationSequenceTrack, SequenceTrack)
+
+    static constexpr const char* kClipLabel = "Active";
+
+    PostPlaybackAction m_PostPlayback;
+    ActivationMixerBehaviour* m_Mixer; // not stored
+
+    void Construct();
+    PostPlaybackAction get_postPlayback() { return m_PostPlayback; }
+    void set_postPlayback(PostPlaybackAction value);
+    void RefreshMixer();
+
+    bool IsCompilableBody() { return get_isEmpty() || !m_Muted; }
+    Playables::Playable CreateTrackMixerBody(Playables::PlayableGraph graph, GameObject* owner,
+                                             std::int32_t inputCount);
+    void OnCreateClipBody(SequenceClip* clip);
+};
+} // namespace RazezAraruz::Timeline
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Timeline::PostPlaybackAction)

@@ -1,0 +1,133 @@
+#pragma once
+// The animation track: clips of AnimationClipAsset (each one animation clip, behind an offset playable
+// when it is placed or moves its root) mixed per layer and driving an Animator. A track without clips
+// but with its own recorded clip plays that clip over the whole sequence (open-clip mode). Child
+// animation tracks are override layers: the root track compiles itself and its compilable children
+// into one layer mixer (each layer optionally masked) behind a motion-to-delta playable. Sub-tracks are
+// compiled only by their root.
+//
+// The open clip's extrapolation modes and time offset and the match-target fields are stored, not
+// used here.
+//
+// Threads: main thread only.
+
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayables.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
+
+namespace RazezAraruz::Timeline
+{
+struct MatchFieldMask
+{
+    static constexpr std::int32_t kAll = 63;
+    static constexpr std::int32_t kNone = 0;
+    static constexpr std::int32_t kPosition = 7;
+    static constexpr std::int32_t kRotation = 56;
+};
+
+struct AnimationClipAsset : Playables::PlayableAsset
+{
+    SCRIPTING_OBJECT(AnimationClipAsset, Playables::PlayableAsset)
+
+    static constexpr std::int32_t kCurrentVersion = 1;
+    static constexpr const char* kNamePrefix = "Clip of ";
+
+    AnimationClip* m_Clip;
+    Vector3 m_Position;
+    Vector3 m_RotationEuler;
+    bool m_UseTrackMatchFields;
+    std::int32_t m_MatchTargetFields;
+    bool m_RemoveStartOffset;
+    std::int32_t m_Version;
+    Quaternion m_Rotation; // read only to upgrade version-0 data
+
+    void Construct();
+    AnimationClip* get_clip() { return m_Clip; }
+    // Renames the asset "Clip of " + the clip's name for a clip that is not null.
+    void set_clip(AnimationClip* clip);
+    Vector3 get_position() { return m_Position; }
+    void set_position(Vector3 value) { m_Position = value; }
+    Vector3 get_eulerAngles() { return m_RotationEuler; }
+    void set_eulerAngles(Vector3 value) { m_RotationEuler = value; }
+    Quaternion get_rotation() { return Quaternion::Euler(m_RotationEuler); }
+    void set_rotation(Quaternion value) { m_RotationEuler = value.get_eulerAngles(); }
+    bool get_removeStartOffset() { return m_RemoveStartOffset; }
+    void set_removeStartOffset(bool value) { m_RemoveStartOffset = value; }
+    void ResetOffsets();
+
+    double DurationBody();
+    ClipFeatures FeaturesBody();
+    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
+    scripting::Array* OutputsBody();
+    void OnBeforeSerialize() { m_Version = kCurrentVersion; }
+    void OnAfterDeserialize();
+    // A legacy clip is dropped with an error.
+    void OnValidate();
+
+    // The clip's playable, behind an offset playable when the offset is not zero or the clip moves
+    // its root; the null playable for a null or legacy clip.
+    static Playables::Playable CreateClipPlayable(Playables::PlayableGraph graph, AnimationClip* clip,
+                                                  Vector3 position, Vector3 eulerAngles,
+                                                  bool removeStartOffset);
+};
+
+struct AnimationSequenceTrack : SequenceTrack
+{
+    SCRIPTING_OBJECT(AnimationSequenceTrack, SequenceTrack)
+
+    ExtrapolationMode m_OpenClipPreExtrapolation;
+    ExtrapolationMode m_OpenClipPostExtrapolation;
+    Vector3 m_OpenClipOffsetPosition;
+    Vector3 m_OpenClipOffsetEuler;
+    double m_OpenClipTimeOffset;
+    std::int32_t m_MatchTargetFields;
+    Vector3 m_Position;
+    Vector3 m_RotationEuler;
+    bool m_ApplyOffsets;
+    AvatarMask* m_AvatarMask;
+    bool m_ApplyAvatarMask;
+    Quaternion m_OpenClipOffsetRotation; // read only to upgrade version-0 data
+    Quaternion m_Rotation;               // read only to upgrade version-0 data
+
+    void Construct();
+    Vector3 get_position() { return m_Position; }
+    void set_position(Vector3 value) { m_Position = value; }
+    Vector3 get_eulerAngles() { return m_RotationEuler; }
+    void set_eulerAngles(Vector3 value) { m_RotationEuler = value; }
+    Quaternion get_rotation() { return Quaternion::Euler(m_RotationEuler); }
+    void set_rotation(Quaternion value) { m_RotationEuler = value.get_eulerAngles(); }
+    bool get_applyOffsets() { return m_ApplyOffsets; }
+    void set_applyOffsets(bool value) { m_ApplyOffsets = value; }
+    AvatarMask* get_avatarMask() { return m_AvatarMask; }
+    void set_avatarMask(AvatarMask* value) { m_AvatarMask = value; }
+    bool get_applyAvatarMask() { return m_ApplyAvatarMask; }
+    void set_applyAvatarMask(bool value) { m_ApplyAvatarMask = value; }
+    std::int32_t get_matchTargetFields() { return m_MatchTargetFields; }
+    void set_matchTargetFields(std::int32_t value) { m_MatchTargetFields = value & MatchFieldMask::kAll; }
+    void ResetOffsets();
+    bool get_inClipMode();
+    // A clip playing the animation clip (null for a null clip); a legacy clip raises.
+    SequenceClip* CreateClip(AnimationClip* clip);
+    // Gives a new clip its animation clip: the asset's clip and name, the clip's duration and label.
+    static void AssignAnimationClip(SequenceClip* clip, AnimationClip* animation);
+
+    bool IsCompilableBody();
+    Playables::Playable OnCreatePlayableGraphBody(Playables::PlayableGraph graph, GameObject* owner,
+                                                  IntervalIndex* index);
+    void GetEvaluationTimeBody(double& start, double& duration);
+    void GetSequenceTimeBody(double& start, double& duration);
+    void OnCreateClipBody(SequenceClip* clip);
+    void UpgradeToLatestVersionBody(std::int32_t version);
+    scripting::Array* OutputsBody();
+
+    // Not muted, with clips or a non-empty recorded clip.
+    bool IsOwnCompilable();
+
+private:
+    Playables::Playable CompileClipLayer(Playables::PlayableGraph graph, AnimationSequenceTrack* layer,
+                                         GameObject* owner, IntervalIndex* index);
+    Playables::Playable OpenClipPlayable(Playables::PlayableGraph graph, IntervalIndex* index);
+    Playables::Playable ApplyTrackOffset(Playables::PlayableGraph graph, Playables::Playable source);
+};
+} // namespace RazezAraruz::Timeline

@@ -1,0 +1,53 @@
+#pragma once
+// The audio track: clips of AudioClipAsset mixed in an audio mixer playable and bound to an
+// AudioSource. Audio clips are scheduled ahead: each clip's runtime item becomes active its buffering
+// time before the clip start and seeks its playable once, so the sound starts at the clip start.
+// Audio assets never offer extrapolation, so the track leaves their extrapolation times alone.
+//
+// Threads: main thread only.
+
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
+#include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
+
+namespace RazezAraruz::Timeline
+{
+struct AudioClipAsset : Playables::PlayableAsset
+{
+    SCRIPTING_OBJECT(AudioClipAsset, Playables::PlayableAsset)
+
+    static constexpr float kDefaultBufferingTime = 0.1f;
+
+    AudioClip* m_Clip;
+    bool m_Loop;
+    float m_BufferingTime;
+
+    // A new asset buffers 0.1 s.
+    void Construct();
+
+    AudioClip* get_clip() { return m_Clip; }
+    void set_clip(AudioClip* clip) { m_Clip = clip; }
+    float get_bufferingTime() { return m_BufferingTime; }
+    void set_bufferingTime(float value) { m_BufferingTime = value; }
+    void set_loop(bool value) { m_Loop = value; }
+
+    // The clip's sample count over its frequency; infinite without a clip (and for a stored clip
+    // without frequency).
+    double DurationBody();
+    ClipFeatures FeaturesBody();
+    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
+    scripting::Array* OutputsBody();
+};
+
+struct AudioSequenceTrack : SequenceTrack
+{
+    SCRIPTING_OBJECT(AudioSequenceTrack, SequenceTrack)
+
+    static constexpr double kFinishTail = 0.1;
+
+    // A default clip playing the audio clip for its length (null for a null clip).
+    SequenceClip* CreateClip(AudioClip* clip);
+    Playables::Playable OnCreatePlayableGraphBody(Playables::PlayableGraph graph, GameObject* owner,
+                                                  IntervalIndex* index);
+    scripting::Array* OutputsBody();
+};
+} // namespace RazezAraruz::Timeline

@@ -1,0 +1,166 @@
+#include "Managed/RazezAraruz.Timeline/ControlBehaviours.h"
+
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.Timeline/SequenceTime.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::Timeline
+{
+using Playables::Playable;
+using Playables::PlayableGraph;
+using Playables::ScriptPlayable;
+
+namespace
+{
+constexpr std::int32_t kControlledHideFlags = 4 | 16; // not saved in the editor nor in builds
+constexpr std::int32_t kHideInHierarchy = 1;
+
+std::string NameOf(RazezAraruz::Object* object)
+{
+    std::string name;
+    if (RazezAraruz::Object::IsAlive(object))
+        if (scripting::String* text = object->get_name())
+            scripting::StringToUtf8(text, name);
+    return name;
+}
+
+void HideRecursively(Transform* transform, std::int32_t flags, std::int32_t depth)
+{
+    // Transform hierarchies are trees; the bound only keeps a damaged one from recursing without end.
+    if (transform == nullptr || depth > 1024)
+        return;
+    transform->get_gameObject()->set_hideFlags(static_cast<HideFlags>(flags));
+    const std::int32_t count = transform->get_childCount();
+    for (std::int32_t i = 0; i < count; ++i)
+        HideRecursively(transform->GetChild(i), flags, depth + 1);
+}
+} // namespace
+
+ScriptPlayable<ObjectActivationBehaviour>
+ObjectActivationBehaviour::Create(PlayableGraph graph, GameObject* object, ControlPostPlayback postPlayback)
+{
+    if (!RazezAraruz::Object::op_Implicit(object))
+        return ScriptPlayable<ObjectActivationBehaviour>::get_Null();
+    auto playable = ScriptPlayable<ObjectActivationBehaviour>::Create(graph, 0);
+    if (ObjectActivationBehaviour* behaviour = playable.GetBehaviour())
+    {
+        behaviour->m_Object = object;
+        behaviour->m_PostPlayback = postPlayback;
+    }
+    return playable;
+}
+
+void ObjectActivationBehaviour::ProcessFrame(Playable, Playables::FrameData, scripting::Object*)
+{
+    if (RazezAraruz::Object::op_Implicit(m_Object))
+        m_Object->SetActive(true);
+}
+
+ScriptPlayable<PrefabSpawnBehaviour> PrefabSpawnBehaviour::Create(PlayableGraph graph, GameObject* prefab,
+                                                                  Transform* parent)
+{
+    if (!RazezAraruz::Object::op_Implicit(prefab))
+        return ScriptPlayable<PrefabSpawnBehaviour>::get_Null();
+    auto playable = ScriptPlayable<PrefabSpawnBehaviour>::Create(graph, 0);
+    if (PrefabSpawnBehaviour* behaviour = playable.GetBehaviour())
+        behaviour->Initialize(prefab, parent);
+    return playable;
+}
+
+GameObject* PrefabSpawnBehaviour::Initialize(GameObject* prefab, Transform* parent)
+{
+    if (!RazezAraruz::Object::op_Implicit(prefab))
+        scripting::RaiseArgumentNull("prefabGameObject");
+    if (RazezAraruz::Object::op_Implicit(m_Instance))
+    {
+        Debug::LogWarning(
+            scripting::StringNew(("The prefab '" + NameOf(prefab) + "' already has the instance '" +
+                                  NameOf(m_Instance) + "'; it is kept.")
+                                     .c_str()));
+        return m_Instance;
+    }
+    auto* instance = static_cast<GameObject*>(scripting::ObjectIsInstance(
+        RazezAraruz::Object::Instantiate(prefab, parent, false), GameObject::ManagedClass()));
+    if (instance == nullptr)
+        return nullptr;
+    m_Instance = instance;
+    instance->set_name(scripting::StringNew((NameOf(prefab) + kInstanceSuffix).c_str()));
+    instance->SetActive(false);
+    HideRecursively(instance->get_transform(),
+                    kControlledHideFlags | (Application::get_isPlaying() ? 0 : kHideInHierarchy), 0);
+    return instance;
+}
+
+ScriptPlayable<TimeDriverBehaviour> TimeDriverBehaviour::Create(PlayableGraph graph,
+                                                                scripting::Object* target)
+{
+    if (target == nullptr)
+        return ScriptPlayable<TimeDriverBehaviour>::get_Null();
+    auto playable = ScriptPlayable<TimeDriverBehaviour>::Create(graph, 0);
+    if (TimeDriverBehaviour* behaviour = playable.GetBehaviour())
+        behaviour->m_Target = target;
+    return playable;
+}
+
+void TimeDriverBehaviour::PrepareFrame(Playable playable, Playables::FrameData)
+{
+    if (m_Target == nullptr || scripting::ObjectIsInstance(m_Target, ITimeDriven::ManagedClass()) == nullptr)
+        return;
+    const ITimeDrivenVirtuals& slots = scripting::VirtualsOf<ITimeDrivenVirtuals>(m_Target);
+    if (slots.SetTime != nullptr)
+        slots.SetTime(m_Target, playable.GetHandle().GetTime());
+}
+} // namespace RazezAraruz::Timeline
+
+using RazezAraruz::Timeline::kTimelineFileName;
+using RazezAraruz::Timeline::kTimelineNamespace;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Timeline::ControlPostPlayback, kTimelineNamespace, "ControlPostPlayback",
+                     kTimelineFileName)
+{
+    builder.Value("Active", 0);
+    builder.Value("Inactive", 1);
+    builder.Value("Revert", 2);
+}
+
+SCRIPTING_INTERFACE(RazezAraruz::Timeline::ITimeDriven, kTimelineNamespace, "ITimeDriven", kTimelineFileName)
+{
+    builder.AbstractMethod<void(double)>("SetTime");
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::ObjectActivationBehaviour, kTimelineNamespace,
+                "ObjectActivationBehaviour", kTimelineFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    SCRIPTING_FIELD(m_Object, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Create);
+    SCRIPTING_METHOD(ProcessFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::PrefabSpawnBehaviour, kTimelineNamespace, "PrefabSpawnBehaviour",
+                kTimelineFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    SCRIPTING_FIELD(m_Instance, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Create);
+    SCRIPTING_METHOD(Initialize);
+    SCRIPTING_METHOD(get_instance);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::TimeDriverBehaviour, kTimelineNamespace, "TimeDriverBehaviour",
+                kTimelineFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    SCRIPTING_FIELD(m_Target, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Create);
+    SCRIPTING_METHOD(PrepareFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
+}

@@ -1,0 +1,200 @@
+#include "Managed/RazezAraruz.Timeline/ControlSequenceTrack.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
+#include "ScriptingRuntime/AttributeArguments.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::Timeline
+{
+using Playables::Playable;
+using Playables::PlayableBinding;
+using Playables::PlayableGraph;
+
+namespace
+{
+// The prefabs whose control playables are being made (an entry lives while its call is on the stack).
+std::vector<const void*>& PrefabsBeingMade()
+{
+    static std::vector<const void*> prefabs;
+    return prefabs;
+}
+
+struct PrefabGuard
+{
+    const void* prefab;
+    ~PrefabGuard()
+    {
+        if (prefab == nullptr)
+            return;
+        auto& made = PrefabsBeingMade();
+        made.erase(std::find(made.begin(), made.end(), prefab));
+    }
+};
+} // namespace
+
+void ControlClipAsset::Construct()
+{
+    ScriptableObject::Construct();
+    m_UpdateParticles = true;
+    m_UpdateDirectors = true;
+    m_UpdateTimeDriven = true;
+    m_SearchHierarchy = true;
+    m_Active = true;
+    m_PostPlayback = ControlPostPlayback::Revert;
+    m_Duration = PlayableBinding::DefaultDuration;
+}
+
+std::uint32_t ControlClipAsset::get_particleSeed()
+{
+    if (m_ParticleSeed == 0)
+        m_ParticleSeed = static_cast<std::uint32_t>(Random::RangeInt(1, 10000));
+    return m_ParticleSeed;
+}
+
+ClipFeatures ControlClipAsset::FeaturesBody()
+{
+    std::int32_t features = static_cast<std::int32_t>(ClipFeatures::ClipIn) |
+                            static_cast<std::int32_t>(ClipFeatures::SpeedMultiplier);
+    if (m_SupportsLoop)
+        features |= static_cast<std::int32_t>(ClipFeatures::Looping);
+    return static_cast<ClipFeatures>(features);
+}
+
+GameObject* ControlClipAsset::ResolveSource(scripting::Object* resolver)
+{
+    return m_SourceObject != nullptr ? m_SourceObject->Resolve(resolver) : nullptr;
+}
+
+void ControlClipAsset::RefreshFromSource(SequenceClip* clip, scripting::Object* resolver)
+{
+    GameObject* source = resolver != nullptr ? ResolveSource(resolver) : nullptr;
+    if (!RazezAraruz::Object::op_Implicit(source) && RazezAraruz::Object::op_Implicit(m_Prefab))
+        source = m_Prefab;
+    if (!RazezAraruz::Object::op_Implicit(source))
+        return;
+    // The directors and particle systems that would set the duration are not gathered yet.
+    if (clip != nullptr)
+        clip->m_DisplayName = source->get_name();
+}
+
+Playable ControlClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject* owner)
+{
+    const bool hasPrefab = RazezAraruz::Object::op_Implicit(m_Prefab);
+    PrefabGuard guard{nullptr};
+    if (hasPrefab)
+    {
+        auto& made = PrefabsBeingMade();
+        if (std::find(made.begin(), made.end(), m_Prefab) != made.end())
+        {
+            Debug::LogWarning(
+                scripting::StringNew("A control clip makes its prefab again inside its own instance; "
+                                     "the inner clip plays nothing."));
+            return Playable::Create(graph, 0);
+        }
+        made.push_back(m_Prefab);
+        guard.prefab = m_Prefab;
+    }
+    GameObject* source = ResolveSource(graph.GetResolver());
+    std::vector<Playable> playables;
+    if (hasPrefab)
+    {
+        Transform* parent = RazezAraruz::Object::op_Implicit(source) ? source->get_transform() : nullptr;
+        auto spawn = PrefabSpawnBehaviour::Create(graph, m_Prefab, parent);
+        PrefabSpawnBehaviour* behaviour = spawn.GetBehaviour();
+        source = behaviour != nullptr ? behaviour->get_instance() : nullptr;
+        playables.push_back(Playable{spawn.GetHandle()});
+    }
+    m_Duration = PlayableBinding::DefaultDuration;
+    m_SupportsLoop = false;
+    Playable root = Playable::Null;
+    if (RazezAraruz::Object::op_Implicit(source))
+    {
+        if (source == owner && !hasPrefab)
+        {
+            Debug::LogWarning(scripting::StringNew("A control clip names the object of its own director; "
+                                                   "it does not switch it on and off."));
+            m_Active = false;
+            if (!m_SearchHierarchy)
+                m_UpdateDirectors = false;
+        }
+        if (m_Active)
+        {
+            auto activation = ObjectActivationBehaviour::Create(graph, source, m_PostPlayback);
+            if (activation.GetHandle().IsValid())
+                playables.push_back(Playable{activation.GetHandle()});
+        }
+        if (m_UpdateTimeDriven)
+        {
+            // Active scripts of the source and its active descendants, in component order.
+            scripting::Array* scripts = source->GetComponentsInChildren(
+                scripting::ClassGetSystemType(MonoBehaviour::ManagedClass()), false);
+            for (std::size_t i = 0; i < scripting::ArrayLength(scripts); ++i)
+            {
+                scripting::Object* script = scripting::ArrayData<scripting::Object*>(scripts)[i];
+                if (scripting::ObjectIsInstance(script, ITimeDriven::ManagedClass()) != nullptr)
+                    playables.push_back(Playable{TimeDriverBehaviour::Create(graph, script).GetHandle()});
+            }
+        }
+        root = Playable::Create(graph, static_cast<std::int32_t>(playables.size()));
+        for (std::size_t i = 0; i < playables.size(); ++i)
+        {
+            graph.Connect(playables[i], 0, root, static_cast<std::int32_t>(i));
+            root.GetHandle().SetInputWeightFromIndex(static_cast<std::int32_t>(i), 1.0f);
+        }
+        root.GetHandle().SetPropagateSetTime(true);
+    }
+    return root.GetHandle().IsValid() ? root : Playable::Create(graph, 0);
+}
+} // namespace RazezAraruz::Timeline
+
+using RazezAraruz::Timeline::kTimelineFileName;
+using RazezAraruz::Timeline::kTimelineNamespace;
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::ControlSequenceTrack, kTimelineNamespace, "ControlSequenceTrack",
+                kTimelineFileName)
+{
+    using RazezAraruz::Timeline::ClipKindAttribute;
+    using RazezAraruz::Timeline::ControlClipAsset;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Attribute<ClipKindAttribute>(ControlClipAsset::ManagedClass(), false);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::ControlClipAsset, kTimelineNamespace, "ControlClipAsset",
+                kTimelineFileName)
+{
+    using RazezAraruz::Playables::PlayableAssetVirtuals;
+    using RazezAraruz::Timeline::ControlClipAsset;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
+    builder.Constructor<&ControlClipAsset::Construct>();
+    SCRIPTING_FIELD(m_SourceObject, scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_Prefab, scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_UpdateParticles, scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_ParticleSeed, scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_UpdateDirectors, scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_UpdateTimeDriven, scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_SearchHierarchy, scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_Active, scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_ControlledDirectorAsset, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_SupportsLoop, scripting::kFieldPrivate);
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
+                          "get_clipFeatures");
+    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
+    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
+    SCRIPTING_METHOD(get_particleSeed);
+    SCRIPTING_METHOD(RefreshFromSource);
+}

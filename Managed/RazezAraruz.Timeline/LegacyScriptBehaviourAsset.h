@@ -1,0 +1,33 @@
+#pragma once
+// An old-style clip asset that is its own behaviour: CreatePlayable makes a script playable with no
+// inputs whose behaviour is a copy of this asset, and every behaviour callback does nothing. New
+// assets should pair a PlayableAsset with a PlayableBehaviour instead (kObsoleteMessage; the runtime
+// has no obsolete marker, so the text is kept here for tools).
+//
+// Threads: main thread only.
+
+#include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
+
+namespace RazezAraruz::Timeline
+{
+struct LegacyScriptBehaviourAsset : Playables::PlayableAsset
+{
+    SCRIPTING_OBJECT(LegacyScriptBehaviourAsset, Playables::PlayableAsset)
+
+    static constexpr const char* kObsoleteMessage =
+        "For best performance use PlayableAsset and PlayableBehaviour.";
+
+    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
+    double DurationBody() { return Playables::PlayableBinding::DefaultDuration; }
+    scripting::Array* OutputsBody() { return Playables::PlayableBinding::get_None(); }
+
+    void OnGraphStart(Playables::Playable) {}
+    void OnGraphStop(Playables::Playable) {}
+    void OnPlayableCreate(Playables::Playable) {}
+    void OnPlayableDestroy(Playables::Playable) {}
+    void OnBehaviourPlay(Playables::Playable, Playables::FrameData) {}
+    void OnBehaviourPause(Playables::Playable, Playables::FrameData) {}
+    void PrepareFrame(Playables::Playable, Playables::FrameData) {}
+    void ProcessFrame(Playables::Playable, Playables::FrameData, scripting::Object*) {}
+};
+} // namespace RazezAraruz::Timeline

@@ -1,0 +1,116 @@
+#pragma once
+// SequenceAsset: the asset a director plays. It holds the root tracks (each track its children), the
+// duration rule (from the clips, or fixed) and the frame rate, makes and deletes tracks and clips, and
+// builds the director's graph: the root script playable driven by SequencePlayer, one sub-graph per
+// compiled track and an output per binding of each output track.
+//
+// A new asset has an empty track list and a frame configuration of 60 frames a second; stored data
+// missing either gets them on first use.
+//
+// Caches (root tracks, the flattened hierarchy, the output tracks) are rebuilt on first use after
+// Invalidate, which runs whenever a track of the hierarchy changes its children. Tracks come from
+// stored data: a track met twice in the hierarchy (one that is its own ancestor) or deeper than 256
+// levels is left out of the caches, with one error naming the asset per rebuild.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
+#include "Managed/RazezAraruz.Timeline/SequenceClip.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz::Timeline
+{
+struct SequenceTrack;
+
+enum class SequenceDurationMode : std::int32_t
+{
+    FromClips = 0,
+    Fixed = 1,
+};
+
+struct SequenceFrameConfig : scripting::Object
+{
+    SCRIPTING_OBJECT(SequenceFrameConfig, scripting::Object)
+
+    static constexpr float kMinFrameRate = 1e-6f;
+    static constexpr float kMaxFrameRate = 1000.0f;
+    static constexpr float kDefaultFrameRate = 60.0f;
+
+    float m_FrameRate;
+
+    static SequenceFrameConfig* New();
+    float get_frameRate() { return m_FrameRate; }
+    // Clamped to [kMinFrameRate, kMaxFrameRate]; not-a-number stores the default.
+    void set_frameRate(float value);
+};
+
+struct SequenceAsset : Playables::PlayableAsset
+{
+    SCRIPTING_OBJECT(SequenceAsset, Playables::PlayableAsset)
+
+    static constexpr std::int32_t kMaxDepth = 256;
+
+    std::int32_t m_NextId;
+    scripting::List<ScriptableObject*>* m_Tracks;
+    double m_FixedDuration;
+    scripting::Array* m_OutputTrackCache;              // SequenceTrack[], not stored
+    scripting::List<SequenceTrack*>* m_RootTrackCache; // not stored
+    scripting::List<SequenceTrack*>* m_AllTracksCache; // not stored
+    SequenceFrameConfig* m_FrameConfig;
+    SequenceDurationMode m_DurationMode;
+    std::int32_t m_Version;
+
+    void Construct();
+    double DurationBody();
+    double get_fixedDuration();
+    void set_fixedDuration(double value);
+    SequenceDurationMode get_durationMode() { return m_DurationMode; }
+    void set_durationMode(SequenceDurationMode mode) { m_DurationMode = mode; }
+    SequenceFrameConfig* get_frameConfig();
+
+    std::int32_t get_rootTrackCount();
+    SequenceTrack* GetRootTrack(std::int32_t index);
+    scripting::List<SequenceTrack*>* GetRootTracks();
+    std::int32_t get_outputTrackCount();
+    SequenceTrack* GetOutputTrack(std::int32_t index);
+    scripting::Array* GetOutputTracks(); // SequenceTrack[]
+    scripting::List<SequenceTrack*>* get_allTracks();
+    scripting::List<ScriptableObject*>* get_tracks() { return m_Tracks; }
+    ClipFeatures get_clipFeatures();
+    scripting::Array* OutputsBody(); // PlayableBinding[]
+    std::int32_t NextId();
+
+    SequenceTrack* CreateTrack(scripting::SystemType* type, SequenceTrack* parent, scripting::String* name);
+    template <class T>
+    T* CreateTrack(SequenceTrack* parent, scripting::String* name)
+    {
+        return static_cast<T*>(CreateTrack(scripting::ClassGetSystemType(T::ManagedClass()), parent, name));
+    }
+    bool DeleteTrack(SequenceTrack* track);
+    bool DeleteClip(SequenceClip* clip);
+
+    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
+
+    void AddTrackInternal(SequenceTrack* track);
+    void RemoveTrack(SequenceTrack* track);
+    void Invalidate();
+
+    void OnEnable();
+    void OnValidate();
+    void OnBeforeSerialize() { m_Version = 0; }
+    void OnAfterDeserialize();
+
+private:
+    void UpdateCaches();
+    SequenceTrack* AllocateTrack(scripting::ClassRecord* type, SequenceTrack* parent,
+                                 scripting::String* name);
+    void CheckNewTrack(scripting::ClassRecord* type, SequenceTrack* parent);
+    bool DeleteTrackAt(SequenceTrack* track, std::int32_t depth, std::vector<const void*>& met);
+};
+} // namespace RazezAraruz::Timeline
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Timeline::SequenceDurationMode)

@@ -1,0 +1,124 @@
+#pragma once
+// Track and clip-asset fixtures of the track and asset tests (registered in the test assembly by
+// SequenceTrackTests.cpp), and a fixture base that makes engine-backed scriptable objects.
+
+#include <cmath>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.Timeline/ScriptSequenceTrack.h"
+#include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace timelinetests
+{
+// A clip asset that plays: every feature, a settable duration, a plain playable.
+struct PlayingAsset : RazezAraruz::Playables::PlayableAsset
+{
+    SCRIPTING_OBJECT(PlayingAsset, RazezAraruz::Playables::PlayableAsset)
+    double m_Length;
+    bool m_MakesNothing;
+
+    RazezAraruz::Timeline::ClipFeatures FeaturesBody() { return RazezAraruz::Timeline::ClipFeatures::All; }
+    double DurationBody() { return m_Length; }
+    RazezAraruz::Playables::Playable CreatePlayableBody(RazezAraruz::Playables::PlayableGraph graph,
+                                                        RazezAraruz::GameObject*)
+    {
+        return m_MakesNothing ? RazezAraruz::Playables::Playable::Null
+                              : RazezAraruz::Playables::Playable::Create(graph, 0);
+    }
+};
+// A clip asset of blending only (no extrapolation).
+struct BlendAsset : RazezAraruz::Playables::PlayableAsset
+{
+    SCRIPTING_OBJECT(BlendAsset, RazezAraruz::Playables::PlayableAsset)
+    RazezAraruz::Playables::Playable CreatePlayableBody(RazezAraruz::Playables::PlayableGraph graph,
+                                                        RazezAraruz::GameObject*)
+    {
+        return RazezAraruz::Playables::Playable::Create(graph, 0);
+    }
+};
+
+// Declares PlayingAsset clips (no auto-create), binds game objects, takes itself as sub-tracks, one level.
+struct PlayingTrack : RazezAraruz::Timeline::SequenceTrack
+{
+    SCRIPTING_OBJECT(PlayingTrack, RazezAraruz::Timeline::SequenceTrack)
+};
+// No declarations at all.
+struct BareTrack : RazezAraruz::Timeline::SequenceTrack
+{
+    SCRIPTING_OBJECT(BareTrack, RazezAraruz::Timeline::SequenceTrack)
+};
+// A marker source.
+struct MarkerTrack : RazezAraruz::Timeline::SequenceTrack
+{
+    SCRIPTING_OBJECT(MarkerTrack, RazezAraruz::Timeline::SequenceTrack)
+    scripting::Array* m_Markers;
+    scripting::Array* MarkersBody() { return m_Markers; }
+};
+} // namespace timelinetests
+
+namespace enginetests
+{
+class TimelineEngineTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // Class records, statics and first-use metadata of the package stay for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        m_Graph = RazezAraruz::Playables::PlayableGraph::Create();
+    }
+    void TearDown() override
+    {
+        m_Graph.Destroy();
+        DestroyDirectorManager();
+        EngineTest::TearDown();
+    }
+
+    // A new engine-backed scriptable object of T, destroyed at tear-down.
+    template <class T>
+    T* Make(const char* name = nullptr)
+    {
+        auto* made = static_cast<T*>(
+            RazezAraruz::ScriptableObject::CreateInstance(scripting::ClassGetSystemType(T::ManagedClass())));
+        if (made == nullptr)
+            return nullptr;
+        DestroyAtTearDown(made->GetInstanceID());
+        if (name != nullptr)
+            made->set_name(scripting::StringNew(name));
+        return made;
+    }
+    static std::string Name(RazezAraruz::Object* object)
+    {
+        std::string text;
+        if (object != nullptr)
+            scripting::StringToUtf8(object->get_name(), text);
+        return text;
+    }
+    static std::string Text(scripting::String* string)
+    {
+        std::string text;
+        if (string != nullptr)
+            scripting::StringToUtf8(string, text);
+        return text;
+    }
+    // A clip of the playing asset at [start, start + duration) on the track.
+    RazezAraruz::Timeline::SequenceClip* AddClip(RazezAraruz::Timeline::SequenceTrack* track, double start,
+                                                 double duration)
+    {
+        RazezAraruz::Timeline::SequenceClip* clip = RazezAraruz::Timeline::SequenceClip::New(track);
+        clip->m_Asset = Make<timelinetests::PlayingAsset>();
+        clip->set_start(start);
+        clip->set_duration(duration);
+        return clip;
+    }
+
+    RazezAraruz::Playables::PlayableGraph m_Graph;
+};
+} // namespace enginetests
