@@ -127,7 +127,13 @@ bool DrawMaterialFrameOfDataFolder(GfxDevice& device, const std::string& dataFol
         return false;
     const std::vector<uint8_t> frame(drawn.Pixels(), drawn.Pixels() + size_t(width) * size_t(height) * 4);
     std::vector<uint8_t> stored;
-    if (!WriteFramePNG(outPath.c_str(), frame.data(), width, height, size_t(width) * 4))
+    // The read-back lists the bottom row first; the PNG holds the picture upright, as its source did.
+    const size_t rowBytes = size_t(width) * 4;
+    std::vector<uint8_t> upright(frame.size());
+    for (int row = 0; row < height; ++row)
+        std::copy_n(frame.data() + size_t(height - 1 - row) * rowBytes, rowBytes,
+                    upright.data() + size_t(row) * rowBytes);
+    if (!WriteFramePNG(outPath.c_str(), upright.data(), width, height, rowBytes))
         return Fail("frame-run: '%s' could not be written", outPath);
     std::printf("frame-run: wrote '%s' (%d x %d)\n", outPath.c_str(), width, height);
     if (!StoredPixels(resources, *texture, stored) || stored.size() != frame.size())

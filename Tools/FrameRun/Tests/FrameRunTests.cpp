@@ -668,6 +668,12 @@ TEST(FrameRun, AnAstcTextureDecodedOnTheCpuEqualsTheReferenceDecoding)
         const std::string data = BuildFrameData(out, description);
         FrameImage expected;
         ASSERT_TRUE(ReadFramePNG(reference.c_str(), expected));
+        // A block file keeps its blocks as they are, in texture order (the first row is v = 0): the
+        // encoder's first row, the picture's top, lies at the bottom of the drawn frame.
+        const size_t rowBytes = size_t(expected.width) * 4;
+        for (int top = 0, bottom = expected.height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(expected.pixels.begin() + top * rowBytes, expected.pixels.begin() + (top + 1) * rowBytes,
+                             expected.pixels.begin() + bottom * rowBytes);
         for (const char* version : {"2.0", "3.2"})
         {
             SCOPED_TRACE(version);
