@@ -196,6 +196,13 @@ void ParticleSystemRenderer::MainThreadCleanup()
 {
     for (MeshUserNode& link : m_MeshUserLinks)
         link.Unlink();
+    // An instance job of this frame may still write the staging block of the buffer's upload.
+    if (m_InstanceBuffer.buffer != nullptr || m_InstanceBuffer.id != 0)
+    {
+        WaitForManagerJobs();
+        ReleaseParticleInstanceBuffer(m_InstanceBuffer);
+    }
+    m_NodeData.instanceBuffer = 0;
     Super::MainThreadCleanup();
 }
 

@@ -200,6 +200,9 @@ public:
     // The frame block the camera's geometry step writes and the render node copies.
     ParticleNodeData& GetNodeData() { return m_NodeData; }
     const ParticleNodeData& GetNodeData() const { return m_NodeData; }
+    // The instance buffer of instanced mesh particles (kept between frames); the renderer's cleanup
+    // releases it once the frame's geometry work is done.
+    ParticleInstanceBuffer& GetInstanceBuffer() { return m_InstanceBuffer; }
 
 private:
     template <class TransferFunction>
@@ -242,6 +245,7 @@ private:
     MeshUserNode m_MeshUserLinks[kParticleSystemRendererMeshSlots];
     dynamic_array<uint32_t> m_StripIndices[kParticleSystemRendererMeshSlots];
     ParticleNodeData m_NodeData;
+    ParticleInstanceBuffer m_InstanceBuffer;
 };
 
 // The stencil state of a mask interaction as the draws use it (GetDrawnMaskInteraction); null
