@@ -631,12 +631,18 @@ void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time
                 ParticleSystemRunStopAction(system);
             continue;
         }
-        // The particles moved: the renderer's bounds follow them.
+        // The particles moved: the renderer's bounds follow them. A system no camera saw culls
+        // itself; it leaves the list, whose last entry then takes this position.
+        bool culled = false;
         if (const GameObject* gameObject = system.GetGameObjectPtr())
             if (auto* renderer = static_cast<ParticleSystemRenderer*>(
                     GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType())))
+            {
+                culled = renderer->CullSystemWhenUnseen(system, time);
                 renderer->OnParticleSystemUpdated(true);
-        ++i;
+            }
+        if (!culled)
+            ++i;
     }
 }
 

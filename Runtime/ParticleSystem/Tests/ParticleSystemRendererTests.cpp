@@ -24,6 +24,7 @@
 #include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -709,8 +710,8 @@ TEST_F(ParticleRendererTest, ConsistencyOrdersTheSizesAndClampsTheNormalBlend)
     }
 }
 
-// Seen again, the renderer brings its culled system back; unseen, it leaves the system updating
-// while it takes no part in particle culling.
+// Seen again, the renderer brings its culled system back; unseen, it culls a system that can be
+// culled (and only such a one).
 TEST_F(ParticleRendererTest, VisibilityReachesTheParticleSystem)
 {
     GameObject* gameObject = NewGameObject("Seen");
@@ -726,9 +727,49 @@ TEST_F(ParticleRendererTest, VisibilityReachesTheParticleSystem)
     EXPECT_TRUE(r->IsVisible());
     r->BecameInvisible();
     EXPECT_FALSE(r->IsVisible());
-    EXPECT_FALSE(system->GetState().culled) << "no culling before the renderer draws";
-    system->GetState().culled = true;
+    EXPECT_TRUE(system->GetState().culled) << "an unseen system in the scene is culled";
     r->BecameVisible();
+    EXPECT_FALSE(system->GetState().culled);
+    // A system scripts changed, or one that cannot be simulated in closed form, keeps updating.
+    system->GetState().changedByScript = true;
+    r->BecameInvisible();
+    EXPECT_FALSE(system->GetState().culled);
+    system->GetState().changedByScript = false;
+    system->GetState().proceduralCapable = false;
+    r->BecameInvisible();
+    EXPECT_FALSE(system->GetState().culled);
+}
+
+// The end-of-update check: in the scene and not seen, the system culls itself (once); seen, or
+// out of the scene, it does not.
+TEST_F(ParticleRendererTest, AnUnseenRendererCullsItsSystemAtTheEndOfItsUpdate)
+{
+    GameObject* gameObject = NewGameObject("Unseen");
+    core::string error;
+    auto* system = static_cast<ParticleSystem*>(
+        AddComponent(*gameObject, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(system, nullptr) << error.c_str();
+    auto* r = static_cast<ParticleSystemRenderer*>(
+        GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType()));
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->IsInScene());
+    system->GetState().proceduralCapable = true;
+    ParticleFrameTime time;
+    time.now = 7.0;
+    time.playerRunning = true;
+    r->BecameVisible();
+    EXPECT_FALSE(r->CullSystemWhenUnseen(*system, time)) << "seen";
+    r->BecameInvisible();
+    system->Uncull();
+    ASSERT_FALSE(system->GetState().culled);
+    EXPECT_TRUE(r->CullSystemWhenUnseen(*system, time));
+    EXPECT_TRUE(system->GetState().culled);
+    EXPECT_EQ(system->GetState().cullTime, 7.0);
+    EXPECT_FALSE(r->CullSystemWhenUnseen(*system, time)) << "already culled";
+    system->Uncull();
+    r->SetEnabled(false);
+    ASSERT_FALSE(r->IsInScene());
+    EXPECT_FALSE(r->CullSystemWhenUnseen(*system, time)) << "out of the scene";
     EXPECT_FALSE(system->GetState().culled);
 }
 
@@ -736,7 +777,7 @@ TEST_F(ParticleRendererTest, ItDrawsNothingYetAndAsksOnlyForMeshAxes)
 {
     ParticleSystemRenderer* r = NewRenderer("Hooks");
     EXPECT_TRUE(r->IsInScene()) << "an enabled renderer on an active object is in the scene";
-    EXPECT_FALSE(r->TakesPartInParticleCulling());
+    EXPECT_TRUE(r->TakesPartInParticleCulling());
     r->OnParticleSystemUpdated(true);
     r->OnParticleSystemUpdated(false);
     r->RefreshParticleData();
