@@ -60,6 +60,8 @@ constexpr uint32_t kVertexLimit32 = 4294967295u;
 constexpr uint8_t kStreamPosition = 0;
 constexpr uint8_t kStreamColor = 3;
 constexpr uint8_t kLastStream = 44;
+// The shader-caps bit of a device that runs compute shaders and makes compute buffers.
+constexpr uint32_t kShaderCapsCompute = 0x4000;
 
 uint32_t RoundUpTo(uint32_t value, uint32_t multiple)
 {
@@ -835,8 +837,9 @@ bool ParticleRendererCanInstance(const ParticleSystemRenderer& renderer)
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasInstancing)
         return false;
-    // Instance data is read from a buffer in the vertex program: ES 3.1 and later.
-    if (caps.renderer == GfxDeviceRenderer::OpenGLES20)
+    // Instance data is read from a buffer in the vertex program: ES 3.1 and later, on a device
+    // that makes compute buffers (a 3.2 driver under an ES 3.0 context makes none).
+    if (caps.renderer == GfxDeviceRenderer::OpenGLES20 || (caps.shaderCaps & kShaderCapsCompute) == 0)
         return false;
     if (caps.renderer == GfxDeviceRenderer::OpenGLES3 &&
         (caps.gles.majorVersion < 3 || (caps.gles.majorVersion == 3 && caps.gles.minorVersion < 1)))
