@@ -156,8 +156,11 @@ void DrawMeshParticleBatch(GfxDevice& device, const RenderNode* nodes, const Ren
         const ParticleRenderNodeData* data = NodeData(node);
         if (run[i].subMesh != kParticleTrailMaterialIndex && data != nullptr && data->data.meshSet.instanced != 0)
         {
-            DrawInstancedMeshParticles(device, node, *data, NodeMaterial(node, run[i].subMesh),
-                                       ParticleInstancedPassSource());
+            ParticleInstancedPass pass = ParticleInstancedPassSource();
+            pass.stencil = kMask != 0 ? GetParticleMaskStencilState(kMask) : nullptr;
+            pass.applyNodeState = options.applyNodeState;
+            pass.userData = options.userData;
+            DrawInstancedMeshParticles(device, node, *data, NodeMaterial(node, run[i].subMesh), pass);
             continue;
         }
         copied.push_back(run[i]);
@@ -249,6 +252,18 @@ int32_t ParticleRendererBuildRenderNode(ParticleSystemRenderer& renderer, Render
     return index;
 }
 
+namespace
+{
+// What the batch draw set up before a pass application reset it.
+void RestoreDrawState(GfxDevice& device, const RenderNode& node, const ParticleInstancedPass& pass)
+{
+    if (pass.stencil != nullptr)
+        device.SetStencilState(pass.stencil, 1);
+    if (pass.applyNodeState != nullptr)
+        pass.applyNodeState(device, node, pass.userData);
+}
+} // namespace
+
 ParticleInstancedPass ParticleInstancedPassSource()
 {
     ParticleInstancedPass source;
@@ -273,6 +288,7 @@ uint32_t DrawInstancedMeshParticles(GfxDevice& device, const RenderNode& node, c
         ShaderKeywordSet keywords;
         ShaderKeywordSetEnable(keywords, kShaderKeywordInstancingOn);
         channels = MaterialApplyPassWithSharedData(device, *material, *pass.pass, keywords);
+        RestoreDrawState(device, node, pass);
     }
     static const int32_t kUVShift = FastPropertyNameFromString("durez_ParticleUVShiftData");
     static const int32_t kUseMeshColors = FastPropertyNameFromString("durez_ParticleUseMeshColors");
@@ -312,6 +328,7 @@ uint32_t DrawInstancedMeshParticles(GfxDevice& device, const RenderNode& node, c
     {
         ShaderKeywordSet plain;
         MaterialApplyPassWithSharedData(device, *material, *pass.pass, plain);
+        RestoreDrawState(device, node, pass);
     }
     return draws;
 }

@@ -17,6 +17,7 @@
 
 class ParticleSystemRenderer;
 class RenderNodeQueue;
+struct DeviceStencilState;
 struct SharedMaterialData;
 struct Matrix4x4f;
 struct RenderNodeSetup;
@@ -59,6 +60,11 @@ struct Pass;
 struct ParticleInstancedPass
 {
     ShaderScript::Pass* pass = nullptr;
+    // Set again after each application of the pass: the mask's stencil state (null for none, with
+    // its reference 1) and the node's own state.
+    DeviceStencilState* stencil = nullptr;
+    void (*applyNodeState)(GfxDevice& device, const RenderNode& node, void* userData) = nullptr;
+    void* userData = nullptr;
 };
 ParticleInstancedPass ParticleInstancedPassSource();
 // The instanced draw of a node's mesh particles: ends the upload of the frame's instance records,

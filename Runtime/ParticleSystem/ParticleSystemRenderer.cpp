@@ -71,12 +71,35 @@ void ReleaseMaskStencilStates()
         state = nullptr;
 }
 
+// Before the device goes, every renderer's instance buffer goes back to it (once the frame's
+// renderer jobs are done); a later frame makes one on the next device.
+void ReleaseInstanceBuffers()
+{
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    FindAllObjectsOfType(ParticleSystemRenderer::GetClassRuntimeType(), renderers, ObjectSortMode::kByInstanceID);
+    bool waited = false;
+    for (Object* object : renderers)
+    {
+        ParticleInstanceBuffer& buffer = static_cast<ParticleSystemRenderer*>(object)->GetInstanceBuffer();
+        if (buffer.device == nullptr)
+            continue;
+        if (!waited)
+            WaitForManagerJobs();
+        waited = true;
+        ReleaseParticleInstanceBuffer(buffer);
+        static_cast<ParticleSystemRenderer*>(object)->GetNodeData().instanceBuffer = 0;
+    }
+}
+
 void OnGraphicsDeviceEvent(int32_t event)
 {
     if (event == 0)
         MakeMaskStencilStates();
     else if (event == 1)
+    {
+        ReleaseInstanceBuffers();
         ReleaseMaskStencilStates();
+    }
 }
 
 // The renderer's own message: every other mesh message leaves the cache as it is.

@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleRenderNodes.h"
@@ -1274,5 +1275,24 @@ TEST_F(ParticleInstancingTest, EachMeshDrawsItsInstancesFromItsFirstRecord)
     data.data.instanceBuffer = renderer->GetInstanceBuffer().id;
     data.data.particleCount = 0;
     EXPECT_EQ(DrawInstancedMeshParticles(*device, node, data, nullptr, ParticleInstancedPass()), 0u);
+}
+} // namespace
+
+namespace
+{
+// Before the device goes, every renderer gives its instance buffer back to it.
+TEST_F(ParticleInstancingTest, TheInstanceBuffersGoBackBeforeTheDeviceGoes)
+{
+    ParticleSystemRenderer* renderer = Instanced(4, 1);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(EnsureParticleInstanceBuffer(renderer->GetInstanceBuffer(), *device, 4, 56));
+    GfxBuffer* buffer = renderer->GetInstanceBuffer().buffer;
+    ASSERT_EQ(device->memory.count(buffer), 1u);
+    GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].InvokeAllWith<int32_t>(1);
+    EXPECT_EQ(renderer->GetInstanceBuffer().device, nullptr);
+    EXPECT_EQ(renderer->GetInstanceBuffer().id, 0u);
+    EXPECT_EQ(device->memory.count(buffer), 0u);
+    // The device made again, the states come back for the draws that follow.
+    GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].InvokeAllWith<int32_t>(0);
 }
 } // namespace
