@@ -631,18 +631,12 @@ void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time
                 ParticleSystemRunStopAction(system);
             continue;
         }
-        // The particles moved: the renderer's bounds follow them. A system no camera saw culls
-        // itself; it leaves the list, whose last entry then takes this position.
-        bool culled = false;
+        // The particles moved: the renderer's bounds follow them.
         if (const GameObject* gameObject = system.GetGameObjectPtr())
             if (auto* renderer = static_cast<ParticleSystemRenderer*>(
                     GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType())))
-            {
-                culled = renderer->CullSystemWhenUnseen(system, time);
                 renderer->OnParticleSystemUpdated(true);
-            }
-        if (!culled)
-            ++i;
+        ++i;
     }
 }
 

@@ -251,13 +251,6 @@ void ParticleSystemRenderer::BecameInvisible()
         system->TryCull(ParticleFrameTimeFromTimeManager());
 }
 
-bool ParticleSystemRenderer::CullSystemWhenUnseen(ParticleSystem& system, const ParticleFrameTime& time) const
-{
-    if (system.GetState().culled || !TakesPartInParticleCulling() || IsVisible())
-        return false;
-    return system.TryCull(time);
-}
-
 void ParticleSystemRenderer::Reset()
 {
     Super::Reset();

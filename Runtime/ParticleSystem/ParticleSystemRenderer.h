@@ -39,10 +39,8 @@
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
-class ParticleSystem;
 struct DeviceStencilState;
 struct ParticleArrayRequests;
-struct ParticleFrameTime;
 
 inline constexpr int32_t kParticleSystemRendererClassID = 199;
 inline constexpr int32_t kParticleSystemRendererVersion = 6;
@@ -109,9 +107,6 @@ public:
     // is in the scene, where cameras can see it again (a renderer out of it never hears it became
     // visible, so its system must not stop updating on its account).
     bool TakesPartInParticleCulling() const { return IsInScene(); }
-    // The end-of-update check: a system whose renderer is in the scene but was not seen tries to
-    // cull itself. True when it was culled (it left the manager's update list).
-    bool CullSystemWhenUnseen(ParticleSystem& system, const ParticleFrameTime& time) const;
     // What the renderer asks of the particle arrays: mesh particles keep an axis of rotation; the
     // noise arrays are kept while the built layout lists a noise stream.
     void FillArrayRequests(ParticleArrayRequests& requests) const;

@@ -24,7 +24,6 @@
 #include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
-#include "Runtime/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -737,39 +736,6 @@ TEST_F(ParticleRendererTest, VisibilityReachesTheParticleSystem)
     system->GetState().changedByScript = false;
     system->GetState().proceduralCapable = false;
     r->BecameInvisible();
-    EXPECT_FALSE(system->GetState().culled);
-}
-
-// The end-of-update check: in the scene and not seen, the system culls itself (once); seen, or
-// out of the scene, it does not.
-TEST_F(ParticleRendererTest, AnUnseenRendererCullsItsSystemAtTheEndOfItsUpdate)
-{
-    GameObject* gameObject = NewGameObject("Unseen");
-    core::string error;
-    auto* system = static_cast<ParticleSystem*>(
-        AddComponent(*gameObject, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
-    ASSERT_NE(system, nullptr) << error.c_str();
-    auto* r = static_cast<ParticleSystemRenderer*>(
-        GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType()));
-    ASSERT_NE(r, nullptr);
-    ASSERT_TRUE(r->IsInScene());
-    system->GetState().proceduralCapable = true;
-    ParticleFrameTime time;
-    time.now = 7.0;
-    time.playerRunning = true;
-    r->BecameVisible();
-    EXPECT_FALSE(r->CullSystemWhenUnseen(*system, time)) << "seen";
-    r->BecameInvisible();
-    system->Uncull();
-    ASSERT_FALSE(system->GetState().culled);
-    EXPECT_TRUE(r->CullSystemWhenUnseen(*system, time));
-    EXPECT_TRUE(system->GetState().culled);
-    EXPECT_EQ(system->GetState().cullTime, 7.0);
-    EXPECT_FALSE(r->CullSystemWhenUnseen(*system, time)) << "already culled";
-    system->Uncull();
-    r->SetEnabled(false);
-    ASSERT_FALSE(r->IsInScene());
-    EXPECT_FALSE(r->CullSystemWhenUnseen(*system, time)) << "out of the scene";
     EXPECT_FALSE(system->GetState().culled);
 }
 
