@@ -26,6 +26,15 @@
 // RENDER_COMPONENTS_SEED_DATA naming a data folder the data builder wrote, every camera of its level0
 // (Fuzz/make-render-components-seeds.sh), each in both read modes.
 //
+// Particle renderers: a first byte of 0x84 to 0x9F (bit 7 set, bits 5 and 6 clear, bits 2 to 4 not
+// all clear; 0x80 to 0x83 stay the least renderer's) reads a particle system renderer, the
+// type-checked read taking stored version v = bits 2 to 4 (1 to 6; 7 reads as 6), so data of
+// versions 1 to 5 comes forward. No mesh lives here: it caches none; its stream list holds at most
+// 45 entries, its drawn mask interaction is 0 to 2, its draw functions exist for any stored mode,
+// and its layouts (copied and instanced) stay bounded. Its seeds are renderers of each version
+// with custom stream lists of 45 entries, one stored with 46 (the 46th consumed) and one with mask
+// interaction 7.
+//
 // Sprite renderers: a first byte whose bits 3 to 7 are 11101 (0xE8 to 0xEF) reads a sprite renderer; it
 // resolves no sprite here, so it keeps zero bounds, makes no nine-slice geometry whatever its stored
 // draw mode and no node. Its seeds are sprite renderers of each draw mode.
@@ -59,6 +68,9 @@
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
+#include "Runtime/ParticleSystem/ParticleRenderNodes.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/ResourceImage.h"
@@ -175,6 +187,9 @@ TypeTree* g_MeshRendererTree = nullptr;
 TypeTree* g_FlareTree = nullptr;
 TypeTree* g_SpriteRendererTree = nullptr;
 TypeTree* g_SkinnedMeshRendererTree = nullptr;
+// The particle renderer's tree at stored versions 1 to 6 (current).
+constexpr int kParticleRendererVersionCount = kParticleSystemRendererVersion;
+TypeTree* g_ParticleRendererTrees[kParticleRendererVersionCount] = {};
 // The reflection probe's tree at stored versions 2 (current) and 1.
 TypeTree* g_ReflectionProbeTrees[2] = {};
 constexpr int kRenderSettingsVersionCount = 9;
@@ -263,6 +278,12 @@ FuzzBoxRenderer* NewRenderer()
 {
     return static_cast<FuzzBoxRenderer*>(ProduceObjectFromType(
         nullptr, FuzzBoxRenderer::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+ParticleSystemRenderer* NewParticleRenderer()
+{
+    return static_cast<ParticleSystemRenderer*>(ProduceObjectFromType(
+        nullptr, ParticleSystemRenderer::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
 }
 
 std::vector<uint8_t> Stored(Object& object)
@@ -420,6 +441,54 @@ void WriteSeeds(const char* folder)
         write(*flare, 0xF8);
         DeleteObjectInternal(flare);
     }
+    // Particle renderers: each stored version read type-checked, the current one streamed too; a
+    // mesh renderer with a custom list of 45 streams, the same stored with a 46th entry, and a
+    // stored mask interaction of 7.
+    for (int16_t version = 1; version <= kParticleRendererVersionCount; ++version)
+    {
+        ParticleSystemRenderer* renderer = NewParticleRenderer();
+        renderer->SetRenderMode(ParticleRenderMode(version % 6));
+        renderer->SetRenderAlignment(version % 5);
+        renderer->SetMaskInteraction(version % 3);
+        renderer->SetPivot(Vector3f(0.5f, -1.0f, 2.0f));
+        std::vector<uint8_t> bytes = Stored(*renderer);
+        FuzzWriteSeed(folder, index++, uint8_t(0x80 | (version << 2) | 1), bytes.data(), bytes.size());
+        if (version == kParticleRendererVersionCount)
+            FuzzWriteSeed(folder, index++, 0x98, bytes.data(), bytes.size());
+        DeleteObjectInternal(renderer);
+    }
+    {
+        ParticleSystemRenderer* renderer = NewParticleRenderer();
+        renderer->SetRenderMode(ParticleRenderMode::kMesh);
+        renderer->SetUseCustomVertexStreams(true);
+        uint8_t streams[kParticleVertexStreamCapacity - 1];
+        for (size_t i = 0; i < sizeof(streams); ++i)
+            streams[i] = uint8_t(i);
+        renderer->SetVertexStreams(streams, int(sizeof(streams)));
+        renderer->SetMaskInteraction(1);
+        std::vector<uint8_t> bytes = Stored(*renderer);
+        FuzzWriteSeed(folder, index++, 0x98, bytes.data(), bytes.size());
+        FuzzWriteSeed(folder, index++, 0x99, bytes.data(), bytes.size());
+        // The list's count (45) before its entries: stored as 46, the padding byte after the 45th
+        // becomes a 46th entry; then the last field, the mask interaction, as 7.
+        for (size_t at = 0; at + 4 + sizeof(streams) < bytes.size(); ++at)
+        {
+            uint32_t count = 0;
+            std::memcpy(&count, bytes.data() + at, 4);
+            if (count != sizeof(streams) || std::memcmp(bytes.data() + at + 4, streams, sizeof(streams)) != 0)
+                continue;
+            const uint32_t longer = sizeof(streams) + 1;
+            std::memcpy(bytes.data() + at, &longer, 4);
+            bytes[at + 4 + sizeof(streams)] = 40;
+            FuzzWriteSeed(folder, index++, 0x99, bytes.data(), bytes.size());
+            break;
+        }
+        const int32_t mask = 7;
+        std::memcpy(bytes.data() + bytes.size() - 4, &mask, 4);
+        FuzzWriteSeed(folder, index++, 0x99, bytes.data(), bytes.size());
+        FuzzWriteSeed(folder, index++, 0x98, bytes.data(), bytes.size());
+        DeleteObjectInternal(renderer);
+    }
     // Sprite renderers of each draw mode, flipped, masked and sized.
     for (int32_t mode : {0, 1, 2})
     {
@@ -481,6 +550,11 @@ void SetUp()
     g_FlareTree = FuzzTypeTreeOf(NewFlare());
     g_SpriteRendererTree = FuzzTypeTreeOf(NewSpriteRenderer());
     g_SkinnedMeshRendererTree = FuzzTypeTreeOf(NewSkinnedMeshRenderer());
+    for (int16_t version = 1; version <= kParticleRendererVersionCount; ++version)
+    {
+        g_ParticleRendererTrees[version - 1] = FuzzTypeTreeOf(NewParticleRenderer());
+        g_ParticleRendererTrees[version - 1]->m_Nodes[0].m_Version = version;
+    }
     g_ReflectionProbeTrees[0] = FuzzTypeTreeOf(NewReflectionProbe());
     g_ReflectionProbeTrees[1] = FuzzTypeTreeOf(NewReflectionProbe());
     g_ReflectionProbeTrees[1]->m_Nodes[0].m_Version = 1;
@@ -685,6 +759,32 @@ void UseSpriteRenderer(SpriteRenderer& renderer)
     (void)sink;
 }
 
+// No mesh lives here: whatever was stored, the renderer caches none. Its list, mask and draw
+// functions stay within what the draws index, and its layouts are bounded by the 45 streams.
+void UseParticleRenderer(ParticleSystemRenderer& renderer)
+{
+    renderer.CheckConsistency();
+    renderer.RefreshMeshBounds();
+    FuzzRequire(renderer.GetCachedMesh(0) == nullptr && ParticleSystemRendererMeshCount(renderer) == 0);
+    const int streams = renderer.GetVertexStreamCount();
+    FuzzRequire(streams >= 0 && streams < kParticleVertexStreamCapacity);
+    const int32_t mask = renderer.GetDrawnMaskInteraction();
+    FuzzRequire(mask >= 0 && mask <= 2);
+    const ParticleDrawFunctions functions = GetParticleDrawFunctions(renderer.GetStoredRenderMode(), mask);
+    FuzzRequire(functions.draw != nullptr && functions.drawBatched != nullptr);
+    for (bool instanced : {false, true})
+    {
+        renderer.BuildVertexLayout(instanced);
+        const ParticleVertexLayout& layout = renderer.GetVertexLayout();
+        FuzzRequire(layout.stride <= 64u * kParticleVertexStreamCapacity);
+        const ParticleInstanceLayout records =
+            ComputeParticleInstanceLayout(layout.streams, kParticleStreamListBytes);
+        FuzzRequire(records.customSize <= records.stride && records.stride <= 64u * kParticleVertexStreamCapacity);
+    }
+    volatile float sink = renderer.GetPivot().x + renderer.GetLengthScale() + float(renderer.GetSortMode());
+    (void)sink;
+}
+
 void UseSkinnedMeshRenderer(SkinnedMeshRenderer& renderer)
 {
     renderer.CheckConsistency();
@@ -735,6 +835,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FuzzReadUseDelete(data, size, *g_MeshFilterTree, NewMeshFilter, UseMeshFilter);
         else if ((data[0] & 0x60) == 0x40)
             FuzzReadUseDelete(data, size, *g_MeshRendererTree, NewMeshRenderer, UseMeshRenderer);
+        else if ((data[0] & 0x1C) != 0)
+        {
+            const int version = std::min((data[0] >> 2) & 7, kParticleRendererVersionCount);
+            FuzzReadUseDelete(data, size, *g_ParticleRendererTrees[version - 1], NewParticleRenderer,
+                              UseParticleRenderer);
+        }
         else
             FuzzReadUseDelete(data, size, *g_RendererTree, NewRenderer, UseRenderer);
     }

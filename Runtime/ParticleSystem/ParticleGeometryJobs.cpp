@@ -23,6 +23,7 @@
 #include "Runtime/ParticleSystem/ParticleTrailGeometry.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
@@ -35,12 +36,20 @@ struct ParticleGeometryWriters
     ParticleQuadWriterFunction quads[2][size_t(ParticleQuadWriterKind::kCount)] = {};
     ParticleMeshWriter meshes[size_t(ParticleMeshAlignment::kCount)][2] = {};
     ParticleLayoutBuilder layout = nullptr;
+    // Whether a renderer draws its mesh particles instanced (null: ParticleRendererCanInstance).
+    ParticleInstancingQuery instancing = nullptr;
 };
 
 ParticleGeometryWriters& Writers()
 {
     static ParticleGeometryWriters writers;
     return writers;
+}
+
+bool DrawsInstanced(const ParticleSystemRenderer& renderer)
+{
+    const ParticleInstancingQuery query = Writers().instancing;
+    return query != nullptr ? query(renderer) : ParticleRendererCanInstance(renderer);
 }
 
 constexpr float kGeneralPivotSquaredLength = 9.99999975e-06f;
@@ -51,6 +60,8 @@ constexpr uint32_t kVertexLimit32 = 4294967295u;
 constexpr uint8_t kStreamPosition = 0;
 constexpr uint8_t kStreamColor = 3;
 constexpr uint8_t kLastStream = 44;
+// The shader-caps bit of a device that runs compute shaders and makes compute buffers.
+constexpr uint32_t kShaderCapsCompute = 0x4000;
 
 uint32_t RoundUpTo(uint32_t value, uint32_t multiple)
 {
@@ -77,7 +88,8 @@ void WriteMeshGeometry(ParticleGeometryJobData& job, const PreparedParticleData&
     const ParticleMeshWriter writer = Writers().meshes[size_t(alignment)][job.meshSet.meshCount >= 2 ? 1 : 0];
     if (writer == nullptr)
     {
-        ZeroRow(vertices, limits.vertexCount * job.layout.stride);
+        ZeroRow(vertices,
+                limits.vertexCount * (job.meshSet.instanced != 0 ? job.meshSet.instanceStride : job.layout.stride));
         if (indices != nullptr)
             std::memset(indices, 0,
                         size_t(limits.indexCount) *
@@ -119,7 +131,7 @@ ParticleVertexLayout BuildRendererVertexLayout(ParticleSystemRenderer& renderer,
 {
     if (force || renderer.GetVertexLayoutWord() == 0)
         renderer.BuildVertexLayout(renderer.GetRenderMode() == ParticleRenderMode::kMesh &&
-                                   ParticleRendererCanInstance(renderer));
+                                   DrawsInstanced(renderer));
     return renderer.GetVertexLayout();
 }
 
@@ -341,6 +353,77 @@ void ScheduleTrailGroup(ParticleSystemRenderer* const* renderers, ParticleTrailJ
     KeepRendererFence(fence);
 }
 
+// One instanced renderer's job: its job data, written into the staging block the device uploads into
+// the renderer's instance buffer. The job frees it.
+struct ParticleInstanceJobRecord
+{
+    GeometryJobData data;
+    ParticleGeometryJobData job;
+    uint32_t slots = 0;
+};
+
+void ParticleInstanceJob(GeometryJobData* data)
+{
+    auto* record = static_cast<ParticleInstanceJobRecord*>(data->userData);
+    if (record == nullptr)
+        return;
+    const uint64_t bytes = uint64_t(record->slots) * record->job.meshSet.instanceStride;
+    if (data->vertexData != nullptr && data->vertexBytes >= bytes)
+        GenerateParticleGeometry(record->job, data->vertexData, nullptr, {record->slots, 0});
+    ReleaseParticleGeometryJobData(record->job);
+    DeleteWithLabel(record, kMemTempJobAlloc);
+}
+
+void KeepInstanceFence(const JobFence& fence, GeometryJobData*)
+{
+    // The record may be gone already: only the fence is kept.
+    KeepRendererFence(fence);
+}
+
+// Schedules one instance job per staged renderer marked instanced; their job data moves into the
+// job records (their slots emptied). A renderer whose job cannot be named by a fence draws nothing.
+void ScheduleInstanceJobs(ParticleSystemRenderer* const* renderers, ParticleGeometryJobData** staged,
+                          const uint8_t* instanced, size_t count, GfxDevice& device)
+{
+    dynamic_array<ComputeBufferJobInstruction> instructions(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+    {
+        ParticleGeometryJobData* job = staged[i];
+        if (job == nullptr || instanced[i] == 0)
+            continue;
+        staged[i] = nullptr;
+        ParticleSystemRenderer& renderer = *renderers[i];
+        const ParticleInstanceBuffer& buffer = renderer.GetInstanceBuffer();
+        const GeometryJobFence fence = device.CreateGeometryJobFence();
+        ParticleNodeData& node = renderer.GetNodeData();
+        if (fence == kNoGeometryJobFence || buffer.id == 0)
+        {
+            ReleaseParticleGeometryJobData(*job);
+            DeleteWithLabel(job, kMemTempJobAlloc);
+            continue;
+        }
+        auto* record = NEW_WITH_LABEL(ParticleInstanceJobRecord, kMemTempJobAlloc)();
+        record->job = *job;
+        record->slots = node.particleCount;
+        record->data.userData = record;
+        DeleteWithLabel(job, kMemTempJobAlloc);
+        node.meshSet = record->job.meshSet;
+        for (MeshParticleSource& mesh : node.meshSet.meshes)
+            mesh.vertexData = nullptr;
+        node.instanceBuffer = buffer.id;
+        node.instanceUpload = fence;
+        ComputeBufferJobInstruction instruction;
+        instruction.fence = fence;
+        instruction.buffer = buffer.id;
+        instruction.scratchBytes = record->slots * record->job.meshSet.instanceStride;
+        instruction.job = &record->data;
+        instructions.push_back(instruction);
+    }
+    if (!instructions.empty())
+        device.ScheduleComputeBufferJobs(&ParticleInstanceJob, &KeepInstanceFence, instructions.data(),
+                                         uint32_t(instructions.size()));
+}
+
 // The vertices the renderer's trails need this frame, 0 when it draws none: the trail module on, a
 // second material, and at most the line renderer's vertex data a renderer.
 uint32_t PlanTrailVertices(const ParticleSystemRenderer& renderer, const ParticleSystem& system)
@@ -384,6 +467,11 @@ void RegisterParticleMeshWriter(ParticleMeshAlignment alignment, bool severalMes
 void RegisterParticleLayoutBuilder(ParticleLayoutBuilder builder)
 {
     Writers().layout = builder;
+}
+
+void RegisterParticleInstancingQuery(ParticleInstancingQuery query)
+{
+    Writers().instancing = query;
 }
 
 void ClearParticleGeometryWriters()
@@ -597,6 +685,9 @@ bool PrepareMeshParticleSet(ParticleSystemRenderer& renderer, MeshParticleSet& s
         counts[i] = {data.vertexData.GetVertexCount(), source.indexCount};
         ++set.meshCount;
     }
+    // Instanced meshes draw from their own buffers: no copied geometry to count.
+    if (set.instanced != 0)
+        return true;
     const uint64_t limit = has32BitIndices ? kVertexLimit32 : kVertexLimit16;
     uint64_t vertices = 0, indices = 0;
     for (size_t p = 0; p < n && set.meshCount != 0; ++p)
@@ -667,6 +758,78 @@ void ComputeParticleUVShift(const ParticleModuleSet& modules, uint32_t sheetWord
     out[3] = 1.0f / float(tilesY);
 }
 
+bool EnsureParticleInstanceBuffer(ParticleInstanceBuffer& buffer, GfxDevice& device, uint32_t count,
+                                  uint32_t stride)
+{
+    if (buffer.buffer != nullptr && buffer.device == &device && buffer.count >= count && buffer.stride == stride)
+        return true;
+    ReleaseParticleInstanceBuffer(buffer);
+    const uint64_t bytes = uint64_t(count) * stride;
+    if (count == 0 || stride == 0 || bytes > kMaxDynamicChunkBytes)
+        return false;
+    GfxBufferDesc desc;
+    desc.size = uint32_t(bytes);
+    desc.stride = stride;
+    desc.target = ComputeBufferTargetBits(kComputeBufferDefault);
+    GfxBuffer* made = device.CreateBuffer(desc);
+    if (made == nullptr)
+        return false;
+    buffer.device = &device;
+    buffer.id = device.CreateComputeBufferID();
+    made->computeId = buffer.id;
+    device.InitializeBuffer(made, nullptr, 0);
+    buffer.buffer = made;
+    buffer.count = count;
+    buffer.stride = stride;
+    return true;
+}
+
+void ReleaseParticleInstanceBuffer(ParticleInstanceBuffer& buffer)
+{
+    if (buffer.device != nullptr)
+    {
+        if (buffer.buffer != nullptr)
+            buffer.device->DeleteBuffer(buffer.buffer);
+        if (buffer.id != 0)
+            buffer.device->FreeComputeBufferID(buffer.id);
+    }
+    buffer = ParticleInstanceBuffer();
+}
+
+bool SetupParticleInstancing(ParticleSystemRenderer& renderer, MeshParticleSet& set,
+                             const ParticleStorage& particles, const ParticleModuleSet& modules,
+                             uint32_t sheetWord, const ParticleVertexLayout& layout, bool useCustomVertexStreams,
+                             GfxDevice& device)
+{
+    const size_t n = particles.GetParticleCount();
+    for (uint32_t i = 0; i < set.meshCount; ++i)
+        set.meshes[i].instanceCount = 0;
+    if (set.meshCount == 1)
+        set.meshes[0].instanceCount = uint32_t(n);
+    else if (set.meshCount > 1)
+        for (size_t p = 0; p < n; ++p)
+            ++set.meshes[ChooseParticleMesh(particles.randomSeed[p], set.meshCount)].instanceCount;
+    const ParticleInstanceLayout records = ComputeParticleInstanceLayout(layout.streams, kParticleStreamListBytes);
+    // Without custom streams a record is the transform, the colour and the frame, whatever list the
+    // layout was last built from.
+    const uint32_t stride =
+        useCustomVertexStreams ? records.stride : std::max(records.stride, kMeshParticleInstanceRecordBytes);
+    const uint64_t bytes = uint64_t(n) * stride;
+    if (n == 0 || bytes > kMaxDynamicChunkBytes ||
+        !EnsureParticleInstanceBuffer(renderer.GetInstanceBuffer(), device, uint32_t(n), stride))
+    {
+        ErrorStringObject(renderer.GetInstanceID(),
+                          "The instance data of a mesh particle system could not be made; its particles are "
+                          "not drawn this frame.");
+        return false;
+    }
+    set.instanceStride = stride;
+    const Mesh* first = renderer.GetCachedMesh(0);
+    set.usesMeshColors = first != nullptr && MeshHasChannel(*first, VertexChannel::kColor) ? 1 : 0;
+    ComputeParticleUVShift(modules, sheetWord, layout.uvSetCount, set.uvShift);
+    return true;
+}
+
 bool ParticleRendererCanInstance(const ParticleSystemRenderer& renderer)
 {
     if (!renderer.GetEnableGPUInstancing())
@@ -674,8 +837,9 @@ bool ParticleRendererCanInstance(const ParticleSystemRenderer& renderer)
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasInstancing)
         return false;
-    // Instance data is read from a buffer in the vertex program: ES 3.1 and later.
-    if (caps.renderer == GfxDeviceRenderer::OpenGLES20)
+    // Instance data is read from a buffer in the vertex program: ES 3.1 and later, on a device
+    // that makes compute buffers (a 3.2 driver under an ES 3.0 context makes none).
+    if (caps.renderer == GfxDeviceRenderer::OpenGLES20 || (caps.shaderCaps & kShaderCapsCompute) == 0)
         return false;
     if (caps.renderer == GfxDeviceRenderer::OpenGLES3 &&
         (caps.gles.majorVersion < 3 || (caps.gles.majorVersion == 3 && caps.gles.minorVersion < 1)))
@@ -776,8 +940,10 @@ void ParticleRendererPrepareGeometry(ParticleSystemRenderer* const* renderers, s
     dynamic_array<ParticleTrailJobData> trails(count, kMemTempAlloc);
     dynamic_array<uint32_t> trailBudgets(count, kMemTempAlloc);
     bool anyTrails = false;
+    dynamic_array<uint8_t> instanced(count, kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
     {
+        instanced[i] = 0;
         staged[i] = nullptr;
         requests[i] = ParticleRowRequest();
         trails[i] = ParticleTrailJobData();
@@ -786,12 +952,7 @@ void ParticleRendererPrepareGeometry(ParticleSystemRenderer* const* renderers, s
         if (renderer == nullptr)
             continue;
         ParticleNodeData& node = renderer->GetNodeData();
-        const ComputeBufferID keptBuffer = node.instanceBuffer;
-        const uint32_t keptCount = node.instanceBufferCount, keptStride = node.instanceBufferStride;
         node = ParticleNodeData();
-        node.instanceBuffer = keptBuffer;
-        node.instanceBufferCount = keptCount;
-        node.instanceBufferStride = keptStride;
         ParticleSystem* system = FindParticleSystem(*renderer);
         size_t n = 0;
         if (system != nullptr)
@@ -828,7 +989,23 @@ void ParticleRendererPrepareGeometry(ParticleSystemRenderer* const* renderers, s
         request.renderMode = uint16_t(mode);
         request.particleCount = node.particleCount;
         request.vertexStride = layout.stride;
-        if (mode == ParticleRenderMode::kMesh)
+        if (mode == ParticleRenderMode::kMesh && DrawsInstanced(*renderer))
+        {
+            // Drawn instanced: no row of copied geometry, one instance job below.
+            job->meshSet.instanced = 1;
+            PrepareMeshParticleSet(*renderer, job->meshSet, system->GetParticles(), has32BitIndices);
+            instanced[i] = SetupParticleInstancing(*renderer, job->meshSet, system->GetParticles(),
+                                                   system->GetModules(), job->params.sheetWord, layout,
+                                                   job->settings.useCustomVertexStreams, device);
+            request.particleCount = 0;
+            if (!instanced[i])
+            {
+                ReleaseParticleGeometryJobData(*job);
+                DeleteWithLabel(job, kMemTempJobAlloc);
+                staged[i] = nullptr;
+            }
+        }
+        else if (mode == ParticleRenderMode::kMesh)
         {
             request.drawable =
                 PrepareMeshParticleSet(*renderer, job->meshSet, system->GetParticles(), has32BitIndices);
@@ -841,6 +1018,7 @@ void ParticleRendererPrepareGeometry(ParticleSystemRenderer* const* renderers, s
                                   "supported on this platform.");
         }
     }
+    ScheduleInstanceJobs(renderers, staged.data(), instanced.data(), count, device);
     // The device's chunk has one vertex stride, so each stride gets a chunk (and its own shared
     // index block) of its own.
     dynamic_array<ParticleRowRequest> group(count, kMemTempAlloc);

@@ -103,6 +103,8 @@ using ParticleMeshWriter = void (*)(const MeshParticleSet& meshes, const Particl
 // Brings the renderer's layout up to date (force: rebuild even when its key is not 0) and answers
 // it. Main thread.
 using ParticleLayoutBuilder = ParticleVertexLayout (*)(ParticleSystemRenderer& renderer, bool force);
+// Whether the renderer's mesh particles are drawn instanced this frame. Main thread.
+using ParticleInstancingQuery = bool (*)(const ParticleSystemRenderer& renderer);
 
 // Main thread, at start-up (or in tests); a null writer empties the slot.
 void RegisterParticleQuadWriter(ParticleQuadWriterKind kind, ParticleQuadWriterSet set,
@@ -110,6 +112,8 @@ void RegisterParticleQuadWriter(ParticleQuadWriterKind kind, ParticleQuadWriterS
 void RegisterParticleMeshWriter(ParticleMeshAlignment alignment, bool severalMeshes,
                                 ParticleMeshWriter writer);
 void RegisterParticleLayoutBuilder(ParticleLayoutBuilder builder);
+// Null (the default) asks ParticleRendererCanInstance.
+void RegisterParticleInstancingQuery(ParticleInstancingQuery query);
 // Empties every slot.
 void ClearParticleGeometryWriters();
 // Fills the quad slots with the engine's quad writers and the layout slot with the renderer's own
@@ -161,6 +165,22 @@ ParticleInstanceLayout ComputeParticleInstanceLayout(const uint8_t* streams, int
 // The four sheet shift values of instanced mesh particles.
 void ComputeParticleUVShift(const ParticleModuleSet& modules, uint32_t sheetWord, uint32_t meshUVSetCount,
                             float out[4]);
+
+// The instanced branch of the mesh set (its instanced flag set, the meshes counted): each mesh's
+// instance count (every particle counts for the mesh it chooses), the record stride of the layout,
+// the renderer's instance buffer made or kept for count records, the sheet shift and whether the
+// first mesh's colours are used. False, with an error logged, when no buffer holds the records; the
+// renderer then draws no mesh particles this frame.
+bool SetupParticleInstancing(ParticleSystemRenderer& renderer, MeshParticleSet& set,
+                             const ParticleStorage& particles, const ParticleModuleSet& modules,
+                             uint32_t sheetWord, const ParticleVertexLayout& layout, bool useCustomVertexStreams,
+                             GfxDevice& device);
+// Keeps the buffer when it holds at least count records of stride bytes on this device, else makes
+// it anew (false, nothing held, when the device gives none). Main thread.
+bool EnsureParticleInstanceBuffer(ParticleInstanceBuffer& buffer, GfxDevice& device, uint32_t count,
+                                  uint32_t stride);
+// Gives the device buffer and its identity back; safe to repeat. Main thread.
+void ReleaseParticleInstanceBuffer(ParticleInstanceBuffer& buffer);
 
 // Whether the renderer draws its mesh particles instanced: GPU instancing on, the device can
 // instance and read compute buffers in vertex programs, and the first material's shader has an

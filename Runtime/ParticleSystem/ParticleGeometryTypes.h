@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GeometryJobTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Jobs/JobTypes.h"
 
+class GfxDevice;
 struct SharedMeshData;
 
 inline constexpr int kMeshParticleMaxMeshes = 4;
@@ -19,6 +21,9 @@ inline constexpr uint32_t kParticleQuadsPerChunk = 16384;
 // Trail vertices: plain and with lighting data.
 inline constexpr uint32_t kParticleTrailVertexSize = 24;
 inline constexpr uint32_t kParticleLitTrailVertexSize = 52;
+// An instance record of mesh particles without custom streams: the 3 x 4 transform, the colour and
+// the sheet frame.
+inline constexpr uint32_t kMeshParticleInstanceRecordBytes = 56;
 
 enum class MeshParticleIndexFormat : uint32_t
 {
@@ -76,9 +81,19 @@ struct ParticleNodeData
     uint32_t trailVertexCount = 0;
     uint32_t trailVertexOffset = 0;
     uint8_t trailLighting = 0;
-    // The instance data of instanced mesh particles: the buffer (0 for none) and its element count
-    // and stride; kept between frames.
+    // The instance data of instanced mesh particles: the renderer's buffer (0 for none) and the
+    // geometry-job fence whose end uploads this frame's records into it (0 for none).
     ComputeBufferID instanceBuffer = 0;
-    uint32_t instanceBufferCount = 0;
-    uint32_t instanceBufferStride = 0;
+    GeometryJobFence instanceUpload = kNoGeometryJobFence;
+};
+
+// The instance buffer of a renderer drawing mesh particles instanced: count records of stride bytes
+// on the device that made it. Kept between frames; replaced when too small or of another stride.
+struct ParticleInstanceBuffer
+{
+    GfxDevice* device = nullptr;
+    ComputeBufferID id = 0;
+    GfxBuffer* buffer = nullptr;
+    uint32_t count = 0;
+    uint32_t stride = 0;
 };

@@ -787,7 +787,7 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
 uint32_t MeshParticleInstanceRecordBytes(bool useCustomVertexStreams, const ParticleVertexLayout& layout)
 {
     if (!useCustomVertexStreams)
-        return 56;
+        return kMeshParticleInstanceRecordBytes;
     return ComputeParticleInstanceLayout(layout.streams, kParticleStreamListBytes).stride;
 }
 

@@ -10,9 +10,15 @@
 #include "Runtime/GfxDevice/GfxDeviceGeometryJobs.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleTrailGeometry.h"
+#include "Runtime/Shaders/MaterialRendering.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -115,12 +121,73 @@ void DrawParticleNode(GfxDevice& device, const RenderNode& node, int32_t subMesh
     DrawParticleBatch<kMask>(device, &node, &item, 1, 0, options);
 }
 
-// Mesh particles drawn from the copied geometry share the quad path's draws; the table keeps them
-// apart so the instanced draw can join them.
+// The material record of a node's entry (null for none).
+SharedMaterialData* NodeMaterial(const RenderNode& node, int32_t index)
+{
+    const RenderNodeMaterialEntry& entry = node.materialEntry;
+    if (!entry.IsArray())
+        return index == 0 || node.materialCount <= 1 ? entry.material : nullptr;
+    if (index < 0 || index >= node.materialCount || entry.entries == nullptr)
+        return nullptr;
+    return entry.entries[index].material;
+}
+
+template <int kMask>
+void DrawMeshParticleBatch(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* run, size_t count,
+                           uint32_t channelMask, const RenderNodeRunOptions& options)
+{
+    (void)channelMask;
+    if (nodes == nullptr || run == nullptr || count == 0)
+        return;
+    Matrix4x4f identity;
+    Matrix4x4fSetIdentity(identity);
+    device.SetWorldMatrix(identity);
+    if (kMask != 0)
+        if (DeviceStencilState* state = GetParticleMaskStencilState(kMask))
+            device.SetStencilState(state, 1);
+    if (options.applyNodeState != nullptr)
+        options.applyNodeState(device, nodes[run[0].node], options.userData);
+    // Instanced nodes draw on their own; the copied ones (and all trails) as the quads do.
+    dynamic_array<RenderNodeRunItem> copied(kMemTempAlloc);
+    copied.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderNode& node = nodes[run[i].node];
+        const ParticleRenderNodeData* data = NodeData(node);
+        if (run[i].subMesh != kParticleTrailMaterialIndex && data != nullptr && data->data.meshSet.instanced != 0)
+        {
+            ParticleInstancedPass pass = ParticleInstancedPassSource();
+            pass.stencil = kMask != 0 ? GetParticleMaskStencilState(kMask) : nullptr;
+            pass.applyNodeState = options.applyNodeState;
+            pass.userData = options.userData;
+            DrawInstancedMeshParticles(device, node, *data, NodeMaterial(node, run[i].subMesh), pass);
+            continue;
+        }
+        copied.push_back(run[i]);
+    }
+    if (!copied.empty())
+        DrawParticleEntries(device, nodes, copied.data(), copied.size());
+}
+
+template <int kMask>
+void DrawMeshParticleNode(GfxDevice& device, const RenderNode& node, int32_t subMesh, uint32_t flags)
+{
+    RenderNodeRunItem item;
+    item.node = 0;
+    item.subMesh = subMesh;
+    RenderNodeRunOptions options;
+    options.drawFlags = flags;
+    DrawMeshParticleBatch<kMask>(device, &node, &item, 1, 0, options);
+}
+
+// Mesh particles first (instanced or copied), then quads, each in the three mask variants.
 constexpr ParticleDrawFunctions kDrawTable[6] = {
-    {&DrawParticleNode<0>, &DrawParticleBatch<0>}, {&DrawParticleNode<1>, &DrawParticleBatch<1>},
-    {&DrawParticleNode<2>, &DrawParticleBatch<2>}, {&DrawParticleNode<0>, &DrawParticleBatch<0>},
-    {&DrawParticleNode<1>, &DrawParticleBatch<1>}, {&DrawParticleNode<2>, &DrawParticleBatch<2>},
+    {&DrawMeshParticleNode<0>, &DrawMeshParticleBatch<0>},
+    {&DrawMeshParticleNode<1>, &DrawMeshParticleBatch<1>},
+    {&DrawMeshParticleNode<2>, &DrawMeshParticleBatch<2>},
+    {&DrawParticleNode<0>, &DrawParticleBatch<0>},
+    {&DrawParticleNode<1>, &DrawParticleBatch<1>},
+    {&DrawParticleNode<2>, &DrawParticleBatch<2>},
 };
 
 Vector3f AbsTimes(const Matrix4x4f& m, const Vector3f& v)
@@ -183,6 +250,87 @@ int32_t ParticleRendererBuildRenderNode(ParticleSystemRenderer& renderer, Render
     else
         node.flags = kParticleDraw16BitIndices;
     return index;
+}
+
+namespace
+{
+// What the batch draw set up before a pass application reset it.
+void RestoreDrawState(GfxDevice& device, const RenderNode& node, const ParticleInstancedPass& pass)
+{
+    if (pass.stencil != nullptr)
+        device.SetStencilState(pass.stencil, 1);
+    if (pass.applyNodeState != nullptr)
+        pass.applyNodeState(device, node, pass.userData);
+}
+} // namespace
+
+ParticleInstancedPass ParticleInstancedPassSource()
+{
+    ParticleInstancedPass source;
+    source.pass = const_cast<ShaderScript::Pass*>(GetImmediateDrawPassRecord().pass);
+    return source;
+}
+
+uint32_t DrawInstancedMeshParticles(GfxDevice& device, const RenderNode& node, const ParticleRenderNodeData& data,
+                                    SharedMaterialData* material, const ParticleInstancedPass& pass)
+{
+    const ParticleNodeData& d = data.data;
+    auto* renderer = dynamic_cast<ParticleSystemRenderer*>(node.renderer);
+    if (d.particleCount == 0 || d.instanceBuffer == 0 || renderer == nullptr)
+        return 0;
+    // The records of this frame reach the buffer when their job is ended.
+    device.EndGeometryJob(d.instanceUpload);
+    // The pass the loop applied, again with its instancing variant; afterwards without it, so that
+    // the next draw of the pass finds the program it expects.
+    int32_t channels = -1;
+    if (pass.pass != nullptr && material != nullptr)
+    {
+        ShaderKeywordSet keywords;
+        ShaderKeywordSetEnable(keywords, kShaderKeywordInstancingOn);
+        channels = MaterialApplyPassWithSharedData(device, *material, *pass.pass, keywords);
+        RestoreDrawState(device, node, pass);
+    }
+    static const int32_t kUVShift = FastPropertyNameFromString("durez_ParticleUVShiftData");
+    static const int32_t kUseMeshColors = FastPropertyNameFromString("durez_ParticleUseMeshColors");
+    static const int32_t kInstanceData = FastPropertyNameFromString("durez_ParticleInstanceData");
+    static const int32_t kBaseInstance = FastPropertyNameFromString("durez_BaseInstanceID");
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetVector(kUVShift, d.meshSet.uvShift);
+    sheet.SetFloat(kUseMeshColors, d.meshSet.usesMeshColors != 0 ? 1.0f : 0.0f);
+    sheet.SetBuffer(kInstanceData, intptr_t(d.instanceBuffer));
+    uint32_t draws = 0, base = 0;
+    const uint32_t meshCount = std::min<uint32_t>(d.meshSet.meshCount, kMeshParticleMaxMeshes);
+    for (uint32_t i = 0; i < meshCount; ++i)
+    {
+        const uint32_t instances = d.meshSet.meshes[i].instanceCount;
+        Mesh* mesh = renderer->GetCachedMesh(int(i));
+        if (mesh == nullptr)
+            break;
+        const MeshDrawRange range = MeshGetSubMeshDrawRange(*mesh, 0, 0);
+        MeshBuffers buffers;
+        const uint32_t mask =
+            channels >= 0 ? uint32_t(channels) : mesh->GetSharedData().vertexData.GetChannelMask();
+        if (instances != 0 && range.indexCount != 0 &&
+            MeshGetMeshBuffers(*mesh, buffers, mask, nullptr, MeshBuffersMode::kFull) &&
+            buffers.indexBuffer != nullptr)
+        {
+            sheet.SetFloat(kBaseInstance, float(base) + 0.5f);
+            device.ApplyShaderPropertiesCopied(sheet);
+            DrawBuffersRange draw = MeshDrawRangeForDevice(range);
+            draw.instanceCount = instances;
+            device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &draw, 1,
+                               buffers.vertexDeclaration);
+            ++draws;
+        }
+        base += instances;
+    }
+    if (pass.pass != nullptr && material != nullptr)
+    {
+        ShaderKeywordSet plain;
+        MaterialApplyPassWithSharedData(device, *material, *pass.pass, plain);
+        RestoreDrawState(device, node, pass);
+    }
+    return draws;
 }
 
 void AppendParticleDraws(const ParticleRenderNodeData& node, dynamic_array<DynamicVBODrawParams>& out)

@@ -17,6 +17,8 @@
 
 class ParticleSystemRenderer;
 class RenderNodeQueue;
+struct DeviceStencilState;
+struct SharedMaterialData;
 struct Matrix4x4f;
 struct RenderNodeSetup;
 struct Vector3f;
@@ -48,6 +50,30 @@ int32_t ParticleRendererBuildRenderNode(ParticleSystemRenderer& renderer, Render
 // The draws of one node's particles: quads in chunks of at most 16384 over the shared index block,
 // meshes in one draw; nothing for mode 5, no particles or a mesh set drawing nothing.
 void AppendParticleDraws(const ParticleRenderNodeData& node, dynamic_array<DynamicVBODrawParams>& out);
+
+// The pass an instanced draw applies again with its instancing variant: the one the render loop
+// set up last (null: the draw keeps the device's current program).
+namespace ShaderScript
+{
+struct Pass;
+}
+struct ParticleInstancedPass
+{
+    ShaderScript::Pass* pass = nullptr;
+    // Set again after each application of the pass: the mask's stencil state (null for none, with
+    // its reference 1) and the node's own state.
+    DeviceStencilState* stencil = nullptr;
+    void (*applyNodeState)(GfxDevice& device, const RenderNode& node, void* userData) = nullptr;
+    void* userData = nullptr;
+};
+ParticleInstancedPass ParticleInstancedPassSource();
+// The instanced draw of a node's mesh particles: ends the upload of the frame's instance records,
+// applies the pass with "INSTANCING_ON" (then again without), and draws each cached mesh's first
+// sub-mesh instanced, its first record given by "durez_BaseInstanceID" (the records before it +
+// 0.5), the buffer as "durez_ParticleInstanceData" beside the sheet shift and the mesh-colour flag.
+// Answers the draws made.
+uint32_t DrawInstancedMeshParticles(GfxDevice& device, const RenderNode& node, const ParticleRenderNodeData& data,
+                                    SharedMaterialData* material, const ParticleInstancedPass& pass);
 
 // The renderer's world and local boxes from its system's bounds (simulation-space minimum and
 // maximum): world space simulations keep them as the world box; others place them with

@@ -71,12 +71,35 @@ void ReleaseMaskStencilStates()
         state = nullptr;
 }
 
+// Before the device goes, every renderer's instance buffer goes back to it (once the frame's
+// renderer jobs are done); a later frame makes one on the next device.
+void ReleaseInstanceBuffers()
+{
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    FindAllObjectsOfType(ParticleSystemRenderer::GetClassRuntimeType(), renderers, ObjectSortMode::kByInstanceID);
+    bool waited = false;
+    for (Object* object : renderers)
+    {
+        ParticleInstanceBuffer& buffer = static_cast<ParticleSystemRenderer*>(object)->GetInstanceBuffer();
+        if (buffer.device == nullptr)
+            continue;
+        if (!waited)
+            WaitForManagerJobs();
+        waited = true;
+        ReleaseParticleInstanceBuffer(buffer);
+        static_cast<ParticleSystemRenderer*>(object)->GetNodeData().instanceBuffer = 0;
+    }
+}
+
 void OnGraphicsDeviceEvent(int32_t event)
 {
     if (event == 0)
         MakeMaskStencilStates();
     else if (event == 1)
+    {
+        ReleaseInstanceBuffers();
         ReleaseMaskStencilStates();
+    }
 }
 
 // The renderer's own message: every other mesh message leaves the cache as it is.
@@ -196,6 +219,13 @@ void ParticleSystemRenderer::MainThreadCleanup()
 {
     for (MeshUserNode& link : m_MeshUserLinks)
         link.Unlink();
+    // An instance job of this frame may still write the staging block of the buffer's upload.
+    if (m_InstanceBuffer.buffer != nullptr || m_InstanceBuffer.id != 0)
+    {
+        WaitForManagerJobs();
+        ReleaseParticleInstanceBuffer(m_InstanceBuffer);
+    }
+    m_NodeData.instanceBuffer = 0;
     Super::MainThreadCleanup();
 }
 

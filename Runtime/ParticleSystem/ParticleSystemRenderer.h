@@ -103,9 +103,10 @@ public:
     void OnParticleSystemUpdated(bool afterUpdate);
     // The system's settings changed in a way the renderer's data depends on.
     void RefreshParticleData();
-    // Whether the particle system may cull itself on this renderer's visibility. False for now, so
-    // an invisible system keeps updating.
-    bool TakesPartInParticleCulling() const { return false; }
+    // Whether the particle system may cull itself on this renderer's visibility: while the renderer
+    // is in the scene, where cameras can see it again (a renderer out of it never hears it became
+    // visible, so its system must not stop updating on its account).
+    bool TakesPartInParticleCulling() const { return IsInScene(); }
     // What the renderer asks of the particle arrays: mesh particles keep an axis of rotation; the
     // noise arrays are kept while the built layout lists a noise stream.
     void FillArrayRequests(ParticleArrayRequests& requests) const;
@@ -200,6 +201,9 @@ public:
     // The frame block the camera's geometry step writes and the render node copies.
     ParticleNodeData& GetNodeData() { return m_NodeData; }
     const ParticleNodeData& GetNodeData() const { return m_NodeData; }
+    // The instance buffer of instanced mesh particles (kept between frames); the renderer's cleanup
+    // releases it once the frame's geometry work is done.
+    ParticleInstanceBuffer& GetInstanceBuffer() { return m_InstanceBuffer; }
 
 private:
     template <class TransferFunction>
@@ -242,6 +246,7 @@ private:
     MeshUserNode m_MeshUserLinks[kParticleSystemRendererMeshSlots];
     dynamic_array<uint32_t> m_StripIndices[kParticleSystemRendererMeshSlots];
     ParticleNodeData m_NodeData;
+    ParticleInstanceBuffer m_InstanceBuffer;
 };
 
 // The stencil state of a mask interaction as the draws use it (GetDrawnMaskInteraction); null

@@ -620,10 +620,10 @@ const StoredField kParticleSystemRendererFields[] = {
          Particles(c).SetVertexStreams(streams.data(), int(streams.size()));
          return true;
      }},
-    REFERENCE_FIELD("m_Mesh"),
-    REFERENCE_FIELD("m_Mesh1"),
-    REFERENCE_FIELD("m_Mesh2"),
-    REFERENCE_FIELD("m_Mesh3"),
+    PATH_FIELD("m_Mesh"),
+    PATH_FIELD("m_Mesh1"),
+    PATH_FIELD("m_Mesh2"),
+    PATH_FIELD("m_Mesh3"),
     NUMBER_FIELD("m_MaskInteraction", StoredKind::kInteger, 0, 2,
                  Particles(c).SetMaskInteraction(int32_t(v))),
 };
@@ -1402,6 +1402,26 @@ bool ResolveDirectorReferences(const PendingComponentReference& pending,
         director.SetReferenceValue(pending.names[i].c_str(), objects[i]);
     return true;
 }
+
+// A particle renderer's mesh slot ("m_Mesh", "m_Mesh1" to "m_Mesh3"): a listed mesh by its path or
+// a built-in mesh by its resource name ("Cube.fbx"), or null.
+bool ResolveParticleRendererMesh(const PendingComponentReference& pending,
+                                 const std::function<Object*(const std::string& path)>& find, std::string& error)
+{
+    const std::string& field = pending.field;
+    const int slot = field == "m_Mesh" ? 0 : field == "m_Mesh1" ? 1 : field == "m_Mesh2" ? 2 : field == "m_Mesh3" ? 3 : -1;
+    const std::string& path = pending.paths.empty() ? std::string() : pending.paths[0];
+    Object* target = path.empty() ? nullptr : find(path);
+    if (slot < 0 || (!path.empty() && (target == nullptr || !target->Is<Mesh>())))
+    {
+        error = pending.where + ": \"" + path +
+                "\" names no mesh of the description (listed meshes by their path, built-in meshes by their "
+                "resource name)";
+        return false;
+    }
+    As<ParticleSystemRenderer>(*pending.component).SetMesh(slot, PPtr<Mesh>(static_cast<Mesh*>(target)));
+    return true;
+}
 } // namespace
 
 bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
@@ -1499,6 +1519,12 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
             ReflectionProbe& probe = As<ReflectionProbe>(component);
             (pending.field == "m_BakedTexture" ? probe.m_BakedTexture : probe.m_CustomBakedTexture) =
                 PPtr<Texture>(static_cast<Texture*>(target));
+            continue;
+        }
+        if (component.Is<ParticleSystemRenderer>() && pending.field.compare(0, 6, "m_Mesh") == 0)
+        {
+            if (!ResolveParticleRendererMesh(pending, find, error))
+                return false;
             continue;
         }
         const bool wantsFlare = pending.field == "m_Flare";

@@ -1590,6 +1590,11 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
             if (listedPath == path)
                 return FindObjectInInstanceIDMap(
                     GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, pathID));
+        // The built-in meshes by their resource names, in the default resources.
+        for (const PlayerDataBuiltinMesh& mesh : kPlayerDataBuiltinMeshes)
+            if (path == mesh.resourceName)
+                return FindObjectInInstanceIDMap(
+                    GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, mesh.pathID));
         // Sprites are found where script fields find them.
         const auto sprite = textAssets.find(path);
         return sprite != textAssets.end() ? dynamic_cast<Sprite*>(sprite->second) : nullptr;

@@ -414,7 +414,13 @@ public:
         {
             if (!(*keywords)[i].IsString())
                 return Fail(where + ".keywords", "must hold strings");
-            ShaderKeywordSetEnable(program.m_KeywordSet, ShaderKeywordGetOrCreate((*keywords)[i].GetString()));
+            const std::string name = (*keywords)[i].GetString();
+            ShaderKeywordSetEnable(program.m_KeywordSet, ShaderKeywordGetOrCreate(name.c_str()));
+            // A pass with an instancing variant says so: renderers that draw instanced look for it.
+            if (name == kInstancingKeywordName)
+                pass.m_HasInstancingVariant = true;
+            else if (name == kProceduralInstancingKeywordName)
+                pass.m_HasProceduralInstancingVariant = true;
         }
         bool defineKeywords = false;
         if (!Bool(object, "defineKeywords", where, defineKeywords))

@@ -34,7 +34,9 @@
 // A pass with "use" names another shader's pass; one with "grab" is a grab pass into that texture.
 // A variant with "defineKeywords": true gets its keywords as "#define NAME 1" lines in its GLSL
 // texts (after each "#version" line, or at the start of a text without one), so that one program
-// file serves every variant of a pass; Metal texts are stored as given.
+// file serves every variant of a pass; Metal texts are stored as given. A variant with the keyword
+// "INSTANCING_ON" marks its pass as having an instancing variant, one with "PROCEDURAL_INSTANCING_ON"
+// as having a procedural-instancing variant (the stored pass flags the renderers read).
 //
 // Everything given is checked: unknown keys, wrong kinds, files that cannot be read and counts
 // past the limits below fail with "<where>: <what>". With checkGlsl each "gles20" and "gles30" file
@@ -51,6 +53,8 @@
 #include "Tools/ShaderWriter/ShaderBlobWriter.h"
 
 inline constexpr size_t kShaderDescriptionMaxItems = 4096;
+inline constexpr char kInstancingKeywordName[] = "INSTANCING_ON";
+inline constexpr char kProceduralInstancingKeywordName[] = "PROCEDURAL_INSTANCING_ON";
 inline constexpr size_t kShaderDescriptionMaxFileSize = 4u << 20;
 
 // Reads a file the description names; false with error when it cannot.

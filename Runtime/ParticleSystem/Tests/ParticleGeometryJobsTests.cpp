@@ -8,17 +8,22 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Allocator/PagedBuffer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleRenderNodes.h"
@@ -1068,5 +1073,226 @@ TEST_F(ParticleGeometryStepTest, TheNodeCarriesTheFrameBlockAndTheTablesEntry)
     }
     // The memory device ends the pending chunk while it is still whole.
     device.EndGeometryJobFrame();
+}
+} // namespace
+
+namespace
+{
+bool AlwaysInstanced(const ParticleSystemRenderer&)
+{
+    return true;
+}
+
+ParticleVertexLayout InstancedRendererLayout(ParticleSystemRenderer& renderer, bool)
+{
+    renderer.BuildVertexLayout(true);
+    return renderer.GetVertexLayout();
+}
+
+// A memory device that also keeps the base instance each applied sheet gives.
+class InstanceSheetDevice : public MemoryGfxDevice
+{
+public:
+    void ApplyShaderPropertiesCopied(const ShaderPropertySheet& sheet) override
+    {
+        const int found =
+            sheet.Find(FastPropertyNameFromString("durez_BaseInstanceID"), ShaderPropertyKind::Float);
+        baseInstances.push_back(found >= 0 ? sheet.GetFloat(found) : -1.0f);
+        const int buffer =
+            sheet.Find(FastPropertyNameFromString("durez_ParticleInstanceData"), ShaderPropertyKind::Buffer);
+        instanceBuffers.push_back(buffer >= 0);
+    }
+    std::vector<float> baseInstances;
+    std::vector<bool> instanceBuffers;
+};
+
+class ParticleInstancingTest : public ParticleMeshSetTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleMeshSetTest::SetUp();
+        RegisterParticleMeshWriters();
+        RegisterParticleLayoutBuilder(&InstancedRendererLayout);
+        RegisterParticleInstancingQuery(&AlwaysInstanced);
+        device = std::make_unique<InstanceSheetDevice>();
+        // Meshes upload into the current device.
+        SetGfxDevice(device.get());
+    }
+    // The buffers go back to the device before it goes, the renderers after.
+    void TearDown() override
+    {
+        for (ParticleSystemRenderer* renderer : made)
+            ReleaseParticleInstanceBuffer(renderer->GetInstanceBuffer());
+        device->EndGeometryJobFrame();
+        // The meshes' buffers go with the objects, before the device.
+        ParticleMeshSetTest::TearDown();
+        SetGfxDevice(nullptr);
+        device.reset();
+    }
+    ParticleSystemRenderer* Instanced(uint32_t particles, uint32_t meshes)
+    {
+        ParticleSystemRenderer* renderer = NewMeshSystem(particles, 24, 36);
+        if (renderer == nullptr)
+            return nullptr;
+        for (uint32_t m = 1; m < meshes; ++m)
+            renderer->SetMesh(int(m), PPtr<Mesh>(NewMesh(3 + m, 3)));
+        // The instanced draws take the meshes' own buffers.
+        for (int m = 0; m < int(meshes); ++m)
+            if (Mesh* mesh = renderer->GetCachedMesh(m))
+                MeshCreateMesh(*mesh);
+        for (uint32_t p = 0; p < particles; ++p)
+            lastSystem->GetParticles().randomSeed[p] = 977u * p + 13u;
+        made.push_back(renderer);
+        return renderer;
+    }
+    std::vector<ParticleSystemRenderer*> made;
+    std::unique_ptr<InstanceSheetDevice> device;
+};
+
+// Each mesh's instance count is the number of particles choosing it; the records are 56 bytes; the
+// buffer is kept while it is large enough and of the stride, and made anew otherwise.
+TEST_F(ParticleInstancingTest, CountsStrideAndTheKeptBuffer)
+{
+    ParticleSystemRenderer* renderer = Instanced(40, 3);
+    ASSERT_NE(renderer, nullptr);
+    const ParticleStorage& particles = lastSystem->GetParticles();
+    MeshParticleSet set;
+    set.instanced = 1;
+    ASSERT_TRUE(PrepareMeshParticleSet(*renderer, set, particles, true));
+    ASSERT_EQ(set.meshCount, 3u);
+    // No copied geometry is counted for an instanced set.
+    EXPECT_EQ(set.totalVertexCount, 0u);
+    renderer->BuildVertexLayout(true);
+    ASSERT_TRUE(SetupParticleInstancing(*renderer, set, particles, lastSystem->GetModules(), 0,
+                                        renderer->GetVertexLayout(), false, *device));
+    uint32_t expected[3] = {};
+    for (size_t p = 0; p < 40; ++p)
+        ++expected[ChooseParticleMesh(particles.randomSeed[p], 3)];
+    uint32_t total = 0;
+    for (uint32_t m = 0; m < 3; ++m)
+    {
+        EXPECT_EQ(set.meshes[m].instanceCount, expected[m]) << m;
+        EXPECT_GT(set.meshes[m].instanceCount, 0u) << m;
+        total += set.meshes[m].instanceCount;
+    }
+    EXPECT_EQ(total, 40u);
+    EXPECT_EQ(set.instanceStride, kMeshParticleInstanceRecordBytes);
+    EXPECT_EQ(set.usesMeshColors, 0u);
+    const ParticleInstanceBuffer first = renderer->GetInstanceBuffer();
+    ASSERT_NE(first.buffer, nullptr);
+    EXPECT_NE(first.id, 0u);
+    EXPECT_EQ(first.count, 40u);
+    EXPECT_EQ(first.buffer->desc.size, 40u * kMeshParticleInstanceRecordBytes);
+    // Fewer records keep the buffer, more make it anew, as does another stride.
+    EXPECT_TRUE(EnsureParticleInstanceBuffer(renderer->GetInstanceBuffer(), *device, 12, 56));
+    EXPECT_EQ(renderer->GetInstanceBuffer().buffer, first.buffer);
+    EXPECT_TRUE(EnsureParticleInstanceBuffer(renderer->GetInstanceBuffer(), *device, 41, 56));
+    EXPECT_EQ(renderer->GetInstanceBuffer().count, 41u);
+    EXPECT_TRUE(EnsureParticleInstanceBuffer(renderer->GetInstanceBuffer(), *device, 41, 60));
+    EXPECT_EQ(renderer->GetInstanceBuffer().stride, 60u);
+    // None at all, or more than a staging block may hold, is refused and holds nothing.
+    EXPECT_FALSE(EnsureParticleInstanceBuffer(renderer->GetInstanceBuffer(), *device, 0, 56));
+    EXPECT_EQ(renderer->GetInstanceBuffer().buffer, nullptr);
+    EXPECT_FALSE(EnsureParticleInstanceBuffer(renderer->GetInstanceBuffer(), *device, 1u << 30, 56));
+    EXPECT_EQ(renderer->GetInstanceBuffer().id, 0u);
+    for (MeshParticleSource& mesh : set.meshes)
+        if (mesh.vertexData != nullptr)
+            SharedMeshDataRelease(mesh.vertexData);
+}
+
+// The geometry step writes no row for an instanced renderer: its instance job writes one record a
+// particle (the transform by columns, the colour, the frame), uploaded into the renderer's buffer
+// when the job is ended.
+TEST_F(ParticleInstancingTest, TheInstanceJobWritesOneRecordAParticleIntoTheBuffer)
+{
+    ParticleSystemRenderer* renderer = Instanced(3, 1);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(Prepare(*device, {renderer}));
+    const ParticleNodeData& node = renderer->GetNodeData();
+    EXPECT_EQ(node.meshSet.instanced, 1u);
+    EXPECT_EQ(node.meshSet.meshes[0].instanceCount, 3u);
+    ASSERT_NE(node.instanceBuffer, 0u);
+    ASSERT_NE(node.instanceUpload, kNoGeometryJobFence);
+    for (const std::string& line : device->log)
+        EXPECT_EQ(line.find("AcquireChunk"), std::string::npos) << line;
+    device->EndGeometryJob(node.instanceUpload);
+    const std::vector<uint8_t>& bytes = device->compute[node.instanceBuffer];
+    ASSERT_EQ(bytes.size(), 3u * kMeshParticleInstanceRecordBytes);
+    for (uint32_t p = 0; p < 3; ++p)
+    {
+        float record[12];
+        std::memcpy(record, bytes.data() + p * kMeshParticleInstanceRecordBytes, sizeof(record));
+        // The translation column is the particle's position, x = 1, 2, 3.
+        EXPECT_FLOAT_EQ(record[9], float(p + 1)) << p;
+        EXPECT_FLOAT_EQ(record[10], 0.0f) << p;
+        EXPECT_FLOAT_EQ(record[11], 0.0f) << p;
+        uint32_t colour = 0;
+        std::memcpy(&colour, bytes.data() + p * kMeshParticleInstanceRecordBytes + 48, 4);
+        EXPECT_EQ(colour, 0xFFFFFFFFu) << p;
+    }
+    // Ended once, the upload is not made again.
+    const size_t uploads = device->log.size();
+    device->EndGeometryJob(node.instanceUpload);
+    EXPECT_EQ(device->log.size(), uploads);
+}
+
+// Two meshes with 3 and 5 instances: two instanced draws, the second starting at record 3, each
+// with the instance buffer bound.
+TEST_F(ParticleInstancingTest, EachMeshDrawsItsInstancesFromItsFirstRecord)
+{
+    ParticleSystemRenderer* renderer = Instanced(8, 2);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(EnsureParticleInstanceBuffer(renderer->GetInstanceBuffer(), *device, 8, 56));
+    ParticleRenderNodeData data;
+    data.renderMode = uint32_t(ParticleRenderMode::kMesh);
+    data.data.particleCount = 8;
+    data.data.instanceBuffer = renderer->GetInstanceBuffer().id;
+    data.data.meshSet.instanced = 1;
+    data.data.meshSet.meshCount = 2;
+    data.data.meshSet.meshes[0].instanceCount = 3;
+    data.data.meshSet.meshes[1].instanceCount = 5;
+    RenderNode node;
+    node.renderer = renderer;
+    node.customData = &data;
+    device->log.clear();
+    EXPECT_EQ(DrawInstancedMeshParticles(*device, node, data, nullptr, ParticleInstancedPass()), 2u);
+    std::vector<std::string> draws;
+    for (const std::string& line : device->log)
+        if (line.rfind("DrawBuffers", 0) == 0)
+            draws.push_back(line);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_NE(draws[0].find(" x3]"), std::string::npos) << draws[0];
+    EXPECT_NE(draws[1].find(" x5]"), std::string::npos) << draws[1];
+    ASSERT_EQ(device->baseInstances.size(), 2u);
+    EXPECT_FLOAT_EQ(device->baseInstances[0], 0.5f);
+    EXPECT_FLOAT_EQ(device->baseInstances[1], 3.5f);
+    EXPECT_TRUE(device->instanceBuffers[0]);
+    EXPECT_TRUE(device->instanceBuffers[1]);
+    // A node without its buffer, or without particles, draws nothing.
+    data.data.instanceBuffer = 0;
+    EXPECT_EQ(DrawInstancedMeshParticles(*device, node, data, nullptr, ParticleInstancedPass()), 0u);
+    data.data.instanceBuffer = renderer->GetInstanceBuffer().id;
+    data.data.particleCount = 0;
+    EXPECT_EQ(DrawInstancedMeshParticles(*device, node, data, nullptr, ParticleInstancedPass()), 0u);
+}
+} // namespace
+
+namespace
+{
+// Before the device goes, every renderer gives its instance buffer back to it.
+TEST_F(ParticleInstancingTest, TheInstanceBuffersGoBackBeforeTheDeviceGoes)
+{
+    ParticleSystemRenderer* renderer = Instanced(4, 1);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(EnsureParticleInstanceBuffer(renderer->GetInstanceBuffer(), *device, 4, 56));
+    GfxBuffer* buffer = renderer->GetInstanceBuffer().buffer;
+    ASSERT_EQ(device->memory.count(buffer), 1u);
+    GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].InvokeAllWith<int32_t>(1);
+    EXPECT_EQ(renderer->GetInstanceBuffer().device, nullptr);
+    EXPECT_EQ(renderer->GetInstanceBuffer().id, 0u);
+    EXPECT_EQ(device->memory.count(buffer), 0u);
+    // The device made again, the states come back for the draws that follow.
+    GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].InvokeAllWith<int32_t>(0);
 }
 } // namespace

@@ -709,8 +709,8 @@ TEST_F(ParticleRendererTest, ConsistencyOrdersTheSizesAndClampsTheNormalBlend)
     }
 }
 
-// Seen again, the renderer brings its culled system back; unseen, it leaves the system updating
-// while it takes no part in particle culling.
+// Seen again, the renderer brings its culled system back; unseen, it culls a system that can be
+// culled (and only such a one).
 TEST_F(ParticleRendererTest, VisibilityReachesTheParticleSystem)
 {
     GameObject* gameObject = NewGameObject("Seen");
@@ -726,9 +726,16 @@ TEST_F(ParticleRendererTest, VisibilityReachesTheParticleSystem)
     EXPECT_TRUE(r->IsVisible());
     r->BecameInvisible();
     EXPECT_FALSE(r->IsVisible());
-    EXPECT_FALSE(system->GetState().culled) << "no culling before the renderer draws";
-    system->GetState().culled = true;
+    EXPECT_TRUE(system->GetState().culled) << "an unseen system in the scene is culled";
     r->BecameVisible();
+    EXPECT_FALSE(system->GetState().culled);
+    // A system scripts changed, or one that cannot be simulated in closed form, keeps updating.
+    system->GetState().changedByScript = true;
+    r->BecameInvisible();
+    EXPECT_FALSE(system->GetState().culled);
+    system->GetState().changedByScript = false;
+    system->GetState().proceduralCapable = false;
+    r->BecameInvisible();
     EXPECT_FALSE(system->GetState().culled);
 }
 
@@ -736,7 +743,7 @@ TEST_F(ParticleRendererTest, ItDrawsNothingYetAndAsksOnlyForMeshAxes)
 {
     ParticleSystemRenderer* r = NewRenderer("Hooks");
     EXPECT_TRUE(r->IsInScene()) << "an enabled renderer on an active object is in the scene";
-    EXPECT_FALSE(r->TakesPartInParticleCulling());
+    EXPECT_TRUE(r->TakesPartInParticleCulling());
     r->OnParticleSystemUpdated(true);
     r->OnParticleSystemUpdated(false);
     r->RefreshParticleData();

@@ -41,6 +41,7 @@
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 #include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
@@ -1037,6 +1038,71 @@ TEST_F(PlayerDataParticlesTest, EveryRendererFieldReachesTheLoadedRenderer)
         EXPECT_EQ(r->GetVertexStream(i), 44 - i) << i;
     EXPECT_EQ(r->GetMaskInteraction(), 2);
     EXPECT_EQ(r->GetMesh(0), PPtr<Mesh>());
+}
+
+// The mesh slots take listed meshes by path and the built-in meshes by resource name; a path that
+// names no mesh refuses the description naming the slot.
+TEST_F(PlayerDataParticlesTest, TheMeshSlotsTakeListedAndBuiltInMeshes)
+{
+    const std::string meshes = R"(, "meshes": [{"path": "meshes/tri", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+                                                "subMeshes": [{"indices": [0, 1, 2]}]}]})";
+    auto scene = [&](const std::string& fields)
+    {
+        std::string json = Scene("{}", "{}", fields);
+        return json.substr(0, json.size() - 1) + meshes;
+    };
+    const struct
+    {
+        const char* fields;
+        const char* error;
+    } refused[] = {
+        {R"({"m_Mesh1": "meshes/none"})", "components[1].fields.m_Mesh1: \"meshes/none\" names no mesh"},
+        {R"({"m_Mesh": "Sphere.fbx"})", "components[1].fields.m_Mesh: \"Sphere.fbx\" names no mesh"},
+        {R"({"m_Mesh3": "textures/none"})", "components[1].fields.m_Mesh3: \"textures/none\" names no mesh"},
+    };
+    for (const auto& c : refused)
+    {
+        PlayerDataBuild build;
+        std::string error;
+        EXPECT_FALSE(Build(scene(c.fields), build, error)) << c.fields;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.fields << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    PlayerDataBuild build;
+    std::string error;
+    ASSERT_TRUE(Build(scene(R"({"m_RenderMode": 4, "m_Mesh": "Cube.fbx", "m_Mesh1": "meshes/tri",
+                                "m_Mesh2": null, "m_Mesh3": "pyramid.fbx"})"),
+                      build, error))
+        << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    struct UnloadAtEnd
+    {
+        ~UnloadAtEnd() { UnloadResourcesAndLevel(); }
+    } unloadAtEnd;
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    for (const PlayerDataFile& written : build.files)
+    {
+        const std::string path =
+            folder.Write("Data/" + written.name, std::string(written.bytes.begin(), written.bytes.end()));
+        if (written.name == "level0" || written.name == kPlayerDataResourcesName)
+            GetPersistentManager().SetPathRemap(written.name.c_str(), path.c_str());
+        else if (written.name.find(kPlayerDataDefaultResourcesName) != std::string::npos)
+            GetPersistentManager().SetPathRemap(kDefaultResourcesPath, path.c_str());
+    }
+    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), "level0"), 0);
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    FindAllObjectsOfType(ParticleSystemRenderer::GetClassRuntimeType(), renderers,
+                         ObjectSortMode::kByInstanceID);
+    ASSERT_EQ(renderers.size(), 1u);
+    const auto* r = static_cast<const ParticleSystemRenderer*>(renderers[0]);
+    PersistentManager& manager = GetPersistentManager();
+    EXPECT_EQ(r->GetMesh(0).GetInstanceID(), manager.GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, 10202));
+    EXPECT_EQ(r->GetMesh(3).GetInstanceID(), manager.GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, 10213));
+    EXPECT_EQ(r->GetMesh(2), PPtr<Mesh>());
+    const Mesh* tri = dynamic_cast<const Mesh*>(FindObjectInInstanceIDMap(r->GetMesh(1).GetInstanceID()));
+    ASSERT_NE(tri, nullptr);
+    EXPECT_EQ(tri->GetVertexCount(), 3u);
 }
 
 TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRepeat)

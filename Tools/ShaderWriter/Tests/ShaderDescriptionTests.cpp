@@ -395,6 +395,59 @@ TEST_F(ShaderDescription, KeywordDefinesFollowEachVersionLine)
         EXPECT_EQ(InsertGlslKeywordDefines(c.text, c.keywords), c.expected) << c.text;
 }
 
+// A pass with a variant keyed "INSTANCING_ON" is marked as having an instancing variant, one keyed
+// "PROCEDURAL_INSTANCING_ON" as having a procedural one; other keywords mark nothing.
+TEST_F(ShaderDescription, InstancingKeywordsMarkTheirPass)
+{
+    const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&)
+    {
+        bytes = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+                "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+        return true;
+    };
+    const struct
+    {
+        const char* keywords;
+        bool instancing;
+        bool procedural;
+    } cases[] = {
+        {R"([])", false, false},
+        {R"(["FOG_LINEAR"])", false, false},
+        {R"(["INSTANCING_ON"])", true, false},
+        {R"(["FOG_LINEAR", "INSTANCING_ON"])", true, false},
+        {R"(["PROCEDURAL_INSTANCING_ON"])", false, true},
+        {R"(["INSTANCING_ONE"])", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string json = std::string(R"({"name": "A", "subShaders": [ { "passes": [ { "variants": [
+            { "gles20": "a.glsl" }, { "keywords": )") +
+                                 c.keywords + R"(, "gles20": "a.glsl" } ] } ] } ]})";
+        DescribedShaderAsset asset;
+        std::string error;
+        ASSERT_TRUE(ParseShaderDescription(json, load, asset, error)) << c.keywords << error;
+        const SerializedPass& pass = asset.parsed.m_SubShaders[0].m_Passes[0];
+        EXPECT_EQ(pass.m_HasInstancingVariant, c.instancing) << c.keywords;
+        EXPECT_EQ(pass.m_HasProceduralInstancingVariant, c.procedural) << c.keywords;
+    }
+    // The particle mesh shader: its pass has the instancing variant, whose GLSL ES 3.10 program
+    // (the instance records from a storage buffer) passes the check as the plain ones do.
+    const std::string path = std::string(SHADER_TEST_DATA) + "/../../../Shaders/sample-particle-mesh.json";
+    DescribedShaderAsset asset;
+    std::string error;
+    std::string json, readError;
+    ASSERT_TRUE(ShaderFileLoaderBeside(path)("sample-particle-mesh.json", json, readError)) << readError;
+    ASSERT_TRUE(ParseShaderDescription(json, ShaderFileLoaderBeside(path), asset, error, true))
+        << error;
+    const SerializedPass& pass = asset.parsed.m_SubShaders[0].m_Passes[0];
+    EXPECT_TRUE(pass.m_HasInstancingVariant);
+    EXPECT_FALSE(pass.m_HasProceduralInstancingVariant);
+    const auto& vertex = pass.m_Programs[kShaderStageVertex].m_SubPrograms;
+    ASSERT_FALSE(vertex.empty());
+    EXPECT_TRUE(ShaderKeywordSetIsEnabled(vertex.back().m_KeywordSet, ShaderKeywordGetOrCreate("INSTANCING_ON")));
+    EXPECT_EQ(vertex.back().m_GpuProgramType, 4) << "the OpenGL ES 3 program";
+}
+
 // With "defineKeywords" a program that needs its variant's keyword defined passes the GLSL check;
 // without it the same program fails, and the key takes only true or false.
 TEST_F(ShaderDescription, DefinedKeywordsReachTheCheckedProgram)
