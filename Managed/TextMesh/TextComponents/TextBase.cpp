@@ -170,13 +170,21 @@ void TMP_TextBase::MarkAllDirty()
 void TMP_UIText::Construct()
 {
     m_SubMeshes = scripting::collections::NewStorage(TMP_SubMeshUI::ManagedClass(), kInitialSubMeshSlots);
+    m_LocalCorners =
+        scripting::collections::NewStorage(scripting::collections::ElementClassOf<RazezAraruz::Vector3>(), 4);
+    m_InitialBufferSize = kInitialSubMeshSlots;
     TMP_TextBase::Construct();
+    m_LastLossyScaleY = -1.0f;
 }
 
 void TMP_WorldText::Construct()
 {
     m_SubMeshes = scripting::collections::NewStorage(TMP_SubMesh::ManagedClass(), kInitialSubMeshSlots);
+    m_LocalCorners =
+        scripting::collections::NewStorage(scripting::collections::ElementClassOf<RazezAraruz::Vector3>(), 4);
+    m_InitialBufferSize = kInitialSubMeshSlots;
     TMP_TextBase::Construct();
+    m_LastLossyScaleY = -1.0f;
 }
 
 void TMP_TextBase::ApplyGradientPreset(TMP_ColorGradient* gradient)
@@ -337,6 +345,16 @@ void DescribeComponentOverrides(Builder& builder)
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DistanceFieldFactor, DistanceFieldFactorOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SubMeshPadding, SubMeshPaddingOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeneratedGeometry, UploadGeneratedGeometryOfText);
+    // The life cycle and the rebuild both components have.
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, Awake, Awake, "Awake");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::CanvasElementVirtuals, Rebuild, RebuildForStage, "Rebuild");
+    SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ForceRebuildIgnoringActiveState, scripting::kMethodPublic);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ForceRebuild, ForceRebuildOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkVerticesDirty, MarkVerticesDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, SetSubMeshesEnabledOfText);
 }
 } // namespace
 
@@ -353,10 +371,31 @@ SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh
                           "RecalculateMasking");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::MaterialModifierVirtuals, GetModifiedMaterial,
                           ModifyMaterialForMask, "GetModifiedMaterial");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDisable, OnDisableOfText,
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDisable, OnDisableOfUIText,
                           "OnDisable");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfUIText,
                           "OnDestroy");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnEnable, OnEnableOfUIText,
+                          "OnEnable");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnRectTransformDimensionsChange,
+                          OnRectTransformDimensionsChangeOfText, "OnRectTransformDimensionsChange");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnTransformParentChanged,
+                          OnTransformParentChangedOfText, "OnTransformParentChanged");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnCanvasHierarchyChanged,
+                          OnCanvasHierarchyChangedOfText, "OnCanvasHierarchyChanged");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDidApplyAnimationProperties,
+                          OnDidApplyAnimationPropertiesOfText, "OnDidApplyAnimationProperties");
+    SCRIPTING_METHOD(get_fitContainerToText, scripting::kMethodPublic);
+    SCRIPTING_METHOD(get_maskInset, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_maskInset, scripting::kMethodPublic);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetLocalRectCorners, GetLocalRectCornersBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetCombinedBounds, GetCombinedBoundsOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, UpdateMarginSize, UpdateMarginSizeOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenColor, TweenColorOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenAlpha, TweenAlphaOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshes, ClearMeshesOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadAllVertexData, UploadAllVertexDataOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, set_fitContainerToText, set_fitContainerToTextOfText);
 }
 SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName)
 {
@@ -367,4 +406,18 @@ SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", Te
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, GenerationViewScale, GenerationViewScaleOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearGeneratedGeometry, ClearGeneratedGeometryOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, CopiesVolumetricQuads, CopiesVolumetricQuadsOfText);
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnEnable, OnEnableOfWorldText,
+                          "OnEnable");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDisable, OnDisableOfWorldText,
+                          "OnDisable");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfWorldText,
+                          "OnDestroy");
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DestroySubMeshes, DestroySubMeshesOfText);
+    SCRIPTING_METHOD(get_sortingLayerID, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_sortingLayerID, scripting::kMethodPublic);
+    SCRIPTING_METHOD(get_sortingOrder, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_sortingOrder, scripting::kMethodPublic);
+    SCRIPTING_METHOD(get_maskMode, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_maskMode, scripting::kMethodPublic);
+    SCRIPTING_METHOD(AttachMeshesToFilters, scripting::kMethodPublic);
 }
