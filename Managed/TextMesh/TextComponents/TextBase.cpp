@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/TextMesh/Assets/StyleSheet.h"
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
 #include "Managed/TextMesh/TextComponents/SubMeshUI.h"
@@ -301,9 +302,10 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ComputeTextInfo, NothingBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeometry, NothingWithMeshBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadVertexData, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadVertexData, NothingWithFlagsBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadAllVertexData, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ShiftCharactersVertically, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ShiftCharactersVertically, NothingWithShiftBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ReloadFontAsset, NothingBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ApplyPerspectiveFilter, NothingBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, NothingWithFlagBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DestroySubMeshes, NothingBody);
@@ -355,6 +357,35 @@ void DescribeComponentOverrides(Builder& builder)
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, SetSubMeshesEnabledOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ShiftCharactersVertically, ShiftCharactersVerticallyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ReloadFontAsset, ReloadFontAssetOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeometry, UploadGeometryOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadVertexData, UploadVertexStreams);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadAllVertexData, UploadAllVertexDataOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetLocalRectCorners, GetLocalRectCornersBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetCombinedBounds, GetCombinedBoundsOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, UpdateMarginSize, UpdateMarginSizeOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, set_fitContainerToText, set_fitContainerToTextOfText);
+    SCRIPTING_METHOD(get_fitContainerToText, scripting::kMethodPublic);
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnRectTransformDimensionsChange,
+                          OnRectTransformDimensionsChangeOfText, "OnRectTransformDimensionsChange");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnTransformParentChanged,
+                          OnTransformParentChangedOfText, "OnTransformParentChanged");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDidApplyAnimationProperties,
+                          OnDidApplyAnimationPropertiesOfText, "OnDidApplyAnimationProperties");
+    // Both texts are layout size sources: the layout system runs their two layout-input passes and
+    // reads the sizes they keep.
+    using RazezAraruz::UI::LayoutSizeSourceVirtuals;
+    builder.template Implements<RazezAraruz::UI::ILayoutSizeSource>();
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalLayoutInput);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalLayoutInput);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minWidth, get_minWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredWidth, get_preferredWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleWidth, get_flexibleWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minHeight, get_minHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredHeight, get_preferredHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleHeight, get_flexibleHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_layoutPriority);
 }
 } // namespace
 
@@ -377,25 +408,13 @@ SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh
                           "OnDestroy");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnEnable, OnEnableOfUIText,
                           "OnEnable");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnRectTransformDimensionsChange,
-                          OnRectTransformDimensionsChangeOfText, "OnRectTransformDimensionsChange");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnTransformParentChanged,
-                          OnTransformParentChangedOfText, "OnTransformParentChanged");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnCanvasHierarchyChanged,
                           OnCanvasHierarchyChangedOfText, "OnCanvasHierarchyChanged");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfText, "OnDidApplyAnimationProperties");
-    SCRIPTING_METHOD(get_fitContainerToText, scripting::kMethodPublic);
     SCRIPTING_METHOD(get_maskInset, scripting::kMethodPublic);
     SCRIPTING_METHOD(set_maskInset, scripting::kMethodPublic);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetLocalRectCorners, GetLocalRectCornersBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetCombinedBounds, GetCombinedBoundsOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, UpdateMarginSize, UpdateMarginSizeOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenColor, TweenColorOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenAlpha, TweenAlphaOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshes, ClearMeshesOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadAllVertexData, UploadAllVertexDataOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, set_fitContainerToText, set_fitContainerToTextOfText);
 }
 SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName)
 {
@@ -413,6 +432,12 @@ SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", Te
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfWorldText,
                           "OnDestroy");
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DestroySubMeshes, DestroySubMeshesOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshesAndUpload, ClearMeshesOfText);
+    SCRIPTING_METHOD(GetMesh, scripting::kMethodPublic);
+    SCRIPTING_METHOD(GetMeshFilter, scripting::kMethodPublic);
+    SCRIPTING_METHOD(GetMeshRenderer, scripting::kMethodPublic);
+    SCRIPTING_METHOD(GetTransform, scripting::kMethodPublic);
+    SCRIPTING_METHOD(ApplyMaskType, scripting::kMethodPublic);
     SCRIPTING_METHOD(get_sortingLayerID, scripting::kMethodPublic);
     SCRIPTING_METHOD(set_sortingLayerID, scripting::kMethodPublic);
     SCRIPTING_METHOD(get_sortingOrder, scripting::kMethodPublic);

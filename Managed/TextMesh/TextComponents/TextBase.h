@@ -53,6 +53,11 @@
 #include "ScriptingRuntime/StringBuilder.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
+namespace RazezAraruz
+{
+struct MeshFilter;
+}
+
 namespace TextMesh
 {
 inline constexpr const char* kTextMeshFileName = "TextMesh.dll";
@@ -199,9 +204,10 @@ struct TMP_TextBaseMeshVirtuals
 {
     void (*ComputeTextInfo)(TMP_TextBase*);
     void (*UploadGeometry)(TMP_TextBase*, RazezAraruz::Mesh*, std::int32_t);
-    void (*UploadVertexData)(TMP_TextBase*);
+    void (*UploadVertexData)(TMP_TextBase*, std::int32_t);
     void (*UploadAllVertexData)(TMP_TextBase*);
-    void (*ShiftCharactersVertically)(TMP_TextBase*);
+    void (*ShiftCharactersVertically)(TMP_TextBase*, std::int32_t, std::int32_t, float);
+    void (*ReloadFontAsset)(TMP_TextBase*);
     void (*ApplyPerspectiveFilter)(TMP_TextBase*);
     void (*SetSubMeshesEnabled)(TMP_TextBase*, bool);
     void (*DestroySubMeshes)(TMP_TextBase*);
@@ -813,9 +819,17 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     {
         MeshVirtuals().UploadGeometry(this, mesh, bufferIndex);
     }
-    void UploadVertexData() { MeshVirtuals().UploadVertexData(this); }
+    // The streams selected by `flags` (kStream*) of every buffer to its mesh.
+    void UploadVertexData(std::int32_t flags) { MeshVirtuals().UploadVertexData(this, flags); }
     void UploadAllVertexData() { MeshVirtuals().UploadAllVertexData(this); }
-    void ShiftCharactersVertically() { MeshVirtuals().ShiftCharactersVertically(this); }
+    // Characters first .. last move down by `offset`: their corners and vertical metrics, and the
+    // corner vertices of the visible ones.
+    void ShiftCharactersVertically(std::int32_t first, std::int32_t last, float offset)
+    {
+        MeshVirtuals().ShiftCharactersVertically(this, first, last, offset);
+    }
+    // The font resolved again (the component's own resolver).
+    void ReloadFontAsset() { MeshVirtuals().ReloadFontAsset(this); }
     void ApplyPerspectiveFilter() { MeshVirtuals().ApplyPerspectiveFilter(this); }
     void SetSubMeshesEnabled(bool enabled) { MeshVirtuals().SetSubMeshesEnabled(this, enabled); }
     void DestroySubMeshes() { MeshVirtuals().DestroySubMeshes(this); }
@@ -841,6 +855,8 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     void NothingWithColor32Body(Color32) {}
     void NothingWithFloatBody(float) {}
     void NothingWithMeshBody(RazezAraruz::Mesh*, std::int32_t) {}
+    void NothingWithFlagsBody(std::int32_t) {}
+    void NothingWithShiftBody(std::int32_t, std::int32_t, float) {}
     float NoPaddingBody() { return 0.0f; }
     float NoPaddingForBody(Material*) { return 0.0f; }
     void TweenColorBody(Color, float, bool, bool) {}
@@ -885,6 +901,13 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     // The rebuild after its entry tests: padding, conversion, the size clamp, the resets and the
     // generation pass.
     void RegenerateChanged();
+    // The components' ShiftCharactersVertically and ReloadFontAsset (the same on both).
+    void ShiftCharactersVerticallyOfText(std::int32_t first, std::int32_t last, float offset);
+    void ReloadFontAssetOfText() { ResolveFontAsset(); }
+    // The bounds of the text's mesh, widened in x and y by the meshes of the sub-meshes in `slots`
+    // from slot 1 to the first missing one; zero depth.
+    template <class SubMeshType>
+    RazezAraruz::Bounds CombineSubMeshBounds(scripting::Array* slots);
     // v = scale x factor x (1 - width reduction), negated for bold, into the y of the second UV of
     // each visible glyph's four vertices (buffers below `buffers` only).
     void WriteDistanceFieldScales(float factor, std::int32_t buffers);
@@ -998,7 +1021,9 @@ struct TMP_UIText : TMP_TextBase
     void UploadVertexStreams(std::int32_t flags);
     void UploadAllVertexDataOfText();
     void ResizeFirstMeshBuffer(std::int32_t characterCount);
-    void ReloadFontAsset() { ResolveFontAsset(); }
+    // The mesh's bounds recalculated, then the mesh set on the canvas renderer of its buffer (0: the
+    // text's own, k: sub-mesh k's).
+    void UploadGeometryOfText(RazezAraruz::Mesh* mesh, std::int32_t bufferIndex);
     RazezAraruz::CanvasRenderer* GetCanvasRenderer();
     bool get_fitContainerToText() { return m_AutoSizeContainer; }
     void set_fitContainerToTextOfText(bool value);
@@ -1069,7 +1094,10 @@ struct TMP_WorldText : TMP_TextBase
 
     scripting::Array* m_SubMeshes; // TMP_SubMesh[]; slot k draws material reference k
     RazezAraruz::Renderer* m_Renderer;
+    RazezAraruz::MeshFilter* m_MeshFilter;
     bool m_MaskingEnabled;
+    // Set by an animation's property write: the next pre-render pass makes sure of the mask copy.
+    bool m_MaskUpdateRequired;
     RazezAraruz::Matrix4x4 m_EnvironmentMatrix;
 
     scripting::Array* m_LocalCorners;
@@ -1123,6 +1151,29 @@ struct TMP_WorldText : TMP_TextBase
     void RewriteDistanceFieldScale(float lossyScaleY);
     void SetSubMeshesEnabledOfText(bool enabled);
     TMP_SubMesh* SubMeshInSlot(std::int32_t k);
+    void OnRectTransformDimensionsChangeOfText();
+    void OnTransformParentChangedOfText();
+    void OnDidApplyAnimationPropertiesOfText();
+    void UpdateMarginSizeOfText();
+    scripting::Array* GetLocalRectCornersOfText();
+    void GetLocalRectCornersBody() { GetLocalRectCornersOfText(); }
+    RazezAraruz::Bounds GetCombinedBoundsOfText() { return CombineSubMeshBounds<TMP_SubMesh>(m_SubMeshes); }
+
+    // ---- Meshes and uploads ----
+    RazezAraruz::Transform* GetTransform();
+    RazezAraruz::Renderer* GetMeshRenderer();
+    // The text's mesh; a missing one is made, kept and put into the mesh filter.
+    RazezAraruz::Mesh* GetMesh();
+    RazezAraruz::MeshFilter* GetMeshFilter();
+    // With the text info's buffers: buffer 0 takes the text's mesh when it has none, then every
+    // buffer is emptied (and its mesh with it when `upload`).
+    void ClearMeshesOfText(bool upload);
+    // The bounds of the mesh recalculated (its filter draws it as it is).
+    void UploadGeometryOfText(RazezAraruz::Mesh* mesh, std::int32_t bufferIndex);
+    void UploadVertexStreams(std::int32_t flags);
+    void UploadAllVertexDataOfText();
+    bool get_fitContainerToText() { return m_AutoSizeContainer; }
+    void set_fitContainerToTextOfText(bool value);
 
     // The pre-pass: the shared walk, then the mesh buffers (volumetric when the text is) and
     // sub-meshes of the materials in use; the buffers of sub-meshes past them are zeroed and uploaded.

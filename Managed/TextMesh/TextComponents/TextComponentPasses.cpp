@@ -95,6 +95,59 @@ void TMP_TextBase::WriteDistanceFieldScales(float factor, std::int32_t buffers)
     }
 }
 
+void TMP_TextBase::ShiftCharactersVerticallyOfText(std::int32_t first, std::int32_t last, float offset)
+{
+    if (m_TextInfo == nullptr || m_TextInfo->characterInfo == nullptr)
+        return;
+    const auto records = static_cast<std::int32_t>(scripting::ArrayLength(m_TextInfo->characterInfo));
+    TMP_CharacterInfo* characters = m_TextInfo->Characters();
+    for (std::int32_t i = std::max(first, 0); i <= last && i < records; ++i)
+    {
+        TMP_CharacterInfo& c = characters[i];
+        for (RazezAraruz::Vector3* p : {&c.topLeft, &c.bottomLeft, &c.topRight, &c.bottomRight})
+            p->y -= offset;
+        c.ascender -= offset;
+        c.baseline -= offset;
+        c.descender -= offset;
+        if (!c.isVisible)
+            continue;
+        for (RazezAraruz::Vector3* p : {&c.vertexTopLeft.position, &c.vertexBottomLeft.position,
+                                        &c.vertexTopRight.position, &c.vertexBottomRight.position})
+            p->y -= offset;
+    }
+}
+
+template <class SubMeshType>
+RazezAraruz::Bounds TMP_TextBase::CombineSubMeshBounds(scripting::Array* slots)
+{
+    using RazezAraruz::Vector3;
+    const RazezAraruz::Bounds own =
+        RazezAraruz::Object::IsAlive(m_Mesh) ? m_Mesh->get_bounds() : RazezAraruz::Bounds{};
+    Vector3 min = own.get_min();
+    Vector3 max = own.get_max();
+    const auto length = slots != nullptr ? static_cast<std::int32_t>(scripting::ArrayLength(slots)) : 0;
+    for (std::int32_t k = 1; k < length; ++k)
+    {
+        SubMeshType* sub = scripting::ArrayData<SubMeshType*>(slots)[k];
+        if (!RazezAraruz::Object::IsAlive(sub))
+            break;
+        RazezAraruz::Mesh* mesh = sub->get_mesh();
+        if (!RazezAraruz::Object::IsAlive(mesh))
+            continue;
+        const RazezAraruz::Bounds b = mesh->get_bounds();
+        min.x = std::min(min.x, b.get_min().x);
+        min.y = std::min(min.y, b.get_min().y);
+        max.x = std::max(max.x, b.get_max().x);
+        max.y = std::max(max.y, b.get_max().y);
+    }
+    const Vector3 centre{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f};
+    RazezAraruz::Bounds combined{};
+    combined.Construct(centre, Vector3{max.x - min.x, max.y - min.y, 0.0f});
+    return combined;
+}
+template RazezAraruz::Bounds TMP_TextBase::CombineSubMeshBounds<TMP_SubMeshUI>(scripting::Array* slots);
+template RazezAraruz::Bounds TMP_TextBase::CombineSubMeshBounds<TMP_SubMesh>(scripting::Array* slots);
+
 float TMP_TextBase::LossyScaleToRewrite()
 {
     RazezAraruz::Transform* transform = get_transform();

@@ -384,24 +384,7 @@ RazezAraruz::CanvasRenderer* TMP_UIText::GetCanvasRenderer()
 
 RazezAraruz::Bounds TMP_UIText::GetCombinedBoundsOfText()
 {
-    RazezAraruz::Bounds own = Alive(m_Mesh) ? m_Mesh->get_bounds() : RazezAraruz::Bounds{};
-    Vector3 min = own.get_min();
-    Vector3 max = own.get_max();
-    for (std::int32_t k = 1; TMP_SubMeshUI* sub = SubMeshInSlot(k); ++k)
-    {
-        RazezAraruz::Mesh* mesh = sub->get_mesh();
-        if (!Alive(mesh))
-            continue;
-        const RazezAraruz::Bounds b = mesh->get_bounds();
-        min.x = std::min(min.x, b.get_min().x);
-        min.y = std::min(min.y, b.get_min().y);
-        max.x = std::max(max.x, b.get_max().x);
-        max.y = std::max(max.y, b.get_max().y);
-    }
-    const Vector3 centre{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f};
-    RazezAraruz::Bounds combined{};
-    combined.Construct(centre, Vector3{max.x - min.x, max.y - min.y, 0.0f});
-    return combined;
+    return CombineSubMeshBounds<TMP_SubMeshUI>(m_SubMeshes);
 }
 
 void TMP_UIText::SetSubMeshesEnabledOfText(bool enabled)
@@ -451,6 +434,20 @@ void TMP_UIText::UploadVertexStreams(std::int32_t flags)
         if (Alive(renderer))
             renderer->SetMesh(mesh);
     }
+}
+
+void TMP_UIText::UploadGeometryOfText(RazezAraruz::Mesh* mesh, std::int32_t bufferIndex)
+{
+    if (!Alive(mesh))
+        return;
+    mesh->RecalculateBounds();
+    RazezAraruz::CanvasRenderer* renderer = nullptr;
+    if (bufferIndex == 0)
+        renderer = GetCanvasRenderer();
+    else if (TMP_SubMeshUI* sub = SubMeshInSlot(bufferIndex))
+        renderer = sub->get_canvasRenderer();
+    if (Alive(renderer))
+        renderer->SetMesh(mesh);
 }
 
 void TMP_UIText::UploadAllVertexDataOfText()

@@ -9,7 +9,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
@@ -30,13 +32,48 @@ bool Alive(RazezAraruz::Object* object)
 
 RazezAraruz::MeshFilter* MeshFilterOf(TMP_WorldText* text)
 {
-    RazezAraruz::GameObject* object = text->get_gameObject();
-    if (object == nullptr)
-        return nullptr;
-    auto* filter = object->GetComponent<RazezAraruz::MeshFilter>();
+    RazezAraruz::MeshFilter* filter = text->GetMeshFilter();
     return Alive(filter) ? filter : nullptr;
 }
+
+// Hide flags of the components a world text keeps on its object (its mesh is hidden and not saved,
+// as every sub-mesh's).
+constexpr std::int32_t kOwnComponentHideFlags = 2;
 } // namespace
+
+RazezAraruz::Transform* TMP_WorldText::GetTransform()
+{
+    if (!Alive(m_Transform))
+        m_Transform = get_transform();
+    return Alive(m_Transform) ? m_Transform : nullptr;
+}
+
+RazezAraruz::Renderer* TMP_WorldText::GetMeshRenderer()
+{
+    if (!Alive(m_Renderer))
+        m_Renderer = get_renderer();
+    return Alive(m_Renderer) ? m_Renderer : nullptr;
+}
+
+RazezAraruz::MeshFilter* TMP_WorldText::GetMeshFilter()
+{
+    if (!Alive(m_MeshFilter))
+    {
+        RazezAraruz::GameObject* object = get_gameObject();
+        m_MeshFilter = object != nullptr ? object->GetComponent<RazezAraruz::MeshFilter>() : nullptr;
+    }
+    return Alive(m_MeshFilter) ? m_MeshFilter : nullptr;
+}
+
+RazezAraruz::Mesh* TMP_WorldText::GetMesh()
+{
+    if (Alive(m_Mesh))
+        return m_Mesh;
+    m_Mesh = NewSubMeshMesh();
+    if (RazezAraruz::MeshFilter* filter = GetMeshFilter())
+        filter->set_sharedMesh(m_Mesh);
+    return m_Mesh;
+}
 
 TMP_SubMesh* TMP_WorldText::SubMeshInSlot(std::int32_t k)
 {
@@ -54,16 +91,20 @@ void TMP_WorldText::Awake()
     m_Renderer = get_renderer();
     if (!Alive(m_Renderer))
         m_Renderer = object->AddComponent<RazezAraruz::MeshRenderer>();
-    m_Transform = get_transform();
-    RazezAraruz::MeshFilter* filter = MeshFilterOf(this);
-    if (filter == nullptr)
-        filter = object->AddComponent<RazezAraruz::MeshFilter>();
+    RazezAraruz::CanvasRenderer* canvasRenderer = get_canvasRenderer();
+    if (!Alive(canvasRenderer))
+        canvasRenderer = object->AddComponent<RazezAraruz::CanvasRenderer>();
+    if (Alive(canvasRenderer))
+        canvasRenderer->set_hideFlags(static_cast<RazezAraruz::HideFlags>(kOwnComponentHideFlags));
+    m_RectTransform = get_rectTransform();
+    m_Transform = GetTransform();
+    m_MeshFilter = GetMeshFilter();
+    if (m_MeshFilter == nullptr)
+        m_MeshFilter = object->AddComponent<RazezAraruz::MeshFilter>();
     if (!Alive(m_Mesh))
-    {
-        m_Mesh = NewSubMeshMesh();
-        if (filter != nullptr)
-            filter->set_sharedMesh(m_Mesh);
-    }
+        GetMesh();
+    if (Alive(m_MeshFilter))
+        m_MeshFilter->set_hideFlags(static_cast<RazezAraruz::HideFlags>(kOwnComponentHideFlags));
     if (!WakeWithFont(m_InitialBufferSize))
         return;
     // Sub-mesh children made earlier go into the slots from 1 on; the slots grow for more than the
@@ -80,7 +121,7 @@ void TMP_WorldText::OnEnableOfWorldText()
     if (!m_IsAwake)
         return;
     if (RazezAraruz::MeshFilter* filter = MeshFilterOf(this))
-        filter->set_sharedMesh(m_Mesh);
+        filter->set_sharedMesh(GetMesh());
     SetSubMeshesEnabled(true);
     UpdateMarginSize();
     m_PropertiesChanged = true;
@@ -165,6 +206,11 @@ void TMP_WorldText::RunPreRenderPass()
     m_GenerationPassCount = 0;
     if (!m_PropertiesChanged && !m_RectChanged)
         return;
+    if (m_MaskUpdateRequired)
+    {
+        EnsureMaskMaterial();
+        m_MaskUpdateRequired = false;
+    }
     RegenerateChanged();
 }
 
@@ -211,6 +257,115 @@ void TMP_WorldText::RewriteDistanceFieldScale(float lossyScaleY)
         if (Alive(mesh) && meshes[k].texCoords1 != nullptr)
             mesh->set_uv2(meshes[k].texCoords1);
     }
+}
+
+void TMP_WorldText::ClearMeshesOfText(bool upload)
+{
+    if (m_TextInfo == nullptr || m_TextInfo->meshInfo == nullptr || scripting::ArrayLength(m_TextInfo->meshInfo) == 0)
+        return;
+    TMP_MeshInfo& first = m_TextInfo->MeshBuffers()[0];
+    if (!Alive(first.mesh))
+        first.mesh = GetMesh();
+    m_TextInfo->ClearMeshBuffers(upload);
+}
+
+void TMP_WorldText::UploadGeometryOfText(RazezAraruz::Mesh* mesh, std::int32_t /*bufferIndex*/)
+{
+    if (Alive(mesh))
+        mesh->RecalculateBounds();
+}
+
+void TMP_WorldText::UploadVertexStreams(std::int32_t flags)
+{
+    if (m_TextInfo == nullptr || m_TextInfo->meshInfo == nullptr)
+        return;
+    const std::int32_t buffers =
+        std::min(m_TextInfo->materialCount, static_cast<std::int32_t>(scripting::ArrayLength(m_TextInfo->meshInfo)));
+    TMP_MeshInfo* meshes = m_TextInfo->MeshBuffers();
+    for (std::int32_t k = 0; k < buffers; ++k)
+    {
+        TMP_SubMesh* sub = k == 0 ? nullptr : SubMeshInSlot(k);
+        RazezAraruz::Mesh* mesh = k == 0 ? m_Mesh : (sub != nullptr ? sub->get_mesh() : nullptr);
+        if (!Alive(mesh))
+            continue;
+        if ((flags & kStreamVertices) != 0)
+            mesh->set_vertices(meshes[k].vertices);
+        if ((flags & kStreamTexCoords0) != 0)
+            mesh->set_uv(meshes[k].texCoords0);
+        if ((flags & kStreamTexCoords1) != 0)
+            mesh->set_uv2(meshes[k].texCoords1);
+        if ((flags & kStreamColors) != 0)
+            mesh->set_colors32(meshes[k].vertexColors);
+        mesh->RecalculateBounds();
+    }
+}
+
+void TMP_WorldText::UploadAllVertexDataOfText()
+{
+    if (m_TextInfo != nullptr && m_TextInfo->meshInfo != nullptr)
+    {
+        const std::int32_t buffers = std::min(m_TextInfo->materialCount,
+                                              static_cast<std::int32_t>(scripting::ArrayLength(m_TextInfo->meshInfo)));
+        for (std::int32_t k = 1; k < buffers; ++k)
+            m_TextInfo->MeshBuffers()[k].ZeroUnusedPositions();
+    }
+    UploadVertexStreams(kAllStreams);
+}
+
+void TMP_WorldText::set_fitContainerToTextOfText(bool value)
+{
+    if (m_AutoSizeContainer == value)
+        return;
+    m_AutoSizeContainer = value;
+    if (!value)
+        return;
+    TMP_UpdateManager::RegisterForLayoutRebuild(this);
+    MarkLayoutDirty();
+}
+
+// ---- Reactions and the rect ----
+
+void TMP_WorldText::OnRectTransformDimensionsChangeOfText()
+{
+    UpdateMarginSize();
+    MarkVerticesDirty();
+    MarkLayoutDirty();
+}
+
+void TMP_WorldText::OnTransformParentChangedOfText()
+{
+    MarkVerticesDirty();
+    MarkLayoutDirty();
+}
+
+void TMP_WorldText::OnDidApplyAnimationPropertiesOfText()
+{
+    m_MaskUpdateRequired = true;
+    m_PropertiesChanged = true;
+    MarkVerticesDirty();
+}
+
+void TMP_WorldText::UpdateMarginSizeOfText()
+{
+    RazezAraruz::RectTransform* rect = get_rectTransform();
+    if (!Alive(rect))
+        return;
+    const RazezAraruz::Rect r = rect->get_rect();
+    m_MarginWidth = r.get_width() - m_Margin.x - m_Margin.z;
+    m_MarginHeight = r.get_height() - m_Margin.y - m_Margin.w;
+    GetLocalRectCornersOfText();
+}
+
+scripting::Array* TMP_WorldText::GetLocalRectCornersOfText()
+{
+    if (!Alive(m_RectTransform))
+        m_RectTransform = get_rectTransform();
+    if (m_LocalCorners == nullptr)
+        m_LocalCorners =
+            scripting::collections::NewStorage(scripting::collections::ElementClassOf<RazezAraruz::Vector3>(), 4);
+    if (Alive(m_RectTransform))
+        m_RectTransform->GetLocalCorners(m_LocalCorners);
+    return m_LocalCorners;
 }
 
 void TMP_WorldText::SetSubMeshesEnabledOfText(bool enabled)
