@@ -253,6 +253,11 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_RichText)>(builder, "m_RichText");
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_ParseEscapes)>(builder, "m_ParseEscapes");
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Margin)>(builder, "m_Margin");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_BaseFontSize)>(builder, "m_BaseFontSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_AutoSize)>(builder, "m_AutoSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_MinFontSize)>(builder, "m_MinFontSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_MaxFontSize)>(builder, "m_MaxFontSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Page)>(builder, "m_Page");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_InputSource)>(builder, "m_InputSource");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_PropertiesChanged)>(builder, "m_PropertiesChanged");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_ParseRequired)>(builder, "m_ParseRequired");
