@@ -182,6 +182,55 @@ TEST_F(TextComponentCycleTest, AWorldTextIsRebuiltAtTheFirstCamerasPreCullOnly)
     text->m_TextInfo->characterCount = 3;
 }
 
+// The rewrite after a lossy-scale change writes the second UVs a full regeneration at the new scale
+// writes: a world text under a doubled parent and a UI text on a doubled world-space canvas.
+TEST_F(TextComponentCycleTest, AScaleRewriteWritesWhatARegenerationAtThatScaleWould)
+{
+    for (const bool world : {false, true})
+    {
+        TMP_TextBase* text = LaidTextOfKind(world);
+        ASSERT_NE(text, nullptr);
+        RazezAraruz::Transform* holder = text->get_transform()->get_parent();
+        if (holder == nullptr)
+        {
+            holder = NewObject("Holder")->get_transform();
+            text->get_transform()->SetParent(holder, false);
+        }
+        text->m_IsAwake = true;
+        text->m_Text = scripting::StringNew("a<b>b</b>c d");
+        text->m_ParseRequired = true;
+        text->ForceRebuild();
+        ASSERT_EQ(text->m_TextInfo->characterCount, 5) << world;
+        text->get_transform()->set_hasChanged(false);
+        holder->set_localScale(Vector3{2.0f, 2.0f, 2.0f});
+        if (world)
+            static_cast<TMP_WorldText*>(text)->LateUpdate();
+        else
+            static_cast<TMP_UIText*>(text)->LateUpdate();
+        EXPECT_EQ(text->m_LastLossyScaleY, 2.0f) << world << ": the rewrite ran";
+        const TMP_MeshInfo& buffer = text->m_TextInfo->MeshBuffers()[0];
+        const auto length = scripting::ArrayLength(buffer.texCoords1);
+        const auto* rewritten = scripting::ArrayData<Vector2>(buffer.texCoords1);
+        const std::vector<Vector2> afterRewrite(rewritten, rewritten + length);
+        text->m_PropertiesChanged = true;
+        text->ForceRebuild();
+        const auto* regenerated = scripting::ArrayData<Vector2>(text->m_TextInfo->MeshBuffers()[0].texCoords1);
+        std::int32_t compared = 0;
+        for (std::int32_t i = 0; i < text->m_TextInfo->characterCount; ++i)
+        {
+            const TMP_CharacterInfo& c = text->m_TextInfo->Characters()[i];
+            if (!c.isVisible || c.materialReferenceIndex != 0)
+                continue;
+            for (std::int32_t corner = 0; corner < 4; ++corner)
+                EXPECT_FLOAT_EQ(afterRewrite[c.vertexIndex + corner].y, regenerated[c.vertexIndex + corner].y)
+                    << world << " character " << i;
+            EXPECT_NE(regenerated[c.vertexIndex].y, 0.0f);
+            compared += 1;
+        }
+        EXPECT_EQ(compared, 4) << world << ": a, b (bold, negated), c and d";
+    }
+}
+
 // Characters first .. last move down: corners and metrics of every one, the corner vertices of the
 // visible ones only; a range past the records stops at their end.
 TEST_F(TextComponentCycleTest, TheVerticalShiftMovesVerticesOfVisibleCharactersOnly)
