@@ -18,7 +18,6 @@
 #include "Managed/TextMesh/TextComponents/TextComponentNames.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "Managed/TextMesh/TextComponents/UpdateQueues.h"
-#include "Runtime/Misc/DestroyObject.h"
 #include "ScriptingRuntime/ManagedString.h"
 
 namespace TextMesh
