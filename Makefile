@@ -109,10 +109,13 @@ game: deps release-config
 # The game's frames: the game built as for `make game`, its user folders emptied, then played by
 # Tools/Game/scripts/game-frames.input without batch mode on OpenGL ES (GLES as for scene-frame,
 # 3.0 by default), every presented frame written into $(REL_DIR)/GameFrames; each snapshot NAME the
-# script takes is compared with Tools/Game/golden/NAME.png under the flat frames' rule.
+# script takes is compared with Tools/Game/golden/NAME.png under the text frames' rule (the game's
+# texts are drawn from distance fields: --tolerance 4 --outliers 0.005, as a scene of texts).
 GAME_FRAMES := $(REL_DIR)/GameFrames
 GAME_FRAMES_HOME := $(CURDIR)/$(REL_DIR)/GameFramesHome
 .PHONY: game-frames
+game-frames: TOLERANCE = 4
+game-frames: OUTLIERS = 0.005
 game-frames: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(GAME) $(REL_DIR)/Game
@@ -165,12 +168,10 @@ frame-texture: deps release-config
 TEXT_DATA := Tools/TextMesh/text.json
 TEXT_PARAGRAPH := Tools/TextMesh/samples/paragraph.txt
 TEXT_GLES := $(if $(filter command line environment,$(origin GLES)),$(GLES),3.0)
-TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-breaking-leading.txt \
-    --text-asset textmesh/line-breaking-following=Tools/TextMesh/line-breaking-following.txt
 .PHONY: text
 text: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder text-run frame-run -j $(JOBS)
-	$(REL_DIR)/Tools/player-data-builder $(TEXT_DATA) $(REL_DIR)/TextData $(TEXT_ASSETS)
+	$(REL_DIR)/Tools/player-data-builder $(TEXT_DATA) $(REL_DIR)/TextData
 	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --settings --padding "textmesh/SDF Probe" \
 	    --sprites sprites/Default --style Title --style Note
 	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --font "fonts/DejaVu Sans SDF" --codes 'A\nB\u0041'

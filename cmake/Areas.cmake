@@ -46,6 +46,7 @@
 #   ManagedGuiSamples  the samples of "Samples.dll" drawn with the immediate-mode GUI
 #   ManagedUISamples  the samples of "Samples.dll" on the interface framework's buttons
 #   ManagedAnimationSamples  the samples of "Samples.dll" that drive animators
+#   ManagedTextSamples  the sample of "Samples.dll" that drives the text components' scene
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedGameCenterModule  the managed social entry points and Game Center description cache
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
@@ -960,6 +961,13 @@ engine_area(ManagedTextMesh
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport
     TEST_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+
+# The sample of "Samples.dll" that drives the text components' sample scene (Samples.TextShowcase),
+# apart like the interface framework's samples; the player and the data builder link it.
+engine_area(ManagedTextSamples
+    DIRS Managed/Samples/Text
+    DEPS ManagedSamples ManagedTextMesh
+    LIBS ScriptingRuntime)
 
 engine_area(GameServices
     DIRS Game/Services

@@ -14,6 +14,16 @@ uniform highp mat4 durez_ObjectToWorld;
 uniform highp mat4 durez_MatrixVP;
 uniform highp float _RatioA;
 uniform highp float _AtlasWidth;
+uniform highp vec4 _ScreenParams;
+// Screen pixels per world unit at the clip position: the clip y's change over a world unit, over w,
+// times half the screen height (1 for a canvas drawn in pixels; 1 without the screen's size).
+highp float PixelsPerUnit(highp vec4 clip)
+{
+    if (_ScreenParams.y <= 0.0 || clip.w <= 0.0)
+        return 1.0;
+    highp vec3 row = vec3(durez_MatrixVP[0][1], durez_MatrixVP[1][1], durez_MatrixVP[2][1]);
+    return length(row) * 0.5 * _ScreenParams.y / clip.w;
+}
 void main()
 {
     vColor = in_COLOR0;
@@ -22,8 +32,9 @@ void main()
     // The second UV's y is the text's scale, negative for the bold weight.
     vBold = in_TEXCOORD1.y < 0.0 ? 1.0 : 0.0;
     vTexels = max(_AtlasWidth, 1.0);
-    vScale = abs(in_TEXCOORD1.y) * _RatioA;
     gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);
+    // The scale is the text's units per atlas texel; the field's sharpness needs screen pixels.
+    vScale = abs(in_TEXCOORD1.y) * _RatioA * PixelsPerUnit(gl_Position);
 }
 #endif
 #ifdef FRAGMENT

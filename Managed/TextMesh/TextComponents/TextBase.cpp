@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/TextMesh/Assets/StyleSheet.h"
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
 #include "Managed/TextMesh/TextComponents/SubMeshUI.h"
@@ -170,13 +171,21 @@ void TMP_TextBase::MarkAllDirty()
 void TMP_UIText::Construct()
 {
     m_SubMeshes = scripting::collections::NewStorage(TMP_SubMeshUI::ManagedClass(), kInitialSubMeshSlots);
+    m_LocalCorners =
+        scripting::collections::NewStorage(scripting::collections::ElementClassOf<RazezAraruz::Vector3>(), 4);
+    m_InitialBufferSize = kInitialSubMeshSlots;
     TMP_TextBase::Construct();
+    m_LastLossyScaleY = -1.0f;
 }
 
 void TMP_WorldText::Construct()
 {
     m_SubMeshes = scripting::collections::NewStorage(TMP_SubMesh::ManagedClass(), kInitialSubMeshSlots);
+    m_LocalCorners =
+        scripting::collections::NewStorage(scripting::collections::ElementClassOf<RazezAraruz::Vector3>(), 4);
+    m_InitialBufferSize = kInitialSubMeshSlots;
     TMP_TextBase::Construct();
+    m_LastLossyScaleY = -1.0f;
 }
 
 void TMP_TextBase::ApplyGradientPreset(TMP_ColorGradient* gradient)
@@ -244,6 +253,11 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_RichText)>(builder, "m_RichText");
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_ParseEscapes)>(builder, "m_ParseEscapes");
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Margin)>(builder, "m_Margin");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_BaseFontSize)>(builder, "m_BaseFontSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_AutoSize)>(builder, "m_AutoSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_MinFontSize)>(builder, "m_MinFontSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_MaxFontSize)>(builder, "m_MaxFontSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Page)>(builder, "m_Page");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_InputSource)>(builder, "m_InputSource");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_PropertiesChanged)>(builder, "m_PropertiesChanged");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_ParseRequired)>(builder, "m_ParseRequired");
@@ -293,9 +307,10 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ComputeTextInfo, NothingBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeometry, NothingWithMeshBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadVertexData, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadVertexData, NothingWithFlagsBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadAllVertexData, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ShiftCharactersVertically, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ShiftCharactersVertically, NothingWithShiftBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ReloadFontAsset, NothingBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ApplyPerspectiveFilter, NothingBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, NothingWithFlagBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DestroySubMeshes, NothingBody);
@@ -337,6 +352,45 @@ void DescribeComponentOverrides(Builder& builder)
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DistanceFieldFactor, DistanceFieldFactorOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SubMeshPadding, SubMeshPaddingOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeneratedGeometry, UploadGeneratedGeometryOfText);
+    // The life cycle and the rebuild both components have.
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, Awake, Awake, "Awake");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::CanvasElementVirtuals, Rebuild, RebuildForStage, "Rebuild");
+    SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ForceRebuildIgnoringActiveState, scripting::kMethodPublic);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ForceRebuild, ForceRebuildOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkVerticesDirty, MarkVerticesDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, SetSubMeshesEnabledOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ShiftCharactersVertically, ShiftCharactersVerticallyOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ReloadFontAsset, ReloadFontAssetOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeometry, UploadGeometryOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadVertexData, UploadVertexStreams);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadAllVertexData, UploadAllVertexDataOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetLocalRectCorners, GetLocalRectCornersBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetCombinedBounds, GetCombinedBoundsOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, UpdateMarginSize, UpdateMarginSizeOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, set_fitContainerToText, set_fitContainerToTextOfText);
+    SCRIPTING_METHOD(get_fitContainerToText, scripting::kMethodPublic);
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnRectTransformDimensionsChange,
+                          OnRectTransformDimensionsChangeOfText, "OnRectTransformDimensionsChange");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnTransformParentChanged,
+                          OnTransformParentChangedOfText, "OnTransformParentChanged");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDidApplyAnimationProperties,
+                          OnDidApplyAnimationPropertiesOfText, "OnDidApplyAnimationProperties");
+    // Both texts are layout size sources: the layout system runs their two layout-input passes and
+    // reads the sizes they keep.
+    using RazezAraruz::UI::LayoutSizeSourceVirtuals;
+    builder.template Implements<RazezAraruz::UI::ILayoutSizeSource>();
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalLayoutInput);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalLayoutInput);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minWidth, get_minWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredWidth, get_preferredWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleWidth, get_flexibleWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minHeight, get_minHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredHeight, get_preferredHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleHeight, get_flexibleHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_layoutPriority);
 }
 } // namespace
 
@@ -353,10 +407,19 @@ SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh
                           "RecalculateMasking");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::MaterialModifierVirtuals, GetModifiedMaterial,
                           ModifyMaterialForMask, "GetModifiedMaterial");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDisable, OnDisableOfText,
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDisable, OnDisableOfUIText,
                           "OnDisable");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfUIText,
                           "OnDestroy");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnEnable, OnEnableOfUIText,
+                          "OnEnable");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnCanvasHierarchyChanged,
+                          OnCanvasHierarchyChangedOfText, "OnCanvasHierarchyChanged");
+    SCRIPTING_METHOD(get_maskInset, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_maskInset, scripting::kMethodPublic);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenColor, TweenColorOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenAlpha, TweenAlphaOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshes, ClearMeshesOfText);
 }
 SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName)
 {
@@ -367,4 +430,24 @@ SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", Te
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, GenerationViewScale, GenerationViewScaleOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearGeneratedGeometry, ClearGeneratedGeometryOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, CopiesVolumetricQuads, CopiesVolumetricQuadsOfText);
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnEnable, OnEnableOfWorldText,
+                          "OnEnable");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDisable, OnDisableOfWorldText,
+                          "OnDisable");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfWorldText,
+                          "OnDestroy");
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DestroySubMeshes, DestroySubMeshesOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshesAndUpload, ClearMeshesOfText);
+    SCRIPTING_METHOD(GetMesh, scripting::kMethodPublic);
+    SCRIPTING_METHOD(GetMeshFilter, scripting::kMethodPublic);
+    SCRIPTING_METHOD(GetMeshRenderer, scripting::kMethodPublic);
+    SCRIPTING_METHOD(GetTransform, scripting::kMethodPublic);
+    SCRIPTING_METHOD(ApplyMaskType, scripting::kMethodPublic);
+    SCRIPTING_METHOD(get_sortingLayerID, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_sortingLayerID, scripting::kMethodPublic);
+    SCRIPTING_METHOD(get_sortingOrder, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_sortingOrder, scripting::kMethodPublic);
+    SCRIPTING_METHOD(get_maskMode, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_maskMode, scripting::kMethodPublic);
+    SCRIPTING_METHOD(AttachMeshesToFilters, scripting::kMethodPublic);
 }

@@ -53,6 +53,11 @@
 #include "ScriptingRuntime/StringBuilder.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
+namespace RazezAraruz
+{
+struct MeshFilter;
+}
+
 namespace TextMesh
 {
 inline constexpr const char* kTextMeshFileName = "TextMesh.dll";
@@ -103,6 +108,16 @@ inline constexpr std::int32_t kMeshShrinkSlack = 1025;
 
 struct TMP_TextInfo;
 struct TMP_TextBase;
+struct TMP_SubMeshUI;
+struct TMP_SubMesh;
+
+// Stream flags of a UI text's vertex upload.
+inline constexpr std::int32_t kStreamVertices = 1;
+inline constexpr std::int32_t kStreamTexCoords0 = 2;
+inline constexpr std::int32_t kStreamTexCoords1 = 4;
+inline constexpr std::int32_t kStreamColors = 16;
+inline constexpr std::int32_t kAllStreams =
+    kStreamVertices | kStreamTexCoords0 | kStreamTexCoords1 | kStreamColors;
 
 // A copy of the material with its shader keywords, named after it with kMaterialInstanceSuffix;
 // null for a missing or destroyed source. The texts' and the sub-meshes' private instances.
@@ -189,9 +204,10 @@ struct TMP_TextBaseMeshVirtuals
 {
     void (*ComputeTextInfo)(TMP_TextBase*);
     void (*UploadGeometry)(TMP_TextBase*, RazezAraruz::Mesh*, std::int32_t);
-    void (*UploadVertexData)(TMP_TextBase*);
+    void (*UploadVertexData)(TMP_TextBase*, std::int32_t);
     void (*UploadAllVertexData)(TMP_TextBase*);
-    void (*ShiftCharactersVertically)(TMP_TextBase*);
+    void (*ShiftCharactersVertically)(TMP_TextBase*, std::int32_t, std::int32_t, float);
+    void (*ReloadFontAsset)(TMP_TextBase*);
     void (*ApplyPerspectiveFilter)(TMP_TextBase*);
     void (*SetSubMeshesEnabled)(TMP_TextBase*, bool);
     void (*DestroySubMeshes)(TMP_TextBase*);
@@ -803,9 +819,17 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     {
         MeshVirtuals().UploadGeometry(this, mesh, bufferIndex);
     }
-    void UploadVertexData() { MeshVirtuals().UploadVertexData(this); }
+    // The streams selected by `flags` (kStream*) of every buffer to its mesh.
+    void UploadVertexData(std::int32_t flags) { MeshVirtuals().UploadVertexData(this, flags); }
     void UploadAllVertexData() { MeshVirtuals().UploadAllVertexData(this); }
-    void ShiftCharactersVertically() { MeshVirtuals().ShiftCharactersVertically(this); }
+    // Characters first .. last move down by `offset`: their corners and vertical metrics, and the
+    // corner vertices of the visible ones.
+    void ShiftCharactersVertically(std::int32_t first, std::int32_t last, float offset)
+    {
+        MeshVirtuals().ShiftCharactersVertically(this, first, last, offset);
+    }
+    // The font resolved again (the component's own resolver).
+    void ReloadFontAsset() { MeshVirtuals().ReloadFontAsset(this); }
     void ApplyPerspectiveFilter() { MeshVirtuals().ApplyPerspectiveFilter(this); }
     void SetSubMeshesEnabled(bool enabled) { MeshVirtuals().SetSubMeshesEnabled(this, enabled); }
     void DestroySubMeshes() { MeshVirtuals().DestroySubMeshes(this); }
@@ -831,6 +855,8 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     void NothingWithColor32Body(Color32) {}
     void NothingWithFloatBody(float) {}
     void NothingWithMeshBody(RazezAraruz::Mesh*, std::int32_t) {}
+    void NothingWithFlagsBody(std::int32_t) {}
+    void NothingWithShiftBody(std::int32_t, std::int32_t, float) {}
     float NoPaddingBody() { return 0.0f; }
     float NoPaddingForBody(Material*) { return 0.0f; }
     void TweenColorBody(Color, float, bool, bool) {}
@@ -863,6 +889,31 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
 
     // The component's own mesh (made by the first pre-pass that needs it) goes with it.
     void OnDestroyOfText();
+
+    // ---- What both components' life cycles share (TextComponentPasses.cpp) ----
+    // The wake's common steps: the package defaults, the font, the style sheet, the first codes
+    // array and the text info. True when a font was found.
+    bool WakeWithFont(std::int32_t initialBufferSize);
+    // Sub-mesh children of the class found below the object, from slot 1 on; the slots grow to hold
+    // them all.
+    template <class SubMeshType>
+    void AdoptSubMeshChildren(scripting::Array*& slots);
+    // The rebuild after its entry tests: padding, conversion, the size clamp, the resets and the
+    // generation pass.
+    void RegenerateChanged();
+    // The components' ShiftCharactersVertically and ReloadFontAsset (the same on both).
+    void ShiftCharactersVerticallyOfText(std::int32_t first, std::int32_t last, float offset);
+    void ReloadFontAssetOfText() { ResolveFontAsset(); }
+    // The bounds of the text's mesh, widened in x and y by the meshes of the sub-meshes in `slots`
+    // from slot 1 to the first missing one; zero depth.
+    template <class SubMeshType>
+    RazezAraruz::Bounds CombineSubMeshBounds(scripting::Array* slots);
+    // v = scale x factor x (1 - width reduction), negated for bold, into the y of the second UV of
+    // each visible glyph's four vertices (buffers below `buffers` only).
+    void WriteDistanceFieldScales(float factor, std::int32_t buffers);
+    // The lossy scale y when the transform changed, the text is unchanged and not empty, and it
+    // differs from the last one written; NaN when no rewrite is due.
+    float LossyScaleToRewrite();
 
     // The text mesh is generated by the text renderer; the graphic's own quad is never drawn.
     void OnPopulateMeshOfText(RazezAraruz::UI::VertexHelper* vh) { vh->Clear(); }
@@ -922,8 +973,67 @@ struct TMP_UIText : TMP_TextBase
     std::int32_t m_StencilId;
     bool m_MaskingEnabled;
     RazezAraruz::Matrix4x4 m_EnvironmentMatrix;
+    scripting::Array* m_LocalCorners; // Vector3[4]; the rect's local corners (GetLocalRectCorners)
+    std::int32_t m_InitialBufferSize; // codes of the first array Awake makes
+    Vector4 m_MaskInset;
 
     void Construct();
+
+    // ---- Life cycle and the canvas update cycle (UITextComponent.cpp) ----
+    // Finds the rect transform, canvas renderer, font and existing sub-mesh children; without a font
+    // the text stays not awake and every rebuild entry point returns at once.
+    void Awake();
+    void OnEnableOfUIText();
+    void OnDisableOfUIText();
+    void LateUpdate();
+    void OnRectTransformDimensionsChangeOfText();
+    void OnTransformParentChangedOfText();
+    void OnCanvasHierarchyChangedOfText();
+    void OnDidApplyAnimationPropertiesOfText();
+    // The first active and enabled canvas on the object or above it; null without one.
+    RazezAraruz::Canvas* FindParentCanvas();
+    // The marks queue the text at most once per rebuild and never while the registry rebuilds.
+    void MarkVerticesDirtyOfText();
+    void MarkLayoutDirtyOfText();
+    void MarkMaterialDirtyOfText();
+    // The canvas element callback: stage 0 fits the rect when asked to, stage 3 regenerates.
+    void RebuildForStage(RazezAraruz::UI::CanvasUpdateStage stage);
+    void UpdateRendererMaterial();
+    // One rebuild: the input converted when needed, then the generation pass (which uploads).
+    void RunPreRenderPass();
+    void ForceRebuildOfText();
+    void ForceRebuildIgnoringActiveState();
+    // Lays the string out without drawing; the text info it filled.
+    TMP_TextInfo* ComputeTextInfo(scripting::String* text);
+    // A lossy scale change rewrites the distance-field scale of every visible glyph (the y of the
+    // second UV) and uploads that stream only; the text is not generated again.
+    void RewriteDistanceFieldScale(float lossyScaleY);
+    void ComputeHorizontalLayoutInput();
+    void ComputeVerticalLayoutInput();
+    void UpdateMarginSizeOfText();
+    scripting::Array* GetLocalRectCornersOfText();
+    void GetLocalRectCornersBody() { GetLocalRectCornersOfText(); }
+    RazezAraruz::Bounds GetCombinedBoundsOfText();
+    void SetSubMeshesEnabledOfText(bool enabled);
+    void SyncSubMeshPivots();
+    void ClearMeshesOfText();
+    // The streams selected by `flags` (kStream*) of every buffer to its mesh and canvas renderer.
+    void UploadVertexStreams(std::int32_t flags);
+    void UploadAllVertexDataOfText();
+    void ResizeFirstMeshBuffer(std::int32_t characterCount);
+    // The mesh's bounds recalculated, then the mesh set on the canvas renderer of its buffer (0: the
+    // text's own, k: sub-mesh k's).
+    void UploadGeometryOfText(RazezAraruz::Mesh* mesh, std::int32_t bufferIndex);
+    RazezAraruz::CanvasRenderer* GetCanvasRenderer();
+    bool get_fitContainerToText() { return m_AutoSizeContainer; }
+    void set_fitContainerToTextOfText(bool value);
+    Vector4 get_maskInset() { return m_MaskInset; }
+    void set_maskInset(Vector4 value);
+    void TweenColorOfText(Color target, float duration, bool ignoreTimeScale, bool useAlpha);
+    void TweenAlphaOfText(float alpha, float duration, bool ignoreTimeScale);
+    // Sub-mesh k's graphic (k >= 1), null when the slot is empty or gone.
+    TMP_SubMeshUI* SubMeshInSlot(std::int32_t k);
+
     // The pre-pass: the shared walk, then the mesh buffers and UI sub-meshes of the materials in use
     // (their pivots following the text's); sub-meshes past them keep no canvas mesh.
     std::int32_t SizeTextArraysOfText(scripting::Array* codes);
@@ -984,10 +1094,87 @@ struct TMP_WorldText : TMP_TextBase
 
     scripting::Array* m_SubMeshes; // TMP_SubMesh[]; slot k draws material reference k
     RazezAraruz::Renderer* m_Renderer;
+    RazezAraruz::MeshFilter* m_MeshFilter;
     bool m_MaskingEnabled;
+    // Set by an animation's property write: the next pre-render pass makes sure of the mask copy.
+    bool m_MaskUpdateRequired;
     RazezAraruz::Matrix4x4 m_EnvironmentMatrix;
 
+    scripting::Array* m_LocalCorners;
+    std::int32_t m_InitialBufferSize;
+    std::int32_t m_MaskMode; // 0 none, 1 hard mask, 2 soft mask
+    bool m_SavedAutoSizing;  // the auto-size switch kept over the layout passes
+
     void Construct();
+
+    // The layout-element passes measure by generating with unbounded margins; the height is measured
+    // without the automatic size, which is restored afterwards.
+    void ComputeHorizontalLayoutInput();
+    void ComputeVerticalLayoutInput();
+
+    // ---- Sorting, masks and meshes (WorldTextComponent.cpp) ----
+    std::int32_t get_sortingLayerID();
+    void set_sortingLayerID(std::int32_t value);
+    std::int32_t get_sortingOrder();
+    void set_sortingOrder(std::int32_t value);
+    std::int32_t get_maskMode() { return m_MaskMode; }
+    void set_maskMode(std::int32_t value);
+    // The shared material's mask keywords for modes 0, 1 and 2; other modes change nothing.
+    void ApplyMaskType(std::int32_t mode);
+    void ApplyMask(std::int32_t mode, Vector4 rectangle);
+    void ApplyMask(std::int32_t mode, Vector4 rectangle, float softnessX, float softnessY);
+    void SetMaskRect(Vector4 rectangle);
+    void SetMaskRect(Vector4 rectangle, float softnessX, float softnessY);
+    // The mesh filters (the text's and each sub-mesh's) show their meshes, or nothing.
+    void AttachMeshesToFilters(bool attach);
+    // Every sub-mesh object goes, each with a logged message; the slots keep their references, so
+    // the next pre-pass makes new ones.
+    void DestroySubMeshesOfText();
+
+    // ---- Life cycle and the update manager's rebuild (WorldTextComponent.cpp) ----
+    void Awake();
+    void OnEnableOfWorldText();
+    void OnDisableOfWorldText();
+    void OnDestroyOfWorldText();
+    void LateUpdate();
+    // The marks queue the text with the package's update manager, at most once per rebuild; a
+    // material mark updates the renderer at once.
+    void MarkVerticesDirtyOfText();
+    void MarkLayoutDirtyOfText();
+    void MarkMaterialDirtyOfText();
+    void UpdateRendererMaterial();
+    void RebuildForStage(RazezAraruz::UI::CanvasUpdateStage stage);
+    void RunPreRenderPass();
+    void ForceRebuildOfText();
+    void ForceRebuildIgnoringActiveState();
+    // No canvas rule: the lossy scale y as it is, 0 included.
+    void RewriteDistanceFieldScale(float lossyScaleY);
+    void SetSubMeshesEnabledOfText(bool enabled);
+    TMP_SubMesh* SubMeshInSlot(std::int32_t k);
+    void OnRectTransformDimensionsChangeOfText();
+    void OnTransformParentChangedOfText();
+    void OnDidApplyAnimationPropertiesOfText();
+    void UpdateMarginSizeOfText();
+    scripting::Array* GetLocalRectCornersOfText();
+    void GetLocalRectCornersBody() { GetLocalRectCornersOfText(); }
+    RazezAraruz::Bounds GetCombinedBoundsOfText() { return CombineSubMeshBounds<TMP_SubMesh>(m_SubMeshes); }
+
+    // ---- Meshes and uploads ----
+    RazezAraruz::Transform* GetTransform();
+    RazezAraruz::Renderer* GetMeshRenderer();
+    // The text's mesh; a missing one is made, kept and put into the mesh filter.
+    RazezAraruz::Mesh* GetMesh();
+    RazezAraruz::MeshFilter* GetMeshFilter();
+    // With the text info's buffers: buffer 0 takes the text's mesh when it has none, then every
+    // buffer is emptied (and its mesh with it when `upload`).
+    void ClearMeshesOfText(bool upload);
+    // The bounds of the mesh recalculated (its filter draws it as it is).
+    void UploadGeometryOfText(RazezAraruz::Mesh* mesh, std::int32_t bufferIndex);
+    void UploadVertexStreams(std::int32_t flags);
+    void UploadAllVertexDataOfText();
+    bool get_fitContainerToText() { return m_AutoSizeContainer; }
+    void set_fitContainerToTextOfText(bool value);
+
     // The pre-pass: the shared walk, then the mesh buffers (volumetric when the text is) and
     // sub-meshes of the materials in use; the buffers of sub-meshes past them are zeroed and uploaded.
     std::int32_t SizeTextArraysOfText(scripting::Array* codes);

@@ -16,4 +16,6 @@ inline constexpr const char* kFontWithoutMaterialMessage =
 inline constexpr const char* kSpriteAnimationOutOfRangeMessage =
     "TMP sprite animation: the start lies outside the sprite asset or above the cycle's end; not started: ";
 inline constexpr const char* kObjectNameSeparator = ", object: ";
+// Logged by a world text for each sub-mesh it destroys, followed by the slot number.
+inline constexpr const char* kDestroyingSubMeshMessage = "TMP text: destroying the sub-mesh of slot ";
 } // namespace TextMesh

@@ -67,13 +67,15 @@ Records<T> RecordsOf(scripting::Array* array, std::int32_t used)
 struct Query
 {
     RazezAraruz::Transform* transform = nullptr;
+    // The transform's local-to-world matrix, read once: a query maps four corners per character.
+    RazezAraruz::Matrix4x4 localToWorld{};
     Vector3 point{};
     Records<TMP_CharacterInfo> characters;
     Records<TMP_LineInfo> lines;
     Records<TMP_WordInfo> words;
     Records<TMP_LinkInfo> links;
 
-    Vector3 World(Vector3 local) const { return transform->TransformPoint(local); }
+    Vector3 World(Vector3 local) const { return localToWorld.MultiplyPoint3x4(local); }
 };
 
 bool Prepare(TMP_TextBase* text, Vector3 screenPoint, RazezAraruz::Camera* camera, Query& q)
@@ -83,6 +85,7 @@ bool Prepare(TMP_TextBase* text, Vector3 screenPoint, RazezAraruz::Camera* camer
     q.transform = text->get_transform();
     if (q.transform == nullptr)
         return false;
+    q.localToWorld = q.transform->get_localToWorldMatrix();
     TMP_TextTools::ScreenToPlanePoint(q.transform, Vector2{screenPoint.x, screenPoint.y}, camera, q.point);
     TMP_TextInfo* info = text->m_TextInfo;
     q.characters = RecordsOf<TMP_CharacterInfo>(info->characterInfo, info->characterCount);

@@ -141,7 +141,9 @@ TEST_F(TextBaseServicesTest, FitContainerLeavesTheRectAndALoadedTextOnlyConverts
     EXPECT_TRUE(fresh->m_AutoSizeContainer);
 
     TMP_UIText* loaded = AddScriptTo<TMP_UIText>(NewObject("Loaded"));
+    // As loaded: the stored values arrive before any defaults were applied.
     loaded->m_Text = scripting::StringNew("kept");
+    loaded->m_AlignmentConverted = false;
     loaded->m_Alignment = 5; // legacy: row 1, column 1
     loaded->m_FontSize = 12.0f;
     loaded->ApplyPackageDefaults();

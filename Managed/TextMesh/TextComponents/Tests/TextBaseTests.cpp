@@ -124,7 +124,14 @@ std::string Joined(const List& calls)
 class TextBaseTest : public TextMaterialTest
 {
 protected:
-    TextProbe* NewProbe(const char* name = "Text") { return AddScriptTo<TextProbe>(NewObject(name)); }
+    // On an inactive object: the wake (which applies the package defaults) has not run.
+    TextProbe* NewProbe(const char* name = "Text") { return AddScriptTo<TextProbe>(InactiveObject(name)); }
+    RazezAraruz::GameObject* InactiveObject(const char* name)
+    {
+        RazezAraruz::GameObject* object = NewObject(name);
+        object->SetActive(false);
+        return object;
+    }
     static void Clear(TMP_TextBase* t)
     {
         t->m_PropertiesChanged = t->m_LayoutInputDirty = t->m_ParseRequired = false;
@@ -176,7 +183,7 @@ const bool g_TextBaseWarmUpAdded = enginetests::AddTestWarmUp(&RunTextBaseWarmUp
 
 TEST_F(TextBaseTest, ANewTextStartsWithItsDefaults)
 {
-    TMP_UIText* t = AddScriptTo<TMP_UIText>(NewObject("Text"));
+    TMP_UIText* t = AddScriptTo<TMP_UIText>(InactiveObject("Text"));
     ASSERT_NE(t, nullptr);
     struct Case
     {
@@ -663,10 +670,12 @@ TEST_F(TextBaseTest, GradientPresetCrossFadesAndLayoutOnly)
 
 TEST_F(TextBaseTest, TheBaseMarksReachTheGraphic)
 {
-    TMP_UIText* t = AddScriptTo<TMP_UIText>(NewObject("Text"));
+    // Both components queue themselves with their own marks; the base's bodies reach the graphic.
+    TextMesh::TMP_WorldText* t = AddScriptTo<TextMesh::TMP_WorldText>(NewObject("Text"));
     t->m_LayoutDirty = false;
     const std::int32_t before = t->m_RedrawRequests;
-    t->set_text(scripting::StringNew("Hello"));
+    t->MarkVerticesDirtyBody();
+    t->MarkLayoutDirtyBody();
     EXPECT_EQ(t->m_RedrawRequests, before + 1);
     EXPECT_TRUE(t->m_LayoutDirty);
     EXPECT_EQ(t->get_pixelsPerUnit(), 1.0f);

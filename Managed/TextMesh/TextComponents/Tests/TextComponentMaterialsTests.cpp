@@ -762,6 +762,9 @@ TEST_F(TextComponentMaterialsTest, ResolvingWithoutAnyFontWarnsAndKeepsNoMateria
     {
         TMP_TextBase* text = NewText(world);
         ASSERT_NE(text, nullptr);
+        // Resolved again from no font (a UI text's wake already adopted it once).
+        text->m_FontAsset = nullptr;
+        text->m_SharedMaterial = nullptr;
         LogCapture log;
         text->ResolveFontAsset();
         EXPECT_EQ(text->m_FontAsset, nullptr);
@@ -788,7 +791,11 @@ TEST_F(TextComponentMaterialsTest, SettingTheSharedMaterialTakesItsPadding)
         EXPECT_GT(padding, 0.0f);
         EXPECT_EQ(text->m_Padding, padding);
         EXPECT_TRUE(text->m_PaddingPropertyPresent);
-        EXPECT_TRUE(text->m_MaterialDirty);
+        if (world)
+            EXPECT_EQ(static_cast<tm::TMP_WorldText*>(text)->get_renderer()->get_sharedMaterial(), material)
+                << "a world text's renderer takes the material at once";
+        else
+            EXPECT_TRUE(text->m_MaterialDirty) << "a UI text applies it at its pre-render stage";
 
         text->m_MaterialDirty = false;
         text->m_Padding = -1.0f;
@@ -835,6 +842,9 @@ TEST_F(TextComponentMaterialsTest, WithoutAFontTheDefaultFontFromTheResourcesIsU
     {
         TMP_TextBase* text = NewText(world);
         ASSERT_NE(text, nullptr);
+        // Resolved again from no font (a UI text's wake already adopted it once).
+        text->m_FontAsset = nullptr;
+        text->m_SharedMaterial = nullptr;
         LogCapture log;
         text->ResolveFontAsset();
         EXPECT_EQ(text->m_FontAsset, font) << (world ? "world" : "UI");

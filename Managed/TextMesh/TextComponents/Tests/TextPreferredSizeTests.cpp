@@ -208,6 +208,7 @@ TEST_F(TextPreferredSizeTest, TextBoundsSpanTheVisibleCharacters)
 {
     TMP_UIText* t = Text(u"abc");
     ASSERT_NE(t, nullptr);
+    t->m_TextInfo = nullptr;
     EXPECT_EQ(t->ComputeTextBounds().get_size().x, 0.0f) << "no layout: zero bounds";
     t->m_TextInfo = TextMesh::TMP_TextInfo::New(t);
     TextMesh::TMP_ArrayGrowth::ResizeTo<TMP_CharacterInfo>(t->m_TextInfo->characterInfo, 3, false);
