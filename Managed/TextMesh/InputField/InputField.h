@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
@@ -363,6 +364,8 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     // Custom unless the content type is Custom, Standard or Autocorrected.
     void SetToCustomIfContentTypeIsNotStandard();
     std::uint16_t Validate(scripting::String* text, std::int32_t pos, std::uint16_t ch);
+    // Validate for a built-in rule over a view of a text (no managed string).
+    std::uint16_t ValidateUnits(std::u16string_view text, std::int32_t pos, std::uint16_t ch);
 
     // ---- Positions and moves (InputFieldNavigation.cpp) ----
     std::int32_t get_anchorStringIndex() { return m_StringPosition + CompositionLength(); }

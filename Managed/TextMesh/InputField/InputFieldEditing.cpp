@@ -156,9 +156,18 @@ std::uint16_t TMP_InputField::Validate(scripting::String* text, std::int32_t pos
         return ch;
     if (m_CharacterValidation == TMP_CharacterValidation::CustomValidator)
         return ValidateWithAsset(text, pos, ch);
+    return ValidateUnits(ViewOf(text), pos, ch);
+}
+
+std::uint16_t TMP_InputField::ValidateUnits(std::u16string_view text, std::int32_t pos, std::uint16_t ch)
+{
+    if (m_CharacterValidation == TMP_CharacterValidation::None || !get_enabled())
+        return ch;
+    if (m_CharacterValidation == TMP_CharacterValidation::CustomValidator)
+        return 0;
     inputvalidation::RegexCache& regex = inputvalidation::SharedRegexCache();
     inputvalidation::Context context{
-        ViewOf(text), pos, get_anchorStringIndex(), get_focusStringIndex(), ViewOf(m_RegexValue), &regex};
+        text, pos, get_anchorStringIndex(), get_focusStringIndex(), ViewOf(m_RegexValue), &regex};
     const std::uint16_t result =
         inputvalidation::Validate(static_cast<inputvalidation::Rule>(m_CharacterValidation), context, ch);
     if (const char* failure = regex.TakeFailure(); failure != nullptr)

@@ -222,26 +222,37 @@ bool TMP_InputField::MirrorKeyboardText(scripting::String* typed)
         RazezAraruz::Debug::LogWarning(scripting::StringNew(kMirrorCutMessage));
         source.resize(static_cast<std::size_t>(kMaxMirroredUnits));
     }
-    m_Text = scripting::StringNew("");
+    // The text is built in a buffer; a callback or a validator asset sees it as the field's text.
+    Units built;
+    built.reserve(source.size());
+    const bool callback = m_OnValidateInput != nullptr;
+    const bool asset = !callback && m_CharacterValidation == TMP_CharacterValidation::CustomValidator;
     for (char16_t unit : source)
     {
         std::uint16_t c = unit;
         if (c == 13 || c == 3)
             c = 10;
-        if (m_OnValidateInput != nullptr)
-            c = m_OnValidateInput->Invoke(m_Text, scripting::StringLength(m_Text), c);
-        else if (m_CharacterValidation == TMP_CharacterValidation::CustomValidator)
+        if (callback)
+        {
+            m_Text = NewString(built);
+            c = m_OnValidateInput->Invoke(m_Text, static_cast<std::int32_t>(built.size()), c);
+        }
+        else if (asset)
         {
             // The asset inserts by itself; the walk appends nothing for this character.
-            Validate(m_Text, scripting::StringLength(m_Text), c);
+            Validate(NewString(built), static_cast<std::int32_t>(built.size()), c);
+            built = UnitsOf(m_Text);
             c = 0;
         }
         else if (m_CharacterValidation != TMP_CharacterValidation::None)
-            c = Validate(m_Text, scripting::StringLength(m_Text), c);
+        {
+            c = ValidateUnits(built, static_cast<std::int32_t>(built.size()), c);
+        }
         if (m_LineType == TMP_InputLineType::MultiLineSubmit && c == 10)
         {
-            if (m_CharacterLimit > 0 && scripting::StringLength(m_Text) > m_CharacterLimit)
-                m_Text = NewString(UnitsOf(m_Text).substr(0, static_cast<std::size_t>(m_CharacterLimit)));
+            if (m_CharacterLimit > 0 && static_cast<std::int32_t>(built.size()) > m_CharacterLimit)
+                built.resize(static_cast<std::size_t>(m_CharacterLimit));
+            m_Text = NewString(built);
             m_StringPosition = ClampStringIndex(m_StringPosition);
             m_StringSelectPosition = ClampStringIndex(m_StringSelectPosition);
             m_TouchKeyboard->set_text(m_Text);
@@ -249,18 +260,13 @@ bool TMP_InputField::MirrorKeyboardText(scripting::String* typed)
             OnDeselect(nullptr);
             return false;
         }
-        if (c != 0)
-        {
-            // Past the limit nothing more can stay: stop building (the cut below would drop it).
-            if (m_CharacterLimit > 0 && scripting::StringLength(m_Text) >= m_CharacterLimit)
-                continue;
-            Units built = UnitsOf(m_Text);
+        // Past the limit nothing more can stay (the cut below would drop it).
+        if (c != 0 && (m_CharacterLimit <= 0 || static_cast<std::int32_t>(built.size()) < m_CharacterLimit))
             built.push_back(static_cast<char16_t>(c));
-            m_Text = NewString(built);
-        }
     }
-    if (m_CharacterLimit > 0 && scripting::StringLength(m_Text) > m_CharacterLimit)
-        m_Text = NewString(UnitsOf(m_Text).substr(0, static_cast<std::size_t>(m_CharacterLimit)));
+    if (m_CharacterLimit > 0 && static_cast<std::int32_t>(built.size()) > m_CharacterLimit)
+        built.resize(static_cast<std::size_t>(m_CharacterLimit));
+    m_Text = NewString(built);
     const std::int32_t length = scripting::StringLength(m_Text);
     m_StringPosition = m_StringSelectPosition = ClampStringIndex(length);
     if (!SameText(m_Text, typed))

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/WarmUpRun.h"
 
@@ -79,6 +80,23 @@ struct FieldEventRecorder : scripting::Object
     }
 };
 
+struct UpperCaseValidator : TextMesh::TMP_InputValidator
+{
+    SCRIPTING_OBJECT(UpperCaseValidator, TextMesh::TMP_InputValidator)
+    std::uint16_t ValidateUpper(scripting::String*& text, std::int32_t& pos, std::uint16_t ch)
+    {
+        const char16_t upper =
+            ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - 32) : static_cast<char16_t>(ch);
+        const char16_t* chars = scripting::StringChars(text);
+        std::u16string units(chars != nullptr ? chars : u"",
+                             static_cast<std::size_t>(scripting::StringLength(text)));
+        units.push_back(upper);
+        text = scripting::StringNewUtf16(units.data(), units.size());
+        pos = static_cast<std::int32_t>(units.size());
+        return ch;
+    }
+};
+
 template <class... T>
 void Listen(RazezAraruz::Events::DurezEvent<T...>* event, scripting::Object* target, const char* method)
 {
@@ -95,6 +113,13 @@ void RunBindingWarmUp()
 }
 [[maybe_unused]] const bool g_BindingWarmUpAdded = enginetests::AddTestWarmUp(&RunBindingWarmUp);
 } // namespace
+
+TextMesh::TMP_InputValidator* InputFieldTest::NewUpperCaseValidator()
+{
+    auto* validator = RazezAraruz::ScriptableObject::CreateInstance<UpperCaseValidator>();
+    Track(validator);
+    return validator;
+}
 
 void InstallInputFieldBindings()
 {
@@ -123,7 +148,7 @@ void InputFieldTest::TearDown()
     // The scripts the engine's AddComponent made for the caret object's graphic and layout element.
     for (scripting::ClassRecord* klass :
          {TextMesh::TMP_CaretGraphic::ManagedClass(), RazezAraruz::UI::LayoutElement::ManagedClass(),
-          TextMesh::TMP_SelectionFlagHandler::ManagedClass()})
+          TextMesh::TMP_SelectionFlagHandler::ManagedClass(), UpperCaseValidator::ManagedClass()})
         if (MonoScript* script = FindMonoScriptByClass(klass))
             DestroyObjectImmediately(script, true);
     TextGenerationTest::TearDown();
@@ -218,4 +243,10 @@ SCRIPTING_CLASS(uitests::FieldEventRecorder, "InputFieldFixture", "FieldEventRec
     SCRIPTING_METHOD(Deselected);
     SCRIPTING_METHOD(Selection);
     SCRIPTING_METHOD(EndSelection);
+}
+
+SCRIPTING_CLASS(uitests::UpperCaseValidator, "InputFieldFixture", "UpperCaseValidator",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_OVERRIDE_AS(TextMesh::TMP_InputValidatorVirtuals, Validate, ValidateUpper, "Validate");
 }

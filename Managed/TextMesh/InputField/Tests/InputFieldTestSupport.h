@@ -48,6 +48,9 @@ protected:
     static scripting::String* S(const std::u16string& text);
     static std::u16string Label(TextMesh::TMP_InputField* field);
     static int Count(const std::string& prefix);
+    // A validator asset that appends the upper case of each character at the text's end (destroyed at
+    // the test's end).
+    TextMesh::TMP_InputValidator* NewUpperCaseValidator();
 
     TextMesh::TMP_UIText* m_Label = nullptr;
 };

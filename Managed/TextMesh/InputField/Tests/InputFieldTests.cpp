@@ -675,6 +675,25 @@ TEST_F(KeyboardFieldTest, AValidatorAssetInsertsByItselfOnTheKeyboardPath)
     FakeHostKeyboard::SetText("ab");
     field->LateUpdate();
     EXPECT_EQ(U(field->get_text()), u"") << "without an asset every character is refused";
+    field->set_inputValidator(NewUpperCaseValidator());
+    FakeHostKeyboard::SetText("abc");
+    field->LateUpdate();
+    EXPECT_EQ(U(field->get_text()), u"ABC") << "the asset's text, nothing appended by the walk";
+}
+
+TEST_F(InputFieldTest, AValidatorAssetInsertsByItselfInPlace)
+{
+    g_TestPlatform = kDesktop;
+    TMP_InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    field->set_characterValidation(TMP_CharacterValidation::CustomValidator);
+    field->set_inputValidator(NewUpperCaseValidator());
+    field->set_characterLimit(2);
+    for (char16_t c : {u'x', u'y', u'z'})
+        Key(field, 0, c);
+    EXPECT_EQ(U(field->get_text()), u"XY") << "the asset inserted each once; the limit holds on its text";
+    EXPECT_EQ(field->get_anchorStringIndex(), 2);
+    EXPECT_EQ(Count("changed:"), 3);
 }
 
 TEST_F(InputFieldTest, SelectAllWinsOnTheNextFrameAndTheFocusLookStaysHighlighted)
