@@ -227,6 +227,14 @@ bool TMP_InputField::MirrorKeyboardText(scripting::String* typed)
     built.reserve(source.size());
     const bool callback = m_OnValidateInput != nullptr;
     const bool asset = !callback && m_CharacterValidation == TMP_CharacterValidation::CustomValidator;
+    // A built-in rule's context, read once for the walk (the selection and the pattern do not change
+    // while it runs); a disabled field passes every character.
+    const bool rule =
+        !callback && !asset && m_CharacterValidation != TMP_CharacterValidation::None && get_enabled();
+    inputvalidation::RegexCache& regex = inputvalidation::SharedRegexCache();
+    inputvalidation::Context context{
+        {},    0, rule ? get_anchorStringIndex() : 0, rule ? get_focusStringIndex() : 0, ViewOf(m_RegexValue),
+        &regex};
     for (char16_t unit : source)
     {
         std::uint16_t c = unit;
@@ -244,9 +252,12 @@ bool TMP_InputField::MirrorKeyboardText(scripting::String* typed)
             built = UnitsOf(m_Text);
             c = 0;
         }
-        else if (m_CharacterValidation != TMP_CharacterValidation::None)
+        else if (rule)
         {
-            c = ValidateUnits(built, static_cast<std::int32_t>(built.size()), c);
+            context.text = built;
+            context.pos = static_cast<std::int32_t>(built.size());
+            c = inputvalidation::Validate(static_cast<inputvalidation::Rule>(m_CharacterValidation), context,
+                                          c);
         }
         if (m_LineType == TMP_InputLineType::MultiLineSubmit && c == 10)
         {
@@ -264,6 +275,8 @@ bool TMP_InputField::MirrorKeyboardText(scripting::String* typed)
         if (c != 0 && (m_CharacterLimit <= 0 || static_cast<std::int32_t>(built.size()) < m_CharacterLimit))
             built.push_back(static_cast<char16_t>(c));
     }
+    if (const char* failure = regex.TakeFailure(); failure != nullptr)
+        RazezAraruz::Debug::LogError(scripting::StringNew(failure));
     if (m_CharacterLimit > 0 && static_cast<std::int32_t>(built.size()) > m_CharacterLimit)
         built.resize(static_cast<std::size_t>(m_CharacterLimit));
     m_Text = NewString(built);

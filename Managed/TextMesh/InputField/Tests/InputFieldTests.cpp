@@ -753,6 +753,62 @@ TEST_F(InputFieldTest, TheWheelScrollsALongTextAndStopsTyping)
     EXPECT_EQ(small->m_ScrollPosition, 0.0f);
 }
 
+// ---- Pointer ----
+
+class PointerFieldTest : public InputFieldTest
+{
+protected:
+    // A left press at the middle of the left half of laid-out character i.
+    RazezAraruz::EventSystems::PointerEventData* PressAt(std::int32_t i)
+    {
+        const TextMesh::TMP_CharacterInfo& c = m_Label->m_TextInfo->Characters()[i];
+        auto* press = RazezAraruz::EventSystems::PointerEventData::New(
+            RazezAraruz::EventSystems::EventSystem::get_current());
+        press->set_button(RazezAraruz::EventSystems::PointerButton::Left);
+        const RazezAraruz::Vector3 world = m_Label->get_transform()->TransformPoint(RazezAraruz::Vector3{
+            c.origin + (c.advanceX - c.origin) * 0.25f, (c.ascender + c.descender) * 0.5f, 0.0f});
+        press->set_position(RazezAraruz::Vector2{world.x, world.y});
+        return press;
+    }
+};
+
+TEST_F(PointerFieldTest, APressPlacesTheCaretAndASecondPressSoonSelectsTheWord)
+{
+    g_TestPlatform = kDesktop;
+    TMP_InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    field->set_text(S(u"one two six"));
+    Lay(field);
+    field->m_InputActive = true;
+    field->m_ClickStartTime = -100.0f;
+    field->OnPointerDown(PressAt(5));
+    Lay(field);
+    EXPECT_EQ(field->get_anchorStringIndex(), 5);
+    EXPECT_EQ(field->get_focusStringIndex(), 5);
+    // Within the double-click delay: the word under the pointer.
+    field->OnPointerDown(PressAt(5));
+    EXPECT_EQ(field->get_anchorCaretIndex(), 4);
+    EXPECT_EQ(field->get_focusCaretIndex(), 7);
+    EXPECT_EQ(field->get_anchorStringIndex(), 4);
+    EXPECT_EQ(field->get_focusStringIndex(), 7);
+    field->m_InputActive = false;
+}
+
+TEST_F(PointerFieldTest, APressOnAnUnfocusedFieldLeavesTheSelectAllOfActivation)
+{
+    g_TestPlatform = kDesktop;
+    TMP_InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    field->set_text(S(u"one two six"));
+    Lay(field);
+    field->OnPointerDown(PressAt(5));
+    EXPECT_EQ(field->get_anchorStringIndex(), 0) << "the press places no caret";
+    field->LateUpdate();
+    EXPECT_TRUE(field->get_isFocused()) << "selecting the field activates it on the next frame";
+    EXPECT_EQ(field->get_anchorStringIndex(), 11);
+    EXPECT_EQ(field->get_focusStringIndex(), 0);
+}
+
 // ---- Selection helpers ----
 
 TEST_F(InputFieldTest, TheSelectionFlagFollowsSelectAndDeselect)
