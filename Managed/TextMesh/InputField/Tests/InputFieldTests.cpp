@@ -625,13 +625,19 @@ TEST_F(KeyboardFieldTest, ALongKeyboardTextIsCutWithOneWarning)
     ASSERT_NE(field, nullptr);
     Focus(field);
     ASSERT_NE(field->m_TouchKeyboard, nullptr);
-    // The host keeps 64 KiB of UTF-8; the field holds at most 65,536 units of it a frame.
-    const std::string text(FakeHostKeyboard::Get().text.size(), 'k');
-    FakeHostKeyboard::SetText(text);
+    // Longer than a frame mirrors: the first 65,536 units stay, with one warning.
+    const std::u16string typed(TextMesh::kMaxMirroredUnits + 4000, u'k');
     LogCapture log;
+    EXPECT_TRUE(field->MirrorKeyboardText(S(typed)));
+    EXPECT_EQ(scripting::StringLength(field->get_text()), TextMesh::kMaxMirroredUnits);
+    EXPECT_EQ(log.Count(TextMesh::kMirrorCutMessage), 1u);
+    EXPECT_EQ(field->get_anchorStringIndex(), TextMesh::kMaxMirroredUnits);
+    // The longest the host keeps passes whole and quietly.
+    const std::string hostText(FakeHostKeyboard::Get().text.size(), 'h');
+    FakeHostKeyboard::SetText(hostText);
     field->LateUpdate();
-    EXPECT_LE(scripting::StringLength(field->get_text()), TextMesh::kMaxMirroredUnits);
-    EXPECT_LE(log.Count(TextMesh::kMirrorCutMessage), 1u);
+    EXPECT_EQ(static_cast<std::size_t>(scripting::StringLength(field->get_text())), hostText.size());
+    EXPECT_EQ(log.Count(TextMesh::kMirrorCutMessage), 1u);
 }
 
 TEST_F(KeyboardFieldTest, ALineFeedSubmitsAMultiLineSubmitFieldWithoutStoringIt)
