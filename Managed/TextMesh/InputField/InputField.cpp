@@ -157,6 +157,8 @@ void TMP_InputField::set_text(scripting::String* value)
     const std::int32_t length = scripting::StringLength(m_Text);
     if (m_StringPosition > length)
         m_StringPosition = m_StringSelectPosition = length;
+    else if (m_StringSelectPosition > length)
+        m_StringSelectPosition = length; // a focus past the new end would reach outside the text
     AdjustTextPositionRelativeToViewport(0.0f);
     m_ForceCaretAdjustment = true;
     SendOnValueChanged();

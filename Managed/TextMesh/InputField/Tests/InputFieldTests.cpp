@@ -47,6 +47,12 @@ TEST_F(InputFieldTest, WritingTheSameTextRaisesNothingAndAShorterOneMovesBothPos
     field->set_text(S(u"hi"));
     EXPECT_EQ(field->m_StringPosition, 2);
     EXPECT_EQ(field->m_StringSelectPosition, 2);
+    // An anchor inside the shorter text keeps its place; a focus past its end comes back to it.
+    field->m_StringPosition = 1;
+    field->m_StringSelectPosition = 2;
+    field->set_text(S(u"a"));
+    EXPECT_EQ(field->m_StringPosition, 1);
+    EXPECT_EQ(field->m_StringSelectPosition, 1);
     field->set_text(nullptr);
     EXPECT_EQ(U(field->get_text()), u"") << "a null text is stored as empty";
 }
@@ -582,6 +588,32 @@ TEST_F(InputFieldTest, TypingPastTheRightEdgeMovesTheTextByTheOverflow)
     EXPECT_LE(back - after, view.m_Width * 0.5f + 1e-3f);
     EXPECT_FALSE(field->m_LastKeyWasBackspace);
     field->m_InputActive = false;
+}
+
+TEST_F(InputFieldTest, AMultiLineFieldScrollsOnlyPastTheTopThreshold)
+{
+    TMP_InputField* field = NewField(200, 200, TMP_InputLineType::MultiLineNewline);
+    ASSERT_NE(field, nullptr);
+    const float yMax = field->m_TextViewport->get_rect().get_yMax();
+    const float height = 10.0f;
+    struct Case
+    {
+        float above;
+        bool moves;
+    };
+    for (const Case c : {Case{0.00005f, false}, Case{0.001f, true}, Case{5.0f, true}})
+    {
+        m_Label->get_rectTransform()->set_anchoredPosition(RazezAraruz::Vector2{0.0f, 0.0f});
+        field->m_ScrollbarUpdatePending = false;
+        field->AdjustRectTransformRelativeToViewport(RazezAraruz::Vector2{0.0f, yMax - height + c.above},
+                                                     height, true);
+        const float y = m_Label->get_rectTransform()->get_anchoredPosition().y;
+        if (c.moves)
+            EXPECT_NEAR(y, -c.above, 1e-4f) << c.above;
+        else
+            EXPECT_EQ(y, 0.0f) << c.above;
+        EXPECT_EQ(field->m_ScrollbarUpdatePending, c.moves) << c.above;
+    }
 }
 
 // ---- Focus and the on-screen keyboard ----
