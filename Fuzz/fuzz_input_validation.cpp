@@ -254,6 +254,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_Text->m_SharedMaterial = g_Assets.sans->material;
     g_Field = static_cast<TMP_InputField*>(field->GetInstance());
     g_Field->m_TextComponent = g_Text;
+    // A steady caret: a blink coroutine's native record, held only from the managed side, would read
+    // as a leak to the leak checker, which does not look into managed objects.
+    g_Field->m_CaretBlinkRate = 0.0f;
     scripting::GCHandleNew(g_Field, false);
     g_Event = RazezAraruz::Event::New(0);
     scripting::GCHandleNew(g_Event, false);
