@@ -847,6 +847,41 @@ TEST_F(PointerFieldTest, APressOnAnUnfocusedFieldLeavesTheSelectAllOfActivation)
     EXPECT_EQ(field->get_focusStringIndex(), 0);
 }
 
+TEST_F(PointerFieldTest, DraggingPastTheRightEdgeExtendsTheSelectionEveryTwentiethOfASecond)
+{
+    g_TestPlatform = kDesktop;
+    TMP_InputField* field = NewField(100, 60);
+    ASSERT_NE(field, nullptr);
+    field->set_text(S(u"abcdefghijklmnopqrst"));
+    Lay(field);
+    field->m_InputActive = true;
+    field->m_ClickStartTime = -100.0f;
+    field->OnPointerDown(PressAt(1));
+    field->OnBeginDrag(PressAt(1));
+    ASSERT_TRUE(field->m_Dragging);
+    const std::int32_t before = field->get_focusStringIndex();
+    // Far right of the 100-unit viewport: outside it.
+    auto* outside = PressAt(1);
+    outside->set_position(
+        RazezAraruz::Vector2{outside->get_position().x + 1000.0f, outside->get_position().y});
+    field->OnDrag(outside);
+    ASSERT_TRUE(field->m_DragOutsideViewport);
+    ASSERT_NE(field->m_DragCoroutine, nullptr);
+    // The drag put the focus at the last character under the pointer; start the steps from 2.
+    field->set_selectionStringFocusPosition(2);
+    const std::int32_t afterDrag = field->get_focusStringIndex();
+    // 0.2 s of frames of 0.01 s: one step at the start and one per 0.05 s.
+    RunFrames(20, 0.01);
+    const std::int32_t steps = field->get_focusStringIndex() - afterDrag;
+    EXPECT_GE(steps, 3) << "from " << before;
+    EXPECT_LE(steps, 5);
+    EXPECT_EQ(field->get_anchorStringIndex(), 1) << "the anchor stays where the press was";
+    field->m_Dragging = false;
+    RunFrames(6, 0.01);
+    EXPECT_EQ(field->m_DragCoroutine, nullptr) << "the scroll ends with the drag";
+    field->m_InputActive = false;
+}
+
 // ---- Selection helpers ----
 
 TEST_F(InputFieldTest, TheSelectionFlagFollowsSelectAndDeselect)
