@@ -123,6 +123,7 @@
 #   ManagedTextMeshAssets  the text package's assets and records (mesh buffers, text elements, the
 #                settings asset with its line-breaking sets)
 #   ManagedTextMesh  the text package's text components "TextMesh.dll", interface graphics
+#   ManagedTextMeshInputField  the text package's input field, its validation and selection helpers
 #   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
 #                quantiser, LZW coder and worker thread
 #   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
@@ -968,6 +969,13 @@ engine_area(ManagedTextSamples
     DIRS Managed/Samples/Text
     DEPS ManagedSamples ManagedTextMesh
     LIBS ScriptingRuntime)
+
+# The text package's input field (TMP_InputField), its validation rules and selection helpers.
+engine_area(ManagedTextMeshInputField
+    DIRS Managed/TextMesh/InputField
+    DEPS ManagedTextMesh
+    LIBS ScriptingRuntime
+    TEST_DEPS Export IMGUI EngineTestSupport)
 
 engine_area(GameServices
     DIRS Game/Services

@@ -1,0 +1,799 @@
+#include "Managed/TextMesh/InputField/InputField.h"
+
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
+#include "Managed/RazezAraruz.UI/Controls/UIScrollbar.h"
+#include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "Managed/TextMesh/InputField/InputFieldDetail.h"
+#include "Managed/TextMesh/InputField/SelectionHelpers.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Managed/TextMesh/Utilities/TextMeshTextEvents.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace TextMesh
+{
+using namespace inputfielddetail;
+
+namespace
+{
+using FieldList = scripting::List<TMP_InputField*>;
+
+FieldList* Listening(bool create)
+{
+    TMP_InputFieldStatics* statics = scripting::StaticsOf<TMP_InputField, TMP_InputFieldStatics>();
+    if (statics->s_Listening == nullptr && create)
+        statics->s_Listening = FieldList::New();
+    return static_cast<FieldList*>(statics->s_Listening);
+}
+
+// The text-changed channel's one callback: every listening field hears about its own component.
+void OnAnyTextChanged(RazezAraruz::Object* text)
+{
+    FieldList* fields = Listening(false);
+    if (fields == nullptr)
+        return;
+    for (std::int32_t i = 0; i < fields->GetCount(); ++i)
+        if (TMP_InputField* field = fields->GetItem(i); field != nullptr)
+            field->OnTextComponentChanged(text);
+}
+
+RazezAraruz::Events::EngineDelegate<>* Callback(TMP_InputField* field, const char* method)
+{
+    scripting::MethodRecord* record = scripting::ClassFindMethod(field->ManagedClass(), method, 0, 0);
+    return static_cast<RazezAraruz::Events::EngineDelegate<>*>(scripting::DelegateNew(
+        RazezAraruz::Events::EngineDelegate<>::ManagedClass(), field, record, nullptr));
+}
+
+RazezAraruz::Events::EngineDelegate<float>* ScrollbarCallback(TMP_InputField* field)
+{
+    scripting::MethodRecord* record =
+        scripting::ClassFindMethod(field->ManagedClass(), "OnScrollbarValueChange", 1, 0);
+    return static_cast<RazezAraruz::Events::EngineDelegate<float>*>(scripting::DelegateNew(
+        RazezAraruz::Events::EngineDelegate<float>::ManagedClass(), field, record, nullptr));
+}
+
+void ListenToScrollbar(TMP_InputField* field, RazezAraruz::UI::Scrollbar* scrollbar, bool add)
+{
+    if (!Alive(scrollbar))
+        return;
+    if (add)
+        scrollbar->get_onValueChanged()->AddListener(ScrollbarCallback(field));
+    else
+        scrollbar->get_onValueChanged()->RemoveListener(ScrollbarCallback(field));
+}
+} // namespace
+
+std::uint16_t TMP_ValidateInputHandler::Invoke(scripting::String* text, std::int32_t index,
+                                               std::uint16_t added)
+{
+    void* arguments[] = {text, &index, &added};
+    scripting::Object* result = scripting::DelegateInvoke(this, arguments, 3, nullptr);
+    return result != nullptr ? *static_cast<std::uint16_t*>(scripting::ObjectUnbox(result)) : 0;
+}
+
+void TMP_InputField::Construct()
+{
+    m_ScrollSensitivity = 1.0f;
+    m_AsteriskChar = u'*';
+    m_RegexValue = scripting::StringNew("");
+    m_PointSize = 14.0f;
+    m_OnEndEdit = TMP_InputSubmitEvent::New();
+    m_OnSubmit = TMP_InputSubmitEvent::New();
+    m_OnSelect = TMP_InputSelectionEvent::New();
+    m_OnDeselect = TMP_InputSelectionEvent::New();
+    m_OnTextSelection = TMP_InputTextSelectionEvent::New();
+    m_OnEndTextSelection = TMP_InputTextSelectionEvent::New();
+    m_OnValueChanged = TMP_InputChangeEvent::New();
+    m_CaretColor = Color{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
+    m_SelectionColor = Color{168.0f / 255.0f, 206.0f / 255.0f, 1.0f, 192.0f / 255.0f};
+    m_Text = scripting::StringNew("");
+    m_CaretBlinkRate = 0.85f;
+    m_CaretWidth = 1;
+    m_RichText = true;
+    m_OriginalText = scripting::StringNew("");
+    m_DoubleClickDelay = 0.5f;
+    m_OnFocusSelectAll = true;
+    m_ResetOnDeactivation = true;
+    m_RestoreOriginalTextOnEscape = true;
+    m_RichTextEditingAllowed = true;
+    m_ProcessingEvent = RazezAraruz::Event::New(0);
+    TMP_InputFieldStatics* statics = scripting::StaticsOf<TMP_InputField, TMP_InputFieldStatics>();
+    if (statics->s_WordSeparators == nullptr)
+    {
+        const std::u16string separators = WordSeparators();
+        scripting::Array* array = scripting::ArrayNew(scripting::CharClass(), separators.size(), nullptr);
+        for (std::size_t i = 0; i < separators.size(); ++i)
+            *static_cast<char16_t*>(scripting::ArrayElementAddress(array, i)) = separators[i];
+        statics->s_WordSeparators = array;
+    }
+    Selectable::Construct();
+}
+
+std::int32_t TMP_InputField::RuntimePlatform()
+{
+    return RazezAraruz::Application::get_platform();
+}
+
+scripting::String* TMP_InputField::CompositionString()
+{
+    scripting::String* composition = RazezAraruz::Input::get_compositionString();
+    return composition != nullptr ? composition : scripting::StringNew("");
+}
+
+std::int32_t TMP_InputField::CompositionLength()
+{
+    return scripting::StringLength(RazezAraruz::Input::get_compositionString());
+}
+
+// ---- Properties ----
+
+void TMP_InputField::set_text(scripting::String* value)
+{
+    if (SameText(value, m_Text))
+        return;
+    m_Text = value != nullptr ? value : scripting::StringNew("");
+    if (m_TouchKeyboard != nullptr)
+        m_TouchKeyboard->set_text(m_Text);
+    const std::int32_t length = scripting::StringLength(m_Text);
+    if (m_StringPosition > length)
+        m_StringPosition = m_StringSelectPosition = length;
+    else if (m_StringSelectPosition > length)
+        m_StringSelectPosition = length; // a focus past the new end would reach outside the text
+    AdjustTextPositionRelativeToViewport(0.0f);
+    m_ForceCaretAdjustment = true;
+    SendOnValueChanged();
+    UpdateLabel();
+}
+
+void TMP_InputField::set_caretBlinkRate(float value)
+{
+    if (RazezAraruz::UI::SetPropertyUtility::SetStruct(m_CaretBlinkRate, value) && m_InputActive)
+        SetCaretActive();
+}
+
+void TMP_InputField::set_caretWidth(std::int32_t value)
+{
+    if (RazezAraruz::UI::SetPropertyUtility::SetStruct(m_CaretWidth, value))
+        MarkGeometryAsDirty();
+}
+
+void TMP_InputField::set_scrollSensitivity(float value)
+{
+    if (RazezAraruz::UI::SetPropertyUtility::SetStruct(m_ScrollSensitivity, value))
+        MarkGeometryAsDirty();
+}
+
+void TMP_InputField::set_textViewport(RazezAraruz::RectTransform* value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_TextViewport, value);
+}
+
+void TMP_InputField::set_textComponent(TMP_TextBase* value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_TextComponent, value);
+}
+
+void TMP_InputField::set_placeholder(RazezAraruz::UI::Graphic* value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_Placeholder, value);
+}
+
+void TMP_InputField::set_verticalScrollbar(RazezAraruz::UI::Scrollbar* value)
+{
+    ListenToScrollbar(this, m_VerticalScrollbar, false);
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_VerticalScrollbar, value);
+    ListenToScrollbar(this, m_VerticalScrollbar, true);
+}
+
+TMP_InputField::Color TMP_InputField::get_caretColor()
+{
+    if (m_CustomCaretColor)
+        return m_CaretColor;
+    return Alive(m_TextComponent) ? m_TextComponent->get_color() : Color{};
+}
+
+void TMP_InputField::set_caretColor(Color value)
+{
+    if (RazezAraruz::UI::SetPropertyUtility::SetColor(m_CaretColor, value))
+        MarkGeometryAsDirty();
+}
+
+void TMP_InputField::set_customCaretColor(bool value)
+{
+    if (m_CustomCaretColor == value)
+        return;
+    m_CustomCaretColor = value;
+    MarkGeometryAsDirty();
+}
+
+void TMP_InputField::set_selectionColor(Color value)
+{
+    if (RazezAraruz::UI::SetPropertyUtility::SetColor(m_SelectionColor, value))
+        MarkGeometryAsDirty();
+}
+
+void TMP_InputField::set_onEndEdit(TMP_InputSubmitEvent* value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_OnEndEdit, value);
+}
+
+void TMP_InputField::set_onSubmit(TMP_InputSubmitEvent* value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_OnSubmit, value);
+}
+
+void TMP_InputField::set_onSelect(TMP_InputSelectionEvent* value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_OnSelect, value);
+}
+
+void TMP_InputField::set_onDeselect(TMP_InputSelectionEvent* value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_OnDeselect, value);
+}
+
+void TMP_InputField::set_onTextSelection(TMP_InputTextSelectionEvent* value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_OnTextSelection, value);
+}
+
+void TMP_InputField::set_onEndTextSelection(TMP_InputTextSelectionEvent* value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_OnEndTextSelection, value);
+}
+
+void TMP_InputField::set_onValueChanged(TMP_InputChangeEvent* value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_OnValueChanged, value);
+}
+
+void TMP_InputField::set_onValidateInput(TMP_ValidateInputHandler* value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetClass(m_OnValidateInput, value);
+}
+
+void TMP_InputField::set_characterLimit(std::int32_t value)
+{
+    if (RazezAraruz::UI::SetPropertyUtility::SetStruct(m_CharacterLimit, value > 0 ? value : 0))
+        UpdateLabel();
+}
+
+void TMP_InputField::set_pointSize(float value)
+{
+    if (RazezAraruz::UI::SetPropertyUtility::SetStruct(m_PointSize, value > 0.0f ? value : 0.0f))
+    {
+        SetGlobalPointSize(m_PointSize);
+        UpdateLabel();
+    }
+}
+
+void TMP_InputField::set_fontAsset(TMP_FontAsset* value)
+{
+    if (RazezAraruz::UI::SetPropertyUtility::SetClass(m_FontAsset, value))
+    {
+        SetGlobalFontAsset(m_FontAsset);
+        UpdateLabel();
+    }
+}
+
+void TMP_InputField::set_richText(bool value)
+{
+    m_RichText = value;
+    SetTextComponentRichTextMode();
+}
+
+bool TMP_InputField::get_multiLine()
+{
+    return m_LineType == TMP_InputLineType::MultiLineSubmit ||
+           m_LineType == TMP_InputLineType::MultiLineNewline;
+}
+
+void TMP_InputField::set_asteriskChar(std::uint16_t value)
+{
+    if (RazezAraruz::UI::SetPropertyUtility::SetStruct(m_AsteriskChar, value))
+        UpdateLabel();
+}
+
+bool TMP_InputField::get_shouldHideKeyboardInputLine()
+{
+    const std::int32_t platform = RuntimePlatform();
+    if (platform == 8 || platform == 11 || platform == 31)
+        return m_HideKeyboardInputLine;
+    return true;
+}
+
+void TMP_InputField::set_shouldHideKeyboardInputLine(bool value)
+{
+    RazezAraruz::UI::SetPropertyUtility::SetStruct(m_HideKeyboardInputLine, value);
+}
+
+RazezAraruz::Mesh* TMP_InputField::get_mesh()
+{
+    if (!Alive(reinterpret_cast<RazezAraruz::Object*>(m_CaretMesh)))
+    {
+        m_CaretMesh =
+            static_cast<RazezAraruz::Mesh*>(scripting::ObjectNew(RazezAraruz::Mesh::ManagedClass()));
+        m_CaretMesh->Construct();
+    }
+    return m_CaretMesh;
+}
+
+// ---- The label ----
+
+void TMP_InputField::UpdateLabel()
+{
+    if (!Alive(m_TextComponent) || !Alive(m_TextComponent->get_font()))
+        return;
+    Units full = UnitsOf(m_Text);
+    if (scripting::String* composition = RazezAraruz::Input::get_compositionString();
+        scripting::StringLength(composition) != 0)
+    {
+        const auto at =
+            static_cast<std::size_t>(ClampTo(m_StringPosition, 0, static_cast<std::int32_t>(full.size())));
+        full = full.substr(0, at) + UnitsOf(composition) + full.substr(at);
+    }
+    Units shown = m_InputType == TMP_InputKind::Password
+                      ? Units(full.size(), static_cast<char16_t>(m_AsteriskChar))
+                      : full;
+    const bool empty = full.empty();
+    if (Alive(m_Placeholder))
+        m_Placeholder->set_enabled(empty);
+    if (!empty)
+        SetCaretVisible();
+    shown.push_back(kLabelSuffix);
+    m_TextComponent->set_text(NewString(shown));
+    MarkGeometryAsDirty();
+    m_ScrollbarUpdatePending = true;
+}
+
+void TMP_InputField::MarkGeometryAsDirty()
+{
+    RazezAraruz::UI::CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+}
+
+void TMP_InputField::SetGlobalPointSize(float size)
+{
+    if (TMP_TextBase* placeholder = AsTextComponent(m_Placeholder))
+        placeholder->set_fontSize(size);
+    if (Alive(m_TextComponent))
+        m_TextComponent->set_fontSize(size);
+}
+
+void TMP_InputField::SetGlobalFontAsset(TMP_FontAsset* font)
+{
+    if (TMP_TextBase* placeholder = AsTextComponent(m_Placeholder))
+        placeholder->set_font(font);
+    if (Alive(m_TextComponent))
+        m_TextComponent->set_font(font);
+}
+
+void TMP_InputField::SetTextComponentWrapMode()
+{
+    if (Alive(m_TextComponent))
+        m_TextComponent->set_wordWrap(m_LineType != TMP_InputLineType::SingleLine);
+}
+
+void TMP_InputField::SetTextComponentRichTextMode()
+{
+    if (Alive(m_TextComponent))
+        m_TextComponent->set_richText(m_RichText);
+}
+
+void TMP_InputField::OnTextComponentChanged(RazezAraruz::Object* object)
+{
+    if (!Alive(m_TextComponent) || !RazezAraruz::Object::op_Equality(object, m_TextComponent) ||
+        !RazezAraruz::Application::get_isPlaying())
+        return;
+    m_CaretPosition = ClampCaretIndex(GetCaretIndexFromStringIndex(get_anchorStringIndex()));
+    m_CaretSelectPosition = ClampCaretIndex(GetCaretIndexFromStringIndex(get_focusStringIndex()));
+}
+
+// ---- Senders ----
+
+void TMP_InputField::SendOnValueChanged()
+{
+    if (m_OnValueChanged != nullptr)
+        m_OnValueChanged->Invoke(m_Text);
+}
+
+void TMP_InputField::SendOnEndEdit()
+{
+    if (m_OnEndEdit != nullptr)
+        m_OnEndEdit->Invoke(m_Text);
+}
+
+void TMP_InputField::SendOnSubmit()
+{
+    if (m_OnSubmit != nullptr)
+        m_OnSubmit->Invoke(m_Text);
+}
+
+void TMP_InputField::SendOnFocus()
+{
+    if (m_OnSelect != nullptr)
+        m_OnSelect->Invoke(m_Text);
+}
+
+void TMP_InputField::SendOnFocusLost()
+{
+    if (m_OnDeselect != nullptr)
+        m_OnDeselect->Invoke(m_Text);
+}
+
+void TMP_InputField::SendOnTextSelection()
+{
+    m_TextSelectionActive = true;
+    if (m_OnTextSelection != nullptr)
+        m_OnTextSelection->Invoke(m_Text, get_anchorStringIndex(), get_focusStringIndex());
+}
+
+void TMP_InputField::SendOnEndTextSelection()
+{
+    if (!m_TextSelectionActive)
+        return;
+    if (m_OnEndTextSelection != nullptr)
+        m_OnEndTextSelection->Invoke(m_Text, get_anchorStringIndex(), get_focusStringIndex());
+    m_TextSelectionActive = false;
+}
+
+void TMP_InputField::SendOnValueChangedAndUpdateLabel()
+{
+    SendOnValueChanged();
+    UpdateLabel();
+}
+
+// ---- Enable and disable ----
+
+namespace
+{
+void SetCaretMaterial(RazezAraruz::CanvasRenderer* renderer)
+{
+    renderer->set_materialCount(1);
+    renderer->SetMaterial(RazezAraruz::UI::Graphic::get_defaultGraphicMaterial(), 0);
+    renderer->SetTexture(RazezAraruz::Texture2D::get_whiteTexture());
+}
+} // namespace
+
+void TMP_InputField::OnEnableOfInputField()
+{
+    OnEnableOfSelectable();
+    if (m_Text == nullptr)
+        m_Text = scripting::StringNew("");
+    if (RazezAraruz::Application::get_isPlaying() && !Alive(m_CaretRenderer) && Alive(m_TextComponent))
+    {
+        std::string name;
+        scripting::StringToUtf8(get_transform()->get_name(), name);
+        name += kCaretObjectSuffix;
+        auto* caret = static_cast<RazezAraruz::GameObject*>(
+            scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
+        caret->ConstructWithName(scripting::StringNew(name.c_str()));
+        auto* rect = caret->AddComponent<RazezAraruz::RectTransform>();
+        if (TMP_CaretGraphic* graphic = caret->AddComponent<TMP_CaretGraphic>(); graphic != nullptr)
+        {
+            graphic->set_color(Color{1.0f, 1.0f, 1.0f, 0.0f});
+            graphic->set_raycastTarget(false);
+        }
+        caret->set_hideFlags(static_cast<RazezAraruz::HideFlags>(kCaretHideFlags));
+        caret->get_transform()->SetParent(m_TextComponent->get_transform()->get_parent());
+        caret->get_transform()->SetAsFirstSibling();
+        caret->set_layer(get_gameObject()->get_layer());
+        m_CaretRectTransform = rect;
+        m_CaretRenderer = caret->GetComponent<RazezAraruz::CanvasRenderer>();
+        if (Alive(m_CaretRenderer))
+            SetCaretMaterial(m_CaretRenderer);
+        if (auto* element = caret->AddComponent<RazezAraruz::UI::LayoutElement>(); element != nullptr)
+            element->set_excludeFromLayout(true);
+        AssignPositioningIfNeeded();
+    }
+    if (Alive(m_CaretRenderer))
+        SetCaretMaterial(m_CaretRenderer);
+    if (Alive(m_TextComponent))
+    {
+        m_TextComponent->AddVerticesDirtyListener(Callback(this, "MarkGeometryAsDirty"));
+        m_TextComponent->AddVerticesDirtyListener(Callback(this, "UpdateLabel"));
+        m_TextComponent->set_ignoreMaskCulling(true);
+        const RazezAraruz::Vector3 local = m_TextComponent->get_transform()->get_localPosition();
+        m_DefaultTextPosition = Vector2{local.x, local.y};
+        ListenToScrollbar(this, m_VerticalScrollbar, true);
+        UpdateLabel();
+    }
+    FieldList* fields = Listening(true);
+    if (!fields->Contains(this))
+        fields->Add(this);
+    TMP_TextEvents::TextChanged().Add(&OnAnyTextChanged);
+}
+
+void TMP_InputField::OnDisableOfInputField()
+{
+    m_BlinkCoroutine = nullptr;
+    DeactivateInputField();
+    if (Alive(m_TextComponent))
+    {
+        m_TextComponent->RemoveVerticesDirtyListener(Callback(this, "MarkGeometryAsDirty"));
+        m_TextComponent->RemoveVerticesDirtyListener(Callback(this, "UpdateLabel"));
+        ListenToScrollbar(this, m_VerticalScrollbar, false);
+    }
+    RazezAraruz::UI::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    if (Alive(m_CaretRenderer))
+        m_CaretRenderer->Clear();
+    if (m_CaretMesh != nullptr)
+    {
+        if (Alive(reinterpret_cast<RazezAraruz::Object*>(m_CaretMesh)))
+            RazezAraruz::Object::DestroyImmediate(reinterpret_cast<RazezAraruz::Object*>(m_CaretMesh));
+        m_CaretMesh = nullptr;
+    }
+    if (FieldList* fields = Listening(false); fields != nullptr)
+    {
+        fields->Remove(this);
+        if (fields->GetCount() == 0)
+            TMP_TextEvents::TextChanged().Remove(&OnAnyTextChanged);
+    }
+    OnDisableOfSelectable();
+}
+} // namespace TextMesh
+
+using namespace TextMesh;
+using namespace RazezAraruz;
+using namespace RazezAraruz::UI;
+using namespace RazezAraruz::EventSystems;
+
+SCRIPTING_VALUE_TYPE(TMP_InputContentType, kTextMeshNamespace, "TMP_InputField/ContentType",
+                     kTextMeshFileName)
+{
+}
+SCRIPTING_VALUE_TYPE(TMP_CharacterValidation, kTextMeshNamespace, "TMP_InputField/CharacterValidation",
+                     kTextMeshFileName)
+{
+}
+SCRIPTING_VALUE_TYPE(TMP_InputKind, kTextMeshNamespace, "TMP_InputField/InputType", kTextMeshFileName) {}
+SCRIPTING_VALUE_TYPE(TMP_InputLineType, kTextMeshNamespace, "TMP_InputField/LineType", kTextMeshFileName) {}
+SCRIPTING_VALUE_TYPE(TMP_EditState, kTextMeshNamespace, "TMP_InputField/EditState", kTextMeshFileName) {}
+
+SCRIPTING_CLASS(TMP_ValidateInputHandler, kTextMeshNamespace, "TMP_InputField/OnValidateInput",
+                kTextMeshFileName)
+{
+    builder.Flags(scripting::kTypeSealed);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(TMP_InputValidator, kTextMeshNamespace, "TMP_InputValidator", kTextMeshFileName)
+{
+    builder.Flags(scripting::kTypeAbstract);
+    SCRIPTING_OVERRIDE(TMP_InputValidatorVirtuals, Validate, ValidateBody);
+}
+
+// ---- The input field's registration ----
+SCRIPTING_CLASS(TMP_InputField, kTextMeshNamespace, "TMP_InputField", kTextMeshFileName)
+{
+    builder.Implements<ISelectionUpdateHandler>();
+    builder.Implements<IBeginDragHandler>();
+    builder.Implements<IDragHandler>();
+    builder.Implements<IEndDragHandler>();
+    builder.Implements<IPointerClickHandler>();
+    builder.Implements<ISubmitHandler>();
+    builder.Implements<IScrollHandler>();
+    scripting::StaticField<&TMP_InputFieldStatics::s_WordSeparators>(builder, "s_WordSeparators",
+                                                                     scripting::kFieldPrivate);
+    scripting::StaticField<&TMP_InputFieldStatics::s_Listening>(builder, "s_Listening",
+                                                                scripting::kFieldPrivate);
+    constexpr std::uint16_t kStored = scripting::kFieldPrivate;
+    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
+    SCRIPTING_FIELD(m_TouchKeyboard, kRunTime);
+    SCRIPTING_FIELD(m_TextViewport, kStored);
+    SCRIPTING_FIELD(m_TextComponent, kStored);
+    SCRIPTING_FIELD(m_Placeholder, kStored);
+    SCRIPTING_FIELD(m_VerticalScrollbar, kStored);
+    SCRIPTING_FIELD(m_ScrollPosition, kStored);
+    SCRIPTING_FIELD(m_ScrollSensitivity, kStored);
+    SCRIPTING_FIELD(m_ContentType, kStored);
+    SCRIPTING_FIELD(m_InputType, kStored);
+    SCRIPTING_FIELD(m_AsteriskChar, kStored);
+    SCRIPTING_FIELD(m_KeyboardType, kStored);
+    SCRIPTING_FIELD(m_LineType, kStored);
+    SCRIPTING_FIELD(m_HideKeyboardInputLine, kStored);
+    SCRIPTING_FIELD(m_CharacterValidation, kStored);
+    SCRIPTING_FIELD(m_RegexValue, kStored);
+    SCRIPTING_FIELD(m_PointSize, kStored);
+    SCRIPTING_FIELD(m_CharacterLimit, kStored);
+    SCRIPTING_FIELD(m_OnEndEdit, kStored);
+    SCRIPTING_FIELD(m_OnSubmit, kStored);
+    SCRIPTING_FIELD(m_OnSelect, kStored);
+    SCRIPTING_FIELD(m_OnDeselect, kStored);
+    SCRIPTING_FIELD(m_OnTextSelection, kStored);
+    SCRIPTING_FIELD(m_OnEndTextSelection, kStored);
+    SCRIPTING_FIELD(m_OnValueChanged, kStored);
+    SCRIPTING_FIELD(m_OnValidateInput, kStored);
+    SCRIPTING_FIELD(m_CaretColor, kStored);
+    SCRIPTING_FIELD(m_CustomCaretColor, kStored);
+    SCRIPTING_FIELD(m_SelectionColor, kStored);
+    SCRIPTING_FIELD(m_Text, kStored);
+    SCRIPTING_FIELD(m_CaretBlinkRate, kStored);
+    SCRIPTING_FIELD(m_CaretWidth, kStored);
+    SCRIPTING_FIELD(m_ReadOnly, kStored);
+    SCRIPTING_FIELD(m_RichText, kStored);
+    SCRIPTING_FIELD(m_StringPosition, kRunTime);
+    SCRIPTING_FIELD(m_StringSelectPosition, kRunTime);
+    SCRIPTING_FIELD(m_CaretPosition, kRunTime);
+    SCRIPTING_FIELD(m_CaretSelectPosition, kRunTime);
+    SCRIPTING_FIELD(m_CaretRectTransform, kRunTime);
+    SCRIPTING_FIELD(m_CursorVertices, kRunTime);
+    SCRIPTING_FIELD(m_CaretRenderer, kRunTime);
+    SCRIPTING_FIELD(m_DefaultTextPosition, kRunTime);
+    SCRIPTING_FIELD(m_LastCaretPosition, kRunTime);
+    SCRIPTING_FIELD(m_CaretMesh, kRunTime);
+    SCRIPTING_FIELD(m_InputActive, kRunTime);
+    SCRIPTING_FIELD(m_ActivatePending, kRunTime);
+    SCRIPTING_FIELD(m_Dragging, kRunTime);
+    SCRIPTING_FIELD(m_DragOutsideViewport, kRunTime);
+    SCRIPTING_FIELD(m_CaretVisible, kRunTime);
+    SCRIPTING_FIELD(m_BlinkCoroutine, kRunTime);
+    SCRIPTING_FIELD(m_BlinkStartTime, kRunTime);
+    SCRIPTING_FIELD(m_DragCoroutine, kRunTime);
+    SCRIPTING_FIELD(m_OriginalText, kRunTime);
+    SCRIPTING_FIELD(m_WasCanceled, kRunTime);
+    SCRIPTING_FIELD(m_FocusTransitionDone, kRunTime);
+    SCRIPTING_FIELD(m_ScrollbarUpdatePending, kRunTime);
+    SCRIPTING_FIELD(m_UpdatingScrollbar, kRunTime);
+    SCRIPTING_FIELD(m_LastKeyWasBackspace, kRunTime);
+    SCRIPTING_FIELD(m_ClickStartTime, kRunTime);
+    SCRIPTING_FIELD(m_DoubleClickDelay, kRunTime);
+    SCRIPTING_FIELD(m_FontAsset, kStored);
+    SCRIPTING_FIELD(m_OnFocusSelectAll, kStored);
+    SCRIPTING_FIELD(m_AllSelected, kRunTime);
+    SCRIPTING_FIELD(m_ResetOnDeactivation, kStored);
+    SCRIPTING_FIELD(m_RestoreOriginalTextOnEscape, kStored);
+    SCRIPTING_FIELD(m_RichTextEditingAllowed, kStored);
+    SCRIPTING_FIELD(m_InputValidator, kStored);
+    SCRIPTING_FIELD(m_TextSelectionActive, kRunTime);
+    SCRIPTING_FIELD(m_CaretPositionDirty, kRunTime);
+    SCRIPTING_FIELD(m_ForceCaretAdjustment, kRunTime);
+    SCRIPTING_FIELD(m_ProcessingEvent, kRunTime);
+    builder.Constructor<&TMP_InputField::Construct>();
+    SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(set_text);
+    SCRIPTING_METHOD(get_isFocused);
+    SCRIPTING_METHOD(get_caretBlinkRate);
+    SCRIPTING_METHOD(set_caretBlinkRate);
+    SCRIPTING_METHOD(get_caretWidth);
+    SCRIPTING_METHOD(set_caretWidth);
+    SCRIPTING_METHOD(get_textViewport);
+    SCRIPTING_METHOD(set_textViewport);
+    SCRIPTING_METHOD(get_textComponent);
+    SCRIPTING_METHOD(set_textComponent);
+    SCRIPTING_METHOD(get_placeholder);
+    SCRIPTING_METHOD(set_placeholder);
+    SCRIPTING_METHOD(get_verticalScrollbar);
+    SCRIPTING_METHOD(set_verticalScrollbar);
+    SCRIPTING_METHOD(get_caretColor);
+    SCRIPTING_METHOD(set_caretColor);
+    SCRIPTING_METHOD(get_customCaretColor);
+    SCRIPTING_METHOD(set_customCaretColor);
+    SCRIPTING_METHOD(get_selectionColor);
+    SCRIPTING_METHOD(set_selectionColor);
+    SCRIPTING_METHOD(get_onEndEdit);
+    SCRIPTING_METHOD(set_onEndEdit);
+    SCRIPTING_METHOD(get_onSubmit);
+    SCRIPTING_METHOD(set_onSubmit);
+    SCRIPTING_METHOD(get_onSelect);
+    SCRIPTING_METHOD(set_onSelect);
+    SCRIPTING_METHOD(get_onDeselect);
+    SCRIPTING_METHOD(set_onDeselect);
+    SCRIPTING_METHOD(get_onTextSelection);
+    SCRIPTING_METHOD(set_onTextSelection);
+    SCRIPTING_METHOD(get_onEndTextSelection);
+    SCRIPTING_METHOD(set_onEndTextSelection);
+    SCRIPTING_METHOD(get_onValueChanged);
+    SCRIPTING_METHOD(set_onValueChanged);
+    SCRIPTING_METHOD(get_onValidateInput);
+    SCRIPTING_METHOD(set_onValidateInput);
+    SCRIPTING_METHOD(get_characterLimit);
+    SCRIPTING_METHOD(set_characterLimit);
+    SCRIPTING_METHOD(get_pointSize);
+    SCRIPTING_METHOD(set_pointSize);
+    SCRIPTING_METHOD(get_fontAsset);
+    SCRIPTING_METHOD(set_fontAsset);
+    SCRIPTING_METHOD(get_onFocusSelectAll);
+    SCRIPTING_METHOD(set_onFocusSelectAll);
+    SCRIPTING_METHOD(get_resetOnDeactivation);
+    SCRIPTING_METHOD(set_resetOnDeactivation);
+    SCRIPTING_METHOD(get_restoreOriginalTextOnEscape);
+    SCRIPTING_METHOD(set_restoreOriginalTextOnEscape);
+    SCRIPTING_METHOD(get_richTextEditingAllowed);
+    SCRIPTING_METHOD(set_richTextEditingAllowed);
+    SCRIPTING_METHOD(get_readOnly);
+    SCRIPTING_METHOD(set_readOnly);
+    SCRIPTING_METHOD(get_richText);
+    SCRIPTING_METHOD(set_richText);
+    SCRIPTING_METHOD(get_multiLine);
+    SCRIPTING_METHOD(get_asteriskChar);
+    SCRIPTING_METHOD(set_asteriskChar);
+    SCRIPTING_METHOD(get_wasCanceled);
+    SCRIPTING_METHOD(get_shouldHideKeyboardInputLine);
+    SCRIPTING_METHOD(set_shouldHideKeyboardInputLine);
+    SCRIPTING_METHOD(get_mesh);
+    SCRIPTING_METHOD(get_contentType);
+    SCRIPTING_METHOD(set_contentType);
+    SCRIPTING_METHOD(get_lineType);
+    SCRIPTING_METHOD(set_lineType);
+    SCRIPTING_METHOD(get_inputType);
+    SCRIPTING_METHOD(set_inputType);
+    SCRIPTING_METHOD(get_keyboardType);
+    SCRIPTING_METHOD(set_keyboardType);
+    SCRIPTING_METHOD(get_characterValidation);
+    SCRIPTING_METHOD(set_characterValidation);
+    SCRIPTING_METHOD(get_inputValidator);
+    SCRIPTING_METHOD(set_inputValidator);
+    SCRIPTING_METHOD(get_caretPosition);
+    SCRIPTING_METHOD(set_caretPosition);
+    SCRIPTING_METHOD(get_selectionAnchorPosition);
+    SCRIPTING_METHOD(set_selectionAnchorPosition);
+    SCRIPTING_METHOD(get_selectionFocusPosition);
+    SCRIPTING_METHOD(set_selectionFocusPosition);
+    SCRIPTING_METHOD(get_stringPosition);
+    SCRIPTING_METHOD(set_stringPosition);
+    SCRIPTING_METHOD(get_selectionStringAnchorPosition);
+    SCRIPTING_METHOD(set_selectionStringAnchorPosition);
+    SCRIPTING_METHOD(get_selectionStringFocusPosition);
+    SCRIPTING_METHOD(set_selectionStringFocusPosition);
+    SCRIPTING_METHOD(UpdateLabel);
+    SCRIPTING_METHOD(ForceLabelUpdate);
+    SCRIPTING_METHOD(MarkGeometryAsDirty);
+    SCRIPTING_METHOD(SetGlobalPointSize);
+    SCRIPTING_METHOD(SetGlobalFontAsset);
+    SCRIPTING_METHOD(OnTextComponentChanged, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(EnforceContentType, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Validate);
+    SCRIPTING_METHOD(SelectAll);
+    SCRIPTING_METHOD(GetSelectedString, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(FindNextWordBegin, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(FindPrevWordBegin, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnUpdateSelected);
+    builder.Method<&TMP_InputField::OnUpdateSelected>("OnSelectionUpdate");
+    SCRIPTING_METHOD(ProcessEvent);
+    SCRIPTING_METHOD(get_clipboard, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(set_clipboard, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(InPlaceEditing, scripting::kMethodPrivate);
+    SCRIPTING_OVERRIDE_AS(TMP_InputFieldVirtuals, AppendString, AppendStringBody, "Append");
+    SCRIPTING_OVERRIDE_AS(TMP_InputFieldVirtuals, AppendChar, AppendCharBody, "Append");
+    SCRIPTING_METHOD(CaretBlink, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnScrollbarValueChange, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnScroll);
+    SCRIPTING_METHOD(ActivateInputField);
+    SCRIPTING_METHOD(DeactivateInputField);
+    SCRIPTING_METHOD(OnFocus);
+    SCRIPTING_METHOD(LateUpdate);
+    SCRIPTING_METHOD(OnSelect);
+    SCRIPTING_METHOD(OnDeselect);
+    SCRIPTING_METHOD(OnSubmit);
+    SCRIPTING_METHOD(OnPointerClick);
+    SCRIPTING_METHOD(OnPointerDown);
+    SCRIPTING_METHOD(OnBeginDrag);
+    SCRIPTING_METHOD(OnDrag);
+    SCRIPTING_METHOD(OnEndDrag);
+    SCRIPTING_METHOD(DragOutsideViewport, scripting::kMethodPrivate);
+    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, ApplyStateTransition, DoStateTransition,
+                          "ApplyStateTransition");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfInputField, "OnEnable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfInputField, "OnDisable");
+    DescribeCanvasElement(builder);
+}

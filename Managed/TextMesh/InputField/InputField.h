@@ -1,0 +1,493 @@
+#pragma once
+// TMP_InputField ("TextMesh.dll"): the editable text control of the text package, a selectable that
+// owns a string and shows it through one of the package's text components (normally a TMP_UIText)
+// by setting that component's text, with an optional placeholder graphic while the text is empty.
+//
+// Positions: the selection is kept twice, as string indices into m_Text (m_StringPosition the
+// anchor, m_StringSelectPosition the focus) and as caret indices into the text component's laid-out
+// character records (m_CaretPosition, m_CaretSelectPosition). The label ends in one zero-width space
+// (kLabelSuffix) so that a caret can stand after the last real character. Every internal read adds
+// the length of the input method's composition string. Without character records both conversions
+// answer 0.
+//
+// Editing takes one of two paths. Where the platform has an on-screen keyboard (this host, runtime
+// platform 8) the field opens one and mirrors its text every LateUpdate through validation and the
+// character limit (at most kMaxMirroredUnits units a frame, the rest dropped with one warning).
+// Elsewhere key events are read from the immediate-mode queue in the selected-update handler: caret
+// moves, deletion, select all, copy, cut and paste through the system copy buffer (a password copies
+// the empty string), typed characters through the font check, the validation callback or rule, and
+// the character limit.
+//
+// Drawing: the caret or the selection highlight is a mesh on a caret object (named after the field
+// with kCaretObjectSuffix, not saved) placed behind the text; it is rebuilt through the canvas update
+// registry at the late pre-render stage, blinks at m_CaretBlinkRate from the last label change, and
+// the text moves inside the viewport to keep the caret visible.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/TextMesh/InputField/InputFieldValidation.h"
+#include "ScriptingRuntime/Delegate.h"
+
+namespace RazezAraruz
+{
+struct Event;
+struct Mesh;
+struct RectTransform;
+struct CanvasRenderer;
+} // namespace RazezAraruz
+
+namespace RazezAraruz::UI
+{
+struct Graphic;
+struct Scrollbar;
+struct VertexHelper;
+} // namespace RazezAraruz::UI
+
+namespace TextMesh
+{
+struct TMP_TextBase;
+struct TMP_FontAsset;
+
+enum class TMP_InputContentType : std::int32_t
+{
+    Standard = 0,
+    Autocorrected = 1,
+    Integer = 2,
+    Decimal = 3,
+    Alphanumeric = 4,
+    Name = 5,
+    EmailAddress = 6,
+    Password = 7,
+    Pin = 8,
+    Custom = 9,
+};
+
+enum class TMP_CharacterValidation : std::int32_t
+{
+    None = 0,
+    Digit = 1,
+    Integer = 2,
+    Decimal = 3,
+    Alphanumeric = 4,
+    Name = 5,
+    Regex = 6,
+    EmailAddress = 7,
+    CustomValidator = 8,
+};
+
+enum class TMP_InputKind : std::int32_t
+{
+    Standard = 0,
+    AutoCorrect = 1,
+    Password = 2,
+};
+
+enum class TMP_InputLineType : std::int32_t
+{
+    SingleLine = 0,
+    MultiLineSubmit = 1,
+    MultiLineNewline = 2,
+};
+
+enum class TMP_EditState : std::int32_t
+{
+    Continue = 0,
+    Finish = 1,
+};
+
+// The events: the engine's persistent events with one string, or a string and two ints.
+using TMP_InputSubmitEvent = RazezAraruz::Events::DurezEvent<scripting::String*>;
+using TMP_InputSelectionEvent = RazezAraruz::Events::DurezEvent<scripting::String*>;
+using TMP_InputChangeEvent = RazezAraruz::Events::DurezEvent<scripting::String*>;
+using TMP_InputTextSelectionEvent =
+    RazezAraruz::Events::DurezEvent<scripting::String*, std::int32_t, std::int32_t>;
+
+// (text, index, added) -> the character to insert, 0 to refuse it.
+struct TMP_ValidateInputHandler : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(TMP_ValidateInputHandler, scripting::MulticastDelegate)
+    std::uint16_t Invoke(scripting::String* text, std::int32_t index, std::uint16_t added);
+};
+
+// The validator asset of the CustomValidator rule: validates and inserts by itself.
+struct TMP_InputValidator;
+struct TMP_InputValidatorVirtuals
+{
+    std::uint16_t (*Validate)(TMP_InputValidator*, scripting::String*&, std::int32_t&, std::uint16_t);
+};
+
+struct TMP_InputValidator : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(TMP_InputValidator, RazezAraruz::ScriptableObject)
+    // The text and position are passed by reference: the asset may change both.
+    std::uint16_t Validate(scripting::String*& text, std::int32_t& pos, std::uint16_t ch)
+    {
+        return scripting::VirtualsOf<TMP_InputValidatorVirtuals>(this).Validate(this, text, pos, ch);
+    }
+    // The abstract member's body: refuses every character.
+    std::uint16_t ValidateBody(scripting::String*&, std::int32_t&, std::uint16_t) { return 0; }
+};
+
+// The label's suffix: one laid-out character of zero width after the last real one.
+inline constexpr char16_t kLabelSuffix = u'\u200B';
+// The caret object's name is the field's followed by this.
+inline constexpr const char* kCaretObjectSuffix = " Caret";
+// The command name of the select-all command events.
+inline constexpr const char* kSelectAllCommandName = "SelectAll";
+// The keyboard's text is mirrored up to this many UTF-16 units a frame.
+inline constexpr std::int32_t kMaxMirroredUnits = 65536;
+inline constexpr const char* kMirrorCutMessage =
+    "Input field: the on-screen keyboard's text is longer than 65536 characters; the rest is dropped";
+// The engine's hide flags of the caret object (not saved).
+inline constexpr std::int32_t kCaretHideFlags = 52;
+// The runtime platforms whose command key drives the shortcuts.
+inline constexpr std::int32_t kMacEditorPlatform = 0;
+inline constexpr std::int32_t kMacPlayerPlatform = 1;
+
+struct TMP_InputFieldStatics
+{
+    scripting::Array* s_WordSeparators; // char[]
+    // The enabled fields, told of their text component's changes (TMP_InputField*).
+    scripting::Object* s_Listening;
+};
+
+struct TMP_InputField;
+
+// The operations a derived field overrides, in slot order.
+struct TMP_InputFieldVirtuals
+{
+    void (*AppendString)(TMP_InputField*, scripting::String*);
+    void (*AppendChar)(TMP_InputField*, std::uint16_t);
+};
+
+struct TMP_InputField : RazezAraruz::UI::Selectable
+{
+    SCRIPTING_OBJECT(TMP_InputField, RazezAraruz::UI::Selectable)
+
+    using Vector2 = RazezAraruz::Vector2;
+    using Color = RazezAraruz::Color;
+    using PointerEventData = RazezAraruz::EventSystems::PointerEventData;
+    using BaseEventData = RazezAraruz::EventSystems::BaseEventData;
+
+    static constexpr float k_HorizontalScrollDelay = 0.05f;
+    static constexpr float k_VerticalScrollDelay = 0.1f;
+    static constexpr const char16_t* k_EmailSpecialCharacters = inputvalidation::kEmailSpecialCharacters;
+
+    RazezAraruz::TouchScreenKeyboard* m_TouchKeyboard;
+    RazezAraruz::RectTransform* m_TextViewport;
+    TMP_TextBase* m_TextComponent;
+    RazezAraruz::UI::Graphic* m_Placeholder;
+    RazezAraruz::UI::Scrollbar* m_VerticalScrollbar;
+    float m_ScrollPosition;
+    float m_ScrollSensitivity;
+    TMP_InputContentType m_ContentType;
+    TMP_InputKind m_InputType;
+    std::uint16_t m_AsteriskChar;
+    RazezAraruz::TouchScreenKeyboardType m_KeyboardType;
+    TMP_InputLineType m_LineType;
+    bool m_HideKeyboardInputLine;
+    TMP_CharacterValidation m_CharacterValidation;
+    scripting::String* m_RegexValue;
+    float m_PointSize;
+    std::int32_t m_CharacterLimit;
+    TMP_InputSubmitEvent* m_OnEndEdit;
+    TMP_InputSubmitEvent* m_OnSubmit;
+    TMP_InputSelectionEvent* m_OnSelect;
+    TMP_InputSelectionEvent* m_OnDeselect;
+    TMP_InputTextSelectionEvent* m_OnTextSelection;
+    TMP_InputTextSelectionEvent* m_OnEndTextSelection;
+    TMP_InputChangeEvent* m_OnValueChanged;
+    TMP_ValidateInputHandler* m_OnValidateInput;
+    Color m_CaretColor;
+    bool m_CustomCaretColor;
+    Color m_SelectionColor;
+    scripting::String* m_Text;
+    float m_CaretBlinkRate;
+    std::int32_t m_CaretWidth;
+    bool m_ReadOnly;
+    bool m_RichText;
+    std::int32_t m_StringPosition;
+    std::int32_t m_StringSelectPosition;
+    std::int32_t m_CaretPosition;
+    std::int32_t m_CaretSelectPosition;
+    RazezAraruz::RectTransform* m_CaretRectTransform;
+    scripting::Array* m_CursorVertices; // UIVertex[4]
+    RazezAraruz::CanvasRenderer* m_CaretRenderer;
+    Vector2 m_DefaultTextPosition;
+    Vector2 m_LastCaretPosition;
+    RazezAraruz::Mesh* m_CaretMesh;
+    bool m_InputActive;
+    bool m_ActivatePending;
+    bool m_Dragging;
+    bool m_DragOutsideViewport;
+    bool m_CaretVisible;
+    scripting::Object* m_BlinkCoroutine;
+    float m_BlinkStartTime;
+    scripting::Object* m_DragCoroutine;
+    scripting::String* m_OriginalText;
+    bool m_WasCanceled;
+    bool m_FocusTransitionDone;
+    bool m_ScrollbarUpdatePending;
+    bool m_UpdatingScrollbar;
+    bool m_LastKeyWasBackspace;
+    float m_ClickStartTime;
+    float m_DoubleClickDelay;
+    TMP_FontAsset* m_FontAsset;
+    bool m_OnFocusSelectAll;
+    bool m_AllSelected;
+    bool m_ResetOnDeactivation;
+    bool m_RestoreOriginalTextOnEscape;
+    bool m_RichTextEditingAllowed;
+    TMP_InputValidator* m_InputValidator;
+    bool m_TextSelectionActive;
+    bool m_CaretPositionDirty;
+    bool m_ForceCaretAdjustment;
+    RazezAraruz::Event* m_ProcessingEvent;
+
+    void Construct();
+
+    // ---- Properties (InputField.cpp) ----
+    scripting::String* get_text() { return m_Text; }
+    void set_text(scripting::String* value);
+    bool get_isFocused() { return m_InputActive; }
+    float get_caretBlinkRate() { return m_CaretBlinkRate; }
+    void set_caretBlinkRate(float value);
+    std::int32_t get_caretWidth() { return m_CaretWidth; }
+    void set_caretWidth(std::int32_t value);
+    float get_scrollSensitivity() { return m_ScrollSensitivity; }
+    void set_scrollSensitivity(float value);
+    RazezAraruz::RectTransform* get_textViewport() { return m_TextViewport; }
+    void set_textViewport(RazezAraruz::RectTransform* value);
+    TMP_TextBase* get_textComponent() { return m_TextComponent; }
+    void set_textComponent(TMP_TextBase* value);
+    RazezAraruz::UI::Graphic* get_placeholder() { return m_Placeholder; }
+    void set_placeholder(RazezAraruz::UI::Graphic* value);
+    RazezAraruz::UI::Scrollbar* get_verticalScrollbar() { return m_VerticalScrollbar; }
+    void set_verticalScrollbar(RazezAraruz::UI::Scrollbar* value);
+    Color get_caretColor();
+    void set_caretColor(Color value);
+    bool get_customCaretColor() { return m_CustomCaretColor; }
+    void set_customCaretColor(bool value);
+    Color get_selectionColor() { return m_SelectionColor; }
+    void set_selectionColor(Color value);
+    TMP_InputSubmitEvent* get_onEndEdit() { return m_OnEndEdit; }
+    void set_onEndEdit(TMP_InputSubmitEvent* value);
+    TMP_InputSubmitEvent* get_onSubmit() { return m_OnSubmit; }
+    void set_onSubmit(TMP_InputSubmitEvent* value);
+    TMP_InputSelectionEvent* get_onSelect() { return m_OnSelect; }
+    void set_onSelect(TMP_InputSelectionEvent* value);
+    TMP_InputSelectionEvent* get_onDeselect() { return m_OnDeselect; }
+    void set_onDeselect(TMP_InputSelectionEvent* value);
+    TMP_InputTextSelectionEvent* get_onTextSelection() { return m_OnTextSelection; }
+    void set_onTextSelection(TMP_InputTextSelectionEvent* value);
+    TMP_InputTextSelectionEvent* get_onEndTextSelection() { return m_OnEndTextSelection; }
+    void set_onEndTextSelection(TMP_InputTextSelectionEvent* value);
+    TMP_InputChangeEvent* get_onValueChanged() { return m_OnValueChanged; }
+    void set_onValueChanged(TMP_InputChangeEvent* value);
+    TMP_ValidateInputHandler* get_onValidateInput() { return m_OnValidateInput; }
+    void set_onValidateInput(TMP_ValidateInputHandler* value);
+    std::int32_t get_characterLimit() { return m_CharacterLimit; }
+    void set_characterLimit(std::int32_t value);
+    float get_pointSize() { return m_PointSize; }
+    void set_pointSize(float value);
+    TMP_FontAsset* get_fontAsset() { return m_FontAsset; }
+    void set_fontAsset(TMP_FontAsset* value);
+    bool get_onFocusSelectAll() { return m_OnFocusSelectAll; }
+    void set_onFocusSelectAll(bool value) { m_OnFocusSelectAll = value; }
+    bool get_resetOnDeactivation() { return m_ResetOnDeactivation; }
+    void set_resetOnDeactivation(bool value) { m_ResetOnDeactivation = value; }
+    bool get_restoreOriginalTextOnEscape() { return m_RestoreOriginalTextOnEscape; }
+    void set_restoreOriginalTextOnEscape(bool value) { m_RestoreOriginalTextOnEscape = value; }
+    bool get_richTextEditingAllowed() { return m_RichTextEditingAllowed; }
+    void set_richTextEditingAllowed(bool value) { m_RichTextEditingAllowed = value; }
+    bool get_readOnly() { return m_ReadOnly; }
+    void set_readOnly(bool value) { m_ReadOnly = value; }
+    bool get_richText() { return m_RichText; }
+    void set_richText(bool value);
+    bool get_multiLine();
+    std::uint16_t get_asteriskChar() { return m_AsteriskChar; }
+    void set_asteriskChar(std::uint16_t value);
+    bool get_wasCanceled() { return m_WasCanceled; }
+    bool get_shouldHideKeyboardInputLine();
+    void set_shouldHideKeyboardInputLine(bool value);
+    RazezAraruz::Mesh* get_mesh();
+
+    void UpdateLabel();
+    void ForceLabelUpdate() { UpdateLabel(); }
+    void MarkGeometryAsDirty();
+    void SetGlobalPointSize(float size);
+    void SetGlobalFontAsset(TMP_FontAsset* font);
+    void SetTextComponentWrapMode();
+    void SetTextComponentRichTextMode();
+    void OnTextComponentChanged(RazezAraruz::Object* object);
+    void SendOnValueChanged();
+    void SendOnEndEdit();
+    void SendOnSubmit();
+    void SendOnFocus();
+    void SendOnFocusLost();
+    void SendOnTextSelection();
+    void SendOnEndTextSelection();
+    void SendOnValueChangedAndUpdateLabel();
+    void OnEnableOfInputField();
+    void OnDisableOfInputField();
+    // The composition string of the input method (never null).
+    scripting::String* CompositionString();
+    std::int32_t CompositionLength();
+    // The runtime platform the field acts for (Application.platform).
+    static std::int32_t RuntimePlatform();
+
+    // ---- Content types and validation (InputFieldValidation.cpp's rules, InputFieldEditing.cpp) ----
+    TMP_InputContentType get_contentType() { return m_ContentType; }
+    void set_contentType(TMP_InputContentType value);
+    TMP_InputLineType get_lineType() { return m_LineType; }
+    void set_lineType(TMP_InputLineType value);
+    TMP_InputKind get_inputType() { return m_InputType; }
+    void set_inputType(TMP_InputKind value);
+    RazezAraruz::TouchScreenKeyboardType get_keyboardType() { return m_KeyboardType; }
+    void set_keyboardType(RazezAraruz::TouchScreenKeyboardType value);
+    TMP_CharacterValidation get_characterValidation() { return m_CharacterValidation; }
+    void set_characterValidation(TMP_CharacterValidation value);
+    TMP_InputValidator* get_inputValidator() { return m_InputValidator; }
+    void set_inputValidator(TMP_InputValidator* value);
+    void EnforceContentType();
+    void SetToCustom();
+    // Custom unless the content type is Custom, Standard or Autocorrected.
+    void SetToCustomIfContentTypeIsNotStandard();
+    std::uint16_t Validate(scripting::String* text, std::int32_t pos, std::uint16_t ch);
+    // Validate for a built-in rule over a view of a text (no managed string).
+    std::uint16_t ValidateUnits(std::u16string_view text, std::int32_t pos, std::uint16_t ch);
+
+    // ---- Positions and moves (InputFieldNavigation.cpp) ----
+    std::int32_t get_anchorStringIndex() { return m_StringPosition + CompositionLength(); }
+    void set_anchorStringIndex(std::int32_t value) { m_StringPosition = ClampStringIndex(value); }
+    std::int32_t get_focusStringIndex() { return m_StringSelectPosition + CompositionLength(); }
+    void set_focusStringIndex(std::int32_t value) { m_StringSelectPosition = ClampStringIndex(value); }
+    std::int32_t get_anchorCaretIndex() { return m_CaretPosition + CompositionLength(); }
+    void set_anchorCaretIndex(std::int32_t value) { m_CaretPosition = ClampCaretIndex(value); }
+    std::int32_t get_focusCaretIndex() { return m_CaretSelectPosition + CompositionLength(); }
+    void set_focusCaretIndex(std::int32_t value) { m_CaretSelectPosition = ClampCaretIndex(value); }
+    std::int32_t ClampStringIndex(std::int32_t value);
+    std::int32_t ClampCaretIndex(std::int32_t value);
+    bool get_hasSelection() { return get_anchorStringIndex() != get_focusStringIndex(); }
+    std::int32_t get_caretPosition() { return get_focusCaretIndex(); }
+    void set_caretPosition(std::int32_t value);
+    std::int32_t get_selectionAnchorPosition() { return get_anchorCaretIndex(); }
+    void set_selectionAnchorPosition(std::int32_t value);
+    std::int32_t get_selectionFocusPosition() { return get_focusCaretIndex(); }
+    void set_selectionFocusPosition(std::int32_t value);
+    std::int32_t get_stringPosition() { return get_focusStringIndex(); }
+    void set_stringPosition(std::int32_t value);
+    std::int32_t get_selectionStringAnchorPosition() { return get_anchorStringIndex(); }
+    void set_selectionStringAnchorPosition(std::int32_t value);
+    std::int32_t get_selectionStringFocusPosition() { return get_focusStringIndex(); }
+    void set_selectionStringFocusPosition(std::int32_t value);
+    // The text component's laid-out character count (0 without one or without records).
+    std::int32_t LaidOutCount();
+    std::int32_t GetCaretIndexFromStringIndex(std::int32_t stringIndex);
+    std::int32_t GetStringIndexFromCaretIndex(std::int32_t caretIndex);
+    scripting::String* GetSelectedString();
+    void SelectAll();
+    void MoveTextStart(bool shift);
+    void MoveTextEnd(bool shift);
+    void MoveToStartOfLine(bool shift, bool ctrl);
+    void MoveToEndOfLine(bool shift, bool ctrl);
+    void MoveLeft(bool shift, bool ctrl);
+    void MoveRight(bool shift, bool ctrl);
+    void MoveUp(bool shift) { MoveUp(shift, true); }
+    void MoveUp(bool shift, bool goToFirstChar);
+    void MoveDown(bool shift) { MoveDown(shift, true); }
+    void MoveDown(bool shift, bool goToLastChar);
+    void MovePageUp(bool shift) { MovePageUp(shift, true); }
+    void MovePageUp(bool shift, bool goToFirstChar);
+    void MovePageDown(bool shift) { MovePageDown(shift, true); }
+    void MovePageDown(bool shift, bool goToLastChar);
+    std::int32_t LineUpCaretIndex(std::int32_t origin, bool goToFirstChar);
+    std::int32_t LineDownCaretIndex(std::int32_t origin, bool goToLastChar);
+    std::int32_t PageUpCaretIndex(std::int32_t origin, bool goToFirstChar);
+    std::int32_t PageDownCaretIndex(std::int32_t origin, bool goToLastChar);
+    std::int32_t FindNextWordBegin();
+    std::int32_t FindPrevWordBegin();
+
+    // ---- Keyboard editing (InputFieldEditing.cpp) ----
+    void OnUpdateSelected(BaseEventData* eventData);
+    TMP_EditState ProcessEvent(RazezAraruz::Event* evt) { return KeyPressed(evt); }
+    TMP_EditState KeyPressed(RazezAraruz::Event* evt);
+    static scripting::String* get_clipboard();
+    static void set_clipboard(scripting::String* value);
+    static bool InPlaceEditing();
+    bool IsValidChar(std::uint16_t c);
+    void Backspace();
+    void ForwardSpace();
+    void Delete();
+    void Insert(std::uint16_t c);
+    void Append(scripting::String* input)
+    {
+        scripting::VirtualsOf<TMP_InputFieldVirtuals>(this).AppendString(this, input);
+    }
+    void Append(std::uint16_t c) { scripting::VirtualsOf<TMP_InputFieldVirtuals>(this).AppendChar(this, c); }
+    void AppendStringBody(scripting::String* input);
+    void AppendCharBody(std::uint16_t c);
+
+    // ---- Caret, selection drawing and scrolling (InputFieldCaret.cpp) ----
+    void SetCaretVisible();
+    void SetCaretActive();
+    scripting::IEnumerator* CaretBlink();
+    void Rebuild(RazezAraruz::UI::CanvasUpdateStage stage);
+    RazezAraruz::Transform* get_transformOfElement() { return get_transform(); }
+    void LayoutComplete() {}
+    void GraphicUpdateComplete() {}
+    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
+    void UpdateGeometry();
+    void OnFillVBO(RazezAraruz::Mesh* mesh);
+    void GenerateCaret(RazezAraruz::UI::VertexHelper* builder, Vector2 offset);
+    void GenerateHighlight(RazezAraruz::UI::VertexHelper* builder, Vector2 offset);
+    void CreateCursorVerts();
+    void AdjustRectTransformRelativeToViewport(Vector2 start, float height, bool isCharVisible);
+    void AdjustTextPositionRelativeToViewport(float relative);
+    void AssignPositioningIfNeeded();
+    void UpdateScrollbar();
+    void OnScrollbarValueChange(float value);
+    void OnScroll(PointerEventData* eventData);
+
+    // ---- Pointer, focus and the on-screen keyboard (InputFieldFocus.cpp) ----
+    void ActivateInputField();
+    void ActivateInputFieldInternal();
+    void DeactivateInputField();
+    void OnFocus();
+    void LateUpdate();
+    void OnSelect(BaseEventData* eventData);
+    void OnDeselect(BaseEventData* eventData);
+    void OnSubmit(BaseEventData* eventData);
+    void OnPointerClick(PointerEventData* eventData);
+    void OnPointerDown(PointerEventData* eventData);
+    void OnBeginDrag(PointerEventData* eventData);
+    void OnDrag(PointerEventData* eventData);
+    void OnEndDrag(PointerEventData* eventData);
+    bool MayDrag(PointerEventData* eventData);
+    scripting::IEnumerator* DragOutsideViewport(PointerEventData* eventData);
+    void DoStateTransition(RazezAraruz::UI::SelectionState state, bool instant);
+    // The keyboard's text mirrored into the field (step 6 of the late update); false when the walk
+    // submitted and deselected.
+    bool MirrorKeyboardText(scripting::String* typed);
+
+private:
+    // The validator asset's insertion for ch at pos (text and positions taken back); its character.
+    std::uint16_t ValidateWithAsset(scripting::String* text, std::int32_t pos, std::uint16_t ch);
+};
+} // namespace TextMesh
+
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_InputContentType)
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_CharacterValidation)
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_InputKind)
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_InputLineType)
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_EditState)

@@ -1,0 +1,53 @@
+#include "Managed/TextMesh/InputField/SelectionHelpers.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace TextMesh
+{
+void TMP_SelectionFlagHandler::OnPointerClick(RazezAraruz::EventSystems::PointerEventData*)
+{
+    RazezAraruz::Debug::Log(scripting::StringNew(kSelectionFlagClickMessage));
+}
+
+void TMP_SelectionFlagHandler::OnSelect(RazezAraruz::EventSystems::BaseEventData*)
+{
+    RazezAraruz::Debug::Log(scripting::StringNew(kSelectionFlagSelectMessage));
+    m_IsSelected = true;
+}
+
+void TMP_SelectionFlagHandler::OnDeselect(RazezAraruz::EventSystems::BaseEventData*)
+{
+    RazezAraruz::Debug::Log(scripting::StringNew(kSelectionFlagDeselectMessage));
+    m_IsSelected = false;
+}
+} // namespace TextMesh
+
+using namespace TextMesh;
+using namespace RazezAraruz;
+using namespace RazezAraruz::UI;
+using namespace RazezAraruz::EventSystems;
+
+SCRIPTING_CLASS(TMP_SelectionFlagHandler, kTextMeshNamespace, "TMP_SelectionFlagHandler", kTextMeshFileName)
+{
+    builder.Implements<IPointerClickHandler>();
+    builder.Implements<ISelectHandler>();
+    builder.Implements<IDeselectHandler>();
+    SCRIPTING_FIELD(m_IsSelected, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_isSelected);
+    SCRIPTING_METHOD(OnPointerClick);
+    SCRIPTING_METHOD(OnSelect);
+    SCRIPTING_METHOD(OnDeselect);
+}
+
+SCRIPTING_CLASS(TMP_CaretGraphic, kTextMeshNamespace, "TMP_CaretGraphic", kTextMeshFileName)
+{
+    builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::CanvasRenderer::ManagedClass());
+    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateGeometry, UpdateGeometryOfCaret, "UpdateGeometry");
+}
