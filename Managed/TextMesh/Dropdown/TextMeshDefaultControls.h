@@ -62,7 +62,6 @@ inline constexpr const char* kSlidingArea = "Sliding Area";
 inline constexpr const char* kHandle = "Handle";
 
 inline constexpr const char* kOptionWordings[] = {"Option A", "Option B", "Option C"};
-inline constexpr const char* kDropdownMenuEntry = "UI/TMP Dropdown";
 } // namespace defaultcontrolnames
 
 // The alignment (middle left) and font size of the controls' texts.
