@@ -124,6 +124,8 @@
 #                settings asset with its line-breaking sets)
 #   ManagedTextMesh  the text package's text components "TextMesh.dll", interface graphics
 #   ManagedTextMeshInputField  the text package's input field, its validation and selection helpers
+#   ManagedTextMeshDropdown  the text package's dropdown with its list, and the factory of its
+#                default controls
 #   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
 #                quantiser, LZW coder and worker thread
 #   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
@@ -976,6 +978,13 @@ engine_area(ManagedTextMeshInputField
     DEPS ManagedTextMesh
     LIBS ScriptingRuntime
     TEST_DEPS Export IMGUI EngineTestSupport)
+
+# The text package's dropdown, its list and items, and the factory of the default controls.
+engine_area(ManagedTextMeshDropdown
+    DIRS Managed/TextMesh/Dropdown
+    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMesh
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 engine_area(GameServices
     DIRS Game/Services

@@ -1,0 +1,101 @@
+#pragma once
+// TMP_DefaultControls: the package's dropdown built at run time as a whole game object hierarchy
+// (caption, arrow, an inactive list template with a scrolling viewport, one item and a scrollbar)
+// from a record of sprites, returned unparented for the caller to put under a canvas. The menu entry
+// "UI/TMP Dropdown" calls CreateDropdownControl. Every attached child takes its parent's layer, down
+// the whole attached subtree; graphics get the canvas renderers they draw and take touches through.
+//
+// The input field's factory waits for the package's input field.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+struct GameObject;
+struct Sprite;
+} // namespace RazezAraruz
+
+namespace RazezAraruz::UI
+{
+struct Image;
+struct Selectable;
+} // namespace RazezAraruz::UI
+
+namespace TextMesh
+{
+struct TMP_TextBase;
+
+// The sprites the factories draw with (null ones give plain images).
+struct TMP_DefaultControlResources
+{
+    RazezAraruz::Sprite* standard;   // dropdown and template backgrounds, scrollbar handle
+    RazezAraruz::Sprite* background; // scrollbar background
+    RazezAraruz::Sprite* inputField; // input-field background
+    RazezAraruz::Sprite* extra;      // read by no factory
+    RazezAraruz::Sprite* checkmark;  // the dropdown item's check mark
+    RazezAraruz::Sprite* dropdown;   // the dropdown's arrow
+    RazezAraruz::Sprite* mask;       // the dropdown list's viewport
+};
+
+// The names of the created objects and the wordings the controls start with.
+namespace defaultcontrolnames
+{
+inline constexpr const char* kDropdown = "TMP Dropdown";
+inline constexpr const char* kLabel = "Label";
+inline constexpr const char* kArrow = "Arrow";
+inline constexpr const char* kTemplate = "Template";
+inline constexpr const char* kViewport = "Viewport";
+inline constexpr const char* kContent = "Content";
+inline constexpr const char* kItem = "Item";
+inline constexpr const char* kItemBackground = "Item Background";
+inline constexpr const char* kItemCheckmark = "Item Checkmark";
+inline constexpr const char* kItemLabel = "Item Label";
+inline constexpr const char* kScrollbar = "Scrollbar";
+inline constexpr const char* kSlidingArea = "Sliding Area";
+inline constexpr const char* kHandle = "Handle";
+
+inline constexpr const char* kOptionWordings[] = {"Option A", "Option B", "Option C"};
+} // namespace defaultcontrolnames
+
+// The alignment (middle left) and font size of the controls' texts.
+inline constexpr std::int32_t kDefaultControlsMiddleLeft = 513;
+inline constexpr float kDefaultControlsFontSize = 14.0f;
+
+struct TMP_DefaultControls : scripting::Object
+{
+    SCRIPTING_OBJECT(TMP_DefaultControls, scripting::Object)
+
+    using Resources = TMP_DefaultControlResources;
+
+    static constexpr RazezAraruz::Vector2 ElementSize{160.0f, 30.0f};
+    static constexpr RazezAraruz::Vector2 ThinElementSize{160.0f, 20.0f};
+    static constexpr RazezAraruz::Color DefaultSelectableColor{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr RazezAraruz::Color TextColor{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
+
+    static RazezAraruz::GameObject* CreateDropdownControl(Resources resources);
+    static RazezAraruz::GameObject* CreateScrollbarControl(Resources resources);
+
+    // A named game object with a rect transform of the size.
+    static RazezAraruz::GameObject* CreateRootObject(const char* name, RazezAraruz::Vector2 size);
+    // A named game object with a rect transform, attached to the parent.
+    static RazezAraruz::GameObject* CreateChildObject(const char* name, RazezAraruz::GameObject* parent);
+    // The child under the parent (its world position not kept), with the parent's layer deep;
+    // nothing for a null parent.
+    static void AttachToParent(RazezAraruz::GameObject* child, RazezAraruz::GameObject* parent);
+    static void ApplyLayerToHierarchy(RazezAraruz::GameObject* gameObject, std::int32_t layer);
+    // The text colour and the font size 14.
+    static void ApplyDefaultTextStyle(TMP_TextBase* text);
+    static void ApplyDefaultImageColor(RazezAraruz::UI::Image* image);
+    // The highlighted, pressed and disabled colours; the rest of the colour set kept.
+    static void ApplyDefaultTransitionColors(RazezAraruz::UI::Selectable* selectable);
+};
+} // namespace TextMesh
+
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_DefaultControlResources)

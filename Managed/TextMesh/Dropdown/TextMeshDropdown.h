@@ -1,0 +1,256 @@
+#pragma once
+// TMP_Dropdown (menu "UI/TMP Dropdown"): a selectable that shows the chosen option of a list (a text
+// and an image) in its caption, drawn by the package's text component, and on a click or a submit
+// shows a list of every option copied from its template hierarchy.
+//
+// - The options live in a TMP_OptionDataList; get_options hands out the live list. The value is the
+//   chosen index, clamped to the options; while playing, writing the current value or writing
+//   without options does nothing, and a real change refreshes the caption and raises the value event
+//   once with the new index. Changing the options never raises it.
+// - The template is checked when the list is first shown and again after a failed check (a toggle
+//   below it is the item, under a rect transform, the item text and image on or below it); each
+//   problem logs its own error naming the object and nothing is shown. A valid template gets the
+//   item behaviour on its toggle and its own sorting canvas (order 30000), raycaster and canvas group.
+// - Show copies the template ("Dropdown List"), one item per option ("Item N: text"), sizes the
+//   content to the items, mirrors the list on an axis where it would leave the nearest canvas, fades
+//   it in and puts an invisible full-canvas "Blocker" just below it; a tap on the blocker hides.
+// - Hide fades the list out over 0.15 s of real time and destroys the blocker at once; the list and
+//   its items go when the fade ends, and until then the list counts as shown (Show does nothing).
+//   A dropdown that is not active when it hides can run no coroutine: its list and items are
+//   destroyed at once, so a later Show works again. A second Hide during the fade destroys only
+//   the list it was hiding, never one shown after it.
+// - CreateBlocker, DestroyBlocker, CreateListObject, DestroyListObject, CreateItemObject and
+//   DestroyItemObject are virtual, so a derived control may build its own list, items and blocker.
+//
+// TMP_DropdownItem: the behaviour on each item; the pointer entering it selects it, a cancel on it
+// hides the nearest dropdown above it.
+//
+// Threads: main thread only (handlers, hooks, tweens and coroutines all run in the player loop).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/TextMesh/Utilities/TextMeshTweens.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
+
+namespace RazezAraruz
+{
+struct Canvas;
+struct GameObject;
+struct RectTransform;
+struct Sprite;
+} // namespace RazezAraruz
+
+namespace RazezAraruz::UI
+{
+struct Image;
+struct Toggle;
+} // namespace RazezAraruz::UI
+
+namespace TextMesh
+{
+struct TMP_Dropdown;
+struct TMP_TextBase;
+
+// One option: a text and an image, either may be null.
+struct TMP_OptionData : scripting::Object
+{
+    SCRIPTING_OBJECT(TMP_OptionData, scripting::Object)
+
+    scripting::String* m_Text;
+    RazezAraruz::Sprite* m_Image;
+
+    void Construct() {}
+    void ConstructWithText(scripting::String* text) { m_Text = text; }
+    void ConstructWithImage(RazezAraruz::Sprite* image) { m_Image = image; }
+    void ConstructWithTextAndImage(scripting::String* text, RazezAraruz::Sprite* image)
+    {
+        m_Text = text;
+        m_Image = image;
+    }
+    scripting::String* get_text() { return m_Text; }
+    void set_text(scripting::String* value) { m_Text = value; }
+    RazezAraruz::Sprite* get_image() { return m_Image; }
+    void set_image(RazezAraruz::Sprite* value) { m_Image = value; }
+    static TMP_OptionData* New(scripting::String* text, RazezAraruz::Sprite* image = nullptr);
+};
+
+// The stored list of options.
+struct TMP_OptionDataList : scripting::Object
+{
+    SCRIPTING_OBJECT(TMP_OptionDataList, scripting::Object)
+
+    using OptionList = scripting::List<TMP_OptionData*>;
+
+    OptionList* m_Options;
+
+    void Construct() { m_Options = OptionList::New(); }
+    // The live list (made on first use for a holder built without its constructor).
+    OptionList* get_options();
+    void set_options(OptionList* value) { m_Options = value; }
+    static TMP_OptionDataList* New();
+};
+
+// The value event: the engine's one-int event.
+using TMP_DropdownEvent = RazezAraruz::Events::DurezEvent<std::int32_t>;
+
+struct TMP_DropdownItem : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(TMP_DropdownItem, RazezAraruz::MonoBehaviour)
+
+    TMP_TextBase* m_Text;
+    RazezAraruz::UI::Image* m_Image;
+    RazezAraruz::RectTransform* m_RectTransform;
+    RazezAraruz::UI::Toggle* m_Toggle;
+
+    TMP_TextBase* get_text() { return m_Text; }
+    void set_text(TMP_TextBase* value) { m_Text = value; }
+    RazezAraruz::UI::Image* get_image() { return m_Image; }
+    void set_image(RazezAraruz::UI::Image* value) { m_Image = value; }
+    RazezAraruz::RectTransform* get_rectTransform() { return m_RectTransform; }
+    void set_rectTransform(RazezAraruz::RectTransform* value) { m_RectTransform = value; }
+    RazezAraruz::UI::Toggle* get_toggle() { return m_Toggle; }
+    void set_toggle(RazezAraruz::UI::Toggle* value) { m_Toggle = value; }
+
+    // The current event system selects this item's object.
+    void OnPointerEnter(RazezAraruz::EventSystems::PointerEventData* eventData);
+    // The nearest dropdown above the item hides.
+    void OnCancel(RazezAraruz::EventSystems::BaseEventData* eventData);
+};
+
+// The operations a derived dropdown may override, in slot order.
+struct TMP_DropdownVirtuals
+{
+    RazezAraruz::GameObject* (*CreateBlocker)(TMP_Dropdown*, RazezAraruz::Canvas*);
+    void (*DestroyBlocker)(TMP_Dropdown*, RazezAraruz::GameObject*);
+    RazezAraruz::GameObject* (*CreateListObject)(TMP_Dropdown*, RazezAraruz::GameObject*);
+    void (*DestroyListObject)(TMP_Dropdown*, RazezAraruz::GameObject*);
+    TMP_DropdownItem* (*CreateItemObject)(TMP_Dropdown*, TMP_DropdownItem*);
+    void (*DestroyItemObject)(TMP_Dropdown*, TMP_DropdownItem*);
+};
+
+struct TMP_DropdownStatics
+{
+    TMP_OptionData* NoOptionData;
+};
+
+struct TMP_Dropdown : RazezAraruz::UI::Selectable
+{
+    SCRIPTING_OBJECT(TMP_Dropdown, RazezAraruz::UI::Selectable)
+
+    using OptionList = TMP_OptionDataList::OptionList;
+    using ItemList = scripting::List<TMP_DropdownItem*>;
+
+    RazezAraruz::RectTransform* m_Template;
+    TMP_TextBase* m_CaptionText;
+    RazezAraruz::UI::Image* m_CaptionImage;
+    TMP_TextBase* m_ItemText;
+    RazezAraruz::UI::Image* m_ItemImage;
+    std::int32_t m_Value;
+    TMP_OptionDataList* m_Options;
+    TMP_DropdownEvent* m_OnValueChanged;
+    RazezAraruz::GameObject* m_ShownList;
+    RazezAraruz::GameObject* m_Blocker;
+    ItemList* m_Items;
+    TMP_TweenRunner<FloatTween>* m_AlphaTweenRunner;
+    bool m_ValidTemplate;
+
+    void Construct();
+
+    // The stores are plain; each refreshes the caption.
+    RazezAraruz::RectTransform* get_template() { return m_Template; }
+    void set_template(RazezAraruz::RectTransform* value);
+    TMP_TextBase* get_captionText() { return m_CaptionText; }
+    void set_captionText(TMP_TextBase* value);
+    RazezAraruz::UI::Image* get_captionImage() { return m_CaptionImage; }
+    void set_captionImage(RazezAraruz::UI::Image* value);
+    TMP_TextBase* get_itemText() { return m_ItemText; }
+    void set_itemText(TMP_TextBase* value);
+    RazezAraruz::UI::Image* get_itemImage() { return m_ItemImage; }
+    void set_itemImage(RazezAraruz::UI::Image* value);
+    // The live options (the holder and its list made on first use).
+    OptionList* get_options();
+    // Replaces the holder's list (null leaves no options), then refreshes the caption.
+    void set_options(OptionList* value);
+    TMP_DropdownEvent* get_onValueChanged();
+    void set_onValueChanged(TMP_DropdownEvent* value) { m_OnValueChanged = value; }
+    std::int32_t get_value() { return m_Value; }
+    void set_value(std::int32_t value);
+    // The list object is live: shown, or hiding until its fade ends.
+    bool IsExpanded() const;
+    // The option with no text and no image that an empty list shows.
+    static TMP_OptionData* get_NoOptionData();
+
+    // The caption shows the chosen option (the empty option without options).
+    void RefreshCaption();
+    void AddOptions(OptionList* options);
+    void AddOptionTexts(scripting::List<scripting::String*>* texts);
+    void AddOptionImages(scripting::List<RazezAraruz::Sprite*>* images);
+    void ClearOptions();
+
+    void Show();
+    void Hide();
+
+    // The overridable operations.
+    RazezAraruz::GameObject* CreateBlocker(RazezAraruz::Canvas* rootCanvas)
+    {
+        return Virtuals().CreateBlocker(this, rootCanvas);
+    }
+    void DestroyBlocker(RazezAraruz::GameObject* blocker) { Virtuals().DestroyBlocker(this, blocker); }
+    RazezAraruz::GameObject* CreateListObject(RazezAraruz::GameObject* templateObject)
+    {
+        return Virtuals().CreateListObject(this, templateObject);
+    }
+    void DestroyListObject(RazezAraruz::GameObject* list) { Virtuals().DestroyListObject(this, list); }
+    TMP_DropdownItem* CreateItemObject(TMP_DropdownItem* itemTemplate)
+    {
+        return Virtuals().CreateItemObject(this, itemTemplate);
+    }
+    void DestroyItemObject(TMP_DropdownItem* item) { Virtuals().DestroyItemObject(this, item); }
+
+    RazezAraruz::GameObject* CreateBlockerBody(RazezAraruz::Canvas* rootCanvas);
+    void DestroyBlockerBody(RazezAraruz::GameObject* blocker);
+    RazezAraruz::GameObject* CreateListObjectBody(RazezAraruz::GameObject* templateObject);
+    void DestroyListObjectBody(RazezAraruz::GameObject* list);
+    TMP_DropdownItem* CreateItemObjectBody(TMP_DropdownItem* itemTemplate);
+    void DestroyItemObjectBody(TMP_DropdownItem*) {}
+
+    // The handlers.
+    void OnPointerClick(RazezAraruz::EventSystems::PointerEventData* eventData);
+    void OnSubmit(RazezAraruz::EventSystems::BaseEventData* eventData);
+    void OnCancel(RazezAraruz::EventSystems::BaseEventData* eventData);
+
+    void AwakeOfDropdown();
+
+    // Checks the template and fits it with its item, canvas, raycaster and canvas group.
+    void SetUpTemplate();
+    TMP_DropdownItem* AddItem(TMP_OptionData* option, TMP_DropdownItem* itemTemplate, ItemList* items);
+    // An item's toggle changed: its index becomes the value and the list hides.
+    void SelectItem(RazezAraruz::UI::Toggle* toggle);
+    void FadeList(float duration, float alpha);
+    void FadeListFrom(float duration, float start, float alpha);
+    void SetListAlpha(float alpha);
+    scripting::IEnumerator* DestroyListAfterDelay(float delay);
+    // Every item and the list object go; the list counts as hidden.
+    void DestroyShownList();
+
+private:
+    const TMP_DropdownVirtuals& Virtuals() { return scripting::VirtualsOf<TMP_DropdownVirtuals>(this); }
+    ItemList* Items();
+    void LogTemplateError(const char* problem, RazezAraruz::Object* context);
+};
+
+// The listener an item's toggle calls with the dropdown and the toggle it was made for.
+struct TMP_DropdownItemChoice : scripting::Object
+{
+    SCRIPTING_OBJECT(TMP_DropdownItemChoice, scripting::Object)
+
+    TMP_Dropdown* m_Dropdown;
+    RazezAraruz::UI::Toggle* m_Toggle;
+
+    void Chosen(bool) { m_Dropdown->SelectItem(m_Toggle); }
+};
+} // namespace TextMesh
