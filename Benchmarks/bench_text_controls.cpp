@@ -4,6 +4,8 @@
 //   the label set on the text component) and the text regenerated (its pre-pass and generation pass,
 //   no upload) (/Engine), against the same 501-character label set on the text component directly
 //   and regenerated (/SetTextRegenerate; goal within 1.2x).
+// - DropdownShow20 (TextControlsDropdownCases.cpp): a 20-option dropdown list shown and hidden against
+//   20 copies of its item and one destroy (goal within 1.5x).
 // The engine cases start the engine (the fonts and the components need it).
 
 #include <benchmark/benchmark.h>
@@ -145,9 +147,17 @@ BENCHMARK(BM_TypeCharacter500_SetTextRegenerate)
     ->Name("BM_TypeCharacter500/SetTextRegenerate")
     ->Unit(benchmark::kMicrosecond);
 
+namespace dropdownbench
+{
+// What the dropdown cases made, destroyed and collected before the program ends.
+void TearDown();
+} // namespace dropdownbench
+
 int main(int argc, char** argv)
 {
     // The collector scans the main thread's stack, which runs every benchmark.
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-    return RunSelectedBenchmarks(argc, argv);
+    const int result = RunSelectedBenchmarks(argc, argv);
+    dropdownbench::TearDown();
+    return result;
 }

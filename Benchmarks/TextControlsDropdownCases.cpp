@@ -15,8 +15,7 @@
 // their classes. Between the two timed parts of an iteration the dropdown's coroutines (the fade and
 // the delayed destruction, whose work the timed part did) are stopped with the timer paused.
 //
-// Built as a program of its own; the lead folds it into bench_text_controls beside the field's
-// TypeCharacter500 (one main, one engine start).
+// Part of bench_text_controls, beside the field's TypeCharacter500 (one main, one engine start).
 
 #include <benchmark/benchmark.h>
 
@@ -244,11 +243,3 @@ void TearDown()
 }
 } // namespace dropdownbench
 
-int main(int argc, char** argv)
-{
-    // The collector scans the main thread's stack, which runs every benchmark.
-    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-    const int result = RunSelectedBenchmarks(argc, argv);
-    dropdownbench::TearDown();
-    return result;
-}
