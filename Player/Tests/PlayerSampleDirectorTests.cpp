@@ -3,7 +3,7 @@
 // the "Tile" object's animator) at load in wrap mode none, and its Samples.DirectorListener logs the
 // played event, the Tile's y at director time 0.5 and the stop once the clip's length has passed; the
 // "Showcase" object's legacy Animation plays its default clip "Old" from load, and its
-// Samples.LegacyProbe logs the state at frame 15 (30 frames a second: half a second in).
+// Samples.LegacyProbe logs its state once it has played half a second.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,10 +30,7 @@ double BounceY(double t)
 class PlayerSampleDirector : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_Run = new ChildProcessResult(RunSample());
-    }
+    static void SetUpTestSuite() { s_Run = new ChildProcessResult(RunSample()); }
     static void TearDownTestSuite()
     {
         delete s_Run;
@@ -47,7 +44,12 @@ ChildProcessResult* PlayerSampleDirector::s_Run = nullptr;
 ChildProcessResult PlayerSampleDirector::RunSample()
 {
     TemporaryDirectory folder("player-sample-director");
-    ASSERT_FALSE(folder.Path().empty());
+    if (folder.Path().empty())
+    {
+        ChildProcessResult failed;
+        failed.error = "no temporary folder";
+        return failed;
+    }
     const ChildProcessResult built =
         RunChildProcess(PLAYER_DATA_BUILDER_PATH,
                         {"--text-asset", std::string("console/strings=") + GAME_CONSOLE_STRINGS,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,10 @@
 #include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformBindings.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
-#include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -611,6 +613,28 @@ TEST_F(AnimationComponentTest, TheManagedStateReadsAndWritesItsNativeState)
     EXPECT_DOUBLE_EQ(native->m_LastGlobalTime, Now());
 }
 
+// The managed members are later calls whose managed types match the natives registered here.
+TEST_F(AnimationComponentTest, TheManagedStateMembersResolveWithTheirTypes)
+{
+    const std::string prefix = "RazezAraruz.AnimationState::";
+    std::set<std::string> later;
+    for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+    {
+        const scripting::InternalCallDeclaration declaration = scripting::InternalCallLaterDeclarationAt(i);
+        if (std::string(declaration.signature).rfind(prefix, 0) != 0)
+            continue;
+        EXPECT_TRUE(later.insert(declaration.signature).second) << declaration.signature << " twice";
+        EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
+                  scripting::InternalCallCheck::kResolved)
+            << declaration.signature << " " << declaration.typeText();
+    }
+    EXPECT_EQ(later,
+              (std::set<std::string>{icall::AnimationState::get_name, icall::AnimationState::get_enabled,
+                                     icall::AnimationState::set_enabled, icall::AnimationState::get_time,
+                                     icall::AnimationState::set_time, icall::AnimationState::get_weight,
+                                     icall::AnimationState::set_weight, icall::AnimationState::get_length}));
+}
+
 TEST_F(AnimationComponentTest, TheManagedStateRefusesNonFiniteValuesAndAGoneState)
 {
     Animation* animation = NewAnimationWithStates("Player", {NewClip("Walk")});
@@ -638,8 +662,8 @@ TEST_F(AnimationComponentTest, TheManagedStateRefusesNonFiniteValuesAndAGoneStat
     // Destroying the component deletes its states, which clears the wrapper's pointer.
     DestroyObjectImmediately(animation, true);
     const std::function<void()> members[] = {
-        [&] { state->get_name(); },     [&] { state->get_enabled(); },     [&] { state->set_enabled(true); },
-        [&] { state->get_time(); },     [&] { state->set_time(1.0f); },    [&] { state->get_weight(); },
+        [&] { state->get_name(); },       [&] { state->get_enabled(); },  [&] { state->set_enabled(true); },
+        [&] { state->get_time(); },       [&] { state->set_time(1.0f); }, [&] { state->get_weight(); },
         [&] { state->set_weight(1.0f); }, [&] { state->get_length(); },
     };
     for (const std::function<void()>& member : members)
@@ -668,9 +692,9 @@ TEST_F(AnimationComponentTest, AwakeFromLoadPlaysTheDefaultClipForLoadAddAndActi
         bool plays;
     };
     const Case cases[] = {
-        {kAwakeAfterLoading, true, true, true},     {kAwakeAfterAddOrClone, true, true, true},
-        {kAwakeOnActivation, true, true, true},     {kAwakeFromCode, true, true, false},
-        {kAwakeAfterLoading, false, true, false},   {kAwakeAfterLoading, true, false, false},
+        {kAwakeAfterLoading, true, true, true},   {kAwakeAfterAddOrClone, true, true, true},
+        {kAwakeOnActivation, true, true, true},   {kAwakeFromCode, true, true, false},
+        {kAwakeAfterLoading, false, true, false}, {kAwakeAfterLoading, true, false, false},
     };
     for (const Case& c : cases)
     {
