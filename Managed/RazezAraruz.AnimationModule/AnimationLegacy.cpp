@@ -25,6 +25,17 @@ SCRIPTING_LATER_INTERNAL_CALL(g_PlayDefaultAnimation, kAnimationPlayDefaultText,
 SCRIPTING_LATER_INTERNAL_CALL(g_GetStateCount, kAnimationGetStateCountText, std::int32_t(Animation*));
 SCRIPTING_LATER_INTERNAL_CALL(g_GetStateAtIndex, kAnimationGetStateAtIndexText,
                               AnimationState*(Animation*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_StateGetName, icall::AnimationState::get_name,
+                              scripting::String*(AnimationState*));
+SCRIPTING_LATER_INTERNAL_CALL(g_StateGetEnabled, icall::AnimationState::get_enabled, bool(AnimationState*));
+SCRIPTING_LATER_INTERNAL_CALL(g_StateSetEnabled, icall::AnimationState::set_enabled,
+                              void(AnimationState*, bool));
+SCRIPTING_LATER_INTERNAL_CALL(g_StateGetTime, icall::AnimationState::get_time, float(AnimationState*));
+SCRIPTING_LATER_INTERNAL_CALL(g_StateSetTime, icall::AnimationState::set_time, void(AnimationState*, float));
+SCRIPTING_LATER_INTERNAL_CALL(g_StateGetWeight, icall::AnimationState::get_weight, float(AnimationState*));
+SCRIPTING_LATER_INTERNAL_CALL(g_StateSetWeight, icall::AnimationState::set_weight,
+                              void(AnimationState*, float));
+SCRIPTING_LATER_INTERNAL_CALL(g_StateGetLength, icall::AnimationState::get_length, float(AnimationState*));
 
 SCRIPTING_INTERNAL_CALL(g_CreateAnimationClip, icall::AnimationClip::Internal_CreateAnimationClip,
                         void(AnimationClip*));
@@ -112,6 +123,41 @@ bool AnimationClip::get_empty()
 bool AnimationClip::get_hasRootMotion()
 {
     return g_GetHasRootMotion(this);
+}
+
+// ---- AnimationState ----
+
+scripting::String* AnimationState::get_name()
+{
+    return g_StateGetName(this);
+}
+bool AnimationState::get_enabled()
+{
+    return g_StateGetEnabled(this);
+}
+void AnimationState::set_enabled(bool enabled)
+{
+    g_StateSetEnabled(this, enabled);
+}
+float AnimationState::get_time()
+{
+    return g_StateGetTime(this);
+}
+void AnimationState::set_time(float time)
+{
+    g_StateSetTime(this, time);
+}
+float AnimationState::get_weight()
+{
+    return g_StateGetWeight(this);
+}
+void AnimationState::set_weight(float weight)
+{
+    g_StateSetWeight(this, weight);
+}
+float AnimationState::get_length()
+{
+    return g_StateGetLength(this);
 }
 
 // ---- Animation ----
@@ -265,6 +311,14 @@ SCRIPTING_CLASS(RazezAraruz::AnimationState, "RazezAraruz", "AnimationState", kA
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Constructor<&AnimationState::Construct>();
+    SCRIPTING_METHOD(get_name);
+    SCRIPTING_METHOD(get_enabled);
+    SCRIPTING_METHOD(set_enabled);
+    SCRIPTING_METHOD(get_time);
+    SCRIPTING_METHOD(set_time);
+    SCRIPTING_METHOD(get_weight);
+    SCRIPTING_METHOD(set_weight);
+    SCRIPTING_METHOD(get_length);
 }
 SCRIPTING_CLASS(RazezAraruz::Animation, "RazezAraruz", "Animation", kAnimationModuleFileName)
 {

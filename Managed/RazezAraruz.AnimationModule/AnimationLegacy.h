@@ -4,7 +4,7 @@
 // its state enumerator and AnimationState, the AnimationEvent record the native side fills for event
 // receivers, and the two bone description records HumanBone and SkeletonBone with their native forms.
 //
-// Animation's members are one internal call each; their natives are the legacy animation
+// Animation's and AnimationState's members are one internal call each; their natives are the legacy animation
 // component's (declared as later calls, so in a program without that component a member raises
 // MissingMethodException naming its text). The clip's and the motion's natives are the animation clip
 // bindings.
@@ -57,11 +57,22 @@ struct AnimationClip : Motion
     bool get_hasRootMotion();
 };
 
-// One native animation state handed to managed code (made by the native side).
+// One native animation state handed to managed code (made by the native side). Its members are one
+// internal call each (later calls, like Animation's): the state's name, whether it plays, its time in
+// seconds (unwrapped), its blend weight and the length of its clip.
 struct AnimationState : TrackedReference
 {
     SCRIPTING_OBJECT(AnimationState, TrackedReference)
     void Construct() {}
+
+    scripting::String* get_name();
+    bool get_enabled();
+    void set_enabled(bool enabled);
+    float get_time();
+    void set_time(float time);
+    float get_weight();
+    void set_weight(float weight);
+    float get_length();
 };
 
 struct Animation : Behaviour

@@ -596,8 +596,10 @@ void Animation::AwakeFromLoad(AwakeFromLoadMode mode)
         RebuildRendererList();
     const int32_t bits = static_cast<int32_t>(mode);
     GameObject* gameObject = GetGameObjectPtr();
+    // The game's own playing state, not the loop's copy of it: a scene loaded before the first loop
+    // iteration (the player's first scene) is played too.
     if ((bits & (1 | 4 | 8)) != 0 && m_PlayAutomatically && gameObject != nullptr &&
-        GameObjectIsActiveInHierarchy(*gameObject) && GetPlayerLoopIsPlaying())
+        GameObjectIsActiveInHierarchy(*gameObject) && IsPlaying())
         PlayDefaultClip(kPlayStopAll);
 }
 

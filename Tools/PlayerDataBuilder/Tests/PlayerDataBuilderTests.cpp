@@ -222,13 +222,13 @@ const std::vector<std::pair<std::string, std::string>> kSampleScene = {
     {"Runner", ""},      {"Showcase", ""},    {"Clock", ""},       {"Tile", ""},        {"Director", ""},
 };
 // The classes of a sample object's components after its transform, in stored order (its native
-// components, then its script behaviour).
+// components, then its script behaviours).
 std::vector<std::string> SampleComponentsAfterTransform(const std::string& name)
 {
     if (name == "Runner" || name == "Clock")
         return {"MonoBehaviour"};
     if (name == "Showcase")
-        return {"Animation", "MonoBehaviour"};
+        return {"Animation", "MonoBehaviour", "MonoBehaviour"};
     if (name == "Tile")
         return {"Animator"};
     if (name == "Director")
@@ -363,9 +363,9 @@ TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)
     if (HasClass("PreloadData"))
         preload.emplace_back(1, "PreloadData");
     EXPECT_EQ(StoredObjects(built.data + "/sharedassets0.assets"), preload);
-    // The script assets of the sample's five script classes (the three scripts of the first objects,
+    // The script assets of the sample's six script classes (the four scripts of the first objects,
     // the director's listener and the playable asset's class) follow the preload data.
-    for (int64_t id = 2; id <= 6; ++id)
+    for (int64_t id = 2; id <= 7; ++id)
         preload.emplace_back(id, "MonoScript");
     EXPECT_EQ(StoredObjects(built.data + "/globalgamemanagers.assets"), preload);
 
@@ -797,10 +797,10 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
                                   "  checkpoints (vector): 3 elements: 1, 2, 3\n";
     EXPECT_NE(level.find(behaviour), std::string::npos) << level;
     EXPECT_EQ(level.find("m_UpdateCount"), std::string::npos) << level;
-    // The scene's four script classes (the listener's after the first three); the playable asset's
+    // The scene's five script classes (the listener's after the first four); the playable asset's
     // class is used by resources.assets only.
-    EXPECT_NE(level.find("Script types: 4\n  [0] file 1 local ID 2\n  [1] file 1 local ID 3\n"
-                         "  [2] file 1 local ID 4\n  [3] file 1 local ID 5\n"),
+    EXPECT_NE(level.find("Script types: 5\n  [0] file 1 local ID 2\n  [1] file 1 local ID 3\n"
+                         "  [2] file 1 local ID 4\n  [3] file 1 local ID 5\n  [4] file 1 local ID 6\n"),
               std::string::npos)
         << level;
     EXPECT_NE(level.find("[0] \"globalgamemanagers.assets\""), std::string::npos) << level;
@@ -815,11 +815,12 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
     // animation and director modules the sample lists (file 2: the shader registry's reference into
     // the default resources is file 1).
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
-    EXPECT_NE(managers.find("  m_Scripts (set): 5 elements\n    [0] (PPtr<MonoScript>): file 2, path ID 2\n"
+    EXPECT_NE(managers.find("  m_Scripts (set): 6 elements\n    [0] (PPtr<MonoScript>): file 2, path ID 2\n"
                             "    [1] (PPtr<MonoScript>): file 2, path ID 3\n"
                             "    [2] (PPtr<MonoScript>): file 2, path ID 4\n"
                             "    [3] (PPtr<MonoScript>): file 2, path ID 5\n"
-                            "    [4] (PPtr<MonoScript>): file 2, path ID 6\n"),
+                            "    [4] (PPtr<MonoScript>): file 2, path ID 6\n"
+                            "    [5] (PPtr<MonoScript>): file 2, path ID 7\n"),
               std::string::npos)
         << managers;
     EXPECT_NE(managers.find("  m_AssemblyNames (vector): 5 elements\n"

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,8 @@
 #include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformBindings.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
@@ -554,5 +559,157 @@ TEST_F(AnimationComponentTest, TheManagedEnumeratorWalksTheComponentsStates)
     EXPECT_TRUE(animation->FindStateByClip(walk)->IsEnabled());
     managed->Stop();
     EXPECT_FALSE(animation->FindStateByClip(walk)->IsEnabled());
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimationComponentTest, TheManagedStateReadsAndWritesItsNativeState)
+{
+    AnimationClip* walk = NewClip("Walk", 1.0f);
+    AnimationClip* run = NewClip("Run", 2.5f);
+    Animation* animation = NewAnimationWithStates("Player", {walk, run});
+    ASSERT_NE(animation, nullptr);
+    animation->SetDefaultClip(walk);
+    auto* managed = reinterpret_cast<RazezAraruz::Animation*>(ManagedObjectForNative(animation));
+    ASSERT_NE(managed, nullptr);
+    struct Expected
+    {
+        const char* name;
+        float length;
+    };
+    const Expected expected[] = {{"Walk", 1.0f}, {"Run", 2.5f}};
+    for (int32_t index : {0, 1})
+    {
+        AnimationState* native = animation->GetAnimationStateAt(static_cast<size_t>(index));
+        auto* state = managed->GetStateAtIndex(index);
+        ASSERT_NE(state, nullptr);
+        std::string name;
+        scripting::StringToUtf8(state->get_name(), name);
+        EXPECT_EQ(name, native->m_Name.c_str()) << index;
+        EXPECT_EQ(name, expected[index].name) << index;
+        EXPECT_FLOAT_EQ(state->get_length(), expected[index].length) << index;
+        EXPECT_FALSE(state->get_enabled()) << index;
+    }
+
+    auto* state = managed->GetStateAtIndex(0);
+    AnimationState* native = animation->GetAnimationStateAt(0);
+    EXPECT_TRUE(managed->Play());
+    EXPECT_TRUE(state->get_enabled());
+    state->set_time(0.25f);
+    EXPECT_DOUBLE_EQ(native->m_Time, 0.25);
+    EXPECT_FLOAT_EQ(native->m_WrappedTime, 0.25f);
+    EXPECT_FLOAT_EQ(state->get_time(), 0.25f);
+    // The time read is the unwrapped one.
+    native->SetStateTime(3.5);
+    EXPECT_FLOAT_EQ(state->get_time(), 3.5f);
+    state->set_weight(0.4f);
+    EXPECT_FLOAT_EQ(native->m_Weight, 0.4f);
+    EXPECT_FLOAT_EQ(state->get_weight(), 0.4f);
+    state->set_enabled(false);
+    EXPECT_FALSE(native->IsEnabled());
+    state->set_enabled(true);
+    EXPECT_TRUE(native->IsEnabled());
+    EXPECT_DOUBLE_EQ(native->m_LastGlobalTime, Now());
+}
+
+// The managed members are later calls whose managed types match the natives registered here.
+TEST_F(AnimationComponentTest, TheManagedStateMembersResolveWithTheirTypes)
+{
+    const std::string prefix = "RazezAraruz.AnimationState::";
+    std::set<std::string> later;
+    for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+    {
+        const scripting::InternalCallDeclaration declaration = scripting::InternalCallLaterDeclarationAt(i);
+        if (std::string(declaration.signature).rfind(prefix, 0) != 0)
+            continue;
+        EXPECT_TRUE(later.insert(declaration.signature).second) << declaration.signature << " twice";
+        EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
+                  scripting::InternalCallCheck::kResolved)
+            << declaration.signature << " " << declaration.typeText();
+    }
+    EXPECT_EQ(later,
+              (std::set<std::string>{icall::AnimationState::get_name, icall::AnimationState::get_enabled,
+                                     icall::AnimationState::set_enabled, icall::AnimationState::get_time,
+                                     icall::AnimationState::set_time, icall::AnimationState::get_weight,
+                                     icall::AnimationState::set_weight, icall::AnimationState::get_length}));
+}
+
+TEST_F(AnimationComponentTest, TheManagedStateRefusesNonFiniteValuesAndAGoneState)
+{
+    Animation* animation = NewAnimationWithStates("Player", {NewClip("Walk")});
+    ASSERT_NE(animation, nullptr);
+    auto* managed = reinterpret_cast<RazezAraruz::Animation*>(ManagedObjectForNative(animation));
+    ASSERT_NE(managed, nullptr);
+    auto* state = managed->GetStateAtIndex(0);
+    AnimationState* native = animation->GetAnimationStateAt(0);
+    state->set_time(0.5f);
+    state->set_weight(0.75f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {nan, inf, -inf})
+    {
+        ScriptingExceptionPtr time = enginetests::CatchManaged([&] { state->set_time(bad); });
+        EXPECT_EQ(enginetests::ExceptionClassName(time), "System.ArgumentException") << bad;
+        EXPECT_EQ(enginetests::ExceptionMessage(time), "AnimationState.time must be a finite number.");
+        ScriptingExceptionPtr weight = enginetests::CatchManaged([&] { state->set_weight(bad); });
+        EXPECT_EQ(enginetests::ExceptionClassName(weight), "System.ArgumentException") << bad;
+        EXPECT_EQ(enginetests::ExceptionMessage(weight), "AnimationState.weight must be a finite number.");
+    }
+    EXPECT_DOUBLE_EQ(native->m_Time, 0.5);
+    EXPECT_FLOAT_EQ(native->m_Weight, 0.75f);
+
+    // Destroying the component deletes its states, which clears the wrapper's pointer.
+    DestroyObjectImmediately(animation, true);
+    const std::function<void()> members[] = {
+        [&] { state->get_name(); },       [&] { state->get_enabled(); },  [&] { state->set_enabled(true); },
+        [&] { state->get_time(); },       [&] { state->set_time(1.0f); }, [&] { state->get_weight(); },
+        [&] { state->set_weight(1.0f); }, [&] { state->get_length(); },
+    };
+    for (const std::function<void()>& member : members)
+        EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged(member)),
+                  "System.NullReferenceException");
+    // A null receiver reaching the native side.
+    using GetTime = float (*)(ScriptingObjectPtr);
+    const auto getTime = reinterpret_cast<GetTime>(IcallFunction("RazezAraruz.AnimationState::get_time"));
+    ASSERT_NE(getTime, nullptr);
+    EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { getTime(nullptr); })),
+              "System.NullReferenceException");
+}
+} // namespace
+
+namespace
+{
+// The player's first scene is awoken before any loop iteration has run; the sample run's player test
+// shows that case (PlayerSampleDirector), this one the rule itself.
+TEST_F(AnimationComponentTest, AwakeFromLoadPlaysTheDefaultClipForLoadAddAndActivationOnly)
+{
+    struct Case
+    {
+        AwakeFromLoadMode mode;
+        bool playAutomatically;
+        bool active;
+        bool plays;
+    };
+    const Case cases[] = {
+        {kAwakeAfterLoading, true, true, true},   {kAwakeAfterAddOrClone, true, true, true},
+        {kAwakeOnActivation, true, true, true},   {kAwakeFromCode, true, true, false},
+        {kAwakeAfterLoading, false, true, false}, {kAwakeAfterLoading, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationClip* walk = NewClip("Walk");
+        AnimationClip* run = NewClip("Run");
+        Animation* animation = NewAnimationWithStates("Player", {walk, run});
+        ASSERT_NE(animation, nullptr);
+        animation->SetDefaultClip(walk);
+        animation->SetPlayAutomatically(c.playAutomatically);
+        if (!c.active)
+            GameObjectSetActive(animation->GetGameObject(), false);
+        animation->AwakeFromLoad(c.mode);
+        EXPECT_EQ(animation->FindStateByClip(walk)->IsEnabled(), c.plays)
+            << c.mode << " " << c.playAutomatically << " " << c.active;
+        EXPECT_FALSE(animation->FindStateByClip(run)->IsEnabled()) << c.mode;
+    }
 }
 } // namespace
