@@ -317,8 +317,12 @@ SaveKit3JsonReader::SaveKit3JsonReader(std::unique_ptr<SaveKit3Stream> stream, c
     m_Text = std::string_view(reinterpret_cast<const char*>(m_Stream->Bytes().data()), m_Stream->Bytes().size());
     if (m_Text.size() >= 3 && m_Text.substr(0, 3) == "\xEF\xBB\xBF")
         m_Text.remove_prefix(3);
+    // A wrong password passes the padding check about once in 256 tries and decrypts to noise: what
+    // an encrypted file decrypts to that is no text is reported as the failed decryption it is.
     if (!SaveKit3IsValidUtf8(m_Text))
-        RaiseFormat("The save data is not valid UTF-8 text.");
+        RaiseFormat(settings.encryptionType == SaveKit3EncryptionType::kAes
+                        ? "The encrypted data could not be decrypted: the password is wrong or the data is damaged."
+                        : "The save data is not valid UTF-8 text.");
     if (readHeaderAndFooter)
         ReadOpeningBrace();
 }

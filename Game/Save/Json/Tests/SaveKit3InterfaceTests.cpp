@@ -6,6 +6,7 @@
 #include "Game/Save/Json/SaveKit3Stream.h"
 #include "Tests/LogCapture.h"
 
+#include <fstream>
 #include <random>
 
 namespace
@@ -307,6 +308,21 @@ TEST_F(SaveKit3Test, WrongPasswordsAndDamagedCiphertextAreCleanErrors)
     EXPECT_FALSE(SaveKit3::Save("other", 1, wrong)); // the merge cannot read the old file
     EXPECT_EQ(ReadFile(Persistent("enc.json")), stored);
     EXPECT_TRUE(capture.Contains("password is wrong"));
+
+    // A key that decrypts to noise with valid padding (a wrong password, about once in 256 tries) is
+    // the same failed decryption, not a text error: the file holds the right password's encryption
+    // of bytes that are no UTF-8 text.
+    {
+        const std::vector<std::uint8_t> noise = {0xC3, 0x28, 0xFF, 0xFE, 0x80, 0x41};
+        const std::vector<std::uint8_t> sealed = SaveKit3Encrypt(noise, "right");
+        std::ofstream(Persistent("enc.json"), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(sealed.data()), std::streamsize(sealed.size()));
+        LogCapture noiseCapture;
+        EXPECT_FALSE(SaveKit3::Load("k", value, target));
+        EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
+        EXPECT_TRUE(noiseCapture.Contains("password is wrong")) << "decrypted noise is a failed decryption";
+        std::ofstream(Persistent("enc.json"), std::ios::binary | std::ios::trunc) << stored;
+    }
 
     // Byte flips and cuts: the value or a clean error, never another value.
     for (std::size_t i = 0; i < stored.size(); ++i)
