@@ -31,9 +31,17 @@ struct BenchRawRun
     BenchRawStencil stencil;
 };
 
+// Where a raw canvas's vertices hold what "UI/Default" reads: the stride and the byte offsets of the
+// colour and the first texture coordinate (the position is first). The plain canvas vertex is 24 bytes.
+struct BenchRawLayout
+{
+    uint32_t stride = 24, colour = 12, uv = 16;
+};
+
 std::unique_ptr<GfxDevice> BenchMakeCanvasDevice(int side);
 BenchRawCanvas* BenchMakeRawCanvas(GfxDevice& device, const std::string& glslText, const void* vertices,
-                                   size_t vertexBytes, const uint16_t* indices, size_t indexCount);
+                                   size_t vertexBytes, const uint16_t* indices, size_t indexCount,
+                                   BenchRawLayout layout = {});
 uint32_t BenchBoundFramebuffer(GfxDevice& device);
 void BenchDrawRawCanvas(GfxDevice& device, const BenchRawCanvas& raw, uint32_t framebuffer, int side,
                         TextureID texture, const uint32_t* runs, size_t runCount);

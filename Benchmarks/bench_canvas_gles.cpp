@@ -17,6 +17,7 @@ struct BenchRawCanvas
 {
     GLuint program = 0, vertices = 0, indices = 0;
     GLint objectToWorld = -1, viewProjection = -1, mainTex = -1, sampleAdd = -1;
+    BenchRawLayout layout;
 };
 
 namespace
@@ -36,13 +37,15 @@ std::unique_ptr<GfxDevice> BenchMakeCanvasDevice(int side)
 }
 
 BenchRawCanvas* BenchMakeRawCanvas(GfxDevice& device, const std::string& glslText, const void* vertices,
-                                   size_t vertexBytes, const uint16_t* indices, size_t indexCount)
+                                   size_t vertexBytes, const uint16_t* indices, size_t indexCount,
+                                   BenchRawLayout layout)
 {
     const GLEntryPoints& gl = GL(device);
     const GlslStageSources stages = SplitGlslStages(glslText);
     const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
     const std::string* sources[2] = {&stages.stage[kGlslStageVertex], &stages.stage[kGlslStageFragment]};
     auto raw = std::make_unique<BenchRawCanvas>();
+    raw->layout = layout;
     raw->program = gl.glCreateProgram();
     for (int i = 0; i < 2; ++i)
     {
@@ -90,7 +93,7 @@ uint32_t BenchBoundFramebuffer(GfxDevice& device)
 namespace
 {
 // The program, its matrices and sample-add, the vertex layout (position, colour, first texture
-// coordinate: 24 bytes a vertex) and both buffers bound for drawing into the framebuffer.
+// coordinate at the raw canvas's offsets) and both buffers bound for drawing into the framebuffer.
 void BindRawCanvas(const GLEntryPoints& gl, const BenchRawCanvas& raw, uint32_t framebuffer, int side,
                    const Matrix4x4f& projection)
 {
@@ -111,12 +114,16 @@ void BindRawCanvas(const GLEntryPoints& gl, const BenchRawCanvas& raw, uint32_t 
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glUniform1i(raw.mainTex, 0);
     gl.glBindBuffer(GL_ARRAY_BUFFER, raw.vertices);
+    const BenchRawLayout& layout = raw.layout;
+    const auto stride = GLsizei(layout.stride);
     gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     gl.glEnableVertexAttribArray(1);
-    gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<const void*>(12));
+    gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                             reinterpret_cast<const void*>(uintptr_t(layout.colour)));
     gl.glEnableVertexAttribArray(2);
-    gl.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(16));
+    gl.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void*>(uintptr_t(layout.uv)));
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, raw.indices);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Geometry/TangentFrames.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -97,8 +98,30 @@ void SetChannel(Mesh& mesh, VertexChannel channel, const char* name, const void*
     if (at == nullptr)
         return;
     const uint8_t* source = static_cast<const uint8_t*>(data);
-    for (uint32_t v = 0; v < count; ++v)
-        std::memcpy(at + size_t(v) * stride, source + size_t(v) * elementSize, elementSize);
+    // The common element sizes copied with a size the compiler knows (one move a vertex).
+    auto copy = [&](auto size)
+    {
+        for (uint32_t v = 0; v < count; ++v)
+            std::memcpy(at + size_t(v) * stride, source + size_t(v) * size, size);
+    };
+    switch (elementSize)
+    {
+        case 4:
+            copy(std::integral_constant<size_t, 4>());
+            break;
+        case 8:
+            copy(std::integral_constant<size_t, 8>());
+            break;
+        case 12:
+            copy(std::integral_constant<size_t, 12>());
+            break;
+        case 16:
+            copy(std::integral_constant<size_t, 16>());
+            break;
+        default:
+            copy(size_t(elementSize));
+            break;
+    }
     mesh.m_DirtyFlags |= kMeshVertexDirty;
     Notify(mesh);
 }

@@ -48,7 +48,9 @@ SharedMeshData* SharedMeshDataClone(const SharedMeshData& source, MemLabelId lab
 {
     SharedMeshData* copy = SharedMeshDataConstruct(label);
     copy->vertexData = source.vertexData;
-    copy->indexBuffer = source.indexBuffer;
+    // The indices are plain bytes: one block copy.
+    if (copy->indexBuffer.resize_uninitialized(source.indexBuffer.size()) && !source.indexBuffer.empty())
+        std::memcpy(copy->indexBuffer.data(), source.indexBuffer.data(), source.indexBuffer.size());
     copy->indexFormat = source.indexFormat;
     copy->subMeshes = source.subMeshes;
     copy->bindPoses = source.bindPoses;

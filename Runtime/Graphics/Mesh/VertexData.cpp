@@ -28,13 +28,13 @@ uint32_t RoundUpToStream(uint64_t value)
     return uint32_t((value + (kVertexStreamAlignment - 1)) & ~uint64_t(kVertexStreamAlignment - 1));
 }
 
-uint8_t* AllocateBlock(size_t dataSize, MemLabelId label)
+uint8_t* AllocateBlock(size_t dataSize, MemLabelId label, bool cleared = true)
 {
     if (dataSize > SIZE_MAX - kVertexDataPadding)
         return nullptr;
     uint8_t* block =
         static_cast<uint8_t*>(MALLOC_ALIGNED(label, dataSize + kVertexDataPadding, kVertexDataAlignment));
-    if (block != nullptr)
+    if (block != nullptr && cleared)
         std::memset(block, 0, dataSize + kVertexDataPadding);
     return block;
 }
@@ -69,7 +69,8 @@ VertexData& VertexData::operator=(const VertexData& other)
     m_OwnerTag = other.m_OwnerTag;
     if (other.m_Data != nullptr)
     {
-        m_Data = AllocateBlock(m_DataSize, m_Label);
+        // Every byte but the padding is copied over: only the padding is cleared.
+        m_Data = AllocateBlock(m_DataSize, m_Label, false);
         if (m_Data == nullptr)
         {
             ErrorString("VertexData: cannot allocate the vertices of a copy");
@@ -77,6 +78,7 @@ VertexData& VertexData::operator=(const VertexData& other)
             return *this;
         }
         std::memcpy(m_Data, other.m_Data, m_DataSize);
+        std::memset(m_Data + m_DataSize, 0, kVertexDataPadding);
     }
     return *this;
 }

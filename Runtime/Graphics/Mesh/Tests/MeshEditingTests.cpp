@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Tests/LogCapture.h"
@@ -43,6 +44,50 @@ std::vector<Vector4f> Tangents(const Mesh& mesh)
 }
 
 using MeshEditingTest = MeshTest;
+
+// Each width of texture coordinate written into interleaved vertices (position, colour and a
+// second set beside it) reads back whole, and the channels around it keep their values.
+TEST_F(MeshEditingTest, UvOfEachWidthLandsInItsInterleavedSlot)
+{
+    constexpr uint32_t kVertices = 37;
+    for (int dimension = 1; dimension <= 4; ++dimension)
+    {
+        SCOPED_TRACE(dimension);
+        std::vector<uint32_t> indices = {0, 1, 2};
+        Mesh* mesh = MakeTriangleMesh(kVertices, indices);
+        std::vector<Vector3f> positions(kVertices);
+        std::vector<ColorRGBA32> colours(kVertices);
+        std::vector<float> other(size_t(kVertices) * 2);
+        std::vector<float> uv(size_t(kVertices) * size_t(dimension));
+        for (uint32_t v = 0; v < kVertices; ++v)
+        {
+            positions[v] = Vector3f(float(v), float(v) + 0.5f, -float(v));
+            colours[v] = ColorRGBA32(uint8_t(v), uint8_t(v * 3), uint8_t(v * 5), 255);
+            other[v * 2] = 100.0f + float(v);
+            other[v * 2 + 1] = 200.0f + float(v);
+        }
+        for (size_t i = 0; i < uv.size(); ++i)
+            uv[i] = 0.25f * float(i) + 1.0f;
+        MeshSetVertices(*mesh, positions.data(), kVertices);
+        MeshSetColors32(*mesh, colours.data(), kVertices);
+        MeshSetUv(*mesh, 0, other.data(), 2, kVertices);
+        MeshSetUv(*mesh, 1, uv.data(), dimension, kVertices);
+        std::vector<float> readUv(uv.size(), -1.0f), readOther(other.size(), -1.0f);
+        std::vector<Vector3f> readPositions(kVertices);
+        std::vector<ColorRGBA32> readColours(kVertices);
+        ASSERT_TRUE(MeshExtractUv(*mesh, 1, dimension, readUv.data()));
+        ASSERT_TRUE(MeshExtractUv(*mesh, 0, 2, readOther.data()));
+        ASSERT_TRUE(MeshExtractVertices(*mesh, readPositions.data()));
+        ASSERT_TRUE(MeshExtractColors32(*mesh, readColours.data()));
+        EXPECT_EQ(readUv, uv);
+        EXPECT_EQ(readOther, other);
+        for (uint32_t v = 0; v < kVertices; ++v)
+        {
+            EXPECT_EQ(readPositions[v], positions[v]) << v;
+            EXPECT_EQ(std::memcmp(&readColours[v], &colours[v], sizeof(ColorRGBA32)), 0) << v;
+        }
+    }
+}
 
 TEST_F(MeshEditingTest, FewerVerticesThanTheTrianglesUseAreRefused)
 {

@@ -55,6 +55,51 @@ TEST(VertexDataTest, ResizeKeepsTheValuesOfKeptChannelsAndVertices)
     EXPECT_EQ(ReadFloat(data, VertexChannel::kPosition, 0, 1), 0.5f);
 }
 
+// A copy holds every vertex and index byte of its source apart from it, with its vertex padding
+// cleared whatever the source's padding holds (vector reads past the last vertex see zeros). Small
+// enough that the sanitizer fills a fresh block, so padding left uncleared shows.
+TEST(SharedMeshDataTest, CloneCopiesEveryByteAndClearsThePadding)
+{
+    SharedMeshData* mesh = SharedMeshDataConstruct(kMemGeometry);
+    ASSERT_TRUE(mesh->vertexData.Resize(61, kPosition | kColor | kUV, 0));
+    uint8_t* vertices = mesh->vertexData.GetData();
+    const size_t vertexBytes = mesh->vertexData.GetDataSize();
+    ASSERT_NE(vertices, nullptr);
+    for (size_t i = 0; i < vertexBytes; ++i)
+        vertices[i] = uint8_t(i * 7 + 1);
+    std::memset(vertices + vertexBytes, 0xAB, kVertexDataPadding);
+    ASSERT_TRUE(mesh->ResizeIndices16(183));
+    for (uint32_t i = 0; i < 183; ++i)
+        mesh->GetIndices16()[i] = uint16_t((i * 5) % 61);
+
+    SharedMeshData* copy = SharedMeshDataClone(*mesh, kMemTempAlloc);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->vertexData.GetDataSize(), vertexBytes);
+    ASSERT_NE(copy->vertexData.GetData(), vertices);
+    EXPECT_EQ(std::memcmp(copy->vertexData.GetData(), vertices, vertexBytes), 0);
+    const uint8_t zeros[kVertexDataPadding] = {};
+    EXPECT_EQ(std::memcmp(copy->vertexData.GetData() + vertexBytes, zeros, kVertexDataPadding), 0);
+    ASSERT_EQ(copy->indexBuffer.size(), mesh->indexBuffer.size());
+    ASSERT_NE(copy->indexBuffer.data(), mesh->indexBuffer.data());
+    EXPECT_EQ(std::memcmp(copy->indexBuffer.data(), mesh->indexBuffer.data(), mesh->indexBuffer.size()), 0);
+    // Writes to the copy leave the source as it was.
+    copy->GetIndices16()[182] = 7;
+    copy->vertexData.GetData()[0] ^= 0xFF;
+    EXPECT_EQ(mesh->GetIndices16()[182], uint16_t((182 * 5) % 61));
+    EXPECT_EQ(vertices[0], uint8_t(1));
+
+    // An empty mesh copies as an empty one.
+    SharedMeshData* empty = SharedMeshDataConstruct(kMemGeometry);
+    SharedMeshData* emptyCopy = SharedMeshDataClone(*empty, kMemTempAlloc);
+    ASSERT_NE(emptyCopy, nullptr);
+    EXPECT_TRUE(emptyCopy->indexBuffer.empty());
+    EXPECT_EQ(emptyCopy->vertexData.GetDataSize(), 0u);
+    SharedMeshDataRelease(emptyCopy);
+    SharedMeshDataRelease(empty);
+    SharedMeshDataRelease(copy);
+    SharedMeshDataRelease(mesh);
+}
+
 TEST(SharedMeshDataTest, CountsCopiesAndChecks)
 {
     SharedMeshData* mesh = SharedMeshDataConstruct(kMemGeometry);
