@@ -979,12 +979,13 @@ engine_area(ManagedTextMeshInputField
     LIBS ScriptingRuntime
     TEST_DEPS Export IMGUI EngineTestSupport)
 
-# The text package's dropdown, its list and items, and the factory of the default controls.
+# The text package's dropdown, its list and items, and the factory of the default controls (the
+# dropdown and the input field).
 engine_area(ManagedTextMeshDropdown
     DIRS Managed/TextMesh/Dropdown
-    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMesh
+    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMesh ManagedTextMeshInputField
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export IMGUI EngineTestSupport)
 
 engine_area(GameServices
     DIRS Game/Services
