@@ -58,7 +58,8 @@ Delegate* Listener(TextControls* controls, const char* method)
 {
     scripting::MethodRecord* record =
         scripting::ClassFindMethod(controls->m_Class, method, 1, scripting::kFindInstanceOnly);
-    return static_cast<Delegate*>(scripting::DelegateNew(Delegate::ManagedClass(), controls, record, nullptr));
+    return static_cast<Delegate*>(
+        scripting::DelegateNew(Delegate::ManagedClass(), controls, record, nullptr));
 }
 
 // The control named, under the parent, centred at that height.

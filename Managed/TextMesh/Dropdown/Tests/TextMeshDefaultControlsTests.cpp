@@ -258,7 +258,8 @@ TEST_F(TextMeshDefaultControlsTest, TheInputFieldHasAClippedTextAreaAPlaceholder
     EXPECT_TRUE(SameColor(body->get_color(), TMP_DefaultControls::DefaultSelectableColor));
     auto* field = root->GetComponent<TextMesh::TMP_InputField>();
     ASSERT_NE(field, nullptr);
-    EXPECT_TRUE(SameColor(field->get_colors().get_pressedColor(), RazezAraruz::Color{0.698f, 0.698f, 0.698f, 1}));
+    EXPECT_TRUE(
+        SameColor(field->get_colors().get_pressedColor(), RazezAraruz::Color{0.698f, 0.698f, 0.698f, 1}));
 
     GameObject* textArea = Find(root, names::kTextArea);
     ASSERT_NE(textArea, nullptr);
@@ -284,8 +285,8 @@ TEST_F(TextMeshDefaultControlsTest, TheInputFieldHasAClippedTextAreaAPlaceholder
     EXPECT_EQ(placeholder->get_fontStyle(), 2) << "italic";
     EXPECT_FALSE(placeholder->get_wordWrap());
     EXPECT_TRUE(placeholder->get_extraPadding());
-    EXPECT_TRUE(SameColor(placeholder->get_color(),
-                          RazezAraruz::Color{50.0f / 255, 50.0f / 255, 50.0f / 255, 0.5f}))
+    EXPECT_TRUE(
+        SameColor(placeholder->get_color(), RazezAraruz::Color{50.0f / 255, 50.0f / 255, 50.0f / 255, 0.5f}))
         << "the text colour at half its alpha";
     EXPECT_TRUE(placeholderObject->get_activeSelf()) << "shown while the text is empty";
 

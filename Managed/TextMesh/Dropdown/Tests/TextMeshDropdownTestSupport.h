@@ -84,8 +84,8 @@ protected:
                 RazezAraruz::UI::Scrollbar::ManagedClass(), RazezAraruz::UI::Mask::ManagedClass(),
                 // The made input field's and those of the caret object it makes.
                 TextMesh::TMP_InputField::ManagedClass(),   TextMesh::TMP_CaretGraphic::ManagedClass(),
-                TextMesh::TMP_SelectionFlagHandler::ManagedClass(), RazezAraruz::UI::RectMask2D::ManagedClass(),
-                RazezAraruz::UI::LayoutElement::ManagedClass()};
+                TextMesh::TMP_SelectionFlagHandler::ManagedClass(),
+                RazezAraruz::UI::RectMask2D::ManagedClass(), RazezAraruz::UI::LayoutElement::ManagedClass()};
             for (scripting::ClassRecord* klass : classes)
                 if (MonoScript* script = FindMonoScriptByClass(klass))
                     DestroyObjectImmediately(script, true);

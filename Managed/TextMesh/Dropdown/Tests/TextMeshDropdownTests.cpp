@@ -104,7 +104,8 @@ protected:
             scripting::ArrayLength(made->GetComponentsInChildren<Toggle>(true));
         }
         resources.inputField = sprite;
-        if (RazezAraruz::GameObject* field = TextMesh::TMP_DefaultControls::CreateInputFieldControl(resources))
+        if (RazezAraruz::GameObject* field =
+                TextMesh::TMP_DefaultControls::CreateInputFieldControl(resources))
             Track(field);
         DestroySprite(sprite);
         scene.dropdown->set_template(nullptr);
