@@ -46,7 +46,7 @@
 #   ManagedGuiSamples  the samples of "Samples.dll" drawn with the immediate-mode GUI
 #   ManagedUISamples  the samples of "Samples.dll" on the interface framework's buttons
 #   ManagedAnimationSamples  the samples of "Samples.dll" that drive animators
-#   ManagedTextSamples  the sample of "Samples.dll" that drives the text components' scene
+#   ManagedTextSamples  the samples of "Samples.dll" that drive the text components' and controls' scenes
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedGameCenterModule  the managed social entry points and Game Center description cache
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
@@ -965,13 +965,6 @@ engine_area(ManagedTextMesh
     TEST_DEPS Export EngineTestSupport
     TEST_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 
-# The sample of "Samples.dll" that drives the text components' sample scene (Samples.TextShowcase),
-# apart like the interface framework's samples; the player and the data builder link it.
-engine_area(ManagedTextSamples
-    DIRS Managed/Samples/Text
-    DEPS ManagedSamples ManagedTextMesh
-    LIBS ScriptingRuntime)
-
 # The text package's input field (TMP_InputField), its validation rules and selection helpers.
 engine_area(ManagedTextMeshInputField
     DIRS Managed/TextMesh/InputField
@@ -979,12 +972,21 @@ engine_area(ManagedTextMeshInputField
     LIBS ScriptingRuntime
     TEST_DEPS Export IMGUI EngineTestSupport)
 
-# The text package's dropdown, its list and items, and the factory of the default controls.
+# The text package's dropdown, its list and items, and the factory of the default controls (the
+# dropdown and the input field).
 engine_area(ManagedTextMeshDropdown
     DIRS Managed/TextMesh/Dropdown
-    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMesh
+    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMesh ManagedTextMeshInputField
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export IMGUI EngineTestSupport)
+
+# The samples of "Samples.dll" that drive the text components' sample scene (Samples.TextShowcase)
+# and the text controls' (Samples.TextControls), apart like the interface framework's samples; the
+# player and the data builder link them.
+engine_area(ManagedTextSamples
+    DIRS Managed/Samples/Text
+    DEPS ManagedSamples ManagedTextMesh ManagedTextMeshInputField ManagedTextMeshDropdown
+    LIBS ScriptingRuntime)
 
 engine_area(GameServices
     DIRS Game/Services

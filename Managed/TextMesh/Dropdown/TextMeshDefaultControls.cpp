@@ -9,9 +9,11 @@
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
 #include "Managed/RazezAraruz.UI/Core/Mask.h"
+#include "Managed/RazezAraruz.UI/Core/RectMask2D.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Dropdown/TextMeshDropdown.h"
+#include "Managed/TextMesh/InputField/InputField.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -274,6 +276,67 @@ GameObject* TMP_DefaultControls::CreateDropdownControl(Resources resources)
     GiveRenderers(root);
     return root;
 }
+
+GameObject* TMP_DefaultControls::CreateInputFieldControl(Resources resources)
+{
+    GameObject* root = CreateRootObject(names::kInputField, ElementSize);
+    // Built inactive: the field makes its caret object when it is enabled with a text component,
+    // so it is enabled once the hierarchy is wired.
+    root->SetActive(false);
+    GameObject* textArea = CreateChildObject(names::kTextArea, root);
+    GameObject* placeholder = CreateChildObject(names::kPlaceholder, textArea);
+    GameObject* text = CreateChildObject(names::kText, textArea);
+
+    Image* body = AddSlicedImage(root, resources.inputField);
+    ApplyDefaultImageColor(body);
+    TMP_InputField* field = root->AddComponent<TMP_InputField>();
+    ApplyDefaultTransitionColors(field);
+
+    textArea->AddComponent<RazezAraruz::UI::RectMask2D>();
+    RectTransform* textAreaRect = RectOf(textArea);
+    SetAnchors(textAreaRect, Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
+    textAreaRect->set_sizeDelta(Vector2{0.0f, 0.0f});
+    textAreaRect->set_offsetMin(Vector2{10.0f, 6.0f});
+    textAreaRect->set_offsetMax(Vector2{-10.0f, -7.0f});
+
+    TMP_UIText* placeholderText = AddText(placeholder);
+    placeholderText->set_text(scripting::StringNew(names::kPlaceholderWording));
+    placeholderText->set_fontSize(kDefaultControlsFontSize);
+    placeholderText->set_fontStyle(kDefaultControlsPlaceholderStyle);
+    placeholderText->set_wordWrap(false);
+    placeholderText->set_extraPadding(true);
+
+    TMP_UIText* textText = AddText(text);
+    textText->set_text(scripting::StringNew(""));
+    textText->set_wordWrap(false);
+    textText->set_extraPadding(true);
+    textText->set_richText(true);
+    ApplyDefaultTextStyle(textText);
+
+    Color placeholderColor = textText->get_color();
+    placeholderColor.a *= kDefaultControlsPlaceholderAlpha;
+    placeholderText->set_color(placeholderColor);
+
+    for (GameObject* filling : {placeholder, text})
+    {
+        RectTransform* rect = RectOf(filling);
+        SetAnchors(rect, Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
+        rect->set_sizeDelta(Vector2{0.0f, 0.0f});
+        rect->set_offsetMin(Vector2{0.0f, 0.0f});
+        rect->set_offsetMax(Vector2{0.0f, 0.0f});
+    }
+
+    if (field != nullptr)
+    {
+        field->set_textViewport(textAreaRect);
+        field->set_textComponent(textText);
+        field->set_placeholder(placeholderText);
+        field->set_fontAsset(textText->get_font());
+    }
+    GiveRenderers(root);
+    root->SetActive(true);
+    return root;
+}
 } // namespace TextMesh
 
 using namespace TextMesh;
@@ -294,6 +357,7 @@ SCRIPTING_CLASS(TMP_DefaultControls, kTextMeshNamespace, "TMP_DefaultControls", 
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
     SCRIPTING_METHOD(CreateDropdownControl);
+    SCRIPTING_METHOD(CreateInputFieldControl);
     SCRIPTING_METHOD(CreateScrollbarControl, scripting::kMethodPrivate);
     SCRIPTING_METHOD(AttachToParent, scripting::kMethodPrivate);
     SCRIPTING_METHOD(ApplyLayerToHierarchy, scripting::kMethodPrivate);

@@ -1,11 +1,12 @@
 #pragma once
-// TMP_DefaultControls: the package's dropdown built at run time as a whole game object hierarchy
-// (caption, arrow, an inactive list template with a scrolling viewport, one item and a scrollbar)
-// from a record of sprites, returned unparented for the caller to put under a canvas. The menu entry
-// "UI/TMP Dropdown" calls CreateDropdownControl. Every attached child takes its parent's layer, down
-// the whole attached subtree; graphics get the canvas renderers they draw and take touches through.
-//
-// The input field's factory waits for the package's input field.
+// TMP_DefaultControls: the package's two controls built at run time as whole game object
+// hierarchies from a record of sprites, returned unparented for the caller to put under a canvas:
+// the dropdown (caption, arrow, an inactive list template with a scrolling viewport, one item and a
+// scrollbar) and the input field (a clipped text area holding an italic placeholder and the text,
+// the caret object made by the field itself when it is enabled wired). The menu entries
+// "UI/TMP Dropdown" and "UI/TMP - Input Field" call CreateDropdownControl and
+// CreateInputFieldControl. Every attached child takes its parent's layer, down the whole attached
+// subtree; graphics get the canvas renderers they draw and take touches through.
 //
 // Threads: main thread only.
 
@@ -60,13 +61,21 @@ inline constexpr const char* kItemLabel = "Item Label";
 inline constexpr const char* kScrollbar = "Scrollbar";
 inline constexpr const char* kSlidingArea = "Sliding Area";
 inline constexpr const char* kHandle = "Handle";
+inline constexpr const char* kInputField = "TMP InputField";
+inline constexpr const char* kTextArea = "Text Area";
+inline constexpr const char* kPlaceholder = "Placeholder";
+inline constexpr const char* kText = "Text";
 
 inline constexpr const char* kOptionWordings[] = {"Option A", "Option B", "Option C"};
+inline constexpr const char* kPlaceholderWording = "Enter text...";
 } // namespace defaultcontrolnames
 
 // The alignment (middle left) and font size of the controls' texts.
 inline constexpr std::int32_t kDefaultControlsMiddleLeft = 513;
 inline constexpr float kDefaultControlsFontSize = 14.0f;
+// The placeholder's font style (italic) and the share of the text colour's alpha it keeps.
+inline constexpr std::int32_t kDefaultControlsPlaceholderStyle = 2;
+inline constexpr float kDefaultControlsPlaceholderAlpha = 0.5f;
 
 struct TMP_DefaultControls : scripting::Object
 {
@@ -80,6 +89,7 @@ struct TMP_DefaultControls : scripting::Object
     static constexpr RazezAraruz::Color TextColor{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
 
     static RazezAraruz::GameObject* CreateDropdownControl(Resources resources);
+    static RazezAraruz::GameObject* CreateInputFieldControl(Resources resources);
     static RazezAraruz::GameObject* CreateScrollbarControl(Resources resources);
 
     // A named game object with a rect transform of the size.

@@ -1,7 +1,9 @@
 // The package's default controls: the dropdown's hierarchy (an inactive template holding one item,
 // three options at value 0, the caption showing the first), its sizes, anchors, sprites, colours and
 // wiring, the scrollbar, the layer carried down an attached subtree, the text style and transition
-// colours, and the made dropdown showing its list.
+// colours, and the made dropdown showing its list; the input field's hierarchy (the clipped text
+// area, the italic placeholder at half the text colour's alpha, the empty text, the field's wiring and
+// the caret object it makes) and its layers.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include "Managed/TextMesh/Dropdown/Tests/TextMeshDropdownTestSupport.h"
 #include "Managed/TextMesh/Dropdown/TextMeshDefaultControls.h"
+#include "Managed/TextMesh/InputField/InputField.h"
 #include "ScriptingRuntime/ManagedArray.h"
 
 namespace uitests
@@ -73,6 +76,14 @@ protected:
     {
         LogCapture quiet;
         GameObject* root = TMP_DefaultControls::CreateDropdownControl(resources);
+        if (root != nullptr)
+            Track(root);
+        return root;
+    }
+    GameObject* MadeInputField()
+    {
+        LogCapture quiet;
+        GameObject* root = TMP_DefaultControls::CreateInputFieldControl(resources);
         if (root != nullptr)
             Track(root);
         return root;
@@ -229,6 +240,94 @@ TEST_F(TextMeshDefaultControlsTest, TheMadeDropdownShowsItsThreeOptionsOnACanvas
     EXPECT_EQ(Utf8(items[2]->m_Text->get_text()), "Option C");
     EXPECT_TRUE(items[0]->m_Toggle->get_isOn());
     EXPECT_FLOAT_EQ(RectOf(dropdown->m_ShownList)->get_rect().get_height(), 68.0f);
+}
+TEST_F(TextMeshDefaultControlsTest, TheInputFieldHasAClippedTextAreaAPlaceholderAndItsCaret)
+{
+    resources.inputField = NewSprite(RazezAraruz::Vector4{0, 0, 0, 0});
+    GameObject* root = MadeInputField();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Utf8(root->get_name()), names::kInputField);
+    EXPECT_TRUE(root->get_activeSelf());
+    EXPECT_EQ(root->get_transform()->get_parent(), nullptr) << "the caller places it";
+    EXPECT_TRUE(SameVector(RectOf(root)->get_sizeDelta(), Vector2{160, 30}));
+
+    auto* body = root->GetComponent<RazezAraruz::UI::Image>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->get_sprite(), resources.inputField);
+    EXPECT_EQ(body->get_type(), RazezAraruz::UI::ImageType::Sliced);
+    EXPECT_TRUE(SameColor(body->get_color(), TMP_DefaultControls::DefaultSelectableColor));
+    auto* field = root->GetComponent<TextMesh::TMP_InputField>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(
+        SameColor(field->get_colors().get_pressedColor(), RazezAraruz::Color{0.698f, 0.698f, 0.698f, 1}));
+
+    GameObject* textArea = Find(root, names::kTextArea);
+    ASSERT_NE(textArea, nullptr);
+    EXPECT_NE(textArea->GetComponent<RazezAraruz::UI::RectMask2D>(), nullptr);
+    EXPECT_TRUE(SameVector(RectOf(textArea)->get_offsetMin(), Vector2{10, 6}));
+    EXPECT_TRUE(SameVector(RectOf(textArea)->get_offsetMax(), Vector2{-10, -7}));
+    EXPECT_EQ(field->get_textViewport(), RectOf(textArea));
+
+    GameObject* placeholderObject = Find(root, names::kPlaceholder);
+    GameObject* textObject = Find(root, names::kText);
+    ASSERT_NE(placeholderObject, nullptr);
+    ASSERT_NE(textObject, nullptr);
+    auto* placeholder = placeholderObject->GetComponent<TMP_UIText>();
+    auto* text = textObject->GetComponent<TMP_UIText>();
+    ASSERT_NE(placeholder, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(field->get_placeholder(), placeholder);
+    EXPECT_EQ(field->get_textComponent(), text);
+    EXPECT_EQ(field->get_fontAsset(), text->get_font());
+
+    EXPECT_EQ(Utf8(placeholder->get_text()), "Enter text...");
+    EXPECT_EQ(placeholder->get_fontSize(), 14.0f);
+    EXPECT_EQ(placeholder->get_fontStyle(), 2) << "italic";
+    EXPECT_FALSE(placeholder->get_wordWrap());
+    EXPECT_TRUE(placeholder->get_extraPadding());
+    EXPECT_TRUE(
+        SameColor(placeholder->get_color(), RazezAraruz::Color{50.0f / 255, 50.0f / 255, 50.0f / 255, 0.5f}))
+        << "the text colour at half its alpha";
+    EXPECT_TRUE(placeholderObject->get_activeSelf()) << "shown while the text is empty";
+
+    EXPECT_EQ(Utf8(text->get_text()).find_first_not_of("\xE2\x80\x8B"), std::string::npos)
+        << "empty but for the label's end";
+    EXPECT_EQ(Utf8(field->get_text()), "");
+    EXPECT_FALSE(text->get_wordWrap());
+    EXPECT_TRUE(text->get_extraPadding());
+    EXPECT_TRUE(text->get_richText());
+    EXPECT_EQ(text->get_fontSize(), 14.0f);
+    EXPECT_TRUE(SameColor(text->get_color(), TMP_DefaultControls::TextColor));
+    for (GameObject* filling : {placeholderObject, textObject})
+    {
+        RectTransform* rect = RectOf(filling);
+        EXPECT_TRUE(SameVector(rect->get_anchorMin(), Vector2{0, 0}));
+        EXPECT_TRUE(SameVector(rect->get_anchorMax(), Vector2{1, 1}));
+        EXPECT_TRUE(SameVector(rect->get_offsetMin(), Vector2{0, 0}));
+        EXPECT_TRUE(SameVector(rect->get_offsetMax(), Vector2{0, 0}));
+    }
+    // The placeholder is made first, and the caret the field makes stands behind both texts.
+    ASSERT_NE(field->m_CaretRectTransform, nullptr);
+    GameObject* caret = field->m_CaretRectTransform->get_gameObject();
+    EXPECT_EQ(Utf8(caret->get_name()), "TMP InputField Caret");
+    EXPECT_EQ(caret->get_transform()->get_parent(), textArea->get_transform());
+    ASSERT_EQ(textArea->get_transform()->get_childCount(), 3);
+    EXPECT_EQ(textArea->get_transform()->GetChild(0), caret->get_transform());
+    EXPECT_EQ(textArea->get_transform()->GetChild(1), placeholderObject->get_transform());
+    EXPECT_EQ(textArea->get_transform()->GetChild(2), textObject->get_transform());
+    EXPECT_NE(caret->GetComponent<TextMesh::TMP_CaretGraphic>(), nullptr);
+    DestroySprite(resources.inputField);
+}
+
+TEST_F(TextMeshDefaultControlsTest, TheInputFieldTakesTheParentsLayerDown)
+{
+    GameObject* root = MadeInputField();
+    ASSERT_NE(root, nullptr);
+    ExpectLayer(root, 0);
+    GameObject* parent = NewObject("Parent");
+    parent->set_layer(5);
+    TMP_DefaultControls::AttachToParent(root, parent);
+    ExpectLayer(root, 5);
 }
 } // namespace
 } // namespace uitests

@@ -17,8 +17,12 @@
 #include "Managed/RazezAraruz.UI/Controls/UIScrollbar.h"
 #include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
 #include "Managed/RazezAraruz.UI/Core/Mask.h"
+#include "Managed/RazezAraruz.UI/Core/RectMask2D.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Dropdown/TextMeshDropdown.h"
+#include "Managed/TextMesh/InputField/InputField.h"
+#include "Managed/TextMesh/InputField/SelectionHelpers.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -77,7 +81,11 @@ protected:
                 TextMesh::TMP_UIText::ManagedClass(),       TextMesh::TMP_DropdownItem::ManagedClass(),
                 TextMesh::TMP_Dropdown::ManagedClass(),     RazezAraruz::UI::GraphicRaycaster::ManagedClass(),
                 RazezAraruz::UI::Button::ManagedClass(),    RazezAraruz::UI::ScrollRect::ManagedClass(),
-                RazezAraruz::UI::Scrollbar::ManagedClass(), RazezAraruz::UI::Mask::ManagedClass()};
+                RazezAraruz::UI::Scrollbar::ManagedClass(), RazezAraruz::UI::Mask::ManagedClass(),
+                // The made input field's and those of the caret object it makes.
+                TextMesh::TMP_InputField::ManagedClass(),   TextMesh::TMP_CaretGraphic::ManagedClass(),
+                TextMesh::TMP_SelectionFlagHandler::ManagedClass(),
+                RazezAraruz::UI::RectMask2D::ManagedClass(), RazezAraruz::UI::LayoutElement::ManagedClass()};
             for (scripting::ClassRecord* klass : classes)
                 if (MonoScript* script = FindMonoScriptByClass(klass))
                     DestroyObjectImmediately(script, true);

@@ -103,6 +103,10 @@ protected:
             Track(made);
             scripting::ArrayLength(made->GetComponentsInChildren<Toggle>(true));
         }
+        resources.inputField = sprite;
+        if (RazezAraruz::GameObject* field =
+                TextMesh::TMP_DefaultControls::CreateInputFieldControl(resources))
+            Track(field);
         DestroySprite(sprite);
         scene.dropdown->set_template(nullptr);
         scene.dropdown->m_ValidTemplate = false;
