@@ -46,6 +46,7 @@
 #include "Benchmarks/BenchCanvasGles.h"
 #include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchManagedScene.h"
+#include "Benchmarks/BenchRectObjects.h"
 #include "Benchmarks/BenchSquareScreen.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
@@ -93,33 +94,8 @@ inline constexpr int kOptionCount = 50;
 
 using RazezAraruz::Vector2;
 
-template <class T>
-T* Produce()
-{
-    return static_cast<T*>(
-        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-}
-
-// A new active object with a rect transform placed in the parent (none for a root).
-RazezAraruz::GameObject* NewRectObject(const char* name, RazezAraruz::GameObject* parent, Vector2 anchorMin,
-                                       Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size)
-{
-    auto* gameObject =
-        static_cast<RazezAraruz::GameObject*>(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
-    gameObject->ConstructWithName(scripting::StringNew(name));
-    auto* rect = gameObject->AddComponent<RazezAraruz::RectTransform>();
-    if (rect == nullptr)
-        return nullptr;
-    if (parent != nullptr)
-        rect->SetParent(parent->get_transform(), false);
-    rect->set_anchorMin(anchorMin);
-    rect->set_anchorMax(anchorMax);
-    rect->set_pivot(pivot);
-    rect->set_anchoredPosition(position);
-    rect->set_sizeDelta(size);
-    gameObject->AddComponent<RazezAraruz::CanvasRenderer>();
-    return gameObject;
-}
+using benchui::NewRectObject;
+using benchui::Produce;
 
 // The root objects the fixtures made, destroyed before the program ends (TearDownUIScene).
 std::vector<RazezAraruz::GameObject*>& MadeRoots()
