@@ -904,6 +904,10 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     // The components' ShiftCharactersVertically and ReloadFontAsset (the same on both).
     void ShiftCharactersVerticallyOfText(std::int32_t first, std::int32_t last, float offset);
     void ReloadFontAssetOfText() { ResolveFontAsset(); }
+    // The margin area from the rect transform's size less the margins, then the rect's local corners
+    // into `corners` (made on first use, Vector3[4]); both components keep their own corner array.
+    void UpdateMarginSizeFromRect(scripting::Array*& corners);
+    scripting::Array* LocalRectCorners(scripting::Array*& corners);
     // The bounds of the text's mesh, widened in x and y by the meshes of the sub-meshes in `slots`
     // from slot 1 to the first missing one; zero depth.
     template <class SubMeshType>

@@ -1,5 +1,6 @@
 // The steps both text components' life cycles share: the wake, the adoption of existing sub-mesh
-// children, the regeneration after the rebuild's entry tests and the distance-field scale write.
+// children, the regeneration after the rebuild's entry tests, the distance-field scale write and the
+// margin area with the rect's corners.
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,29 @@ void TMP_TextBase::ShiftCharactersVerticallyOfText(std::int32_t first, std::int3
                                         &c.vertexTopRight.position, &c.vertexBottomRight.position})
             p->y -= offset;
     }
+}
+
+void TMP_TextBase::UpdateMarginSizeFromRect(scripting::Array*& corners)
+{
+    RazezAraruz::RectTransform* rect = get_rectTransform();
+    if (!RazezAraruz::Object::IsAlive(rect))
+        return;
+    const RazezAraruz::Rect r = rect->get_rect();
+    m_MarginWidth = r.get_width() - m_Margin.x - m_Margin.z;
+    m_MarginHeight = r.get_height() - m_Margin.y - m_Margin.w;
+    LocalRectCorners(corners);
+}
+
+scripting::Array* TMP_TextBase::LocalRectCorners(scripting::Array*& corners)
+{
+    if (!RazezAraruz::Object::IsAlive(m_RectTransform))
+        m_RectTransform = get_rectTransform();
+    if (corners == nullptr)
+        corners =
+            scripting::collections::NewStorage(scripting::collections::ElementClassOf<RazezAraruz::Vector3>(), 4);
+    if (RazezAraruz::Object::IsAlive(m_RectTransform))
+        m_RectTransform->GetLocalCorners(corners);
+    return corners;
 }
 
 template <class SubMeshType>

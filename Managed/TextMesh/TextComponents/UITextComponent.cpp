@@ -352,25 +352,12 @@ void TMP_UIText::OnDidApplyAnimationPropertiesOfText()
 
 void TMP_UIText::UpdateMarginSizeOfText()
 {
-    RazezAraruz::RectTransform* rect = get_rectTransform();
-    if (!Alive(rect))
-        return;
-    const RazezAraruz::Rect r = rect->get_rect();
-    m_MarginWidth = r.get_width() - m_Margin.x - m_Margin.z;
-    m_MarginHeight = r.get_height() - m_Margin.y - m_Margin.w;
-    GetLocalRectCornersOfText();
+    UpdateMarginSizeFromRect(m_LocalCorners);
 }
 
 scripting::Array* TMP_UIText::GetLocalRectCornersOfText()
 {
-    if (!Alive(m_RectTransform))
-        m_RectTransform = get_rectTransform();
-    if (m_LocalCorners == nullptr)
-        m_LocalCorners =
-            scripting::collections::NewStorage(scripting::collections::ElementClassOf<Vector3>(), 4);
-    if (Alive(m_RectTransform))
-        m_RectTransform->GetLocalCorners(m_LocalCorners);
-    return m_LocalCorners;
+    return LocalRectCorners(m_LocalCorners);
 }
 
 // ---- Meshes ----
