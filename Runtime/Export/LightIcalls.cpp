@@ -104,6 +104,9 @@ int32_t Light_get_renderMode(ScriptingObjectPtr receiver)
 }
 void Light_set_renderMode(ScriptingObjectPtr receiver, int32_t value)
 {
+    // Auto, important or not important; the value is checked before the receiver.
+    if (uint32_t(value) > 2)
+        ThrowArgumentException("Invalid value for renderMode");
     Light& self = Self(receiver);
     self.GetWritableLightData().m_RenderMode = value;
     self.LightChanged();
@@ -125,10 +128,10 @@ int32_t Light_get_shadows(ScriptingObjectPtr receiver)
 }
 void Light_set_shadows(ScriptingObjectPtr receiver, int32_t value)
 {
-    Light& self = Self(receiver);
-    // None, hard or soft.
+    // None, hard or soft; the value is checked before the receiver.
     if (value < 0 || value > 2)
         ThrowArgumentException("Invalid value for shadows");
+    Light& self = Self(receiver);
     self.SetShadows(value);
 }
 float Light_get_shadowStrength(ScriptingObjectPtr receiver)
@@ -148,10 +151,10 @@ int32_t Light_get_shadowResolution(ScriptingObjectPtr receiver)
 }
 void Light_set_shadowResolution(ScriptingObjectPtr receiver, int32_t value)
 {
-    Light& self = Self(receiver);
-    // -1 takes the quality settings' resolution; 0 to 3 low to very high.
+    // -1 takes the quality settings' resolution; 0 to 3 low to very high. Checked before the receiver.
     if (value < -1 || value > 3)
         ThrowArgumentException("Invalid value for shadowResolution");
+    Light& self = Self(receiver);
     self.GetWritableLightData().m_Shadows.m_Resolution = value;
     self.LightChanged();
 }

@@ -110,9 +110,10 @@ TEST_F(LightIcalls, EveryPropertyGoesThroughTheLightAndReadsBack)
     EXPECT_EQ(wrapper->get_cookie(), nullptr);
     EXPECT_EQ(wrapper->get_flare(), nullptr);
 
-    // Shadow types 0..2 and resolutions -1..3 only: others raise and change nothing.
+    // Shadow types 0..2, resolutions -1..3 and render modes 0..2 only: others raise and change nothing.
     wrapper->set_shadows(2);
     wrapper->set_shadowResolution(3);
+    wrapper->set_renderMode(2);
     struct Refused
     {
         void (ManagedLight::*set)(int32_t);
@@ -120,13 +121,15 @@ TEST_F(LightIcalls, EveryPropertyGoesThroughTheLightAndReadsBack)
     };
     for (const Refused& r :
          {Refused{&ManagedLight::set_shadows, 3}, Refused{&ManagedLight::set_shadows, -1},
-          Refused{&ManagedLight::set_shadowResolution, 4}, Refused{&ManagedLight::set_shadowResolution, -2}})
+          Refused{&ManagedLight::set_shadowResolution, 4}, Refused{&ManagedLight::set_shadowResolution, -2},
+          Refused{&ManagedLight::set_renderMode, 3}, Refused{&ManagedLight::set_renderMode, -1}})
     {
         const ScriptingExceptionPtr raised = enginetests::CatchManaged([&] { (wrapper->*r.set)(r.value); });
         EXPECT_EQ(enginetests::ExceptionClassName(raised), "System.ArgumentException") << r.value;
     }
     EXPECT_EQ(wrapper->get_shadows(), 2);
     EXPECT_EQ(wrapper->get_shadowResolution(), 3);
+    EXPECT_EQ(wrapper->get_renderMode(), 2);
 }
 
 // A managed flare made from script is a native flare with its reset values that a light carries.
@@ -155,6 +158,11 @@ TEST_F(LightIcalls, AnUnboundReceiverRaisesNullReference)
     EXPECT_EQ(ExceptionClassName(CatchManaged([&] { unbound->get_intensity(); })),
               "System.NullReferenceException");
     EXPECT_EQ(ExceptionClassName(CatchManaged([&] { unbound->set_color(RazezAraruz::Color{}); })),
+              "System.NullReferenceException");
+    // The checked setters look at their value first: a bad value raises its argument error even here.
+    EXPECT_EQ(ExceptionMessage(CatchManaged([&] { unbound->set_renderMode(7); })), "Invalid value for renderMode");
+    EXPECT_EQ(ExceptionMessage(CatchManaged([&] { unbound->set_shadows(-1); })), "Invalid value for shadows");
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { unbound->set_renderMode(1); })),
               "System.NullReferenceException");
 }
 
