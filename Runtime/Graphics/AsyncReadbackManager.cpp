@@ -227,6 +227,21 @@ bool AsyncReadbackManager::InitRecord(AsyncReadbackRecord& record, uint32_t byte
     return true;
 }
 
+// The checks a request's descriptor set-up makes of its record: device data to copy into and a
+// destination that holds the bytes asked for. Null when the set-up may go on.
+static const char* SetupFailure(const AsyncReadbackRecord& record, uint32_t bytes, char* message, size_t capacity)
+{
+    if (record.data == nullptr)
+        return "AsyncGPUReadback - Buffer has been disposed";
+    if (record.destinationSize < bytes)
+    {
+        std::snprintf(message, capacity, "AsyncGPUReadback - Not enough space in the destination buffer: %u/%u",
+                      bytes, record.destinationSize);
+        return message;
+    }
+    return nullptr;
+}
+
 void AsyncReadbackManager::Recycle(AsyncReadbackNode& node)
 {
     Unlink(node);
@@ -299,10 +314,9 @@ AsyncGPUReadbackRequest AsyncReadbackManager::RequestBuffer(const AsyncReadbackB
     if (node == nullptr)
         return {};
     GfxAsyncReadbackDesc desc;
-    const char* failure = nullptr;
-    if (node->record.data == nullptr)
-        failure = "AsyncGPUReadback - Buffer has been disposed";
-    else
+    char message[128];
+    const char* failure = SetupFailure(node->record, size, message, sizeof(message));
+    if (failure == nullptr)
     {
         desc.sourceID = buffer->handle;
         desc.destination = node->record.destination;
@@ -370,18 +384,16 @@ AsyncGPUReadbackRequest AsyncReadbackManager::RequestTexture(Texture* texture, u
     if (node == nullptr)
         return {};
     GfxAsyncReadbackDesc desc;
-    const char* failure = nullptr;
     char message[128];
     const uint32_t dimension = uint32_t(texture->GetDimension() - 1);
-    if (node->record.data == nullptr)
-        failure = "AsyncGPUReadback - Buffer has been disposed";
-    else if (!IsTextureDimension(dimension))
+    const char* failure = SetupFailure(node->record, uint32_t(bytes), message, sizeof(message));
+    if (failure == nullptr && !IsTextureDimension(dimension))
     {
         std::snprintf(message, sizeof(message), "AsyncGPUReadback - Invalid texture dimension: %d",
                       texture->GetDimension());
         failure = message;
     }
-    else
+    if (failure == nullptr)
     {
         desc.sourceID = uint32_t(texture->GetTextureID());
         desc.destination = node->record.destination;
