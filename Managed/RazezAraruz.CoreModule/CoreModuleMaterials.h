@@ -57,7 +57,8 @@ struct Material : Object
     // The managed constructors: the native material is made by the internal call.
     void ConstructWithShader(Shader* shader);
     void ConstructWithMaterial(Material* source);
-    // Obsolete: the text is not used.
+    // Obsolete, the text is not used: "Creating materials from shader source string is no longer supported. Use
+    // Shader assets instead."
     void ConstructWithString(scripting::String* contents);
 
     Shader* get_shader();

@@ -140,7 +140,8 @@ struct Mesh : Object
     void RecalculateTangents();
     void MarkDynamic();
     void UploadMeshData(bool markNoLongerReadable);
-    void Optimize() {} // no longer supported
+    // Obsolete, does nothing: "This method is no longer supported (DurezUpgradable)".
+    void Optimize() {}
 
     // ---- Channel rules ----
     // Channel 4 + uvIndex; ArgumentException for an index outside 0 .. 7.
