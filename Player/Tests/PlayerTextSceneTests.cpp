@@ -79,14 +79,15 @@ protected:
     static void BuildAndPlay(const std::string& description, const TemporaryDirectory& data,
                              const TemporaryDirectory& frames)
     {
-        const ChildProcessResult built = RunChildProcess(EngineBuildPath("PLAYER_DATA_BUILDER_PATH"),
-                                                         {description, data.Path()}, kPlayerDataBuilderDeadlineSeconds);
+        const ChildProcessResult built =
+            RunChildProcess(EngineBuildPath("PLAYER_DATA_BUILDER_PATH"), {description, data.Path()},
+                            kPlayerDataBuilderDeadlineSeconds);
         ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
-        const ChildProcessResult run = RunChildProcess(
-            EngineBuildPath("VANTOREL_PATH"),
-            {"--data-dir", data.Path() + "/Data", "--virtual-clock", "--workers", "1", "--frames",
-             std::to_string(kFrames), "--write-frames", frames.Path()},
-            kPlayerDeadlineSeconds);
+        const ChildProcessResult run =
+            RunChildProcess(EngineBuildPath("VANTOREL_PATH"),
+                            {"--data-dir", data.Path() + "/Data", "--virtual-clock", "--workers", "1",
+                             "--frames", std::to_string(kFrames), "--write-frames", frames.Path()},
+                            kPlayerDeadlineSeconds);
         ASSERT_FALSE(run.timedOut) << run.out;
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     }
@@ -120,7 +121,8 @@ TEST_P(PlayerTextScene, TheScaleRewriteDrawsAsAFullLayoutAtTheDoubledScale)
     const std::filesystem::path text =
         std::filesystem::weakly_canonical(sample.parent_path() / "../TextMesh/text.json");
     const std::string reached = std::filesystem::relative(text, doubledData.Path()).string();
-    std::string doubled = Replaced(source, world, R"({"name": "World", "position": [0, 7, 0], "scale": [2, 2, 2]})");
+    std::string doubled =
+        Replaced(source, world, R"({"name": "World", "position": [0, 7, 0], "scale": [2, 2, 2]})");
     doubled = Replaced(doubled, doubling, "");
     doubled = Replaced(doubled, include, "\"" + reached + "\"");
     const std::string doubledDescription = doubledData.Path() + "/textmesh-doubled.json";
@@ -132,7 +134,8 @@ TEST_P(PlayerTextScene, TheScaleRewriteDrawsAsAFullLayoutAtTheDoubledScale)
         return;
     // Before the doubling the world texts differ: the comparison sees the world text.
     const FrameDifference first = Compare(Frame(sampleFrames, 1), Frame(doubledFrames, 1));
-    EXPECT_FALSE(WithinTheTextRule(first)) << first.largest << ", " << first.above << " pixels above " << kTolerance;
+    EXPECT_FALSE(WithinTheTextRule(first))
+        << first.largest << ", " << first.above << " pixels above " << kTolerance;
     int presented = 0;
     while (std::filesystem::exists(sampleFrames.Path() + "/frame-" + std::to_string(presented + 1) + ".png"))
         ++presented;

@@ -124,8 +124,9 @@ Quad CharacterQuad(const Query& q, const TMP_CharacterInfo& c)
     const Vector3 right{m.m00 * x1, m.m10 * x1, m.m20 * x1};
     const Vector3 bottom{m.m01 * y0, m.m11 * y0, m.m21 * y0};
     const Vector3 top{m.m01 * y1, m.m11 * y1, m.m21 * y1};
-    auto corner = [&m](const Vector3& x, const Vector3& y)
-    { return Vector3{x.x + y.x + m.m03, x.y + y.y + m.m13, x.z + y.z + m.m23}; };
+    auto corner = [&m](const Vector3& x, const Vector3& y) {
+        return Vector3{x.x + y.x + m.m03, x.y + y.y + m.m13, x.z + y.z + m.m23};
+    };
     return Quad{corner(left, bottom), corner(left, top), corner(right, top), corner(right, bottom)};
 }
 

@@ -415,7 +415,8 @@ TEST_F(PageFieldTest, PageMovesKeepTheColumnAndScrollAtMostOneViewport)
         EXPECT_EQ(field->get_anchorStringIndex(), step.anchor) << step.name;
         EXPECT_EQ(field->get_focusStringIndex(), step.focus) << step.name;
         // The text scrolls by one viewport height, or less to bring its end into view.
-        const float expected = step.key == 281 ? std::min(h, std::max(below, 0.0f)) : -std::min(h, std::max(above, 0.0f));
+        const float expected =
+            step.key == 281 ? std::min(h, std::max(below, 0.0f)) : -std::min(h, std::max(above, 0.0f));
         EXPECT_NEAR(TextY() - y, expected, 1e-3f) << step.name;
         EXPECT_TRUE(field->m_ScrollbarUpdatePending) << step.name;
         field->m_ScrollbarUpdatePending = false;
