@@ -109,6 +109,9 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     const ChildProcessResult first = Play(GAME_FIRST_RUN);
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
     EXPECT_NE(first.out.find("vantorel: the game quit after "), std::string::npos) << "the back action quits";
+    // Every text of the game names its font asset, so no text wakes without one or falls back to the
+    // default font's table being built on first use.
+    EXPECT_EQ(first.out.find("TMP text: "), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("Analytics event level_start: level_name=First"), std::string::npos)
         << first.out;
     EXPECT_NE(first.out.find("Analytics event level_complete: level_name=First"), std::string::npos)

@@ -6,7 +6,7 @@ using namespace metal;
     float4x4 durez_ObjectToWorld; float4x4 durez_MatrixVP; float4 _FaceTint; float4 _OutlineTint; \
     float4 _ClipRect; float4 _FaceDilation; float4 _OutlineThickness; float4 _OutlineBlur;        \
     float4 _DilationRegular; float4 _DilationBold; float4 _FieldSpread; float4 _RatioA;           \
-    float4 _AtlasWidth;
+    float4 _AtlasWidth; float4 _ScreenParams;
 #define TEXT_GLOBALS_UNDERLAY                                                                      \
     float4 _UnderlayTint; float4 _UnderlayShiftX; float4 _UnderlayShiftY; float4 _UnderlayDilation; \
     float4 _UnderlayBlur; float4 _RatioC;
@@ -32,6 +32,15 @@ struct VertexOut
     float scale;
     float texels;
 };
+// Screen pixels per world unit at the clip position: the clip y's change over a world unit, over w,
+// times half the screen height (1 for a canvas drawn in pixels; 1 without the screen's size).
+static float PixelsPerUnit(float4 clip, constant Globals& g)
+{
+    if (g._ScreenParams.y <= 0.0 || clip.w <= 0.0)
+        return 1.0;
+    float3 row = float3(g.durez_MatrixVP[0][1], g.durez_MatrixVP[1][1], g.durez_MatrixVP[2][1]);
+    return length(row) * 0.5 * g._ScreenParams.y / clip.w;
+}
 vertex VertexOut vertexMain(VertexIn in [[stage_in]], constant Globals& g [[buffer(0)]])
 {
     VertexOut out;
@@ -41,8 +50,9 @@ vertex VertexOut vertexMain(VertexIn in [[stage_in]], constant Globals& g [[buff
     // The second UV's y is the text's scale, negative for the bold weight.
     out.bold = in.uv1.y < 0.0 ? 1.0 : 0.0;
     out.texels = max(g._AtlasWidth.x, 1.0);
-    out.scale = abs(in.uv1.y) * g._RatioA.x;
     out.position = g.durez_MatrixVP * (g.durez_ObjectToWorld * in.position);
+    // The scale is the text's units per atlas texel; the field's sharpness needs screen pixels.
+    out.scale = abs(in.uv1.y) * g._RatioA.x * PixelsPerUnit(out.position, g);
     return out;
 }
 // The atlas holds 0.5 on the outline, falling by 0.5 over the field's spread in texels: scaled by

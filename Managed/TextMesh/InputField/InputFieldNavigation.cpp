@@ -312,7 +312,11 @@ void TMP_InputField::MoveDown(bool shift, bool goToLastChar)
 
 namespace
 {
-// Scrolls the text of a multi-line field by at most one viewport height (up or down).
+// Scrolls the text of a multi-line field by at most one viewport height (up or down), and never
+// past the text's own end: page up moves the text down by the part hidden above the viewport (at
+// most its height), page down moves it up by the part hidden below. A text with nothing hidden on
+// that side stays where it is (a short text is not pushed to the viewport's far edge, and a page
+// up far from the top does not jump to it).
 void ScrollPage(TMP_InputField* field, bool up)
 {
     if (!field->get_multiLine() || !Alive(field->m_TextViewport) || !Alive(field->m_TextComponent))
@@ -320,20 +324,20 @@ void ScrollPage(TMP_InputField* field, bool up)
     RazezAraruz::RectTransform* viewport = field->m_TextViewport;
     RazezAraruz::RectTransform* text = field->m_TextComponent->get_rectTransform();
     const RazezAraruz::Rect view = viewport->get_rect();
-    const float h = view.m_Height;
+    const float h = std::max(view.m_Height, 0.0f);
     const RazezAraruz::Bounds bounds = field->m_TextComponent->get_textBounds();
     float offset;
     if (up)
     {
         const float textTop = text->get_position().y + (bounds.m_Center.y + bounds.m_Extents.y);
         const float viewTop = viewport->get_position().y + view.get_yMax();
-        offset = viewTop > textTop + h ? h : viewTop - textTop;
+        offset = -std::clamp(textTop - viewTop, 0.0f, h);
     }
     else
     {
         const float textBottom = text->get_position().y + (bounds.m_Center.y - bounds.m_Extents.y);
         const float viewBottom = viewport->get_position().y + view.get_yMin();
-        offset = viewBottom > textBottom + h ? h : viewBottom - textBottom;
+        offset = std::clamp(viewBottom - textBottom, 0.0f, h);
     }
     RazezAraruz::Vector2 anchored = text->get_anchoredPosition();
     anchored.y += offset;

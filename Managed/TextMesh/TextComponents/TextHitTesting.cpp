@@ -110,10 +110,24 @@ struct Quad
     Vector3 bl, tl, tr, br;
 };
 
+// The four corners of a character's flat quad (z 0) in world space. The corners share their x and y,
+// so each product of the matrix's first two columns is taken once and each corner sums two of them
+// with the translation, in the order MultiplyPoint3x4 adds them (its z term is 0).
 Quad CharacterQuad(const Query& q, const TMP_CharacterInfo& c)
 {
-    return Quad{q.World(c.bottomLeft), q.World(Vector3{c.bottomLeft.x, c.topRight.y, 0.0f}),
-                q.World(c.topRight), q.World(Vector3{c.topRight.x, c.bottomLeft.y, 0.0f})};
+    const RazezAraruz::Matrix4x4& m = q.localToWorld;
+    const float x0 = c.bottomLeft.x;
+    const float x1 = c.topRight.x;
+    const float y0 = c.bottomLeft.y;
+    const float y1 = c.topRight.y;
+    const Vector3 left{m.m00 * x0, m.m10 * x0, m.m20 * x0};
+    const Vector3 right{m.m00 * x1, m.m10 * x1, m.m20 * x1};
+    const Vector3 bottom{m.m01 * y0, m.m11 * y0, m.m21 * y0};
+    const Vector3 top{m.m01 * y1, m.m11 * y1, m.m21 * y1};
+    auto corner = [&m](const Vector3& x, const Vector3& y) {
+        return Vector3{x.x + y.x + m.m03, x.y + y.y + m.m13, x.z + y.z + m.m23};
+    };
+    return Quad{corner(left, bottom), corner(left, top), corner(right, top), corner(right, bottom)};
 }
 
 bool Contains(const Quad& quad, Vector3 point)

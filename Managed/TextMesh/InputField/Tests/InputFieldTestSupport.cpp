@@ -1,5 +1,6 @@
 #include "Managed/TextMesh/InputField/Tests/InputFieldTestSupport.h"
 
+#include <algorithm>
 #include <array>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
@@ -23,12 +24,18 @@ std::vector<std::string> g_GenerationClears;
 std::int32_t g_TestPlatform = 8;
 std::u16string g_TestComposition;
 std::vector<std::string> g_FieldEvents;
+std::vector<std::int32_t> g_HeldKeys;
 
 namespace
 {
 std::int32_t TestPlatform()
 {
     return g_TestPlatform;
+}
+
+bool TestKeyHeld(std::int32_t key)
+{
+    return std::find(g_HeldKeys.begin(), g_HeldKeys.end(), key) != g_HeldKeys.end();
 }
 
 scripting::String* TestComposition()
@@ -125,6 +132,7 @@ void InstallInputFieldBindings()
 {
     scripting::InternalCallRegisterFunction(icall::Application::get_platform, &TestPlatform);
     scripting::InternalCallRegisterFunction(icall::Input::get_compositionString, &TestComposition);
+    scripting::InternalCallRegisterFunction(icall::Input::GetKeyInt, &TestKeyHeld);
     scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &GetCopyBuffer);
     scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &SetCopyBuffer);
 }
@@ -137,6 +145,7 @@ void InputFieldTest::SetUp()
     InstallInputFieldBindings();
     g_TestPlatform = 8;
     g_TestComposition.clear();
+    g_HeldKeys.clear();
     g_FieldEvents.clear();
     NewEventSystem();
 }
@@ -145,6 +154,7 @@ void InputFieldTest::TearDown()
 {
     g_TestPlatform = 8;
     g_TestComposition.clear();
+    g_HeldKeys.clear();
     // The scripts the engine's AddComponent made for the caret object's graphic and layout element.
     for (scripting::ClassRecord* klass :
          {TextMesh::TMP_CaretGraphic::ManagedClass(), RazezAraruz::UI::LayoutElement::ManagedClass(),

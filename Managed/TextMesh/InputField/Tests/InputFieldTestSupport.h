@@ -1,7 +1,8 @@
 #pragma once
 // The fixture of the input field's tests: a field whose text component is a UI text of the Gen font
-// (every glyph 20 wide) inside the field, laid out on demand; the platform and the input method's
-// composition string answered by test bindings (Application.platform and Input.compositionString);
+// (every glyph 20 wide) inside the field, laid out on demand; the platform, the input method's
+// composition string and the held keys answered by test bindings (Application.platform,
+// Input.compositionString and Input.GetKey);
 // recorders for the field's events; key events handed to the field.
 //
 // Threads: main thread only.
@@ -20,7 +21,9 @@ namespace uitests
 // composition string it answers.
 extern std::int32_t g_TestPlatform;
 extern std::u16string g_TestComposition;
-// Installs both bindings (their slots resolve at their first call, so this runs before any).
+// The key codes Input.GetKey answers as held (none unless a test holds one).
+extern std::vector<std::int32_t> g_HeldKeys;
+// Installs the bindings (their slots resolve at their first call, so this runs before any).
 void InstallInputFieldBindings();
 
 // Every event a field raised, as "name:text" (text selections add ":anchor:focus").

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
@@ -276,6 +278,20 @@ TEST_F(InputFieldTest, MovesCollapseJumpWordsAndEndSingleLines)
              f->MoveDown(false);
          },
          13, 13},
+        {"single-line page up",
+         [](TMP_InputField* f)
+         {
+             f->set_stringPosition(6);
+             f->MovePageUp(false);
+         },
+         0, 0},
+        {"single-line page down with shift",
+         [](TMP_InputField* f)
+         {
+             f->set_stringPosition(2);
+             f->MovePageDown(true);
+         },
+         2, 13},
         {"text end",
          [](TMP_InputField* f)
          {
@@ -315,6 +331,118 @@ TEST_F(InputFieldTest, VerticalMovesKeepTheColumnAndStayOnTheFirstLine)
     EXPECT_EQ(field->LineUpCaretIndex(2, true), 0);
     // From 'j' (line 3) up to the empty line 2: the index just before the origin line's first.
     EXPECT_EQ(field->LineUpCaretIndex(12, false), 10);
+}
+
+// A multi-line field of twelve lines "ab" in a text area 1000 high, seen through a viewport three
+// and a half lines high whose top is the text area's top; the caret index of column c of line n
+// is 3n + c.
+class PageFieldTest : public InputFieldTest
+{
+protected:
+    TMP_InputField* NewPagedField(std::int32_t lines)
+    {
+        TMP_InputField* field = NewField(400, 1000, TMP_InputLineType::MultiLineNewline);
+        if (field == nullptr)
+            return nullptr;
+        std::u16string text;
+        for (std::int32_t n = 0; n < lines; ++n)
+            text += n == 0 ? u"ab" : u"\nab";
+        field->set_text(S(text));
+        Lay(field);
+        if (m_Label->m_TextInfo->lineCount != lines)
+            return nullptr;
+        m_Pitch = LineOf(m_Label, 0).baseline - LineOf(m_Label, 1).baseline;
+        m_View = AddRectTransformTo(NewObject("Viewport", field->get_gameObject()));
+        const float h = 3.5f * m_Pitch;
+        m_View->set_sizeDelta(RazezAraruz::Vector2{400.0f, h});
+        m_View->set_anchoredPosition(RazezAraruz::Vector2{0.0f, 500.0f - h * 0.5f});
+        field->m_TextViewport = m_View;
+        return field;
+    }
+    float TextY() const { return m_Label->get_rectTransform()->get_anchoredPosition().y; }
+    // How far the text reaches past the viewport's top and bottom (positive: hidden there).
+    float HiddenAbove() const
+    {
+        const RazezAraruz::Bounds b = m_Label->get_textBounds();
+        return m_Label->get_transform()->get_position().y + b.m_Center.y + b.m_Extents.y -
+               (m_View->get_position().y + m_View->get_rect().get_yMax());
+    }
+    float HiddenBelow() const
+    {
+        const RazezAraruz::Bounds b = m_Label->get_textBounds();
+        return m_View->get_position().y + m_View->get_rect().get_yMin() -
+               (m_Label->get_transform()->get_position().y + b.m_Center.y - b.m_Extents.y);
+    }
+
+    float m_Pitch = 0.0f;
+    RazezAraruz::RectTransform* m_View = nullptr;
+};
+
+TEST_F(PageFieldTest, PageMovesKeepTheColumnAndScrollAtMostOneViewport)
+{
+    g_TestPlatform = kDesktop;
+    TMP_InputField* field = NewPagedField(12);
+    ASSERT_NE(field, nullptr);
+    ASSERT_GT(m_Pitch, 0.0f);
+    const float h = m_View->get_rect().m_Height;
+    ASSERT_NEAR(HiddenAbove(), 0.0f, 0.5f) << "the text starts at the viewport's top";
+    // The caret follows the string position at the next rebuild.
+    field->set_stringPosition(1);
+    Lay(field);
+    struct Step
+    {
+        const char* name;
+        std::int32_t key;
+        EventModifiers modifiers;
+        std::int32_t anchor;
+        std::int32_t focus;
+    };
+    // Each page lands on the first line more than a viewport height away, in the same column.
+    const Step steps[] = {
+        {"down with shift", 281, EventModifiers::Shift, 1, 13},
+        {"down from the selection's end", 281, EventModifiers::None, 25, 25},
+        {"down to the last line", 281, EventModifiers::None, 34, 34},
+        {"up", 280, EventModifiers::None, 22, 22},
+        {"up again", 280, EventModifiers::None, 10, 10},
+        {"up to the first line", 280, EventModifiers::None, 1, 1},
+    };
+    for (const Step& step : steps)
+    {
+        const float y = TextY();
+        const float above = HiddenAbove();
+        const float below = HiddenBelow();
+        EXPECT_EQ(Key(field, step.key, 0, step.modifiers), TextMesh::TMP_EditState::Continue) << step.name;
+        EXPECT_EQ(field->get_anchorStringIndex(), step.anchor) << step.name;
+        EXPECT_EQ(field->get_focusStringIndex(), step.focus) << step.name;
+        // The text scrolls by one viewport height, or less to bring its end into view.
+        const float expected =
+            step.key == 281 ? std::min(h, std::max(below, 0.0f)) : -std::min(h, std::max(above, 0.0f));
+        EXPECT_NEAR(TextY() - y, expected, 1e-3f) << step.name;
+        EXPECT_TRUE(field->m_ScrollbarUpdatePending) << step.name;
+        field->m_ScrollbarUpdatePending = false;
+    }
+    EXPECT_NEAR(HiddenAbove(), 0.0f, 1e-3f) << "back at the top, the text's top meets the viewport's";
+    EXPECT_NEAR(TextY(), 0.0f, 1e-3f);
+}
+
+TEST_F(PageFieldTest, PagesThroughATextThatFitsMoveTheCaretButNeverTheText)
+{
+    g_TestPlatform = kDesktop;
+    TMP_InputField* field = NewPagedField(3);
+    ASSERT_NE(field, nullptr);
+    ASSERT_GT(HiddenBelow(), -m_Pitch) << "the viewport ends below the text";
+    ASSERT_LT(HiddenBelow(), 0.0f);
+    field->set_stringPosition(1);
+    Lay(field);
+    Key(field, 281);
+    EXPECT_EQ(field->get_focusStringIndex(), 7) << "the last line's column 1";
+    EXPECT_EQ(TextY(), 0.0f) << "nothing is hidden below";
+    Key(field, 280);
+    EXPECT_EQ(field->get_focusStringIndex(), 1) << "no line lies a page above: the first line's column 1";
+    EXPECT_EQ(TextY(), 0.0f) << "nothing is hidden above";
+    Key(field, 280);
+    EXPECT_EQ(field->get_focusStringIndex(), 0) << "from the first line: the first character";
+    EXPECT_EQ(TextY(), 0.0f);
 }
 
 // ---- Keyboard editing in place ----
@@ -880,6 +1008,86 @@ TEST_F(PointerFieldTest, DraggingPastTheRightEdgeExtendsTheSelectionEveryTwentie
     RunFrames(6, 0.01);
     EXPECT_EQ(field->m_DragCoroutine, nullptr) << "the scroll ends with the drag";
     field->m_InputActive = false;
+}
+
+TEST_F(PointerFieldTest, AShiftPressExtendsTheSelectionFromTheAnchorToThePressPoint)
+{
+    g_TestPlatform = kDesktop;
+    TMP_InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    field->set_text(S(u"one two six"));
+    Lay(field);
+    field->m_InputActive = true;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::int32_t> held;
+        std::int32_t anchor;
+        const char16_t* selected;
+    };
+    // 304 and 303 are the left and right shift keys; 306 is the left control key.
+    const Case cases[] = {
+        {"no key", {}, 8, u""},
+        {"left shift", {304}, 1, u"ne two "},
+        {"right shift", {303}, 1, u"ne two "},
+        {"control", {306}, 8, u""},
+    };
+    for (const Case& c : cases)
+    {
+        g_HeldKeys.clear();
+        field->m_ClickStartTime = -100.0f;
+        field->OnPointerDown(PressAt(1));
+        Lay(field);
+        ASSERT_EQ(field->get_anchorStringIndex(), 1) << c.name;
+        g_HeldKeys = c.held;
+        // Past the double-click delay: a single press.
+        field->m_ClickStartTime = -100.0f;
+        field->OnPointerDown(PressAt(8));
+        Lay(field);
+        EXPECT_EQ(field->get_anchorStringIndex(), c.anchor) << c.name;
+        EXPECT_EQ(field->get_focusStringIndex(), 8) << c.name;
+        EXPECT_EQ(U(field->GetSelectedString()), std::u16string(c.selected)) << c.name;
+    }
+    g_HeldKeys.clear();
+    field->m_InputActive = false;
+}
+
+// ---- Following the text component ----
+
+TEST_F(InputFieldTest, ARebuildOfItsOwnTextComponentOnlyRecomputesTheCaretPositions)
+{
+    TMP_InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    field->set_text(S(u"one two"));
+    Lay(field);
+    field->set_selectionStringAnchorPosition(2);
+    field->set_selectionStringFocusPosition(5);
+    auto scramble = [field]
+    {
+        field->m_CaretPosition = 99;
+        field->m_CaretSelectPosition = -3;
+    };
+    // Another text's rebuild leaves the field's caret positions as they are.
+    TMP_UIText* other = NewLaidText<TMP_UIText>(400, 200);
+    ASSERT_NE(other, nullptr);
+    scramble();
+    Generate(other, u"other");
+    EXPECT_EQ(field->m_CaretPosition, 99);
+    EXPECT_EQ(field->m_CaretSelectPosition, -3);
+    // Its own component's rebuild takes them from the string positions again.
+    Lay(field);
+    EXPECT_EQ(field->m_CaretPosition, 2);
+    EXPECT_EQ(field->m_CaretSelectPosition, 5);
+    // A disabled field no longer listens.
+    field->set_enabled(false);
+    scramble();
+    Lay(field);
+    EXPECT_EQ(field->m_CaretPosition, 99);
+    EXPECT_EQ(field->m_CaretSelectPosition, -3);
+    field->set_enabled(true);
+    Lay(field);
+    EXPECT_EQ(field->m_CaretPosition, 2) << "enabling listens again";
+    EXPECT_EQ(field->m_CaretSelectPosition, 5);
 }
 
 // ---- Selection helpers ----
