@@ -5,14 +5,19 @@
 #include <memory>
 #include <new>
 #include <tuple>
-#include <vector>
+#include <type_traits>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
+#include "Runtime/Animation/Vovoraz/ControllerConstant.h"
+#include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Animation/Vovoraz/GenericBinding.h"
+#include "Runtime/Animation/Vovoraz/ValueArray.h"
+#include "Runtime/Interfaces/ScriptFieldBinding.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Crc32.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 namespace vovoraz
 {
@@ -168,27 +173,41 @@ OrderKey OrderKeyOf(const AnimationSetValue& v, bool constant, uint32_t position
     return key;
 }
 
-// A value's identity packed into words: path and attribute, class and script, custom type and kind (an
+// A script's identity when merging: its managed class when the scripting layer names one (two script
+// assets of one class animate the same fields), else its instance ID with the top bit set (no class
+// handle of a user-space address has it). 0 for no script.
+uint64_t ScriptIdentity(int32_t script)
+{
+    if (script == 0)
+        return 0;
+    const ScriptFieldBindingServices* services = GetScriptFieldBindingServices();
+    if (services != nullptr && services->scriptClass != nullptr)
+        if (void* scriptClass = services->scriptClass(script))
+            return uint64_t(reinterpret_cast<uintptr_t>(scriptClass));
+    return uint64_t(1) << 63 | uint32_t(script);
+}
+
+// A value's identity packed into words: path and attribute, script, class, custom type and kind (an
 // enumeration and a float curve of one binding are one value).
 struct IdentityKey
 {
     uint64_t pathAttribute = 0;
-    uint64_t typeScript = 0;
-    uint32_t rest = 0;
+    uint64_t script = 0;
+    uint64_t typeRest = 0;
 
     bool operator==(const IdentityKey& o) const
     {
-        return pathAttribute == o.pathAttribute && typeScript == o.typeScript && rest == o.rest;
+        return pathAttribute == o.pathAttribute && script == o.script && typeRest == o.typeRest;
     }
 };
 
-IdentityKey IdentityOf(const AnimationSetValue& v)
+IdentityKey IdentityOf(const AnimationSetValue& v, uint64_t scriptIdentity)
 {
     IdentityKey key;
     key.pathAttribute = uint64_t(v.path) << 32 | v.attribute;
-    key.typeScript = uint64_t(uint32_t(v.typeID)) << 32 | uint32_t(v.script);
+    key.script = scriptIdentity;
     const AnimationSetValueKind kind = v.kind == kSetValueInt ? kSetValueFloat : v.kind;
-    key.rest = uint32_t(v.customType) << 8 | uint32_t(kind);
+    key.typeRest = uint64_t(uint32_t(v.typeID)) << 32 | uint32_t(v.customType) << 8 | uint32_t(kind);
     return key;
 }
 
@@ -205,13 +224,14 @@ uint64_t Mix(uint64_t h)
 // low bits the table uses.
 uint64_t IdentityHash(const IdentityKey& k)
 {
-    return Mix(k.pathAttribute ^ Mix(k.typeScript ^ (uint64_t(k.rest) << 48)));
+    return Mix(k.pathAttribute ^ Mix(k.script ^ (k.typeRest * 0x9E3779B97F4A7C15ull)));
 }
 
 // How the clips seen so far hold one value of the set.
 struct FoundValue
 {
     AnimationSetValue value;
+    GenericBinding binding; // as the first clip holding it has it
     ValueState state = ValueState::kUnclassified;
     uint32_t constantForm = 0;
     uint32_t lastClip = UINT32_MAX; // the last clip that placed it (clips are merged in order)
@@ -232,14 +252,15 @@ class ValueMerger
 public:
     explicit ValueMerger(size_t bindings)
     {
-        m_Slots.assign(64, -1);
+        m_Slots.resize(64, -1);
         m_Placements.reserve(bindings);
     }
     // The value's entry, made at its first meeting. The table stays at most half full, so it stays
     // small (it grows with the distinct values, not with the bindings) and its probes short.
-    size_t Find(const AnimationSetValue& value)
+    size_t Find(const GenericBinding& binding)
     {
-        const IdentityKey key = IdentityOf(value);
+        const AnimationSetValue value = ValueOf(binding);
+        const IdentityKey key = IdentityOf(value, ScriptIdentity(value.script));
         const size_t mask = m_Slots.size() - 1;
         for (size_t slot = size_t(IdentityHash(key)) & mask;; slot = (slot + 1) & mask)
         {
@@ -247,7 +268,7 @@ public:
             if (at < 0)
             {
                 m_Slots[slot] = int32_t(m_Found.size());
-                m_Found.push_back(FoundValue{value});
+                m_Found.push_back(FoundValue{value, binding});
                 m_Keys.push_back(key);
                 if (m_Found.size() * 2 > m_Slots.size())
                     Grow();
@@ -266,13 +287,15 @@ public:
         found.lastClip = clip;
         m_Placements.push_back(Placement{uint32_t(value), clip, entry});
     }
-    std::vector<FoundValue>& Found() { return m_Found; }
-    const std::vector<Placement>& Placements() const { return m_Placements; }
+    dynamic_array<FoundValue>& Found() { return m_Found; }
+    const dynamic_array<Placement>& Placements() const { return m_Placements; }
 
 private:
     void Grow()
     {
-        m_Slots.assign(m_Slots.size() * 2, -1);
+        const size_t size = m_Slots.size() * 2;
+        m_Slots.clear();
+        m_Slots.resize(size, -1);
         const size_t mask = m_Slots.size() - 1;
         for (size_t v = 0; v < m_Found.size(); ++v)
         {
@@ -283,11 +306,251 @@ private:
         }
     }
 
-    std::vector<int32_t> m_Slots;
-    std::vector<FoundValue> m_Found;
-    std::vector<IdentityKey> m_Keys; // beside m_Found, what the probes compare
-    std::vector<Placement> m_Placements;
+    dynamic_array<int32_t> m_Slots{kMemTempAlloc};
+    dynamic_array<FoundValue> m_Found{kMemTempAlloc};
+    dynamic_array<IdentityKey> m_Keys{kMemTempAlloc}; // beside m_Found, what the probes compare
+    dynamic_array<Placement> m_Placements{kMemTempAlloc};
 };
+
+// A scratch array on the stack while it takes less than 2000 bytes, else from the temporary allocator.
+template <class T>
+class ScratchArray
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    explicit ScratchArray(size_t count)
+    {
+        if (count * sizeof(T) < sizeof(m_Stack))
+            m_Data = reinterpret_cast<T*>(m_Stack);
+        else if (m_Heap.resize_uninitialized(count))
+            m_Data = m_Heap.data();
+        if (m_Data != nullptr)
+            std::fill_n(m_Data, count, T{});
+    }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+    bool IsValid() const { return m_Data != nullptr; }
+    T& operator[](size_t i) { return m_Data[i]; }
+
+private:
+    alignas(16) unsigned char m_Stack[2000];
+    dynamic_array<T> m_Heap{kMemTempAlloc};
+    T* m_Data = nullptr;
+};
+
+template <class T>
+bool AllocateArray(memory::RuntimeBaseAllocator& allocator, size_t count, T*& out)
+{
+    out = nullptr;
+    if (count == 0)
+        return true;
+    out = static_cast<T*>(allocator.Allocate(sizeof(T) * count, alignof(T)));
+    return out != nullptr;
+}
+
+uint32_t ValueTypeOf(AnimationSetValueKind kind)
+{
+    switch (kind)
+    {
+        case kSetValuePosition:
+            return kPositionValueType;
+        case kSetValueRotation:
+            return kQuaternionValueType;
+        case kSetValueScale:
+            return kScaleValueType;
+        case kSetValueObjectReference:
+        case kSetValueInt:
+            return kIntParameterType;
+        default:
+            return kFloatParameterType;
+    }
+}
+
+// The value array constant of the clip set: floats, enumerations, object references, transforms.
+bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet, memory::RuntimeBaseAllocator& allocator)
+{
+    // Other transform attributes and muscles have no value, so no entry.
+    const uint32_t count =
+        set.m_FloatCount + set.m_IntCount + set.m_PositionCount + set.m_RotationCount + set.m_ScaleCount;
+    ValueArrayConstant* constant = CreateValueArrayConstant(kFloatParameterType, count, allocator);
+    if (constant == nullptr)
+        return false;
+    clipSet.m_Values = constant;
+    ValueConstant* entries = constant->m_ValueArray.Get();
+    uint32_t at = 0;
+    auto add = [&](AnimationSetValueKind kind, auto&& accept)
+    {
+        for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+        {
+            const AnimationSetValue& value = set.m_Values[v];
+            if (value.kind != kind || value.valueIndex < 0 || !accept(value))
+                continue;
+            const uint32_t type = ValueTypeOf(kind);
+            const bool transform = type == kPositionValueType || type == kQuaternionValueType ||
+                                   type == kScaleValueType;
+            entries[at].m_ID = transform ? value.path : value.attribute;
+            entries[at].m_Type = type;
+            entries[at].m_Index = uint32_t(value.valueIndex);
+            ++at;
+        }
+    };
+    auto any = [](const AnimationSetValue&) { return true; };
+    add(kSetValueFloat, any);
+    add(kSetValueInt, any);
+    add(kSetValueObjectReference, any);
+    // The transforms in value order, whatever their kind.
+    for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+    {
+        const AnimationSetValue& value = set.m_Values[v];
+        if (value.valueIndex < 0 ||
+            (value.kind != kSetValuePosition && value.kind != kSetValueRotation && value.kind != kSetValueScale))
+            continue;
+        entries[at].m_ID = value.path;
+        entries[at].m_Type = ValueTypeOf(value.kind);
+        entries[at].m_Index = uint32_t(value.valueIndex);
+        ++at;
+    }
+    return true;
+}
+
+// One clip's entry arrays: -1 everywhere (flags and rotation orders 0), then the clip's first curve of
+// each value it holds.
+bool FillClipEntry(AnimationSetBindings& set, ControllerClipEntry& entry, uint32_t clip,
+                   memory::RuntimeBaseAllocator& allocator)
+{
+    const uint32_t sizes[kControllerClipArrays] = {set.m_PositionCount, set.m_RotationCount, set.m_RotationCount,
+                                                   set.m_RotationCount, set.m_ScaleCount,    set.m_FloatCount,
+                                                   set.m_IntCount,      set.m_IntCount};
+    int16_t* arrays[kControllerClipArrays] = {};
+    for (uint32_t a = 0; a < kControllerClipArrays; ++a)
+    {
+        if (!AllocateArray(allocator, sizes[a], arrays[a]))
+            return false;
+        entry.m_Arrays[a] = arrays[a];
+        const bool zero = a == kClipArrayRotationOrders || a == kClipArrayReferenceFlags;
+        std::fill_n(arrays[a], sizes[a], int16_t(zero ? 0 : -1));
+    }
+    for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+    {
+        const AnimationSetValue& value = set.m_Values[v];
+        const AnimationSetClipValue& where = set.At(v, clip);
+        if (where.index < 0 || value.valueIndex < 0)
+            continue;
+        if (where.index > INT16_MAX)
+        {
+            set.m_ClipIndexOverflow = true;
+            continue;
+        }
+        const int16_t index = int16_t(where.index);
+        const uint32_t slot = uint32_t(value.valueIndex);
+        switch (value.kind)
+        {
+            case kSetValuePosition:
+                arrays[kClipArrayPositions][slot] = index;
+                break;
+            case kSetValueRotation:
+                if (where.euler != 0)
+                {
+                    arrays[kClipArrayEulers][slot] = index;
+                    arrays[kClipArrayRotationOrders][slot] = int16_t(where.rotationOrder);
+                }
+                else
+                    arrays[kClipArrayQuaternions][slot] = index;
+                break;
+            case kSetValueScale:
+                arrays[kClipArrayScales][slot] = index;
+                break;
+            case kSetValueObjectReference:
+                arrays[kClipArrayValues][slot] = index;
+                arrays[kClipArrayReferenceFlags][slot] = 1;
+                break;
+            case kSetValueInt:
+                arrays[kClipArrayValues][slot] = index;
+                break;
+            case kSetValueFloat:
+                arrays[kClipArrayFloats][slot] = index;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+// The per-kind binding arrays, the transform list, the constants and the clip set.
+bool FillControllerForm(AnimationSetBindings& set, const dynamic_array<FoundValue>& found,
+                        const uint32_t* order, AnimationClip* const* clips, size_t count,
+                        memory::RuntimeBaseAllocator& allocator)
+{
+    uint32_t references = 0, constants = 0;
+    for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+    {
+        references += set.m_Values[v].kind == kSetValueObjectReference ? 1 : 0;
+        if (set.m_Values[v].constant && IsTransformValue(set.m_Values[v]))
+            constants += TransformAttributeCurveCount(found[order[v]].binding.attribute);
+    }
+    if (!AllocateArray(allocator, set.m_FloatCount, set.m_FloatBindings) ||
+        !AllocateArray(allocator, set.m_EnumerationCount, set.m_IntBindings) ||
+        !AllocateArray(allocator, references, set.m_ObjectReferenceBindings) ||
+        !AllocateArray(allocator, set.m_TransformCount, set.m_TransformBindings) ||
+        !AllocateArray(allocator, constants, set.m_ConstantValues))
+        return false;
+    uint32_t transforms = 0;
+    for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+    {
+        const AnimationSetValue& value = set.m_Values[v];
+        const GenericBinding& binding = found[order[v]].binding;
+        if (IsTransformValue(value))
+        {
+            set.m_TransformBindings[transforms++] = AnimationSetTransformBinding{value.path, binding.attribute};
+            if (value.constant)
+            {
+                const uint32_t n = TransformAttributeCurveCount(binding.attribute);
+                std::copy(value.constantValues, value.constantValues + n,
+                          set.m_ConstantValues + set.m_ConstantValueCount);
+                set.m_ConstantValueCount += n;
+            }
+            continue;
+        }
+        switch (value.kind)
+        {
+            case kSetValueFloat:
+                new (&set.m_FloatBindings[set.m_FloatBindingCount++]) GenericBinding(binding);
+                break;
+            case kSetValueInt:
+                new (&set.m_IntBindings[set.m_IntBindingCount++]) GenericBinding(binding);
+                break;
+            case kSetValueObjectReference:
+                new (&set.m_ObjectReferenceBindings[set.m_ObjectReferenceBindingCount++]) GenericBinding(binding);
+                break;
+            default:
+                break;
+        }
+    }
+    if (count == 0)
+        return true;
+    set.m_ClipSet = CreateControllerClipSet(uint32_t(count), allocator);
+    if (set.m_ClipSet == nullptr || !FillClipSetValues(set, *set.m_ClipSet, allocator))
+        return false;
+    ControllerClipSet& clipSet = *set.m_ClipSet;
+    clipSet.m_Words[kClipSetGravityWeightWord] = set.m_GravityWeightIndex;
+    clipSet.m_Words[kClipSetFourWord] = set.m_ClipSetWord;
+    clipSet.m_Words[kClipSetFlagsWord] = int32_t(set.m_Flags);
+    for (size_t c = 0; c < count; ++c)
+    {
+        ControllerClipEntry& entry = clipSet.m_Clips[c];
+        if (clips[c] == nullptr || clips[c]->GetMuscleClipPointer() == nullptr)
+            continue;
+        entry.m_Clip = clips[c]->GetMuscleClipPointer();
+        entry.m_Word0 = set.m_ClipCurveCounts[c];
+        // The clip's own word: how many objects its object-reference keys name.
+        entry.m_Word1 = uint32_t(clips[c]->GetClipBindingConstant().pptrCurveMapping.size());
+        if (!FillClipEntry(set, entry, uint32_t(c), allocator))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 uint32_t TransformAttributeCurveCount(uint32_t attribute)
@@ -308,10 +571,27 @@ uint32_t TransformAttributeCurveCount(uint32_t attribute)
 AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, size_t count,
                                                  memory::RuntimeBaseAllocator& allocator)
 {
+    // Per clip: its compiled constant, its binding list and where its constant curves start.
+    ScratchArray<const ClipMuscleConstant*> clipConstants(count);
+    ScratchArray<const dynamic_array<GenericBinding>*> clipBindings(count);
+    ScratchArray<int64_t> constantStarts(count);
+    if (!clipConstants.IsValid() || !clipBindings.IsValid() || !constantStarts.IsValid())
+    {
+        ErrorString("Animation set: no memory for its bindings");
+        return nullptr;
+    }
     size_t total = 0;
     for (size_t c = 0; c < count; ++c)
-        if (clips[c] != nullptr && clips[c]->GetMuscleClipPointer() != nullptr)
-            total += clips[c]->GetClipBindingConstant().genericBindings.size();
+    {
+        if (clips[c] == nullptr || clips[c]->GetMuscleClipPointer() == nullptr)
+            continue;
+        clipConstants[c] = clips[c]->GetMuscleClipPointer();
+        clipBindings[c] = &clips[c]->GetClipBindingConstant().genericBindings;
+        const Clip* stores = clipConstants[c]->m_Clip.Get();
+        constantStarts[c] =
+            stores != nullptr ? int64_t(stores->m_StreamedClip.curveCount) + stores->m_DenseClip.m_CurveCount : 0;
+        total += clipBindings[c]->size();
+    }
     ValueMerger merger(total);
     // Each clip's curves up to its last binding that is animated whatever the later clips hold, and its
     // later bindings that are constant so far (their final state decides): the clip's range of them.
@@ -320,26 +600,30 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         int64_t animatedEnd = 0;
         size_t firstCandidate = 0, endCandidate = 0;
     };
-    std::vector<ClipCurves> clipCurves(count);
-    std::vector<std::pair<uint32_t, int64_t>> candidates; // merged value, curve count after it
+    ScratchArray<ClipCurves> clipCurves(count);
+    dynamic_array<std::pair<uint32_t, int64_t>> candidates{kMemTempAlloc}; // merged value, curves after it
+    if (!clipCurves.IsValid())
+    {
+        ErrorString("Animation set: no memory for its bindings");
+        return nullptr;
+    }
     uint32_t flags = 0;
     for (size_t c = 0; c < count; ++c)
     {
-        if (clips[c] == nullptr || clips[c]->GetMuscleClipPointer() == nullptr)
+        if (clipConstants[c] == nullptr)
             continue;
-        const ClipMuscleConstant& clipConstant = *clips[c]->GetMuscleClipPointer();
+        const ClipMuscleConstant& clipConstant = *clipConstants[c];
         if (ClipHasMotionCurves(clipConstant) || ClipHasRootCurves(clipConstant))
             flags |= kAnimationSetRootMotion;
-        const auto& bindings = clips[c]->GetClipBindingConstant().genericBindings;
         ClipCurves& curveCount = clipCurves[c];
         curveCount.firstCandidate = candidates.size();
         int64_t index = 0;
-        for (const GenericBinding& binding : bindings)
+        for (const GenericBinding& binding : *clipBindings[c])
         {
-            const size_t at = merger.Find(ValueOf(binding));
+            const size_t at = merger.Find(binding);
             FoundValue& merged = merger.Found()[at];
             const uint32_t curves = BindingValueCount(binding);
-            if (IsTransformBinding(binding) && curves <= 4)
+            if (IsTransformBinding(binding) && curves <= 4 && index >= constantStarts[c])
                 MergeConstant(merged.state, merged.constantForm, merged.value,
                               ConstantValuesOf(*clips[c], index, curves), curves,
                               ConstantForm(binding, curves));
@@ -357,7 +641,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
             if (merged.state == ValueState::kAnimated)
             {
                 curveCount.animatedEnd = index;
-                candidates.resize(curveCount.firstCandidate);
+                candidates.resize_uninitialized(curveCount.firstCandidate);
             }
             else
                 candidates.emplace_back(uint32_t(at), index);
@@ -365,13 +649,19 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         curveCount.endCandidate = candidates.size();
     }
 
-    const std::vector<FoundValue>& found = merger.Found();
-    std::vector<OrderKey> keys(found.size());
+    const dynamic_array<FoundValue>& found = merger.Found();
+    dynamic_array<OrderKey> keys{kMemTempAlloc};
+    dynamic_array<uint32_t> order{kMemTempAlloc}, rank{kMemTempAlloc};
+    if (!keys.resize_uninitialized(found.size()) || !order.resize_uninitialized(found.size()) ||
+        !rank.resize_uninitialized(found.size()))
+    {
+        ErrorString("Animation set: no memory for its bindings");
+        return nullptr;
+    }
     for (size_t v = 0; v < keys.size(); ++v)
         keys[v] = OrderKeyOf(found[v].value, found[v].state == ValueState::kConstant, uint32_t(v));
     std::sort(keys.begin(), keys.end());
     // order[i]: the found value at place i of the set; rank[v]: the place of found value v.
-    std::vector<uint32_t> order(found.size()), rank(found.size());
     for (size_t v = 0; v < keys.size(); ++v)
     {
         order[v] = uint32_t(keys[v].words[2]);
@@ -402,12 +692,12 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         for (size_t c = 0; c < count; ++c)
         {
             int64_t needed = clipCurves[c].animatedEnd;
-            if (clips[c] != nullptr && clips[c]->GetMuscleClipPointer() != nullptr)
+            if (clipConstants[c] != nullptr)
             {
                 for (size_t k = clipCurves[c].firstCandidate; k < clipCurves[c].endCandidate; ++k)
                     if (found[candidates[k].first].state == ValueState::kAnimated)
                         needed = std::max(needed, candidates[k].second);
-                for (int32_t humanoid : clips[c]->GetMuscleClipPointer()->m_IndexArray)
+                for (int32_t humanoid : clipConstants[c]->m_IndexArray)
                     needed = std::max<int64_t>(needed, int64_t(humanoid) + 1);
             }
             set->m_ClipCurveCounts[c] = uint32_t(std::min<int64_t>(needed, UINT32_MAX));
@@ -474,14 +764,26 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
             set->m_ClipValues[size_t(rank[placement.value]) * count + placement.clip] = placement.entry;
         set->m_GravityWeightIndex = FindGravityWeight(set->m_Values, found.size());
     }
+    if (!FillControllerForm(*set, found, order.data(), clips, count, allocator))
+    {
+        ErrorString("Animation set: no memory for its bindings");
+        DestroyAnimationSetBindings(set, allocator);
+        return nullptr;
+    }
+    if (set->m_ClipIndexOverflow)
+        WarningString("Animation set: a clip holds more curves than its binding arrays can index; the values past "
+                      "them stay unbound there");
     return set;
 }
+
 
 AnimationSetBindings* CreateAnimationSetBindingsFromClipRefs(const dynamic_array<PPtr<AnimationClip>>& clips,
                                                              memory::RuntimeBaseAllocator& allocator)
 {
     const size_t count = clips.size();
-    std::vector<AnimationClip*> resolved(count, nullptr);
+    dynamic_array<AnimationClip*> resolved{kMemTempAlloc};
+    if (!resolved.resize(count, nullptr))
+        return nullptr;
     for (size_t c = 0; c < count; ++c)
     {
         Object* object = PPtr<Object>::FromInstanceID(clips[c].GetInstanceID()).Get();
@@ -496,6 +798,19 @@ void DestroyAnimationSetBindings(AnimationSetBindings* bindings, memory::Runtime
 {
     if (bindings == nullptr)
         return;
+    // Bindings hold nothing that needs destroying: their storage is freed as it stands.
+    static_assert(std::is_trivially_destructible_v<GenericBinding>);
+    if (bindings->m_FloatBindings != nullptr)
+        allocator.Deallocate(bindings->m_FloatBindings);
+    if (bindings->m_ObjectReferenceBindings != nullptr)
+        allocator.Deallocate(bindings->m_ObjectReferenceBindings);
+    if (bindings->m_IntBindings != nullptr)
+        allocator.Deallocate(bindings->m_IntBindings);
+    if (bindings->m_TransformBindings != nullptr)
+        allocator.Deallocate(bindings->m_TransformBindings);
+    if (bindings->m_ConstantValues != nullptr)
+        allocator.Deallocate(bindings->m_ConstantValues);
+    DestroyControllerClipSet(bindings->m_ClipSet, allocator);
     if (bindings->m_ClipCurveCounts != nullptr)
         allocator.Deallocate(bindings->m_ClipCurveCounts);
     if (bindings->m_ClipValues != nullptr)

@@ -11,6 +11,17 @@
 // custom type, path hash, script and attribute. Each value then gets its kind and an index among the
 // values of that kind: enumerations and object references share the int values, enumerations first;
 // muscle curves and transform attributes other than position, rotation and scale get none.
+//
+// Two bindings are one value when path, attribute (Euler angles counting as a rotation), class, custom
+// type (except between rotations), object-reference flag and script agree; two script assets of one
+// managed class count as one script (the scripting layer names the class; without it the instance IDs
+// must be equal).
+//
+// Beside the value list the record keeps the form the controller's evaluation reads: the distinct
+// bindings of each kind (floats, enumerations, object references), the transforms' path and attribute,
+// the constant transforms' values, and the clip set: per clip its curve indices for the values of each
+// kind (16-bit, -1 where the clip does not hold the value) and a value array constant of the set's
+// values.
 // Ownership: the record and its arrays come from the allocator given and go back with
 // DestroyAnimationSetBindings. Threads: made and read by one thread.
 
@@ -26,6 +37,7 @@ class AnimationClip;
 
 namespace vovoraz
 {
+struct ControllerClipSet;
 
 enum AnimationSetValueKind : uint8_t
 {
@@ -54,6 +66,37 @@ struct AnimationSetValue
     // clip stores it).
     bool constant = false;
     float constantValues[4] = {};
+};
+
+// A transform binding as the set lists it.
+struct AnimationSetTransformBinding
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0;
+};
+
+// The arrays of a clip set entry (ControllerClipEntry::m_Arrays), each of 16-bit values: the clip's first
+// curve of each position, quaternion, Euler rotation and scale, the rotation order of each rotation, the
+// first curve of each float and int value (enumerations and object references), and per int value 1 for
+// an object reference. A curve index is -1 where the clip does not hold the value.
+enum AnimationSetClipArray : uint32_t
+{
+    kClipArrayPositions = 0,
+    kClipArrayQuaternions = 1,
+    kClipArrayEulers = 2,
+    kClipArrayRotationOrders = 3,
+    kClipArrayScales = 4,
+    kClipArrayFloats = 5,
+    kClipArrayValues = 6,
+    kClipArrayReferenceFlags = 7,
+};
+
+// The clip set's three words: the gravity weight index, the word kept at 4, the flags.
+enum : uint32_t
+{
+    kClipSetGravityWeightWord = 0,
+    kClipSetFourWord = 1,
+    kClipSetFlagsWord = 2,
 };
 
 // Where one clip holds one value.
@@ -93,6 +136,25 @@ struct AnimationSetBindings
     // Per clip: the curves its evaluation needs (up to its last animated value, and past its largest
     // humanoid curve index); 0 for a clip without a constant.
     uint32_t* m_ClipCurveCounts = nullptr;
+
+    // The distinct bindings of each kind in value order, as the first clip holding each has it.
+    uint32_t m_FloatBindingCount = 0;
+    GenericBinding* m_FloatBindings = nullptr;
+    uint32_t m_IntBindingCount = 0; // the enumerations
+    GenericBinding* m_IntBindings = nullptr;
+    uint32_t m_ObjectReferenceBindingCount = 0;
+    GenericBinding* m_ObjectReferenceBindings = nullptr;
+    // m_TransformCount of them, in value order.
+    vovoraz::AnimationSetTransformBinding* m_TransformBindings = nullptr;
+    // The 3 or 4 values of each constant transform binding, in value order.
+    uint32_t m_ConstantValueCount = 0;
+    float* m_ConstantValues = nullptr;
+    // One entry per clip (see AnimationSetClipArray); its value array constant lists the floats (type 1),
+    // the enumerations then the object references (type 3, one run of indices), then the transforms
+    // (types 6, 7 and 8), each named by its attribute (a transform by its path hash). Null without clips.
+    vovoraz::ControllerClipSet* m_ClipSet = nullptr;
+    // A clip's curve index past what the 16-bit arrays hold (that clip's value stays -1 in them).
+    bool m_ClipIndexOverflow = false;
 
     const vovoraz::AnimationSetClipValue& At(uint32_t value, uint32_t clip) const
     {
