@@ -6,6 +6,7 @@
 #include <new>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
@@ -224,14 +225,14 @@ uint64_t Mix(uint64_t h)
 // low bits the table uses.
 uint64_t IdentityHash(const IdentityKey& k)
 {
-    return Mix(k.pathAttribute ^ Mix(k.script ^ (k.typeRest * 0x9E3779B97F4A7C15ull)));
+    return Mix(k.pathAttribute ^ Mix(k.script ^ k.typeRest));
 }
 
 // How the clips seen so far hold one value of the set.
 struct FoundValue
 {
     AnimationSetValue value;
-    GenericBinding binding; // as the first clip holding it has it
+    const GenericBinding* binding = nullptr; // in the first clip holding it
     ValueState state = ValueState::kUnclassified;
     uint32_t constantForm = 0;
     uint32_t lastClip = UINT32_MAX; // the last clip that placed it (clips are merged in order)
@@ -252,7 +253,7 @@ class ValueMerger
 public:
     explicit ValueMerger(size_t bindings)
     {
-        m_Slots.resize(64, -1);
+        m_Slots.assign(64, -1);
         m_Placements.reserve(bindings);
     }
     // The value's entry, made at its first meeting. The table stays at most half full, so it stays
@@ -268,7 +269,7 @@ public:
             if (at < 0)
             {
                 m_Slots[slot] = int32_t(m_Found.size());
-                m_Found.push_back(FoundValue{value, binding});
+                m_Found.push_back(FoundValue{value, &binding});
                 m_Keys.push_back(key);
                 if (m_Found.size() * 2 > m_Slots.size())
                     Grow();
@@ -287,15 +288,13 @@ public:
         found.lastClip = clip;
         m_Placements.push_back(Placement{uint32_t(value), clip, entry});
     }
-    dynamic_array<FoundValue>& Found() { return m_Found; }
-    const dynamic_array<Placement>& Placements() const { return m_Placements; }
+    std::vector<FoundValue>& Found() { return m_Found; }
+    const std::vector<Placement>& Placements() const { return m_Placements; }
 
 private:
     void Grow()
     {
-        const size_t size = m_Slots.size() * 2;
-        m_Slots.clear();
-        m_Slots.resize(size, -1);
+        m_Slots.assign(m_Slots.size() * 2, -1);
         const size_t mask = m_Slots.size() - 1;
         for (size_t v = 0; v < m_Found.size(); ++v)
         {
@@ -306,10 +305,10 @@ private:
         }
     }
 
-    dynamic_array<int32_t> m_Slots{kMemTempAlloc};
-    dynamic_array<FoundValue> m_Found{kMemTempAlloc};
-    dynamic_array<IdentityKey> m_Keys{kMemTempAlloc}; // beside m_Found, what the probes compare
-    dynamic_array<Placement> m_Placements{kMemTempAlloc};
+    std::vector<int32_t> m_Slots;
+    std::vector<FoundValue> m_Found;
+    std::vector<IdentityKey> m_Keys; // beside m_Found, what the probes compare
+    std::vector<Placement> m_Placements;
 };
 
 // A scratch array on the stack while it takes less than 2000 bytes, else from the temporary allocator.
@@ -414,28 +413,35 @@ bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet, me
     return true;
 }
 
-// One clip's entry arrays: -1 everywhere (flags and rotation orders 0), then the clip's first curve of
-// each value it holds.
-bool FillClipEntry(AnimationSetBindings& set, ControllerClipEntry& entry, uint32_t clip,
-                   memory::RuntimeBaseAllocator& allocator)
+// Every clip's entry arrays: -1 everywhere (flags and rotation orders 0), then each clip's first curve of
+// each value it holds, from the places the merge kept (one per clip and value).
+bool FillClipEntries(AnimationSetBindings& set, ControllerClipSet& clipSet, const std::vector<Placement>& placements,
+                     const uint32_t* rank, memory::RuntimeBaseAllocator& allocator)
 {
     const uint32_t sizes[kControllerClipArrays] = {set.m_PositionCount, set.m_RotationCount, set.m_RotationCount,
                                                    set.m_RotationCount, set.m_ScaleCount,    set.m_FloatCount,
                                                    set.m_IntCount,      set.m_IntCount};
-    int16_t* arrays[kControllerClipArrays] = {};
-    for (uint32_t a = 0; a < kControllerClipArrays; ++a)
+    for (uint32_t c = 0; c < clipSet.m_ClipCount; ++c)
     {
-        if (!AllocateArray(allocator, sizes[a], arrays[a]))
-            return false;
-        entry.m_Arrays[a] = arrays[a];
-        const bool zero = a == kClipArrayRotationOrders || a == kClipArrayReferenceFlags;
-        std::fill_n(arrays[a], sizes[a], int16_t(zero ? 0 : -1));
+        ControllerClipEntry& entry = clipSet.m_Clips[c];
+        if (entry.m_Clip == nullptr)
+            continue;
+        for (uint32_t a = 0; a < kControllerClipArrays; ++a)
+        {
+            int16_t* array = nullptr;
+            if (!AllocateArray(allocator, sizes[a], array))
+                return false;
+            entry.m_Arrays[a] = array;
+            const bool zero = a == kClipArrayRotationOrders || a == kClipArrayReferenceFlags;
+            std::fill_n(array, sizes[a], int16_t(zero ? 0 : -1));
+        }
     }
-    for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+    for (const Placement& placement : placements)
     {
-        const AnimationSetValue& value = set.m_Values[v];
-        const AnimationSetClipValue& where = set.At(v, clip);
-        if (where.index < 0 || value.valueIndex < 0)
+        const AnimationSetValue& value = set.m_Values[rank[placement.value]];
+        const AnimationSetClipValue& where = placement.entry;
+        ControllerClipEntry& entry = clipSet.m_Clips[placement.clip];
+        if (where.index < 0 || value.valueIndex < 0 || entry.m_Clip == nullptr)
             continue;
         if (where.index > INT16_MAX)
         {
@@ -444,32 +450,33 @@ bool FillClipEntry(AnimationSetBindings& set, ControllerClipEntry& entry, uint32
         }
         const int16_t index = int16_t(where.index);
         const uint32_t slot = uint32_t(value.valueIndex);
+        auto at = [&](AnimationSetClipArray array) -> int16_t& { return static_cast<int16_t*>(entry.m_Arrays[array])[slot]; };
         switch (value.kind)
         {
             case kSetValuePosition:
-                arrays[kClipArrayPositions][slot] = index;
+                at(kClipArrayPositions) = index;
                 break;
             case kSetValueRotation:
                 if (where.euler != 0)
                 {
-                    arrays[kClipArrayEulers][slot] = index;
-                    arrays[kClipArrayRotationOrders][slot] = int16_t(where.rotationOrder);
+                    at(kClipArrayEulers) = index;
+                    at(kClipArrayRotationOrders) = int16_t(where.rotationOrder);
                 }
                 else
-                    arrays[kClipArrayQuaternions][slot] = index;
+                    at(kClipArrayQuaternions) = index;
                 break;
             case kSetValueScale:
-                arrays[kClipArrayScales][slot] = index;
+                at(kClipArrayScales) = index;
                 break;
             case kSetValueObjectReference:
-                arrays[kClipArrayValues][slot] = index;
-                arrays[kClipArrayReferenceFlags][slot] = 1;
+                at(kClipArrayValues) = index;
+                at(kClipArrayReferenceFlags) = 1;
                 break;
             case kSetValueInt:
-                arrays[kClipArrayValues][slot] = index;
+                at(kClipArrayValues) = index;
                 break;
             case kSetValueFloat:
-                arrays[kClipArrayFloats][slot] = index;
+                at(kClipArrayFloats) = index;
                 break;
             default:
                 break;
@@ -479,16 +486,16 @@ bool FillClipEntry(AnimationSetBindings& set, ControllerClipEntry& entry, uint32
 }
 
 // The per-kind binding arrays, the transform list, the constants and the clip set.
-bool FillControllerForm(AnimationSetBindings& set, const dynamic_array<FoundValue>& found,
-                        const uint32_t* order, AnimationClip* const* clips, size_t count,
-                        memory::RuntimeBaseAllocator& allocator)
+bool FillControllerForm(AnimationSetBindings& set, const std::vector<FoundValue>& found,
+                        const std::vector<Placement>& placements, const uint32_t* order, const uint32_t* rank,
+                        AnimationClip* const* clips, size_t count, memory::RuntimeBaseAllocator& allocator)
 {
     uint32_t references = 0, constants = 0;
     for (uint32_t v = 0; v < set.m_ValueCount; ++v)
     {
         references += set.m_Values[v].kind == kSetValueObjectReference ? 1 : 0;
         if (set.m_Values[v].constant && IsTransformValue(set.m_Values[v]))
-            constants += TransformAttributeCurveCount(found[order[v]].binding.attribute);
+            constants += TransformAttributeCurveCount(found[order[v]].binding->attribute);
     }
     if (!AllocateArray(allocator, set.m_FloatCount, set.m_FloatBindings) ||
         !AllocateArray(allocator, set.m_EnumerationCount, set.m_IntBindings) ||
@@ -500,7 +507,7 @@ bool FillControllerForm(AnimationSetBindings& set, const dynamic_array<FoundValu
     for (uint32_t v = 0; v < set.m_ValueCount; ++v)
     {
         const AnimationSetValue& value = set.m_Values[v];
-        const GenericBinding& binding = found[order[v]].binding;
+        const GenericBinding& binding = *found[order[v]].binding;
         if (IsTransformValue(value))
         {
             set.m_TransformBindings[transforms++] = AnimationSetTransformBinding{value.path, binding.attribute};
@@ -546,10 +553,8 @@ bool FillControllerForm(AnimationSetBindings& set, const dynamic_array<FoundValu
         entry.m_Word0 = set.m_ClipCurveCounts[c];
         // The clip's own word: how many objects its object-reference keys name.
         entry.m_Word1 = uint32_t(clips[c]->GetClipBindingConstant().pptrCurveMapping.size());
-        if (!FillClipEntry(set, entry, uint32_t(c), allocator))
-            return false;
     }
-    return true;
+    return FillClipEntries(set, clipSet, placements, rank, allocator);
 }
 } // namespace
 
@@ -601,7 +606,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         size_t firstCandidate = 0, endCandidate = 0;
     };
     ScratchArray<ClipCurves> clipCurves(count);
-    dynamic_array<std::pair<uint32_t, int64_t>> candidates{kMemTempAlloc}; // merged value, curves after it
+    std::vector<std::pair<uint32_t, int64_t>> candidates; // merged value, curve count after it
     if (!clipCurves.IsValid())
     {
         ErrorString("Animation set: no memory for its bindings");
@@ -641,7 +646,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
             if (merged.state == ValueState::kAnimated)
             {
                 curveCount.animatedEnd = index;
-                candidates.resize_uninitialized(curveCount.firstCandidate);
+                candidates.resize(curveCount.firstCandidate);
             }
             else
                 candidates.emplace_back(uint32_t(at), index);
@@ -649,15 +654,9 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         curveCount.endCandidate = candidates.size();
     }
 
-    const dynamic_array<FoundValue>& found = merger.Found();
-    dynamic_array<OrderKey> keys{kMemTempAlloc};
-    dynamic_array<uint32_t> order{kMemTempAlloc}, rank{kMemTempAlloc};
-    if (!keys.resize_uninitialized(found.size()) || !order.resize_uninitialized(found.size()) ||
-        !rank.resize_uninitialized(found.size()))
-    {
-        ErrorString("Animation set: no memory for its bindings");
-        return nullptr;
-    }
+    const std::vector<FoundValue>& found = merger.Found();
+    std::vector<OrderKey> keys(found.size());
+    std::vector<uint32_t> order(found.size()), rank(found.size());
     for (size_t v = 0; v < keys.size(); ++v)
         keys[v] = OrderKeyOf(found[v].value, found[v].state == ValueState::kConstant, uint32_t(v));
     std::sort(keys.begin(), keys.end());
@@ -707,12 +706,10 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
     {
         set->m_Values = static_cast<AnimationSetValue*>(
             allocator.Allocate(sizeof(AnimationSetValue) * found.size(), alignof(AnimationSetValue)));
-        set->m_ClipValues =
-            count == 0
-                ? nullptr
-                : static_cast<AnimationSetClipValue*>(allocator.Allocate(
-                      sizeof(AnimationSetClipValue) * found.size() * count, alignof(AnimationSetClipValue)));
-        if (set->m_Values == nullptr || (count != 0 && set->m_ClipValues == nullptr))
+        const std::vector<Placement>& placements = merger.Placements();
+        const bool placed = AllocateArray(allocator, found.size() + 1, set->m_ClipPlaceStarts) &&
+                            AllocateArray(allocator, placements.size(), set->m_ClipPlaces);
+        if (set->m_Values == nullptr || !placed)
         {
             ErrorString("Animation set: no memory for its bindings");
             DestroyAnimationSetBindings(set, allocator);
@@ -759,12 +756,26 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
             }
         }
         set->m_IntCount += references;
-        std::uninitialized_fill_n(set->m_ClipValues, found.size() * count, AnimationSetClipValue());
-        for (const Placement& placement : merger.Placements())
-            set->m_ClipValues[size_t(rank[placement.value]) * count + placement.clip] = placement.entry;
+        // The places by value (counted, then dealt out); the merge met the clips in order, so each
+        // value's places stay in clip order.
+        uint32_t* starts = set->m_ClipPlaceStarts;
+        std::fill_n(starts, found.size() + 1, 0u);
+        for (const Placement& placement : placements)
+            ++starts[rank[placement.value] + 1];
+        for (size_t v = 0; v < found.size(); ++v)
+            starts[v + 1] += starts[v];
+        for (const Placement& placement : placements)
+        {
+            uint32_t& next = starts[rank[placement.value]];
+            set->m_ClipPlaces[next++] = AnimationSetClipPlace{placement.clip, placement.entry};
+        }
+        // Dealing moved each start to the next value's: shift them back.
+        for (size_t v = found.size(); v > 0; --v)
+            starts[v] = starts[v - 1];
+        starts[0] = 0;
         set->m_GravityWeightIndex = FindGravityWeight(set->m_Values, found.size());
     }
-    if (!FillControllerForm(*set, found, order.data(), clips, count, allocator))
+    if (!FillControllerForm(*set, found, merger.Placements(), order.data(), rank.data(), clips, count, allocator))
     {
         ErrorString("Animation set: no memory for its bindings");
         DestroyAnimationSetBindings(set, allocator);
@@ -813,8 +824,10 @@ void DestroyAnimationSetBindings(AnimationSetBindings* bindings, memory::Runtime
     DestroyControllerClipSet(bindings->m_ClipSet, allocator);
     if (bindings->m_ClipCurveCounts != nullptr)
         allocator.Deallocate(bindings->m_ClipCurveCounts);
-    if (bindings->m_ClipValues != nullptr)
-        allocator.Deallocate(bindings->m_ClipValues);
+    if (bindings->m_ClipPlaceStarts != nullptr)
+        allocator.Deallocate(bindings->m_ClipPlaceStarts);
+    if (bindings->m_ClipPlaces != nullptr)
+        allocator.Deallocate(bindings->m_ClipPlaces);
     if (bindings->m_Values != nullptr)
         allocator.Deallocate(bindings->m_Values);
     allocator.Deallocate(bindings);

@@ -107,6 +107,16 @@ struct AnimationSetClipValue
     uint8_t rotationOrder = 0;
 };
 
+// One clip's place of one value.
+struct AnimationSetClipPlace
+{
+    uint32_t clip = 0;
+    AnimationSetClipValue where;
+};
+
+// The place of a value absent from a clip.
+inline constexpr AnimationSetClipValue kAnimationSetAbsent{};
+
 } // namespace vovoraz
 
 // The record the controller keeps for its clips (see RuntimeAnimatorController.h).
@@ -115,7 +125,10 @@ struct AnimationSetBindings
     uint32_t m_ClipCount = 0;
     uint32_t m_ValueCount = 0;
     vovoraz::AnimationSetValue* m_Values = nullptr;
-    vovoraz::AnimationSetClipValue* m_ClipValues = nullptr; // value-major: [value * m_ClipCount + clip]
+    // Per value the clips that hold it, in clip order: value v's are m_ClipPlaces[m_ClipPlaceStarts[v]] up
+    // to m_ClipPlaces[m_ClipPlaceStarts[v + 1]] (only the clips that hold a value take room).
+    uint32_t* m_ClipPlaceStarts = nullptr; // m_ValueCount + 1 of them
+    vovoraz::AnimationSetClipPlace* m_ClipPlaces = nullptr;
     // Among the float values (in value order), the one whose attribute is the hash of "GravityWeight";
     // -1 when no clip animates it.
     int32_t m_GravityWeightIndex = -1;
@@ -156,9 +169,23 @@ struct AnimationSetBindings
     // A clip's curve index past what the 16-bit arrays hold (that clip's value stays -1 in them).
     bool m_ClipIndexOverflow = false;
 
+    // Where the clip holds the value (index -1 when it does not).
     const vovoraz::AnimationSetClipValue& At(uint32_t value, uint32_t clip) const
     {
-        return m_ClipValues[size_t(value) * m_ClipCount + clip];
+        if (m_ClipPlaceStarts == nullptr || value >= m_ValueCount)
+            return vovoraz::kAnimationSetAbsent;
+        const vovoraz::AnimationSetClipPlace* first = m_ClipPlaces + m_ClipPlaceStarts[value];
+        const vovoraz::AnimationSetClipPlace* last = m_ClipPlaces + m_ClipPlaceStarts[value + 1];
+        while (first < last) // by clip, ascending
+        {
+            const vovoraz::AnimationSetClipPlace* middle = first + (last - first) / 2;
+            if (middle->clip < clip)
+                first = middle + 1;
+            else
+                last = middle;
+        }
+        return first != m_ClipPlaces + m_ClipPlaceStarts[value + 1] && first->clip == clip ? first->where
+                                                                                          : vovoraz::kAnimationSetAbsent;
     }
 };
 
