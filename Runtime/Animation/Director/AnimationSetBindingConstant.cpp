@@ -161,14 +161,18 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
         {
             AnimationSetClipArray array;
             size_t at, count;
-        } copies[] = {{kClipArrayPositions, at.position, positions}, {kClipArrayQuaternions, at.quaternion, rotations},
-                      {kClipArrayEulers, at.euler, rotations},       {kClipArrayRotationOrders, at.order, rotations},
-                      {kClipArrayScales, at.scale, scales},          {kClipArrayFloats, at.floats, floats},
-                      {kClipArrayValues, at.ints, ints},             {kClipArrayReferenceFlags, at.kinds, ints}};
+        } copies[] = {{kClipArrayPositions, at.position, positions},
+                      {kClipArrayQuaternions, at.quaternion, rotations},
+                      {kClipArrayEulers, at.euler, rotations},
+                      {kClipArrayRotationOrders, at.order, rotations},
+                      {kClipArrayScales, at.scale, scales},
+                      {kClipArrayFloats, at.floats, floats},
+                      {kClipArrayValues, at.ints, ints},
+                      {kClipArrayReferenceFlags, at.kinds, ints}};
         for (const auto& copy : copies)
         {
-            const auto* from = clipEntry != nullptr ? static_cast<const int16_t*>(clipEntry->m_Arrays[copy.array])
-                                                    : nullptr;
+            const auto* from =
+                clipEntry != nullptr ? static_cast<const int16_t*>(clipEntry->m_Arrays[copy.array]) : nullptr;
             if (from != nullptr)
                 std::copy(from, from + copy.count, m_Curves.data() + copy.at);
         }

@@ -367,7 +367,8 @@ uint32_t ValueTypeOf(AnimationSetValueKind kind)
 }
 
 // The value array constant of the clip set: floats, enumerations, object references, transforms.
-bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet, memory::RuntimeBaseAllocator& allocator)
+bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet,
+                       memory::RuntimeBaseAllocator& allocator)
 {
     // Other transform attributes and muscles have no value, so no entry.
     const uint32_t count =
@@ -386,8 +387,8 @@ bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet, me
             if (value.kind != kind || value.valueIndex < 0 || !accept(value))
                 continue;
             const uint32_t type = ValueTypeOf(kind);
-            const bool transform = type == kPositionValueType || type == kQuaternionValueType ||
-                                   type == kScaleValueType;
+            const bool transform =
+                type == kPositionValueType || type == kQuaternionValueType || type == kScaleValueType;
             entries[at].m_ID = transform ? value.path : value.attribute;
             entries[at].m_Type = type;
             entries[at].m_Index = uint32_t(value.valueIndex);
@@ -402,8 +403,8 @@ bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet, me
     for (uint32_t v = 0; v < set.m_ValueCount; ++v)
     {
         const AnimationSetValue& value = set.m_Values[v];
-        if (value.valueIndex < 0 ||
-            (value.kind != kSetValuePosition && value.kind != kSetValueRotation && value.kind != kSetValueScale))
+        if (value.valueIndex < 0 || (value.kind != kSetValuePosition && value.kind != kSetValueRotation &&
+                                     value.kind != kSetValueScale))
             continue;
         entries[at].m_ID = value.path;
         entries[at].m_Type = ValueTypeOf(value.kind);
@@ -415,12 +416,13 @@ bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet, me
 
 // Every clip's entry arrays: -1 everywhere (flags and rotation orders 0), then each clip's first curve of
 // each value it holds, from the places the merge kept (one per clip and value).
-bool FillClipEntries(AnimationSetBindings& set, ControllerClipSet& clipSet, const std::vector<Placement>& placements,
-                     const uint32_t* rank, memory::RuntimeBaseAllocator& allocator)
+bool FillClipEntries(AnimationSetBindings& set, ControllerClipSet& clipSet,
+                     const std::vector<Placement>& placements, const uint32_t* rank,
+                     memory::RuntimeBaseAllocator& allocator)
 {
-    const uint32_t sizes[kControllerClipArrays] = {set.m_PositionCount, set.m_RotationCount, set.m_RotationCount,
-                                                   set.m_RotationCount, set.m_ScaleCount,    set.m_FloatCount,
-                                                   set.m_IntCount,      set.m_IntCount};
+    const uint32_t sizes[kControllerClipArrays] = {
+        set.m_PositionCount, set.m_RotationCount, set.m_RotationCount, set.m_RotationCount,
+        set.m_ScaleCount,    set.m_FloatCount,    set.m_IntCount,      set.m_IntCount};
     for (uint32_t c = 0; c < clipSet.m_ClipCount; ++c)
     {
         ControllerClipEntry& entry = clipSet.m_Clips[c];
@@ -450,7 +452,8 @@ bool FillClipEntries(AnimationSetBindings& set, ControllerClipSet& clipSet, cons
         }
         const int16_t index = int16_t(where.index);
         const uint32_t slot = uint32_t(value.valueIndex);
-        auto at = [&](AnimationSetClipArray array) -> int16_t& { return static_cast<int16_t*>(entry.m_Arrays[array])[slot]; };
+        auto at = [&](AnimationSetClipArray array) -> int16_t&
+        { return static_cast<int16_t*>(entry.m_Arrays[array])[slot]; };
         switch (value.kind)
         {
             case kSetValuePosition:
@@ -510,7 +513,8 @@ bool FillControllerForm(AnimationSetBindings& set, const std::vector<FoundValue>
         const GenericBinding& binding = *found[order[v]].binding;
         if (IsTransformValue(value))
         {
-            set.m_TransformBindings[transforms++] = AnimationSetTransformBinding{value.path, binding.attribute};
+            set.m_TransformBindings[transforms++] =
+                AnimationSetTransformBinding{value.path, binding.attribute};
             if (value.constant)
             {
                 const uint32_t n = TransformAttributeCurveCount(binding.attribute);
@@ -529,7 +533,8 @@ bool FillControllerForm(AnimationSetBindings& set, const std::vector<FoundValue>
                 new (&set.m_IntBindings[set.m_IntBindingCount++]) GenericBinding(binding);
                 break;
             case kSetValueObjectReference:
-                new (&set.m_ObjectReferenceBindings[set.m_ObjectReferenceBindingCount++]) GenericBinding(binding);
+                new (&set.m_ObjectReferenceBindings[set.m_ObjectReferenceBindingCount++])
+                    GenericBinding(binding);
                 break;
             default:
                 break;
@@ -594,7 +599,8 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         clipBindings[c] = &clips[c]->GetClipBindingConstant().genericBindings;
         const Clip* stores = clipConstants[c]->m_Clip.Get();
         constantStarts[c] =
-            stores != nullptr ? int64_t(stores->m_StreamedClip.curveCount) + stores->m_DenseClip.m_CurveCount : 0;
+            stores != nullptr ? int64_t(stores->m_StreamedClip.curveCount) + stores->m_DenseClip.m_CurveCount
+                              : 0;
         total += clipBindings[c]->size();
     }
     ValueMerger merger(total);
@@ -775,18 +781,19 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         starts[0] = 0;
         set->m_GravityWeightIndex = FindGravityWeight(set->m_Values, found.size());
     }
-    if (!FillControllerForm(*set, found, merger.Placements(), order.data(), rank.data(), clips, count, allocator))
+    if (!FillControllerForm(*set, found, merger.Placements(), order.data(), rank.data(), clips, count,
+                            allocator))
     {
         ErrorString("Animation set: no memory for its bindings");
         DestroyAnimationSetBindings(set, allocator);
         return nullptr;
     }
     if (set->m_ClipIndexOverflow)
-        WarningString("Animation set: a clip holds more curves than its binding arrays can index; the values past "
-                      "them stay unbound there");
+        WarningString(
+            "Animation set: a clip holds more curves than its binding arrays can index; the values past "
+            "them stay unbound there");
     return set;
 }
-
 
 AnimationSetBindings* CreateAnimationSetBindingsFromClipRefs(const dynamic_array<PPtr<AnimationClip>>& clips,
                                                              memory::RuntimeBaseAllocator& allocator)

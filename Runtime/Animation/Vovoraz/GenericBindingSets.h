@@ -184,8 +184,9 @@ struct AnimationSetBindings
             else
                 last = middle;
         }
-        return first != m_ClipPlaces + m_ClipPlaceStarts[value + 1] && first->clip == clip ? first->where
-                                                                                          : vovoraz::kAnimationSetAbsent;
+        return first != m_ClipPlaces + m_ClipPlaceStarts[value + 1] && first->clip == clip
+                   ? first->where
+                   : vovoraz::kAnimationSetAbsent;
     }
 };
 

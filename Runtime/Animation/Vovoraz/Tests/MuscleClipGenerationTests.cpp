@@ -476,9 +476,11 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMatchValuesAcrossClipsAndForms)
     for (uint32_t c = 0; c < 2; ++c)
     {
         const ControllerClipEntry& entry = set->m_ClipSet->m_Clips[c];
-        EXPECT_EQ(static_cast<const int16_t*>(entry.m_Arrays[kClipArrayQuaternions])[0], rotationCurves[c].quaternion)
+        EXPECT_EQ(static_cast<const int16_t*>(entry.m_Arrays[kClipArrayQuaternions])[0],
+                  rotationCurves[c].quaternion)
             << c;
-        EXPECT_EQ(static_cast<const int16_t*>(entry.m_Arrays[kClipArrayEulers])[0], rotationCurves[c].euler) << c;
+        EXPECT_EQ(static_cast<const int16_t*>(entry.m_Arrays[kClipArrayEulers])[0], rotationCurves[c].euler)
+            << c;
         EXPECT_EQ(static_cast<const int16_t*>(entry.m_Arrays[kClipArrayRotationOrders])[0],
                   c == 0 ? int16_t(a->GetClipBindingConstant().genericBindings[1].customType) : int16_t(0))
             << c;
@@ -690,9 +692,9 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMarkTransformValuesEveryClipHoldsAsO
         for (size_t i = 0; i < constantValues.size(); ++i)
             EXPECT_EQ(set->m_ConstantValues[i], constantValues[i]) << c.what << " " << i;
         ASSERT_EQ(set->m_TransformCount, 2u);
-        EXPECT_EQ(set->m_TransformBindings[0].attribute,
-                  c.positionConstant && !c.rotationConstant ? uint32_t(kBindTransformRotation)
-                                                            : uint32_t(kBindTransformPosition))
+        EXPECT_EQ(set->m_TransformBindings[0].attribute, c.positionConstant && !c.rotationConstant
+                                                             ? uint32_t(kBindTransformRotation)
+                                                             : uint32_t(kBindTransformPosition))
             << c.what << ": animated before constant";
         DestroyAnimationSetBindings(set, allocator);
     }
