@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -19,6 +20,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace vovoraz
 {
@@ -246,12 +248,85 @@ struct Placement
     AnimationSetClipValue entry;
 };
 
+// The scratch of one build: the merge's table, values, identities and places; the candidates of the
+// constant detection; the order keys and the two permutations.
+struct SetScratch
+{
+    std::vector<int32_t> slots;
+    std::vector<FoundValue> found;
+    std::vector<IdentityKey> keys;
+    std::vector<Placement> placements;
+    std::vector<std::pair<uint32_t, int64_t>> candidates; // merged value, curve count after it
+    std::vector<OrderKey> orderKeys;
+    std::vector<uint32_t> order, rank;
+
+    // Emptied for the next build; arrays grown past a large set's size are given back.
+    void Clear()
+    {
+        ClearKeeping(slots);
+        ClearKeeping(found);
+        ClearKeeping(keys);
+        ClearKeeping(placements);
+        ClearKeeping(candidates);
+        ClearKeeping(orderKeys);
+        ClearKeeping(order);
+        ClearKeeping(rank);
+    }
+
+private:
+    template <class T>
+    static void ClearKeeping(std::vector<T>& array)
+    {
+        static constexpr size_t kKeptEntries = 1u << 15;
+        if (array.capacity() > kKeptEntries)
+            std::vector<T>().swap(array);
+        else
+            array.clear();
+    }
+};
+
+// The scratch kept between builds (the controllers rebuild their sets whenever their clips change, so
+// a build then allocates no scratch of its own). One build at a time holds it; a build meeting it in use
+// (another thread's) takes scratch of its own.
+struct SharedSetScratch
+{
+    SetScratch scratch;
+    std::atomic<bool> inUse{false};
+};
+RuntimeStatic<SharedSetScratch> s_SetScratch(kMemAnimation, "Animation", "AnimationSetScratch");
+
+class ScratchLease
+{
+public:
+    ScratchLease() : m_Shared(s_SetScratch.Get())
+    {
+        if (m_Shared != nullptr && m_Shared->inUse.exchange(true, std::memory_order_acquire))
+            m_Shared = nullptr;
+    }
+    ~ScratchLease()
+    {
+        if (m_Shared == nullptr)
+            return;
+        m_Shared->scratch.Clear();
+        m_Shared->inUse.store(false, std::memory_order_release);
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    SetScratch& Get() { return m_Shared != nullptr ? m_Shared->scratch : m_Own; }
+
+private:
+    SharedSetScratch* m_Shared;
+    SetScratch m_Own;
+};
+
 // The values of the clips' bindings, each identity once in the order first met (an open-addressing
 // table of positions over the identities), and each clip's first place of each value it holds.
 class ValueMerger
 {
 public:
-    explicit ValueMerger(size_t bindings)
+    ValueMerger(SetScratch& scratch, size_t bindings)
+        : m_Slots(scratch.slots), m_Found(scratch.found), m_Keys(scratch.keys),
+          m_Placements(scratch.placements)
     {
         m_Slots.assign(64, -1);
         m_Placements.reserve(bindings);
@@ -305,10 +380,10 @@ private:
         }
     }
 
-    std::vector<int32_t> m_Slots;
-    std::vector<FoundValue> m_Found;
-    std::vector<IdentityKey> m_Keys; // beside m_Found, what the probes compare
-    std::vector<Placement> m_Placements;
+    std::vector<int32_t>& m_Slots;
+    std::vector<FoundValue>& m_Found;
+    std::vector<IdentityKey>& m_Keys; // beside m_Found, what the probes compare
+    std::vector<Placement>& m_Placements;
 };
 
 // A scratch array on the stack while it takes less than 2000 bytes, else from the temporary allocator.
@@ -603,7 +678,9 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
                               : 0;
         total += clipBindings[c]->size();
     }
-    ValueMerger merger(total);
+    ScratchLease lease;
+    SetScratch& scratch = lease.Get();
+    ValueMerger merger(scratch, total);
     // Each clip's curves up to its last binding that is animated whatever the later clips hold, and its
     // later bindings that are constant so far (their final state decides): the clip's range of them.
     struct ClipCurves
@@ -612,7 +689,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         size_t firstCandidate = 0, endCandidate = 0;
     };
     ScratchArray<ClipCurves> clipCurves(count);
-    std::vector<std::pair<uint32_t, int64_t>> candidates; // merged value, curve count after it
+    std::vector<std::pair<uint32_t, int64_t>>& candidates = scratch.candidates;
     if (!clipCurves.IsValid())
     {
         ErrorString("Animation set: no memory for its bindings");
@@ -661,8 +738,12 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
     }
 
     const std::vector<FoundValue>& found = merger.Found();
-    std::vector<OrderKey> keys(found.size());
-    std::vector<uint32_t> order(found.size()), rank(found.size());
+    std::vector<OrderKey>& keys = scratch.orderKeys;
+    std::vector<uint32_t>& order = scratch.order;
+    std::vector<uint32_t>& rank = scratch.rank;
+    keys.resize(found.size());
+    order.resize(found.size());
+    rank.resize(found.size());
     for (size_t v = 0; v < keys.size(); ++v)
         keys[v] = OrderKeyOf(found[v].value, found[v].state == ValueState::kConstant, uint32_t(v));
     std::sort(keys.begin(), keys.end());
