@@ -176,41 +176,71 @@ OrderKey OrderKeyOf(const AnimationSetValue& v, bool constant, uint32_t position
     return key;
 }
 
-// A script's identity when merging: its managed class when the scripting layer names one (two script
-// assets of one class animate the same fields), else its instance ID with the top bit set (no class
-// handle of a user-space address has it). 0 for no script.
-uint64_t ScriptIdentity(int32_t script)
+// The managed class of a script asset, null when the scripting layer names none (or is absent).
+void* ScriptClassOf(int32_t script)
 {
-    if (script == 0)
-        return 0;
     const ScriptFieldBindingServices* services = GetScriptFieldBindingServices();
-    if (services != nullptr && services->scriptClass != nullptr)
-        if (void* scriptClass = services->scriptClass(script))
-            return uint64_t(reinterpret_cast<uintptr_t>(scriptClass));
-    return uint64_t(1) << 63 | uint32_t(script);
+    return services != nullptr && services->scriptClass != nullptr ? services->scriptClass(script) : nullptr;
 }
 
-// A value's identity packed into words: path and attribute, script, class, custom type and kind (an
-// enumeration and a float curve of one binding are one value).
+// Scripts merge by managed class (two script assets of one class animate the same fields): each script
+// stands for the first script met of its class. One build's table; scripts without a class stand for
+// themselves.
+class ScriptIdentities
+{
+public:
+    // Kept out of the merge loop: most bindings name no script.
+    int32_t Of(int32_t script) { return script == 0 ? 0 : Lookup(script); }
+
+private:
+    [[gnu::noinline]] int32_t Lookup(int32_t script)
+    {
+        for (const Entry& entry : m_Entries) // a set names few scripts
+            if (entry.script == script)
+                return entry.identity;
+        void* scriptClass = ScriptClassOf(script);
+        int32_t identity = script;
+        if (scriptClass != nullptr)
+            for (const Entry& entry : m_Entries)
+                if (entry.scriptClass == scriptClass)
+                {
+                    identity = entry.identity;
+                    break;
+                }
+        m_Entries.push_back(Entry{script, identity, scriptClass});
+        return identity;
+    }
+
+    struct Entry
+    {
+        int32_t script;
+        int32_t identity;
+        void* scriptClass;
+    };
+    std::vector<Entry> m_Entries;
+};
+
+// A value's identity packed into words: path and attribute, class and script (the script standing for
+// its class), custom type and kind (an enumeration and a float curve of one binding are one value).
 struct IdentityKey
 {
     uint64_t pathAttribute = 0;
-    uint64_t script = 0;
-    uint64_t typeRest = 0;
+    uint64_t typeScript = 0;
+    uint32_t rest = 0;
 
     bool operator==(const IdentityKey& o) const
     {
-        return pathAttribute == o.pathAttribute && script == o.script && typeRest == o.typeRest;
+        return pathAttribute == o.pathAttribute && typeScript == o.typeScript && rest == o.rest;
     }
 };
 
-IdentityKey IdentityOf(const AnimationSetValue& v, uint64_t scriptIdentity)
+IdentityKey IdentityOf(const AnimationSetValue& v, int32_t scriptIdentity)
 {
     IdentityKey key;
     key.pathAttribute = uint64_t(v.path) << 32 | v.attribute;
-    key.script = scriptIdentity;
+    key.typeScript = uint64_t(uint32_t(v.typeID)) << 32 | uint32_t(scriptIdentity);
     const AnimationSetValueKind kind = v.kind == kSetValueInt ? kSetValueFloat : v.kind;
-    key.typeRest = uint64_t(uint32_t(v.typeID)) << 32 | uint32_t(v.customType) << 8 | uint32_t(kind);
+    key.rest = uint32_t(v.customType) << 8 | uint32_t(kind);
     return key;
 }
 
@@ -227,7 +257,7 @@ uint64_t Mix(uint64_t h)
 // low bits the table uses.
 uint64_t IdentityHash(const IdentityKey& k)
 {
-    return Mix(k.pathAttribute ^ Mix(k.script ^ k.typeRest));
+    return Mix(k.pathAttribute ^ Mix(k.typeScript ^ (uint64_t(k.rest) << 48)));
 }
 
 // How the clips seen so far hold one value of the set.
@@ -335,8 +365,10 @@ public:
     // small (it grows with the distinct values, not with the bindings) and its probes short.
     size_t Find(const GenericBinding& binding)
     {
+        // The script first: its lookup (rare) then stays apart from the value and key built below.
+        const int32_t script = IsTransformBinding(binding) ? 0 : m_Scripts.Of(binding.script.GetInstanceID());
         const AnimationSetValue value = ValueOf(binding);
-        const IdentityKey key = IdentityOf(value, ScriptIdentity(value.script));
+        const IdentityKey key = IdentityOf(value, script);
         const size_t mask = m_Slots.size() - 1;
         for (size_t slot = size_t(IdentityHash(key)) & mask;; slot = (slot + 1) & mask)
         {
@@ -384,6 +416,7 @@ private:
     std::vector<FoundValue>& m_Found;
     std::vector<IdentityKey>& m_Keys; // beside m_Found, what the probes compare
     std::vector<Placement>& m_Placements;
+    ScriptIdentities m_Scripts;
 };
 
 // A scratch array on the stack while it takes less than 2000 bytes, else from the temporary allocator.
