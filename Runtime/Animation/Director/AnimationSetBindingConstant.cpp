@@ -2,9 +2,12 @@
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
+#include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/Logging/LogAssert.h"
+
+#include <algorithm>
 
 using namespace vovoraz;
 
@@ -123,6 +126,17 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
         Release();
         return false;
     }
+    // The 16-bit arrays cannot index past INT16_MAX: such a clip's binding is refused whole.
+    if (m_Set->m_ClipIndexOverflow)
+        for (uint32_t v = 0; v < m_Set->m_ValueCount; ++v)
+            for (uint32_t p = m_Set->m_ClipPlaceStarts[v]; p < m_Set->m_ClipPlaceStarts[v + 1]; ++p)
+                if (m_Set->m_Values[v].valueIndex >= 0 && m_Set->m_ClipPlaces[p].where.index > INT16_MAX)
+                {
+                    ErrorStringMsg("Animation: clip %d has more values than a binding can index",
+                                   int(m_Set->m_ClipPlaces[p].clip));
+                    Release();
+                    return false;
+                }
     size_t referenceBase = 0;
     for (size_t c = 0; c < count; ++c)
     {
@@ -139,46 +153,28 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
             m_Curves[at.order + i] = 0;
         for (size_t i = 0; i < ints; ++i)
             m_Curves[at.kinds + i] = 0;
-        for (uint32_t v = 0; v < m_Set->m_ValueCount; ++v)
+        // The set's clip entry holds the clip's curve of each value by kind (no arrays for a clip that
+        // animates nothing): copied into the pool.
+        const ControllerClipEntry* clipEntry =
+            m_Set->m_ClipSet != nullptr ? &m_Set->m_ClipSet->m_Clips[c] : nullptr;
+        const struct
         {
-            const AnimationSetClipValue& where = m_Set->At(v, uint32_t(c));
-            const AnimationSetValue& value = m_Set->m_Values[v];
-            if (where.index < 0 || value.valueIndex < 0)
-                continue;
-            if (where.index > INT16_MAX)
-            {
-                ErrorStringMsg("Animation: clip %d has more values than a binding can index", int(c));
-                Release();
-                return false;
-            }
-            const int16_t index = int16_t(where.index);
-            const uint32_t slot = uint32_t(value.valueIndex);
-            switch (TypeOf(value.kind))
-            {
-                case kPositionValueType:
-                    m_Curves[at.position + slot] = index;
-                    break;
-                case kQuaternionValueType:
-                    if (where.euler != 0)
-                    {
-                        m_Curves[at.euler + slot] = index;
-                        m_Curves[at.order + slot] = int16_t(where.rotationOrder);
-                    }
-                    else
-                        m_Curves[at.quaternion + slot] = index;
-                    break;
-                case kScaleValueType:
-                    m_Curves[at.scale + slot] = index;
-                    break;
-                case kIntParameterType:
-                    m_Curves[at.ints + slot] = index;
-                    if (value.kind == kSetValueObjectReference)
-                        m_Curves[at.kinds + slot] = 1;
-                    break;
-                default:
-                    m_Curves[at.floats + slot] = index;
-                    break;
-            }
+            AnimationSetClipArray array;
+            size_t at, count;
+        } copies[] = {{kClipArrayPositions, at.position, positions},
+                      {kClipArrayQuaternions, at.quaternion, rotations},
+                      {kClipArrayEulers, at.euler, rotations},
+                      {kClipArrayRotationOrders, at.order, rotations},
+                      {kClipArrayScales, at.scale, scales},
+                      {kClipArrayFloats, at.floats, floats},
+                      {kClipArrayValues, at.ints, ints},
+                      {kClipArrayReferenceFlags, at.kinds, ints}};
+        for (const auto& copy : copies)
+        {
+            const auto* from =
+                clipEntry != nullptr ? static_cast<const int16_t*>(clipEntry->m_Arrays[copy.array]) : nullptr;
+            if (from != nullptr)
+                std::copy(from, from + copy.count, m_Curves.data() + copy.at);
         }
         AnimatorClipEntry& entry = m_Entries[c];
         entry.m_Clip = clips[c];

@@ -123,17 +123,22 @@ bool AnimatorControllerPlayable::SetupControllerData()
     DestroyControllerData();
     if (m_Controller == nullptr)
         return false;
-    m_Constant = m_Controller->GetControllerConstant(true);
-    if (m_Constant == nullptr)
+    m_ControllerData.m_ControllerConstant = m_Controller->GetControllerConstant(true);
+    if (m_ControllerData.m_ControllerConstant == nullptr)
     {
         WarningStringMsg("The Animator Controller (%s) you have used is not valid. Animations will not play",
                          m_Controller->GetName());
         return false;
     }
-    m_Input = CreateControllerInput(*m_Constant, m_Allocator);
-    m_Memory = CreateControllerMemory(*m_Constant, m_Allocator);
-    m_Workspace = CreateControllerWorkspace(*m_Constant, m_Allocator);
-    if (m_Input == nullptr || m_Memory == nullptr || m_Workspace == nullptr)
+    m_ControllerData.m_ControllerBindings = m_Controller->GetAnimationSetBindings();
+    m_ControllerData.m_ControllerInput =
+        CreateControllerInput(*m_ControllerData.m_ControllerConstant, m_Allocator);
+    m_ControllerData.m_ControllerMemory =
+        CreateControllerMemory(*m_ControllerData.m_ControllerConstant, m_Allocator);
+    m_ControllerData.m_ControllerWorkspace =
+        CreateControllerWorkspace(*m_ControllerData.m_ControllerConstant, m_Allocator);
+    if (m_ControllerData.m_ControllerInput == nullptr || m_ControllerData.m_ControllerMemory == nullptr ||
+        m_ControllerData.m_ControllerWorkspace == nullptr)
     {
         DestroyControllerData();
         return false;
@@ -149,18 +154,19 @@ bool AnimatorControllerPlayable::SetupControllerData()
 
 void AnimatorControllerPlayable::DestroyControllerData()
 {
-    DestroyControllerWorkspace(m_Workspace, m_Allocator);
+    DestroyControllerWorkspace(m_ControllerData.m_ControllerWorkspace, m_Allocator);
     if (m_MemoryContiguous)
-        m_Allocator.Deallocate(m_Memory);
+        m_Allocator.Deallocate(m_ControllerData.m_ControllerMemory);
     else
-        DestroyControllerMemory(m_Memory, m_Allocator);
+        DestroyControllerMemory(m_ControllerData.m_ControllerMemory, m_Allocator);
     m_MemoryContiguous = false;
     m_MemorySize = 0;
-    DestroyControllerInput(m_Input, m_Allocator);
-    m_Workspace = nullptr;
-    m_Memory = nullptr;
-    m_Input = nullptr;
-    m_Constant = nullptr;
+    DestroyControllerInput(m_ControllerData.m_ControllerInput, m_Allocator);
+    m_ControllerData.m_ControllerWorkspace = nullptr;
+    m_ControllerData.m_ControllerMemory = nullptr;
+    m_ControllerData.m_ControllerInput = nullptr;
+    m_ControllerData.m_ControllerBindings = nullptr;
+    m_ControllerData.m_ControllerConstant = nullptr;
     m_Clips.clear();
     m_ClipConstants.clear();
 }
@@ -289,9 +295,10 @@ void AnimatorControllerPlayable::DestroyGraph()
 AnimatorControllerPlayable::LayerRefs AnimatorControllerPlayable::Layer(uint32_t layer) const
 {
     LayerRefs refs;
-    if (m_Constant == nullptr)
+    if (m_ControllerData.m_ControllerConstant == nullptr)
         return refs;
-    refs.m_Layer = Element(m_Constant->m_LayerArray, m_Constant->m_LayerCount, layer);
+    refs.m_Layer = Element(m_ControllerData.m_ControllerConstant->m_LayerArray,
+                           m_ControllerData.m_ControllerConstant->m_LayerCount, layer);
     if (refs.m_Layer != nullptr)
         refs.m_Machine = Machine(refs.m_Layer->m_StateMachineIndex);
     return refs;
@@ -299,9 +306,10 @@ AnimatorControllerPlayable::LayerRefs AnimatorControllerPlayable::Layer(uint32_t
 
 const StateMachineConstant* AnimatorControllerPlayable::Machine(uint32_t machine) const
 {
-    return m_Constant == nullptr
+    return m_ControllerData.m_ControllerConstant == nullptr
                ? nullptr
-               : Element(m_Constant->m_StateMachineArray, m_Constant->m_StateMachineCount, machine);
+               : Element(m_ControllerData.m_ControllerConstant->m_StateMachineArray,
+                         m_ControllerData.m_ControllerConstant->m_StateMachineCount, machine);
 }
 
 AnimationStateMachineMixerPlayable* AnimatorControllerPlayable::GetStateMachineMixer(uint32_t machine,
@@ -316,7 +324,8 @@ void AnimatorControllerPlayable::BuildGraph()
 {
     DestroyGraph();
     PlayableGraph* graph = GetGraph();
-    if (m_Constant == nullptr || m_Memory == nullptr || graph == nullptr)
+    if (m_ControllerData.m_ControllerConstant == nullptr || m_ControllerData.m_ControllerMemory == nullptr ||
+        graph == nullptr)
         return;
     m_LayerMixer = CreateAnimationLayerMixerPlayable(*graph, 0);
     if (m_LayerMixer == nullptr)
@@ -328,26 +337,28 @@ void AnimatorControllerPlayable::BuildGraph()
     ConnectByGraph(*m_LayerMixer, *this, 0, 0);
     SetInputWeight(0, 1.0f);
 
-    m_Mixers.resize(m_Constant->m_StateMachineCount,
+    m_Mixers.resize(m_ControllerData.m_ControllerConstant->m_StateMachineCount,
                     dynamic_array<AnimationStateMachineMixerPlayable*>(kMemAnimation));
-    for (uint32_t j = 0; j < m_Constant->m_StateMachineCount; ++j)
+    for (uint32_t j = 0; j < m_ControllerData.m_ControllerConstant->m_StateMachineCount; ++j)
         if (const StateMachineConstant* machine = Machine(j))
             m_Mixers[j].resize(machine->m_SynchronizedLayerCount, nullptr);
-    for (uint32_t i = 0; i < m_Constant->m_LayerCount; ++i)
+    for (uint32_t i = 0; i < m_ControllerData.m_ControllerConstant->m_LayerCount; ++i)
         if (!BuildLayer(i))
             return;
 
-    for (uint32_t j = 0; j < m_Constant->m_StateMachineCount; ++j)
+    for (uint32_t j = 0; j < m_ControllerData.m_ControllerConstant->m_StateMachineCount; ++j)
     {
         const StateMachineConstant* machine = Machine(j);
-        if (machine == nullptr || j >= m_Memory->m_StateMachineCount || j >= m_Workspace->m_StateMachineCount)
+        if (machine == nullptr || j >= m_ControllerData.m_ControllerMemory->m_StateMachineCount ||
+            j >= m_ControllerData.m_ControllerWorkspace->m_StateMachineCount)
             continue;
         m_EvaluatedMachine = j;
         StateMachineInput input = MachineInput(j, 0.0f);
         input.m_FirstEval = 1;
-        EvaluateStateMachineCurrentOnly(*machine, input, *m_Workspace->m_StateMachineWorkspaces[j],
-                                        *m_Memory->m_StateMachineMemory[j],
-                                        *m_Workspace->m_StateMachineOutputs[j]);
+        EvaluateStateMachineCurrentOnly(*machine, input,
+                                        *m_ControllerData.m_ControllerWorkspace->m_StateMachineWorkspaces[j],
+                                        *m_ControllerData.m_ControllerMemory->m_StateMachineMemory[j],
+                                        *m_ControllerData.m_ControllerWorkspace->m_StateMachineOutputs[j]);
     }
     ApplyControllerLayers();
 }
@@ -363,11 +374,12 @@ bool AnimatorControllerPlayable::BuildLayer(uint32_t i)
         return false;
     m_LayerMixer->SetInputCount(int32_t(i) + 1);
     ConnectByGraph(*mixer, *m_LayerMixer, 0, int32_t(i));
-    m_LayerMixer->SetInputWeight(int32_t(i), i == 0 ? 1.0f : m_Memory->m_LayerWeights[i]);
+    m_LayerMixer->SetInputWeight(int32_t(i),
+                                 i == 0 ? 1.0f : m_ControllerData.m_ControllerMemory->m_LayerWeights[i]);
     if (refs.m_Machine == nullptr)
         return true;
-    if (j < m_Memory->m_StateMachineCount)
-        m_Memory->m_StateMachineMemory[j]->m_InInterruptedTransition = false;
+    if (j < m_ControllerData.m_ControllerMemory->m_StateMachineCount)
+        m_ControllerData.m_ControllerMemory->m_StateMachineMemory[j]->m_InInterruptedTransition = false;
     const int32_t leaves = LargestLeafCount(*refs.m_Machine);
     AnimationBlendTreePlayable* current = CreateStateTree(graph, leaves);
     AnimationBlendTreePlayable* next = CreateStateTree(graph, leaves);
@@ -394,15 +406,16 @@ void AnimatorControllerPlayable::FillTimingWeights(uint32_t machine, float* weig
         return;
     for (uint32_t k = 0; k < constant->m_SynchronizedLayerCount; ++k)
         weights[k] = k == 0 ? 1.0f : 0.0f;
-    for (uint32_t i = 0; i < m_Constant->m_LayerCount; ++i)
+    for (uint32_t i = 0; i < m_ControllerData.m_ControllerConstant->m_LayerCount; ++i)
     {
-        const LayerConstant* layer = Element(m_Constant->m_LayerArray, m_Constant->m_LayerCount, i);
+        const LayerConstant* layer = Element(m_ControllerData.m_ControllerConstant->m_LayerArray,
+                                             m_ControllerData.m_ControllerConstant->m_LayerCount, i);
         if (layer == nullptr || layer->m_StateMachineIndex != machine ||
             layer->m_StateMachineSynchronizedLayerIndex == 0 ||
             layer->m_StateMachineSynchronizedLayerIndex >= constant->m_SynchronizedLayerCount)
             continue;
         weights[layer->m_StateMachineSynchronizedLayerIndex] =
-            layer->m_SyncedLayerAffectsTiming ? m_Memory->m_LayerWeights[i] : 0.0f;
+            layer->m_SyncedLayerAffectsTiming ? m_ControllerData.m_ControllerMemory->m_LayerWeights[i] : 0.0f;
     }
 }
 
@@ -410,51 +423,59 @@ StateMachineInput AnimatorControllerPlayable::MachineInput(uint32_t machine, flo
 {
     StateMachineInput input;
     input.m_DeltaTime = delta;
-    input.m_Speed = m_Input->m_SpeedFactor;
-    input.m_Values = m_Memory->m_Values.Get();
-    input.m_FirstEval = m_Memory->m_FirstEval;
+    input.m_Speed = m_ControllerData.m_ControllerInput->m_SpeedFactor;
+    input.m_Values = m_ControllerData.m_ControllerMemory->m_Values.Get();
+    input.m_FirstEval = m_ControllerData.m_ControllerMemory->m_FirstEval;
     input.m_Handle = this;
     input.m_Playables = this;
     input.m_Clips.m_Clips = m_ClipConstants.data();
     input.m_Clips.m_Count = uint32_t(m_ClipConstants.size());
-    FillTimingWeights(machine, m_Workspace->m_SynchronizedLayerScratch);
-    input.m_SynchronizedLayerTimingWeights = m_Workspace->m_SynchronizedLayerScratch;
-    for (uint32_t i = 0; i < m_Constant->m_LayerCount; ++i)
+    FillTimingWeights(machine, m_ControllerData.m_ControllerWorkspace->m_SynchronizedLayerScratch);
+    input.m_SynchronizedLayerTimingWeights =
+        m_ControllerData.m_ControllerWorkspace->m_SynchronizedLayerScratch;
+    for (uint32_t i = 0; i < m_ControllerData.m_ControllerConstant->m_LayerCount; ++i)
     {
-        const LayerConstant* layer = Element(m_Constant->m_LayerArray, m_Constant->m_LayerCount, i);
+        const LayerConstant* layer = Element(m_ControllerData.m_ControllerConstant->m_LayerArray,
+                                             m_ControllerData.m_ControllerConstant->m_LayerCount, i);
         if (layer != nullptr && layer->m_StateMachineIndex == machine &&
             layer->m_StateMachineSynchronizedLayerIndex == 0)
         {
             input.m_LayerIndex = i;
             m_EvaluatedLayer = int32_t(i);
-            if (i < m_Input->m_LayerCount && m_Input->m_GotoStateInfos != nullptr)
-                input.m_GotoStateInfo = &m_Input->m_GotoStateInfos[i];
+            if (i < m_ControllerData.m_ControllerInput->m_LayerCount &&
+                m_ControllerData.m_ControllerInput->m_GotoStateInfos != nullptr)
+                input.m_GotoStateInfo = &m_ControllerData.m_ControllerInput->m_GotoStateInfos[i];
             break;
         }
     }
-    StateMachineOutput& output = *m_Workspace->m_StateMachineOutputs[machine];
-    output.m_Values = m_Constant->m_Values.Get();
-    output.m_TriggerConsumed = m_Workspace->m_TriggerConsumed;
-    m_Workspace->m_StateMachineWorkspaces[machine]->m_Playables = static_cast<StateMachinePlayables*>(this);
+    StateMachineOutput& output = *m_ControllerData.m_ControllerWorkspace->m_StateMachineOutputs[machine];
+    output.m_Values = m_ControllerData.m_ControllerConstant->m_Values.Get();
+    output.m_TriggerConsumed = m_ControllerData.m_ControllerWorkspace->m_TriggerConsumed;
+    m_ControllerData.m_ControllerWorkspace->m_StateMachineWorkspaces[machine]->m_Playables =
+        static_cast<StateMachinePlayables*>(this);
     return input;
 }
 
 void AnimatorControllerPlayable::ApplyControllerLayers()
 {
-    if (m_LayerMixer == nullptr || m_Constant == nullptr || m_Memory == nullptr)
+    if (m_LayerMixer == nullptr || m_ControllerData.m_ControllerConstant == nullptr ||
+        m_ControllerData.m_ControllerMemory == nullptr)
         return;
-    for (uint32_t i = 0; i < m_Constant->m_LayerCount && int32_t(i) < m_LayerMixer->GetInputCount(); ++i)
+    for (uint32_t i = 0; i < m_ControllerData.m_ControllerConstant->m_LayerCount &&
+                         int32_t(i) < m_LayerMixer->GetInputCount();
+         ++i)
     {
-        const LayerConstant* layer = Element(m_Constant->m_LayerArray, m_Constant->m_LayerCount, i);
+        const LayerConstant* layer = Element(m_ControllerData.m_ControllerConstant->m_LayerArray,
+                                             m_ControllerData.m_ControllerConstant->m_LayerCount, i);
         if (layer == nullptr)
             continue;
-        const float weight = i == 0 ? 1.0f : m_Memory->m_LayerWeights[i];
+        const float weight = i == 0 ? 1.0f : m_ControllerData.m_ControllerMemory->m_LayerWeights[i];
         float autoWeight = 1.0f;
         const uint32_t j = layer->m_StateMachineIndex;
         const uint32_t set = layer->m_StateMachineSynchronizedLayerIndex;
-        if (j < m_Memory->m_StateMachineCount)
+        if (j < m_ControllerData.m_ControllerMemory->m_StateMachineCount)
         {
-            const StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[j];
+            const StateMachineMemory& memory = *m_ControllerData.m_ControllerMemory->m_StateMachineMemory[j];
             if (set < memory.m_SynchronizedLayerCount && !memory.m_SynchronizedLayerAutoWeightArray.IsNull())
                 autoWeight = memory.m_SynchronizedLayerAutoWeightArray[set];
         }
@@ -469,11 +490,11 @@ void AnimatorControllerPlayable::ApplyControllerLayers()
 void AnimatorControllerPlayable::PrepareFrame(PlayableVisit& visit)
 {
     AnimationPlayable::PrepareFrame(visit);
-    if (!IsValid() || GetInput(0) == nullptr || m_Memory->m_InPlayback)
+    if (!IsValid() || GetInput(0) == nullptr || m_ControllerData.m_ControllerMemory->m_InPlayback)
         return;
     const float delta = visit.frame != nullptr ? float(visit.frame->deltaTime) : 0.0f;
-    if (delta != 0.0f && m_Memory->m_FirstEval == 0)
-        m_Memory->m_FirstEval = 1;
+    if (delta != 0.0f && m_ControllerData.m_ControllerMemory->m_FirstEval == 0)
+        m_ControllerData.m_ControllerMemory->m_FirstEval = 1;
     UpdateStateMachines(delta);
     if (AnimationPlayable* root = FindRootAnimationNode(*this))
     {
@@ -489,35 +510,43 @@ void AnimatorControllerPlayable::UpdateStateMachines(float delta)
     if (!IsValid())
         return;
     m_CapturePoseRequested = false;
-    std::fill_n(m_Workspace->m_TriggerConsumed, m_Workspace->m_TriggerConsumedCount, false);
-    for (uint32_t j = 0; j < m_Workspace->m_StateMachineCount && j < m_Memory->m_StateMachineCount; ++j)
+    std::fill_n(m_ControllerData.m_ControllerWorkspace->m_TriggerConsumed,
+                m_ControllerData.m_ControllerWorkspace->m_TriggerConsumedCount, false);
+    for (uint32_t j = 0; j < m_ControllerData.m_ControllerWorkspace->m_StateMachineCount &&
+                         j < m_ControllerData.m_ControllerMemory->m_StateMachineCount;
+         ++j)
     {
         const StateMachineConstant* machine = Machine(j);
         if (machine == nullptr)
             continue;
         m_EvaluatedMachine = j;
         StateMachineInput input = MachineInput(j, delta);
-        StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[j];
-        StateMachineWorkspace& workspace = *m_Workspace->m_StateMachineWorkspaces[j];
-        EvaluateStateMachine(*machine, input, workspace, memory, *m_Workspace->m_StateMachineOutputs[j]);
+        StateMachineMemory& memory = *m_ControllerData.m_ControllerMemory->m_StateMachineMemory[j];
+        StateMachineWorkspace& workspace =
+            *m_ControllerData.m_ControllerWorkspace->m_StateMachineWorkspaces[j];
+        EvaluateStateMachine(*machine, input, workspace, memory,
+                             *m_ControllerData.m_ControllerWorkspace->m_StateMachineOutputs[j]);
         if (!IsValid())
             return; // the controller went away during the evaluation
         if (memory.m_InInterruptedTransition || workspace.m_Flags[kPoseHeldFlag] != 0)
             m_CapturePoseRequested = true;
         memory.m_ResetPlayableGraph = false;
     }
-    ValueArray* values = m_Memory->m_Values.Get();
+    ValueArray* values = m_ControllerData.m_ControllerMemory->m_Values.Get();
     for (uint32_t b = 0;
-         values != nullptr && b < m_Workspace->m_TriggerConsumedCount && b < values->m_BoolCount; ++b)
-        if (m_Workspace->m_TriggerConsumed[b])
+         values != nullptr && b < m_ControllerData.m_ControllerWorkspace->m_TriggerConsumedCount &&
+         b < values->m_BoolCount;
+         ++b)
+        if (m_ControllerData.m_ControllerWorkspace->m_TriggerConsumed[b])
             values->m_BoolValues[b] = false;
     ApplyControllerLayers();
 }
 
 void AnimatorControllerPlayable::AfterStateMachines()
 {
-    if (m_Memory != nullptr && m_Memory->m_FirstEval == 1)
-        m_Memory->m_FirstEval = 2;
+    if (m_ControllerData.m_ControllerMemory != nullptr &&
+        m_ControllerData.m_ControllerMemory->m_FirstEval == 1)
+        m_ControllerData.m_ControllerMemory->m_FirstEval = 2;
 }
 
 // --- StateMachinePlayables ---------------------------------------------------------------------------------
@@ -578,8 +607,9 @@ bool AnimatorControllerPlayable::SetBlendTreeTimes(uint32_t layer, StateTreePort
     AnimationBlendTreePlayable* tree = Tree(layer, port);
     if (tree == nullptr)
         return false;
-    if (m_EvaluatedMachine < m_Memory->m_StateMachineCount)
-        tree->SetStateMachineMemory(m_Memory->m_StateMachineMemory[m_EvaluatedMachine].Get());
+    if (m_EvaluatedMachine < m_ControllerData.m_ControllerMemory->m_StateMachineCount)
+        tree->SetStateMachineMemory(
+            m_ControllerData.m_ControllerMemory->m_StateMachineMemory[m_EvaluatedMachine].Get());
     return ::SetBlendTreeTimes(*tree, time, infoTime, previousTime, length, speedMultiplier,
                                timeParameterDriven);
 }
@@ -621,7 +651,9 @@ void AnimatorControllerPlayable::RequestParkedReplay(uint32_t layer)
 
 const ValueConstant* AnimatorControllerPlayable::Parameter(uint32_t id, int32_t& index) const
 {
-    const ValueArrayConstant* values = m_Constant != nullptr ? m_Constant->m_Values.Get() : nullptr;
+    const ValueArrayConstant* values = m_ControllerData.m_ControllerConstant != nullptr
+                                           ? m_ControllerData.m_ControllerConstant->m_Values.Get()
+                                           : nullptr;
     index = FindValueIndex(values, id);
     return index < 0 ? nullptr : &values->m_ValueArray[index];
 }
@@ -630,7 +662,7 @@ ControllerParameterResult AnimatorControllerPlayable::CheckParameter(uint32_t id
                                                                      uint32_t typeB,
                                                                      const ValueConstant*& value) const
 {
-    if (!IsValid() || m_Memory->m_Values.IsNull())
+    if (!IsValid() || m_ControllerData.m_ControllerMemory->m_Values.IsNull())
         return ControllerParameterResult::kControllerInvalid;
     int32_t index = -1;
     value = Parameter(id, index);
@@ -640,7 +672,7 @@ ControllerParameterResult AnimatorControllerPlayable::CheckParameter(uint32_t id
         return ControllerParameterResult::kDrivenByCurve;
     if (value->m_Type != typeA && value->m_Type != typeB)
         return ControllerParameterResult::kWrongType;
-    const ValueArray& array = *m_Memory->m_Values;
+    const ValueArray& array = *m_ControllerData.m_ControllerMemory->m_Values;
     const uint32_t count = value->m_Type == kFloatParameterType ? array.m_FloatCount
                            : value->m_Type == kIntParameterType ? array.m_IntCount
                                                                 : array.m_BoolCount;
@@ -655,7 +687,7 @@ ControllerParameterResult AnimatorControllerPlayable::GetFloat(uint32_t id, floa
     ControllerParameterResult result =
         CheckParameter(id, false, kFloatParameterType, kFloatParameterType, value);
     if (result == ControllerParameterResult::kDone)
-        out = m_Memory->m_Values->m_FloatValues[value->m_Index];
+        out = m_ControllerData.m_ControllerMemory->m_Values->m_FloatValues[value->m_Index];
     return result;
 }
 
@@ -665,7 +697,7 @@ ControllerParameterResult AnimatorControllerPlayable::SetFloat(uint32_t id, floa
     ControllerParameterResult result =
         CheckParameter(id, true, kFloatParameterType, kFloatParameterType, value);
     if (result == ControllerParameterResult::kDone)
-        m_Memory->m_Values->m_FloatValues[value->m_Index] = v;
+        m_ControllerData.m_ControllerMemory->m_Values->m_FloatValues[value->m_Index] = v;
     return result;
 }
 
@@ -675,7 +707,7 @@ ControllerParameterResult AnimatorControllerPlayable::GetInteger(uint32_t id, in
     const ValueConstant* value = nullptr;
     ControllerParameterResult result = CheckParameter(id, false, kIntParameterType, kIntParameterType, value);
     if (result == ControllerParameterResult::kDone)
-        out = m_Memory->m_Values->m_IntValues[value->m_Index];
+        out = m_ControllerData.m_ControllerMemory->m_Values->m_IntValues[value->m_Index];
     return result;
 }
 
@@ -684,7 +716,7 @@ ControllerParameterResult AnimatorControllerPlayable::SetInteger(uint32_t id, in
     const ValueConstant* value = nullptr;
     ControllerParameterResult result = CheckParameter(id, true, kIntParameterType, kIntParameterType, value);
     if (result == ControllerParameterResult::kDone)
-        m_Memory->m_Values->m_IntValues[value->m_Index] = v;
+        m_ControllerData.m_ControllerMemory->m_Values->m_IntValues[value->m_Index] = v;
     return result;
 }
 
@@ -695,7 +727,7 @@ ControllerParameterResult AnimatorControllerPlayable::GetBool(uint32_t id, bool&
     ControllerParameterResult result =
         CheckParameter(id, false, kBoolParameterType, kTriggerParameterType, value);
     if (result == ControllerParameterResult::kDone)
-        out = m_Memory->m_Values->m_BoolValues[value->m_Index];
+        out = m_ControllerData.m_ControllerMemory->m_Values->m_BoolValues[value->m_Index];
     return result;
 }
 
@@ -705,7 +737,7 @@ ControllerParameterResult AnimatorControllerPlayable::SetBool(uint32_t id, bool 
     ControllerParameterResult result =
         CheckParameter(id, true, kBoolParameterType, kTriggerParameterType, value);
     if (result == ControllerParameterResult::kDone)
-        m_Memory->m_Values->m_BoolValues[value->m_Index] = v;
+        m_ControllerData.m_ControllerMemory->m_Values->m_BoolValues[value->m_Index] = v;
     return result;
 }
 
@@ -713,7 +745,9 @@ ControllerParameterResult AnimatorControllerPlayable::SetBool(uint32_t id, bool 
 
 uint32_t AnimatorControllerPlayable::GetStateMachineCount() const
 {
-    return IsValid() && m_Constant != nullptr ? m_Constant->m_StateMachineCount : 0;
+    return IsValid() && m_ControllerData.m_ControllerConstant != nullptr
+               ? m_ControllerData.m_ControllerConstant->m_StateMachineCount
+               : 0;
 }
 
 int32_t AnimatorControllerPlayable::GetLayerStateMachineIndex(int32_t layer) const
@@ -727,9 +761,11 @@ int32_t AnimatorControllerPlayable::GetLayerStateMachineIndex(int32_t layer) con
 bool AnimatorControllerPlayable::GetStateMachineEvents(uint32_t machine, uint32_t (&codes)[3],
                                                        bool& transitionCompleted) const
 {
-    if (!IsValid() || m_Workspace == nullptr || machine >= m_Workspace->m_StateMachineCount)
+    if (!IsValid() || m_ControllerData.m_ControllerWorkspace == nullptr ||
+        machine >= m_ControllerData.m_ControllerWorkspace->m_StateMachineCount)
         return false;
-    const StateMachineWorkspace& workspace = *m_Workspace->m_StateMachineWorkspaces[machine];
+    const StateMachineWorkspace& workspace =
+        *m_ControllerData.m_ControllerWorkspace->m_StateMachineWorkspaces[machine];
     for (uint32_t i = 0; i < 3; ++i)
         codes[i] = workspace.m_EventCodes[i];
     transitionCompleted = workspace.m_Flags[kTransitionCompletedFlag] != 0;
@@ -738,7 +774,9 @@ bool AnimatorControllerPlayable::GetStateMachineEvents(uint32_t machine, uint32_
 
 int32_t AnimatorControllerPlayable::GetLayerCount() const
 {
-    return IsValid() && m_Constant != nullptr ? int32_t(m_Constant->m_LayerCount) : 0;
+    return IsValid() && m_ControllerData.m_ControllerConstant != nullptr
+               ? int32_t(m_ControllerData.m_ControllerConstant->m_LayerCount)
+               : 0;
 }
 
 bool AnimatorControllerPlayable::ValidateLayerIndex(int32_t layer) const
@@ -759,9 +797,10 @@ const StateMachineMemory* AnimatorControllerPlayable::GetLayerStateMachineMemory
     if (!ValidateLayerIndex(layer))
         return nullptr;
     const LayerRefs refs = Layer(uint32_t(layer));
-    if (refs.m_Layer == nullptr || refs.m_Layer->m_StateMachineIndex >= m_Memory->m_StateMachineCount)
+    if (refs.m_Layer == nullptr ||
+        refs.m_Layer->m_StateMachineIndex >= m_ControllerData.m_ControllerMemory->m_StateMachineCount)
         return nullptr;
-    return m_Memory->m_StateMachineMemory[refs.m_Layer->m_StateMachineIndex].Get();
+    return m_ControllerData.m_ControllerMemory->m_StateMachineMemory[refs.m_Layer->m_StateMachineIndex].Get();
 }
 
 bool AnimatorControllerPlayable::IsInTransition(int32_t layer) const
@@ -836,9 +875,11 @@ AnimationBlendTreePlayable* AnimatorControllerPlayable::ClipInfoTree(int32_t lay
     const uint32_t j = refs.m_Layer->m_StateMachineIndex;
     AnimationStateMachineMixerPlayable* mixer =
         GetStateMachineMixer(j, refs.m_Layer->m_StateMachineSynchronizedLayerIndex);
-    if (mixer == nullptr || mixer->GetTransitionSlot() == 0 || j >= m_Workspace->m_StateMachineCount)
+    if (mixer == nullptr || mixer->GetTransitionSlot() == 0 ||
+        j >= m_ControllerData.m_ControllerWorkspace->m_StateMachineCount)
         return nullptr;
-    const bool completed = m_Workspace->m_StateMachineWorkspaces[j]->m_Flags[kTransitionCompletedFlag] != 0;
+    const bool completed = m_ControllerData.m_ControllerWorkspace->m_StateMachineWorkspaces[j]
+                               ->m_Flags[kTransitionCompletedFlag] != 0;
     const int32_t port = current && !completed ? 0 : 1;
     const float w = mixer->GetInputWeight(0);
     weight = port == 0 ? w : 1.0f - w;
@@ -882,7 +923,7 @@ void AnimatorControllerPlayable::DoAllocateMemory(const AnimatorBindingConstant&
 {
     if (m_MemoryAllocated || m_Controller == nullptr || !IsValid())
         return;
-    const ValueArrayConstant* parameters = m_Constant->m_Values.Get();
+    const ValueArrayConstant* parameters = m_ControllerData.m_ControllerConstant->m_Values.Get();
     const uint32_t parameterCount = parameters != nullptr ? parameters->m_Count : 0;
     m_ParameterCurveMap.resize(parameterCount, -1);
     m_AnimatorValues = constant.m_Values;
@@ -896,8 +937,10 @@ void AnimatorControllerPlayable::DoAllocateMemory(const AnimatorBindingConstant&
         if (parameter >= 0)
             m_ParameterCurveMap[parameter] = FloatValuePosition(*m_AnimatorValues, binding.m_ValueIndex);
     }
-    for (uint32_t i = 0; m_LayerMixer != nullptr && i < m_Constant->m_LayerCount; ++i)
-        if (const LayerConstant* layer = Element(m_Constant->m_LayerArray, m_Constant->m_LayerCount, i))
+    for (uint32_t i = 0; m_LayerMixer != nullptr && i < m_ControllerData.m_ControllerConstant->m_LayerCount;
+         ++i)
+        if (const LayerConstant* layer = Element(m_ControllerData.m_ControllerConstant->m_LayerArray,
+                                                 m_ControllerData.m_ControllerConstant->m_LayerCount, i))
             m_LayerMixer->SetLayerMask(int32_t(i), layer->m_BodyMask, layer->m_SkeletonMask.Get());
     if (m_AnimatorValues != nullptr && constant.m_DefaultValues != nullptr)
     {
@@ -905,9 +948,10 @@ void AnimatorControllerPlayable::DoAllocateMemory(const AnimatorBindingConstant&
         if (m_DefaultValuesCopy != nullptr)
         {
             ValueArrayCopy(*constant.m_DefaultValues, *m_DefaultValuesCopy);
-            if (parameters != nullptr && !m_Memory->m_Values.IsNull())
-                ValueArrayCopyByMapReverse(*parameters, *m_Memory->m_Values, *m_AnimatorValues,
-                                           *m_DefaultValuesCopy, m_ParameterCurveMap.data());
+            if (parameters != nullptr && !m_ControllerData.m_ControllerMemory->m_Values.IsNull())
+                ValueArrayCopyByMapReverse(*parameters, *m_ControllerData.m_ControllerMemory->m_Values,
+                                           *m_AnimatorValues, *m_DefaultValuesCopy,
+                                           m_ParameterCurveMap.data());
         }
     }
     AnimationPlayable::DoAllocateMemory(constant);
@@ -927,20 +971,22 @@ void AnimatorControllerPlayable::EvaluateRootMotion(const AnimatorBindingConstan
                                                     const AnimationPlayableEvaluationInput& input,
                                                     vovoraz::AnimationNodeOutput& output)
 {
-    const ValueArrayConstant* parameters = m_Constant != nullptr ? m_Constant->m_Values.Get() : nullptr;
+    const ValueArrayConstant* parameters = m_ControllerData.m_ControllerConstant != nullptr
+                                               ? m_ControllerData.m_ControllerConstant->m_Values.Get()
+                                               : nullptr;
     const bool curves = !m_ParameterCurveMap.empty() && parameters != nullptr &&
                         m_AnimatorValues != nullptr && output.m_Values != nullptr;
-    if (curves && !m_Constant->m_DefaultValues.IsNull())
-        ValueArrayCopyByMapReverse(*parameters, *m_Constant->m_DefaultValues, *m_AnimatorValues,
-                                   *output.m_Values, m_ParameterCurveMap.data());
+    if (curves && !m_ControllerData.m_ControllerConstant->m_DefaultValues.IsNull())
+        ValueArrayCopyByMapReverse(*parameters, *m_ControllerData.m_ControllerConstant->m_DefaultValues,
+                                   *m_AnimatorValues, *output.m_Values, m_ParameterCurveMap.data());
     AnimationPlayableEvaluationInput own = input;
     own.m_WriteValues = own.m_WriteValues || curves;
     if (m_DefaultValuesCopy != nullptr)
         own.m_DefaultValuesOverride = m_DefaultValuesCopy;
     AnimationPlayable::EvaluateRootMotion(constant, own, output);
-    if (curves && !m_Memory->m_Values.IsNull())
-        ValueArrayCopyByMap(*m_AnimatorValues, *output.m_Values, *parameters, *m_Memory->m_Values,
-                            m_ParameterCurveMap.data());
+    if (curves && !m_ControllerData.m_ControllerMemory->m_Values.IsNull())
+        ValueArrayCopyByMap(*m_AnimatorValues, *output.m_Values, *parameters,
+                            *m_ControllerData.m_ControllerMemory->m_Values, m_ParameterCurveMap.data());
 }
 
 void AnimatorControllerPlayable::Evaluate(const AnimatorBindingConstant& constant,
@@ -980,7 +1026,9 @@ void AnimatorControllerPlayable::CollectAnimationEvents(float weight,
 {
     if (!IsValid() || m_LayerMixer == nullptr)
         return;
-    for (uint32_t i = 0; i < m_Constant->m_LayerCount && int32_t(i) < m_LayerMixer->GetInputCount(); ++i)
+    for (uint32_t i = 0; i < m_ControllerData.m_ControllerConstant->m_LayerCount &&
+                         int32_t(i) < m_LayerMixer->GetInputCount();
+         ++i)
     {
         const float layerWeight = m_LayerMixer->GetInputWeight(int32_t(i));
         const LayerRefs refs = Layer(i);
@@ -989,7 +1037,7 @@ void AnimatorControllerPlayable::CollectAnimationEvents(float weight,
         const uint32_t j = refs.m_Layer->m_StateMachineIndex;
         AnimationStateMachineMixerPlayable* mixer =
             GetStateMachineMixer(j, refs.m_Layer->m_StateMachineSynchronizedLayerIndex);
-        if (mixer == nullptr || j >= m_Workspace->m_StateMachineCount)
+        if (mixer == nullptr || j >= m_ControllerData.m_ControllerWorkspace->m_StateMachineCount)
             continue;
         const float w = layerWeight * weight;
         for (int32_t port = mixer->GetTransitionSlot() != 0 ? 0 : 1; port < 2; ++port)
@@ -999,7 +1047,8 @@ void AnimatorControllerPlayable::CollectAnimationEvents(float weight,
             if (tree == nullptr)
                 continue;
             const float wv = w * mixer->GetInputWeight(port);
-            const uint32_t code = m_Workspace->m_StateMachineWorkspaces[j]->m_EventCodes[port];
+            const uint32_t code =
+                m_ControllerData.m_ControllerWorkspace->m_StateMachineWorkspaces[j]->m_EventCodes[port];
             for (int32_t c = 0; c + 1 < tree->GetInputCount(); ++c)
             {
                 AnimationPlayable* clip = GetEffectiveInput(*tree, c);
@@ -1063,27 +1112,30 @@ ControllerMemorySnapshot SerializeControllerMemory(ControllerMemory& memory,
 
 void AnimatorControllerPlayable::MakeMemoryContiguous()
 {
-    if (m_Memory == nullptr || m_MemoryContiguous)
+    if (m_ControllerData.m_ControllerMemory == nullptr || m_MemoryContiguous)
         return;
-    const ControllerMemorySnapshot snapshot = SerializeControllerMemory(*m_Memory, m_Allocator);
+    const ControllerMemorySnapshot snapshot =
+        SerializeControllerMemory(*m_ControllerData.m_ControllerMemory, m_Allocator);
     if (snapshot.m_Block == nullptr)
         return;
-    DestroyControllerMemory(m_Memory, m_Allocator);
-    m_Memory = snapshot.Memory();
+    DestroyControllerMemory(m_ControllerData.m_ControllerMemory, m_Allocator);
+    m_ControllerData.m_ControllerMemory = snapshot.Memory();
     m_MemorySize = snapshot.m_Size;
     m_MemoryContiguous = true;
 }
 
 bool AnimatorControllerPlayable::LoadControllerMemory(ControllerMemory& source)
 {
-    if (m_Memory == nullptr || m_Constant == nullptr)
+    if (m_ControllerData.m_ControllerMemory == nullptr || m_ControllerData.m_ControllerConstant == nullptr)
         return false;
-    bool sameShape = source.m_StateMachineCount == m_Memory->m_StateMachineCount &&
-                     source.m_LayerCount == m_Memory->m_LayerCount && !source.m_Values.IsNull();
+    bool sameShape = source.m_StateMachineCount == m_ControllerData.m_ControllerMemory->m_StateMachineCount &&
+                     source.m_LayerCount == m_ControllerData.m_ControllerMemory->m_LayerCount &&
+                     !source.m_Values.IsNull();
     for (uint32_t j = 0; sameShape && j < source.m_StateMachineCount; ++j)
-        sameShape = !source.m_StateMachineMemory[j].IsNull() &&
-                    source.m_StateMachineMemory[j]->m_SynchronizedLayerCount ==
-                        m_Memory->m_StateMachineMemory[j]->m_SynchronizedLayerCount;
+        sameShape =
+            !source.m_StateMachineMemory[j].IsNull() &&
+            source.m_StateMachineMemory[j]->m_SynchronizedLayerCount ==
+                m_ControllerData.m_ControllerMemory->m_StateMachineMemory[j]->m_SynchronizedLayerCount;
     if (!sameShape)
     {
         ErrorString("Controller memory: the snapshot was not taken from this controller's shape");
@@ -1101,21 +1153,24 @@ bool AnimatorControllerPlayable::LoadControllerMemory(ControllerMemory& source)
             return false;
         }
         if (m_MemoryContiguous)
-            m_Allocator.Deallocate(m_Memory);
+            m_Allocator.Deallocate(m_ControllerData.m_ControllerMemory);
         else
-            DestroyControllerMemory(m_Memory, m_Allocator);
-        m_Memory = static_cast<ControllerMemory*>(block);
+            DestroyControllerMemory(m_ControllerData.m_ControllerMemory, m_Allocator);
+        m_ControllerData.m_ControllerMemory = static_cast<ControllerMemory*>(block);
         m_MemorySize = bytes.size();
         m_MemoryContiguous = true;
     }
     // Offsets are relative to their slots: the packed bytes work wherever they are copied.
-    std::memcpy(static_cast<void*>(m_Memory), bytes.data(), bytes.size());
-    m_Memory->m_InPlayback = true;
-    for (uint32_t j = 0; j < m_Mixers.size() && j < m_Memory->m_StateMachineCount; ++j)
+    std::memcpy(static_cast<void*>(m_ControllerData.m_ControllerMemory), bytes.data(), bytes.size());
+    m_ControllerData.m_ControllerMemory->m_InPlayback = true;
+    for (uint32_t j = 0; j < m_Mixers.size() && j < m_ControllerData.m_ControllerMemory->m_StateMachineCount;
+         ++j)
     {
-        const bool interrupted = m_Memory->m_StateMachineMemory[j]->m_InInterruptedTransition;
-        const bool footIK = j < m_Workspace->m_StateMachineCount &&
-                            m_Workspace->m_StateMachineWorkspaces[j]->m_Flags[kFootIKFlag] != 0;
+        const bool interrupted =
+            m_ControllerData.m_ControllerMemory->m_StateMachineMemory[j]->m_InInterruptedTransition;
+        const bool footIK =
+            j < m_ControllerData.m_ControllerWorkspace->m_StateMachineCount &&
+            m_ControllerData.m_ControllerWorkspace->m_StateMachineWorkspaces[j]->m_Flags[kFootIKFlag] != 0;
         for (AnimationStateMachineMixerPlayable* mixer : m_Mixers[j])
             if (mixer != nullptr)
                 mixer->SyncTransitionLayout(interrupted, footIK);

@@ -23,6 +23,7 @@
 #include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Animation/Vovoraz/StateMachineEvaluation.h"
 
+struct AnimationSetBindings;
 class AnimationBlendTreePlayable;
 class AnimationLayerMixerPlayable;
 class AnimationStateMachineMixerPlayable;
@@ -93,7 +94,7 @@ public:
 
     // StateMachineHandle and IStateMachineBehaviourSender: the validity, and the sub-state-machine
     // notifications of an evaluation, sent at once to the behaviours of the machine on its layer.
-    bool IsValid() const override { return m_Memory != nullptr; }
+    bool IsValid() const override { return m_ControllerData.m_ControllerMemory != nullptr; }
     bool AcceptsNotifications() const override { return HasStateMachineBehaviours(); }
     void Notify(uint32_t fullPathID, vovoraz::StateMachineNotification code) override;
 
@@ -143,7 +144,10 @@ public:
     int32_t GetClipInfoCount(int32_t layer, bool current) const;
     void GetClipInfo(int32_t layer, bool current, dynamic_array<AnimatorClipInfo>& out) const;
 
-    const vovoraz::ControllerMemory* GetControllerMemory() const { return m_Memory; }
+    const vovoraz::ControllerMemory* GetControllerMemory() const
+    {
+        return m_ControllerData.m_ControllerMemory;
+    }
     // The controller's state machine count, 0 while invalid; the state machine a layer plays (-1 for a
     // layer outside the controller).
     uint32_t GetStateMachineCount() const;
@@ -161,7 +165,7 @@ public:
     // mixer to the layout the snapshot's machines are in. False (logged) for a snapshot of another
     // controller's shape.
     bool LoadControllerMemory(vovoraz::ControllerMemory& source);
-    vovoraz::ControllerInput* GetControllerInput() { return m_Input; }
+    vovoraz::ControllerInput* GetControllerInput() { return m_ControllerData.m_ControllerInput; }
     AnimationLayerMixerPlayable* GetLayerMixer() const { return m_LayerMixer; }
     AnimationStateMachineMixerPlayable* GetStateMachineMixer(uint32_t machine, uint32_t motionSet) const;
 
@@ -209,10 +213,18 @@ private:
     AnimationBlendTreePlayable* ClipInfoTree(int32_t layer, bool current, float& weight) const;
 
     RuntimeAnimatorController* m_Controller = nullptr;
-    const vovoraz::ControllerConstant* m_Constant = nullptr;
-    vovoraz::ControllerInput* m_Input = nullptr;
-    vovoraz::ControllerMemory* m_Memory = nullptr;
-    vovoraz::ControllerWorkspace* m_Workspace = nullptr;
+    // What the node made for its controller: null while it has none (or it is not valid).
+    struct Memory
+    {
+        virtual ~Memory() = default;
+        const vovoraz::ControllerConstant* m_ControllerConstant = nullptr;
+        // The controller's set bindings (its clip set); the controller owns them.
+        AnimationSetBindings* m_ControllerBindings = nullptr;
+        vovoraz::ControllerInput* m_ControllerInput = nullptr;
+        vovoraz::ControllerMemory* m_ControllerMemory = nullptr;
+        vovoraz::ControllerWorkspace* m_ControllerWorkspace = nullptr;
+    };
+    Memory m_ControllerData;
     // The controller's clips by the index the blend-tree leaves use, with their compiled constants.
     dynamic_array<AnimationClip*> m_Clips{kMemAnimation};
     dynamic_array<const vovoraz::ClipMuscleConstant*> m_ClipConstants{kMemAnimation};
@@ -231,7 +243,7 @@ private:
     dynamic_array<int32_t> m_BehaviourCopies{kMemAnimation};
     Object* m_BehaviourAnimator = nullptr;
     size_t m_MemorySize = 0;         // the block's size while the memory is contiguous
-    bool m_MemoryContiguous = false; // m_Memory is one block of the node allocator
+    bool m_MemoryContiguous = false; // m_ControllerData.m_ControllerMemory is one block of the node allocator
     bool m_MultiThreaded = true;
 };
 

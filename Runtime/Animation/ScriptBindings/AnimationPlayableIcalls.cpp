@@ -28,11 +28,20 @@
 
 namespace
 {
+// An animation playable keeps the clip; any other playable (a script playable) has the clip's float
+// curves drive its behaviour's fields, through the extension the animation module makes for it (none
+// for a null clip or a playable without a script).
 void AnimationPlayableExtensions_SetAnimatedPropertiesInternal(const HPlayable* handle,
                                                                ScriptingObjectPtr clip)
 {
-    if (AnimationPlayable* node = PlayableArgumentOfKind<AnimationPlayable>(handle))
-        SetAnimatedProperties(*node, ObjectArgumentOfClass<AnimationClip>(clip));
+    Playable* node = PlayableArgumentOfKind<Playable>(handle);
+    if (node == nullptr)
+        return;
+    AnimationClip* animationClip = ObjectArgumentOfClass<AnimationClip>(clip);
+    if (AnimationPlayable* animation = AnimationPlayableCast<AnimationPlayable>(node))
+        SetAnimatedProperties(*animation, animationClip);
+    else
+        node->BindExtension(animationClip);
 }
 
 bool AnimationPlayableGraphExtensions_InternalCreateAnimationOutput(const HPlayableGraph* graph,

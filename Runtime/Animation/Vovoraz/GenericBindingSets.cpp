@@ -1,18 +1,26 @@
 #include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <new>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
+#include "Runtime/Animation/Vovoraz/ControllerConstant.h"
+#include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Animation/Vovoraz/GenericBinding.h"
+#include "Runtime/Animation/Vovoraz/ValueArray.h"
+#include "Runtime/Interfaces/ScriptFieldBinding.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Crc32.h"
+#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace vovoraz
 {
@@ -168,8 +176,52 @@ OrderKey OrderKeyOf(const AnimationSetValue& v, bool constant, uint32_t position
     return key;
 }
 
-// A value's identity packed into words: path and attribute, class and script, custom type and kind (an
-// enumeration and a float curve of one binding are one value).
+// The managed class of a script asset, null when the scripting layer names none (or is absent).
+void* ScriptClassOf(int32_t script)
+{
+    const ScriptFieldBindingServices* services = GetScriptFieldBindingServices();
+    return services != nullptr && services->scriptClass != nullptr ? services->scriptClass(script) : nullptr;
+}
+
+// Scripts merge by managed class (two script assets of one class animate the same fields): each script
+// stands for the first script met of its class. One build's table; scripts without a class stand for
+// themselves.
+class ScriptIdentities
+{
+public:
+    // Kept out of the merge loop: most bindings name no script.
+    int32_t Of(int32_t script) { return script == 0 ? 0 : Lookup(script); }
+
+private:
+    [[gnu::noinline]] int32_t Lookup(int32_t script)
+    {
+        for (const Entry& entry : m_Entries) // a set names few scripts
+            if (entry.script == script)
+                return entry.identity;
+        void* scriptClass = ScriptClassOf(script);
+        int32_t identity = script;
+        if (scriptClass != nullptr)
+            for (const Entry& entry : m_Entries)
+                if (entry.scriptClass == scriptClass)
+                {
+                    identity = entry.identity;
+                    break;
+                }
+        m_Entries.push_back(Entry{script, identity, scriptClass});
+        return identity;
+    }
+
+    struct Entry
+    {
+        int32_t script;
+        int32_t identity;
+        void* scriptClass;
+    };
+    std::vector<Entry> m_Entries;
+};
+
+// A value's identity packed into words: path and attribute, class and script (the script standing for
+// its class), custom type and kind (an enumeration and a float curve of one binding are one value).
 struct IdentityKey
 {
     uint64_t pathAttribute = 0;
@@ -182,11 +234,11 @@ struct IdentityKey
     }
 };
 
-IdentityKey IdentityOf(const AnimationSetValue& v)
+IdentityKey IdentityOf(const AnimationSetValue& v, int32_t scriptIdentity)
 {
     IdentityKey key;
     key.pathAttribute = uint64_t(v.path) << 32 | v.attribute;
-    key.typeScript = uint64_t(uint32_t(v.typeID)) << 32 | uint32_t(v.script);
+    key.typeScript = uint64_t(uint32_t(v.typeID)) << 32 | uint32_t(scriptIdentity);
     const AnimationSetValueKind kind = v.kind == kSetValueInt ? kSetValueFloat : v.kind;
     key.rest = uint32_t(v.customType) << 8 | uint32_t(kind);
     return key;
@@ -212,6 +264,7 @@ uint64_t IdentityHash(const IdentityKey& k)
 struct FoundValue
 {
     AnimationSetValue value;
+    const GenericBinding* binding = nullptr; // in the first clip holding it
     ValueState state = ValueState::kUnclassified;
     uint32_t constantForm = 0;
     uint32_t lastClip = UINT32_MAX; // the last clip that placed it (clips are merged in order)
@@ -225,21 +278,97 @@ struct Placement
     AnimationSetClipValue entry;
 };
 
+// The scratch of one build: the merge's table, values, identities and places; the candidates of the
+// constant detection; the order keys and the two permutations.
+struct SetScratch
+{
+    std::vector<int32_t> slots;
+    std::vector<FoundValue> found;
+    std::vector<IdentityKey> keys;
+    std::vector<Placement> placements;
+    std::vector<std::pair<uint32_t, int64_t>> candidates; // merged value, curve count after it
+    std::vector<OrderKey> orderKeys;
+    std::vector<uint32_t> order, rank;
+
+    // Emptied for the next build; arrays grown past a large set's size are given back.
+    void Clear()
+    {
+        ClearKeeping(slots);
+        ClearKeeping(found);
+        ClearKeeping(keys);
+        ClearKeeping(placements);
+        ClearKeeping(candidates);
+        ClearKeeping(orderKeys);
+        ClearKeeping(order);
+        ClearKeeping(rank);
+    }
+
+private:
+    template <class T>
+    static void ClearKeeping(std::vector<T>& array)
+    {
+        static constexpr size_t kKeptEntries = 1u << 15;
+        if (array.capacity() > kKeptEntries)
+            std::vector<T>().swap(array);
+        else
+            array.clear();
+    }
+};
+
+// The scratch kept between builds (the controllers rebuild their sets whenever their clips change, so
+// a build then allocates no scratch of its own). One build at a time holds it; a build meeting it in use
+// (another thread's) takes scratch of its own.
+struct SharedSetScratch
+{
+    SetScratch scratch;
+    std::atomic<bool> inUse{false};
+};
+RuntimeStatic<SharedSetScratch> s_SetScratch(kMemAnimation, "Animation", "AnimationSetScratch");
+
+class ScratchLease
+{
+public:
+    ScratchLease() : m_Shared(s_SetScratch.Get())
+    {
+        if (m_Shared != nullptr && m_Shared->inUse.exchange(true, std::memory_order_acquire))
+            m_Shared = nullptr;
+    }
+    ~ScratchLease()
+    {
+        if (m_Shared == nullptr)
+            return;
+        m_Shared->scratch.Clear();
+        m_Shared->inUse.store(false, std::memory_order_release);
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    SetScratch& Get() { return m_Shared != nullptr ? m_Shared->scratch : m_Own; }
+
+private:
+    SharedSetScratch* m_Shared;
+    SetScratch m_Own;
+};
+
 // The values of the clips' bindings, each identity once in the order first met (an open-addressing
 // table of positions over the identities), and each clip's first place of each value it holds.
 class ValueMerger
 {
 public:
-    explicit ValueMerger(size_t bindings)
+    ValueMerger(SetScratch& scratch, size_t bindings)
+        : m_Slots(scratch.slots), m_Found(scratch.found), m_Keys(scratch.keys),
+          m_Placements(scratch.placements)
     {
         m_Slots.assign(64, -1);
         m_Placements.reserve(bindings);
     }
     // The value's entry, made at its first meeting. The table stays at most half full, so it stays
     // small (it grows with the distinct values, not with the bindings) and its probes short.
-    size_t Find(const AnimationSetValue& value)
+    size_t Find(const GenericBinding& binding)
     {
-        const IdentityKey key = IdentityOf(value);
+        // The script first: its lookup (rare) then stays apart from the value and key built below.
+        const int32_t script = IsTransformBinding(binding) ? 0 : m_Scripts.Of(binding.script.GetInstanceID());
+        const AnimationSetValue value = ValueOf(binding);
+        const IdentityKey key = IdentityOf(value, script);
         const size_t mask = m_Slots.size() - 1;
         for (size_t slot = size_t(IdentityHash(key)) & mask;; slot = (slot + 1) & mask)
         {
@@ -247,7 +376,7 @@ public:
             if (at < 0)
             {
                 m_Slots[slot] = int32_t(m_Found.size());
-                m_Found.push_back(FoundValue{value});
+                m_Found.push_back(FoundValue{value, &binding});
                 m_Keys.push_back(key);
                 if (m_Found.size() * 2 > m_Slots.size())
                     Grow();
@@ -283,11 +412,263 @@ private:
         }
     }
 
-    std::vector<int32_t> m_Slots;
-    std::vector<FoundValue> m_Found;
-    std::vector<IdentityKey> m_Keys; // beside m_Found, what the probes compare
-    std::vector<Placement> m_Placements;
+    std::vector<int32_t>& m_Slots;
+    std::vector<FoundValue>& m_Found;
+    std::vector<IdentityKey>& m_Keys; // beside m_Found, what the probes compare
+    std::vector<Placement>& m_Placements;
+    ScriptIdentities m_Scripts;
 };
+
+// A scratch array on the stack while it takes less than 2000 bytes, else from the temporary allocator.
+template <class T>
+class ScratchArray
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    explicit ScratchArray(size_t count)
+    {
+        if (count * sizeof(T) < sizeof(m_Stack))
+            m_Data = reinterpret_cast<T*>(m_Stack);
+        else if (m_Heap.resize_uninitialized(count))
+            m_Data = m_Heap.data();
+        if (m_Data != nullptr)
+            std::fill_n(m_Data, count, T{});
+    }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+    bool IsValid() const { return m_Data != nullptr; }
+    T& operator[](size_t i) { return m_Data[i]; }
+
+private:
+    alignas(16) unsigned char m_Stack[2000];
+    dynamic_array<T> m_Heap{kMemTempAlloc};
+    T* m_Data = nullptr;
+};
+
+template <class T>
+bool AllocateArray(memory::RuntimeBaseAllocator& allocator, size_t count, T*& out)
+{
+    out = nullptr;
+    if (count == 0)
+        return true;
+    out = static_cast<T*>(allocator.Allocate(sizeof(T) * count, alignof(T)));
+    return out != nullptr;
+}
+
+uint32_t ValueTypeOf(AnimationSetValueKind kind)
+{
+    switch (kind)
+    {
+        case kSetValuePosition:
+            return kPositionValueType;
+        case kSetValueRotation:
+            return kQuaternionValueType;
+        case kSetValueScale:
+            return kScaleValueType;
+        case kSetValueObjectReference:
+        case kSetValueInt:
+            return kIntParameterType;
+        default:
+            return kFloatParameterType;
+    }
+}
+
+// The value array constant of the clip set: floats, enumerations, object references, transforms.
+bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet,
+                       memory::RuntimeBaseAllocator& allocator)
+{
+    // Other transform attributes and muscles have no value, so no entry.
+    const uint32_t count =
+        set.m_FloatCount + set.m_IntCount + set.m_PositionCount + set.m_RotationCount + set.m_ScaleCount;
+    ValueArrayConstant* constant = CreateValueArrayConstant(kFloatParameterType, count, allocator);
+    if (constant == nullptr)
+        return false;
+    clipSet.m_Values = constant;
+    ValueConstant* entries = constant->m_ValueArray.Get();
+    uint32_t at = 0;
+    auto add = [&](AnimationSetValueKind kind, auto&& accept)
+    {
+        for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+        {
+            const AnimationSetValue& value = set.m_Values[v];
+            if (value.kind != kind || value.valueIndex < 0 || !accept(value))
+                continue;
+            const uint32_t type = ValueTypeOf(kind);
+            const bool transform =
+                type == kPositionValueType || type == kQuaternionValueType || type == kScaleValueType;
+            entries[at].m_ID = transform ? value.path : value.attribute;
+            entries[at].m_Type = type;
+            entries[at].m_Index = uint32_t(value.valueIndex);
+            ++at;
+        }
+    };
+    auto any = [](const AnimationSetValue&) { return true; };
+    add(kSetValueFloat, any);
+    add(kSetValueInt, any);
+    add(kSetValueObjectReference, any);
+    // The transforms in value order, whatever their kind.
+    for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+    {
+        const AnimationSetValue& value = set.m_Values[v];
+        if (value.valueIndex < 0 || (value.kind != kSetValuePosition && value.kind != kSetValueRotation &&
+                                     value.kind != kSetValueScale))
+            continue;
+        entries[at].m_ID = value.path;
+        entries[at].m_Type = ValueTypeOf(value.kind);
+        entries[at].m_Index = uint32_t(value.valueIndex);
+        ++at;
+    }
+    return true;
+}
+
+// Every clip's entry arrays: -1 everywhere (flags and rotation orders 0), then each clip's first curve of
+// each value it holds, from the places the merge kept (one per clip and value).
+bool FillClipEntries(AnimationSetBindings& set, ControllerClipSet& clipSet,
+                     const std::vector<Placement>& placements, const uint32_t* rank,
+                     memory::RuntimeBaseAllocator& allocator)
+{
+    const uint32_t sizes[kControllerClipArrays] = {
+        set.m_PositionCount, set.m_RotationCount, set.m_RotationCount, set.m_RotationCount,
+        set.m_ScaleCount,    set.m_FloatCount,    set.m_IntCount,      set.m_IntCount};
+    for (uint32_t c = 0; c < clipSet.m_ClipCount; ++c)
+    {
+        ControllerClipEntry& entry = clipSet.m_Clips[c];
+        if (entry.m_Clip == nullptr)
+            continue;
+        for (uint32_t a = 0; a < kControllerClipArrays; ++a)
+        {
+            int16_t* array = nullptr;
+            if (!AllocateArray(allocator, sizes[a], array))
+                return false;
+            entry.m_Arrays[a] = array;
+            const bool zero = a == kClipArrayRotationOrders || a == kClipArrayReferenceFlags;
+            std::fill_n(array, sizes[a], int16_t(zero ? 0 : -1));
+        }
+    }
+    for (const Placement& placement : placements)
+    {
+        const AnimationSetValue& value = set.m_Values[rank[placement.value]];
+        const AnimationSetClipValue& where = placement.entry;
+        ControllerClipEntry& entry = clipSet.m_Clips[placement.clip];
+        if (where.index < 0 || value.valueIndex < 0 || entry.m_Clip == nullptr)
+            continue;
+        if (where.index > INT16_MAX)
+        {
+            set.m_ClipIndexOverflow = true;
+            continue;
+        }
+        const int16_t index = int16_t(where.index);
+        const uint32_t slot = uint32_t(value.valueIndex);
+        auto at = [&](AnimationSetClipArray array) -> int16_t&
+        { return static_cast<int16_t*>(entry.m_Arrays[array])[slot]; };
+        switch (value.kind)
+        {
+            case kSetValuePosition:
+                at(kClipArrayPositions) = index;
+                break;
+            case kSetValueRotation:
+                if (where.euler != 0)
+                {
+                    at(kClipArrayEulers) = index;
+                    at(kClipArrayRotationOrders) = int16_t(where.rotationOrder);
+                }
+                else
+                    at(kClipArrayQuaternions) = index;
+                break;
+            case kSetValueScale:
+                at(kClipArrayScales) = index;
+                break;
+            case kSetValueObjectReference:
+                at(kClipArrayValues) = index;
+                at(kClipArrayReferenceFlags) = 1;
+                break;
+            case kSetValueInt:
+                at(kClipArrayValues) = index;
+                break;
+            case kSetValueFloat:
+                at(kClipArrayFloats) = index;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+// The per-kind binding arrays, the transform list, the constants and the clip set.
+bool FillControllerForm(AnimationSetBindings& set, const std::vector<FoundValue>& found,
+                        const std::vector<Placement>& placements, const uint32_t* order, const uint32_t* rank,
+                        AnimationClip* const* clips, size_t count, memory::RuntimeBaseAllocator& allocator)
+{
+    uint32_t references = 0, constants = 0;
+    for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+    {
+        references += set.m_Values[v].kind == kSetValueObjectReference ? 1 : 0;
+        if (set.m_Values[v].constant && IsTransformValue(set.m_Values[v]))
+            constants += TransformAttributeCurveCount(found[order[v]].binding->attribute);
+    }
+    if (!AllocateArray(allocator, set.m_FloatCount, set.m_FloatBindings) ||
+        !AllocateArray(allocator, set.m_EnumerationCount, set.m_IntBindings) ||
+        !AllocateArray(allocator, references, set.m_ObjectReferenceBindings) ||
+        !AllocateArray(allocator, set.m_TransformCount, set.m_TransformBindings) ||
+        !AllocateArray(allocator, constants, set.m_ConstantValues))
+        return false;
+    uint32_t transforms = 0;
+    for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+    {
+        const AnimationSetValue& value = set.m_Values[v];
+        const GenericBinding& binding = *found[order[v]].binding;
+        if (IsTransformValue(value))
+        {
+            set.m_TransformBindings[transforms++] =
+                AnimationSetTransformBinding{value.path, binding.attribute};
+            if (value.constant)
+            {
+                const uint32_t n = TransformAttributeCurveCount(binding.attribute);
+                std::copy(value.constantValues, value.constantValues + n,
+                          set.m_ConstantValues + set.m_ConstantValueCount);
+                set.m_ConstantValueCount += n;
+            }
+            continue;
+        }
+        switch (value.kind)
+        {
+            case kSetValueFloat:
+                new (&set.m_FloatBindings[set.m_FloatBindingCount++]) GenericBinding(binding);
+                break;
+            case kSetValueInt:
+                new (&set.m_IntBindings[set.m_IntBindingCount++]) GenericBinding(binding);
+                break;
+            case kSetValueObjectReference:
+                new (&set.m_ObjectReferenceBindings[set.m_ObjectReferenceBindingCount++])
+                    GenericBinding(binding);
+                break;
+            default:
+                break;
+        }
+    }
+    if (count == 0)
+        return true;
+    set.m_ClipSet = CreateControllerClipSet(uint32_t(count), allocator);
+    if (set.m_ClipSet == nullptr || !FillClipSetValues(set, *set.m_ClipSet, allocator))
+        return false;
+    ControllerClipSet& clipSet = *set.m_ClipSet;
+    clipSet.m_Words[kClipSetGravityWeightWord] = set.m_GravityWeightIndex;
+    clipSet.m_Words[kClipSetFourWord] = set.m_ClipSetWord;
+    clipSet.m_Words[kClipSetFlagsWord] = int32_t(set.m_Flags);
+    for (size_t c = 0; c < count; ++c)
+    {
+        ControllerClipEntry& entry = clipSet.m_Clips[c];
+        if (clips[c] == nullptr || clips[c]->GetMuscleClipPointer() == nullptr)
+            continue;
+        entry.m_Clip = clips[c]->GetMuscleClipPointer();
+        entry.m_Word0 = set.m_ClipCurveCounts[c];
+        // The clip's own word: how many objects its object-reference keys name.
+        entry.m_Word1 = uint32_t(clips[c]->GetClipBindingConstant().pptrCurveMapping.size());
+    }
+    return FillClipEntries(set, clipSet, placements, rank, allocator);
+}
 } // namespace
 
 uint32_t TransformAttributeCurveCount(uint32_t attribute)
@@ -308,11 +689,31 @@ uint32_t TransformAttributeCurveCount(uint32_t attribute)
 AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, size_t count,
                                                  memory::RuntimeBaseAllocator& allocator)
 {
+    // Per clip: its compiled constant, its binding list and where its constant curves start.
+    ScratchArray<const ClipMuscleConstant*> clipConstants(count);
+    ScratchArray<const dynamic_array<GenericBinding>*> clipBindings(count);
+    ScratchArray<int64_t> constantStarts(count);
+    if (!clipConstants.IsValid() || !clipBindings.IsValid() || !constantStarts.IsValid())
+    {
+        ErrorString("Animation set: no memory for its bindings");
+        return nullptr;
+    }
     size_t total = 0;
     for (size_t c = 0; c < count; ++c)
-        if (clips[c] != nullptr && clips[c]->GetMuscleClipPointer() != nullptr)
-            total += clips[c]->GetClipBindingConstant().genericBindings.size();
-    ValueMerger merger(total);
+    {
+        if (clips[c] == nullptr || clips[c]->GetMuscleClipPointer() == nullptr)
+            continue;
+        clipConstants[c] = clips[c]->GetMuscleClipPointer();
+        clipBindings[c] = &clips[c]->GetClipBindingConstant().genericBindings;
+        const Clip* stores = clipConstants[c]->m_Clip.Get();
+        constantStarts[c] =
+            stores != nullptr ? int64_t(stores->m_StreamedClip.curveCount) + stores->m_DenseClip.m_CurveCount
+                              : 0;
+        total += clipBindings[c]->size();
+    }
+    ScratchLease lease;
+    SetScratch& scratch = lease.Get();
+    ValueMerger merger(scratch, total);
     // Each clip's curves up to its last binding that is animated whatever the later clips hold, and its
     // later bindings that are constant so far (their final state decides): the clip's range of them.
     struct ClipCurves
@@ -320,26 +721,30 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         int64_t animatedEnd = 0;
         size_t firstCandidate = 0, endCandidate = 0;
     };
-    std::vector<ClipCurves> clipCurves(count);
-    std::vector<std::pair<uint32_t, int64_t>> candidates; // merged value, curve count after it
+    ScratchArray<ClipCurves> clipCurves(count);
+    std::vector<std::pair<uint32_t, int64_t>>& candidates = scratch.candidates;
+    if (!clipCurves.IsValid())
+    {
+        ErrorString("Animation set: no memory for its bindings");
+        return nullptr;
+    }
     uint32_t flags = 0;
     for (size_t c = 0; c < count; ++c)
     {
-        if (clips[c] == nullptr || clips[c]->GetMuscleClipPointer() == nullptr)
+        if (clipConstants[c] == nullptr)
             continue;
-        const ClipMuscleConstant& clipConstant = *clips[c]->GetMuscleClipPointer();
+        const ClipMuscleConstant& clipConstant = *clipConstants[c];
         if (ClipHasMotionCurves(clipConstant) || ClipHasRootCurves(clipConstant))
             flags |= kAnimationSetRootMotion;
-        const auto& bindings = clips[c]->GetClipBindingConstant().genericBindings;
         ClipCurves& curveCount = clipCurves[c];
         curveCount.firstCandidate = candidates.size();
         int64_t index = 0;
-        for (const GenericBinding& binding : bindings)
+        for (const GenericBinding& binding : *clipBindings[c])
         {
-            const size_t at = merger.Find(ValueOf(binding));
+            const size_t at = merger.Find(binding);
             FoundValue& merged = merger.Found()[at];
             const uint32_t curves = BindingValueCount(binding);
-            if (IsTransformBinding(binding) && curves <= 4)
+            if (IsTransformBinding(binding) && curves <= 4 && index >= constantStarts[c])
                 MergeConstant(merged.state, merged.constantForm, merged.value,
                               ConstantValuesOf(*clips[c], index, curves), curves,
                               ConstantForm(binding, curves));
@@ -366,12 +771,16 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
     }
 
     const std::vector<FoundValue>& found = merger.Found();
-    std::vector<OrderKey> keys(found.size());
+    std::vector<OrderKey>& keys = scratch.orderKeys;
+    std::vector<uint32_t>& order = scratch.order;
+    std::vector<uint32_t>& rank = scratch.rank;
+    keys.resize(found.size());
+    order.resize(found.size());
+    rank.resize(found.size());
     for (size_t v = 0; v < keys.size(); ++v)
         keys[v] = OrderKeyOf(found[v].value, found[v].state == ValueState::kConstant, uint32_t(v));
     std::sort(keys.begin(), keys.end());
     // order[i]: the found value at place i of the set; rank[v]: the place of found value v.
-    std::vector<uint32_t> order(found.size()), rank(found.size());
     for (size_t v = 0; v < keys.size(); ++v)
     {
         order[v] = uint32_t(keys[v].words[2]);
@@ -402,12 +811,12 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         for (size_t c = 0; c < count; ++c)
         {
             int64_t needed = clipCurves[c].animatedEnd;
-            if (clips[c] != nullptr && clips[c]->GetMuscleClipPointer() != nullptr)
+            if (clipConstants[c] != nullptr)
             {
                 for (size_t k = clipCurves[c].firstCandidate; k < clipCurves[c].endCandidate; ++k)
                     if (found[candidates[k].first].state == ValueState::kAnimated)
                         needed = std::max(needed, candidates[k].second);
-                for (int32_t humanoid : clips[c]->GetMuscleClipPointer()->m_IndexArray)
+                for (int32_t humanoid : clipConstants[c]->m_IndexArray)
                     needed = std::max<int64_t>(needed, int64_t(humanoid) + 1);
             }
             set->m_ClipCurveCounts[c] = uint32_t(std::min<int64_t>(needed, UINT32_MAX));
@@ -417,12 +826,10 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
     {
         set->m_Values = static_cast<AnimationSetValue*>(
             allocator.Allocate(sizeof(AnimationSetValue) * found.size(), alignof(AnimationSetValue)));
-        set->m_ClipValues =
-            count == 0
-                ? nullptr
-                : static_cast<AnimationSetClipValue*>(allocator.Allocate(
-                      sizeof(AnimationSetClipValue) * found.size() * count, alignof(AnimationSetClipValue)));
-        if (set->m_Values == nullptr || (count != 0 && set->m_ClipValues == nullptr))
+        const std::vector<Placement>& placements = merger.Placements();
+        const bool placed = AllocateArray(allocator, found.size() + 1, set->m_ClipPlaceStarts) &&
+                            AllocateArray(allocator, placements.size(), set->m_ClipPlaces);
+        if (set->m_Values == nullptr || !placed)
         {
             ErrorString("Animation set: no memory for its bindings");
             DestroyAnimationSetBindings(set, allocator);
@@ -469,11 +876,36 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
             }
         }
         set->m_IntCount += references;
-        std::uninitialized_fill_n(set->m_ClipValues, found.size() * count, AnimationSetClipValue());
-        for (const Placement& placement : merger.Placements())
-            set->m_ClipValues[size_t(rank[placement.value]) * count + placement.clip] = placement.entry;
+        // The places by value (counted, then dealt out); the merge met the clips in order, so each
+        // value's places stay in clip order.
+        uint32_t* starts = set->m_ClipPlaceStarts;
+        std::fill_n(starts, found.size() + 1, 0u);
+        for (const Placement& placement : placements)
+            ++starts[rank[placement.value] + 1];
+        for (size_t v = 0; v < found.size(); ++v)
+            starts[v + 1] += starts[v];
+        for (const Placement& placement : placements)
+        {
+            uint32_t& next = starts[rank[placement.value]];
+            set->m_ClipPlaces[next++] = AnimationSetClipPlace{placement.clip, placement.entry};
+        }
+        // Dealing moved each start to the next value's: shift them back.
+        for (size_t v = found.size(); v > 0; --v)
+            starts[v] = starts[v - 1];
+        starts[0] = 0;
         set->m_GravityWeightIndex = FindGravityWeight(set->m_Values, found.size());
     }
+    if (!FillControllerForm(*set, found, merger.Placements(), order.data(), rank.data(), clips, count,
+                            allocator))
+    {
+        ErrorString("Animation set: no memory for its bindings");
+        DestroyAnimationSetBindings(set, allocator);
+        return nullptr;
+    }
+    if (set->m_ClipIndexOverflow)
+        WarningString(
+            "Animation set: a clip holds more curves than its binding arrays can index; the values past "
+            "them stay unbound there");
     return set;
 }
 
@@ -481,7 +913,9 @@ AnimationSetBindings* CreateAnimationSetBindingsFromClipRefs(const dynamic_array
                                                              memory::RuntimeBaseAllocator& allocator)
 {
     const size_t count = clips.size();
-    std::vector<AnimationClip*> resolved(count, nullptr);
+    dynamic_array<AnimationClip*> resolved{kMemTempAlloc};
+    if (!resolved.resize(count, nullptr))
+        return nullptr;
     for (size_t c = 0; c < count; ++c)
     {
         Object* object = PPtr<Object>::FromInstanceID(clips[c].GetInstanceID()).Get();
@@ -496,10 +930,25 @@ void DestroyAnimationSetBindings(AnimationSetBindings* bindings, memory::Runtime
 {
     if (bindings == nullptr)
         return;
+    // Bindings hold nothing that needs destroying: their storage is freed as it stands.
+    static_assert(std::is_trivially_destructible_v<GenericBinding>);
+    if (bindings->m_FloatBindings != nullptr)
+        allocator.Deallocate(bindings->m_FloatBindings);
+    if (bindings->m_ObjectReferenceBindings != nullptr)
+        allocator.Deallocate(bindings->m_ObjectReferenceBindings);
+    if (bindings->m_IntBindings != nullptr)
+        allocator.Deallocate(bindings->m_IntBindings);
+    if (bindings->m_TransformBindings != nullptr)
+        allocator.Deallocate(bindings->m_TransformBindings);
+    if (bindings->m_ConstantValues != nullptr)
+        allocator.Deallocate(bindings->m_ConstantValues);
+    DestroyControllerClipSet(bindings->m_ClipSet, allocator);
     if (bindings->m_ClipCurveCounts != nullptr)
         allocator.Deallocate(bindings->m_ClipCurveCounts);
-    if (bindings->m_ClipValues != nullptr)
-        allocator.Deallocate(bindings->m_ClipValues);
+    if (bindings->m_ClipPlaceStarts != nullptr)
+        allocator.Deallocate(bindings->m_ClipPlaceStarts);
+    if (bindings->m_ClipPlaces != nullptr)
+        allocator.Deallocate(bindings->m_ClipPlaces);
     if (bindings->m_Values != nullptr)
         allocator.Deallocate(bindings->m_Values);
     allocator.Deallocate(bindings);

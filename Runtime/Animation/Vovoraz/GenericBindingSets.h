@@ -11,6 +11,17 @@
 // custom type, path hash, script and attribute. Each value then gets its kind and an index among the
 // values of that kind: enumerations and object references share the int values, enumerations first;
 // muscle curves and transform attributes other than position, rotation and scale get none.
+//
+// Two bindings are one value when path, attribute (Euler angles counting as a rotation), class, custom
+// type (except between rotations), object-reference flag and script agree; two script assets of one
+// managed class count as one script (the scripting layer names the class; without it the instance IDs
+// must be equal).
+//
+// Beside the value list the record keeps the form the controller's evaluation reads: the distinct
+// bindings of each kind (floats, enumerations, object references), the transforms' path and attribute,
+// the constant transforms' values, and the clip set: per clip its curve indices for the values of each
+// kind (16-bit, -1 where the clip does not hold the value) and a value array constant of the set's
+// values.
 // Ownership: the record and its arrays come from the allocator given and go back with
 // DestroyAnimationSetBindings. Threads: made and read by one thread.
 
@@ -26,6 +37,7 @@ class AnimationClip;
 
 namespace vovoraz
 {
+struct ControllerClipSet;
 
 enum AnimationSetValueKind : uint8_t
 {
@@ -56,6 +68,37 @@ struct AnimationSetValue
     float constantValues[4] = {};
 };
 
+// A transform binding as the set lists it.
+struct AnimationSetTransformBinding
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0;
+};
+
+// The arrays of a clip set entry (ControllerClipEntry::m_Arrays), each of 16-bit values: the clip's first
+// curve of each position, quaternion, Euler rotation and scale, the rotation order of each rotation, the
+// first curve of each float and int value (enumerations and object references), and per int value 1 for
+// an object reference. A curve index is -1 where the clip does not hold the value.
+enum AnimationSetClipArray : uint32_t
+{
+    kClipArrayPositions = 0,
+    kClipArrayQuaternions = 1,
+    kClipArrayEulers = 2,
+    kClipArrayRotationOrders = 3,
+    kClipArrayScales = 4,
+    kClipArrayFloats = 5,
+    kClipArrayValues = 6,
+    kClipArrayReferenceFlags = 7,
+};
+
+// The clip set's three words: the gravity weight index, the word kept at 4, the flags.
+enum : uint32_t
+{
+    kClipSetGravityWeightWord = 0,
+    kClipSetFourWord = 1,
+    kClipSetFlagsWord = 2,
+};
+
 // Where one clip holds one value.
 struct AnimationSetClipValue
 {
@@ -63,6 +106,16 @@ struct AnimationSetClipValue
     uint8_t euler = 0;  // a rotation stored as Euler angles (degrees)
     uint8_t rotationOrder = 0;
 };
+
+// One clip's place of one value.
+struct AnimationSetClipPlace
+{
+    uint32_t clip = 0;
+    AnimationSetClipValue where;
+};
+
+// The place of a value absent from a clip.
+inline constexpr AnimationSetClipValue kAnimationSetAbsent{};
 
 } // namespace vovoraz
 
@@ -72,7 +125,10 @@ struct AnimationSetBindings
     uint32_t m_ClipCount = 0;
     uint32_t m_ValueCount = 0;
     vovoraz::AnimationSetValue* m_Values = nullptr;
-    vovoraz::AnimationSetClipValue* m_ClipValues = nullptr; // value-major: [value * m_ClipCount + clip]
+    // Per value the clips that hold it, in clip order: value v's are m_ClipPlaces[m_ClipPlaceStarts[v]] up
+    // to m_ClipPlaces[m_ClipPlaceStarts[v + 1]] (only the clips that hold a value take room).
+    uint32_t* m_ClipPlaceStarts = nullptr; // m_ValueCount + 1 of them
+    vovoraz::AnimationSetClipPlace* m_ClipPlaces = nullptr;
     // Among the float values (in value order), the one whose attribute is the hash of "GravityWeight";
     // -1 when no clip animates it.
     int32_t m_GravityWeightIndex = -1;
@@ -94,9 +150,43 @@ struct AnimationSetBindings
     // humanoid curve index); 0 for a clip without a constant.
     uint32_t* m_ClipCurveCounts = nullptr;
 
+    // The distinct bindings of each kind in value order, as the first clip holding each has it.
+    uint32_t m_FloatBindingCount = 0;
+    GenericBinding* m_FloatBindings = nullptr;
+    uint32_t m_IntBindingCount = 0; // the enumerations
+    GenericBinding* m_IntBindings = nullptr;
+    uint32_t m_ObjectReferenceBindingCount = 0;
+    GenericBinding* m_ObjectReferenceBindings = nullptr;
+    // m_TransformCount of them, in value order.
+    vovoraz::AnimationSetTransformBinding* m_TransformBindings = nullptr;
+    // The 3 or 4 values of each constant transform binding, in value order.
+    uint32_t m_ConstantValueCount = 0;
+    float* m_ConstantValues = nullptr;
+    // One entry per clip (see AnimationSetClipArray); its value array constant lists the floats (type 1),
+    // the enumerations then the object references (type 3, one run of indices), then the transforms
+    // (types 6, 7 and 8), each named by its attribute (a transform by its path hash). Null without clips.
+    vovoraz::ControllerClipSet* m_ClipSet = nullptr;
+    // A clip's curve index past what the 16-bit arrays hold (that clip's value stays -1 in them).
+    bool m_ClipIndexOverflow = false;
+
+    // Where the clip holds the value (index -1 when it does not).
     const vovoraz::AnimationSetClipValue& At(uint32_t value, uint32_t clip) const
     {
-        return m_ClipValues[size_t(value) * m_ClipCount + clip];
+        if (m_ClipPlaceStarts == nullptr || value >= m_ValueCount)
+            return vovoraz::kAnimationSetAbsent;
+        const vovoraz::AnimationSetClipPlace* first = m_ClipPlaces + m_ClipPlaceStarts[value];
+        const vovoraz::AnimationSetClipPlace* last = m_ClipPlaces + m_ClipPlaceStarts[value + 1];
+        while (first < last) // by clip, ascending
+        {
+            const vovoraz::AnimationSetClipPlace* middle = first + (last - first) / 2;
+            if (middle->clip < clip)
+                first = middle + 1;
+            else
+                last = middle;
+        }
+        return first != m_ClipPlaces + m_ClipPlaceStarts[value + 1] && first->clip == clip
+                   ? first->where
+                   : vovoraz::kAnimationSetAbsent;
     }
 };
 

@@ -6,14 +6,23 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableExtensions.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Bindings/AnimatedPropertyEvaluator.h"
+#include "Runtime/Animation/Bindings/AnimationModule.h"
 #include "Runtime/Animation/Vovoraz/CurveRecords.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace evaluatorfixture
 {
@@ -88,7 +97,93 @@ protected:
     {
         return static_cast<Driven*>(ObjectNewApiStub(scripting::ManagedClassOf<Driven>::Get()));
     }
+    // A clip of two float curves: "speed" from 0 at time 0 to 10 at time 1, "visible" one key of 1.
+    AnimationClip* NewSpeedClip()
+    {
+        auto* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
+            nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+        if (clip == nullptr)
+            return nullptr;
+        Track(clip);
+        FloatCurve* speed = AddCurveRecord(clip->GetFloatCurves());
+        if (speed == nullptr)
+            return nullptr;
+        speed->attribute = "speed";
+        AnimationCurveAddKey(speed->curve, CurveKeyInit(0.0f, 0.0f));
+        AnimationCurveAddKey(speed->curve, CurveKeyInit(1.0f, 10.0f));
+        FloatCurve* visible = AddCurveRecord(clip->GetFloatCurves());
+        if (visible == nullptr)
+            return nullptr;
+        visible->attribute = "visible";
+        AnimationCurveAddKey(visible->curve, CurveKeyInit(0.0f, 1.0f));
+        return clip;
+    }
 };
+
+// Registers a module for one test and puts the previous one back.
+struct ScopedAnimationModule
+{
+    explicit ScopedAnimationModule(IAnimation* module) : previous(GetIAnimation()) { SetIAnimation(module); }
+    ~ScopedAnimationModule() { SetIAnimation(previous); }
+    IAnimation* previous;
+};
+
+TEST_F(AnimatedPropertyEvaluatorTest, TheModulesPlayableExtensionIsTheClipsEvaluator)
+{
+    AnimationClip* clip = NewSpeedClip();
+    ASSERT_NE(clip, nullptr);
+    Driven* object = NewDriven();
+    ASSERT_NE(object, nullptr);
+    IAnimation& module = GetAnimationModule();
+    EXPECT_EQ(module.CreatePlayableExtension(nullptr, object), nullptr) << "no clip, no extension";
+    void* extension = module.CreatePlayableExtension(clip, object);
+    ASSERT_NE(extension, nullptr);
+    module.PreparePlayableExtension(extension, 0.5f, object);
+    EXPECT_NEAR(object->speed, 5.0f, 1e-4f);
+    EXPECT_TRUE(object->visible);
+    module.PreparePlayableExtension(nullptr, 1.0f, object); // nothing
+    EXPECT_NEAR(object->speed, 5.0f, 1e-4f);
+    module.ReleasePlayableExtension(extension);
+    EXPECT_EQ(extension, nullptr);
+    module.ReleasePlayableExtension(extension); // an empty slot stays empty
+    EXPECT_EQ(extension, nullptr);
+}
+
+// Through a graph: the node's prepare pass writes its behaviour's fields at the node's local time, and
+// the node's destruction frees the evaluator (the label check of the fixture sees a leak otherwise).
+TEST_F(AnimatedPropertyEvaluatorTest, AScriptPlayablesExtensionDrivesItsBehaviourEachFrame)
+{
+    namespace mp = RazezAraruz::Playables;
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    AnimationClip* clip = NewSpeedClip();
+    ASSERT_NE(clip, nullptr);
+    ScopedAnimationModule registered(&GetAnimationModule());
+    mp::PlayableGraph graph = mp::PlayableGraph::Create(scripting::StringNew("driven"));
+    PlayableGraph* native = reinterpret_cast<const HPlayableGraph*>(&graph)->Resolve();
+    ASSERT_NE(native, nullptr);
+    auto scripted = mp::ScriptPlayable<Driven>::Create(graph, 0);
+    Playable* node = reinterpret_cast<const HPlayable*>(&scripted.m_Handle)->Resolve();
+    ASSERT_NE(node, nullptr);
+    node->BindExtension(clip);
+    ASSERT_NE(node->GetExtension(), nullptr);
+    mp::ScriptPlayableOutput output = mp::ScriptPlayableOutput::Create(graph, scripting::StringNew("out"));
+    mp::PlayableOutputExtensions::SetSourcePlayable(output, scripted);
+    Driven* behaviour = scripted.GetBehaviour();
+    ASSERT_NE(behaviour, nullptr);
+    // Each frame's prepare pass sees the node's time after that frame's delta: 0.25, 0.5, 0.75 on the
+    // curve's flat-tangent ease (10 (3t^2 - 2t^3)).
+    const float expected[] = {1.5625f, 5.0f, 8.4375f};
+    for (float speed : expected)
+    {
+        native->Evaluate(0.25, 0, 0);
+        EXPECT_NEAR(behaviour->speed, speed, 1e-4f);
+        EXPECT_TRUE(behaviour->visible);
+    }
+    native->DestroyPlayable(*reinterpret_cast<const HPlayable*>(&scripted.m_Handle));
+    native->DestroyPendingPlayables();
+    graph.Destroy();
+    DestroyDirectorManager();
+}
 
 TEST_F(AnimatedPropertyEvaluatorTest, PathsBindToTheFieldsTheyName)
 {

@@ -25,6 +25,7 @@
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Animation/Vovoraz/GenericBinding.h"
+#include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+#include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 using namespace vovoraz;
@@ -986,5 +988,56 @@ TEST_F(AnimationPlayablesTest, MaskedLayersCarryRootMotionThroughTheRootMotionBo
         m_Constant.m_Avatar = nullptr;
         DestroyAvatarConstant(avatar, m_Allocator);
     }
+}
+// A clip whose curves pass what the 16-bit clip arrays index: the set keeps every place (At answers it)
+// but leaves the values past INT16_MAX unbound in the clip's arrays, with one warning; the binding
+// constant, which evaluates through those arrays, refuses the clip naming it.
+TEST_F(AnimationPlayablesTest, CurveIndicesPastTheClipArraysAreRefusedNotWrapped)
+{
+    ClipMuscleConstant compiled; // marks the clip compiled; float bindings read nothing from it
+    auto* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
+        nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+    ASSERT_NE(clip, nullptr);
+    clip->SetMuscleClip(&compiled, 1);
+    constexpr uint32_t kCurves = 40000;
+    auto& bindings = clip->GetClipBindingConstant().genericBindings;
+    for (uint32_t k = 0; k < kCurves; ++k)
+    {
+        GenericBinding binding;
+        binding.path = 1;
+        binding.attribute = k + 1; // the float values' order is the attributes' order
+        binding.typeID = 23;
+        bindings.push_back(binding);
+    }
+    memory::HeapAllocator allocator(kMemAnimation);
+    {
+        LogCapture capture;
+        ::AnimationSetBindings* set = CreateAnimationSetBindings(&clip, 1, allocator);
+        ASSERT_NE(set, nullptr);
+        EXPECT_TRUE(set->m_ClipIndexOverflow);
+        EXPECT_EQ(capture.Count("more curves than its binding arrays can index"), 1u);
+        ASSERT_EQ(set->m_FloatCount, kCurves);
+        const auto* floats =
+            static_cast<const int16_t*>(set->m_ClipSet->m_Clips[0].m_Arrays[kClipArrayFloats]);
+        ASSERT_NE(floats, nullptr);
+        const uint32_t checked[] = {0, 100, 32767, 32768, kCurves - 1};
+        for (uint32_t k : checked)
+        {
+            uint32_t value = 0;
+            while (value < set->m_ValueCount && set->m_Values[value].attribute != k + 1)
+                ++value;
+            ASSERT_LT(value, set->m_ValueCount) << k;
+            EXPECT_EQ(set->At(value, 0).index, int32_t(k)) << k;
+            EXPECT_EQ(floats[set->m_Values[value].valueIndex], k <= 32767 ? int16_t(k) : int16_t(-1)) << k;
+        }
+        DestroyAnimationSetBindings(set, allocator);
+    }
+    {
+        LogCapture capture;
+        AnimationSetBindingConstant constant;
+        EXPECT_FALSE(constant.Build(&clip, 1));
+        EXPECT_EQ(capture.Count("clip 0 has more values than a binding can index"), 1u);
+    }
+    clip->SetMuscleClip(nullptr, 0);
 }
 } // namespace

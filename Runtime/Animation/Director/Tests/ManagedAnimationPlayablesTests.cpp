@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayables.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableExtensions.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
@@ -17,14 +19,31 @@
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Vovoraz/CurveRecords.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
+
+namespace animatedfixture
+{
+struct Driven : RazezAraruz::Playables::PlayableBehaviour
+{
+    SCRIPTING_OBJECT(Driven, RazezAraruz::Playables::PlayableBehaviour)
+    float speed;
+};
+} // namespace animatedfixture
+
+SCRIPTING_CLASS(animatedfixture::Driven, "AnimatedFixture", "Driven", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(speed);
+}
 
 namespace
 {
@@ -370,5 +389,51 @@ TEST_F(ManagedAnimationPlayablesTest, TheScriptPlayablesNullValueAndTheAnimatedP
     EXPECT_EQ(ExceptionClassName(CatchManaged(
                   [&] { typed::AnimationPlayableExtensions::SetAnimatedProperties(mixer, nullptr); })),
               "");
+}
+// On a script playable the clip's float curves drive the behaviour's fields each frame; a null clip
+// stops that, and an animation playable keeps the clip instead (no extension).
+TEST_F(ManagedAnimationPlayablesTest, AnimatedPropertiesDriveAScriptPlayablesBehaviour)
+{
+    namespace mp = RazezAraruz::Playables;
+    auto* clip = static_cast<::AnimationClip*>(NewObjectOfType(::AnimationClip::GetClassRuntimeType()));
+    ASSERT_NE(clip, nullptr);
+    DestroyAtTearDown(clip->GetInstanceID());
+    FloatCurve* speed = AddCurveRecord(clip->GetFloatCurves());
+    ASSERT_NE(speed, nullptr);
+    speed->attribute = "speed";
+    AnimationCurveAddKey(speed->curve, CurveKeyInit(0.0f, 4.0f)); // one key: 4 at every time
+    auto* wrapper = static_cast<RazezAraruz::AnimationClip*>(ManagedObjectForNative(clip));
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_NE(GetIAnimation(), nullptr) << "the animation module runs in the engine tests";
+
+    auto scripted = mp::ScriptPlayable<animatedfixture::Driven>::Create(m_Graph, 0);
+    ::Playable* node = Node<::Playable>(scripted.GetHandle());
+    ASSERT_NE(node, nullptr);
+    mp::ScriptPlayableOutput output = mp::ScriptPlayableOutput::Create(m_Graph, scripting::StringNew("out"));
+    mp::PlayableOutputExtensions::SetSourcePlayable(output, scripted);
+    animatedfixture::Driven* behaviour = scripted.GetBehaviour();
+    ASSERT_NE(behaviour, nullptr);
+
+    ASSERT_EQ(ExceptionClassName(CatchManaged(
+                  [&] {
+                      typed::AnimationPlayableExtensions::SetAnimatedProperties(
+                          mp::Playable{scripted.m_Handle}, wrapper);
+                  })),
+              "");
+    EXPECT_NE(node->GetExtension(), nullptr);
+    behaviour->speed = 0.0f;
+    m_Native.Resolve()->Evaluate(0.25, 0, 0);
+    EXPECT_EQ(behaviour->speed, 4.0f);
+
+    typed::AnimationPlayableExtensions::SetAnimatedProperties(mp::Playable{scripted.m_Handle}, nullptr);
+    EXPECT_EQ(node->GetExtension(), nullptr) << "a null clip releases the extension";
+    behaviour->speed = 0.0f;
+    m_Native.Resolve()->Evaluate(0.25, 0, 0);
+    EXPECT_EQ(behaviour->speed, 0.0f);
+
+    typed::AnimationMixerPlayable mixer = typed::AnimationMixerPlayable::Create(m_Graph, 1, false);
+    typed::AnimationPlayableExtensions::SetAnimatedProperties(mixer, wrapper);
+    EXPECT_EQ(Node<::Playable>(mixer.GetHandle())->GetExtension(), nullptr)
+        << "an animation playable keeps the clip";
 }
 } // namespace

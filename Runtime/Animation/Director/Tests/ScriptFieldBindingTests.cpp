@@ -12,10 +12,12 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Bindings/GenericPropertyBinder.h"
 #include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/GenericBinding.h"
 #include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Interfaces/ScriptFieldBinding.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -285,5 +287,68 @@ TEST_F(ScriptFieldBindingTest, AnEnumerationFieldCompilesAsADiscreteCurve)
     SetFloatValue(bound, 0.0f);
     EXPECT_FALSE(behaviour->GetEnabled());
     EXPECT_TRUE(other->GetEnabled());
+}
+// Script bindings merge by the scripts' managed class: two script assets of one class animate the same
+// fields, so clips naming one or the other make one value; a script of another class stays apart. Without
+// the scripting layer's class lookup only equal instance IDs merge.
+TEST_F(ScriptFieldBindingTest, SetBindingsMergeScriptsOfOneClass)
+{
+    MonoScript* first = CreateMonoScriptForClass(scripting::ManagedClassOf<AnimatedScript>::Get());
+    MonoScript* second = CreateMonoScriptForClass(scripting::ManagedClassOf<AnimatedScript>::Get());
+    MonoScript* other = CreateMonoScriptForClass(scripting::ManagedClassOf<OtherScript>::Get());
+    ASSERT_TRUE(first != nullptr && second != nullptr && other != nullptr);
+    Track(first);
+    Track(second);
+    Track(other);
+    ASSERT_NE(first->GetInstanceID(), second->GetInstanceID());
+    vovoraz::ClipMuscleConstant compiled; // marks the clips compiled; float bindings read nothing of it
+    const auto speed = [](const MonoScript* script)
+    {
+        GenericBinding b;
+        b.path = 1;
+        b.attribute = Hash("speed");
+        b.typeID = kScriptClassID;
+        b.script.SetInstanceID(script->GetInstanceID());
+        return b;
+    };
+    auto* a = static_cast<AnimationClip*>(NewObjectOfType(AnimationClip::GetClassRuntimeType()));
+    auto* b = static_cast<AnimationClip*>(NewObjectOfType(AnimationClip::GetClassRuntimeType()));
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    a->SetMuscleClip(&compiled, 1);
+    b->SetMuscleClip(&compiled, 1);
+    a->GetClipBindingConstant().genericBindings = {speed(first)};
+    b->GetClipBindingConstant().genericBindings = {speed(other), speed(second)};
+    AnimationClip* clips[] = {a, b};
+    const ScriptFieldBindingServices* services = GetScriptFieldBindingServices();
+    ASSERT_NE(services, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool withServices;
+        uint32_t values;
+    };
+    const Case cases[] = {{"by class", true, 2}, {"by instance ID", false, 3}};
+    vovoraz::memory::HeapAllocator allocator(kMemAnimation);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetScriptFieldBindingServices(c.withServices ? services : nullptr);
+        AnimationSetBindings* set = vovoraz::CreateAnimationSetBindings(clips, 2, allocator);
+        SetScriptFieldBindingServices(services);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->m_ValueCount, c.values);
+        // The first script's value: in A at 0 and, merged by class, in B at 1.
+        for (uint32_t v = 0; v < set->m_ValueCount; ++v)
+        {
+            if (set->m_Values[v].script != first->GetInstanceID())
+                continue;
+            EXPECT_EQ(set->At(v, 0).index, 0);
+            EXPECT_EQ(set->At(v, 1).index, c.withServices ? 1 : -1);
+        }
+        ASSERT_EQ(set->m_FloatBindingCount, c.values);
+        vovoraz::DestroyAnimationSetBindings(set, allocator);
+    }
+    a->SetMuscleClip(nullptr, 0);
+    b->SetMuscleClip(nullptr, 0);
 }
 } // namespace

@@ -17,6 +17,7 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/ClipSampling.h"
+#include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Animation/Vovoraz/GenericBinding.h"
 #include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
@@ -464,6 +465,28 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMatchValuesAcrossClipsAndForms)
         EXPECT_EQ(set->At(v, 1).euler, 0u);
     }
     EXPECT_EQ(rotations, 1);
+    // The clip set: A holds the rotation as Euler angles (with its order), B as a quaternion; the
+    // reference that does not resolve keeps an empty entry.
+    ASSERT_NE(set->m_ClipSet, nullptr);
+    ASSERT_EQ(set->m_RotationCount, 1u);
+    const struct
+    {
+        int16_t quaternion, euler;
+    } rotationCurves[] = {{-1, 3}, {3, -1}};
+    for (uint32_t c = 0; c < 2; ++c)
+    {
+        const ControllerClipEntry& entry = set->m_ClipSet->m_Clips[c];
+        EXPECT_EQ(static_cast<const int16_t*>(entry.m_Arrays[kClipArrayQuaternions])[0],
+                  rotationCurves[c].quaternion)
+            << c;
+        EXPECT_EQ(static_cast<const int16_t*>(entry.m_Arrays[kClipArrayEulers])[0], rotationCurves[c].euler)
+            << c;
+        EXPECT_EQ(static_cast<const int16_t*>(entry.m_Arrays[kClipArrayRotationOrders])[0],
+                  c == 0 ? int16_t(a->GetClipBindingConstant().genericBindings[1].customType) : int16_t(0))
+            << c;
+    }
+    EXPECT_EQ(set->m_ClipSet->m_Clips[2].m_Clip, nullptr);
+    EXPECT_EQ(set->m_ClipSet->m_Clips[2].m_Arrays[kClipArrayPositions], nullptr);
     DestroyAnimationSetBindings(set, allocator);
 }
 
@@ -569,6 +592,13 @@ TEST_F(MuscleClipGenerationTest, SetBindingsFindTheGravityWeightAmongTheFloats)
         ::AnimationSetBindings* set = CreateAnimationSetBindings(c.clips.data(), c.clips.size(), allocator);
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(set->m_GravityWeightIndex, c.gravity) << c.clips.size();
+        if (c.clips.empty())
+            EXPECT_EQ(set->m_ClipSet, nullptr) << "no clips, no clip set";
+        else
+        {
+            ASSERT_NE(set->m_ClipSet, nullptr);
+            EXPECT_EQ(set->m_ClipSet->m_Words[kClipSetGravityWeightWord], c.gravity) << c.clips.size();
+        }
         if (c.gravity >= 0)
         {
             int32_t floats = 0;
@@ -651,6 +681,21 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMarkTransformValuesEveryClipHoldsAsO
             }
         }
         EXPECT_EQ(seen, 2) << c.what;
+        // The constant values in value order: the position's 3, then the rotation's 4 (the first clip's
+        // quaternion).
+        std::vector<float> constantValues;
+        if (c.positionConstant)
+            constantValues.insert(constantValues.end(), {0.5f, 1.0f, 2.0f});
+        if (c.rotationConstant)
+            constantValues.insert(constantValues.end(), {0.0f, 0.0f, 0.0f, 1.0f});
+        ASSERT_EQ(set->m_ConstantValueCount, constantValues.size()) << c.what;
+        for (size_t i = 0; i < constantValues.size(); ++i)
+            EXPECT_EQ(set->m_ConstantValues[i], constantValues[i]) << c.what << " " << i;
+        ASSERT_EQ(set->m_TransformCount, 2u);
+        EXPECT_EQ(set->m_TransformBindings[0].attribute, c.positionConstant && !c.rotationConstant
+                                                             ? uint32_t(kBindTransformRotation)
+                                                             : uint32_t(kBindTransformPosition))
+            << c.what << ": animated before constant";
         DestroyAnimationSetBindings(set, allocator);
     }
 }
@@ -816,6 +861,80 @@ TEST_F(MuscleClipGenerationTest, SetBindingsClassifyIntValuesInOneOrderAndCountE
     EXPECT_EQ(set->m_ClipCurveCounts[0], 5u);
     EXPECT_EQ(set->m_ClipCurveCounts[1], 0u) << "a missing clip";
     EXPECT_EQ(set->m_ClipCurveCounts[2], 10u) << "past the humanoid curve 9";
+
+    // The controller's form: the bindings of each kind in value order, the transform list, and per clip
+    // its 16-bit curve indices of each kind.
+    ASSERT_EQ(set->m_FloatBindingCount, 1u);
+    EXPECT_EQ(set->m_FloatBindings[0].path, 13u);
+    ASSERT_EQ(set->m_IntBindingCount, 2u);
+    EXPECT_EQ(set->m_IntBindings[0].path, 16u);
+    EXPECT_EQ(set->m_IntBindings[1].path, 12u);
+    ASSERT_EQ(set->m_ObjectReferenceBindingCount, 2u);
+    EXPECT_EQ(set->m_ObjectReferenceBindings[0].path, 11u);
+    EXPECT_EQ(set->m_ObjectReferenceBindings[1].path, 17u);
+    EXPECT_EQ(set->m_ObjectReferenceBindings[1].typeID, 114);
+    ASSERT_NE(set->m_TransformBindings, nullptr);
+    EXPECT_EQ(set->m_TransformBindings[0].path, 15u);
+    EXPECT_EQ(set->m_TransformBindings[0].attribute, 7u);
+    EXPECT_EQ(set->m_ConstantValueCount, 0u);
+    const ControllerClipSet* clipSet = set->m_ClipSet;
+    ASSERT_NE(clipSet, nullptr);
+    ASSERT_EQ(clipSet->m_ClipCount, 3u);
+    EXPECT_EQ(clipSet->m_Words[kClipSetGravityWeightWord], -1);
+    EXPECT_EQ(clipSet->m_Words[kClipSetFourWord], 4);
+    EXPECT_EQ(clipSet->m_Words[kClipSetFlagsWord], int32_t(kAnimationSetRootMotion));
+    struct ClipExpected
+    {
+        const ClipMuscleConstant* clip;
+        uint32_t curveCount;
+        int16_t floats[1], values[4], referenceFlags[4];
+    };
+    // values: the enumerations 16 and 12, then the object references 11 and 17
+    const ClipExpected perClip[] = {{&first, 5, {2}, {-1, 1, 0, -1}, {0, 0, 1, 0}},
+                                    {nullptr, 0, {}, {}, {}},
+                                    {&second, 10, {2}, {0, -1, -1, 1}, {0, 0, 0, 1}}};
+    for (uint32_t c = 0; c < 3; ++c)
+    {
+        SCOPED_TRACE(c);
+        const ControllerClipEntry& entry = clipSet->m_Clips[c];
+        EXPECT_EQ(entry.m_Clip, perClip[c].clip);
+        EXPECT_EQ(entry.m_Word0, perClip[c].curveCount);
+        if (perClip[c].clip == nullptr)
+        {
+            for (void* array : entry.m_Arrays)
+                EXPECT_EQ(array, nullptr) << "a missing clip keeps an empty entry";
+            continue;
+        }
+        const auto* floats = static_cast<const int16_t*>(entry.m_Arrays[kClipArrayFloats]);
+        const auto* values = static_cast<const int16_t*>(entry.m_Arrays[kClipArrayValues]);
+        const auto* flags = static_cast<const int16_t*>(entry.m_Arrays[kClipArrayReferenceFlags]);
+        ASSERT_TRUE(floats != nullptr && values != nullptr && flags != nullptr);
+        EXPECT_EQ(floats[0], perClip[c].floats[0]);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(values[i], perClip[c].values[i]) << i;
+            EXPECT_EQ(flags[i], perClip[c].referenceFlags[i]) << i;
+        }
+        EXPECT_EQ(entry.m_Arrays[kClipArrayPositions], nullptr) << "no positions in the set";
+    }
+    // The value array constant: the float, the enumerations, then the object references, by attribute.
+    ASSERT_NE(clipSet->m_Values, nullptr);
+    const struct
+    {
+        uint32_t id, type, index;
+    } constants[] = {{103, kFloatParameterType, 0},
+                     {104, kIntParameterType, 0},
+                     {102, kIntParameterType, 1},
+                     {101, kIntParameterType, 2},
+                     {105, kIntParameterType, 3}};
+    ASSERT_EQ(clipSet->m_Values->m_Count, std::size(constants));
+    for (uint32_t i = 0; i < std::size(constants); ++i)
+    {
+        const ValueConstant& value = clipSet->m_Values->m_ValueArray[i];
+        EXPECT_EQ(value.m_ID, constants[i].id) << i;
+        EXPECT_EQ(value.m_Type, constants[i].type) << i;
+        EXPECT_EQ(value.m_Index, constants[i].index) << i;
+    }
     DestroyAnimationSetBindings(set, allocator);
 
     set = CreateAnimationSetBindings(clips, 1, allocator);
