@@ -33,6 +33,12 @@
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleTrailGeometry.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -1101,9 +1107,12 @@ public:
         const int buffer =
             sheet.Find(FastPropertyNameFromString("durez_ParticleInstanceData"), ShaderPropertyKind::Buffer);
         instanceBuffers.push_back(buffer >= 0);
+        // The draws come between the instanced set-up and the plain one.
+        setUpKeywords.push_back(GetImmediateDrawPassRecord().keywords);
     }
     std::vector<float> baseInstances;
     std::vector<bool> instanceBuffers;
+    std::vector<ShaderKeywordSet> setUpKeywords;
 };
 
 class ParticleInstancingTest : public ParticleMeshSetTest
@@ -1275,6 +1284,62 @@ TEST_F(ParticleInstancingTest, EachMeshDrawsItsInstancesFromItsFirstRecord)
     data.data.instanceBuffer = renderer->GetInstanceBuffer().id;
     data.data.particleCount = 0;
     EXPECT_EQ(DrawInstancedMeshParticles(*device, node, data, nullptr, ParticleInstancedPass()), 0u);
+}
+
+// The instanced draw sets the loop's pass up again with the loop's keywords and "INSTANCING_ON",
+// then with the loop's keywords alone; the pass source takes the loop's set-up without
+// "INSTANCING_ON".
+TEST_F(ParticleInstancingTest, TheInstancedSetUpKeepsTheLoopsKeywords)
+{
+    // The memory device makes no programs of the empty sub-programs: their errors are kept here.
+    LogCapture capture;
+    ParticleSystemRenderer* renderer = Instanced(4, 1);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(EnsureParticleInstanceBuffer(renderer->GetInstanceBuffer(), *device, 4, 56));
+    auto* shader = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
+    DestroyAtTearDown(shader->GetInstanceID());
+    SerializedSubShader subShader;
+    SerializedPass serializedPass;
+    serializedPass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
+    serializedPass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
+    serializedPass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
+    subShader.m_Passes.push_back(serializedPass);
+    shader->GetParsedForm()->m_SubShaders.push_back(subShader);
+    shader->AwakeFromLoad(kAwakeFromCode);
+    ASSERT_NE(shader->GetCompiledForm(), nullptr);
+    Material* material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+    ASSERT_NE(material, nullptr);
+    DestroyAtTearDown(material->GetInstanceID());
+    const int32_t fog = ShaderKeywordGetOrCreate("FOG_LINEAR");
+    ASSERT_GE(fog, 0);
+
+    ParticleInstancedPass pass;
+    pass.pass = shader->GetCompiledForm()->subShaders[0]->passes[0];
+    ShaderKeywordSetEnable(pass.keywords, fog);
+    ParticleRenderNodeData data;
+    data.renderMode = uint32_t(ParticleRenderMode::kMesh);
+    data.data.particleCount = 4;
+    data.data.instanceBuffer = renderer->GetInstanceBuffer().id;
+    data.data.meshSet.instanced = 1;
+    data.data.meshSet.meshCount = 1;
+    data.data.meshSet.meshes[0].instanceCount = 4;
+    RenderNode node;
+    node.renderer = renderer;
+    node.customData = &data;
+    const uint64_t setUps = GetImmediateDrawPassRecord().setUpCount;
+    EXPECT_EQ(DrawInstancedMeshParticles(*device, node, data, &material->EnsureSharedData(), pass), 1u);
+    EXPECT_EQ(GetImmediateDrawPassRecord().setUpCount, setUps + 2);
+    ASSERT_EQ(device->setUpKeywords.size(), 1u);
+    EXPECT_TRUE(ShaderKeywordSetIsEnabled(device->setUpKeywords[0], fog));
+    EXPECT_TRUE(ShaderKeywordSetIsEnabled(device->setUpKeywords[0], kShaderKeywordInstancingOn));
+    const ShaderKeywordSet after = GetImmediateDrawPassRecord().keywords;
+    EXPECT_TRUE(ShaderKeywordSetIsEnabled(after, fog));
+    EXPECT_FALSE(ShaderKeywordSetIsEnabled(after, kShaderKeywordInstancingOn));
+    EXPECT_EQ(GetImmediateDrawPassRecord().pass, pass.pass);
+    // The next batch's source is the loop's plain set-up.
+    const ParticleInstancedPass source = ParticleInstancedPassSource();
+    EXPECT_EQ(source.pass, pass.pass);
+    EXPECT_TRUE(ShaderKeywordSetEqual(source.keywords, pass.keywords));
 }
 } // namespace
 
