@@ -17,6 +17,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -1139,6 +1140,23 @@ protected:
         SetGfxDevice(nullptr);
         device.reset();
     }
+    // A shader of one pass with empty vertex and fragment programs; with `instancing` the pass has
+    // an instancing variant.
+    Shader* NewPassShader(bool instancing)
+    {
+        auto* shader = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
+        DestroyAtTearDown(shader->GetInstanceID());
+        SerializedSubShader subShader;
+        SerializedPass serializedPass;
+        serializedPass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
+        serializedPass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
+        serializedPass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
+        serializedPass.m_HasInstancingVariant = instancing;
+        subShader.m_Passes.push_back(serializedPass);
+        shader->GetParsedForm()->m_SubShaders.push_back(subShader);
+        shader->AwakeFromLoad(kAwakeFromCode);
+        return shader;
+    }
     ParticleSystemRenderer* Instanced(uint32_t particles, uint32_t meshes)
     {
         ParticleSystemRenderer* renderer = NewMeshSystem(particles, 24, 36);
@@ -1286,6 +1304,65 @@ TEST_F(ParticleInstancingTest, EachMeshDrawsItsInstancesFromItsFirstRecord)
     EXPECT_EQ(DrawInstancedMeshParticles(*device, node, data, nullptr, ParticleInstancedPass()), 0u);
 }
 
+// Mesh particles are instanced only where the device draws instances, makes compute buffers and
+// lets vertex programs read them (a 3.2 driver under an ES 3.0-level device makes none; ES 3.1
+// may give the vertex stage no buffers), at ES 3.1 or later, for a material whose pass has an
+// instancing variant, with the renderer's switch on.
+TEST_F(ParticleInstancingTest, InstancingFollowsTheDevicesCapabilitiesAndTheMaterial)
+{
+    LogCapture capture;
+    ParticleSystemRenderer* renderer = Instanced(4, 1);
+    ASSERT_NE(renderer, nullptr);
+    Material* instancing = MaterialCreateWithShader(NewPassShader(true), kMaterialInternalHideFlags);
+    Material* plain = MaterialCreateWithShader(NewPassShader(false), kMaterialInternalHideFlags);
+    ASSERT_NE(instancing, nullptr);
+    ASSERT_NE(plain, nullptr);
+    DestroyAtTearDown(instancing->GetInstanceID());
+    DestroyAtTearDown(plain->GetInstanceID());
+    ASSERT_TRUE(renderer->SetMaterialCount(1));
+    ASSERT_TRUE(renderer->SetMaterialAt(PPtr<Material>(instancing), 0));
+
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    struct Case
+    {
+        const char* name;
+        GfxDeviceRenderer renderer;
+        bool instancing;
+        uint32_t shaderCaps;
+        int vertexBuffers, major, minor;
+        bool expected;
+    };
+    constexpr uint32_t kCompute = 0x4000;
+    const Case cases[] = {
+        {"ES 3.1 reading buffers in vertex programs", GfxDeviceRenderer::OpenGLES3, true, kCompute, 16, 3, 2, true},
+        {"ES 3.1 without vertex-stage buffers", GfxDeviceRenderer::OpenGLES3, true, kCompute, 0, 3, 1, false},
+        {"an ES 3.0-level device on a 3.2 driver", GfxDeviceRenderer::OpenGLES3, true, 0, 0, 3, 2, false},
+        {"ES 3.0 context", GfxDeviceRenderer::OpenGLES3, true, kCompute, 16, 3, 0, false},
+        {"ES 2.0", GfxDeviceRenderer::OpenGLES20, true, kCompute, 16, 2, 0, false},
+        {"no instanced draws", GfxDeviceRenderer::OpenGLES3, false, kCompute, 16, 3, 2, false},
+        {"Metal", GfxDeviceRenderer::Metal, true, kCompute, 31, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        caps.renderer = c.renderer;
+        caps.hasInstancing = c.instancing;
+        caps.shaderCaps = c.shaderCaps;
+        caps.maxVertexProgramBuffers = c.vertexBuffers;
+        caps.gles.majorVersion = c.major;
+        caps.gles.minorVersion = c.minor;
+        EXPECT_EQ(ParticleRendererCanInstance(*renderer), c.expected) << c.name;
+    }
+    // Where the device can, the material and the switch decide.
+    renderer->SetEnableGPUInstancing(false);
+    EXPECT_FALSE(ParticleRendererCanInstance(*renderer)) << "the switch off";
+    renderer->SetEnableGPUInstancing(true);
+    EXPECT_TRUE(ParticleRendererCanInstance(*renderer));
+    ASSERT_TRUE(renderer->SetMaterialAt(PPtr<Material>(plain), 0));
+    EXPECT_FALSE(ParticleRendererCanInstance(*renderer)) << "no instancing variant";
+    caps = saved;
+}
+
 // The instanced draw sets the loop's pass up again with the loop's keywords and "INSTANCING_ON",
 // then with the loop's keywords alone; the pass source takes the loop's set-up without
 // "INSTANCING_ON".
@@ -1296,16 +1373,7 @@ TEST_F(ParticleInstancingTest, TheInstancedSetUpKeepsTheLoopsKeywords)
     ParticleSystemRenderer* renderer = Instanced(4, 1);
     ASSERT_NE(renderer, nullptr);
     ASSERT_TRUE(EnsureParticleInstanceBuffer(renderer->GetInstanceBuffer(), *device, 4, 56));
-    auto* shader = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
-    DestroyAtTearDown(shader->GetInstanceID());
-    SerializedSubShader subShader;
-    SerializedPass serializedPass;
-    serializedPass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
-    serializedPass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
-    serializedPass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
-    subShader.m_Passes.push_back(serializedPass);
-    shader->GetParsedForm()->m_SubShaders.push_back(subShader);
-    shader->AwakeFromLoad(kAwakeFromCode);
+    Shader* shader = NewPassShader(false);
     ASSERT_NE(shader->GetCompiledForm(), nullptr);
     Material* material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
     ASSERT_NE(material, nullptr);
