@@ -644,8 +644,8 @@ void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time
         // A system whose renderer is in the scene but seen by no camera is culled at the end of its
         // update, as its renderer's becoming invisible would cull it; it leaves the list (the last
         // entry moves into this position, which is visited next).
-        if (renderer != nullptr && !s.culled && renderer->TakesPartInParticleCulling() && !renderer->IsVisible() &&
-            system.TryCull(time))
+        if (renderer != nullptr && !s.culled && renderer->TakesPartInParticleCulling() &&
+            !renderer->IsVisible() && system.TryCull(time))
         {
             renderer->OnParticleSystemUpdated(true);
             continue;

@@ -652,8 +652,8 @@ private:
 };
 
 // The device for a renderer (8, 11 or 17), at the level the renderer and the selected rendering
-// API give (ES 3.0 as GLESHostContextLevel makes it of the context), with the back buffer at the host screen's size (or the size set below); null, logged,
-// when Init fails.
+// API give (ES 3.0 as GLESHostContextLevel makes it of the context), with the back buffer at the host
+// screen's size (or the size set below); null, logged, when Init fails.
 GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer);
 // The level CreateGfxDeviceGLES uses: 17 gives 12, 8 gives 1, 11 gives the selected API value
 // minus 1 for values 2..5 and 4 otherwise; other renderers 0.

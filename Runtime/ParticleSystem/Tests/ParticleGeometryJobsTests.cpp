@@ -24,7 +24,6 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleRenderNodes.h"
@@ -40,6 +39,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -1335,7 +1335,8 @@ TEST_F(ParticleInstancingTest, InstancingFollowsTheDevicesCapabilitiesAndTheMate
     };
     constexpr uint32_t kCompute = 0x4000;
     const Case cases[] = {
-        {"ES 3.1 reading buffers in vertex programs", GfxDeviceRenderer::OpenGLES3, true, kCompute, 16, 3, 2, true},
+        {"ES 3.1 reading buffers in vertex programs", GfxDeviceRenderer::OpenGLES3, true, kCompute, 16, 3, 2,
+         true},
         {"ES 3.1 without vertex-stage buffers", GfxDeviceRenderer::OpenGLES3, true, kCompute, 0, 3, 1, false},
         {"an ES 3.0-level device on a 3.2 driver", GfxDeviceRenderer::OpenGLES3, true, 0, 0, 3, 2, false},
         {"ES 3.0 context", GfxDeviceRenderer::OpenGLES3, true, kCompute, 16, 3, 0, false},

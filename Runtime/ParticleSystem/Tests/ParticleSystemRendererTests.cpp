@@ -750,7 +750,8 @@ TEST_F(ParticleRendererTest, TheUpdatesEndCullsOnlyASystemUnseenInTheScene)
         ParticleSystem* system = nullptr;
         ParticleSystemRenderer* renderer = nullptr;
     };
-    auto play = [&](const char* name) {
+    auto play = [&](const char* name)
+    {
         Played p;
         GameObject* gameObject = NewGameObject(name);
         core::string error;
@@ -775,7 +776,8 @@ TEST_F(ParticleRendererTest, TheUpdatesEndCullsOnlyASystemUnseenInTheScene)
     ASSERT_NE(outside.renderer, nullptr);
     for (const Played* p : {&unseen, &seen, &outside, &unseenLast})
     {
-        ASSERT_TRUE(p->system->GetState().proceduralCapable) << "the defaults can be simulated in closed form";
+        ASSERT_TRUE(p->system->GetState().proceduralCapable)
+            << "the defaults can be simulated in closed form";
         ASSERT_GE(p->system->activeIndex, 0);
     }
     seen.renderer->BecameVisible();

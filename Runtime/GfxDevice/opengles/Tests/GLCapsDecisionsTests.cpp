@@ -245,7 +245,7 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
             EXPECT_EQ(g.maxVertexStorageBlocks, 24) << label;
         }
         else
-            EXPECT_EQ(g.maxVertexStorageBlocks, 0) << label;  // not asked without compute
+            EXPECT_EQ(g.maxVertexStorageBlocks, 0) << label; // not asked without compute
         const bool arrays = c.level != kGLContextLevelES20;
         EXPECT_EQ(g.maxTextureArraySlices, arrays ? 256 : 1) << label;
     }
@@ -258,10 +258,9 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
     EXPECT_EQ(noImages.shaderCaps & 0x8000, 0u);
     // ES 3.1 may give vertex shaders no storage blocks at all.
     EXPECT_EQ(noImages.maxVertexStorageBlocks, 0);
-    const GraphicsCapsGLES fewBlocks = Decide(kGLContextLevelES31, "", false, "Scripted GPU",
-                                              {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 8},
-                                               {GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, 4}},
-                                              0x10CEEB);
+    const GraphicsCapsGLES fewBlocks = Decide(
+        kGLContextLevelES31, "", false, "Scripted GPU",
+        {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 8}, {GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, 4}}, 0x10CEEB);
     EXPECT_EQ(fewBlocks.maxVertexStorageBlocks, 4);
 }
 

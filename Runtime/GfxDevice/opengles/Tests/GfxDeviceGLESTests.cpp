@@ -336,10 +336,14 @@ TEST(GfxDeviceGLESLevels, TheHostRaisesES30ToES31WhereTheContextReadsBuffersInVe
         GLContextLevel expected;
     };
     const Case cases[] = {
-        {kGLContextLevelES30, 3, 2, 16, kGLContextLevelES31}, {kGLContextLevelES30, 3, 1, 1, kGLContextLevelES31},
-        {kGLContextLevelES30, 4, 0, 8, kGLContextLevelES31},  {kGLContextLevelES30, 3, 1, 0, kGLContextLevelES30},
-        {kGLContextLevelES30, 3, 0, 16, kGLContextLevelES30}, {kGLContextLevelES30, 0, 0, 0, kGLContextLevelES30},
-        {kGLContextLevelES20, 3, 2, 16, kGLContextLevelES20}, {kGLContextLevelES31AEP, 3, 2, 0, kGLContextLevelES31AEP},
+        {kGLContextLevelES30, 3, 2, 16, kGLContextLevelES31},
+        {kGLContextLevelES30, 3, 1, 1, kGLContextLevelES31},
+        {kGLContextLevelES30, 4, 0, 8, kGLContextLevelES31},
+        {kGLContextLevelES30, 3, 1, 0, kGLContextLevelES30},
+        {kGLContextLevelES30, 3, 0, 16, kGLContextLevelES30},
+        {kGLContextLevelES30, 0, 0, 0, kGLContextLevelES30},
+        {kGLContextLevelES20, 3, 2, 16, kGLContextLevelES20},
+        {kGLContextLevelES31AEP, 3, 2, 0, kGLContextLevelES31AEP},
         {kGLContextLevelCore45, 4, 5, 16, kGLContextLevelCore45},
     };
     for (const Case& c : cases)
