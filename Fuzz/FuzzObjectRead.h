@@ -9,6 +9,8 @@
 
 #include "Fuzz/FuzzEntry.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -40,6 +42,22 @@ inline TypeTree* FuzzTypeTreeOf(Object* prototype)
     return tree;
 }
 
+// Deletes an object an input was read into. A component's stored owner may name a game object that
+// lives on between inputs (the renderers' shared identity-transform object, say), and the
+// component's consistency check then adds it to that object's list: it leaves the list first, so
+// no later input finds the deleted component there.
+inline void FuzzDeleteReadObject(Object* object)
+{
+    if (auto* component = dynamic_cast<Component*>(object))
+        if (GameObject* owner = component->GetGameObjectPtr())
+        {
+            const ptrdiff_t index = GameObjectFindComponentIndex(*owner, component);
+            if (index >= 0)
+                GameObjectRemoveComponentAt(*owner, size_t(index));
+        }
+    DeleteObjectInternal(object);
+}
+
 // One input of an object reader: its first byte is the mode of FuzzReadObject, the rest the stored
 // bytes. A fresh object from `make` reads them against `tree`, `use` exercises what was read, and the
 // object is deleted. An empty input does nothing.
@@ -51,5 +69,5 @@ void FuzzReadUseDelete(const uint8_t* data, size_t size, const TypeTree& tree, M
     auto* object = make();
     FuzzReadObject(*object, tree, data[0], data + 1, size - 1);
     use(*object);
-    DeleteObjectInternal(object);
+    FuzzDeleteReadObject(object);
 }

@@ -21,7 +21,10 @@
 // asks for (when that stays within the renderer's vertex budget), and its bounds are taken; a trail
 // records points at steps of a quarter second, drops the expired ones and builds its strip the same
 // way. The promises: the parameters clamped, no count wrapping, the strip written to its last byte
-// and not past it.
+// and not past it. With bit 5 as well the type-checked read takes an older stored form: a line
+// renderer whose world-space switch is stored under its former name "m_WorldSpace", or a version-1
+// trail renderer (its time, legacy widths and five colours, which the read turns into the curve and
+// gradient).
 //
 // LINE_GEOMETRY_SEED_DIR=DIR writes the seed corpus (lines made by the tests' shapes, and line and
 // trail renderers written by their own writers) into DIR and exits.
@@ -43,6 +46,8 @@
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 
 namespace
 {
@@ -67,6 +72,9 @@ constexpr uint64_t kMaxBuiltVertices = 1u << 16;
 
 TypeTree* g_LineRendererTree = nullptr;
 TypeTree* g_TrailRendererTree = nullptr;
+// The older stored forms: the line's tree with the former field name, the version-1 trail's.
+TypeTree* g_RenamedLineRendererTree = nullptr;
+TypeTree* g_Version1TrailRendererTree = nullptr;
 
 template <class T>
 T* NewRendererObject()
@@ -182,6 +190,71 @@ struct Version1Parameters
         transfer.Transfer(endColor, "m_EndColor");
     }
 };
+
+// The stored layout of a version-1 trail renderer: its time, the legacy widths and five colours
+// (either group may be missing), then its distance and destruction switch.
+struct Version1Trail
+{
+    float time = 2.0f;
+    float startWidth = 0.5f;
+    float endWidth = 2.0f;
+    LineStoredColor32 colors[5];
+    float minVertexDistance = 0.1f;
+    bool autodestruct = false;
+    bool storeWidths = true;
+    bool storeColors = true;
+
+    static const char* GetTypeString() { return "TrailRenderer"; }
+    struct ColorsField
+    {
+        LineStoredColor32* colors;
+        static const char* GetTypeString() { return "DeprecatedColors"; }
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            const char* names[5] = {"m_Color0", "m_Color1", "m_Color2", "m_Color3", "m_Color4"};
+            for (int i = 0; i < 5; ++i)
+                transfer.Transfer(colors[i], names[i]);
+        }
+    };
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(time, "m_Time");
+        if (storeWidths)
+        {
+            transfer.Transfer(startWidth, "m_StartWidth");
+            transfer.Transfer(endWidth, "m_EndWidth");
+        }
+        if (storeColors)
+        {
+            ColorsField field{colors};
+            transfer.Transfer(field, "m_Colors");
+        }
+        transfer.Transfer(minVertexDistance, "m_MinVertexDistance");
+        transfer.Transfer(autodestruct, "m_Autodestruct");
+    }
+};
+
+// The line renderer's current tree with its world-space switch under the former name.
+TypeTree* RenamedLineRendererTree(const TypeTree& current)
+{
+    TypeTree* tree = new TypeTree(current);
+    TypeTreeIterator field = TypeTreeRoot(*tree).FindChild("m_UseWorldSpace");
+    if (field.IsNull())
+        std::abort();
+    TypeTreeSetFieldName(*tree, field, "m_WorldSpace");
+    return tree;
+}
+
+TypeTree* Version1TrailRendererTree()
+{
+    Version1Trail layout;
+    TypeTree* tree = new TypeTree();
+    BuildTypeTreeOf(layout, "Base", *tree, 0);
+    return tree;
+}
 
 // Reads stored parameters into params (streamed, or type-checked against the version-1 layout).
 void ReadStoredParameters(const uint8_t* data, size_t size, bool version1, LineParameters& params)
@@ -306,6 +379,34 @@ void WriteSeeds(const char* folder)
         }
         DeleteObjectInternal(object);
     }
+    // The older forms, type-checked: a line written now, read under the former field name, and
+    // version-1 trails with both legacy groups and with neither.
+    LineRenderer* renamed = NewRendererObject<LineRenderer>();
+    renamed->Reset();
+    renamed->SetUseWorldSpace(false);
+    renamed->SetPositionCount(3);
+    const Vector3f bend[] = {{0, 0, 0}, {2, 1, 0}, {4, 0, 0}};
+    renamed->SetPositions(bend, 3);
+    {
+        dynamic_array<uint8_t> stored(kMemTempAlloc);
+        WriteObjectToMemory(*renamed, stored, 0);
+        std::vector<uint8_t> bytes = {1};
+        Append(bytes, stored.data(), stored.size());
+        FuzzWriteSeed(folder, index++, uint8_t(kFlagRenderer | kFlagVersion1), bytes);
+    }
+    DeleteObjectInternal(renamed);
+    for (bool legacy : {true, false})
+    {
+        Version1Trail layout;
+        layout.storeWidths = layout.storeColors = legacy;
+        for (int i = 0; i < 5; ++i)
+            layout.colors[i].rgba = 0xFF000000u | uint32_t(51 * i) | (uint32_t(255 - 51 * i) << 8);
+        dynamic_array<uint8_t> stored(kMemTempAlloc);
+        WriteValueToMemory(layout, stored);
+        std::vector<uint8_t> bytes = {1};
+        Append(bytes, stored.data(), stored.size());
+        FuzzWriteSeed(folder, index++, uint8_t(kFlagRenderer | kFlagTrail | kFlagVersion1), bytes);
+    }
 }
 } // namespace
 
@@ -316,6 +417,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     g_LineRendererTree = FuzzTypeTreeOf(NewRendererObject<LineRenderer>());
     g_TrailRendererTree = FuzzTypeTreeOf(NewRendererObject<TrailRenderer>());
+    g_RenamedLineRendererTree = RenamedLineRendererTree(*g_LineRendererTree);
+    g_Version1TrailRendererTree = Version1TrailRendererTree();
     FuzzWriteSeedsIfAsked("LINE_GEOMETRY_SEED_DIR", WriteSeeds);
     return 0;
 }
@@ -324,12 +427,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size >= 1 && (data[0] & kFlagRenderer) != 0)
     {
+        const bool older = (data[0] & kFlagVersion1) != 0;
         if ((data[0] & kFlagTrail) != 0)
-            FuzzReadUseDelete(data + 1, size - 1, *g_TrailRendererTree, NewRendererObject<TrailRenderer>,
-                              UseTrailRenderer);
+            FuzzReadUseDelete(data + 1, size - 1, older ? *g_Version1TrailRendererTree : *g_TrailRendererTree,
+                              NewRendererObject<TrailRenderer>, UseTrailRenderer);
         else
-            FuzzReadUseDelete(data + 1, size - 1, *g_LineRendererTree, NewRendererObject<LineRenderer>,
-                              UseLineRenderer);
+            FuzzReadUseDelete(data + 1, size - 1, older ? *g_RenamedLineRendererTree : *g_LineRendererTree,
+                              NewRendererObject<LineRenderer>, UseLineRenderer);
         return 0;
     }
     if (size < 1 + kHeaderBytes)

@@ -52,7 +52,12 @@ TEST_F(PlayerGraphicsDevice, WithoutBatchModeTheOpenGLESDeviceRendersTheFrames)
     ASSERT_TRUE(run.started) << run.error;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_TRUE(Has(run.out, "OPENGL LOG: Creating OpenGL ES ")) << run.out;
-    EXPECT_TRUE(Has(run.out, "; Context level  <OpenGL ES 3.0> ; Context handle ")) << run.out;
+    // The driver's own 3.2 runs the OpenGL ES 3 entry at ES 3.1 (its vertex shaders read storage
+    // buffers); a driver held to 3.0 at ES 3.0.
+    const bool ownVersion = std::getenv("MESA_GLES_VERSION_OVERRIDE") == nullptr;
+    EXPECT_TRUE(Has(run.out, ownVersion ? "; Context level  <OpenGL ES 3.1> ; Context handle "
+                                        : "; Context level  <OpenGL ES 3.0> ; Context handle "))
+        << run.out;
     EXPECT_TRUE(Has(run.out, "Renderer: ")) << run.out;
     EXPECT_TRUE(Has(run.out, "vantorel: graphics device renderer 11 (rendering API OpenGL ES 3), threading mode 0"))
         << run.out;

@@ -80,6 +80,9 @@ struct GraphicsCaps
     int maxRenderTextureSize = 128;
     int maxTextureArraySlices = 1;
     int maxRandomWrites = 0;
+    // Storage buffers a vertex program can read (0: vertex programs read none; compute buffers
+    // then reach vertex data only as vertex streams).
+    int maxVertexProgramBuffers = 0;
     bool hasAnisoFilter = false;
     bool hasMipLevelBias = true;  // a per-texture mip bias can be set
     bool hasMipMaxLevel = false;

@@ -837,9 +837,11 @@ bool ParticleRendererCanInstance(const ParticleSystemRenderer& renderer)
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasInstancing)
         return false;
-    // Instance data is read from a buffer in the vertex program: ES 3.1 and later, on a device
-    // that makes compute buffers (a 3.2 driver under an ES 3.0 context makes none).
-    if (caps.renderer == GfxDeviceRenderer::OpenGLES20 || (caps.shaderCaps & kShaderCapsCompute) == 0)
+    // Instance data is read from a compute buffer in the vertex program: a device that makes
+    // compute buffers (ES 3.1 and later; a 3.2 driver under an ES 3.0-level device makes none) and
+    // whose vertex programs can read them (ES 3.1 may allow none in that stage).
+    if (caps.renderer == GfxDeviceRenderer::OpenGLES20 || (caps.shaderCaps & kShaderCapsCompute) == 0 ||
+        caps.maxVertexProgramBuffers < 1)
         return false;
     if (caps.renderer == GfxDeviceRenderer::OpenGLES3 &&
         (caps.gles.majorVersion < 3 || (caps.gles.majorVersion == 3 && caps.gles.minorVersion < 1)))

@@ -266,8 +266,12 @@ void RestoreDrawState(GfxDevice& device, const RenderNode& node, const ParticleI
 
 ParticleInstancedPass ParticleInstancedPassSource()
 {
+    const ImmediateDrawPassRecord& record = GetImmediateDrawPassRecord();
     ParticleInstancedPass source;
-    source.pass = const_cast<ShaderScript::Pass*>(GetImmediateDrawPassRecord().pass);
+    source.pass = const_cast<ShaderScript::Pass*>(record.pass);
+    source.keywords = record.keywords;
+    // The loop's pass was its plain variant; a record of an instanced set-up keeps its keyword out.
+    ShaderKeywordSetDisable(source.keywords, kShaderKeywordInstancingOn);
     return source;
 }
 
@@ -285,7 +289,7 @@ uint32_t DrawInstancedMeshParticles(GfxDevice& device, const RenderNode& node, c
     int32_t channels = -1;
     if (pass.pass != nullptr && material != nullptr)
     {
-        ShaderKeywordSet keywords;
+        ShaderKeywordSet keywords = pass.keywords;
         ShaderKeywordSetEnable(keywords, kShaderKeywordInstancingOn);
         channels = MaterialApplyPassWithSharedData(device, *material, *pass.pass, keywords);
         RestoreDrawState(device, node, pass);
@@ -326,8 +330,8 @@ uint32_t DrawInstancedMeshParticles(GfxDevice& device, const RenderNode& node, c
     }
     if (pass.pass != nullptr && material != nullptr)
     {
-        ShaderKeywordSet plain;
-        MaterialApplyPassWithSharedData(device, *material, *pass.pass, plain);
+        ShaderKeywordSet keywords = pass.keywords;
+        MaterialApplyPassWithSharedData(device, *material, *pass.pass, keywords);
         RestoreDrawState(device, node, pass);
     }
     return draws;

@@ -11,6 +11,7 @@
 
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/ParticleSystem/ParticleGeometryTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -60,6 +61,9 @@ struct Pass;
 struct ParticleInstancedPass
 {
     ShaderScript::Pass* pass = nullptr;
+    // The keywords the loop set the pass up with: the instanced variant is chosen with these and
+    // "INSTANCING_ON", and the pass is set up again with these alone afterwards.
+    ShaderKeywordSet keywords;
     // Set again after each application of the pass: the mask's stencil state (null for none, with
     // its reference 1) and the node's own state.
     DeviceStencilState* stencil = nullptr;
@@ -68,7 +72,8 @@ struct ParticleInstancedPass
 };
 ParticleInstancedPass ParticleInstancedPassSource();
 // The instanced draw of a node's mesh particles: ends the upload of the frame's instance records,
-// applies the pass with "INSTANCING_ON" (then again without), and draws each cached mesh's first
+// applies the pass with the loop's keywords and "INSTANCING_ON" (then again with the loop's alone),
+// and draws each cached mesh's first
 // sub-mesh instanced, its first record given by "durez_BaseInstanceID" (the records before it +
 // 0.5), the buffer as "durez_ParticleInstanceData" beside the sheet shift and the mesh-colour flag.
 // Answers the draws made.

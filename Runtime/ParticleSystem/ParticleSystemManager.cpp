@@ -136,6 +136,15 @@ void StopEmittingFromStep(ParticleUpdateJob& job, ParticleStorage& storage)
     }
 }
 
+ParticleSystemRenderer* RendererOfSystem(const ParticleSystem& system)
+{
+    const GameObject* gameObject = system.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return nullptr;
+    return static_cast<ParticleSystemRenderer*>(
+        GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType()));
+}
+
 // The end of a system's update on the main thread, once its job has completed.
 void EndSystemUpdate(ParticleSystem& system)
 {
@@ -631,11 +640,19 @@ void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time
                 ParticleSystemRunStopAction(system);
             continue;
         }
+        ParticleSystemRenderer* renderer = RendererOfSystem(system);
+        // A system whose renderer is in the scene but seen by no camera is culled at the end of its
+        // update, as its renderer's becoming invisible would cull it; it leaves the list (the last
+        // entry moves into this position, which is visited next).
+        if (renderer != nullptr && !s.culled && renderer->TakesPartInParticleCulling() &&
+            !renderer->IsVisible() && system.TryCull(time))
+        {
+            renderer->OnParticleSystemUpdated(true);
+            continue;
+        }
         // The particles moved: the renderer's bounds follow them.
-        if (const GameObject* gameObject = system.GetGameObjectPtr())
-            if (auto* renderer = static_cast<ParticleSystemRenderer*>(
-                    GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType())))
-                renderer->OnParticleSystemUpdated(true);
+        if (renderer != nullptr)
+            renderer->OnParticleSystemUpdated(true);
         ++i;
     }
 }

@@ -578,6 +578,7 @@ int32_t PassApply(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey
             std::fill(out, out + kPassProgramSlotCount, nullptr);
     }
     g_ImmediateRecord.pass = &pass;
+    g_ImmediateRecord.keywords = keywords;
     g_ImmediateRecord.channels = channels;
     return channels;
 }

@@ -257,10 +257,12 @@ int32_t PassApply(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey
 // s, 1/s) with dt and the smooth dt each held within [0.005, 0.2]; the built-ins are marked changed.
 void SetBuiltinTimeValues(GfxDevice& device, float t);
 
-// The pass last set up and its vertex input channels (-1 none), for immediate-mode draws.
+// The pass last set up, the keywords it was set up with and its vertex input channels (-1 none),
+// for immediate-mode draws and the draws that set the same pass up again in another variant.
 struct ImmediateDrawPassRecord
 {
     const ShaderScript::Pass* pass = nullptr;
+    ShaderKeywordSet keywords;
     int32_t channels = -1;
     uint64_t setUpCount = 0; // pass set-ups so far
 };

@@ -103,6 +103,8 @@ void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform,
     caps.maxTextureArraySlices = 2048;
     caps.maxRenderTargets = f1 ? 8 : 4;
     caps.maxRandomWrites = 8;
+    // Vertex functions read buffers from the stage's argument table (31 entries).
+    caps.maxVertexProgramBuffers = 31;
     caps.hasAnisoFilter = caps.hasMipMaxLevel = caps.hasMultiSample = caps.hasSeparateMRTBlend = true;
     caps.has32BitIndexBuffer = !(NameHas(name, "intel") && version < 101304);
     caps.hasTimerQuery = false;

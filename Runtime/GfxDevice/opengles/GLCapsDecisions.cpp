@@ -295,6 +295,8 @@ void DecideFeatureRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
         gles.shaderCaps |= 0x4000;
         gles.maxShaderStorageBufferBindings = std::min<GLint>(GetInt(api, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
         gles.maxAtomicCounterBufferBindings = std::min<GLint>(GetInt(api, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8);
+        gles.maxVertexStorageBlocks = std::clamp<GLint>(GetInt(api, GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS), 0,
+                                                        gles.maxShaderStorageBufferBindings);
         gles.maxRandomWrites = std::min<GLint>(gles.maxShaderStorageBufferBindings, GetInt(api, GL_MAX_IMAGE_UNITS));
         gles.maxRandomWrites = std::max(gles.maxRandomWrites, 0);
         SetBits(gles.shaderCaps, 0x8000, gles.maxRandomWrites >= 1);

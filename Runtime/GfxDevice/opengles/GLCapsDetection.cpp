@@ -229,6 +229,7 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.hasGpuSyncRecords = gles.hasFenceSync && api.gl.glFenceSync != nullptr &&
                              api.gl.glClientWaitSync != nullptr && api.gl.glDeleteSync != nullptr;
     caps.maxRandomWrites = gles.maxRandomWrites;
+    caps.maxVertexProgramBuffers = gles.maxVertexStorageBlocks;
     caps.maxTextureArraySlices = gles.maxTextureArraySlices;
     caps.has2DArrayTextures = gles.maxTextureArraySlices > 1;
     caps.hasCubeArrayTextures = (gles.shaderCaps & 0x2000) != 0;

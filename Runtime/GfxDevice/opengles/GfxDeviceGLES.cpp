@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/EAGL/GLContextServices.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
@@ -317,10 +318,57 @@ GLContextLevel GLContextLevelForRenderer(GfxDeviceRenderer renderer, int selecte
     }
 }
 
+GLContextLevel GLESHostContextLevel(GLContextLevel level, const GLESContextReport& context)
+{
+    if (level != kGLContextLevelES30)
+        return level;
+    const bool es31 = context.majorVersion > 3 || (context.majorVersion == 3 && context.minorVersion >= 1);
+    return es31 && context.vertexStorageBlocks > 0 ? kGLContextLevelES31 : level;
+}
+
+GLESContextReport ReportCurrentGLESContext()
+{
+    GLESContextReport report;
+    using GetIntegerFn = void (*)(GLenum, GLint*);
+    using GetErrorFn = GLenum (*)();
+    auto getInteger = reinterpret_cast<GetIntegerFn>(EAGLGetProcAddress("glGetIntegerv"));
+    auto getError = reinterpret_cast<GetErrorFn>(EAGLGetProcAddress("glGetError"));
+    if (getInteger == nullptr || getError == nullptr || GetCurrentEAGLContext() == nullptr)
+        return report;
+    // An ES 2.0 context knows neither version query; whatever it answers is dropped with its error.
+    GLint major = 0, minor = 0;
+    getInteger(GL_MAJOR_VERSION, &major);
+    getInteger(GL_MINOR_VERSION, &minor);
+    if (getError() != GL_NO_ERROR)
+        return report;
+    report.majorVersion = major;
+    report.minorVersion = minor;
+    // The vertex stage's storage blocks exist as a query from ES 3.1 on.
+    if (major > 3 || (major == 3 && minor >= 1))
+    {
+        GLint blocks = 0;
+        getInteger(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &blocks);
+        if (getError() == GL_NO_ERROR)
+            report.vertexStorageBlocks = std::max<GLint>(blocks, 0);
+    }
+    return report;
+}
+
 GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer)
 {
     // Renderer 11 is made only for the OpenGL ES 3 entry of the API list (value 3).
-    const GLContextLevel level = GLContextLevelForRenderer(renderer, int(GfxRenderingAPI::OpenGLES3));
+    GLContextLevel level = GLContextLevelForRenderer(renderer, int(GfxRenderingAPI::OpenGLES3));
+    // That entry's context is ES 3.0 on the phone; a driver here gives its own ES 3 version under
+    // it, and the device runs at what the context gives (Init makes or keeps the same context).
+    if (level == kGLContextLevelES30)
+    {
+        if (!CreateMasterGLContext(3))
+        {
+            ErrorString("OPENGL: the OpenGL ES context could not be created or made current");
+            return nullptr;
+        }
+        level = GLESHostContextLevel(level, ReportCurrentGLESContext());
+    }
     int width = 0;
     int height = 0;
     BackBufferSize(width, height);

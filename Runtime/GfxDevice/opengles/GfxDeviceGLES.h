@@ -652,12 +652,26 @@ private:
 };
 
 // The device for a renderer (8, 11 or 17), at the level the renderer and the selected rendering
-// API give, with the back buffer at the host screen's size (or the size set below); null, logged,
-// when Init fails.
+// API give (ES 3.0 as GLESHostContextLevel makes it of the context), with the back buffer at the host
+// screen's size (or the size set below); null, logged, when Init fails.
 GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer);
 // The level CreateGfxDeviceGLES uses: 17 gives 12, 8 gives 1, 11 gives the selected API value
 // minus 1 for values 2..5 and 4 otherwise; other renderers 0.
 GLContextLevel GLContextLevelForRenderer(GfxDeviceRenderer renderer, int selectedAPIValue);
+// What the current context says of itself before a device runs on it: its version (0.0 when it
+// cannot say: an ES 2.0 context or none) and the storage blocks its vertex shaders may declare.
+struct GLESContextReport
+{
+    int majorVersion = 0;
+    int minorVersion = 0;
+    int vertexStorageBlocks = 0;
+};
+GLESContextReport ReportCurrentGLESContext();
+// The level a device of this host runs at for the level the API gives: the phone's OpenGL ES 3
+// contexts are 3.0 (level 2), while a driver here gives 3.1 or 3.2 under the same entry. Level 2
+// becomes ES 3.1 (level 3) when the context is 3.1 or later and its vertex programs can read
+// storage buffers (instanced mesh particles read their records there); every other level stays.
+GLContextLevel GLESHostContextLevel(GLContextLevel level, const GLESContextReport& context);
 // The back-buffer size of devices made from now on (0 x 0: the host screen's, else 1280 x 720).
 void SetGLESBackBufferSize(int width, int height);
 // The frame sink devices made from now on present into (null: none).

@@ -133,6 +133,8 @@ struct GraphicsCapsGLES
     // arrays, 0x1000 geometry, 0x30000 tessellation, 0x800 instancing).
     int32_t maxShaderStorageBufferBindings = 0;
     int32_t maxAtomicCounterBufferBindings = 0;
+    // Storage blocks a vertex shader may declare (read where compute is supported; 0 elsewhere).
+    int32_t maxVertexStorageBlocks = 0;
     int32_t maxRandomWrites = 0;
     int32_t maxTextureArraySlices = 1;
     bool hasNativeShadowMaps = false;

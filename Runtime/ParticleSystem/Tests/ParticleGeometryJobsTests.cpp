@@ -17,13 +17,13 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleRenderNodes.h"
@@ -33,6 +33,13 @@
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleTrailGeometry.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -1101,9 +1108,12 @@ public:
         const int buffer =
             sheet.Find(FastPropertyNameFromString("durez_ParticleInstanceData"), ShaderPropertyKind::Buffer);
         instanceBuffers.push_back(buffer >= 0);
+        // The draws come between the instanced set-up and the plain one.
+        setUpKeywords.push_back(GetImmediateDrawPassRecord().keywords);
     }
     std::vector<float> baseInstances;
     std::vector<bool> instanceBuffers;
+    std::vector<ShaderKeywordSet> setUpKeywords;
 };
 
 class ParticleInstancingTest : public ParticleMeshSetTest
@@ -1129,6 +1139,23 @@ protected:
         ParticleMeshSetTest::TearDown();
         SetGfxDevice(nullptr);
         device.reset();
+    }
+    // A shader of one pass with empty vertex and fragment programs; with `instancing` the pass has
+    // an instancing variant.
+    Shader* NewPassShader(bool instancing)
+    {
+        auto* shader = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
+        DestroyAtTearDown(shader->GetInstanceID());
+        SerializedSubShader subShader;
+        SerializedPass serializedPass;
+        serializedPass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
+        serializedPass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
+        serializedPass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
+        serializedPass.m_HasInstancingVariant = instancing;
+        subShader.m_Passes.push_back(serializedPass);
+        shader->GetParsedForm()->m_SubShaders.push_back(subShader);
+        shader->AwakeFromLoad(kAwakeFromCode);
+        return shader;
     }
     ParticleSystemRenderer* Instanced(uint32_t particles, uint32_t meshes)
     {
@@ -1275,6 +1302,113 @@ TEST_F(ParticleInstancingTest, EachMeshDrawsItsInstancesFromItsFirstRecord)
     data.data.instanceBuffer = renderer->GetInstanceBuffer().id;
     data.data.particleCount = 0;
     EXPECT_EQ(DrawInstancedMeshParticles(*device, node, data, nullptr, ParticleInstancedPass()), 0u);
+}
+
+// Mesh particles are instanced only where the device draws instances, makes compute buffers and
+// lets vertex programs read them (a 3.2 driver under an ES 3.0-level device makes none; ES 3.1
+// may give the vertex stage no buffers), at ES 3.1 or later, for a material whose pass has an
+// instancing variant, with the renderer's switch on.
+TEST_F(ParticleInstancingTest, InstancingFollowsTheDevicesCapabilitiesAndTheMaterial)
+{
+    LogCapture capture;
+    ParticleSystemRenderer* renderer = Instanced(4, 1);
+    ASSERT_NE(renderer, nullptr);
+    Material* instancing = MaterialCreateWithShader(NewPassShader(true), kMaterialInternalHideFlags);
+    Material* plain = MaterialCreateWithShader(NewPassShader(false), kMaterialInternalHideFlags);
+    ASSERT_NE(instancing, nullptr);
+    ASSERT_NE(plain, nullptr);
+    DestroyAtTearDown(instancing->GetInstanceID());
+    DestroyAtTearDown(plain->GetInstanceID());
+    ASSERT_TRUE(renderer->SetMaterialCount(1));
+    ASSERT_TRUE(renderer->SetMaterialAt(PPtr<Material>(instancing), 0));
+
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    struct Case
+    {
+        const char* name;
+        GfxDeviceRenderer renderer;
+        bool instancing;
+        uint32_t shaderCaps;
+        int vertexBuffers, major, minor;
+        bool expected;
+    };
+    constexpr uint32_t kCompute = 0x4000;
+    const Case cases[] = {
+        {"ES 3.1 reading buffers in vertex programs", GfxDeviceRenderer::OpenGLES3, true, kCompute, 16, 3, 2,
+         true},
+        {"ES 3.1 without vertex-stage buffers", GfxDeviceRenderer::OpenGLES3, true, kCompute, 0, 3, 1, false},
+        {"an ES 3.0-level device on a 3.2 driver", GfxDeviceRenderer::OpenGLES3, true, 0, 0, 3, 2, false},
+        {"ES 3.0 context", GfxDeviceRenderer::OpenGLES3, true, kCompute, 16, 3, 0, false},
+        {"ES 2.0", GfxDeviceRenderer::OpenGLES20, true, kCompute, 16, 2, 0, false},
+        {"no instanced draws", GfxDeviceRenderer::OpenGLES3, false, kCompute, 16, 3, 2, false},
+        {"Metal", GfxDeviceRenderer::Metal, true, kCompute, 31, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        caps.renderer = c.renderer;
+        caps.hasInstancing = c.instancing;
+        caps.shaderCaps = c.shaderCaps;
+        caps.maxVertexProgramBuffers = c.vertexBuffers;
+        caps.gles.majorVersion = c.major;
+        caps.gles.minorVersion = c.minor;
+        EXPECT_EQ(ParticleRendererCanInstance(*renderer), c.expected) << c.name;
+    }
+    // Where the device can, the material and the switch decide.
+    renderer->SetEnableGPUInstancing(false);
+    EXPECT_FALSE(ParticleRendererCanInstance(*renderer)) << "the switch off";
+    renderer->SetEnableGPUInstancing(true);
+    EXPECT_TRUE(ParticleRendererCanInstance(*renderer));
+    ASSERT_TRUE(renderer->SetMaterialAt(PPtr<Material>(plain), 0));
+    EXPECT_FALSE(ParticleRendererCanInstance(*renderer)) << "no instancing variant";
+    caps = saved;
+}
+
+// The instanced draw sets the loop's pass up again with the loop's keywords and "INSTANCING_ON",
+// then with the loop's keywords alone; the pass source takes the loop's set-up without
+// "INSTANCING_ON".
+TEST_F(ParticleInstancingTest, TheInstancedSetUpKeepsTheLoopsKeywords)
+{
+    // The memory device makes no programs of the empty sub-programs: their errors are kept here.
+    LogCapture capture;
+    ParticleSystemRenderer* renderer = Instanced(4, 1);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(EnsureParticleInstanceBuffer(renderer->GetInstanceBuffer(), *device, 4, 56));
+    Shader* shader = NewPassShader(false);
+    ASSERT_NE(shader->GetCompiledForm(), nullptr);
+    Material* material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+    ASSERT_NE(material, nullptr);
+    DestroyAtTearDown(material->GetInstanceID());
+    const int32_t fog = ShaderKeywordGetOrCreate("FOG_LINEAR");
+    ASSERT_GE(fog, 0);
+
+    ParticleInstancedPass pass;
+    pass.pass = shader->GetCompiledForm()->subShaders[0]->passes[0];
+    ShaderKeywordSetEnable(pass.keywords, fog);
+    ParticleRenderNodeData data;
+    data.renderMode = uint32_t(ParticleRenderMode::kMesh);
+    data.data.particleCount = 4;
+    data.data.instanceBuffer = renderer->GetInstanceBuffer().id;
+    data.data.meshSet.instanced = 1;
+    data.data.meshSet.meshCount = 1;
+    data.data.meshSet.meshes[0].instanceCount = 4;
+    RenderNode node;
+    node.renderer = renderer;
+    node.customData = &data;
+    const uint64_t setUps = GetImmediateDrawPassRecord().setUpCount;
+    EXPECT_EQ(DrawInstancedMeshParticles(*device, node, data, &material->EnsureSharedData(), pass), 1u);
+    EXPECT_EQ(GetImmediateDrawPassRecord().setUpCount, setUps + 2);
+    ASSERT_EQ(device->setUpKeywords.size(), 1u);
+    EXPECT_TRUE(ShaderKeywordSetIsEnabled(device->setUpKeywords[0], fog));
+    EXPECT_TRUE(ShaderKeywordSetIsEnabled(device->setUpKeywords[0], kShaderKeywordInstancingOn));
+    const ShaderKeywordSet after = GetImmediateDrawPassRecord().keywords;
+    EXPECT_TRUE(ShaderKeywordSetIsEnabled(after, fog));
+    EXPECT_FALSE(ShaderKeywordSetIsEnabled(after, kShaderKeywordInstancingOn));
+    EXPECT_EQ(GetImmediateDrawPassRecord().pass, pass.pass);
+    // The next batch's source is the loop's plain set-up.
+    const ParticleInstancedPass source = ParticleInstancedPassSource();
+    EXPECT_EQ(source.pass, pass.pass);
+    EXPECT_TRUE(ShaderKeywordSetEqual(source.keywords, pass.keywords));
 }
 } // namespace
 

@@ -23,6 +23,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -737,6 +738,78 @@ TEST_F(ParticleRendererTest, VisibilityReachesTheParticleSystem)
     system->GetState().proceduralCapable = false;
     r->BecameInvisible();
     EXPECT_FALSE(system->GetState().culled);
+}
+
+// At the end of a frame's update a playing system whose renderer is in the scene but was seen by
+// no camera is culled and leaves the update list; one whose renderer a camera saw, and one whose
+// renderer is out of the scene, keep updating.
+TEST_F(ParticleRendererTest, TheUpdatesEndCullsOnlyASystemUnseenInTheScene)
+{
+    struct Played
+    {
+        ParticleSystem* system = nullptr;
+        ParticleSystemRenderer* renderer = nullptr;
+    };
+    auto play = [&](const char* name)
+    {
+        Played p;
+        GameObject* gameObject = NewGameObject(name);
+        core::string error;
+        p.system = static_cast<ParticleSystem*>(
+            AddComponent(*gameObject, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
+        EXPECT_NE(p.system, nullptr) << error.c_str();
+        if (p.system == nullptr)
+            return p;
+        p.renderer = static_cast<ParticleSystemRenderer*>(
+            GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType()));
+        p.system->Play();
+        return p;
+    };
+    const Played unseen = play("Unseen");
+    const Played seen = play("Seen");
+    const Played outside = play("Outside");
+    // Last in the list: it moves into the culled first system's place and is visited there.
+    const Played unseenLast = play("Unseen last");
+    ASSERT_NE(unseen.renderer, nullptr);
+    ASSERT_NE(unseenLast.renderer, nullptr);
+    ASSERT_NE(seen.renderer, nullptr);
+    ASSERT_NE(outside.renderer, nullptr);
+    for (const Played* p : {&unseen, &seen, &outside, &unseenLast})
+    {
+        ASSERT_TRUE(p->system->GetState().proceduralCapable)
+            << "the defaults can be simulated in closed form";
+        ASSERT_GE(p->system->activeIndex, 0);
+    }
+    seen.renderer->BecameVisible();
+    outside.renderer->SetEnabled(false);
+    ASSERT_FALSE(outside.renderer->IsInScene());
+
+    ParticleFrameTime time;
+    time.deltaTime = time.unscaledDeltaTime = 0.1f;
+    time.maximumParticleDeltaTime = 0.3f;
+    time.playerRunning = true;
+    time.now = 7.5;
+    ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
+    ScheduleAll(manager, time, 1.0f);
+    FinishSystems(manager, time);
+
+    for (const Played* p : {&unseen, &unseenLast})
+    {
+        EXPECT_TRUE(p->system->GetState().culled);
+        EXPECT_EQ(p->system->GetState().cullTime, 7.5);
+        EXPECT_EQ(p->system->activeIndex, -1);
+        EXPECT_TRUE(p->system->IsPlaying()) << "a culled looping system counts as playing";
+    }
+    for (const Played* p : {&seen, &outside})
+    {
+        EXPECT_FALSE(p->system->GetState().culled);
+        EXPECT_GE(p->system->activeIndex, 0) << "still updated";
+    }
+    EXPECT_EQ(manager.GetCount(), 2u);
+    // Seen again, the culled system is brought back into the update.
+    unseen.renderer->BecameVisible();
+    EXPECT_FALSE(unseen.system->GetState().culled);
+    EXPECT_GE(unseen.system->activeIndex, 0);
 }
 
 TEST_F(ParticleRendererTest, ItDrawsNothingYetAndAsksOnlyForMeshAxes)

@@ -442,10 +442,15 @@ TEST_F(ShaderDescription, InstancingKeywordsMarkTheirPass)
     const SerializedPass& pass = asset.parsed.m_SubShaders[0].m_Passes[0];
     EXPECT_TRUE(pass.m_HasInstancingVariant);
     EXPECT_FALSE(pass.m_HasProceduralInstancingVariant);
-    const auto& vertex = pass.m_Programs[kShaderStageVertex].m_SubPrograms;
-    ASSERT_FALSE(vertex.empty());
-    EXPECT_TRUE(ShaderKeywordSetIsEnabled(vertex.back().m_KeywordSet, ShaderKeywordGetOrCreate("INSTANCING_ON")));
-    EXPECT_EQ(vertex.back().m_GpuProgramType, 4) << "the OpenGL ES 3 program";
+    // The instanced variant has an OpenGL ES 3 program and a Metal one.
+    const int32_t instancing = ShaderKeywordGetOrCreate("INSTANCING_ON");
+    std::vector<int32_t> instancedTypes;
+    for (const SerializedSubProgram& program : pass.m_Programs[kShaderStageVertex].m_SubPrograms)
+        if (ShaderKeywordSetIsEnabled(program.m_KeywordSet, instancing))
+            instancedTypes.push_back(program.m_GpuProgramType);
+    ASSERT_EQ(instancedTypes.size(), 2u);
+    EXPECT_EQ(instancedTypes[0], 4) << "the OpenGL ES 3 program";
+    EXPECT_EQ(instancedTypes[1], kGpuProgramTypeMetalVertex) << "the Metal program";
 }
 
 // With "defineKeywords" a program that needs its variant's keyword defined passes the GLSL check;

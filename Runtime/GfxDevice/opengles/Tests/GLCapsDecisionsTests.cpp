@@ -197,6 +197,7 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
     const std::map<GLenum, GLint> limits = {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 40},
                                             {GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS, 12},
                                             {GL_MAX_IMAGE_UNITS, 6},
+                                            {GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, 30},
                                             {GL_MAX_ARRAY_TEXTURE_LAYERS, 256}};
     struct Case
     {
@@ -240,7 +241,11 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
             EXPECT_EQ(g.maxAtomicCounterBufferBindings, 8) << label;   // limited to 8
             EXPECT_EQ(g.maxRandomWrites, 6) << label;                  // the image units
             EXPECT_NE(g.shaderCaps & 0x8000, 0u) << label;
+            // The vertex stage's blocks, held to the bindings there are.
+            EXPECT_EQ(g.maxVertexStorageBlocks, 24) << label;
         }
+        else
+            EXPECT_EQ(g.maxVertexStorageBlocks, 0) << label; // not asked without compute
         const bool arrays = c.level != kGLContextLevelES20;
         EXPECT_EQ(g.maxTextureArraySlices, arrays ? 256 : 1) << label;
     }
@@ -251,6 +256,12 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
         Decide(kGLContextLevelES31, "", false, "Scripted GPU", {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 4}}, 0x10CEEB);
     EXPECT_EQ(noImages.maxRandomWrites, 0);
     EXPECT_EQ(noImages.shaderCaps & 0x8000, 0u);
+    // ES 3.1 may give vertex shaders no storage blocks at all.
+    EXPECT_EQ(noImages.maxVertexStorageBlocks, 0);
+    const GraphicsCapsGLES fewBlocks = Decide(
+        kGLContextLevelES31, "", false, "Scripted GPU",
+        {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 8}, {GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, 4}}, 0x10CEEB);
+    EXPECT_EQ(fewBlocks.maxVertexStorageBlocks, 4);
 }
 
 TEST(GLCapsDecisions, StorageStencilDrawBuffersAndCompatibilityRows)

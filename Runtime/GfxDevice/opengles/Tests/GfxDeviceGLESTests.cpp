@@ -287,11 +287,74 @@ TEST_F(GfxDeviceGLESOnDriver, CreationMakesTheLevelOfTheRenderer)
     SetGLESBackBufferSize(0, 0);
     ASSERT_NE(made, nullptr);
     GfxDeviceGLES* device = static_cast<GfxDeviceGLES*>(made);
-    EXPECT_EQ(device->Api().Level(), DriverLevel());
+    // The driver's own 3.2 (whose vertex shaders read storage blocks) runs the OpenGL ES 3 entry at
+    // ES 3.1; held to 3.0 or 2.0 the level is the API's.
+    const GLContextLevel expected = DriverIsES32() ? kGLContextLevelES31 : DriverLevel();
+    EXPECT_EQ(device->Api().Level(), expected);
+    EXPECT_EQ(GetGraphicsCaps().gles.level, expected);
+    EXPECT_EQ(GetGraphicsCaps().maxVertexProgramBuffers > 0, DriverIsES32());
     EXPECT_EQ(device->GetBackBufferColorSurface()->width, 32);
     EXPECT_EQ(device->GetBackBufferColorSurface()->height, 16);
     DeleteWithLabel(device, kMemGfxDevice);
     EXPECT_EQ(GetMasterGLContext(), nullptr);
+}
+
+// What the context says of itself before a device runs on it: its version as the driver is held,
+// and storage blocks in vertex shaders only from 3.1 on; an ES 2.0 context has no version query.
+TEST_F(GfxDeviceGLESOnDriver, TheCurrentContextReportsItsVersionAndVertexStorageBlocks)
+{
+    ASSERT_TRUE(CreateMasterGLContext(DriverMajor()));
+    const GLESContextReport report = ReportCurrentGLESContext();
+    if (DriverHeldToES2())
+    {
+        EXPECT_EQ(report.majorVersion, 0);
+        EXPECT_EQ(report.vertexStorageBlocks, 0);
+    }
+    else if (DriverIsES32())
+    {
+        EXPECT_EQ(report.majorVersion, 3);
+        EXPECT_EQ(report.minorVersion, 2);
+        EXPECT_GT(report.vertexStorageBlocks, 0);
+    }
+    else
+    {
+        EXPECT_EQ(report.majorVersion, 3);
+        EXPECT_EQ(report.minorVersion, 0);
+        EXPECT_EQ(report.vertexStorageBlocks, 0);
+    }
+    DestroyMasterGLContext();
+    // Without a current context nothing is reported.
+    EXPECT_EQ(ReportCurrentGLESContext().majorVersion, 0);
+}
+
+TEST(GfxDeviceGLESLevels, TheHostRaisesES30ToES31WhereTheContextReadsBuffersInVertexShaders)
+{
+    struct Case
+    {
+        GLContextLevel level;
+        int major, minor, vertexBlocks;
+        GLContextLevel expected;
+    };
+    const Case cases[] = {
+        {kGLContextLevelES30, 3, 2, 16, kGLContextLevelES31},
+        {kGLContextLevelES30, 3, 1, 1, kGLContextLevelES31},
+        {kGLContextLevelES30, 4, 0, 8, kGLContextLevelES31},
+        {kGLContextLevelES30, 3, 1, 0, kGLContextLevelES30},
+        {kGLContextLevelES30, 3, 0, 16, kGLContextLevelES30},
+        {kGLContextLevelES30, 0, 0, 0, kGLContextLevelES30},
+        {kGLContextLevelES20, 3, 2, 16, kGLContextLevelES20},
+        {kGLContextLevelES31AEP, 3, 2, 0, kGLContextLevelES31AEP},
+        {kGLContextLevelCore45, 4, 5, 16, kGLContextLevelCore45},
+    };
+    for (const Case& c : cases)
+    {
+        GLESContextReport report;
+        report.majorVersion = c.major;
+        report.minorVersion = c.minor;
+        report.vertexStorageBlocks = c.vertexBlocks;
+        EXPECT_EQ(GLESHostContextLevel(c.level, report), c.expected)
+            << int(c.level) << " " << c.major << "." << c.minor << " blocks " << c.vertexBlocks;
+    }
 }
 
 TEST(GfxDeviceGLESLevels, TheRendererAndTheSelectedAPIGiveTheLevel)

@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -222,6 +223,23 @@ TEST_F(LineRendererTest, StoredFormKeepsEveryFieldAndReadsTheFormerWorldSpaceNam
     for (const char* name : *formers)
         found = found || std::strcmp(name, "m_WorldSpace") == 0;
     EXPECT_TRUE(found);
+
+    // Data stored under the former name, read against its own tree, sets the switch.
+    TypeTree older(tree);
+    TypeTreeIterator field = TypeTreeRoot(older).FindChild("m_UseWorldSpace");
+    ASSERT_FALSE(field.IsNull());
+    TypeTreeSetFieldName(older, field, "m_WorldSpace");
+    ASSERT_TRUE(TypeTreeRoot(older).FindChild("m_UseWorldSpace").IsNull());
+    LineRenderer* formerly = NewLine("Former name");
+    ASSERT_TRUE(formerly->GetUseWorldSpace());
+    MemoryCacheReader backend(bytes);
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(older), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+    TypeTreeReaderTransferObject(reader, *formerly);
+    EXPECT_FALSE(formerly->GetUseWorldSpace());
+    EXPECT_TRUE(formerly->GetLoop());
+    ASSERT_EQ(formerly->GetPositionCount(), 3u);
+    ExpectPosition(formerly->GetPosition(1), 4, 5, 6);
 }
 
 TEST_F(LineRendererTest, BoundsFollowThePositionsTheWidthAndTheSpace)
