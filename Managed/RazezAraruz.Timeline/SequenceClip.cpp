@@ -76,10 +76,28 @@ double SequenceClip::Sanitize(double value, double fallback)
     return std::clamp(value, -kMaxTimeValue, kMaxTimeValue);
 }
 
+namespace
+{
+// Whether the class implements IClipFeatureSource, remembered for the last class asked about: the
+// features are read several times per clip and frame, mostly for assets of one class, and a class's
+// interfaces never change (main thread only, like the clips).
+bool DeclaresClipFeatures(scripting::Object* asset)
+{
+    static scripting::ClassRecord* s_Class = nullptr;
+    static bool s_Declares = false;
+    scripting::ClassRecord* klass = scripting::ObjectGetClass(asset);
+    if (klass != s_Class)
+    {
+        s_Declares = scripting::ObjectIsInstance(asset, IClipFeatureSource::ManagedClass()) != nullptr;
+        s_Class = klass;
+    }
+    return s_Declares;
+}
+} // namespace
+
 ClipFeatures SequenceClip::get_clipFeatures()
 {
-    if (m_Asset == nullptr ||
-        scripting::ObjectIsInstance(m_Asset, IClipFeatureSource::ManagedClass()) == nullptr)
+    if (m_Asset == nullptr || !DeclaresClipFeatures(m_Asset))
         return kDefaultFeatures;
     const IClipFeatureSourceVirtuals& slots = scripting::VirtualsOf<IClipFeatureSourceVirtuals>(m_Asset);
     return slots.ClipFeatures != nullptr ? slots.ClipFeatures(m_Asset) : kDefaultFeatures;
