@@ -402,6 +402,34 @@ TEST_F(ControlDirectorTest, TheOwnersOwnAssetIsNotDrivenAgain)
     graph.Destroy();
 }
 
+TEST_F(ControlDirectorTest, APrefabInstancesDirectorOfTheOwnersAssetIsSwitchedOff)
+{
+    GameObject* ownerNative = NewObject("Owner");
+    SequenceAsset* shared = FixedSequence("Shared", 3.0);
+    AddDirector(*ownerNative, shared);
+    GameObject* prefabNative = NewObject("Prefab");
+    AddDirector(*prefabNative, shared);
+    AddDirector(*ChildOf(prefabNative, "Nested"), Plain("Nested", 2.0));
+    mp::PlayableGraph graph = mp::PlayableGraph::Create();
+    ControlClipAsset* asset = ClipOver(nullptr);
+    asset->m_Prefab = Managed(prefabNative);
+    Playable root = asset->CreatePlayable(graph, Managed(ownerNative));
+    std::vector<PrefabSpawnBehaviour*> spawned = InputsOf<PrefabSpawnBehaviour>(root);
+    ASSERT_EQ(spawned.size(), 1u);
+    RazezAraruz::GameObject* instance = spawned[0]->get_instance();
+    ASSERT_NE(instance, nullptr);
+    m_Objects.push_back(instance->GetInstanceID());
+    auto* copied = instance->GetComponent<mp::PlayableDirector>();
+    ASSERT_TRUE(RazezAraruz::Object::op_Implicit(copied));
+    EXPECT_FALSE(copied->get_enabled()) << "the instance's copy of the owner's sequence is switched off";
+    std::vector<DirectorSyncBehaviour*> synced = InputsOf<DirectorSyncBehaviour>(root);
+    ASSERT_EQ(synced.size(), 1u) << "only the nested director is driven";
+    EXPECT_NE(synced[0]->m_Director, copied);
+    EXPECT_TRUE(Managed(prefabNative)->GetComponent<mp::PlayableDirector>()->get_enabled())
+        << "the prefab itself keeps its director";
+    graph.Destroy();
+}
+
 TEST_F(ControlDirectorTest, OnlySequenceDirectorsAreControlledAndOnlyWithoutAPrefab)
 {
     GameObject* sourceNative = NewObject("Source");
