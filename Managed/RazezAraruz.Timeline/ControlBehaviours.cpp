@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -26,6 +27,32 @@ namespace
 {
 constexpr std::int32_t kControlledHideFlags = 4 | 16; // not saved in the editor nor in builds
 constexpr std::int32_t kHideInHierarchy = 1;
+
+// The directors being evaluated by sync behaviours up the stack, with the directors whose graphs
+// those behaviours belong to (an entry lives while its evaluation is on the stack).
+std::vector<const void*>& DirectorsBeingEvaluated()
+{
+    static std::vector<const void*> directors;
+    return directors;
+}
+
+struct EvaluationGuard
+{
+    std::size_t depth;
+    EvaluationGuard(const void* driven, const void* driving) : depth(DirectorsBeingEvaluated().size())
+    {
+        DirectorsBeingEvaluated().push_back(driven);
+        if (driving != nullptr)
+            DirectorsBeingEvaluated().push_back(driving);
+    }
+    ~EvaluationGuard() { DirectorsBeingEvaluated().resize(depth); }
+};
+
+bool IsBeingEvaluated(const void* director)
+{
+    const std::vector<const void*>& directors = DirectorsBeingEvaluated();
+    return std::find(directors.begin(), directors.end(), director) != directors.end();
+}
 
 std::string NameOf(RazezAraruz::Object* object)
 {
@@ -122,7 +149,22 @@ void DirectorSyncBehaviour::ProcessFrame(Playable playable, Playables::FrameData
     if (m_SyncTime || apart)
     {
         SyncDirectorTime(time);
-        m_Director->Evaluate();
+        if (IsBeingEvaluated(m_Director))
+        {
+            if (!m_LoopReported)
+                Debug::LogWarning(scripting::StringNew(
+                    ("The director of '" + NameOf(m_Director->get_gameObject()) +
+                     "' is driven by a control clip while it is being evaluated itself; it is not "
+                     "evaluated again (directors driving each other).")
+                        .c_str()));
+            m_LoopReported = true;
+        }
+        else
+        {
+            // The director whose graph this playable is in is the graph's resolver.
+            EvaluationGuard guard(m_Director, playable.GetHandle().GetGraph().GetResolver());
+            m_Director->Evaluate();
+        }
     }
     m_SyncTime = false;
 }
@@ -235,6 +277,7 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::DirectorSyncBehaviour, kTimelineNamespace
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     SCRIPTING_FIELD(m_Director, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_SyncTime, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_LoopReported, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_METHOD(Create);
     SCRIPTING_METHOD(PrepareFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(ProcessFrame, scripting::kMethodPublic | scripting::kMethodVirtual);

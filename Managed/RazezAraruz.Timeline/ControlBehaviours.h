@@ -55,6 +55,10 @@ struct ObjectActivationBehaviour : Playables::PlayableBehaviour
 // the clip's graph plays and pauses otherwise, and after a jump (an explicit evaluation, a seek, or a
 // time the playable did not reach by its own steps) or whenever the two times part, its time is set
 // from the playable's under its own wrap mode and it is evaluated.
+//
+// Directors may drive each other (a sequence whose control clip drives a director whose sequence
+// drives the first again): a director being evaluated by a sync behaviour further up the stack, or
+// whose graph is the one being evaluated there, is not evaluated again; the behaviour warns once.
 struct DirectorSyncBehaviour : Playables::PlayableBehaviour
 {
     SCRIPTING_OBJECT(DirectorSyncBehaviour, Playables::PlayableBehaviour)
@@ -65,7 +69,8 @@ struct DirectorSyncBehaviour : Playables::PlayableBehaviour
     static constexpr double kDiscontinuityTolerance = 1e-12;
 
     Playables::PlayableDirector* m_Director;
-    bool m_SyncTime; // a resync found in the prepare step, done in the process step
+    bool m_SyncTime;     // a resync found in the prepare step, done in the process step
+    bool m_LoopReported; // not stored: the warning about directors driving each other was given
 
     // Null playable for a null director.
     static Playables::ScriptPlayable<DirectorSyncBehaviour> Create(Playables::PlayableGraph graph,

@@ -272,6 +272,45 @@ TEST_F(TwoDirectorTest, TheInnerTimeFollowsItsWrapModePastItsLength)
     }
 }
 
+TEST_F(ControlDirectorTest, DirectorsDrivingEachOtherAreNotEvaluatedRecursivelyAndWarnOnce)
+{
+    // "A" plays a sequence whose control clip drives "B", and B's sequence drives A again.
+    GameObject* aNative = NewObject("A");
+    GameObject* bNative = NewObject("B");
+    const auto sequenceDriving = [&](GameObject* target)
+    {
+        auto* sequence = Make<SequenceAsset>("Driving");
+        auto* track = sequence->CreateTrack<ControlSequenceTrack>(nullptr, scripting::StringNew("Control"));
+        m_Objects.push_back(track->GetInstanceID());
+        SequenceClip* clip = track->CreateClip<ControlClipAsset>();
+        m_Objects.push_back(static_cast<RazezAraruz::Object*>(clip->m_Asset)->GetInstanceID());
+        auto* reference = static_cast<RazezAraruz::ExposedReference<RazezAraruz::GameObject>*>(
+            scripting::ObjectNew(RazezAraruz::ExposedReference<RazezAraruz::GameObject>::ManagedClass()));
+        reference->defaultValue = Managed(target);
+        static_cast<ControlClipAsset*>(clip->m_Asset)->m_SourceObject = reference;
+        clip->set_start(0.0);
+        clip->set_duration(10.0);
+        return sequence;
+    };
+    PlayableDirector* a = AddDirector(*aNative, sequenceDriving(bNative));
+    PlayableDirector* b = AddDirector(*bNative, sequenceDriving(aNative));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    LogCapture capture;
+    for (double time : {1.0, 2.5})
+    {
+        a->SetTime(time);
+        a->Evaluate();
+        EXPECT_NEAR(b->GetTime(), time, 1e-9) << "B follows A's clip";
+    }
+    EXPECT_EQ(capture.Count("directors driving each other"), 1u);
+    EXPECT_EQ(capture.Count("evaluated recursively"), 0u) << "the graph is not asked to evaluate itself";
+    // Played, the two follow each other's frames without end as well.
+    a->Play();
+    Frames(3, 0.1);
+    EXPECT_NE(b->GetGraph(), nullptr);
+}
+
 TEST_F(ControlDirectorTest, TheSyncBehaviourDrivesAShortLoopWithTheMinimumPeriodAndHoldsNegativeTimes)
 {
     GameObject* object = NewObject("Nested");
