@@ -78,29 +78,33 @@ double SequenceClip::Sanitize(double value, double fallback)
 
 namespace
 {
-// Whether the class implements IClipFeatureSource, remembered for the last class asked about: the
-// features are read several times per clip and frame, mostly for assets of one class, and a class's
-// interfaces never change (main thread only, like the clips).
-bool DeclaresClipFeatures(scripting::Object* asset)
+// The feature slot of the asset's class (null when the class does not implement
+// IClipFeatureSource), remembered for the last class asked about: the features are read several
+// times per clip and frame, mostly for assets of one class, and neither a class's interfaces nor its
+// slots change (main thread only, like the clips).
+using FeatureSlot = ClipFeatures (*)(scripting::Object* self);
+FeatureSlot FeatureSlotOf(scripting::Object* asset)
 {
     static scripting::ClassRecord* s_Class = nullptr;
-    static bool s_Declares = false;
+    static FeatureSlot s_Slot = nullptr;
     scripting::ClassRecord* klass = scripting::ObjectGetClass(asset);
     if (klass != s_Class)
     {
-        s_Declares = scripting::ObjectIsInstance(asset, IClipFeatureSource::ManagedClass()) != nullptr;
+        s_Slot = scripting::ObjectIsInstance(asset, IClipFeatureSource::ManagedClass()) != nullptr
+                     ? scripting::VirtualsOf<IClipFeatureSourceVirtuals>(asset).ClipFeatures
+                     : nullptr;
         s_Class = klass;
     }
-    return s_Declares;
+    return s_Slot;
 }
 } // namespace
 
 ClipFeatures SequenceClip::get_clipFeatures()
 {
-    if (m_Asset == nullptr || !DeclaresClipFeatures(m_Asset))
+    if (m_Asset == nullptr)
         return kDefaultFeatures;
-    const IClipFeatureSourceVirtuals& slots = scripting::VirtualsOf<IClipFeatureSourceVirtuals>(m_Asset);
-    return slots.ClipFeatures != nullptr ? slots.ClipFeatures(m_Asset) : kDefaultFeatures;
+    const FeatureSlot slot = FeatureSlotOf(m_Asset);
+    return slot != nullptr ? slot(m_Asset) : kDefaultFeatures;
 }
 
 bool SequenceClip::HasAny(ClipFeatures features, ClipFeatures flag)
