@@ -863,13 +863,14 @@ engine_area(ManagedDirectorSamples
 # constants, tick time, unique names, the hash combiner, the track declaration attributes), the
 # clips' time mapping, the runtime items with the interval tree the sequence player finds them in,
 # and the animation outputs' weight normalisation; an OBJECT library like the core module, so its
-# registrations are kept. Its tests drive real playable graphs (the audio and animation playables'
-# internal calls).
+# registrations are kept. Control clips drive the directors of their scene objects through the
+# managed director module. Its tests drive real playable graphs (the audio and animation playables'
+# internal calls) and real directors.
 engine_area(ManagedTimeline
     DIRS Managed/RazezAraruz.Timeline
-    DEPS ManagedCoreModule ManagedAnimationModule ManagedAudioModule
+    DEPS ManagedCoreModule ManagedAnimationModule ManagedAudioModule ManagedDirectorModule
     LIBS ScriptingRuntime
-    TEST_DEPS Audio AnimationPlayables EngineTestSupport)
+    TEST_DEPS Audio AnimationPlayables DirectorModule EngineTestSupport)
 
 # The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
 # its string table and stored state with. It stands on the managed runtime kit alone (for its text

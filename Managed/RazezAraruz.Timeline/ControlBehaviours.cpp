@@ -1,11 +1,16 @@
 #include "Managed/RazezAraruz.Timeline/ControlBehaviours.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -22,6 +27,32 @@ namespace
 {
 constexpr std::int32_t kControlledHideFlags = 4 | 16; // not saved in the editor nor in builds
 constexpr std::int32_t kHideInHierarchy = 1;
+
+// The directors being evaluated by sync behaviours up the stack, with the directors whose graphs
+// those behaviours belong to (an entry lives while its evaluation is on the stack).
+std::vector<const void*>& DirectorsBeingEvaluated()
+{
+    static std::vector<const void*> directors;
+    return directors;
+}
+
+struct EvaluationGuard
+{
+    std::size_t depth;
+    EvaluationGuard(const void* driven, const void* driving) : depth(DirectorsBeingEvaluated().size())
+    {
+        DirectorsBeingEvaluated().push_back(driven);
+        if (driving != nullptr)
+            DirectorsBeingEvaluated().push_back(driving);
+    }
+    ~EvaluationGuard() { DirectorsBeingEvaluated().resize(depth); }
+};
+
+bool IsBeingEvaluated(const void* director)
+{
+    const std::vector<const void*>& directors = DirectorsBeingEvaluated();
+    return std::find(directors.begin(), directors.end(), director) != directors.end();
+}
 
 std::string NameOf(RazezAraruz::Object* object)
 {
@@ -62,6 +93,100 @@ void ObjectActivationBehaviour::ProcessFrame(Playable, Playables::FrameData, scr
 {
     if (RazezAraruz::Object::op_Implicit(m_Object))
         m_Object->SetActive(true);
+}
+
+ScriptPlayable<DirectorSyncBehaviour> DirectorSyncBehaviour::Create(PlayableGraph graph,
+                                                                    Playables::PlayableDirector* director)
+{
+    if (!RazezAraruz::Object::op_Implicit(director))
+        return ScriptPlayable<DirectorSyncBehaviour>::get_Null();
+    auto playable = ScriptPlayable<DirectorSyncBehaviour>::Create(graph, 0);
+    if (DirectorSyncBehaviour* behaviour = playable.GetBehaviour())
+        behaviour->m_Director = director;
+    return playable;
+}
+
+bool DirectorSyncBehaviour::CanDrive()
+{
+    return RazezAraruz::Object::op_Implicit(m_Director) && m_Director->get_isActiveAndEnabled() &&
+           RazezAraruz::Object::op_Implicit(m_Director->get_playableAsset());
+}
+
+void DirectorSyncBehaviour::PrepareFrame(Playable playable, Playables::FrameData frameData)
+{
+    if (!CanDrive())
+        return;
+    Playables::PlayableHandle handle = playable.GetHandle();
+    const double step = frameData.m_DeltaTime * frameData.m_EffectiveSpeed;
+    const bool jumped =
+        std::fabs(handle.GetTime() - handle.GetPreviousTime() - step) > kDiscontinuityTolerance;
+    m_SyncTime = m_SyncTime ||
+                 frameData.get_evaluationType() == Playables::FrameData::EvaluationType::Evaluate || jumped;
+    Playables::PlayableGraph nested = m_Director->get_playableGraph();
+    if (nested.IsValid())
+    {
+        const std::int32_t roots = nested.GetRootPlayableCount();
+        for (std::int32_t i = 0; i < roots; ++i)
+        {
+            Playables::PlayableHandle root = nested.GetRootPlayableInternal(i);
+            if (root.IsValid())
+                root.SetSpeed(frameData.m_EffectiveSpeed);
+        }
+    }
+    if (handle.GetGraph().IsPlaying())
+        m_Director->Play();
+    else
+        m_Director->Pause();
+}
+
+void DirectorSyncBehaviour::ProcessFrame(Playable playable, Playables::FrameData, scripting::Object*)
+{
+    if (!CanDrive())
+        return;
+    const double time = playable.GetHandle().GetTime();
+    const bool apart =
+        !Mathf::Approximately(static_cast<float>(time), static_cast<float>(m_Director->get_time()));
+    if (m_SyncTime || apart)
+    {
+        SyncDirectorTime(time);
+        if (IsBeingEvaluated(m_Director))
+        {
+            if (!m_LoopReported)
+                Debug::LogWarning(scripting::StringNew(
+                    ("The director of '" + NameOf(m_Director->get_gameObject()) +
+                     "' is driven by a control clip while it is being evaluated itself; it is not "
+                     "evaluated again (directors driving each other).")
+                        .c_str()));
+            m_LoopReported = true;
+        }
+        else
+        {
+            // The director whose graph this playable is in is the graph's resolver.
+            EvaluationGuard guard(m_Director, playable.GetHandle().GetGraph().GetResolver());
+            m_Director->Evaluate();
+        }
+    }
+    m_SyncTime = false;
+}
+
+void DirectorSyncBehaviour::SyncDirectorTime(double time)
+{
+    if (!RazezAraruz::Object::op_Implicit(m_Director))
+        return;
+    Playables::PlayableAsset* asset = m_Director->get_playableAsset();
+    const double duration = std::max(kMinimumPeriod, asset != nullptr ? asset->get_duration() : 0.0);
+    switch (m_Director->get_extrapolationMode())
+    {
+        case Playables::DirectorWrapMode::Hold:
+            m_Director->set_time(std::min(duration, std::max(0.0, time)));
+            break;
+        case Playables::DirectorWrapMode::Loop:
+            m_Director->set_time(std::max(0.0, std::fmod(time, duration)));
+            break;
+        case Playables::DirectorWrapMode::None:
+            m_Director->set_time(time);
+            break;
+    }
 }
 
 ScriptPlayable<PrefabSpawnBehaviour> PrefabSpawnBehaviour::Create(PlayableGraph graph, GameObject* prefab,
@@ -143,6 +268,18 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ObjectActivationBehaviour, kTimelineNames
     SCRIPTING_FIELD(m_Object, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPrivate);
     SCRIPTING_METHOD(Create);
+    SCRIPTING_METHOD(ProcessFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::DirectorSyncBehaviour, kTimelineNamespace, "DirectorSyncBehaviour",
+                kTimelineFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    SCRIPTING_FIELD(m_Director, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_SyncTime, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_LoopReported, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_METHOD(Create);
+    SCRIPTING_METHOD(PrepareFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(ProcessFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The behaviours a control clip drives its scene content with, each on a script playable of no
-// inputs under the clip's playable: the object kept active, a prefab instance made for the clip and
-// a script given the local time. They react in the frame callbacks only; nothing is undone when the
-// clip ends (a prefab instance stays in the scene).
+// inputs under the clip's playable: the object kept active, a nested director following the clip's
+// local time, a prefab instance made for the clip and a script given the local time. They react in
+// the frame callbacks only; nothing is undone when the clip ends (a prefab instance stays in the
+// scene, a nested director keeps its last time and play state).
 //
-// Waiting for the director and the managed particle properties: the nested-director and particle
-// simulation behaviours.
+// Waiting for the managed particle properties: the particle simulation behaviour.
 //
 // Threads: main thread only (the graph traversal).
 
@@ -13,6 +13,11 @@
 
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz::Playables
+{
+struct PlayableDirector;
+}
 
 namespace RazezAraruz::Timeline
 {
@@ -44,6 +49,42 @@ struct ObjectActivationBehaviour : Playables::PlayableBehaviour
     Create(Playables::PlayableGraph graph, GameObject* object, ControlPostPlayback postPlayback);
     void ProcessFrame(Playables::Playable playable, Playables::FrameData frameData,
                       scripting::Object* playerData);
+};
+
+// Makes a nested director follow the clip: its root playables take the frame's speed, it plays while
+// the clip's graph plays and pauses otherwise, and after a jump (an explicit evaluation, a seek, or a
+// time the playable did not reach by its own steps) or whenever the two times part, its time is set
+// from the playable's under its own wrap mode and it is evaluated.
+//
+// Directors may drive each other (a sequence whose control clip drives a director whose sequence
+// drives the first again): a director being evaluated by a sync behaviour further up the stack, or
+// whose graph is the one being evaluated there, is not evaluated again; the behaviour warns once.
+struct DirectorSyncBehaviour : Playables::PlayableBehaviour
+{
+    SCRIPTING_OBJECT(DirectorSyncBehaviour, Playables::PlayableBehaviour)
+
+    // The shortest period a looping nested director is driven with (seconds).
+    static constexpr double kMinimumPeriod = 0.1;
+    // A playable that moved by more than its frame's step and this is taken as a jump (seconds).
+    static constexpr double kDiscontinuityTolerance = 1e-12;
+
+    Playables::PlayableDirector* m_Director;
+    bool m_SyncTime;     // a resync found in the prepare step, done in the process step
+    bool m_LoopReported; // not stored: the warning about directors driving each other was given
+
+    // Null playable for a null director.
+    static Playables::ScriptPlayable<DirectorSyncBehaviour> Create(Playables::PlayableGraph graph,
+                                                                   Playables::PlayableDirector* director);
+    void PrepareFrame(Playables::Playable playable, Playables::FrameData frameData);
+    void ProcessFrame(Playables::Playable playable, Playables::FrameData frameData,
+                      scripting::Object* playerData);
+    // The director's time for the playable time under the director's wrap mode: held in [0, d],
+    // looped over d, or as given, d being the asset's duration and at least kMinimumPeriod.
+    void SyncDirectorTime(double time);
+
+private:
+    // A director that exists, is active and enabled and has an asset.
+    bool CanDrive();
 };
 
 struct PrefabSpawnBehaviour : Playables::PlayableBehaviour

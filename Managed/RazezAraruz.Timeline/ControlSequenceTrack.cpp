@@ -1,6 +1,8 @@
 #include "Managed/RazezAraruz.Timeline/ControlSequenceTrack.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
+#include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -20,6 +24,7 @@ namespace RazezAraruz::Timeline
 {
 using Playables::Playable;
 using Playables::PlayableBinding;
+using Playables::PlayableDirector;
 using Playables::PlayableGraph;
 
 namespace
@@ -77,6 +82,48 @@ GameObject* ControlClipAsset::ResolveSource(scripting::Object* resolver)
     return m_SourceObject != nullptr ? m_SourceObject->Resolve(resolver) : nullptr;
 }
 
+std::vector<PlayableDirector*> ControlClipAsset::DirectorsOf(GameObject* object)
+{
+    std::vector<PlayableDirector*> directors;
+    if (!RazezAraruz::Object::op_Implicit(object))
+        return directors;
+    scripting::SystemType* type = scripting::ClassGetSystemType(PlayableDirector::ManagedClass());
+    scripting::Array* found =
+        m_SearchHierarchy ? object->GetComponentsInChildren(type, true) : object->GetComponents(type);
+    for (std::size_t i = 0; i < scripting::ArrayLength(found); ++i)
+        if (auto* director = static_cast<PlayableDirector*>(scripting::ObjectIsInstance(
+                scripting::ArrayData<scripting::Object*>(found)[i], PlayableDirector::ManagedClass())))
+            directors.push_back(director);
+    return directors;
+}
+
+void ControlClipAsset::UpdateDurationAndLoop(const std::vector<PlayableDirector*>& directors)
+{
+    if (directors.empty())
+        return;
+    double longest = -std::numeric_limits<double>::infinity();
+    bool loop = false;
+    for (PlayableDirector* director : directors)
+    {
+        if (!RazezAraruz::Object::op_Implicit(director))
+            continue;
+        PlayableAsset* asset = director->get_playableAsset();
+        if (!RazezAraruz::Object::op_Implicit(asset))
+            continue;
+        double length = asset->get_duration();
+        // A sequence's last tick is still inside it: the clip lasts one tick longer.
+        std::int64_t ticks = 0;
+        if (scripting::ObjectIsInstance(asset, SequenceAsset::ManagedClass()) != nullptr && length > 0.0 &&
+            TickTime::TryNearestTick(length, ticks) && ticks < std::numeric_limits<std::int64_t>::max())
+            length = TickTime::FromTicks(ticks).OneTickAfter().ToSeconds();
+        longest = std::max(longest, length);
+        loop = loop || director->get_extrapolationMode() == Playables::DirectorWrapMode::Loop;
+    }
+    m_Duration =
+        longest == -std::numeric_limits<double>::infinity() ? PlayableBinding::DefaultDuration : longest;
+    m_SupportsLoop = loop;
+}
+
 void ControlClipAsset::RefreshFromSource(SequenceClip* clip, scripting::Object* resolver)
 {
     GameObject* source = resolver != nullptr ? ResolveSource(resolver) : nullptr;
@@ -84,9 +131,22 @@ void ControlClipAsset::RefreshFromSource(SequenceClip* clip, scripting::Object* 
         source = m_Prefab;
     if (!RazezAraruz::Object::op_Implicit(source))
         return;
-    // The directors and particle systems that would set the duration are not gathered yet.
+    UpdateDurationAndLoop(DirectorsOf(source));
     if (clip != nullptr)
         clip->m_DisplayName = source->get_name();
+}
+
+scripting::List<PlayableDirector*>* ControlClipAsset::ControlledSequenceDirectors(scripting::Object* resolver)
+{
+    auto* list = scripting::List<PlayableDirector*>::New();
+    if (!m_UpdateDirectors || RazezAraruz::Object::op_Implicit(m_Prefab))
+        return list;
+    GameObject* source = resolver != nullptr ? ResolveSource(resolver) : nullptr;
+    for (PlayableDirector* director : DirectorsOf(source))
+        if (scripting::ObjectIsInstance(director->get_playableAsset(), SequenceAsset::ManagedClass()) !=
+            nullptr)
+            list->Add(director);
+    return list;
 }
 
 Playable ControlClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject* owner)
@@ -121,6 +181,12 @@ Playable ControlClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject* o
     Playable root = Playable::Null;
     if (RazezAraruz::Object::op_Implicit(source))
     {
+        const std::vector<PlayableDirector*> directors =
+            m_UpdateDirectors ? DirectorsOf(source) : std::vector<PlayableDirector*>();
+        UpdateDurationAndLoop(directors);
+        if (RazezAraruz::Object::op_Implicit(owner))
+            if (auto* own = owner->GetComponent<PlayableDirector>(); RazezAraruz::Object::op_Implicit(own))
+                m_ControlledDirectorAsset = own->get_playableAsset();
         if (source == owner && !hasPrefab)
         {
             Debug::LogWarning(scripting::StringNew("A control clip names the object of its own director; "
@@ -135,6 +201,16 @@ Playable ControlClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject* o
             if (activation.GetHandle().IsValid())
                 playables.push_back(Playable{activation.GetHandle()});
         }
+        if (m_UpdateDirectors)
+            for (PlayableDirector* director : directors)
+            {
+                if (!RazezAraruz::Object::op_Implicit(director))
+                    continue;
+                if (director->get_playableAsset() != m_ControlledDirectorAsset)
+                    playables.push_back(Playable{DirectorSyncBehaviour::Create(graph, director).GetHandle()});
+                else if (hasPrefab)
+                    director->set_enabled(false);
+            }
         if (m_UpdateTimeDriven)
         {
             // Active scripts of the source and its active descendants, in component order.
@@ -197,4 +273,5 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ControlClipAsset, kTimelineNamespace, "Co
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
     SCRIPTING_METHOD(get_particleSeed);
     SCRIPTING_METHOD(RefreshFromSource);
+    SCRIPTING_METHOD(ControlledSequenceDirectors);
 }

@@ -2,12 +2,14 @@
 // The control track and its clip asset: a control clip takes charge of a scene object for the time it
 // is active, its own source object (resolved through the graph's exposed-reference table) or an
 // instance of a prefab made for the clip. Its playable mixes, at equal weight and with set-time
-// propagated, one small control playable per thing it drives: the object's activation and each script
-// that takes the time (ITimeDriven), after a prefab spawn.
+// propagated, one small control playable per thing it drives: the object's activation, each director
+// of the object (and, with the hierarchy searched, of its descendants, inactive ones included) that
+// plays another asset than the owner's own director, and each script that takes the time
+// (ITimeDriven), after a prefab spawn. The directors found give the clip its duration (the longest
+// asset, a sequence one tick longer) and its loop support (any director in loop mode).
 //
-// Waiting for the director and the managed particle properties: the nested directors and root
-// particle systems of the source (their playables and the duration and loop support they give the
-// clip) are not gathered yet, so the duration stays the default and looping stays off.
+// Waiting for the managed particle properties: the root particle systems of the source, their
+// simulation playables and the duration and loop support they would add.
 //
 // A prefab whose instance plays a sequence with a control clip of the same prefab would be made
 // again without end: the prefabs being made are remembered, and a clip meeting its prefab again
@@ -15,9 +17,12 @@
 //
 // Threads: main thread only.
 
+#include <vector>
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
 #include "Managed/RazezAraruz.Timeline/ControlBehaviours.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
+#include "ScriptingRuntime/List.h"
 
 namespace RazezAraruz::Timeline
 {
@@ -49,10 +54,19 @@ struct ControlClipAsset : Playables::PlayableAsset
     double DurationBody() { return m_Duration; }
     ClipFeatures FeaturesBody();
     Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
-    // The clip takes the source's name (the prefab when the reference does not resolve).
+    // The duration and loop support from the source's directors; the clip takes the source's name
+    // (the prefab when the reference does not resolve). Nothing without a source.
     void RefreshFromSource(SequenceClip* clip, scripting::Object* resolver);
+    // The source's directors that play a sequence asset, when directors are driven and no prefab is
+    // set; otherwise, or without a source, an empty list.
+    scripting::List<Playables::PlayableDirector*>* ControlledSequenceDirectors(scripting::Object* resolver);
 
 private:
     GameObject* ResolveSource(scripting::Object* resolver);
+    // The directors of the object, and of its descendants (inactive ones included) when the hierarchy
+    // is searched; empty for a null object.
+    std::vector<Playables::PlayableDirector*> DirectorsOf(GameObject* object);
+    // Duration and loop support from the directors (none: both unchanged).
+    void UpdateDurationAndLoop(const std::vector<Playables::PlayableDirector*>& directors);
 };
 } // namespace RazezAraruz::Timeline

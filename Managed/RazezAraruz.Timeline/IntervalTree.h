@@ -106,11 +106,18 @@ struct IntervalTreeNode : scripting::Object
         IntervalTreeNode* node = this;
         while (node != nullptr)
         {
+            // A node's entries contain its centre, so on the left of it the entries that miss are
+            // those starting later and on the right those ending earlier: the bound that rejects
+            // them is read first (the same test, one read fewer for most misses).
+            const bool left = value < node->m_Center;
             if (node->m_Items != nullptr)
                 for (std::int32_t i = 0; i < node->m_Items->GetCount(); ++i)
                 {
                     T* entry = node->m_Items->Data()[i];
-                    if (entry->get_intervalStart() <= value && value < entry->get_intervalEnd())
+                    const bool covers =
+                        left ? entry->get_intervalStart() <= value && value < entry->get_intervalEnd()
+                             : value < entry->get_intervalEnd() && entry->get_intervalStart() <= value;
+                    if (covers)
                     {
                         entry->set_intervalBit(tag);
                         if (results == nullptr)
@@ -118,7 +125,7 @@ struct IntervalTreeNode : scripting::Object
                         results->Add(entry);
                     }
                 }
-            if (value < node->m_Center)
+            if (left)
                 node = node->m_Left;
             else if (node->m_Center < value)
                 node = node->m_Right;

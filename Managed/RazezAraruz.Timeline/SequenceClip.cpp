@@ -76,13 +76,35 @@ double SequenceClip::Sanitize(double value, double fallback)
     return std::clamp(value, -kMaxTimeValue, kMaxTimeValue);
 }
 
+namespace
+{
+// The feature slot of the asset's class (null when the class does not implement
+// IClipFeatureSource), remembered for the last class asked about: the features are read several
+// times per clip and frame, mostly for assets of one class, and neither a class's interfaces nor its
+// slots change (main thread only, like the clips).
+using FeatureSlot = ClipFeatures (*)(scripting::Object* self);
+FeatureSlot FeatureSlotOf(scripting::Object* asset)
+{
+    static scripting::ClassRecord* s_Class = nullptr;
+    static FeatureSlot s_Slot = nullptr;
+    scripting::ClassRecord* klass = scripting::ObjectGetClass(asset);
+    if (klass != s_Class)
+    {
+        s_Slot = scripting::ObjectIsInstance(asset, IClipFeatureSource::ManagedClass()) != nullptr
+                     ? scripting::VirtualsOf<IClipFeatureSourceVirtuals>(asset).ClipFeatures
+                     : nullptr;
+        s_Class = klass;
+    }
+    return s_Slot;
+}
+} // namespace
+
 ClipFeatures SequenceClip::get_clipFeatures()
 {
-    if (m_Asset == nullptr ||
-        scripting::ObjectIsInstance(m_Asset, IClipFeatureSource::ManagedClass()) == nullptr)
+    if (m_Asset == nullptr)
         return kDefaultFeatures;
-    const IClipFeatureSourceVirtuals& slots = scripting::VirtualsOf<IClipFeatureSourceVirtuals>(m_Asset);
-    return slots.ClipFeatures != nullptr ? slots.ClipFeatures(m_Asset) : kDefaultFeatures;
+    const FeatureSlot slot = FeatureSlotOf(m_Asset);
+    return slot != nullptr ? slot(m_Asset) : kDefaultFeatures;
 }
 
 bool SequenceClip::HasAny(ClipFeatures features, ClipFeatures flag)

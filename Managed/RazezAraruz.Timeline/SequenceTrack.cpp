@@ -7,9 +7,12 @@
 #include <string>
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayables.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Managed/RazezAraruz.Timeline/ScriptSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
@@ -46,8 +49,22 @@ std::span<T> ElementsOf(scripting::Array* array)
 
 using BindingKindCache = scripting::Dictionary<scripting::SystemType*, BindingKindAttribute*>;
 
-SequenceTrack::GenericBindingLookup g_GenericBindingLookup = nullptr;
-SequenceTrack::DirectorLookup g_DirectorLookup = nullptr;
+// The director module's answers: the owner's PlayableDirector and that director's binding.
+scripting::Object* OwnersDirector(GameObject* owner)
+{
+    auto* director = owner->GetComponent<Playables::PlayableDirector>();
+    return RazezAraruz::Object::op_Implicit(director) ? director : nullptr;
+}
+RazezAraruz::Object* DirectorsBinding(scripting::Object* director, RazezAraruz::Object* key)
+{
+    auto* playableDirector = static_cast<Playables::PlayableDirector*>(
+        scripting::ObjectIsInstance(director, Playables::PlayableDirector::ManagedClass()));
+    return RazezAraruz::Object::op_Implicit(playableDirector) ? playableDirector->GetGenericBinding(key)
+                                                              : nullptr;
+}
+
+SequenceTrack::GenericBindingLookup g_GenericBindingLookup = &DirectorsBinding;
+SequenceTrack::DirectorLookup g_DirectorLookup = &OwnersDirector;
 
 std::string NameOfClass(scripting::ClassRecord* klass)
 {
@@ -184,12 +201,12 @@ void SequenceTrack::UpgradeToLatestVersion(std::int32_t version)
 
 void SequenceTrack::SetGenericBindingLookup(GenericBindingLookup lookup)
 {
-    g_GenericBindingLookup = lookup;
+    g_GenericBindingLookup = lookup != nullptr ? lookup : &DirectorsBinding;
 }
 
 void SequenceTrack::SetDirectorLookup(DirectorLookup lookup)
 {
-    g_DirectorLookup = lookup;
+    g_DirectorLookup = lookup != nullptr ? lookup : &OwnersDirector;
 }
 
 scripting::Object* SequenceTrack::DirectorOf(GameObject* owner)
@@ -689,6 +706,10 @@ Playable SequenceTrack::ClipPlayable(PlayableGraph graph, GameObject* owner, Seq
     Playable playable = asset->CreatePlayable(graph, owner);
     if (!playable.GetHandle().IsValid())
         return playable;
+    // A clip playable names its own clip's properties when it is made; a clip without parameter
+    // curves keeps them.
+    if (RazezAraruz::Object::op_Implicit(clip->m_AnimatedParameters))
+        Animations::AnimationPlayableExtensions::SetAnimatedProperties(playable, clip->m_AnimatedParameters);
     playable.GetHandle().SetSpeed(clip->get_timeScale());
     if (ClipPlayableCallback* hook = scripting::InterlockedRead(&Statics().s_ClipPlayableHook))
         hook->Invoke(clip, owner, playable);

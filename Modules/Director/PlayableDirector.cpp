@@ -190,7 +190,7 @@ PlayableDirector::PlayableDirector(MemLabelId label, ObjectCreationMode mode) : 
 
 PlayableDirector::~PlayableDirector()
 {
-    m_BoundAnimators.clear();
+    UserListClear(m_BoundAnimators);
     DestroyGraph();
 }
 
@@ -328,7 +328,7 @@ void PlayableDirector::Deactivate(DeactivationMode deactivationMode)
 
 void PlayableDirector::MainThreadCleanup()
 {
-    m_BoundAnimators.clear();
+    UserListClear(m_BoundAnimators);
     DestroyGraph();
     Super::MainThreadCleanup();
 }
@@ -417,7 +417,7 @@ void PlayableDirector::BindOutputs()
     PlayableGraph* graph = GetGraph();
     if (graph == nullptr)
         return;
-    m_BoundAnimators.clear();
+    UserListClear(m_BoundAnimators);
     for (PlayableOutput* output = graph->GetFirstOutput(); output != nullptr; output = output->m_ListNext)
     {
         Object* key = PPtr<Object>::FromInstanceID(output->GetReferenceObject()).Get();
@@ -431,7 +431,7 @@ void PlayableDirector::BindOutputs()
                 Animator* animator = TargetOfClass<Animator>(value);
                 static_cast<AnimationPlayableOutput*>(output)->SetTarget(animator);
                 if (animator != nullptr)
-                    m_BoundAnimators.push_back(PPtr<Animator>(animator));
+                    animator->LinkUser(m_BoundAnimators);
                 break;
             }
             case PlayableOutputKind::kAudio:
@@ -449,6 +449,17 @@ void PlayableDirector::BindOutputs()
                 break;
         }
     }
+}
+
+dynamic_array<PPtr<Animator>> PlayableDirector::GetBoundAnimators() const
+{
+    dynamic_array<PPtr<Animator>> animators(kMemDirector);
+    for (size_t i = 0; i < m_BoundAnimators.size(); ++i)
+        if (const UserList::Entry& entry = m_BoundAnimators[i]; entry.peerIndex != -1)
+            if (Object* owner = static_cast<const UserList*>(entry.peer)->GetOwner())
+                if (owner->Is<Animator>())
+                    animators.push_back(PPtr<Animator>(static_cast<Animator*>(owner)));
+    return animators;
 }
 
 void PlayableDirector::DestroyGraph()
@@ -475,7 +486,7 @@ void PlayableDirector::DestroyGraph()
             case PlayableOutputKind::kScript:
                 break;
         }
-    m_BoundAnimators.clear();
+    UserListClear(m_BoundAnimators);
     PlayableGraph::Destroy(m_Graph);
     m_Graph = NullPlayableHandle<PlayableGraph>();
     m_Root = NullPlayableHandle<Playable>();

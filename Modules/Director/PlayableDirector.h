@@ -28,6 +28,7 @@
 #include "Runtime/Director/Core/PlayableTypes.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourListNode.h"
+#include "Runtime/Misc/UserList.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -181,8 +182,8 @@ public:
     Playable* GetRoot() const;
     const dynamic_array<DirectorGenericBinding>& GetBindings() const { return m_SceneBindings; }
     const ExposedReferenceTable& GetExposedReferences() const { return m_ExposedReferences; }
-    // The animators the outputs were bound to by the last BindOutputs.
-    const dynamic_array<PPtr<Animator>>& GetBoundAnimators() const { return m_BoundAnimators; }
+    // The animators the outputs were bound to by the last BindOutputs (each once), while they live.
+    dynamic_array<PPtr<Animator>> GetBoundAnimators() const;
     // The older scene references read from a file, waiting to become bindings at the wake.
     const dynamic_array<DirectorSceneReferences>& GetPendingSceneReferences() const
     {
@@ -212,7 +213,10 @@ private:
     HPlayableGraph m_Graph = NullPlayableHandle<PlayableGraph>();
     HPlayable m_Root = NullPlayableHandle<Playable>();
     ExposedReferenceTable m_ExposedReferences;
-    dynamic_array<PPtr<Animator>> m_BoundAnimators{kMemDirector};
+    // Linked with the user list of every animator an output was bound to: a change of an animator's
+    // motions reaches the director as "OnDidDeleteMotion" (the graph is destroyed), and a destroyed
+    // animator unlinks itself. Cleared when the graph is rebuilt or destroyed.
+    UserList m_BoundAnimators{this, kMemDirector};
     dynamic_array<DirectorSceneReferences> m_PendingSceneReferences{kMemDirector};
     BehaviourListNode m_LateUpdateNode{this};
 };

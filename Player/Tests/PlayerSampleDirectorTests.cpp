@@ -3,7 +3,7 @@
 // the "Tile" object's animator) at load in wrap mode none, and its Samples.DirectorListener logs the
 // played event, the Tile's y at director time 0.5 and the stop once the clip's length has passed; the
 // "Showcase" object's legacy Animation plays its default clip "Old" from load, and its
-// Samples.LegacyProbe logs its state once it has played half a second.
+// Samples.LegacyProbe logs its state at frame 15, sought to half a second.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

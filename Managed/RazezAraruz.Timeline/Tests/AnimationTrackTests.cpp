@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.Timeline/SequencePlayer.h"
 #include "Managed/RazezAraruz.Timeline/Tests/TimelineTrackFixtures.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "ScriptingRuntime/ManagedArray.h"
 
@@ -216,6 +217,30 @@ TEST_F(AnimationTrackTest, ASequenceNormalisesItsAnimationOutputs)
     player->Evaluate(top, {});
     PlayableHandle layers = top.GetHandle().GetInputHandle(0).GetInputHandle(0);
     EXPECT_EQ(layers.GetInputWeightFromIndex(0), 1.0f);
+}
+
+TEST_F(AnimationTrackTest, AClipsParameterCurvesNameItsPlayablesAnimatedProperties)
+{
+    auto* sequence = Make<SequenceAsset>("Curves");
+    auto* track = sequence->CreateTrack<AnimationSequenceTrack>(nullptr, scripting::StringNew("Track"));
+    DestroyAtTearDown(track->GetInstanceID());
+    RazezAraruz::AnimationClip* walk = NewClip("Walk", 1.0f, 30.0f);
+    SequenceClip* clip = track->CreateClip(walk);
+    DestroyAtTearDown(clip->m_Asset->GetInstanceID());
+    const auto properties = [](Playable playable)
+    {
+        auto* node = dynamic_cast<AnimationPlayable*>(
+            reinterpret_cast<const HPlayable*>(&playable.m_Handle)->Resolve());
+        return node != nullptr ? node->GetAnimatedProperties() : -1;
+    };
+    const auto idOf = [](RazezAraruz::Object* object)
+    { return static_cast<::Object*>(object->m_CachedPtr)->GetInstanceID(); };
+
+    // Without parameter curves the clip playable keeps its own clip's properties.
+    EXPECT_EQ(properties(track->ClipPlayable(m_Graph, m_Owner, clip)), idOf(walk));
+    RazezAraruz::AnimationClip* parameters = NewClip("Parameters", 0.0f, 30.0f);
+    clip->m_AnimatedParameters = parameters;
+    EXPECT_EQ(properties(track->ClipPlayable(m_Graph, m_Owner, clip)), idOf(parameters));
 }
 } // namespace
 } // namespace enginetests

@@ -1,5 +1,6 @@
 // Samples.LegacyProbe: the legacy animation's states through the managed members only
-// (GetComponent, the Animation enumerator, AnimationState's name, enabled and time, Debug.Log).
+// (GetComponent, the Animation enumerator, AnimationState's name, enabled and time, Time.frameCount,
+// Debug.Log).
 #include "Managed/Samples/Animation/SampleLegacyProbe.h"
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -15,7 +17,7 @@ namespace Samples
 {
 void LegacyProbe::LateUpdate()
 {
-    if (m_Probed)
+    if (m_Probed || RazezAraruz::Time::get_frameCount() < probeFrame)
         return;
     RazezAraruz::Animation* animation = get_gameObject()->GetComponent<RazezAraruz::Animation>();
     if (!RazezAraruz::Object::op_Implicit(animation))
@@ -24,7 +26,7 @@ void LegacyProbe::LateUpdate()
     while (states->MoveNext())
     {
         auto* state = static_cast<RazezAraruz::AnimationState*>(states->get_Current());
-        if (!state->get_enabled() || state->get_time() + 1e-6f < probeTime)
+        if (!state->get_enabled() || !(state->get_time() > 0.0f))
             continue;
         m_Probed = true;
         state->set_time(probeTime);
@@ -43,6 +45,7 @@ SCRIPTING_CLASS(Samples::LegacyProbe, Samples::kSamplesNamespace, Samples::kLega
                 Samples::kSamplesImageName)
 {
     SCRIPTING_FIELD(probeTime);
+    SCRIPTING_FIELD(probeFrame);
     SCRIPTING_FIELD(m_Probed, scripting::kFieldPrivate);
     SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
 }

@@ -16,8 +16,11 @@
 #include "Modules/Director/Tests/DirectorTestSupport.h"
 #include "Modules/Director/TexturePlayableOutput.h"
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Assets/AnimationClipMessages.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Definitions/PlayableDirectorCalls.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -274,6 +277,54 @@ TEST_F(DirectorTest, OutputsOfEveryKindAreBoundByTheirKey)
         EXPECT_EQ(director->GetGraph(), nullptr);
         DestroyObjectImmediately(director, true);
     }
+}
+
+TEST_F(DirectorTest, TheDirectorAndTheAnimatorsItBindsKnowEachOther)
+{
+    GameObject* tile = NewGameObject("Tile");
+    core::string error(kMemString);
+    auto* animator =
+        static_cast<Animator*>(AddComponent(*tile, Animator::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(animator, nullptr) << error.c_str();
+    const size_t usersBefore = animator->GetUsers().size();
+    GameObject* key = NewGameObject("Key");
+    RecordingAsset* asset = NewAsset(1.0, kAnimationOutput, key);
+    PlayableDirector* director = NewDirector("Director", NativePtrFromManagedObject(asset));
+    ASSERT_NE(director, nullptr);
+    director->SetGenericBinding(key, tile);
+    director->RebuildGraph();
+    ASSERT_NE(director->GetGraph(), nullptr);
+    ASSERT_EQ(director->GetBoundAnimators().size(), 1u);
+    EXPECT_EQ(director->GetBoundAnimators()[0].GetInstanceID(), animator->GetInstanceID());
+    EXPECT_EQ(animator->GetUsers().size(), usersBefore + 1);
+    // Binding again links once.
+    director->BindOutputs();
+    director->BindOutputs();
+    EXPECT_EQ(director->GetBoundAnimators().size(), 1u);
+    EXPECT_EQ(animator->GetUsers().size(), usersBefore + 1);
+
+    // A change of the animator's motions reaches the director, which lets its graph go.
+    MessageData data;
+    ComponentSendMessageToSelf(animator, kDidModifyMotionMessage, data);
+    EXPECT_EQ(director->GetGraph(), nullptr);
+    EXPECT_TRUE(director->GetBoundAnimators().empty());
+    EXPECT_EQ(animator->GetUsers().size(), usersBefore);
+
+    // A destroyed animator unlinks itself; a destroyed director too.
+    director->RebuildGraph();
+    ASSERT_EQ(animator->GetUsers().size(), usersBefore + 1);
+    DestroyObjectImmediately(animator, true);
+    EXPECT_TRUE(director->GetBoundAnimators().empty());
+    director->DestroyGraph();
+
+    auto* second =
+        static_cast<Animator*>(AddComponent(*tile, Animator::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(second, nullptr) << error.c_str();
+    const size_t secondBefore = second->GetUsers().size();
+    director->RebuildGraph();
+    ASSERT_EQ(second->GetUsers().size(), secondBefore + 1);
+    DestroyObjectImmediately(director, true);
+    EXPECT_EQ(second->GetUsers().size(), secondBefore);
 }
 
 TEST_F(DirectorTest, GenericBindingsKeepUniqueKeysInInsertionOrder)

@@ -1129,6 +1129,14 @@ void Animator::OnDidAddComponent(Object* receiver, int32_t, MessageData& data)
         static_cast<Animator*>(receiver)->InitializeVisibilityCulling();
 }
 
+void Animator::LinkUser(UserList& users)
+{
+    for (size_t i = 0; i < m_Users.size(); ++i)
+        if (m_Users[i].peer == &users && m_Users[i].peerIndex != -1)
+            return;
+    UserListLink(m_Users, users);
+}
+
 void Animator::RebindAllAnimators()
 {
     dynamic_array<Object*> animators(kMemTempAlloc);

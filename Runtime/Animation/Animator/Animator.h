@@ -263,6 +263,10 @@ public:
         m_Flags = on ? (m_Flags | flag) : (m_Flags & ~uint32_t(flag));
     }
     UserList& GetUsers() { return m_Users; }
+    // Links the users' list with the animator's (once: a list already linked stays as it is), so that
+    // a change of the animator's motions reaches them as "OnDidDeleteMotion" and the link goes away
+    // with whichever side goes first. The director binds itself this way.
+    void LinkUser(UserList& users);
 
     // Engine-wide: every live animator rebinds (Rebind (false)) with the engine-rebind flag set.
     static void RebindAllAnimators();
