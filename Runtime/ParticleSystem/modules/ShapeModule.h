@@ -35,6 +35,7 @@ struct Matrix4x4f;
 struct ParticleStorage;
 struct ParticleSystemState;
 struct ShapeSurfaceData;
+struct SkinJobRecord;
 
 enum ShapeType : int32_t
 {
@@ -136,6 +137,19 @@ struct ShapeMeshDataHold
     SharedMeshData* data = nullptr;
 };
 
+// The skinning state of a skinned-renderer surface (bone matrices relative to the emitting system,
+// the mesh's influences, the current blend-shape weights), captured at preparation and released with
+// the emission (at the latest with the hold). A copy holds nothing.
+struct ShapeSkinningHold
+{
+    ShapeSkinningHold() = default;
+    ShapeSkinningHold(const ShapeSkinningHold&) {}
+    ShapeSkinningHold& operator=(const ShapeSkinningHold&) { return *this; }
+    ~ShapeSkinningHold();
+
+    SkinJobRecord* state = nullptr;
+};
+
 // The vertex channels the surface samplers read from the held mesh data (null: the mesh lacks one).
 struct ShapeSurfaceChannels
 {
@@ -222,9 +236,12 @@ public:
     // Before an emission from a surface: the cache checked against the current settings (built again
     // when they changed), the mesh data held, the sub-mesh colours refreshed; for every type the
     // texture's texels read when "m_Texture" changed. Repeated calls before ReleaseEmission hold the
-    // mesh data once.
+    // mesh data once. A skinned renderer's bones and blend shapes are captured with their matrices
+    // relative to skinningMatrix (the emitting system's world-to-local matrix; identity without one),
+    // so its vertices are sampled as they are posed now.
     void PrepareEmission();
-    // Lets go of the mesh data held since PrepareEmission.
+    void PrepareEmission(const Matrix4x4f& skinningMatrix);
+    // Lets go of the mesh data and the skinning state held since PrepareEmission.
     void ReleaseEmission();
     // The sampled mesh is being destroyed: forgotten; the next preparation resolves the source anew.
     void OnMeshDeleted();
@@ -282,6 +299,8 @@ public:
     bool cachedUseMaterialIndex = false;
     bool cachedUseMeshColors = true;
     ShapeMeshDataHold meshData;
+    // Held with meshData for a skinned renderer whose skin could be captured (null otherwise).
+    ShapeSkinningHold skinningState;
     // Read from meshData when it is taken; meaningful only while it is held.
     ShapeSurfaceChannels surfaceChannels;
 

@@ -7,9 +7,12 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBlendShaping.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Renderers/SkinningPipeline.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -112,6 +115,105 @@ inline Corner FetchCornerAttributes(const CornerChannels& c, uint32_t vertex)
 int32_t CornerIndex(const ShapeMeshWeight& e, int corner)
 {
     return corner == 0 ? e.index0 : (corner == 1 ? e.index1 : e.index2);
+}
+
+// Adds scale × m into sum (all sixteen entries).
+inline void AddScaledMatrix(Matrix4x4f& sum, const Matrix4x4f& m, float scale)
+{
+    for (int k = 0; k < 16; ++k)
+        sum.m_Data[k] += m.m_Data[k] * scale;
+}
+
+// The skin matrix of one vertex from its influences; false when the vertex has none to use (no
+// bones, a vertex past the captured ones, or bone indices outside the captured matrices).
+bool VertexSkinMatrix(const SkinJobRecord& skin, uint32_t vertex, Matrix4x4f& out)
+{
+    if (skin.boneCount <= 0 || skin.influences == nullptr || vertex >= skin.vertexCount)
+        return false;
+    const auto usable = [&](int32_t bone) { return bone >= 0 && bone < skin.boneCount; };
+    switch (skin.bonesPerVertex)
+    {
+        case 1:
+        {
+            const int32_t bone = static_cast<const int32_t*>(skin.influences)[vertex];
+            if (!usable(bone))
+                return false;
+            out = skin.poseMatrices[bone];
+            return true;
+        }
+        case 2:
+        case 4:
+        {
+            const int n = skin.bonesPerVertex;
+            const float* weights;
+            const int32_t* bones;
+            if (n == 2)
+            {
+                const BoneWeights2& w = static_cast<const BoneWeights2*>(skin.influences)[vertex];
+                weights = w.weight;
+                bones = w.boneIndex;
+            }
+            else
+            {
+                const BoneWeights4& w = static_cast<const BoneWeights4*>(skin.influences)[vertex];
+                weights = w.weight;
+                bones = w.boneIndex;
+            }
+            for (int k = 0; k < n; ++k)
+                if (!usable(bones[k]))
+                    return false;
+            std::memset(out.m_Data, 0, sizeof(out.m_Data));
+            for (int k = 0; k < n; ++k)
+                AddScaledMatrix(out, skin.poseMatrices[bones[k]], weights[k]);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Four corners (one a lane) as the skinned renderer poses them: the blend shapes of their vertices
+// added first, then each taken through its vertex's skin matrix (positions as points, normals as
+// directions).
+void SkinFourCorners(const SkinJobRecord& skin, const uint32_t (&vertices)[4], Corner* const (&corners)[4])
+{
+    if (skin.blendShapeWeightCount > 0 && skin.blendShapeData != nullptr)
+    {
+        float positions[12], normals[12];
+        for (int lane = 0; lane < 4; ++lane)
+            for (int a = 0; a < 3; ++a)
+            {
+                positions[a * 4 + lane] = corners[lane]->position[a];
+                normals[a * 4 + lane] = corners[lane]->normal[a];
+            }
+        BlendShapeApplyContext context;
+        context.sourceVertices = static_cast<const uint8_t*>(skin.sourceVertices);
+        context.vertexCount = skin.vertexCount;
+        context.vertexStride = skin.sourceStride;
+        context.wantNormals = true;
+        context.weights = skin.blendShapeWeights;
+        context.weightCount = skin.blendShapeWeightCount;
+        context.shapes = skin.blendShapeData;
+        // A vertex past the captured ones matches no delta.
+        uint32_t known[4];
+        for (int lane = 0; lane < 4; ++lane)
+            known[lane] = vertices[lane] < skin.vertexCount ? vertices[lane] : UINT32_MAX;
+        BlendShapesApplyToFour(context, known, positions, normals);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            corners[lane]->position =
+                Vector3f(positions[lane], positions[4 + lane], positions[8 + lane]);
+            corners[lane]->normal = Vector3f(normals[lane], normals[4 + lane], normals[8 + lane]);
+        }
+    }
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        Matrix4x4f m;
+        if (!VertexSkinMatrix(skin, vertices[lane], m))
+            continue;
+        corners[lane]->position = m.MultiplyPoint3(corners[lane]->position);
+        corners[lane]->normal = m.MultiplyVector3(corners[lane]->normal);
+    }
 }
 
 ColorRGBA32 BlendColors(const Corner corners[3], const float w[3])
@@ -245,15 +347,23 @@ void SampleMeshVertex(const ShapeModule& module, const ShapeSurfaceData&, const 
     LaneWords corners{};
     if (module.elementKind > 0)
         corners = Draw(random);
-    LaneOut lanes;
+    const ShapeMeshWeight* picked[4];
+    Corner points[4];
+    uint32_t vertices[4];
     for (int lane = 0; lane < 4; ++lane)
     {
         const ShapeMeshWeight& e = module.weights[elements.word[lane] % count];
         const int corner =
             module.elementKind > 0 ? int(corners.word[lane] % uint32_t(module.elementKind)) : 0;
-        Corner point = FetchCornerAttributes(channels, uint32_t(CornerIndex(e, corner)));
-        FinishLane(module, channels, texture, e, point, lanes, lane);
+        picked[lane] = &e;
+        vertices[lane] = uint32_t(CornerIndex(e, corner));
+        points[lane] = FetchCornerAttributes(channels, vertices[lane]);
     }
+    if (const SkinJobRecord* skin = module.skinningState.state)
+        SkinFourCorners(*skin, vertices, {&points[0], &points[1], &points[2], &points[3]});
+    LaneOut lanes;
+    for (int lane = 0; lane < 4; ++lane)
+        FinishLane(module, channels, texture, *picked[lane], points[lane], lanes, lane);
     lanes.StoreTo(out);
 }
 
@@ -272,16 +382,34 @@ void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* te
     LaneWords b{};
     if constexpr (Triangle)
         b = Draw(random);
-    LaneOut lanes;
+    const SkinJobRecord* skin = module.skinningState.state;
+    const ShapeMeshWeight* picked[4];
+    Corner laneCorners[4][3];
     for (int lane = 0; lane < 4; ++lane)
     {
         const int32_t index =
             ChooseWeightedElement(module.weights.data(), module.weights.size(), module.weightLookup.data(),
                                   module.weightLookup.size(), module.totalWeight, pick.unit[lane]);
-        const ShapeMeshWeight& e = module.weights[size_t(index)];
-        Corner corners[3];
+        picked[lane] = &module.weights[size_t(index)];
         for (int k = 0; k < 3; ++k)
-            corners[k] = FetchCornerAttributes(channels, uint32_t(CornerIndex(e, k)));
+            laneCorners[lane][k] = FetchCornerAttributes(channels, uint32_t(CornerIndex(*picked[lane], k)));
+    }
+    if (skin != nullptr)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            uint32_t vertices[4];
+            for (int lane = 0; lane < 4; ++lane)
+                vertices[lane] = uint32_t(CornerIndex(*picked[lane], k));
+            SkinFourCorners(*skin, vertices,
+                            {&laneCorners[0][k], &laneCorners[1][k], &laneCorners[2][k], &laneCorners[3][k]});
+        }
+    }
+    LaneOut lanes;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const ShapeMeshWeight& e = *picked[lane];
+        const Corner* corners = laneCorners[lane];
         float w[3];
         if constexpr (Triangle)
             ShapeTriangleCornerWeights(a.unit[lane], b.unit[lane], w);
@@ -428,6 +556,11 @@ ShapeMeshDataHold::~ShapeMeshDataHold()
 {
     if (data != nullptr)
         SharedMeshDataRelease(data);
+}
+
+ShapeSkinningHold::~ShapeSkinningHold()
+{
+    ReleaseSkinJobRecord(state);
 }
 
 // ---- The cache's pieces --------------------------------------------------------------------------------
@@ -837,6 +970,13 @@ void ShapeModule::ResolveSource()
 
 void ShapeModule::PrepareEmission()
 {
+    Matrix4x4f identity;
+    Matrix4x4fSetIdentity(identity);
+    PrepareEmission(identity);
+}
+
+void ShapeModule::PrepareEmission(const Matrix4x4f& skinningMatrix)
+{
     if (IsSurfaceType(type) && meshData.data == nullptr)
     {
         bool valid = m_UseMeshMaterialIndex == cachedUseMaterialIndex &&
@@ -874,6 +1014,18 @@ void ShapeModule::PrepareEmission()
             meshData.data = nullptr;
             ShapeHoldSurface(*this, held);
         }
+        // The skin is captured only for the mesh whose data is held, so its influences and blend
+        // shapes describe the vertices the samplers read.
+        if (type == kShapeSkinnedMeshRenderer && meshData.data != nullptr && cachedSourceMesh != nullptr)
+        {
+            if (SkinnedMeshRenderer* renderer = ShapeSkinnedRenderer(*this))
+            {
+                if (renderer->GetResolvedMesh() != cachedSourceMesh)
+                    renderer->RefreshResolvedMesh();
+                if (renderer->GetResolvedMesh() == cachedSourceMesh)
+                    skinningState.state = PrepareSkinJobForSampling(*renderer, skinningMatrix);
+            }
+        }
         if (totalWeight == 0.0f && placementMode != 0)
             LogStringWithMode(kLogModeWarning, __LINE__,
                               meshUserNode.user != nullptr ? meshUserNode.user->GetInstanceID() : 0, "%s",
@@ -907,10 +1059,15 @@ void ShapeModule::ReleaseEmission()
         SharedMeshDataRelease(meshData.data);
     meshData.data = nullptr;
     cachedSurface = nullptr;
+    ReleaseSkinJobRecord(skinningState.state);
+    skinningState.state = nullptr;
 }
 
 void ShapeModule::OnMeshDeleted()
 {
+    // The skinning state reads the dying mesh's influences and blend shapes.
+    ReleaseSkinJobRecord(skinningState.state);
+    skinningState.state = nullptr;
     cachedSourceMesh = nullptr;
     meshUserNode.Unlink();
 }
