@@ -90,7 +90,8 @@ protected:
     }
 
     // count points (with their normals) from the prepared module's sampler.
-    static std::vector<Vector3f> Sample(ShapeModule& m, size_t count, std::vector<Vector3f>* normals = nullptr)
+    static std::vector<Vector3f> Sample(ShapeModule& m, size_t count,
+                                        std::vector<Vector3f>* normals = nullptr)
     {
         std::vector<Vector3f> out;
         if (m.cachedSurface == nullptr)

@@ -175,6 +175,26 @@ struct ShapeWeightLookupEntry
     int32_t index = 0;
 };
 
+// Search tables over a cache's sorted weights and its lookup, with which the weighted choice finds
+// the element its walk from a lookup entry would reach by binary searches instead of the walk: the
+// running sums the walk up passes (sums[j] the sum of the weights before j, added in order, as the
+// lookup's own sums are) and, per lookup entry, the sums its walk down passes (down[downStart[k]]
+// on; the walk goes on by itself past them). Empty when a weight is not a finite number.
+struct ShapeWeightSearch
+{
+    explicit ShapeWeightSearch(MemLabelId label) : sums(label), down(label), downStart(label) {}
+    void Clear()
+    {
+        sums.clear();
+        down.clear();
+        downStart.clear();
+    }
+
+    dynamic_array<float> sums;
+    dynamic_array<float> down;
+    dynamic_array<int32_t> downStart;
+};
+
 class ShapeModule : public ParticleSystemModule
 {
 public:
@@ -318,6 +338,8 @@ public:
     // The sampling data of a mesh or sprite surface (null while none is built).
     const ShapeSurfaceData* cachedSurface = nullptr;
     ShapeMeshUserNode meshUserNode;
+    // Built with weightLookup from the same weights (cleared with it).
+    ShapeWeightSearch weightSearch;
     // The cached arrays, released in reverse order (texels first) before the speed curves of "arc"
     // and then "radius": the members are destroyed in reverse declaration order.
     dynamic_array<ShapeMeshWeight> weights;

@@ -201,8 +201,7 @@ void SkinFourCorners(const SkinJobRecord& skin, const uint32_t (&vertices)[4], C
         BlendShapesApplyToFour(context, known, positions, normals);
         for (int lane = 0; lane < 4; ++lane)
         {
-            corners[lane]->position =
-                Vector3f(positions[lane], positions[4 + lane], positions[8 + lane]);
+            corners[lane]->position = Vector3f(positions[lane], positions[4 + lane], positions[8 + lane]);
             corners[lane]->normal = Vector3f(normals[lane], normals[4 + lane], normals[8 + lane]);
         }
     }
@@ -367,6 +366,54 @@ void SampleMeshVertex(const ShapeModule& module, const ShapeSurfaceData&, const 
     lanes.StoreTo(out);
 }
 
+// The weighted samplers for a surface of positions alone (no normals, no colours, no texture, no
+// skin): the same arithmetic as the general form, in the same order, without its per-corner records.
+template <bool Triangle>
+void SamplePositionsOnly(const ShapeModule& module, const CornerChannels& channels, const LaneWords& pick,
+                         const LaneWords& a, const LaneWords& b, ShapeSurfaceSample& out)
+{
+    const ShapeMeshWeight* weights = module.weights.data();
+    const size_t count = module.weights.size();
+    const float offset = module.m_MeshNormalOffset;
+    const Vector3f up(0.0f, 0.0f, 1.0f);
+    // The four choices first: their searches are independent, so they overlap.
+    int32_t indices[4];
+    for (int lane = 0; lane < 4; ++lane)
+        indices[lane] = ChooseWeightedElementSearched(weights, count, module.weightLookup.data(),
+                                                      module.weightLookup.size(), module.weightSearch,
+                                                      module.totalWeight, pick.unit[lane]);
+    LaneOut lanes;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const ShapeMeshWeight& e = weights[size_t(indices[lane])];
+        Vector3f p[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const uint32_t vertex = uint32_t(CornerIndex(e, k));
+            p[k] = vertex < channels.vertexCount
+                       ? ReadVector(channels.position, channels.positionStride, vertex)
+                       : Vector3f(0.0f, 0.0f, 0.0f);
+        }
+        float w[3];
+        if constexpr (Triangle)
+            ShapeTriangleCornerWeights(a.unit[lane], b.unit[lane], w);
+        else
+            ShapeEdgeCornerWeights(a.unit[lane], w);
+        const Vector3f position = (p[0] * w[0] + p[1] * w[1]) + p[2] * w[2];
+        const Vector3f normal = (up * w[0] + up * w[1]) + up * w[2];
+        const Vector3f placed = position + normal * offset;
+        const size_t ordinal = size_t(e.subMeshOrdinal);
+        lanes.color[lane] = ordinal < module.subMeshColors.size() ? module.subMeshColors[ordinal] : kWhite32;
+        lanes.position[0][lane] = placed.x;
+        lanes.position[1][lane] = placed.y;
+        lanes.position[2][lane] = placed.z;
+        lanes.normal[0][lane] = normal.x;
+        lanes.normal[1][lane] = normal.y;
+        lanes.normal[2][lane] = normal.z;
+    }
+    lanes.StoreTo(out);
+}
+
 template <bool Triangle>
 void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* texture, RandomX4State& random,
                         ShapeSurfaceSample& out)
@@ -383,14 +430,20 @@ void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* te
     if constexpr (Triangle)
         b = Draw(random);
     const SkinJobRecord* skin = module.skinningState.state;
+    if (skin == nullptr && channels.position != nullptr && channels.normal == nullptr &&
+        channels.color == nullptr && (texture == nullptr || texture->pixels == nullptr))
+    {
+        SamplePositionsOnly<Triangle>(module, channels, pick, a, b, out);
+        return;
+    }
     const ShapeMeshWeight* picked[4];
+    for (int lane = 0; lane < 4; ++lane)
+        picked[lane] = &module.weights[size_t(ChooseWeightedElementSearched(
+            module.weights.data(), module.weights.size(), module.weightLookup.data(),
+            module.weightLookup.size(), module.weightSearch, module.totalWeight, pick.unit[lane]))];
     Corner laneCorners[4][3];
     for (int lane = 0; lane < 4; ++lane)
     {
-        const int32_t index =
-            ChooseWeightedElement(module.weights.data(), module.weights.size(), module.weightLookup.data(),
-                                  module.weightLookup.size(), module.totalWeight, pick.unit[lane]);
-        picked[lane] = &module.weights[size_t(index)];
         for (int k = 0; k < 3; ++k)
             laneCorners[lane][k] = FetchCornerAttributes(channels, uint32_t(CornerIndex(*picked[lane], k)));
     }
@@ -483,6 +536,7 @@ void ForgetCache(ShapeModule& module)
 {
     module.weights.clear();
     module.weightLookup.clear();
+    module.weightSearch.Clear();
     module.subMeshColors.clear();
     module.totalWeight = 0.0f;
     module.elementKind = 0;
@@ -699,6 +753,118 @@ int32_t ChooseWeightedElement(const ShapeMeshWeight* weights, size_t count,
     return 0;
 }
 
+namespace
+{
+// The first of the n values whose notYet is false (n when none), for notYet true on a leading run of
+// them and false after it: a binary search whose steps choose by selection, not by branch.
+template <class NotYet>
+inline size_t FirstPassing(const float* values, size_t n, NotYet notYet)
+{
+    if (n == 0)
+        return 0;
+    const float* base = values;
+    while (n > 1)
+    {
+        const size_t half = n / 2;
+        base = notYet(base[half]) ? base + half : base;
+        n -= half;
+    }
+    return size_t(base - values) + (notYet(*base) ? 1u : 0u);
+}
+} // namespace
+
+void BuildWeightSearch(const ShapeMeshWeight* weights, size_t count, const ShapeWeightLookupEntry* lookup,
+                       size_t lookupCount, ShapeWeightSearch& out)
+{
+    out.Clear();
+    if (lookupCount == 0)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(weights[i].weight) || weights[i].weight < 0.0f)
+            return;
+    // The sums in the order the walk adds them, so each equals the walk's own.
+    out.sums.resize_uninitialized(count + 1);
+    float sum = 0.0f;
+    out.sums[0] = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        sum += weights[i].weight;
+        out.sums[i + 1] = sum;
+    }
+    out.downStart.resize_uninitialized(lookupCount + 1);
+    size_t previous = 0;
+    for (size_t k = 0; k < lookupCount; ++k)
+    {
+        const int32_t index = lookup[k].index;
+        if (index < 0 || size_t(index) > count || lookup[k].cumulativeWeight != out.sums[size_t(index)])
+        {
+            out.Clear();
+            return;
+        }
+        out.downStart[k] = int32_t(out.down.size());
+        // A walk down from entry k stops about where entry k - 1 starts; past it the walk goes on alone.
+        const size_t i = size_t(index);
+        const size_t steps = std::min(i, i - std::min(previous, i) + 1);
+        float down = lookup[k].cumulativeWeight;
+        for (size_t t = 0; t < steps; ++t)
+        {
+            down -= weights[i - 1 - t].weight;
+            out.down.push_back(down);
+        }
+        previous = i;
+    }
+    out.downStart[lookupCount] = int32_t(out.down.size());
+}
+
+int32_t ChooseWeightedElementSearched(const ShapeMeshWeight* weights, size_t count,
+                                      const ShapeWeightLookupEntry* lookup, size_t lookupCount,
+                                      const ShapeWeightSearch& search, float totalWeight, float r)
+{
+    if (lookupCount == 0 || search.sums.size() != count + 1 || search.downStart.size() != lookupCount + 1)
+        return ChooseWeightedElement(weights, count, lookup, lookupCount, totalWeight, r);
+    const float target = totalWeight * r;
+    const int32_t nearest = _mm_cvtss_si32(_mm_set_ss(r * float(lookupCount)));
+    const size_t k = std::min(size_t(std::max(nearest, 0)), lookupCount - 1);
+    size_t i = size_t(lookup[k].index);
+    float sum = lookup[k].cumulativeWeight;
+    if (sum > target)
+    {
+        // Walking down: the first sum below the target names the element.
+        const size_t begin = size_t(search.downStart[k]), n = size_t(search.downStart[k + 1]) - begin;
+        const float* down = search.down.data() + begin;
+        const size_t t = FirstPassing(down, n, [target](float v) { return !(v < target); });
+        if (t < n)
+            return int32_t(i - 1 - t);
+        if (n > 0)
+        {
+            i -= n;
+            sum = down[n - 1];
+        }
+        while (i >= 1)
+        {
+            --i;
+            sum -= weights[i].weight;
+            if (sum < target)
+                return int32_t(i);
+        }
+        return 0;
+    }
+    // Walking up: element j once the sum through it reaches the target (none: element 0). The next
+    // entry's start bounds the search almost always; the rest is searched only past it.
+    const auto notReached = [target](float v) { return !(v >= target); };
+    const size_t rest = count - i;
+    size_t near = rest;
+    if (k + 1 < lookupCount)
+    {
+        const size_t next = size_t(lookup[k + 1].index);
+        near = std::min(rest, next - std::min(i, next) + 2);
+    }
+    size_t t = FirstPassing(search.sums.data() + i + 1, near, notReached);
+    if (t == near && near < rest)
+        t = near + FirstPassing(search.sums.data() + i + 1 + near, rest - near, notReached);
+    return t < rest ? int32_t(i + t) : 0;
+}
+
 void ShapeEdgeCornerWeights(float r, float w[3])
 {
     const auto clamp01 = [](float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); };
@@ -848,6 +1014,8 @@ bool ShapeBuildMeshCache(ShapeModule& module, const SharedMeshData& source)
                           module.weightLookup);
     else
         module.weightLookup.clear();
+    BuildWeightSearch(module.weights.data(), module.weights.size(), module.weightLookup.data(),
+                      module.weightLookup.size(), module.weightSearch);
     return true;
 }
 
@@ -998,7 +1166,11 @@ void ShapeModule::PrepareEmission(const Matrix4x4f& skinningMatrix)
             ResolveSource();
         // A lookup is built whenever edges or triangles are placed on and the cache has none.
         if (placementMode != 0 && weightLookup.empty() && !weights.empty())
+        {
             BuildWeightLookup(weights.data(), weights.size(), totalWeight, weightLookup);
+            BuildWeightSearch(weights.data(), weights.size(), weightLookup.data(), weightLookup.size(),
+                              weightSearch);
+        }
         if (cachedSourceMesh != nullptr)
         {
             meshData.data = MeshAcquireSharedData(*cachedSourceMesh);
