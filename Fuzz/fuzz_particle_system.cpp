@@ -534,8 +534,8 @@ void WriteShapeSeed(const char* folder, int index, const ShapeSeedCase& c)
     const TypeTree& tree = TreeOfMode(mode, version);
     ParticleSystem* read = NewSystem();
     FuzzReadObject(*read, tree, mode, seed.data(), seed.size());
-    const bool upgraded = version == c.version && read->GetModules().shape.enabled &&
-                          c.check(read->GetModules().shape);
+    const bool upgraded =
+        version == c.version && read->GetModules().shape.enabled && c.check(read->GetModules().shape);
     DeleteObjectInternal(read);
     if (!upgraded)
         std::exit(1);
@@ -601,7 +601,8 @@ const ShapeSeedCase kShapeSeedCases[] = {
          f.plainRadius = 0.0f;
          f.box[1] = 2.0f;
      },
-     [](const ShapeModule& m) { return m.radius.value == kShapeMinRadius && SameScale(m, 1.0f, 2.0f, 1.0f); }},
+     [](const ShapeModule& m)
+     { return m.radius.value == kShapeMinRadius && SameScale(m, 1.0f, 2.0f, 1.0f); }},
     {3,
      [](LegacyShapeForm& f)
      {
