@@ -31,7 +31,9 @@
 // slots (Tools/Particles/lifetime-modes.json), the last two with a curve stored in state 7; seeds 48
 // and 49 a texture sheet of 46 sprite entries (some empty); seeds 50 and 51 the oldest sub-emitters
 // form, read over its own tree (mode 5): four of the six references set, and none (the empty slot);
-// seeds 52 to 72 the shape module as each of its types with every placement and walk mode.
+// seeds 52 to 72 the shape module as each of its types with every placement and walk mode; seeds
+// 73 to 81 the shape module as versions 4, 3 and 2 stored it, read over the tree of that form (mode
+// bits 3 and 4), which must upgrade it (no retired type is left).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +43,8 @@
 #include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -58,6 +62,89 @@ TypeTree* g_LegacyTree = nullptr;
 bool g_LegacyRead = false;
 // The mode bits that read over g_LegacyTree: type-checked (bit 0) and the oldest form (bit 2).
 constexpr uint8_t kLegacyModeBits = 5;
+
+// The stored forms with the shape module of versions 4, 3 and 2 (mode bits 3 and 4: 1, 2, 3), and
+// the version an input was read as (5 for the current form).
+TypeTree* g_ShapeTrees[3] = {nullptr, nullptr, nullptr};
+constexpr int16_t kShapeFormVersions[3] = {4, 3, 2};
+int16_t g_ShapeReadVersion = 5;
+constexpr uint8_t kShapeFormShift = 3;
+
+// The shape module as versions 4, 3 and 2 stored it: the box sizes and the mesh scale in fields of
+// their own (the retired shell and edge types still in use), up to version 3 the radius and arc as
+// plain floats, up to version 2 the random-direction switch in place of its amount.
+struct LegacyShapeForm
+{
+    int16_t version = 4;
+    ShapeModule module;
+    float box[3] = {1.0f, 1.0f, 1.0f};
+    float meshScale = 1.0f;
+    float plainRadius = 1.0f;
+    float plainArc = 360.0f;
+    bool randomDirection = false;
+
+    static const char* GetTypeString() { return "ShapeModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        ShapeModule& m = module;
+        transfer.SetVersion(version);
+        transfer.Transfer(m.enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(m.type, "type");
+        transfer.Transfer(m.angle, "angle");
+        transfer.Transfer(m.length, "length");
+        transfer.Transfer(m.boxThickness, "boxThickness", kShapeVectorMetaFlag);
+        transfer.Transfer(m.radiusThickness, "radiusThickness");
+        transfer.Transfer(m.donutRadius, "donutRadius");
+        transfer.Transfer(m.m_Position, "m_Position", kShapeVectorMetaFlag);
+        transfer.Transfer(m.m_Rotation, "m_Rotation", kShapeVectorMetaFlag);
+        transfer.Transfer(m.m_Scale, "m_Scale", kShapeVectorMetaFlag);
+        transfer.Transfer(m.placementMode, "placementMode");
+        transfer.Transfer(m.m_MeshMaterialIndex, "m_MeshMaterialIndex");
+        transfer.Transfer(m.m_MeshNormalOffset, "m_MeshNormalOffset");
+        transfer.Transfer(m.m_Mesh, "m_Mesh");
+        transfer.Transfer(m.m_MeshRenderer, "m_MeshRenderer");
+        transfer.Transfer(m.m_SkinnedMeshRenderer, "m_SkinnedMeshRenderer");
+        transfer.Transfer(m.m_Sprite, "m_Sprite");
+        transfer.Transfer(m.m_SpriteRenderer, "m_SpriteRenderer");
+        transfer.Transfer(m.m_UseMeshMaterialIndex, "m_UseMeshMaterialIndex");
+        transfer.Transfer(m.m_UseMeshColors, "m_UseMeshColors");
+        transfer.Transfer(m.alignToDirection, "alignToDirection");
+        transfer.Align();
+        transfer.Transfer(m.m_Texture, "m_Texture");
+        transfer.Transfer(m.m_TextureClipChannel, "m_TextureClipChannel");
+        transfer.Transfer(m.m_TextureClipThreshold, "m_TextureClipThreshold");
+        transfer.Transfer(m.m_TextureUVChannel, "m_TextureUVChannel");
+        transfer.Transfer(m.m_TextureColorAffectsParticles, "m_TextureColorAffectsParticles");
+        transfer.Transfer(m.m_TextureAlphaAffectsParticles, "m_TextureAlphaAffectsParticles");
+        transfer.Transfer(m.m_TextureBilinearFiltering, "m_TextureBilinearFiltering");
+        transfer.Align();
+        if (version > 2)
+            transfer.Transfer(m.randomDirectionAmount, "randomDirectionAmount");
+        transfer.Transfer(m.sphericalDirectionAmount, "sphericalDirectionAmount");
+        transfer.Transfer(m.randomPositionAmount, "randomPositionAmount");
+        if (version > 3)
+        {
+            transfer.Transfer(m.radius, "radius");
+            transfer.Transfer(m.arc, "arc");
+        }
+        else
+        {
+            transfer.Transfer(plainRadius, "radius");
+            transfer.Transfer(plainArc, "arc");
+        }
+        transfer.Transfer(box[0], "boxX");
+        transfer.Transfer(box[1], "boxY");
+        transfer.Transfer(box[2], "boxZ");
+        transfer.Transfer(meshScale, "m_MeshScale");
+        if (version <= 2)
+        {
+            transfer.Transfer(randomDirection, "randomDirection");
+            transfer.Align();
+        }
+    }
+};
 
 // The sub-emitters module as its first stored form held it: the enabled flag, then one reference per
 // event kind and slot in place of the list.
@@ -96,12 +183,12 @@ void AppendNodes(TypeTree& target, const TypeTree& source, size_t begin, size_t 
     }
 }
 
-// The current tree with its "SubModule" node and children replaced by the first form's.
-TypeTree* LegacyTreeOf(const TypeTree& current)
+// The current tree with the node of type typeName and its children replaced by form's nodes.
+TypeTree* TreeWithModuleForm(const TypeTree& current, const char* typeName, const TypeTree& form)
 {
     size_t begin = 0;
     while (begin < current.m_Nodes.size() &&
-           std::strcmp(TypeTreeGetString(current, current.m_Nodes[begin].m_TypeStrOffset), "SubModule") != 0)
+           std::strcmp(TypeTreeGetString(current, current.m_Nodes[begin].m_TypeStrOffset), typeName) != 0)
         ++begin;
     if (begin == current.m_Nodes.size())
         std::exit(1);
@@ -109,9 +196,6 @@ TypeTree* LegacyTreeOf(const TypeTree& current)
     size_t end = begin + 1;
     while (end < current.m_Nodes.size() && current.m_Nodes[end].m_Level > level)
         ++end;
-    LegacySubModule legacy;
-    TypeTree form;
-    BuildTypeTreeOf(legacy, "SubModule", form, 0);
     auto* tree = new TypeTree();
     tree->m_Nodes.clear();
     tree->m_ByteOffsets.clear();
@@ -119,6 +203,31 @@ TypeTree* LegacyTreeOf(const TypeTree& current)
     AppendNodes(*tree, form, 0, form.m_Nodes.size(), int(level));
     AppendNodes(*tree, current, end, current.m_Nodes.size(), 0);
     return tree;
+}
+
+// The current tree with its "SubModule" node and children replaced by the first form's.
+TypeTree* LegacyTreeOf(const TypeTree& current)
+{
+    LegacySubModule legacy;
+    TypeTree form;
+    BuildTypeTreeOf(legacy, "SubModule", form, 0);
+    return TreeWithModuleForm(current, "SubModule", form);
+}
+
+// The current tree with the shape module of an older version.
+TypeTree* ShapeTreeOf(const TypeTree& current, int16_t version)
+{
+    LegacyShapeForm legacy;
+    legacy.version = version;
+    TypeTree form;
+    BuildTypeTreeOf(legacy, "ShapeModule", form, 0);
+    return TreeWithModuleForm(current, "ShapeModule", form);
+}
+
+bool IsRetiredShapeType(int32_t type)
+{
+    return type == kShapeSphereShell || type == kShapeHemisphereShell || type == kShapeConeShell ||
+           type == kShapeConeVolumeShell || type == kShapeCircleEdge;
 }
 
 ParticleSystem* NewSystem()
@@ -202,6 +311,8 @@ void UseSystem(ParticleSystem& system)
                 sh.m_MeshMaterialIndex >= 0);
     FuzzRequire(sh.m_TextureClipChannel >= 0 && sh.m_TextureClipChannel <= kShapeTextureClipChannelLast);
     FuzzRequire(sh.m_TextureUVChannel >= 0 && sh.m_TextureUVChannel <= kShapeTextureUVChannelLast);
+    // An older form converts its retired types away.
+    FuzzRequire(g_ShapeReadVersion > 4 || !IsRetiredShapeType(sh.type));
     FuzzRequire(sh.m_TextureClipThreshold >= 0.0f && sh.m_TextureClipThreshold <= 1.0f);
     for (float amount : {sh.randomDirectionAmount, sh.sphericalDirectionAmount})
         FuzzRequire(amount >= 0.0f && amount <= 1.0f);
@@ -272,6 +383,21 @@ void SetUp()
     CallRuntimeTypeInitializers();
     g_Tree = FuzzTypeTreeOf(NewSystem());
     g_LegacyTree = LegacyTreeOf(*g_Tree);
+    for (int i = 0; i < 3; ++i)
+        g_ShapeTrees[i] = ShapeTreeOf(*g_Tree, kShapeFormVersions[i]);
+}
+
+// The tree a mode byte reads over, and the shape module version it stores.
+const TypeTree& TreeOfMode(uint8_t mode, int16_t& shapeVersion)
+{
+    shapeVersion = 5;
+    if ((mode & kLegacyModeBits) == kLegacyModeBits)
+        return *g_LegacyTree;
+    const int form = (mode >> kShapeFormShift) & 3;
+    if ((mode & 1) == 0 || form == 0)
+        return *g_Tree;
+    shapeVersion = kShapeFormVersions[form - 1];
+    return *g_ShapeTrees[form - 1];
 }
 
 constexpr size_t kLegacySeedSprites = 46;
@@ -351,6 +477,164 @@ void WriteLegacySeed(const char* folder, int index, const bool (&set)[6])
         std::exit(1);
     FuzzWriteSeed(folder, index, kLegacyModeBits, legacy.data(), legacy.size());
 }
+
+// Marks the shape module's position in the written bytes (no seed's module is placed there).
+constexpr uint32_t kShapeMarkerBits[3] = {0x4C454732u, 0x4C454733u, 0x4C454734u};
+// The shape module's stream before "m_Position": enabled and its align, type, angle, length,
+// boxThickness, radiusThickness and donutRadius.
+constexpr size_t kShapeMarkerOffset = 36;
+
+struct ShapeSeedCase
+{
+    int16_t version;
+    void (*set)(LegacyShapeForm& form);
+    bool (*check)(const ShapeModule& read);
+};
+
+// A seed whose shape module is an older version's form: a system written now with its shape module's
+// bytes replaced by the form's, checked to read back (over the form's tree) upgraded as the case
+// expects before it is written with its mode byte.
+void WriteShapeSeed(const char* folder, int index, const ShapeSeedCase& c)
+{
+    ParticleSystem* system = NewSystem();
+    ShapeModule& shape = system->GetModules().shape;
+    shape.enabled = true;
+    std::memcpy(&shape.m_Position, kShapeMarkerBits, sizeof(kShapeMarkerBits));
+    dynamic_array<uint8_t> bytes(kMemTempAlloc), current(kMemTempAlloc), old(kMemTempAlloc);
+    if (!WriteObjectToMemory(*system, bytes, 0) || !WriteValueToMemory(shape, current))
+        std::exit(1);
+    DeleteObjectInternal(system);
+    size_t at = 0;
+    while (at + sizeof(kShapeMarkerBits) <= bytes.size() &&
+           std::memcmp(bytes.data() + at, kShapeMarkerBits, sizeof(kShapeMarkerBits)) != 0)
+        ++at;
+    // The module starts on a four-byte boundary, so its aligns fall where they fall standing alone.
+    if (at < kShapeMarkerOffset || (at - kShapeMarkerOffset) % 4 != 0 ||
+        at - kShapeMarkerOffset + current.size() > bytes.size())
+        std::exit(1);
+    const size_t begin = at - kShapeMarkerOffset;
+    LegacyShapeForm form;
+    form.version = c.version;
+    form.module.enabled = true;
+    c.set(form);
+    if (!WriteValueToMemory(form, old))
+        std::exit(1);
+    dynamic_array<uint8_t> seed(kMemTempAlloc);
+    seed.assign(bytes.data(), bytes.data() + begin);
+    seed.insert(seed.end(), old.begin(), old.end());
+    seed.insert(seed.end(), bytes.data() + begin + current.size(), bytes.data() + bytes.size());
+
+    int formIndex = 0;
+    while (formIndex < 3 && kShapeFormVersions[formIndex] != c.version)
+        ++formIndex;
+    if (formIndex == 3)
+        std::exit(1);
+    const uint8_t mode = uint8_t(1u | uint32_t(formIndex + 1) << kShapeFormShift);
+    int16_t version = 0;
+    const TypeTree& tree = TreeOfMode(mode, version);
+    ParticleSystem* read = NewSystem();
+    FuzzReadObject(*read, tree, mode, seed.data(), seed.size());
+    const bool upgraded =
+        version == c.version && read->GetModules().shape.enabled && c.check(read->GetModules().shape);
+    DeleteObjectInternal(read);
+    if (!upgraded)
+        std::exit(1);
+    FuzzWriteSeed(folder, index, mode, seed.data(), seed.size());
+}
+
+bool SameScale(const ShapeModule& m, float x, float y, float z)
+{
+    return m.m_Scale.x == x && m.m_Scale.y == y && m.m_Scale.z == z;
+}
+
+// Three forms of each older version: the retired types, the box sizes and mesh scale, the plain
+// radius and arc, the random-direction switch.
+const ShapeSeedCase kShapeSeedCases[] = {
+    {4,
+     [](LegacyShapeForm& f)
+     {
+         f.module.type = kShapeHemisphereShell;
+         f.module.radiusThickness = 0.6f;
+         f.module.radius.value = 2.5f;
+         f.module.radius.mode = kMultiModeLoop;
+         f.module.arc.value = 90.0f;
+     },
+     [](const ShapeModule& m)
+     {
+         return m.type == kShapeHemisphere && m.radiusThickness == 0.0f && m.radius.value == 2.5f &&
+                m.radius.mode == kMultiModeLoop && m.arc.value == 90.0f;
+     }},
+    {4,
+     [](LegacyShapeForm& f)
+     {
+         f.module.type = kShapeBoxShell;
+         f.module.m_Scale = Vector3f(7.0f, 7.0f, 7.0f);
+         f.box[0] = 2.0f;
+         f.box[1] = 0.5f;
+         f.box[2] = 3.0f;
+     },
+     [](const ShapeModule& m) { return m.type == kShapeBoxShell && SameScale(m, 2.0f, 0.5f, 3.0f); }},
+    {4,
+     [](LegacyShapeForm& f)
+     {
+         f.module.type = kShapeSkinnedMeshRenderer;
+         f.module.placementMode = 2;
+         f.meshScale = 1.5f;
+     },
+     [](const ShapeModule& m) { return m.placementMode == 2 && SameScale(m, 1.5f, 1.5f, 1.5f); }},
+    {3,
+     [](LegacyShapeForm& f)
+     {
+         f.module.type = kShapeConeShell;
+         f.plainRadius = 3.0f;
+         f.plainArc = 90.0f;
+     },
+     [](const ShapeModule& m)
+     {
+         return m.type == kShapeCone && m.radiusThickness == 0.0f && m.radius.value == 3.0f &&
+                m.radius.mode == kMultiModeRandom && m.arc.value == 90.0f;
+     }},
+    {3,
+     [](LegacyShapeForm& f)
+     {
+         f.module.type = kShapeBox;
+         f.plainRadius = 0.0f;
+         f.box[1] = 2.0f;
+     },
+     [](const ShapeModule& m)
+     { return m.radius.value == kShapeMinRadius && SameScale(m, 1.0f, 2.0f, 1.0f); }},
+    {3,
+     [](LegacyShapeForm& f)
+     {
+         f.module.type = kShapeDonut;
+         f.module.randomDirectionAmount = 0.25f;
+         f.plainArc = 400.0f;
+     },
+     [](const ShapeModule& m) { return m.arc.value == 360.0f && m.randomDirectionAmount == 0.25f; }},
+    {2,
+     [](LegacyShapeForm& f)
+     {
+         f.module.type = kShapeCircleEdge;
+         f.randomDirection = true;
+     },
+     [](const ShapeModule& m)
+     { return m.type == kShapeCircle && m.radiusThickness == 0.0f && m.randomDirectionAmount == 1.0f; }},
+    {2,
+     [](LegacyShapeForm& f)
+     {
+         f.module.type = kShapeSphere;
+         f.module.randomDirectionAmount = 0.7f;
+     },
+     [](const ShapeModule& m) { return m.type == kShapeSphere && m.randomDirectionAmount == 0.0f; }},
+    {2,
+     [](LegacyShapeForm& f)
+     {
+         f.module.type = kShapeMesh;
+         f.meshScale = 2.0f;
+         f.randomDirection = true;
+     },
+     [](const ShapeModule& m) { return SameScale(m, 2.0f, 2.0f, 2.0f) && m.randomDirectionAmount == 1.0f; }},
+};
 
 void WriteSeeds(const char* folder)
 {
@@ -597,6 +881,11 @@ void WriteSeeds(const char* folder)
         FuzzWriteSeed(folder, 52 + type, uint8_t(type & 1), bytes);
         DeleteObjectInternal(shaped);
     }
+
+    // Seeds 73 to 81: the shape module as versions 4, 3 and 2 stored it, three forms each.
+    int shapeSeed = 73;
+    for (const ShapeSeedCase& c : kShapeSeedCases)
+        WriteShapeSeed(folder, shapeSeed++, c);
 }
 } // namespace
 
@@ -610,6 +899,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     g_LegacyRead = size > 0 && (data[0] & kLegacyModeBits) == kLegacyModeBits;
-    FuzzReadUseDelete(data, size, g_LegacyRead ? *g_LegacyTree : *g_Tree, NewSystem, UseSystem);
+    int16_t shapeVersion = 5;
+    const TypeTree& tree = TreeOfMode(size > 0 ? data[0] : 0, shapeVersion);
+    g_ShapeReadVersion = shapeVersion;
+    FuzzReadUseDelete(data, size, tree, NewSystem, UseSystem);
     return 0;
 }

@@ -197,7 +197,7 @@ void ParticleUpdateJobPrepareSubEmitters(ParticleUpdateJob& job)
             // (and released when the child's own update ends).
             ShapeModule& shape = child.GetModules().shape;
             if (shape.enabled)
-                shape.PrepareEmission();
+                shape.PrepareEmission(childState.worldToLocal);
         }
     }
     const int32_t births = job.subEmitters[kSubEmitterBirth].count;

@@ -99,7 +99,7 @@ void PrepareJobModules(ParticleSystem& system, ParticleUpdateJob& job)
     // The surface a shape emits from is held (and its texels read) until the update has ended.
     ShapeModule& shape = system.GetModules().shape;
     if (shape.enabled)
-        shape.PrepareEmission();
+        shape.PrepareEmission(system.GetState().worldToLocal);
     CollisionModule& collision = system.GetModules().collision;
     if (collision.enabled)
     {

@@ -335,7 +335,7 @@ void ParticleSystem::Emit(int32_t count)
     const size_t before = m_Particles->GetParticleCount();
     ShapeModule& shape = m_Modules->shape;
     if (shape.enabled)
-        shape.PrepareEmission();
+        shape.PrepareEmission(s.worldToLocal);
     SpawnFromEmission(job, *m_Particles, s.time, 0.0f, 0, uint32_t(count), 0.0f);
     shape.ReleaseEmission();
     if (!ParticleSystemNeedsSizesDuringStep(*m_Modules))

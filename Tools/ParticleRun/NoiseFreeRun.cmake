@@ -5,6 +5,12 @@
 # PARTICLE_RUN, BUILDER, SAMPLE (the sample's description), DATA (its data), WORK (a scratch folder).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+# The variants are written beside copies of the texture files the sample names beside itself.
+get_filename_component(sample_folder ${SAMPLE} DIRECTORY)
+file(GLOB sample_images ${sample_folder}/*.png)
+if(sample_images)
+    file(COPY ${sample_images} DESTINATION ${WORK})
+endif()
 
 file(READ ${SAMPLE} json)
 string(JSON objects LENGTH "${json}" scene objects)

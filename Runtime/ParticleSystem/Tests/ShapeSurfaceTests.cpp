@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -216,6 +219,81 @@ TEST(ShapeSurfacePieces, WeightedChoiceAgreesWithAPlainWalk)
     EXPECT_LT(ChooseWeightedElement(few.data(), few.size(), lookup.data(), lookup.size(), 6.0f, 0.99f), 3);
 }
 
+// The searched choice picks exactly the walk's element, for weights sorted largest first as the cache
+// holds them: areas of many sizes (the benchmark's), equal ones, runs of zeros, one weight holding
+// almost all, fewer entries than the lookup's 50; at every r of a fine grid, at 0 and 1, on either
+// side of each lookup entry's target; and without tables (a weight that is not a number) it walks.
+TEST(ShapeSurfacePieces, SearchedChoiceIsTheWalksChoice)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> weights;
+    };
+    std::vector<float> varied, equal(200, 0.25f), zeros, heavy(80, 1e-3f), few = {5, 3, 3, 1, 0.5f, 0, 0};
+    for (uint32_t t = 0; t < 1000; ++t)
+        varied.push_back(0.05f + 0.95f * float((t * 7919u) % 1000u) / 999.0f);
+    for (int i = 0; i < 60; ++i)
+        zeros.push_back(i < 30 ? float(60 - i) : 0.0f);
+    heavy[0] = 1e6f;
+    const Case cases[] = {
+        {"varied", varied}, {"equal", equal}, {"zeros", zeros}, {"heavy", heavy}, {"few", few}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> sorted = c.weights;
+        std::sort(sorted.begin(), sorted.end(), std::greater<float>());
+        std::vector<ShapeMeshWeight> w(sorted.size());
+        float total = 0.0f;
+        for (size_t i = 0; i < w.size(); ++i)
+        {
+            w[i].weight = sorted[i];
+            total += sorted[i];
+        }
+        dynamic_array<ShapeWeightLookupEntry> lookup;
+        BuildWeightLookup(w.data(), w.size(), total, lookup);
+        ShapeWeightSearch search(kMemParticles);
+        BuildWeightSearch(w.data(), w.size(), lookup.data(), lookup.size(), search);
+        ASSERT_EQ(search.sums.size(), w.size() + 1);
+        std::vector<float> rs = {0.0f, 1.0f};
+        for (int k = 0; k <= 20000; ++k)
+            rs.push_back(float(k) / 20000.0f);
+        for (size_t x = 0; x < lookup.size(); ++x)
+        {
+            const float r = (float(x) + 0.5f) / float(lookup.size());
+            rs.push_back(std::nextafter(r, 0.0f));
+            rs.push_back(r);
+            rs.push_back(std::nextafter(r, 1.0f));
+            if (total > 0.0f)
+                rs.push_back(lookup[x].cumulativeWeight / total);
+        }
+        size_t mismatches = 0;
+        for (const float r : rs)
+        {
+            const int32_t walked =
+                ChooseWeightedElement(w.data(), w.size(), lookup.data(), lookup.size(), total, r);
+            const int32_t searched = ChooseWeightedElementSearched(w.data(), w.size(), lookup.data(),
+                                                                   lookup.size(), search, total, r);
+            if (walked != searched && mismatches++ < 5)
+                ADD_FAILURE() << "r " << r << ": walked " << walked << ", searched " << searched;
+        }
+        EXPECT_EQ(mismatches, 0u);
+    }
+
+    std::vector<ShapeMeshWeight> bad(3);
+    bad[0].weight = NAN;
+    bad[1].weight = 2.0f;
+    dynamic_array<ShapeWeightLookupEntry> lookup;
+    BuildWeightLookup(bad.data(), bad.size(), NAN, lookup);
+    ShapeWeightSearch search(kMemParticles);
+    BuildWeightSearch(bad.data(), bad.size(), lookup.data(), lookup.size(), search);
+    EXPECT_TRUE(search.sums.empty());
+    for (const float r : {0.0f, 0.5f, 1.0f})
+        EXPECT_EQ(ChooseWeightedElementSearched(bad.data(), bad.size(), lookup.data(), lookup.size(), search,
+                                                NAN, r),
+                  ChooseWeightedElement(bad.data(), bad.size(), lookup.data(), lookup.size(), NAN, r));
+}
+
 TEST(ShapeSurfacePieces, CornerWeights)
 {
     struct Case
@@ -366,6 +444,52 @@ TEST_F(ShapeSurfaceTest, TrianglesArePickedByTheirArea)
     const double fraction = double(large) / double(points.size());
     EXPECT_NEAR(fraction, 0.75, 0.0075);
     m.ReleaseEmission();
+}
+
+// A surface of positions alone is sampled by a shorter form of the edge and triangle samplers; it
+// places exactly what the general form places for the same mesh with its normals stored as the
+// (0, 0, 1) that stands in for them, offset along them included.
+TEST_F(ShapeSurfaceTest, PositionsAloneAreSampledAsWithStandInNormals)
+{
+    for (int32_t placement : {1, 2})
+    {
+        SCOPED_TRACE(placement);
+        std::vector<Vector3f> points[2], normals[2];
+        for (int withNormals = 0; withNormals < 2; ++withNormals)
+        {
+            Mesh* mesh = TwoTriangles();
+            if (withNormals != 0)
+            {
+                const std::vector<Vector3f> up(6, Vector3f(0, 0, 1));
+                MeshSetNormals(*mesh, up.data(), 6);
+            }
+            ShapeModule m;
+            MeshShape(m, mesh, placement);
+            m.m_MeshNormalOffset = 0.25f;
+            m.PrepareEmission();
+            ASSERT_EQ(m.surfaceChannels.normal != nullptr, withNormals != 0);
+            const ShapeSurfaceSampler sampler = m.cachedSurface->samplers[placement];
+            ShapeSurfaceWhite white;
+            for (int group = 0; group < 500; ++group)
+            {
+                ShapeSurfaceSample s;
+                sampler(m, *m.cachedSurface, white, nullptr, m.random, s);
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    points[withNormals].push_back(
+                        Vector3f(s.position[0][lane], s.position[1][lane], s.position[2][lane]));
+                    normals[withNormals].push_back(
+                        Vector3f(s.normal[0][lane], s.normal[1][lane], s.normal[2][lane]));
+                }
+            }
+            m.ReleaseEmission();
+        }
+        for (size_t i = 0; i < points[0].size(); ++i)
+        {
+            ASSERT_EQ(std::memcmp(&points[0][i], &points[1][i], sizeof(Vector3f)), 0) << i;
+            ASSERT_EQ(std::memcmp(&normals[0][i], &normals[1][i], sizeof(Vector3f)), 0) << i;
+        }
+    }
 }
 
 TEST_F(ShapeSurfaceTest, VertexPlacementPicksElementsAndCornersUniformly)

@@ -88,8 +88,8 @@ void MultiModeParameter::Transfer(TransferFunction& transfer)
 }
 
 ShapeModule::ShapeModule(MemLabelId label)
-    : radius(label, kShapeMinRadius, kUnbounded), arc(label, 0.0f, kShapeMaxArc), weights(label),
-      weightLookup(label), subMeshColors(label), texturePixels(label)
+    : radius(label, kShapeMinRadius, kUnbounded), arc(label, 0.0f, kShapeMaxArc), weightSearch(label),
+      weights(label), weightLookup(label), subMeshColors(label), texturePixels(label)
 {
     enabled = false;
     for (int lane = 0; lane < 4; ++lane)

@@ -35,6 +35,7 @@ struct Matrix4x4f;
 struct ParticleStorage;
 struct ParticleSystemState;
 struct ShapeSurfaceData;
+struct SkinJobRecord;
 
 enum ShapeType : int32_t
 {
@@ -136,6 +137,19 @@ struct ShapeMeshDataHold
     SharedMeshData* data = nullptr;
 };
 
+// The skinning state of a skinned-renderer surface (bone matrices relative to the emitting system,
+// the mesh's influences, the current blend-shape weights), captured at preparation and released with
+// the emission (at the latest with the hold). A copy holds nothing.
+struct ShapeSkinningHold
+{
+    ShapeSkinningHold() = default;
+    ShapeSkinningHold(const ShapeSkinningHold&) {}
+    ShapeSkinningHold& operator=(const ShapeSkinningHold&) { return *this; }
+    ~ShapeSkinningHold();
+
+    SkinJobRecord* state = nullptr;
+};
+
 // The vertex channels the surface samplers read from the held mesh data (null: the mesh lacks one).
 struct ShapeSurfaceChannels
 {
@@ -159,6 +173,26 @@ struct ShapeWeightLookupEntry
 {
     float cumulativeWeight = 0.0f;
     int32_t index = 0;
+};
+
+// Search tables over a cache's sorted weights and its lookup, with which the weighted choice finds
+// the element its walk from a lookup entry would reach by binary searches instead of the walk: the
+// running sums the walk up passes (sums[j] the sum of the weights before j, added in order, as the
+// lookup's own sums are) and, per lookup entry, the sums its walk down passes (down[downStart[k]]
+// on; the walk goes on by itself past them). Empty when a weight is not a finite number.
+struct ShapeWeightSearch
+{
+    explicit ShapeWeightSearch(MemLabelId label) : sums(label), down(label), downStart(label) {}
+    void Clear()
+    {
+        sums.clear();
+        down.clear();
+        downStart.clear();
+    }
+
+    dynamic_array<float> sums;
+    dynamic_array<float> down;
+    dynamic_array<int32_t> downStart;
 };
 
 class ShapeModule : public ParticleSystemModule
@@ -222,9 +256,12 @@ public:
     // Before an emission from a surface: the cache checked against the current settings (built again
     // when they changed), the mesh data held, the sub-mesh colours refreshed; for every type the
     // texture's texels read when "m_Texture" changed. Repeated calls before ReleaseEmission hold the
-    // mesh data once.
+    // mesh data once. A skinned renderer's bones and blend shapes are captured with their matrices
+    // relative to skinningMatrix (the emitting system's world-to-local matrix; identity without one),
+    // so its vertices are sampled as they are posed now.
     void PrepareEmission();
-    // Lets go of the mesh data held since PrepareEmission.
+    void PrepareEmission(const Matrix4x4f& skinningMatrix);
+    // Lets go of the mesh data and the skinning state held since PrepareEmission.
     void ReleaseEmission();
     // The sampled mesh is being destroyed: forgotten; the next preparation resolves the source anew.
     void OnMeshDeleted();
@@ -282,6 +319,8 @@ public:
     bool cachedUseMaterialIndex = false;
     bool cachedUseMeshColors = true;
     ShapeMeshDataHold meshData;
+    // Held with meshData for a skinned renderer whose skin could be captured (null otherwise).
+    ShapeSkinningHold skinningState;
     // Read from meshData when it is taken; meaningful only while it is held.
     ShapeSurfaceChannels surfaceChannels;
 
@@ -299,6 +338,8 @@ public:
     // The sampling data of a mesh or sprite surface (null while none is built).
     const ShapeSurfaceData* cachedSurface = nullptr;
     ShapeMeshUserNode meshUserNode;
+    // Built with weightLookup from the same weights (cleared with it).
+    ShapeWeightSearch weightSearch;
     // The cached arrays, released in reverse order (texels first) before the speed curves of "arc"
     // and then "radius": the members are destroyed in reverse declaration order.
     dynamic_array<ShapeMeshWeight> weights;

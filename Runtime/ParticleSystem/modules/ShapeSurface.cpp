@@ -7,9 +7,12 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBlendShaping.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Renderers/SkinningPipeline.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -112,6 +115,104 @@ inline Corner FetchCornerAttributes(const CornerChannels& c, uint32_t vertex)
 int32_t CornerIndex(const ShapeMeshWeight& e, int corner)
 {
     return corner == 0 ? e.index0 : (corner == 1 ? e.index1 : e.index2);
+}
+
+// Adds scale × m into sum (all sixteen entries).
+inline void AddScaledMatrix(Matrix4x4f& sum, const Matrix4x4f& m, float scale)
+{
+    for (int k = 0; k < 16; ++k)
+        sum.m_Data[k] += m.m_Data[k] * scale;
+}
+
+// The skin matrix of one vertex from its influences; false when the vertex has none to use (no
+// bones, a vertex past the captured ones, or bone indices outside the captured matrices).
+bool VertexSkinMatrix(const SkinJobRecord& skin, uint32_t vertex, Matrix4x4f& out)
+{
+    if (skin.boneCount <= 0 || skin.influences == nullptr || vertex >= skin.vertexCount)
+        return false;
+    const auto usable = [&](int32_t bone) { return bone >= 0 && bone < skin.boneCount; };
+    switch (skin.bonesPerVertex)
+    {
+        case 1:
+        {
+            const int32_t bone = static_cast<const int32_t*>(skin.influences)[vertex];
+            if (!usable(bone))
+                return false;
+            out = skin.poseMatrices[bone];
+            return true;
+        }
+        case 2:
+        case 4:
+        {
+            const int n = skin.bonesPerVertex;
+            const float* weights;
+            const int32_t* bones;
+            if (n == 2)
+            {
+                const BoneWeights2& w = static_cast<const BoneWeights2*>(skin.influences)[vertex];
+                weights = w.weight;
+                bones = w.boneIndex;
+            }
+            else
+            {
+                const BoneWeights4& w = static_cast<const BoneWeights4*>(skin.influences)[vertex];
+                weights = w.weight;
+                bones = w.boneIndex;
+            }
+            for (int k = 0; k < n; ++k)
+                if (!usable(bones[k]))
+                    return false;
+            std::memset(out.m_Data, 0, sizeof(out.m_Data));
+            for (int k = 0; k < n; ++k)
+                AddScaledMatrix(out, skin.poseMatrices[bones[k]], weights[k]);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Four corners (one a lane) as the skinned renderer poses them: the blend shapes of their vertices
+// added first, then each taken through its vertex's skin matrix (positions as points, normals as
+// directions).
+void SkinFourCorners(const SkinJobRecord& skin, const uint32_t (&vertices)[4], Corner* const (&corners)[4])
+{
+    if (skin.blendShapeWeightCount > 0 && skin.blendShapeData != nullptr)
+    {
+        float positions[12], normals[12];
+        for (int lane = 0; lane < 4; ++lane)
+            for (int a = 0; a < 3; ++a)
+            {
+                positions[a * 4 + lane] = corners[lane]->position[a];
+                normals[a * 4 + lane] = corners[lane]->normal[a];
+            }
+        BlendShapeApplyContext context;
+        context.sourceVertices = static_cast<const uint8_t*>(skin.sourceVertices);
+        context.vertexCount = skin.vertexCount;
+        context.vertexStride = skin.sourceStride;
+        context.wantNormals = true;
+        context.weights = skin.blendShapeWeights;
+        context.weightCount = skin.blendShapeWeightCount;
+        context.shapes = skin.blendShapeData;
+        // A vertex past the captured ones matches no delta.
+        uint32_t known[4];
+        for (int lane = 0; lane < 4; ++lane)
+            known[lane] = vertices[lane] < skin.vertexCount ? vertices[lane] : UINT32_MAX;
+        BlendShapesApplyToFour(context, known, positions, normals);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            corners[lane]->position = Vector3f(positions[lane], positions[4 + lane], positions[8 + lane]);
+            corners[lane]->normal = Vector3f(normals[lane], normals[4 + lane], normals[8 + lane]);
+        }
+    }
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        Matrix4x4f m;
+        if (!VertexSkinMatrix(skin, vertices[lane], m))
+            continue;
+        corners[lane]->position = m.MultiplyPoint3(corners[lane]->position);
+        corners[lane]->normal = m.MultiplyVector3(corners[lane]->normal);
+    }
 }
 
 ColorRGBA32 BlendColors(const Corner corners[3], const float w[3])
@@ -245,14 +346,70 @@ void SampleMeshVertex(const ShapeModule& module, const ShapeSurfaceData&, const 
     LaneWords corners{};
     if (module.elementKind > 0)
         corners = Draw(random);
-    LaneOut lanes;
+    const ShapeMeshWeight* picked[4];
+    Corner points[4];
+    uint32_t vertices[4];
     for (int lane = 0; lane < 4; ++lane)
     {
         const ShapeMeshWeight& e = module.weights[elements.word[lane] % count];
         const int corner =
             module.elementKind > 0 ? int(corners.word[lane] % uint32_t(module.elementKind)) : 0;
-        Corner point = FetchCornerAttributes(channels, uint32_t(CornerIndex(e, corner)));
-        FinishLane(module, channels, texture, e, point, lanes, lane);
+        picked[lane] = &e;
+        vertices[lane] = uint32_t(CornerIndex(e, corner));
+        points[lane] = FetchCornerAttributes(channels, vertices[lane]);
+    }
+    if (const SkinJobRecord* skin = module.skinningState.state)
+        SkinFourCorners(*skin, vertices, {&points[0], &points[1], &points[2], &points[3]});
+    LaneOut lanes;
+    for (int lane = 0; lane < 4; ++lane)
+        FinishLane(module, channels, texture, *picked[lane], points[lane], lanes, lane);
+    lanes.StoreTo(out);
+}
+
+// The weighted samplers for a surface of positions alone (no normals, no colours, no texture, no
+// skin): the same arithmetic as the general form, in the same order, without its per-corner records.
+template <bool Triangle>
+void SamplePositionsOnly(const ShapeModule& module, const CornerChannels& channels, const LaneWords& pick,
+                         const LaneWords& a, const LaneWords& b, ShapeSurfaceSample& out)
+{
+    const ShapeMeshWeight* weights = module.weights.data();
+    const size_t count = module.weights.size();
+    const float offset = module.m_MeshNormalOffset;
+    const Vector3f up(0.0f, 0.0f, 1.0f);
+    // The four choices first: their searches are independent, so they overlap.
+    int32_t indices[4];
+    for (int lane = 0; lane < 4; ++lane)
+        indices[lane] = ChooseWeightedElementSearched(weights, count, module.weightLookup.data(),
+                                                      module.weightLookup.size(), module.weightSearch,
+                                                      module.totalWeight, pick.unit[lane]);
+    LaneOut lanes;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const ShapeMeshWeight& e = weights[size_t(indices[lane])];
+        Vector3f p[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const uint32_t vertex = uint32_t(CornerIndex(e, k));
+            p[k] = vertex < channels.vertexCount
+                       ? ReadVector(channels.position, channels.positionStride, vertex)
+                       : Vector3f(0.0f, 0.0f, 0.0f);
+        }
+        float w[3];
+        if constexpr (Triangle)
+            ShapeTriangleCornerWeights(a.unit[lane], b.unit[lane], w);
+        else
+            ShapeEdgeCornerWeights(a.unit[lane], w);
+        const Vector3f position = (p[0] * w[0] + p[1] * w[1]) + p[2] * w[2];
+        const Vector3f normal = (up * w[0] + up * w[1]) + up * w[2];
+        const Vector3f placed = position + normal * offset;
+        const size_t ordinal = size_t(e.subMeshOrdinal);
+        lanes.color[lane] = ordinal < module.subMeshColors.size() ? module.subMeshColors[ordinal] : kWhite32;
+        lanes.position[0][lane] = placed.x;
+        lanes.position[1][lane] = placed.y;
+        lanes.position[2][lane] = placed.z;
+        lanes.normal[0][lane] = normal.x;
+        lanes.normal[1][lane] = normal.y;
+        lanes.normal[2][lane] = normal.z;
     }
     lanes.StoreTo(out);
 }
@@ -272,16 +429,40 @@ void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* te
     LaneWords b{};
     if constexpr (Triangle)
         b = Draw(random);
+    const SkinJobRecord* skin = module.skinningState.state;
+    if (skin == nullptr && channels.position != nullptr && channels.normal == nullptr &&
+        channels.color == nullptr && (texture == nullptr || texture->pixels == nullptr))
+    {
+        SamplePositionsOnly<Triangle>(module, channels, pick, a, b, out);
+        return;
+    }
+    const ShapeMeshWeight* picked[4];
+    for (int lane = 0; lane < 4; ++lane)
+        picked[lane] = &module.weights[size_t(ChooseWeightedElementSearched(
+            module.weights.data(), module.weights.size(), module.weightLookup.data(),
+            module.weightLookup.size(), module.weightSearch, module.totalWeight, pick.unit[lane]))];
+    Corner laneCorners[4][3];
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        for (int k = 0; k < 3; ++k)
+            laneCorners[lane][k] = FetchCornerAttributes(channels, uint32_t(CornerIndex(*picked[lane], k)));
+    }
+    if (skin != nullptr)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            uint32_t vertices[4];
+            for (int lane = 0; lane < 4; ++lane)
+                vertices[lane] = uint32_t(CornerIndex(*picked[lane], k));
+            SkinFourCorners(*skin, vertices,
+                            {&laneCorners[0][k], &laneCorners[1][k], &laneCorners[2][k], &laneCorners[3][k]});
+        }
+    }
     LaneOut lanes;
     for (int lane = 0; lane < 4; ++lane)
     {
-        const int32_t index =
-            ChooseWeightedElement(module.weights.data(), module.weights.size(), module.weightLookup.data(),
-                                  module.weightLookup.size(), module.totalWeight, pick.unit[lane]);
-        const ShapeMeshWeight& e = module.weights[size_t(index)];
-        Corner corners[3];
-        for (int k = 0; k < 3; ++k)
-            corners[k] = FetchCornerAttributes(channels, uint32_t(CornerIndex(e, k)));
+        const ShapeMeshWeight& e = *picked[lane];
+        const Corner* corners = laneCorners[lane];
         float w[3];
         if constexpr (Triangle)
             ShapeTriangleCornerWeights(a.unit[lane], b.unit[lane], w);
@@ -355,6 +536,7 @@ void ForgetCache(ShapeModule& module)
 {
     module.weights.clear();
     module.weightLookup.clear();
+    module.weightSearch.Clear();
     module.subMeshColors.clear();
     module.totalWeight = 0.0f;
     module.elementKind = 0;
@@ -428,6 +610,11 @@ ShapeMeshDataHold::~ShapeMeshDataHold()
 {
     if (data != nullptr)
         SharedMeshDataRelease(data);
+}
+
+ShapeSkinningHold::~ShapeSkinningHold()
+{
+    ReleaseSkinJobRecord(state);
 }
 
 // ---- The cache's pieces --------------------------------------------------------------------------------
@@ -564,6 +751,118 @@ int32_t ChooseWeightedElement(const ShapeMeshWeight* weights, size_t count,
         ++i;
     }
     return 0;
+}
+
+namespace
+{
+// The first of the n values whose notYet is false (n when none), for notYet true on a leading run of
+// them and false after it: a binary search whose steps choose by selection, not by branch.
+template <class NotYet>
+inline size_t FirstPassing(const float* values, size_t n, NotYet notYet)
+{
+    if (n == 0)
+        return 0;
+    const float* base = values;
+    while (n > 1)
+    {
+        const size_t half = n / 2;
+        base = notYet(base[half]) ? base + half : base;
+        n -= half;
+    }
+    return size_t(base - values) + (notYet(*base) ? 1u : 0u);
+}
+} // namespace
+
+void BuildWeightSearch(const ShapeMeshWeight* weights, size_t count, const ShapeWeightLookupEntry* lookup,
+                       size_t lookupCount, ShapeWeightSearch& out)
+{
+    out.Clear();
+    if (lookupCount == 0)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(weights[i].weight) || weights[i].weight < 0.0f)
+            return;
+    // The sums in the order the walk adds them, so each equals the walk's own.
+    out.sums.resize_uninitialized(count + 1);
+    float sum = 0.0f;
+    out.sums[0] = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        sum += weights[i].weight;
+        out.sums[i + 1] = sum;
+    }
+    out.downStart.resize_uninitialized(lookupCount + 1);
+    size_t previous = 0;
+    for (size_t k = 0; k < lookupCount; ++k)
+    {
+        const int32_t index = lookup[k].index;
+        if (index < 0 || size_t(index) > count || lookup[k].cumulativeWeight != out.sums[size_t(index)])
+        {
+            out.Clear();
+            return;
+        }
+        out.downStart[k] = int32_t(out.down.size());
+        // A walk down from entry k stops about where entry k - 1 starts; past it the walk goes on alone.
+        const size_t i = size_t(index);
+        const size_t steps = std::min(i, i - std::min(previous, i) + 1);
+        float down = lookup[k].cumulativeWeight;
+        for (size_t t = 0; t < steps; ++t)
+        {
+            down -= weights[i - 1 - t].weight;
+            out.down.push_back(down);
+        }
+        previous = i;
+    }
+    out.downStart[lookupCount] = int32_t(out.down.size());
+}
+
+int32_t ChooseWeightedElementSearched(const ShapeMeshWeight* weights, size_t count,
+                                      const ShapeWeightLookupEntry* lookup, size_t lookupCount,
+                                      const ShapeWeightSearch& search, float totalWeight, float r)
+{
+    if (lookupCount == 0 || search.sums.size() != count + 1 || search.downStart.size() != lookupCount + 1)
+        return ChooseWeightedElement(weights, count, lookup, lookupCount, totalWeight, r);
+    const float target = totalWeight * r;
+    const int32_t nearest = _mm_cvtss_si32(_mm_set_ss(r * float(lookupCount)));
+    const size_t k = std::min(size_t(std::max(nearest, 0)), lookupCount - 1);
+    size_t i = size_t(lookup[k].index);
+    float sum = lookup[k].cumulativeWeight;
+    if (sum > target)
+    {
+        // Walking down: the first sum below the target names the element.
+        const size_t begin = size_t(search.downStart[k]), n = size_t(search.downStart[k + 1]) - begin;
+        const float* down = search.down.data() + begin;
+        const size_t t = FirstPassing(down, n, [target](float v) { return !(v < target); });
+        if (t < n)
+            return int32_t(i - 1 - t);
+        if (n > 0)
+        {
+            i -= n;
+            sum = down[n - 1];
+        }
+        while (i >= 1)
+        {
+            --i;
+            sum -= weights[i].weight;
+            if (sum < target)
+                return int32_t(i);
+        }
+        return 0;
+    }
+    // Walking up: element j once the sum through it reaches the target (none: element 0). The next
+    // entry's start bounds the search almost always; the rest is searched only past it.
+    const auto notReached = [target](float v) { return !(v >= target); };
+    const size_t rest = count - i;
+    size_t near = rest;
+    if (k + 1 < lookupCount)
+    {
+        const size_t next = size_t(lookup[k + 1].index);
+        near = std::min(rest, next - std::min(i, next) + 2);
+    }
+    size_t t = FirstPassing(search.sums.data() + i + 1, near, notReached);
+    if (t == near && near < rest)
+        t = near + FirstPassing(search.sums.data() + i + 1 + near, rest - near, notReached);
+    return t < rest ? int32_t(i + t) : 0;
 }
 
 void ShapeEdgeCornerWeights(float r, float w[3])
@@ -715,6 +1014,8 @@ bool ShapeBuildMeshCache(ShapeModule& module, const SharedMeshData& source)
                           module.weightLookup);
     else
         module.weightLookup.clear();
+    BuildWeightSearch(module.weights.data(), module.weights.size(), module.weightLookup.data(),
+                      module.weightLookup.size(), module.weightSearch);
     return true;
 }
 
@@ -837,6 +1138,13 @@ void ShapeModule::ResolveSource()
 
 void ShapeModule::PrepareEmission()
 {
+    Matrix4x4f identity;
+    Matrix4x4fSetIdentity(identity);
+    PrepareEmission(identity);
+}
+
+void ShapeModule::PrepareEmission(const Matrix4x4f& skinningMatrix)
+{
     if (IsSurfaceType(type) && meshData.data == nullptr)
     {
         bool valid = m_UseMeshMaterialIndex == cachedUseMaterialIndex &&
@@ -858,7 +1166,11 @@ void ShapeModule::PrepareEmission()
             ResolveSource();
         // A lookup is built whenever edges or triangles are placed on and the cache has none.
         if (placementMode != 0 && weightLookup.empty() && !weights.empty())
+        {
             BuildWeightLookup(weights.data(), weights.size(), totalWeight, weightLookup);
+            BuildWeightSearch(weights.data(), weights.size(), weightLookup.data(), weightLookup.size(),
+                              weightSearch);
+        }
         if (cachedSourceMesh != nullptr)
         {
             meshData.data = MeshAcquireSharedData(*cachedSourceMesh);
@@ -873,6 +1185,18 @@ void ShapeModule::PrepareEmission()
             SharedMeshData* held = meshData.data;
             meshData.data = nullptr;
             ShapeHoldSurface(*this, held);
+        }
+        // The skin is captured only for the mesh whose data is held, so its influences and blend
+        // shapes describe the vertices the samplers read.
+        if (type == kShapeSkinnedMeshRenderer && meshData.data != nullptr && cachedSourceMesh != nullptr)
+        {
+            if (SkinnedMeshRenderer* renderer = ShapeSkinnedRenderer(*this))
+            {
+                if (renderer->GetResolvedMesh() != cachedSourceMesh)
+                    renderer->RefreshResolvedMesh();
+                if (renderer->GetResolvedMesh() == cachedSourceMesh)
+                    skinningState.state = PrepareSkinJobForSampling(*renderer, skinningMatrix);
+            }
         }
         if (totalWeight == 0.0f && placementMode != 0)
             LogStringWithMode(kLogModeWarning, __LINE__,
@@ -907,10 +1231,15 @@ void ShapeModule::ReleaseEmission()
         SharedMeshDataRelease(meshData.data);
     meshData.data = nullptr;
     cachedSurface = nullptr;
+    ReleaseSkinJobRecord(skinningState.state);
+    skinningState.state = nullptr;
 }
 
 void ShapeModule::OnMeshDeleted()
 {
+    // The skinning state reads the dying mesh's influences and blend shapes.
+    ReleaseSkinJobRecord(skinningState.state);
+    skinningState.state = nullptr;
     cachedSourceMesh = nullptr;
     meshUserNode.Unlink();
 }

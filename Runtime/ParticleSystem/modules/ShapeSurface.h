@@ -39,6 +39,15 @@ void BuildWeightLookup(const ShapeMeshWeight* weights, size_t count, float total
 int32_t ChooseWeightedElement(const ShapeMeshWeight* weights, size_t count,
                               const ShapeWeightLookupEntry* lookup, size_t lookupCount, float totalWeight,
                               float r);
+// The search tables over weights and their lookup (built from the same weights); empty when a weight
+// is not a finite number or the lookup does not hold the running sums of these weights.
+void BuildWeightSearch(const ShapeMeshWeight* weights, size_t count, const ShapeWeightLookupEntry* lookup,
+                       size_t lookupCount, ShapeWeightSearch& out);
+// ChooseWeightedElement's element, found through the search tables (the walk itself where they are
+// empty or do not fit the weights and the lookup).
+int32_t ChooseWeightedElementSearched(const ShapeMeshWeight* weights, size_t count,
+                                      const ShapeWeightLookupEntry* lookup, size_t lookupCount,
+                                      const ShapeWeightSearch& search, float totalWeight, float r);
 // The corner weights of edge placement at x = 3r: corner 0 to 1 over [0, 1), 1 to 2 over [1, 2), 2
 // back to 0 over [2, 3].
 void ShapeEdgeCornerWeights(float r, float w[3]);

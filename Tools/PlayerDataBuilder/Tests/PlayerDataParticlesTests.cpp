@@ -67,10 +67,14 @@ protected:
     }
 
     // Parses and builds; the error of whichever step refused.
-    static bool Build(const std::string& json, PlayerDataBuild& build, std::string& error)
+    // Texture files are read from textureFolder (none: the description names no texture file).
+    static bool Build(const std::string& json, PlayerDataBuild& build, std::string& error,
+                      const std::string& textureFolder = std::string())
     {
         PlayerDataDescription description;
         if (!ParsePlayerDataDescription(json, description, error))
+            return false;
+        if (!textureFolder.empty() && !LoadDescribedTextureFiles(description.textures, textureFolder, error))
             return false;
         PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
         EXPECT_TRUE(engine.IsReady());
@@ -85,14 +89,16 @@ protected:
         ASSERT_TRUE(file.good()) << PARTICLE_SAMPLES;
         std::stringstream text;
         text << file.rdbuf();
-        LoadDescription(text.str(), engine);
+        LoadDescription(text.str(), engine, PARTICLE_SAMPLES);
     }
-    // Builds the description into the folder, starts the engine and loads the level.
-    void LoadDescription(const std::string& json, std::optional<PlayerDataEngine>& engine)
+    // Builds the description into the folder (its texture files read from textureFolder), starts the
+    // engine and loads the level.
+    void LoadDescription(const std::string& json, std::optional<PlayerDataEngine>& engine,
+                         const std::string& textureFolder = std::string())
     {
         PlayerDataBuild build;
         std::string error;
-        ASSERT_TRUE(Build(json, build, error)) << error;
+        ASSERT_TRUE(Build(json, build, error, textureFolder)) << error;
         engine.emplace(nullptr, PlayerDataScripting::kNone);
         ASSERT_TRUE(engine->IsReady());
         ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
