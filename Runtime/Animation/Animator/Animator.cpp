@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Legacy/AnimationEventDispatch.h"
+#include "Runtime/Animation/Vovoraz/AnimationNodeOutput.h"
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
@@ -128,6 +129,7 @@ Animator::~Animator()
     DestroyAvatarData();
     ReleaseWrittenProperties();
     ReleaseSceneDefaults();
+    ReleaseFrameOutputs();
     delete m_Bindings;
 }
 
@@ -806,8 +808,39 @@ void Animator::BindWrittenValues()
     }
 }
 
+void Animator::ReleaseFrameOutputs()
+{
+    vovoraz::DestroyAnimationNodeOutput(m_FrameOutputs.m_Result, m_BindingAllocator);
+    vovoraz::DestroyAnimationNodeOutput(m_FrameOutputs.m_Scratch, m_BindingAllocator);
+    m_FrameOutputs = AnimatorFrameOutputs{};
+}
+
+const AnimatorFrameOutputs* Animator::EnsureFrameOutputs()
+{
+    const vovoraz::ValueArrayConstant* values = m_BindingConstant.m_Values;
+    if (values == nullptr)
+        return nullptr;
+    if (m_FrameOutputs.m_Result == nullptr || m_FrameOutputs.m_Scratch == nullptr)
+    {
+        ReleaseFrameOutputs();
+        const bool motion = m_BindingConstant.Motion();
+        const bool human = m_BindingConstant.m_IsHuman;
+        const bool skip = m_BindingConstant.m_SkipSecondHumanPose;
+        m_FrameOutputs.m_Result = vovoraz::CreateAnimationNodeOutput(*values, motion, human, skip, m_BindingAllocator);
+        m_FrameOutputs.m_Scratch = vovoraz::CreateAnimationNodeOutput(*values, motion, human, skip, m_BindingAllocator);
+        if (m_FrameOutputs.m_Result == nullptr || m_FrameOutputs.m_Scratch == nullptr)
+        {
+            ReleaseFrameOutputs();
+            return nullptr;
+        }
+    }
+    return &m_FrameOutputs;
+}
+
 void Animator::UpdateBindingConstant()
 {
+    // The frame outputs were made for the bindings being replaced.
+    ReleaseFrameOutputs();
     if (m_BindingVersion == 0 || m_BindingVersion == -1)
         m_BindingVersion = 2;
     else

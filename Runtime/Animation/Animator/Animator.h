@@ -51,6 +51,7 @@ struct AvatarInput;
 struct AvatarMemory;
 struct AvatarOutput;
 struct AvatarWorkspace;
+struct AnimationNodeOutput;
 } // namespace vovoraz
 
 inline constexpr int32_t kAnimatorVersion = 3;
@@ -134,6 +135,15 @@ struct AnimatorRootMotion
     Vector3f m_DeltaPosition = Vector3f::zero();
     Quaternionf m_DeltaRotation = Quaternionf::identity();
     float m_GravityWeight = 0.0f;
+};
+
+// The node outputs the frame update evaluates an animator into: the result and a scratch (the root
+// motion of one source, a second output before it is blended in). Made for the bindings of the moment
+// on first use and kept until they change, so a frame allocates none.
+struct AnimatorFrameOutputs
+{
+    vovoraz::AnimationNodeOutput* m_Result = nullptr;
+    vovoraz::AnimationNodeOutput* m_Scratch = nullptr;
 };
 
 class Animator final : public Behaviour
@@ -238,6 +248,10 @@ public:
     void WritePropertyChannels(const vovoraz::ValueArray& values, bool integers);
     // What the frame's evaluation records come from (main thread only).
     vovoraz::memory::RuntimeBaseAllocator& GetEvaluationAllocator() { return m_BindingAllocator; }
+    // The frame outputs for the current bindings (with a motion output when the bindings compute root
+    // motion, human poses for a human avatar); null without value bindings or when memory is refused.
+    // Main thread; they stay valid until the bindings change.
+    const AnimatorFrameOutputs* EnsureFrameOutputs();
     bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
 
     // Visibility culling.
@@ -283,6 +297,7 @@ private:
     void ClearBindings();
     void SetupBindings();
     void UpdateBindingConstant();
+    void ReleaseFrameOutputs();
     void BindWrittenValues();
     void ReleaseSceneDefaults();
     void AllocatePlayableMemory();
@@ -318,6 +333,7 @@ private:
     // The bindings the playables evaluate against, over the clip list (null until bound).
     AnimationSetBindingConstant* m_Bindings = nullptr;
     dynamic_array<AnimatorWrittenValue> m_WrittenValues{kMemAnimation};
+    AnimatorFrameOutputs m_FrameOutputs;
     dynamic_array<AnimatorWrittenProperty> m_WrittenProperties{kMemAnimation};
     // The bound transforms' values when they were bound: what a clip leaves alone and what the
     // default-values write restores.
