@@ -526,7 +526,6 @@ void EvaluateJob(void* userData, unsigned index)
         vovoraz::AnimationNodeOutput& target = straight || first ? *job.m_Output : *job.m_Scratch;
         if (&target == job.m_Scratch && constant.m_DefaultValues != nullptr)
             vovoraz::ValueArrayCopy(*constant.m_DefaultValues, *target.m_Values);
-        playable->EvaluateRootMotion(constant, input, target);
         playable->Evaluate(constant, input, target);
         if (straight)
             return;

@@ -3,6 +3,7 @@
 // animator is skipped unless forced, and a rebind asked for while the output is written is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -233,6 +237,90 @@ TEST_F(AnimatorFrameTest, TheWriteGivesEqualTransformsAtAnyWorkerCount)
             EXPECT_EQ(at[size_t(i)].z, inline_[size_t(i)].z) << workers << " workers, animator " << i;
         }
     }
+}
+// Animators sharing a transform hierarchy are written by one group job, one after the other; those in
+// hierarchies of their own by jobs of their own. Every worker count gives the values of the inline run.
+TEST_F(AnimatorFrameTest, AnimatorsSharingAHierarchyGiveEqualTransformsAtAnyWorkerCount)
+{
+    GameObject* shared = NewGameObject("Shared");
+    m_Objects.push_back(shared->GetInstanceID());
+    auto* sharedRoot = static_cast<Transform*>(GameObjectGetTransform(*shared));
+    std::vector<Transform*> tops;
+    std::vector<PlayableOutput*> outputs;
+    for (int i = 0; i < 7; ++i)
+    {
+        Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(0.5f + float(i), float(i), -1.0f))));
+        // Animators 0, 2, 4 and 6 share one hierarchy; the others stand alone.
+        if (i % 2 == 0)
+        {
+            TransformSetParent(*static_cast<Transform*>(GameObjectGetTransform(animator->GetGameObject())),
+                               sharedRoot, TransformSetParentMode::kLocalPositionStays);
+            animator->Rebind(false);
+        }
+        for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+            playable->UpdateStateMachines(0.2f + 0.05f * float(i));
+        tops.push_back(m_Top);
+        outputs.push_back(animator->GetOwnOutput());
+    }
+    ASSERT_EQ(TransformGetTransformAccess(*tops[0]).hierarchy, TransformGetTransformAccess(*tops[6]).hierarchy);
+    ASSERT_NE(TransformGetTransformAccess(*tops[0]).hierarchy, TransformGetTransformAccess(*tops[1]).hierarchy);
+    ASSERT_EQ(GetJobQueue(), nullptr);
+    auto run = [&](int workers)
+    {
+        for (Transform* top : tops)
+            top->SetLocalPosition(Vector3f(9, 9, 9));
+        if (workers > 0)
+            JobSystemCreateWithWorkers(workers);
+        UpdateAnimators(outputs.data(), outputs.size(), false, true, false);
+        if (workers > 0)
+            JobSystemDestroy();
+        std::vector<Vector3f> at;
+        for (Transform* top : tops)
+            at.push_back(top->GetLocalPosition());
+        return at;
+    };
+    const std::vector<Vector3f> inline_ = run(0);
+    for (size_t i = 0; i < tops.size(); ++i)
+    {
+        // Flat tangents: the clip's value at t is to * (3t^2 - 2t^3).
+        const float t = 0.2f + 0.05f * float(i);
+        const float f = 3 * t * t - 2 * t * t * t;
+        EXPECT_NEAR(inline_[i].x, (0.5f + float(i)) * f, 1e-4f) << "animator " << i;
+        EXPECT_NEAR(inline_[i].z, -f, 1e-4f) << "animator " << i;
+    }
+    for (int workers : {1, 2, 4})
+    {
+        const std::vector<Vector3f> at = run(workers);
+        for (size_t i = 0; i < tops.size(); ++i)
+            EXPECT_TRUE(at[i].x == inline_[i].x && at[i].y == inline_[i].y && at[i].z == inline_[i].z)
+                << workers << " workers, animator " << i;
+    }
+}
+// The group jobs write the slots straight; the change dispatch still hears of every transform they
+// moved, and of nothing when the values are the same again.
+TEST_F(AnimatorFrameTest, TheWrittenTransformsReachTheChangeDispatch)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 4))));
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    int32_t system = dispatch.RegisterSystem("AnimatorWriteProbe", TransformChangeMask::kLocalValues);
+    ASSERT_GE(system, 0);
+    const TransformAccess top = TransformGetTransformAccess(*m_Top);
+    dispatch.SetSystemInterested(top.hierarchy, top.index, system, true);
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    dispatch.GetAndClearChangedTransforms(system, changed);
+    changed.clear();
+    PlayableOutput* output = animator->GetOwnOutput();
+    for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+        playable->UpdateStateMachines(0.5f);
+    UpdateAnimators(&output, 1, false, true, false);
+    dispatch.GetAndClearChangedTransforms(system, changed);
+    EXPECT_NE(std::find(changed.begin(), changed.end(), top), changed.end());
+    changed.clear();
+    // The same time again writes the same values: no change.
+    UpdateAnimators(&output, 1, false, true, false);
+    dispatch.GetAndClearChangedTransforms(system, changed);
+    EXPECT_EQ(std::find(changed.begin(), changed.end(), top), changed.end());
+    dispatch.UnregisterSystem(&system);
 }
 TEST_F(AnimatorFrameTest, RebindWithDefaultsPutsTheBoundTransformsBack)
 {
