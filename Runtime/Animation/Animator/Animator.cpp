@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
+#include "Runtime/Animation/Animator/AnimatorSkinning.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
 #include "Runtime/Animation/Assets/Avatar.h"
@@ -243,6 +244,8 @@ void Animator::InitializeClass()
     reg(kDidAddComponent, &OnDidAddComponent, Component::GetClassRuntimeType());
     SetAnimatorOutputSeam(&g_AnimatorSeam);
     g_ImmediateUpdate = &UpdateAnimatorImmediately;
+    // The animator's part of the animation module: bone mapping, the pose fence, the skinning job.
+    InstallAnimatorModulePart();
     // Events the animator's clips pass reach the game object's scripts.
     InstallAnimationEventDispatch();
     // A new script domain: every animator binds its scripts' properties afresh.
@@ -254,6 +257,7 @@ void Animator::CleanupClass()
     if (&GetAnimatorOutputSeam() == &g_AnimatorSeam)
         SetAnimatorOutputSeam(nullptr);
     g_ImmediateUpdate = nullptr;
+    RemoveAnimatorModulePart();
     RemoveAnimationEventDispatch();
     GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].UnregisterWith(&Animator::RebindAllAnimators);
 }
@@ -493,8 +497,26 @@ bool Animator::InitializeAvatarData()
     return true;
 }
 
+bool Animator::EnsureSkinningPoses()
+{
+    const vovoraz::AvatarConstant* constant = m_AvatarData.m_Constant;
+    if (m_HasTransformHierarchy || constant == nullptr || constant->m_AvatarSkeleton.IsNull() ||
+        constant->m_AvatarSkeleton->m_NodeCount == 0)
+        return false;
+    if (m_SkinningLocal == nullptr)
+        m_SkinningLocal = vovoraz::CreateAffinePose(*constant->m_AvatarSkeleton, m_BindingAllocator);
+    if (m_SkinningGlobal == nullptr)
+        m_SkinningGlobal = vovoraz::CreateAffinePose(*constant->m_AvatarSkeleton, m_BindingAllocator);
+    return m_SkinningLocal != nullptr && m_SkinningGlobal != nullptr;
+}
+
 void Animator::DestroyAvatarData()
 {
+    // Skinning jobs read the poses below until their fence is met.
+    SyncFence(m_JobFence);
+    vovoraz::DestroyAffinePose(m_SkinningLocal, m_BindingAllocator);
+    vovoraz::DestroyAffinePose(m_SkinningGlobal, m_BindingAllocator);
+    m_SkinningLocal = m_SkinningGlobal = nullptr;
     AnimatorAvatarData& data = m_AvatarData;
     if (data.m_OwnsConstant && data.m_Constant != nullptr)
         vovoraz::DestroyAvatarConstant(const_cast<vovoraz::AvatarConstant*>(data.m_Constant),

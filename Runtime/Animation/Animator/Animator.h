@@ -52,6 +52,7 @@ struct AvatarMemory;
 struct AvatarOutput;
 struct AvatarWorkspace;
 struct AnimationNodeOutput;
+struct AffinePose;
 } // namespace vovoraz
 
 inline constexpr int32_t kAnimatorVersion = 3;
@@ -266,6 +267,13 @@ public:
     using ImmediateUpdate = void (*)(Animator& animator, bool prepare);
     static void SetImmediateUpdate(ImmediateUpdate update);
 
+    // Without a transform hierarchy, for an avatar with a skeleton: the skeleton's local and global
+    // affine poses the write step leaves for skinning, made on first use (main thread) and freed with
+    // the avatar data. Null otherwise.
+    bool EnsureSkinningPoses();
+    vovoraz::AffinePose* GetSkinningLocalPose() const { return m_SkinningLocal; }
+    vovoraz::AffinePose* GetSkinningGlobalPose() const { return m_SkinningGlobal; }
+
     // The fence of the last job that reads the animator's pose (skinning): a reader schedules its job
     // after it and stores its own fence here; the animator waits on it before the pose changes or
     // goes away.
@@ -334,6 +342,8 @@ private:
     AnimationSetBindingConstant* m_Bindings = nullptr;
     dynamic_array<AnimatorWrittenValue> m_WrittenValues{kMemAnimation};
     AnimatorFrameOutputs m_FrameOutputs;
+    vovoraz::AffinePose* m_SkinningLocal = nullptr;
+    vovoraz::AffinePose* m_SkinningGlobal = nullptr;
     dynamic_array<AnimatorWrittenProperty> m_WrittenProperties{kMemAnimation};
     // The bound transforms' values when they were bound: what a clip leaves alone and what the
     // default-values write restores.

@@ -64,6 +64,7 @@ struct AnimatorJob
     bool m_WritePending = false;
     const Transform* m_MotionRoot = nullptr; // compared only, never read from the group jobs
     bool m_TransformsChanged = false;
+    bool m_SkeletonPending = false;
 };
 
 // The jobs sharing one transform hierarchy, written by one job-system job in list order.
@@ -602,6 +603,30 @@ void WriteJobTransforms(AnimatorJob& job)
     }
 }
 
+// An animator without a transform hierarchy keeps its skeleton pose for skinning: the avatar's default
+// pose rooted at the avatar root (a human's root stays where the retarget put it), then the global pose.
+void WriteJobSkeleton(AnimatorJob& job)
+{
+    Animator& animator = *job.m_Animator;
+    const AnimatorAvatarData& avatar = animator.GetAvatarData();
+    vovoraz::SkeletonPose* pose = avatar.m_Output != nullptr ? avatar.m_Output->m_SkeletonPoseOutput : nullptr;
+    vovoraz::AffinePose* local = animator.GetSkinningLocalPose();
+    vovoraz::AffinePose* global = animator.GetSkinningGlobalPose();
+    if (pose == nullptr || local == nullptr || global == nullptr || avatar.m_Constant == nullptr ||
+        avatar.m_Memory == nullptr || pose->m_Count == 0)
+        return;
+    const vovoraz::AvatarConstant& constant = *avatar.m_Constant;
+    if (!job.m_Human)
+    {
+        if (!constant.m_AvatarSkeletonPose.IsNull())
+            vovoraz::SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, *pose);
+        pose->m_Poses[0] = avatar.m_Memory->m_AvatarX;
+    }
+    vovoraz::SkeletonPoseToAffine(*pose, *local);
+    vovoraz::AffinePoseComputeGlobal(*constant.m_AvatarSkeleton, *local, *global);
+    avatar.m_Memory->m_SkeletonPoseOutputReady = true;
+}
+
 // One hierarchy group (a job): its jobs in order, each written once while its write is pending.
 void WriteGroupJob(void* userData, unsigned index)
 {
@@ -612,7 +637,10 @@ void WriteGroupJob(void* userData, unsigned index)
         if (!job.m_WritePending)
             continue;
         job.m_WritePending = false;
-        WriteJobTransforms(job);
+        if (job.m_Animator->GetHasTransformHierarchy())
+            WriteJobTransforms(job);
+        else if (job.m_SkeletonPending)
+            WriteJobSkeleton(job);
     }
 }
 
@@ -648,8 +676,18 @@ void WriteHierarchyGroups(dynamic_array<AnimatorHierarchyGroup>& groups)
             AnimatorJob& job = *group.m_Jobs[i];
             if (job.m_WritePending && !JobStillBound(job))
                 job.m_WritePending = false;
-            if (job.m_WritePending)
-                job.m_MotionRoot = job.m_Animator->GetAvatarRoot();
+            Transform* root = job.m_WritePending ? job.m_Animator->GetAvatarRoot() : nullptr;
+            job.m_MotionRoot = root;
+            // Without a hierarchy the skeleton pose is rooted at the animator's transform, read here
+            // (transforms are read on the main thread); the skinning jobs reading the last pose finish.
+            vovoraz::AvatarMemory* memory = job.m_Animator->GetAvatarData().m_Memory;
+            if (root != nullptr && memory != nullptr && !job.m_Animator->GetHasTransformHierarchy() &&
+                job.m_Animator->EnsureSkinningPoses())
+            {
+                SyncFence(job.m_Animator->GetJobFence());
+                memory->m_AvatarX = WorldXform(*root);
+                job.m_SkeletonPending = true;
+            }
             // Readers of the hierarchy (change gathers, skinning) finish before it changes.
             for (const AnimatorBoundTransform& bound : job.m_Animator->GetBindingCache().m_Transforms)
                 if (bound.m_Transform != nullptr && bound.m_Access.hierarchy != nullptr)
