@@ -11,6 +11,8 @@
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
 #include "Runtime/Animation/Animator/AnimatorQueries.h"
 #include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
+#include "Runtime/Animation/Assets/Avatar.h"
+#include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
@@ -35,9 +37,21 @@ struct FrameProbe : RazezAraruz::MonoBehaviour
     void OnAnimatorMove() { g_Received.push_back("OnAnimatorMove"); }
     void Hit(float value) { g_Received.push_back("Hit " + std::to_string(int(value))); }
 };
+
+// Records only the IK callbacks, with the layer and whether the animator marked its IK pass then.
+struct IKProbe : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(IKProbe, RazezAraruz::MonoBehaviour)
+    void OnAnimatorIK(std::int32_t layer) { g_Received.push_back("OnAnimatorIK " + std::to_string(layer)); }
+};
 } // namespace frametests
 
 using namespace frametests;
+
+SCRIPTING_CLASS(IKProbe, "AnimatorFrameFixture", "IKProbe", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(OnAnimatorIK);
+}
 
 SCRIPTING_CLASS(FrameProbe, "AnimatorFrameFixture", "FrameProbe", enginetests::kExportTestAssembly)
 {
@@ -321,6 +335,46 @@ TEST_F(AnimatorFrameTest, TheWrittenTransformsReachTheChangeDispatch)
     dispatch.GetAndClearChangedTransforms(system, changed);
     EXPECT_EQ(std::find(changed.begin(), changed.end(), top), changed.end());
     dispatch.UnregisterSystem(&system);
+}
+// The write step of a human avatar's animator sends "OnAnimatorIK" once per layer whose IK pass is
+// set, layer by layer; a generic animator never gets it.
+TEST_F(AnimatorFrameTest, OnAnimatorIKIsSentPerLayerWithAnIKPass)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    Avatar avatar;
+    avatar.AdoptAvatarConstant(CreateStickAvatar(avatar.GetAllocator()));
+    ASSERT_TRUE(AvatarHasHuman(&avatar));
+    struct Case
+    {
+        bool secondLayerIK;
+        std::vector<std::string> expected;
+    } const cases[] = {{true, {"OnAnimatorIK 0", "OnAnimatorIK 1"}}, {false, {"OnAnimatorIK 0"}}};
+    for (const Case& c : cases)
+    {
+        ControllerData data;
+        LayerConstant* second = data.constant->m_LayerArray[1].Get();
+        second->m_IKPass = c.secondLayerIK;
+        auto* controller = Make<AnimatorController>();
+        controller->SetControllerConstant(data.constant, 1);
+        controller->GetAnimationClips().push_back(PPtr<AnimationClip>(MoveTop(Vector3f(1, 0, 0))));
+        Animator* human = CubeWithTop(controller);
+        human->SetAvatar(&avatar);
+        human->Rebind(false);
+        ASSERT_TRUE(human->IsInitialized());
+        ASSERT_TRUE(human->GetBindingConstant().m_IsHuman);
+        ASSERT_NE(AddScript(human->GetGameObject(), scripting::ManagedClassOf<IKProbe>::Get()), nullptr);
+        g_Received.clear();
+        Frame(*human, 0.1f);
+        EXPECT_EQ(g_Received, c.expected) << c.secondLayerIK;
+        EXPECT_EQ(human->GetFlags() & kAnimatorInIKPass, 0u);
+        human->SetAvatar(nullptr);
+    }
+    Animator* generic = CubeWithTop(NewController(MoveTop(Vector3f(1, 0, 0))));
+    ASSERT_NE(AddScript(generic->GetGameObject(), scripting::ManagedClassOf<IKProbe>::Get()), nullptr);
+    g_Received.clear();
+    Frame(*generic, 0.1f);
+    EXPECT_TRUE(g_Received.empty());
+    g_Received.shrink_to_fit();
 }
 TEST_F(AnimatorFrameTest, RebindWithDefaultsPutsTheBoundTransformsBack)
 {
