@@ -688,11 +688,12 @@ void WriteHierarchyGroups(dynamic_array<AnimatorHierarchyGroup>& groups)
                 memory->m_AvatarX = WorldXform(*root);
                 job.m_SkeletonPending = true;
             }
-            // Readers of the hierarchy (change gathers, skinning) finish before it changes.
-            for (const AnimatorBoundTransform& bound : job.m_Animator->GetBindingCache().m_Transforms)
-                if (bound.m_Transform != nullptr && bound.m_Access.hierarchy != nullptr)
-                    TransformAccessSync(bound.m_Access);
         }
+    // Readers of a hierarchy (change gathers, skinning) finish before it changes. The bound transforms
+    // lie below their animator, in its hierarchy, which the group shares.
+    for (const AnimatorHierarchyGroup& group : groups)
+        if (group.m_Count != 0)
+            TransformAccessSync(group.m_Jobs[0]->m_Access);
     RunBatch(&WriteGroupJob, groups.data(), groups.size());
     for (const AnimatorHierarchyGroup& group : groups)
         for (size_t i = 0; i < group.m_Count; ++i)
@@ -701,12 +702,7 @@ void WriteHierarchyGroups(dynamic_array<AnimatorHierarchyGroup>& groups)
             if (!job.m_TransformsChanged)
                 continue;
             job.m_TransformsChanged = false;
-            for (const AnimatorBoundTransform& bound : job.m_Animator->GetBindingCache().m_Transforms)
-                if (bound.m_Transform != nullptr && bound.m_Access.hierarchy != nullptr)
-                {
-                    TransformQueueChange(bound.m_Access);
-                    break;
-                }
+            TransformQueueChange(job.m_Access);
         }
 }
 

@@ -202,10 +202,17 @@ void AnimatorSkinMatricesJob(AnimatorSkinMatricesJobRecord* record)
         bindPoses = record->meshData->bindPoses.data();
         bindPoseCount = record->meshData->bindPoses.size();
     }
+    static_assert(sizeof(vovoraz::AffineX) == sizeof(Matrix4x4f), "an affine node is four columns of four floats");
     for (int32_t i = 0; i < count; ++i)
     {
+        // The affine product reads only the top three rows of the bone's columns, so the node's
+        // columns serve as they are.
         Matrix4x4f bone, rooted;
-        nodeMatrix(i, bone);
+        const uint32_t node = indices != nullptr ? indices[i] : 0u;
+        if (node < global.m_Count)
+            std::memcpy(bone.m_Data, &global.m_Matrices[node], sizeof(bone));
+        else
+            Matrix4x4fSetIdentity(bone);
         Matrix4x4fMultiplyAffine(rootInverse, bone, rooted);
         if (bindPoses != nullptr && size_t(i) < bindPoseCount)
             Matrix4x4fMultiplyAffine(rooted, bindPoses[i], out[i]);
