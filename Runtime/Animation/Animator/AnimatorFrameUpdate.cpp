@@ -44,6 +44,8 @@ struct WeightedSource
 struct AnimatorJob
 {
     Animator* m_Animator = nullptr;
+    int32_t m_AnimatorID = 0;
+    bool m_Gone = false; // a callback destroyed the animator: nothing of it is touched again
     // The animator's own transform in its hierarchy (the hierarchy groups the writes), and the systems
     // a physics-step write marks besides the usual ones.
     TransformAccess m_Access;
@@ -182,6 +184,7 @@ void CollectAnimatorJobs(PlayableOutput* const* outputs, size_t count, dynamic_a
         if (job == nullptr)
             continue;
         job->m_Animator = animator;
+        job->m_AnimatorID = animator->GetInstanceID();
         if (Transform* transform = animator->GetAvatarRoot())
             job->m_Access = TransformGetTransformAccess(*transform);
         if (animator->GetUpdateMode() == AnimatorUpdateMode::kAnimatePhysics)
@@ -553,6 +556,8 @@ void EvaluateJob(void* userData, unsigned index)
 // may have rebound it), so that its values may be written.
 bool JobStillBound(const AnimatorJob& job)
 {
+    if (job.m_Gone)
+        return false;
     const Animator& animator = *job.m_Animator;
     return animator.IsInitialized() && job.m_Output != nullptr &&
            animator.GetBindingConstant().m_BindingVersion == job.m_BindingVersion;
@@ -666,6 +671,17 @@ void BuildHierarchyGroups(dynamic_array<AnimatorJob*>& order, dynamic_array<Anim
     }
 }
 
+// After script callbacks: the jobs whose animator a script destroyed are marked gone.
+void MarkGoneAnimators(const dynamic_array<AnimatorJob*>& jobs)
+{
+    for (AnimatorJob* job : jobs)
+        if (!job->m_Gone && ObjectFromInstanceID(job->m_AnimatorID) != job->m_Animator)
+        {
+            job->m_Gone = true;
+            job->m_WritePending = false;
+        }
+}
+
 // Writes the groups on the job system (one job a group), then tells the change dispatch about every
 // hierarchy a group changed. Jobs whose bindings changed since their evaluation are left out.
 void WriteHierarchyGroups(dynamic_array<AnimatorHierarchyGroup>& groups)
@@ -674,6 +690,8 @@ void WriteHierarchyGroups(dynamic_array<AnimatorHierarchyGroup>& groups)
         for (size_t i = 0; i < group.m_Count; ++i)
         {
             AnimatorJob& job = *group.m_Jobs[i];
+            if (job.m_Gone)
+                continue;
             if (job.m_WritePending && !JobStillBound(job))
                 job.m_WritePending = false;
             Transform* root = job.m_WritePending ? job.m_Animator->GetAvatarRoot() : nullptr;
@@ -692,8 +710,12 @@ void WriteHierarchyGroups(dynamic_array<AnimatorHierarchyGroup>& groups)
     // Readers of a hierarchy (change gathers, skinning) finish before it changes. The bound transforms
     // lie below their animator, in its hierarchy, which the group shares.
     for (const AnimatorHierarchyGroup& group : groups)
-        if (group.m_Count != 0)
-            TransformAccessSync(group.m_Jobs[0]->m_Access);
+        for (size_t i = 0; i < group.m_Count; ++i)
+            if (group.m_Jobs[i]->m_WritePending)
+            {
+                TransformAccessSync(group.m_Jobs[i]->m_Access);
+                break;
+            }
     RunBatch(&WriteGroupJob, groups.data(), groups.size());
     for (const AnimatorHierarchyGroup& group : groups)
         for (size_t i = 0; i < group.m_Count; ++i)
@@ -710,6 +732,8 @@ void WriteHierarchyGroups(dynamic_array<AnimatorHierarchyGroup>& groups)
 // refuses rebinds meanwhile.
 void WriteAnimatorOutput(AnimatorJob& job)
 {
+    if (job.m_Gone)
+        return;
     Animator& animator = *job.m_Animator;
     GameObject* gameObject = animator.GetGameObjectPtr();
     if (gameObject == nullptr || !GameObjectIsActiveInHierarchy(*gameObject) || !JobStillBound(job))
@@ -724,17 +748,24 @@ void WriteAnimatorOutput(AnimatorJob& job)
 }
 
 // "OnAnimatorIK" with the layer index to the game object, then the behaviours' IK messages (flag 4 for
-// the duration).
-void SendAnimatorIK(Animator& animator, int32_t layer)
+// the duration). False when the handler destroyed the animator (nothing of it is touched then).
+bool SendAnimatorIK(AnimatorJob& job, int32_t layer)
 {
+    Animator& animator = *job.m_Animator;
     GameObject* gameObject = animator.GetGameObjectPtr();
     if (gameObject == nullptr)
-        return;
+        return true;
     animator.SetFlag(kAnimatorInIKPass, true);
     if (GameObjectWillHandleMessage(*gameObject, kOnAnimatorIK))
     {
         MessageData data(layer, GetMessageParameterType(MessageParameterType::kInt));
         GameObjectSendMessage(*gameObject, kOnAnimatorIK, data);
+        if (ObjectFromInstanceID(job.m_AnimatorID) != &animator)
+        {
+            job.m_Gone = true;
+            job.m_WritePending = false;
+            return false;
+        }
     }
     if (animator.IsInitialized())
     {
@@ -742,6 +773,7 @@ void SendAnimatorIK(Animator& animator, int32_t layer)
         SendStateMachineMessages(animator, uint32_t(StateMachineMessage::kStateIK));
     }
     animator.SetFlag(kAnimatorInIKPass, false);
+    return true;
 }
 
 // Whether the animator's IK callbacks run for the layer: a controller playable with that layer asking
@@ -864,10 +896,17 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
         {
             for (AnimatorJob* job : humans)
             {
+                // An earlier callback may have destroyed this animator.
+                if (job->m_Gone || ObjectFromInstanceID(job->m_AnimatorID) != job->m_Animator)
+                {
+                    job->m_Gone = true;
+                    job->m_WritePending = false;
+                    continue;
+                }
                 Animator& animator = *job->m_Animator;
                 const bool wants = LayerWantsIK(animator, layer);
-                if (wants)
-                    SendAnimatorIK(animator, layer);
+                if (wants && !SendAnimatorIK(*job, layer))
+                    continue;
                 if (animator.IsInitialized())
                     if (vovoraz::AvatarWorkspace* workspace = animator.GetAvatarData().m_Workspace)
                     {
@@ -875,10 +914,16 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
                         workspace->m_IKPass = wants;
                     }
             }
+            // The callbacks may have destroyed any animator.
+            MarkGoneAnimators(humans);
+            humans.erase(std::remove_if(humans.begin(), humans.end(), [](const AnimatorJob* job) { return job->m_Gone; }),
+                         humans.end());
             RunHumanIK(humans);
         }
     }
 
+    if (passes > 0 && !humans.empty())
+        MarkGoneAnimators(evaluated);
     dynamic_array<AnimatorJob*> order(evaluated);
     dynamic_array<AnimatorHierarchyGroup> groups(kMemTempAlloc);
     BuildHierarchyGroups(order, groups);

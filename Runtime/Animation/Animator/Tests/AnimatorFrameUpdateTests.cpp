@@ -44,11 +44,31 @@ struct IKProbe : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(IKProbe, RazezAraruz::MonoBehaviour)
     void OnAnimatorIK(std::int32_t layer) { g_Received.push_back("OnAnimatorIK " + std::to_string(layer)); }
 };
+
+// Destroys the object it is given at once from its first IK callback.
+::Object* g_DestroyInIK = nullptr;
+struct DestroyingIKProbe : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(DestroyingIKProbe, RazezAraruz::MonoBehaviour)
+    void OnAnimatorIK(std::int32_t layer)
+    {
+        g_Received.push_back("OnAnimatorIK " + std::to_string(layer));
+        if (::Object* target = g_DestroyInIK)
+        {
+            g_DestroyInIK = nullptr;
+            DestroyObjectImmediately(target, true);
+        }
+    }
+};
 } // namespace frametests
 
 using namespace frametests;
 
 SCRIPTING_CLASS(IKProbe, "AnimatorFrameFixture", "IKProbe", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(OnAnimatorIK);
+}
+SCRIPTING_CLASS(DestroyingIKProbe, "AnimatorFrameFixture", "DestroyingIKProbe", enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(OnAnimatorIK);
 }
@@ -374,6 +394,41 @@ TEST_F(AnimatorFrameTest, OnAnimatorIKIsSentPerLayerWithAnIKPass)
     g_Received.clear();
     Frame(*generic, 0.1f);
     EXPECT_TRUE(g_Received.empty());
+    g_Received.shrink_to_fit();
+}
+// "OnAnimatorIK" may destroy an animator at once (it runs without the destruction guard): the rest of
+// the write step leaves that animator alone and still writes the others.
+TEST_F(AnimatorFrameTest, AnAnimatorDestroyedInOnAnimatorIKIsNotTouchedAgain)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    Avatar avatar;
+    avatar.AdoptAvatarConstant(CreateStickAvatar(avatar.GetAllocator()));
+    std::vector<PlayableOutput*> outputs;
+    std::vector<Animator*> humans;
+    std::vector<Transform*> tops;
+    for (int i = 0; i < 2; ++i)
+    {
+        Animator* human = CubeWithTop(NewController(MoveTop(Vector3f(1, 0, 0))));
+        human->SetAvatar(&avatar);
+        human->Rebind(false);
+        ASSERT_TRUE(human->GetBindingConstant().m_IsHuman);
+        for (AnimatorControllerPlayable* playable : human->GetControllerPlayables())
+            playable->UpdateStateMachines(0.5f);
+        humans.push_back(human);
+        tops.push_back(m_Top);
+        outputs.push_back(human->GetOwnOutput());
+    }
+    ASSERT_NE(AddScript(humans[0]->GetGameObject(), scripting::ManagedClassOf<DestroyingIKProbe>::Get()), nullptr);
+    const int32_t destroyed = humans[0]->GetInstanceID();
+    g_DestroyInIK = humans[0];
+    g_Received.clear();
+    UpdateAnimators(outputs.data(), outputs.size(), false, true, false);
+    EXPECT_EQ(FindObjectInInstanceIDMap(destroyed), nullptr);
+    EXPECT_EQ(g_Received, (std::vector<std::string>{"OnAnimatorIK 0"})) << "once, then gone";
+    EXPECT_NEAR(tops[1]->GetLocalPosition().x, 0.5f, 1e-4f) << "the other animator is still written";
+    humans[1]->SetAvatar(nullptr);
+    g_DestroyInIK = nullptr;
+    g_Received.clear();
     g_Received.shrink_to_fit();
 }
 TEST_F(AnimatorFrameTest, RebindWithDefaultsPutsTheBoundTransformsBack)
