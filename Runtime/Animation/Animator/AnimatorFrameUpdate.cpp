@@ -235,13 +235,27 @@ void FireAnimationEvents(AnimatorJob& job)
 
 void ApplyBuiltinRootMotion(Animator& animator);
 
-// The game object's "OnAnimatorMove" handlers, then the behaviours' move messages; a handler takes the
-// root motion over. Unhandled, an animator that applies root motion moves its transform itself.
-void ApplyRootMotion(Animator& animator)
+// Whether the job's animator still exists: a handler sent without the destruction guard may have
+// destroyed it (a gone job is never touched again).
+bool JobAnimatorAlive(AnimatorJob& job)
 {
+    if (!job.m_Gone && ObjectFromInstanceID(job.m_AnimatorID) != job.m_Animator)
+    {
+        job.m_Gone = true;
+        job.m_WritePending = false;
+    }
+    return !job.m_Gone;
+}
+
+// The game object's "OnAnimatorMove" handlers, then the behaviours' move messages; a handler takes the
+// root motion over. Unhandled, an animator that applies root motion moves its transform itself. True
+// when a handler ran (and so might have destroyed any object).
+bool ApplyRootMotion(AnimatorJob& job)
+{
+    Animator& animator = *job.m_Animator;
     GameObject* gameObject = animator.GetGameObjectPtr();
     if (gameObject == nullptr)
-        return;
+        return false;
     animator.SetFlag(kAnimatorApplyingRootMotion, true);
     bool handled = false;
     if (GameObjectWillHandleMessage(*gameObject, kOnAnimatorMove))
@@ -249,6 +263,8 @@ void ApplyRootMotion(Animator& animator)
         MessageData data;
         GameObjectSendMessage(*gameObject, kOnAnimatorMove, data);
         handled = true;
+        if (!JobAnimatorAlive(job))
+            return true;
     }
     if (animator.IsInitialized())
     {
@@ -258,6 +274,7 @@ void ApplyRootMotion(Animator& animator)
     if (!handled && animator.IsInitialized() && animator.GetApplyRootMotion())
         ApplyBuiltinRootMotion(animator);
     animator.SetFlag(kAnimatorApplyingRootMotion, false);
+    return handled;
 }
 
 vovoraz::xform WorldXform(Transform& transform)
@@ -498,13 +515,19 @@ void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
                                                               uint32_t(StateMachineMessage::kStateUpdate));
         }
     }
+    bool handlersRan = false;
     for (AnimatorJob& job : jobs)
     {
+        // An earlier job's "OnAnimatorMove" may have destroyed this animator, or this one's its own.
+        if (handlersRan && !JobAnimatorAlive(job))
+            continue;
         Animator& animator = *job.m_Animator;
         for (AnimatorControllerPlayable* playable : animator.GetControllerPlayables())
             playable->AfterStateMachines();
         if (animator.IsInitialized())
-            ApplyRootMotion(animator);
+            handlersRan = ApplyRootMotion(job) || handlersRan;
+        if (job.m_Gone)
+            continue;
         if (animator.IsInitialized() && !animator.IsVisible())
             if (vovoraz::AvatarMemory* memory = animator.GetAvatarData().m_Memory)
                 vovoraz::UpdateAvatarMemoryFirstEval(*memory, JobDelta(animator, graphDelta));
@@ -675,11 +698,7 @@ void BuildHierarchyGroups(dynamic_array<AnimatorJob*>& order, dynamic_array<Anim
 void MarkGoneAnimators(const dynamic_array<AnimatorJob*>& jobs)
 {
     for (AnimatorJob* job : jobs)
-        if (!job->m_Gone && ObjectFromInstanceID(job->m_AnimatorID) != job->m_Animator)
-        {
-            job->m_Gone = true;
-            job->m_WritePending = false;
-        }
+        JobAnimatorAlive(*job);
 }
 
 // Writes the groups on the job system (one job a group), then tells the change dispatch about every
@@ -760,12 +779,8 @@ bool SendAnimatorIK(AnimatorJob& job, int32_t layer)
     {
         MessageData data(layer, GetMessageParameterType(MessageParameterType::kInt));
         GameObjectSendMessage(*gameObject, kOnAnimatorIK, data);
-        if (ObjectFromInstanceID(job.m_AnimatorID) != &animator)
-        {
-            job.m_Gone = true;
-            job.m_WritePending = false;
+        if (!JobAnimatorAlive(job))
             return false;
-        }
     }
     if (animator.IsInitialized())
     {
@@ -897,12 +912,8 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
             for (AnimatorJob* job : humans)
             {
                 // An earlier callback may have destroyed this animator.
-                if (job->m_Gone || ObjectFromInstanceID(job->m_AnimatorID) != job->m_Animator)
-                {
-                    job->m_Gone = true;
-                    job->m_WritePending = false;
+                if (!JobAnimatorAlive(*job))
                     continue;
-                }
                 Animator& animator = *job->m_Animator;
                 const bool wants = LayerWantsIK(animator, layer);
                 if (wants && !SendAnimatorIK(*job, layer))

@@ -45,6 +45,8 @@ struct IKProbe : RazezAraruz::MonoBehaviour
     void OnAnimatorIK(std::int32_t layer) { g_Received.push_back("OnAnimatorIK " + std::to_string(layer)); }
 };
 
+// Destroys the object it is given at once from its first move callback.
+struct DestroyingMoveProbe;
 // Destroys the object it is given at once from its first IK callback.
 ::Object* g_DestroyInIK = nullptr;
 struct DestroyingIKProbe : RazezAraruz::MonoBehaviour
@@ -60,6 +62,20 @@ struct DestroyingIKProbe : RazezAraruz::MonoBehaviour
         }
     }
 };
+
+struct DestroyingMoveProbe : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(DestroyingMoveProbe, RazezAraruz::MonoBehaviour)
+    void OnAnimatorMove()
+    {
+        g_Received.push_back("OnAnimatorMove");
+        if (::Object* target = g_DestroyInIK)
+        {
+            g_DestroyInIK = nullptr;
+            DestroyObjectImmediately(target, true);
+        }
+    }
+};
 } // namespace frametests
 
 using namespace frametests;
@@ -67,6 +83,10 @@ using namespace frametests;
 SCRIPTING_CLASS(IKProbe, "AnimatorFrameFixture", "IKProbe", enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(OnAnimatorIK);
+}
+SCRIPTING_CLASS(DestroyingMoveProbe, "AnimatorFrameFixture", "DestroyingMoveProbe", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(OnAnimatorMove);
 }
 SCRIPTING_CLASS(DestroyingIKProbe, "AnimatorFrameFixture", "DestroyingIKProbe", enginetests::kExportTestAssembly)
 {
@@ -427,6 +447,37 @@ TEST_F(AnimatorFrameTest, AnAnimatorDestroyedInOnAnimatorIKIsNotTouchedAgain)
     EXPECT_EQ(g_Received, (std::vector<std::string>{"OnAnimatorIK 0"})) << "once, then gone";
     EXPECT_NEAR(tops[1]->GetLocalPosition().x, 0.5f, 1e-4f) << "the other animator is still written";
     humans[1]->SetAvatar(nullptr);
+    g_DestroyInIK = nullptr;
+    g_Received.clear();
+    g_Received.shrink_to_fit();
+}
+// "OnAnimatorMove" runs without the destruction guard too: an animator its handler destroys (here the
+// next one in the batch) is skipped for the rest of the frame, and the others still run.
+TEST_F(AnimatorFrameTest, AnAnimatorDestroyedInOnAnimatorMoveIsNotTouchedAgain)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    std::vector<PlayableOutput*> outputs;
+    std::vector<Animator*> animators;
+    std::vector<Transform*> tops;
+    for (int i = 0; i < 3; ++i)
+    {
+        Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(1, 0, 0))));
+        for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+            playable->UpdateStateMachines(0.5f);
+        animators.push_back(animator);
+        tops.push_back(m_Top);
+        outputs.push_back(animator->GetOwnOutput());
+    }
+    ASSERT_NE(AddScript(animators[0]->GetGameObject(), scripting::ManagedClassOf<DestroyingMoveProbe>::Get()),
+              nullptr);
+    const int32_t destroyed = animators[1]->GetInstanceID();
+    g_DestroyInIK = animators[1];
+    g_Received.clear();
+    UpdateAnimators(outputs.data(), outputs.size(), true, true, false);
+    EXPECT_EQ(FindObjectInInstanceIDMap(destroyed), nullptr);
+    EXPECT_EQ(g_Received, (std::vector<std::string>{"OnAnimatorMove"}));
+    EXPECT_NEAR(tops[0]->GetLocalPosition().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(tops[2]->GetLocalPosition().x, 0.5f, 1e-4f);
     g_DestroyInIK = nullptr;
     g_Received.clear();
     g_Received.shrink_to_fit();
