@@ -493,8 +493,24 @@ bool Animator::InitializeAvatarData()
         return false;
     }
     m_AvatarData.m_IsSet = true;
-    GetAvatarRoot();
+    Transform* root = GetAvatarRoot();
+    // Without a hierarchy the skeleton is bound to the root through the transforms it keeps visible.
+    if (!m_HasTransformHierarchy && root != nullptr && !constant->m_AvatarSkeleton.IsNull() &&
+        constant->m_AvatarSkeleton->m_NodeCount != 0)
+        m_ExposedTransforms = CreateOptimizedTransformBindings(*root, *constant, m_BindingAllocator);
     return true;
+}
+
+void Animator::RefreshExposedTransformAccess()
+{
+    m_ExposedAccess.clear();
+    if (m_ExposedTransforms == nullptr)
+        return;
+    for (int32_t i = 0; i < m_ExposedTransforms->exposedCount; ++i)
+    {
+        Transform* transform = m_ExposedTransforms->exposedTransforms[i].transform;
+        m_ExposedAccess.push_back(transform != nullptr ? TransformGetTransformAccess(*transform) : TransformAccess{});
+    }
 }
 
 bool Animator::EnsureSkinningPoses()
@@ -517,6 +533,9 @@ void Animator::DestroyAvatarData()
     vovoraz::DestroyAffinePose(m_SkinningLocal, m_BindingAllocator);
     vovoraz::DestroyAffinePose(m_SkinningGlobal, m_BindingAllocator);
     m_SkinningLocal = m_SkinningGlobal = nullptr;
+    DestroyAvatarTransformBindings(m_ExposedTransforms, m_BindingAllocator);
+    m_ExposedTransforms = nullptr;
+    m_ExposedAccess.clear();
     AnimatorAvatarData& data = m_AvatarData;
     if (data.m_OwnsConstant && data.m_Constant != nullptr)
         vovoraz::DestroyAvatarConstant(const_cast<vovoraz::AvatarConstant*>(data.m_Constant),

@@ -34,9 +34,11 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/UserList.h"
+#include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Avatar;
+struct AvatarTransformBindings;
 class AnimationSetBindingConstant;
 class AnimatorControllerPlayable;
 class PlayableGraph;
@@ -273,6 +275,12 @@ public:
     bool EnsureSkinningPoses();
     vovoraz::AffinePose* GetSkinningLocalPose() const { return m_SkinningLocal; }
     vovoraz::AffinePose* GetSkinningGlobalPose() const { return m_SkinningGlobal; }
+    // Without a transform hierarchy: the transforms kept visible below the root (its children that
+    // name a skeleton node), which the write step places from the skeleton pose; null otherwise.
+    const AvatarTransformBindings* GetExposedTransforms() const { return m_ExposedTransforms; }
+    // The exposed transforms' accesses, one an entry, as of the last refresh (main thread).
+    void RefreshExposedTransformAccess();
+    const dynamic_array<TransformAccess>& GetExposedTransformAccess() const { return m_ExposedAccess; }
 
     // The fence of the last job that reads the animator's pose (skinning): a reader schedules its job
     // after it and stores its own fence here; the animator waits on it before the pose changes or
@@ -344,6 +352,8 @@ private:
     AnimatorFrameOutputs m_FrameOutputs;
     vovoraz::AffinePose* m_SkinningLocal = nullptr;
     vovoraz::AffinePose* m_SkinningGlobal = nullptr;
+    AvatarTransformBindings* m_ExposedTransforms = nullptr;
+    dynamic_array<TransformAccess> m_ExposedAccess{kMemAnimation};
     dynamic_array<AnimatorWrittenProperty> m_WrittenProperties{kMemAnimation};
     // The bound transforms' values when they were bound: what a clip leaves alone and what the
     // default-values write restores.

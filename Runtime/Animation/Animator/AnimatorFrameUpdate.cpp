@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimationClipTiming.h"
 #include "Runtime/Animation/Bindings/AnimatedTransformWrite.h"
+#include "Runtime/Animation/Bindings/AvatarTransformBindings.h"
 #include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/StateMachineBehaviourSender.h"
@@ -631,6 +632,37 @@ void WriteJobTransforms(AnimatorJob& job)
     }
 }
 
+// The transforms an animator without a hierarchy keeps visible (children of its root) take their
+// skeleton node's pose relative to the root: the local poses from the node up to the root composed.
+void WriteExposedTransforms(AnimatorJob& job, const vovoraz::Skeleton& skeleton, const vovoraz::SkeletonPose& pose)
+{
+    const AvatarTransformBindings* exposed = job.m_Animator->GetExposedTransforms();
+    const dynamic_array<TransformAccess>& accesses = job.m_Animator->GetExposedTransformAccess();
+    if (exposed == nullptr)
+        return;
+    for (int32_t i = 0; i < exposed->exposedCount && size_t(i) < accesses.size(); ++i)
+    {
+        const ExposedTransform& entry = exposed->exposedTransforms[i];
+        const int32_t node = entry.skeletonNode >= 0 ? entry.skeletonNode : entry.rootBoneNode;
+        if (entry.transform == nullptr || node <= 0 || uint32_t(node) >= skeleton.m_NodeCount ||
+            uint32_t(node) >= pose.m_Count)
+            continue;
+        vovoraz::xform x = pose.m_Poses[uint32_t(node)];
+        uint32_t steps = 0;
+        for (int32_t p = skeleton.m_Nodes[uint32_t(node)].m_ParentIndex; p > 0 && steps < skeleton.m_NodeCount;
+             p = skeleton.m_Nodes[uint32_t(p)].m_ParentIndex, ++steps)
+            x = vovoraz::XformMul(pose.m_Poses[uint32_t(p)], x);
+        const TransformAccess& access = accesses[size_t(i)];
+        if (access.hierarchy == nullptr)
+            continue;
+        const bool changed = WriteAnimatedTransformChannels(
+            *access.hierarchy, access.index, kAnimatedPositionChannel | kAnimatedRotationChannel | kAnimatedScaleChannel,
+            Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w), Vector3f(x.s.x, x.s.y, x.s.z),
+            job.m_InterestMask);
+        job.m_TransformsChanged = job.m_TransformsChanged || changed;
+    }
+}
+
 // An animator without a transform hierarchy keeps its skeleton pose for skinning: the avatar's default
 // pose rooted at the avatar root (a human's root stays where the retarget put it), then the global pose.
 void WriteJobSkeleton(AnimatorJob& job)
@@ -652,6 +684,7 @@ void WriteJobSkeleton(AnimatorJob& job)
     }
     vovoraz::SkeletonPoseToAffine(*pose, *local);
     vovoraz::AffinePoseComputeGlobal(*constant.m_AvatarSkeleton, *local, *global);
+    WriteExposedTransforms(job, *constant.m_AvatarSkeleton, *pose);
     avatar.m_Memory->m_SkeletonPoseOutputReady = true;
 }
 
@@ -723,6 +756,7 @@ void WriteHierarchyGroups(dynamic_array<AnimatorHierarchyGroup>& groups)
             {
                 SyncFence(job.m_Animator->GetJobFence());
                 memory->m_AvatarX = WorldXform(*root);
+                job.m_Animator->RefreshExposedTransformAccess();
                 job.m_SkeletonPending = true;
             }
         }

@@ -13,6 +13,7 @@
 #include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
 #include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Bindings/AnimationModule.h"
+#include "Runtime/Animation/Bindings/AvatarTransformBindings.h"
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -28,7 +29,8 @@ using namespace animatortests;
 
 namespace
 {
-constexpr uint32_t kRootHash = 0, kArmHash = 0x1111, kHandHash = 0x2222;
+// The nodes' transform path hashes below the root.
+const uint32_t kRootHash = 0, kArmHash = ComputeCrc32("Arm", 3), kHandHash = ComputeCrc32("Arm/Hand", 8);
 
 class AnimatorSkinningTest : public AnimatorTest
 {
@@ -226,5 +228,41 @@ TEST_F(AnimatorSkinningTest, TheSkinFollowsTheSkeletonTheWriteStepLeaves)
     frame(Vector3f(0, 0, 3));
     AnimatorSkinMatricesJob(&record);
     ExpectPosition(m_Matrices[0], Vector3f(0, 2, 3));
+}
+// Without a hierarchy the root's children that name a skeleton node stay visible: the write step
+// places them from the skeleton pose (relative to the root), straight into their slots.
+TEST_F(AnimatorSkinningTest, TheExposedTransformsTakeTheirNodesPose)
+{
+    auto* clip = Make<AnimationClip>();
+    AnimationCurveVector3 curve;
+    curve.m_Curve.push_back(CurveKeyVector3Init(0.0f, Vector3f(0, 0, 0)));
+    curve.m_Curve.push_back(CurveKeyVector3Init(1.0f, Vector3f(1, 0, 0)));
+    ASSERT_TRUE(clip->AddPositionCurve(curve, "Top"));
+    EnsureMuscleClip(*clip);
+    Animator* rig = NewAnimator("Rig", NewController(clip), false);
+    GameObject* arm = NewGameObject("Arm");
+    m_Objects.push_back(arm->GetInstanceID());
+    auto* armTransform = static_cast<Transform*>(GameObjectGetTransform(*arm));
+    TransformSetParent(*armTransform, static_cast<Transform*>(GameObjectGetTransform(rig->GetGameObject())),
+                       TransformSetParentMode::kLocalPositionStays);
+    armTransform->SetLocalPosition(Vector3f(5, 5, 5));
+    armTransform->SetLocalScale(Vector3f(2, 2, 2));
+    rig->SetAvatar(&m_Avatar);
+    rig->Rebind(false);
+    m_Rigs.push_back(rig);
+    ASSERT_NE(rig->GetExposedTransforms(), nullptr);
+    ASSERT_EQ(rig->GetExposedTransforms()->exposedCount, 1);
+    PlayableOutput* output = rig->GetOwnOutput();
+    for (AnimatorControllerPlayable* playable : rig->GetControllerPlayables())
+        playable->UpdateStateMachines(0.1f);
+    UpdateAnimators(&output, 1, true, true, false);
+    const Vector3f at = armTransform->GetLocalPosition();
+    EXPECT_NEAR(at.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(at.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(at.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(armTransform->GetLocalScale().x, 1.0f, 1e-5f);
+    // The arm gone, the next write passes it by.
+    DestroyObjectImmediately(arm, true);
+    UpdateAnimators(&output, 1, true, true, false);
 }
 } // namespace
