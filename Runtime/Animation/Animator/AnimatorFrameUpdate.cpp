@@ -923,6 +923,7 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
     // Every evaluated job writes; the IK passes run over the layers the largest controller has.
     int32_t passes = 0;
     dynamic_array<AnimatorJob*> humans(kMemTempAlloc);
+    bool callbacksRan = false;
     for (AnimatorJob* job : evaluated)
     {
         job->m_WritePending = true;
@@ -950,6 +951,7 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
                     continue;
                 Animator& animator = *job->m_Animator;
                 const bool wants = LayerWantsIK(animator, layer);
+                callbacksRan = callbacksRan || wants;
                 if (wants && !SendAnimatorIK(*job, layer))
                     continue;
                 if (animator.IsInitialized())
@@ -967,7 +969,7 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
         }
     }
 
-    if (passes > 0 && !humans.empty())
+    if (callbacksRan)
         MarkGoneAnimators(evaluated);
     dynamic_array<AnimatorJob*> order(evaluated);
     dynamic_array<AnimatorHierarchyGroup> groups(kMemTempAlloc);
