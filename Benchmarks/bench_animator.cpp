@@ -20,8 +20,10 @@
 // The Animators1000/Engine row also reports the engine memory (every listed allocator's allocated
 // bytes) one more animator adds over its hierarchy of 20 transforms: AnimatorBytes without a
 // controller (nothing bound), PlayingBytes with the controller after a frame (its 20 bound transforms,
-// the controller playable and its nodes, the frame outputs). Goal: at most 8 KiB beside the
-// controller memory; the split of PlayingBytes between the two is not measured here.
+// the controller playable and its nodes, the frame outputs), UnboundBytes with the same controller
+// over a clip without curves after a frame (the controller's memory with nothing bound). Goal: at
+// most 8 KiB beside the controller memory. The controller's nodes keep values for what is bound, so
+// PlayingBytes - UnboundBytes counts the bound transforms' share of the controller too.
 //
 // The engine is set up once (runtime statics, the engine class list, a scripting manager with the
 // core and animation modules, a job system of 2 workers); main starts the managed runtime first.
@@ -186,6 +188,7 @@ struct Bench
     alignas(16) Matrix4x4f rigOut[kBones];
     double animatorBytes = 0.0;
     double playingBytes = 0.0;
+    double unboundBytes = 0.0;
 
     static size_t EngineBytes()
     {
@@ -239,9 +242,19 @@ struct Bench
         const size_t bare = EngineBytes();
         Animated(true, asset);
         const size_t full = EngineBytes();
+        // The same controller over a clip without curves.
+        AnimationClip* empty = Produce<AnimationClip>();
+        EnsureMuscleClip(*empty);
+        AnimatorController* unbound = Produce<AnimatorController>();
+        unbound->SetControllerConstant(controller.constant, 1);
+        unbound->GetAnimationClips().push_back(PPtr<AnimationClip>(empty));
+        const size_t beforeUnbound = EngineBytes();
+        Animated(true, unbound);
+        const size_t afterUnbound = EngineBytes();
         const double hierarchy = double(plain) - double(start);
         animatorBytes = double(bare) - double(plain) - hierarchy;
         playingBytes = double(full) - double(bare) - hierarchy;
+        unboundBytes = double(afterUnbound) - double(beforeUnbound) - hierarchy;
     }
 
     bool StartRig()
@@ -387,6 +400,7 @@ static void BM_Animators1000_Engine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kAnimators);
     state.counters["AnimatorBytes"] = bench.animatorBytes;
     state.counters["PlayingBytes"] = bench.playingBytes;
+    state.counters["UnboundBytes"] = bench.unboundBytes;
 }
 BENCHMARK(BM_Animators1000_Engine)->Name("Animators1000/Engine")->Unit(benchmark::kMicrosecond);
 
