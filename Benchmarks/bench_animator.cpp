@@ -41,29 +41,29 @@
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
 #include "Runtime/Animation/Animator/AnimatorSkinning.h"
-#include "Runtime/Animation/Assets/Avatar.h"
-#include "Runtime/Animation/Vovoraz/AvatarRecords.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
-#include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Animation/Vovoraz/Tests/ControllerConstantBuilder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/AnimationCurve.h"
-#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -98,7 +98,8 @@ T* Produce()
 struct Controller
 {
     TreeBuilder b;
-    Parameters parameters{b, Parameters::Typed{}, std::vector<TypedParameter>{{kGo, kTriggerParameterType, 0}}};
+    Parameters parameters{b, Parameters::Typed{},
+                          std::vector<TypedParameter>{{kGo, kTriggerParameterType, 0}}};
     ControllerConstant* constant = nullptr;
 
     StateConstant* State(uint32_t name, std::vector<TransitionConstant*> transitions)
@@ -108,8 +109,10 @@ struct Controller
         state->m_Speed = 1.0f;
         state->m_Loop = true;
         state->m_WriteDefaultValues = true;
-        b.List(state->m_BlendTreeConstantCount, state->m_BlendTreeConstantArray, std::vector{b.Tree({b.Leaf(0)})});
-        b.Array(state->m_BlendTreeConstantIndexCount, state->m_BlendTreeConstantIndexArray, std::vector<int32_t>{0});
+        b.List(state->m_BlendTreeConstantCount, state->m_BlendTreeConstantArray,
+               std::vector{b.Tree({b.Leaf(0)})});
+        b.Array(state->m_BlendTreeConstantIndexCount, state->m_BlendTreeConstantIndexArray,
+                std::vector<int32_t>{0});
         b.List(state->m_TransitionConstantCount, state->m_TransitionConstantArray, transitions);
         return state;
     }
@@ -139,7 +142,8 @@ struct Controller
     Controller()
     {
         constant = b.New<ControllerConstant>();
-        b.List(constant->m_StateMachineCount, constant->m_StateMachineArray, std::vector{Machine(700), Machine(710)});
+        b.List(constant->m_StateMachineCount, constant->m_StateMachineArray,
+               std::vector{Machine(700), Machine(710)});
         b.List(constant->m_LayerCount, constant->m_LayerArray, std::vector{Layer(0, 1.0f), Layer(1, 0.5f)});
         constant->m_Values.Set(parameters.m_Constant);
         constant->m_DefaultValues.Set(parameters.m_Array);
@@ -203,8 +207,9 @@ struct Bench
     // A root with 20 children, with an animator playing the controller (or none) when asked.
     GameObject* Animated(bool withAnimator, RuntimeAnimatorController* controller)
     {
-        GameObject* root = withAnimator ? CreateGameObjectWithComponents("Animated", "Transform", "Animator", nullptr)
-                                        : CreateGameObjectWithComponents("Animated", "Transform", nullptr);
+        GameObject* root = withAnimator
+                               ? CreateGameObjectWithComponents("Animated", "Transform", "Animator", nullptr)
+                               : CreateGameObjectWithComponents("Animated", "Transform", nullptr);
         if (root == nullptr)
             return nullptr;
         auto* rootTransform =
@@ -218,7 +223,8 @@ struct Bench
         }
         if (!withAnimator)
             return root;
-        auto* animator = static_cast<Animator*>(GameObjectQueryComponent(*root, Animator::GetClassRuntimeType()));
+        auto* animator =
+            static_cast<Animator*>(GameObjectQueryComponent(*root, Animator::GetClassRuntimeType()));
         animator->SetRuntimeAnimatorController(controller);
         animator->Rebind(false);
         if (controller != nullptr)
@@ -321,11 +327,12 @@ struct Bench
         MonoManager* manager = Produce<MonoManager>();
         if (manager == nullptr)
             return false;
-        for (const char* name : {kEngineAssemblyName, RazezAraruz::kCoreModuleFileName,
-                                 RazezAraruz::kAnimationModuleFileName})
+        for (const char* name :
+             {kEngineAssemblyName, RazezAraruz::kCoreModuleFileName, RazezAraruz::kAnimationModuleFileName})
         {
             manager->m_AssemblyNames.push_back(core::string(name));
-            manager->m_AssemblyTypes.push_back(std::string(name) == kEngineAssemblyName ? 0 : kAssemblyTypeEngine);
+            manager->m_AssemblyTypes.push_back(
+                std::string(name) == kEngineAssemblyName ? 0 : kAssemblyTypeEngine);
         }
         manager->LoadAssemblies();
         manager->MakeManagedSideCallable();
@@ -353,14 +360,16 @@ struct Bench
             std::vector<Transform*> own;
             for (int i = 0; i < kTransforms; ++i)
             {
-                GameObject* child = CreateGameObjectWithComponents(ChildName(i).c_str(), "Transform", nullptr);
-                auto* transform =
-                    static_cast<Transform*>(GameObjectQueryComponent(*child, Transform::GetClassRuntimeType()));
+                GameObject* child =
+                    CreateGameObjectWithComponents(ChildName(i).c_str(), "Transform", nullptr);
+                auto* transform = static_cast<Transform*>(
+                    GameObjectQueryComponent(*child, Transform::GetClassRuntimeType()));
                 TransformBindings::SetParent(*transform, rootTransform, false);
                 own.push_back(transform);
             }
             children.push_back(own);
-            auto* animator = static_cast<Animator*>(GameObjectQueryComponent(*root, Animator::GetClassRuntimeType()));
+            auto* animator =
+                static_cast<Animator*>(GameObjectQueryComponent(*root, Animator::GetClassRuntimeType()));
             animator->SetRuntimeAnimatorController(asset);
             animator->Rebind(false);
             if (!animator->IsInitialized() || animator->GetWrittenValues().size() != size_t(kTransforms) ||
@@ -425,7 +434,9 @@ static void BM_Animators1000_PlainCurveLoop(benchmark::State& state)
     benchmark::DoNotOptimize(bench.children[0][3]->GetLocalPosition());
     state.SetItemsProcessed(state.iterations() * kAnimators);
 }
-BENCHMARK(BM_Animators1000_PlainCurveLoop)->Name("Animators1000/PlainCurveLoop")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Animators1000_PlainCurveLoop)
+    ->Name("Animators1000/PlainCurveLoop")
+    ->Unit(benchmark::kMicrosecond);
 
 static void BM_Triggers1000_Engine(benchmark::State& state)
 {
@@ -445,7 +456,9 @@ static void BM_Triggers1000_NativeSetTrigger(benchmark::State& state)
             benchmark::DoNotOptimize(playable->SetTrigger(int32_t(kGo)));
     state.SetItemsProcessed(state.iterations() * kAnimators);
 }
-BENCHMARK(BM_Triggers1000_NativeSetTrigger)->Name("Triggers1000/NativeSetTrigger")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Triggers1000_NativeSetTrigger)
+    ->Name("Triggers1000/NativeSetTrigger")
+    ->Unit(benchmark::kMicrosecond);
 
 static void BM_SkinPose64_Engine(benchmark::State& state)
 {
@@ -466,15 +479,17 @@ static void BM_SkinPose64_Eigen(benchmark::State& state)
     Bench& bench = TheBench();
     // The same global pose, root and bind poses, converted once.
     const AffinePose& pose = *bench.rig->GetSkinningGlobalPose();
-    std::vector<Eigen::Affine3f, Eigen::aligned_allocator<Eigen::Affine3f>> global(Bench::kBones), bind(Bench::kBones);
+    std::vector<Eigen::Affine3f, Eigen::aligned_allocator<Eigen::Affine3f>> global(Bench::kBones),
+        bind(Bench::kBones);
     for (int i = 0; i < Bench::kBones; ++i)
     {
         const AffineX& x = pose.m_Matrices[uint32_t(i)];
         Eigen::Matrix4f m;
-        m << x.m_Col0.x, x.m_Col1.x, x.m_Col2.x, x.m_T.x, x.m_Col0.y, x.m_Col1.y, x.m_Col2.y, x.m_T.y, x.m_Col0.z,
-            x.m_Col1.z, x.m_Col2.z, x.m_T.z, 0, 0, 0, 1;
+        m << x.m_Col0.x, x.m_Col1.x, x.m_Col2.x, x.m_T.x, x.m_Col0.y, x.m_Col1.y, x.m_Col2.y, x.m_T.y,
+            x.m_Col0.z, x.m_Col1.z, x.m_Col2.z, x.m_T.z, 0, 0, 0, 1;
         global[size_t(i)].matrix() = m;
-        bind[size_t(i)].matrix() = Eigen::Map<const Eigen::Matrix4f>(bench.rigMesh->bindPoses[size_t(i)].m_Data);
+        bind[size_t(i)].matrix() =
+            Eigen::Map<const Eigen::Matrix4f>(bench.rigMesh->bindPoses[size_t(i)].m_Data);
     }
     const Eigen::Affine3f rootInverse = global[0].inverse(Eigen::Isometry);
     std::vector<Eigen::Matrix4f, Eigen::aligned_allocator<Eigen::Matrix4f>> out(Bench::kBones);

@@ -95,7 +95,8 @@ public:
     }
     // An evaluator of the clip's float curves over the managed object's fields (null for a null clip
     // or without a module that makes them); the destroy form empties the holder.
-    virtual IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object* clip, scripting::Object* object)
+    virtual IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object* clip,
+                                                                        scripting::Object* object)
     {
         (void)clip;
         (void)object;

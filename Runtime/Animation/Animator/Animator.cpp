@@ -509,7 +509,8 @@ void Animator::RefreshExposedTransformAccess()
     for (int32_t i = 0; i < m_ExposedTransforms->exposedCount; ++i)
     {
         Transform* transform = m_ExposedTransforms->exposedTransforms[i].transform;
-        m_ExposedAccess.push_back(transform != nullptr ? TransformGetTransformAccess(*transform) : TransformAccess{});
+        m_ExposedAccess.push_back(transform != nullptr ? TransformGetTransformAccess(*transform)
+                                                       : TransformAccess{});
     }
 }
 
@@ -744,7 +745,8 @@ void Animator::BindWrittenProperties(const TransformBindingEntry* map, size_t co
         const TransformBindingEntry* found =
             std::find_if(map, map + count,
                          [&](const TransformBindingEntry& entry) { return entry.pathHash == value.m_Path; });
-        if (found == map + count || found->transform == nullptr || found->transform->GetGameObjectPtr() == nullptr)
+        if (found == map + count || found->transform == nullptr ||
+            found->transform->GetGameObjectPtr() == nullptr)
             continue;
         GenericBinding binding;
         binding.path = value.m_Path;
@@ -867,8 +869,10 @@ const AnimatorFrameOutputs* Animator::EnsureFrameOutputs()
         const bool motion = m_BindingConstant.Motion();
         const bool human = m_BindingConstant.m_IsHuman;
         const bool skip = m_BindingConstant.m_SkipSecondHumanPose;
-        m_FrameOutputs.m_Result = vovoraz::CreateAnimationNodeOutput(*values, motion, human, skip, m_BindingAllocator);
-        m_FrameOutputs.m_Scratch = vovoraz::CreateAnimationNodeOutput(*values, motion, human, skip, m_BindingAllocator);
+        m_FrameOutputs.m_Result =
+            vovoraz::CreateAnimationNodeOutput(*values, motion, human, skip, m_BindingAllocator);
+        m_FrameOutputs.m_Scratch =
+            vovoraz::CreateAnimationNodeOutput(*values, motion, human, skip, m_BindingAllocator);
         if (m_FrameOutputs.m_Result == nullptr || m_FrameOutputs.m_Scratch == nullptr)
         {
             ReleaseFrameOutputs();

@@ -19,8 +19,8 @@
 #include "Runtime/Animation/Vovoraz/HumanoidSteps.h"
 #include "Runtime/Animation/Vovoraz/RootMotionResult.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
-#include "Runtime/Animation/Vovoraz/Xform.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
+#include "Runtime/Animation/Vovoraz/Xform.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -132,9 +132,10 @@ void RunBatch(JobForEachFunc function, void* userData, size_t count)
 // The systems a physics-step animator marks on every write: all that listen to transform changes.
 uint64_t PhysicsInterestMask()
 {
-    const TransformChangeMask all = TransformChangeMask::kWorldPosition | TransformChangeMask::kWorldRotation |
-                                    TransformChangeMask::kWorldScale | TransformChangeMask::kParent |
-                                    TransformChangeMask::kSiblingOrder | TransformChangeMask::kLocalValues;
+    const TransformChangeMask all = TransformChangeMask::kWorldPosition |
+                                    TransformChangeMask::kWorldRotation | TransformChangeMask::kWorldScale |
+                                    TransformChangeMask::kParent | TransformChangeMask::kSiblingOrder |
+                                    TransformChangeMask::kLocalValues;
     return GetTransformChangeDispatch().GetSystemsInterestedIn(all);
 }
 
@@ -370,7 +371,8 @@ void RootMotionJob(void* userData, unsigned index)
             vovoraz::ValueArrayCopy(*constant.m_DefaultValues, *scratch.m_Values);
         vovoraz::ClearAnimationNodeMotion(scratch);
         playable->EvaluateRootMotion(constant, input, scratch);
-        vovoraz::RootMotionResultAccumulate(motion, *scratch.m_MotionOutput, source.m_Weight, true, false, mask);
+        vovoraz::RootMotionResultAccumulate(motion, *scratch.m_MotionOutput, source.m_Weight, true, false,
+                                            mask);
         weightSum += source.m_Weight;
     }
     vovoraz::RootMotionResultAccumulateEnd(motion, true, false, mask, &weightSum);
@@ -393,8 +395,8 @@ void RootMotionJob(void* userData, unsigned index)
     if (avatar.m_Constant != nullptr)
     {
         if (constant.m_IsHuman && avatar.m_Workspace != nullptr)
-            vovoraz::ComputeHumanRootMotion(*avatar.m_Constant, avatarInput, *avatar.m_Memory, *avatar.m_Workspace,
-                                            rootOutput);
+            vovoraz::ComputeHumanRootMotion(*avatar.m_Constant, avatarInput, *avatar.m_Memory,
+                                            *avatar.m_Workspace, rootOutput);
         vovoraz::ApplyRootMotionDelta(*avatar.m_Constant, avatarInput, rootOutput, *avatar.m_Memory);
     }
 }
@@ -459,7 +461,8 @@ void ApplyBuiltinRootMotion(Animator& animator)
             return;
     }
     const Quaternionf& r = motion.m_DeltaRotation;
-    const bool moved = motion.m_DeltaPosition != Vector3f::zero() || r.x != 0.0f || r.y != 0.0f || r.z != 0.0f;
+    const bool moved =
+        motion.m_DeltaPosition != Vector3f::zero() || r.x != 0.0f || r.y != 0.0f || r.z != 0.0f;
     if (!moved)
         return;
     Transform* transform = animator.GetAvatarRoot();
@@ -610,16 +613,16 @@ void WriteJobTransforms(AnimatorJob& job)
         if (written.m_Type == kWrittenPosition && written.m_Index < values.m_PositionCount)
         {
             const vovoraz::float3& v = values.m_PositionValues.Get()[written.m_Index];
-            changed = WriteAnimatedTransformChannels(*hierarchy, bound.m_Access.index, kAnimatedPositionChannel,
-                                                     Vector3f(v.x, v.y, v.z), Quaternionf::identity(),
-                                                     Vector3f::one(), job.m_InterestMask);
+            changed = WriteAnimatedTransformChannels(
+                *hierarchy, bound.m_Access.index, kAnimatedPositionChannel, Vector3f(v.x, v.y, v.z),
+                Quaternionf::identity(), Vector3f::one(), job.m_InterestMask);
         }
         else if (written.m_Type == kWrittenRotation && written.m_Index < values.m_QuaternionCount)
         {
             const vovoraz::float4& q = values.m_QuaternionValues.Get()[written.m_Index];
-            changed = WriteAnimatedTransformChannels(*hierarchy, bound.m_Access.index, kAnimatedRotationChannel,
-                                                     Vector3f::zero(), Quaternionf(q.x, q.y, q.z, q.w),
-                                                     Vector3f::one(), job.m_InterestMask);
+            changed = WriteAnimatedTransformChannels(
+                *hierarchy, bound.m_Access.index, kAnimatedRotationChannel, Vector3f::zero(),
+                Quaternionf(q.x, q.y, q.z, q.w), Vector3f::one(), job.m_InterestMask);
         }
         else if (written.m_Type == kWrittenScale && written.m_Index < values.m_ScaleCount)
         {
@@ -634,7 +637,8 @@ void WriteJobTransforms(AnimatorJob& job)
 
 // The transforms an animator without a hierarchy keeps visible (children of its root) take their
 // skeleton node's pose relative to the root: the local poses from the node up to the root composed.
-void WriteExposedTransforms(AnimatorJob& job, const vovoraz::Skeleton& skeleton, const vovoraz::SkeletonPose& pose)
+void WriteExposedTransforms(AnimatorJob& job, const vovoraz::Skeleton& skeleton,
+                            const vovoraz::SkeletonPose& pose)
 {
     const AvatarTransformBindings* exposed = job.m_Animator->GetExposedTransforms();
     const dynamic_array<TransformAccess>& accesses = job.m_Animator->GetExposedTransformAccess();
@@ -649,16 +653,17 @@ void WriteExposedTransforms(AnimatorJob& job, const vovoraz::Skeleton& skeleton,
             continue;
         vovoraz::xform x = pose.m_Poses[uint32_t(node)];
         uint32_t steps = 0;
-        for (int32_t p = skeleton.m_Nodes[uint32_t(node)].m_ParentIndex; p > 0 && steps < skeleton.m_NodeCount;
-             p = skeleton.m_Nodes[uint32_t(p)].m_ParentIndex, ++steps)
+        for (int32_t p = skeleton.m_Nodes[uint32_t(node)].m_ParentIndex;
+             p > 0 && steps < skeleton.m_NodeCount; p = skeleton.m_Nodes[uint32_t(p)].m_ParentIndex, ++steps)
             x = vovoraz::XformMul(pose.m_Poses[uint32_t(p)], x);
         const TransformAccess& access = accesses[size_t(i)];
         if (access.hierarchy == nullptr)
             continue;
         const bool changed = WriteAnimatedTransformChannels(
-            *access.hierarchy, access.index, kAnimatedPositionChannel | kAnimatedRotationChannel | kAnimatedScaleChannel,
-            Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w), Vector3f(x.s.x, x.s.y, x.s.z),
-            job.m_InterestMask);
+            *access.hierarchy, access.index,
+            kAnimatedPositionChannel | kAnimatedRotationChannel | kAnimatedScaleChannel,
+            Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w),
+            Vector3f(x.s.x, x.s.y, x.s.z), job.m_InterestMask);
         job.m_TransformsChanged = job.m_TransformsChanged || changed;
     }
 }
@@ -669,7 +674,8 @@ void WriteJobSkeleton(AnimatorJob& job)
 {
     Animator& animator = *job.m_Animator;
     const AnimatorAvatarData& avatar = animator.GetAvatarData();
-    vovoraz::SkeletonPose* pose = avatar.m_Output != nullptr ? avatar.m_Output->m_SkeletonPoseOutput : nullptr;
+    vovoraz::SkeletonPose* pose =
+        avatar.m_Output != nullptr ? avatar.m_Output->m_SkeletonPoseOutput : nullptr;
     vovoraz::AffinePose* local = animator.GetSkinningLocalPose();
     vovoraz::AffinePose* global = animator.GetSkinningGlobalPose();
     if (pose == nullptr || local == nullptr || global == nullptr || avatar.m_Constant == nullptr ||
@@ -709,8 +715,10 @@ void WriteGroupJob(void* userData, unsigned index)
 // kept within a hierarchy). The order array keeps the job addresses the groups point into.
 void BuildHierarchyGroups(dynamic_array<AnimatorJob*>& order, dynamic_array<AnimatorHierarchyGroup>& groups)
 {
-    std::stable_sort(order.begin(), order.end(), [](const AnimatorJob* a, const AnimatorJob* b)
-                     { return std::less<const TransformHierarchy*>()(a->m_Access.hierarchy, b->m_Access.hierarchy); });
+    std::stable_sort(
+        order.begin(), order.end(),
+        [](const AnimatorJob* a, const AnimatorJob* b)
+        { return std::less<const TransformHierarchy*>()(a->m_Access.hierarchy, b->m_Access.hierarchy); });
     groups.clear();
     for (size_t i = 0; i < order.size();)
     {
@@ -875,8 +883,8 @@ void HumanIKJob(void* userData, unsigned index)
     if (avatar.m_Workspace->m_IKPass)
         vovoraz::EvaluateHumanIK(*avatar.m_Constant, *avatar.m_Input, *avatar.m_Output, *avatar.m_Memory,
                                  *avatar.m_Workspace, true);
-    vovoraz::WriteHumanIKToSkeleton(*avatar.m_Constant, *avatar.m_Input, *avatar.m_Output, avatar.m_Memory->m_AvatarX,
-                                    *avatar.m_Workspace);
+    vovoraz::WriteHumanIKToSkeleton(*avatar.m_Constant, *avatar.m_Input, *avatar.m_Output,
+                                    avatar.m_Memory->m_AvatarX, *avatar.m_Workspace);
 }
 
 // The second humanoid batch: the avatar root read on the main thread (transform reads are), then the IK
@@ -963,7 +971,8 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
             }
             // The callbacks may have destroyed any animator.
             MarkGoneAnimators(humans);
-            humans.erase(std::remove_if(humans.begin(), humans.end(), [](const AnimatorJob* job) { return job->m_Gone; }),
+            humans.erase(std::remove_if(humans.begin(), humans.end(),
+                                        [](const AnimatorJob* job) { return job->m_Gone; }),
                          humans.end());
             RunHumanIK(humans);
         }

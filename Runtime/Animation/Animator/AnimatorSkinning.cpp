@@ -24,7 +24,8 @@ constexpr uint16_t kUnmappedBone = 65535;
 const vovoraz::Skeleton* AvatarSkeleton(const Animator& animator)
 {
     const vovoraz::AvatarConstant* constant = animator.GetAvatarData().m_Constant;
-    if (constant == nullptr || constant->m_AvatarSkeleton.IsNull() || constant->m_AvatarSkeleton->m_NodeCount == 0)
+    if (constant == nullptr || constant->m_AvatarSkeleton.IsNull() ||
+        constant->m_AvatarSkeleton->m_NodeCount == 0)
         return nullptr;
     return constant->m_AvatarSkeleton.Get();
 }
@@ -44,7 +45,8 @@ void ToMatrix(const vovoraz::AffineX& x, Matrix4x4f& out)
 
 // The root bone's global rotation from a local pose: the product of the local rotations up its chain,
 // mirrored where an ancestor's scale is negative.
-vovoraz::float4 RootRotation(const vovoraz::Skeleton& skeleton, const vovoraz::SkeletonPose& local, int32_t root)
+vovoraz::float4 RootRotation(const vovoraz::Skeleton& skeleton, const vovoraz::SkeletonPose& local,
+                             int32_t root)
 {
     if (root < 0 || uint32_t(root) >= skeleton.m_NodeCount)
         return vovoraz::QuatIdentity();
@@ -141,11 +143,12 @@ bool MapBonesToSkeleton(Animator& animator, const uint32_t* boneHashes, int32_t 
         {
             outIndices[i] = kUnmappedBone;
             Avatar* avatar = animator.GetAvatar();
-            ErrorStringObject(animator.GetInstanceID(),
-                              "The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the "
-                              "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
-                              "SkinnedMeshRenderer.",
-                              avatar != nullptr ? avatar->GetName() : "NULL");
+            ErrorStringObject(
+                animator.GetInstanceID(),
+                "The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the "
+                "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
+                "SkinnedMeshRenderer.",
+                avatar != nullptr ? avatar->GetName() : "NULL");
             return false;
         }
         outIndices[i] = uint16_t(node);
@@ -202,7 +205,8 @@ void AnimatorSkinMatricesJob(AnimatorSkinMatricesJobRecord* record)
         bindPoses = record->meshData->bindPoses.data();
         bindPoseCount = record->meshData->bindPoses.size();
     }
-    static_assert(sizeof(vovoraz::AffineX) == sizeof(Matrix4x4f), "an affine node is four columns of four floats");
+    static_assert(sizeof(vovoraz::AffineX) == sizeof(Matrix4x4f),
+                  "an affine node is four columns of four floats");
     for (int32_t i = 0; i < count; ++i)
     {
         // The affine product reads only the top three rows of the bone's columns, so the node's

@@ -31,8 +31,8 @@ Quaternionf Normalised(const Quaternionf& q)
 namespace
 {
 // The change-interest bits of the slot and of its subtree for the kinds of change that happened.
-void MarkAnimatedChange(TransformHierarchy& hierarchy, int32_t slot, bool positionChanged, bool rotationChanged,
-                        bool scaleChanged, uint64_t extraSystemMask)
+void MarkAnimatedChange(TransformHierarchy& hierarchy, int32_t slot, bool positionChanged,
+                        bool rotationChanged, bool scaleChanged, uint64_t extraSystemMask)
 {
     const uint64_t* masks = hierarchy.systemMasks;
     const uint64_t own =
@@ -77,15 +77,16 @@ bool WriteAnimatedTransform(TransformHierarchy& hierarchy, int32_t slot, const V
 }
 
 bool WriteAnimatedTransformChannels(TransformHierarchy& hierarchy, int32_t slot, uint32_t channels,
-                                    const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale,
-                                    uint64_t extraSystemMask)
+                                    const Vector3f& position, const Quaternionf& rotation,
+                                    const Vector3f& scale, uint64_t extraSystemMask)
 {
     if (slot < 0 || static_cast<size_t>(slot) >= hierarchy.capacity)
         return false;
     TransformTRS& values = hierarchy.localValues[slot];
     bool positionChanged = false, rotationChanged = false, scaleChanged = false;
     if ((channels & kAnimatedPositionChannel) != 0)
-        positionChanged = Store(values.position, Vector4f(position.x, position.y, position.z, values.position.w));
+        positionChanged =
+            Store(values.position, Vector4f(position.x, position.y, position.z, values.position.w));
     if ((channels & kAnimatedRotationChannel) != 0)
         rotationChanged = Store(values.rotation, Normalised(rotation));
     if ((channels & kAnimatedScaleChannel) != 0)

@@ -38,5 +38,5 @@ enum AnimatedTransformChannel : uint32_t
 // out is neither stored nor compared, so its stored value keeps every bit. The fourth lane of a
 // stored position or scale is kept.
 bool WriteAnimatedTransformChannels(TransformHierarchy& hierarchy, int32_t slot, uint32_t channels,
-                                    const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale,
-                                    uint64_t extraSystemMask);
+                                    const Vector3f& position, const Quaternionf& rotation,
+                                    const Vector3f& scale, uint64_t extraSystemMask);

@@ -36,11 +36,13 @@ JobFence* VovorazAnimation::GetAnimatorJobFence(Animator& animator)
     return s_AnimatorHooks.getJobFence != nullptr ? s_AnimatorHooks.getJobFence(animator) : nullptr;
 }
 
-IAnimatedPropertyEvaluator* VovorazAnimation::CreateAnimatedPropertyEvaluator(Object* clip, scripting::Object* object)
+IAnimatedPropertyEvaluator* VovorazAnimation::CreateAnimatedPropertyEvaluator(Object* clip,
+                                                                              scripting::Object* object)
 {
     AnimationClip* animationClip =
-        clip != nullptr && clip->IsDerivedFrom(AnimationClip::GetClassRuntimeType()) ? static_cast<AnimationClip*>(clip)
-                                                                                    : nullptr;
+        clip != nullptr && clip->IsDerivedFrom(AnimationClip::GetClassRuntimeType())
+            ? static_cast<AnimationClip*>(clip)
+            : nullptr;
     return ::CreateAnimatedPropertyEvaluator(animationClip, object);
 }
 
@@ -64,7 +66,8 @@ void VovorazAnimation::ReleasePlayableExtension(void*& extension)
     extension = nullptr;
 }
 
-void VovorazAnimation::PreparePlayableExtension(void* extension, float time, scripting::Object* scriptInstance)
+void VovorazAnimation::PreparePlayableExtension(void* extension, float time,
+                                                scripting::Object* scriptInstance)
 {
     if (extension != nullptr && scriptInstance != nullptr)
         static_cast<IAnimatedPropertyEvaluator*>(extension)->Evaluate(time, scriptInstance);

@@ -38,7 +38,8 @@ public:
                             uint16_t* outIndices) override;
     JobFence* GetAnimatorJobFence(Animator& animator) override;
     // The clip is an AnimationClip (anything else gives null).
-    IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object* clip, scripting::Object* object) override;
+    IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object* clip,
+                                                                scripting::Object* object) override;
     void DestroyAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator*& holder) override;
 
     // A playable's extension is the evaluator of the clip it was bound with (the argument, an

@@ -84,11 +84,13 @@ SCRIPTING_CLASS(IKProbe, "AnimatorFrameFixture", "IKProbe", enginetests::kExport
 {
     SCRIPTING_METHOD(OnAnimatorIK);
 }
-SCRIPTING_CLASS(DestroyingMoveProbe, "AnimatorFrameFixture", "DestroyingMoveProbe", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(DestroyingMoveProbe, "AnimatorFrameFixture", "DestroyingMoveProbe",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(OnAnimatorMove);
 }
-SCRIPTING_CLASS(DestroyingIKProbe, "AnimatorFrameFixture", "DestroyingIKProbe", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(DestroyingIKProbe, "AnimatorFrameFixture", "DestroyingIKProbe",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(OnAnimatorIK);
 }
@@ -316,8 +318,10 @@ TEST_F(AnimatorFrameTest, AnimatorsSharingAHierarchyGiveEqualTransformsAtAnyWork
         tops.push_back(m_Top);
         outputs.push_back(animator->GetOwnOutput());
     }
-    ASSERT_EQ(TransformGetTransformAccess(*tops[0]).hierarchy, TransformGetTransformAccess(*tops[6]).hierarchy);
-    ASSERT_NE(TransformGetTransformAccess(*tops[0]).hierarchy, TransformGetTransformAccess(*tops[1]).hierarchy);
+    ASSERT_EQ(TransformGetTransformAccess(*tops[0]).hierarchy,
+              TransformGetTransformAccess(*tops[6]).hierarchy);
+    ASSERT_NE(TransformGetTransformAccess(*tops[0]).hierarchy,
+              TransformGetTransformAccess(*tops[1]).hierarchy);
     ASSERT_EQ(GetJobQueue(), nullptr);
     auto run = [&](int workers)
     {
@@ -438,7 +442,8 @@ TEST_F(AnimatorFrameTest, AnAnimatorDestroyedInOnAnimatorIKIsNotTouchedAgain)
         tops.push_back(m_Top);
         outputs.push_back(human->GetOwnOutput());
     }
-    ASSERT_NE(AddScript(humans[0]->GetGameObject(), scripting::ManagedClassOf<DestroyingIKProbe>::Get()), nullptr);
+    ASSERT_NE(AddScript(humans[0]->GetGameObject(), scripting::ManagedClassOf<DestroyingIKProbe>::Get()),
+              nullptr);
     const int32_t destroyed = humans[0]->GetInstanceID();
     g_DestroyInIK = humans[0];
     g_Received.clear();

@@ -16,11 +16,11 @@
 #include "Runtime/Animation/Bindings/AvatarTransformBindings.h"
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
-#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/LogCapture.h"
@@ -64,15 +64,16 @@ protected:
         m_Rigs.push_back(animator);
         return animator;
     }
-    AnimatorSkinMatricesJobRecord Record(Animator& animator, const uint16_t* bones, int32_t count, bool worldOnly)
+    AnimatorSkinMatricesJobRecord Record(Animator& animator, const uint16_t* bones, int32_t count,
+                                         bool worldOnly)
     {
         AnimatorSkinMatricesJobRecord record;
         record.animator = &animator;
         record.boneSkeletonIndices = bones;
         record.count = count;
         record.worldOnly = worldOnly ? 1 : 0;
-        record.animatorTransform =
-            TransformGetTransformAccess(*static_cast<Transform*>(GameObjectGetTransform(animator.GetGameObject())));
+        record.animatorTransform = TransformGetTransformAccess(
+            *static_cast<Transform*>(GameObjectGetTransform(animator.GetGameObject())));
         record.output = m_Matrices;
         return record;
     }
@@ -128,9 +129,10 @@ TEST_F(AnimatorSkinningTest, BonesMapOntoTheSkeletonOnlyWithoutATransformHierarc
     EXPECT_EQ(partial[0], 1);
     EXPECT_EQ(partial[1], 65535);
     EXPECT_EQ(partial[2], 7) << "the mapping stops at the miss";
-    EXPECT_EQ(capture.Count("The input bones do not match the skeleton of the Avatar(Rig Avatar).\nPlease check "
-                            "if the Avatar is generated in optimized mode"),
-              1u);
+    EXPECT_EQ(
+        capture.Count("The input bones do not match the skeleton of the Avatar(Rig Avatar).\nPlease check "
+                      "if the Avatar is generated in optimized mode"),
+        1u);
 }
 
 TEST_F(AnimatorSkinningTest, TheFenceIsTheAnimatorsAndTheJobEntryIsInstalled)

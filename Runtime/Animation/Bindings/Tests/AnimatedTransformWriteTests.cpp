@@ -161,7 +161,8 @@ TEST_F(AnimatedTransformWriteTest, AChannelWriteLeavesTheOtherChannelsAlone)
     {
         Clear();
         const TransformTRS before = stored;
-        EXPECT_TRUE(WriteAnimatedTransformChannels(*hierarchy, Slot(1), c.channels, position, rotation, scale, 0));
+        EXPECT_TRUE(
+            WriteAnimatedTransformChannels(*hierarchy, Slot(1), c.channels, position, rotation, scale, 0));
         EXPECT_EQ(Changed(1), c.own) << c.channels;
         const bool p = c.channels == kAnimatedPositionChannel, r = c.channels == kAnimatedRotationChannel,
                    s = c.channels == kAnimatedScaleChannel;
@@ -173,7 +174,8 @@ TEST_F(AnimatedTransformWriteTest, AChannelWriteLeavesTheOtherChannelsAlone)
         EXPECT_EQ(stored.scale.w, 5.0f);
         // The same channel again: nothing changes.
         Clear();
-        EXPECT_FALSE(WriteAnimatedTransformChannels(*hierarchy, Slot(1), c.channels, position, rotation, scale, 0));
+        EXPECT_FALSE(
+            WriteAnimatedTransformChannels(*hierarchy, Slot(1), c.channels, position, rotation, scale, 0));
         EXPECT_EQ(Changed(1), 0u);
     }
     EXPECT_FALSE(WriteAnimatedTransformChannels(*hierarchy, -1, kAnimatedPositionChannel, position, rotation,
