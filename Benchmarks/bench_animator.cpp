@@ -11,33 +11,59 @@
 //     name hashed, every controller playable of each animator told).
 //   Triggers1000/NativeSetTrigger: each animator's controller playable's own SetTrigger by hash. Goal:
 //     within 1.5x.
+//   SkinPose64/Engine: the animation module's skinning pose job over an animator without a transform
+//     hierarchy whose avatar skeleton is a chain of 64 bones (the pose its write step left): 64 skin
+//     matrices, root inverse times bone times bind pose.
+//   SkinPose64/Eigen: the same 64 products in Eigen 3.4's affine matrices, from the same global pose
+//     already converted. Goal: within 1.2x.
+//
+// The Animators1000/Engine row also reports the engine memory (every listed allocator's allocated
+// bytes) one more animator adds over its hierarchy of 20 transforms: AnimatorBytes without a
+// controller (nothing bound), PlayingBytes with the controller after a frame (its 20 bound transforms,
+// the controller playable and its nodes, the frame outputs), UnboundBytes with the same controller
+// over a clip without curves after a frame (the controller's memory with nothing bound). Goal: at
+// most 8 KiB beside the controller memory. The controller's nodes keep values for what is bound, so
+// PlayingBytes - UnboundBytes counts the bound transforms' share of the controller too.
 //
 // The engine is set up once (runtime statics, the engine class list, a scripting manager with the
 // core and animation modules, a job system of 2 workers); main starts the managed runtime first.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#if BENCH_HAVE_EIGEN
+#include <Eigen/Geometry>
+#endif
+
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
+#include "Runtime/Animation/Animator/AnimatorSkinning.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Animation/Vovoraz/Tests/ControllerConstantBuilder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/AnimationCurve.h"
-#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -72,7 +98,8 @@ T* Produce()
 struct Controller
 {
     TreeBuilder b;
-    Parameters parameters{b, Parameters::Typed{}, std::vector<TypedParameter>{{kGo, kTriggerParameterType, 0}}};
+    Parameters parameters{b, Parameters::Typed{},
+                          std::vector<TypedParameter>{{kGo, kTriggerParameterType, 0}}};
     ControllerConstant* constant = nullptr;
 
     StateConstant* State(uint32_t name, std::vector<TransitionConstant*> transitions)
@@ -82,8 +109,10 @@ struct Controller
         state->m_Speed = 1.0f;
         state->m_Loop = true;
         state->m_WriteDefaultValues = true;
-        b.List(state->m_BlendTreeConstantCount, state->m_BlendTreeConstantArray, std::vector{b.Tree({b.Leaf(0)})});
-        b.Array(state->m_BlendTreeConstantIndexCount, state->m_BlendTreeConstantIndexArray, std::vector<int32_t>{0});
+        b.List(state->m_BlendTreeConstantCount, state->m_BlendTreeConstantArray,
+               std::vector{b.Tree({b.Leaf(0)})});
+        b.Array(state->m_BlendTreeConstantIndexCount, state->m_BlendTreeConstantIndexArray,
+                std::vector<int32_t>{0});
         b.List(state->m_TransitionConstantCount, state->m_TransitionConstantArray, transitions);
         return state;
     }
@@ -113,7 +142,8 @@ struct Controller
     Controller()
     {
         constant = b.New<ControllerConstant>();
-        b.List(constant->m_StateMachineCount, constant->m_StateMachineArray, std::vector{Machine(700), Machine(710)});
+        b.List(constant->m_StateMachineCount, constant->m_StateMachineArray,
+               std::vector{Machine(700), Machine(710)});
         b.List(constant->m_LayerCount, constant->m_LayerArray, std::vector{Layer(0, 1.0f), Layer(1, 0.5f)});
         constant->m_Values.Set(parameters.m_Constant);
         constant->m_DefaultValues.Set(parameters.m_Array);
@@ -148,6 +178,144 @@ struct Bench
     scripting::String* go = nullptr;
     float time = 0.0f;
 
+    // The skinning rig: a chain of 64 nodes, its avatar, an animator without a hierarchy, bind poses.
+    static constexpr int kBones = 64;
+    std::vector<SkeletonNode> rigNodes;
+    std::vector<uint32_t> rigIDs;
+    std::vector<xform> rigPoses;
+    Skeleton rigSkeleton;
+    SkeletonPose rigPose;
+    Avatar rigAvatar;
+    Animator* rig = nullptr;
+    SharedMeshData* rigMesh = nullptr;
+    std::vector<uint16_t> rigBones;
+    alignas(16) Matrix4x4f rigOut[kBones];
+    double animatorBytes = 0.0;
+    double playingBytes = 0.0;
+    double unboundBytes = 0.0;
+
+    static size_t EngineBytes()
+    {
+        MemoryManager& manager = GetMemoryManager();
+        size_t bytes = 0;
+        for (size_t i = 0; i < manager.GetAllocatorCount(); ++i)
+            if (BaseAllocator* allocator = manager.GetListedAllocator(i))
+                bytes += allocator->GetAllocatedMemorySize();
+        return bytes;
+    }
+
+    // A root with 20 children, with an animator playing the controller (or none) when asked.
+    GameObject* Animated(bool withAnimator, RuntimeAnimatorController* controller)
+    {
+        GameObject* root = withAnimator
+                               ? CreateGameObjectWithComponents("Animated", "Transform", "Animator", nullptr)
+                               : CreateGameObjectWithComponents("Animated", "Transform", nullptr);
+        if (root == nullptr)
+            return nullptr;
+        auto* rootTransform =
+            static_cast<Transform*>(GameObjectQueryComponent(*root, Transform::GetClassRuntimeType()));
+        for (int i = 0; i < kTransforms; ++i)
+        {
+            GameObject* child = CreateGameObjectWithComponents(ChildName(i).c_str(), "Transform", nullptr);
+            auto* transform =
+                static_cast<Transform*>(GameObjectQueryComponent(*child, Transform::GetClassRuntimeType()));
+            TransformBindings::SetParent(*transform, rootTransform, false);
+        }
+        if (!withAnimator)
+            return root;
+        auto* animator =
+            static_cast<Animator*>(GameObjectQueryComponent(*root, Animator::GetClassRuntimeType()));
+        animator->SetRuntimeAnimatorController(controller);
+        animator->Rebind(false);
+        if (controller != nullptr)
+        {
+            PlayableOutput* output = animator->GetOwnOutput();
+            for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+                playable->UpdateStateMachines(kStep);
+            UpdateAnimators(&output, 1, true, true, false);
+        }
+        return root;
+    }
+
+    // What one more animator costs: its hierarchy without an animator, then with one and no controller,
+    // then with the controller after a frame.
+    void MeasureMemory()
+    {
+        const size_t start = EngineBytes();
+        Animated(false, nullptr);
+        const size_t plain = EngineBytes();
+        Animated(true, nullptr);
+        const size_t bare = EngineBytes();
+        Animated(true, asset);
+        const size_t full = EngineBytes();
+        // The same controller over a clip without curves.
+        AnimationClip* empty = Produce<AnimationClip>();
+        EnsureMuscleClip(*empty);
+        AnimatorController* unbound = Produce<AnimatorController>();
+        unbound->SetControllerConstant(controller.constant, 1);
+        unbound->GetAnimationClips().push_back(PPtr<AnimationClip>(empty));
+        const size_t beforeUnbound = EngineBytes();
+        Animated(true, unbound);
+        const size_t afterUnbound = EngineBytes();
+        const double hierarchy = double(plain) - double(start);
+        animatorBytes = double(bare) - double(plain) - hierarchy;
+        playingBytes = double(full) - double(bare) - hierarchy;
+        unboundBytes = double(afterUnbound) - double(beforeUnbound) - hierarchy;
+    }
+
+    bool StartRig()
+    {
+        for (int i = 0; i < kBones; ++i)
+        {
+            rigNodes.push_back(SkeletonNode{i - 1, -1});
+            rigIDs.push_back(ComputeCrc32(ChildName(i).c_str(), ChildName(i).size()));
+            xform x;
+            x.t = float3{0.0f, 0.1f, 0.0f};
+            const float a = 0.02f * float(i);
+            x.q = float4{0.0f, 0.0f, std::sin(a), std::cos(a)};
+            rigPoses.push_back(x);
+        }
+        rigSkeleton.m_NodeCount = kBones;
+        rigSkeleton.m_Nodes.Set(rigNodes.data());
+        rigSkeleton.m_NodeIDs.Set(rigIDs.data());
+        rigPose.m_Count = kBones;
+        rigPose.m_Poses.Set(rigPoses.data());
+        if (!rigAvatar.SetAvatarConstant(rigSkeleton, rigPose, nullptr))
+            return false;
+        GameObject* object = CreateGameObjectWithComponents("Rig", "Transform", "Animator", nullptr);
+        if (object == nullptr)
+            return false;
+        rig = static_cast<Animator*>(GameObjectQueryComponent(*object, Animator::GetClassRuntimeType()));
+        rig->SetHasTransformHierarchy(false);
+        rig->SetAvatar(&rigAvatar);
+        rig->SetRuntimeAnimatorController(asset);
+        rig->Rebind(false);
+        PlayableOutput* output = rig->GetOwnOutput();
+        UpdateAnimators(&output, 1, true, true, false);
+        if (!rig->IsInitialized() || !rig->GetAvatarData().m_Memory->m_SkeletonPoseOutputReady)
+            return false;
+        rigMesh = SharedMeshDataConstruct(kMemDefault);
+        rigMesh->bindPoses.resize_uninitialized(kBones);
+        for (int i = 0; i < kBones; ++i)
+        {
+            rigBones.push_back(uint16_t(i));
+            Matrix4x4fSetTRS(rigMesh->bindPoses[size_t(i)], Vector3f(0, -0.1f * float(i), 0),
+                             Quaternionf::identity(), Vector3f(1, 1, 1));
+        }
+        return true;
+    }
+
+    AnimatorSkinMatricesJobRecord RigRecord()
+    {
+        AnimatorSkinMatricesJobRecord record;
+        record.animator = rig;
+        record.boneSkeletonIndices = rigBones.data();
+        record.count = kBones;
+        record.meshData = rigMesh;
+        record.output = rigOut;
+        return record;
+    }
+
     bool Start()
     {
         RegisterAllExportIcalls();
@@ -159,11 +327,12 @@ struct Bench
         MonoManager* manager = Produce<MonoManager>();
         if (manager == nullptr)
             return false;
-        for (const char* name : {kEngineAssemblyName, RazezAraruz::kCoreModuleFileName,
-                                 RazezAraruz::kAnimationModuleFileName})
+        for (const char* name :
+             {kEngineAssemblyName, RazezAraruz::kCoreModuleFileName, RazezAraruz::kAnimationModuleFileName})
         {
             manager->m_AssemblyNames.push_back(core::string(name));
-            manager->m_AssemblyTypes.push_back(std::string(name) == kEngineAssemblyName ? 0 : kAssemblyTypeEngine);
+            manager->m_AssemblyTypes.push_back(
+                std::string(name) == kEngineAssemblyName ? 0 : kAssemblyTypeEngine);
         }
         manager->LoadAssemblies();
         manager->MakeManagedSideCallable();
@@ -191,14 +360,16 @@ struct Bench
             std::vector<Transform*> own;
             for (int i = 0; i < kTransforms; ++i)
             {
-                GameObject* child = CreateGameObjectWithComponents(ChildName(i).c_str(), "Transform", nullptr);
-                auto* transform =
-                    static_cast<Transform*>(GameObjectQueryComponent(*child, Transform::GetClassRuntimeType()));
+                GameObject* child =
+                    CreateGameObjectWithComponents(ChildName(i).c_str(), "Transform", nullptr);
+                auto* transform = static_cast<Transform*>(
+                    GameObjectQueryComponent(*child, Transform::GetClassRuntimeType()));
                 TransformBindings::SetParent(*transform, rootTransform, false);
                 own.push_back(transform);
             }
             children.push_back(own);
-            auto* animator = static_cast<Animator*>(GameObjectQueryComponent(*root, Animator::GetClassRuntimeType()));
+            auto* animator =
+                static_cast<Animator*>(GameObjectQueryComponent(*root, Animator::GetClassRuntimeType()));
             animator->SetRuntimeAnimatorController(asset);
             animator->Rebind(false);
             if (!animator->IsInitialized() || animator->GetWrittenValues().size() != size_t(kTransforms) ||
@@ -211,7 +382,8 @@ struct Bench
             if (wrappers.back() == nullptr)
                 return false;
         }
-        return true;
+        MeasureMemory();
+        return StartRig();
     }
 };
 
@@ -235,6 +407,9 @@ static void BM_Animators1000_Engine(benchmark::State& state)
     }
     benchmark::DoNotOptimize(bench.children[0][3]->GetLocalPosition());
     state.SetItemsProcessed(state.iterations() * kAnimators);
+    state.counters["AnimatorBytes"] = bench.animatorBytes;
+    state.counters["PlayingBytes"] = bench.playingBytes;
+    state.counters["UnboundBytes"] = bench.unboundBytes;
 }
 BENCHMARK(BM_Animators1000_Engine)->Name("Animators1000/Engine")->Unit(benchmark::kMicrosecond);
 
@@ -259,7 +434,9 @@ static void BM_Animators1000_PlainCurveLoop(benchmark::State& state)
     benchmark::DoNotOptimize(bench.children[0][3]->GetLocalPosition());
     state.SetItemsProcessed(state.iterations() * kAnimators);
 }
-BENCHMARK(BM_Animators1000_PlainCurveLoop)->Name("Animators1000/PlainCurveLoop")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Animators1000_PlainCurveLoop)
+    ->Name("Animators1000/PlainCurveLoop")
+    ->Unit(benchmark::kMicrosecond);
 
 static void BM_Triggers1000_Engine(benchmark::State& state)
 {
@@ -279,7 +456,53 @@ static void BM_Triggers1000_NativeSetTrigger(benchmark::State& state)
             benchmark::DoNotOptimize(playable->SetTrigger(int32_t(kGo)));
     state.SetItemsProcessed(state.iterations() * kAnimators);
 }
-BENCHMARK(BM_Triggers1000_NativeSetTrigger)->Name("Triggers1000/NativeSetTrigger")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Triggers1000_NativeSetTrigger)
+    ->Name("Triggers1000/NativeSetTrigger")
+    ->Unit(benchmark::kMicrosecond);
+
+static void BM_SkinPose64_Engine(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    AnimatorSkinMatricesJobRecord record = bench.RigRecord();
+    for (auto _ : state)
+    {
+        AnimatorSkinMatricesJob(&record);
+        benchmark::DoNotOptimize(bench.rigOut[Bench::kBones - 1].m_Data[12]);
+    }
+    state.SetItemsProcessed(state.iterations() * Bench::kBones);
+}
+BENCHMARK(BM_SkinPose64_Engine)->Name("SkinPose64/Engine");
+
+#if BENCH_HAVE_EIGEN
+static void BM_SkinPose64_Eigen(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    // The same global pose, root and bind poses, converted once.
+    const AffinePose& pose = *bench.rig->GetSkinningGlobalPose();
+    std::vector<Eigen::Affine3f, Eigen::aligned_allocator<Eigen::Affine3f>> global(Bench::kBones),
+        bind(Bench::kBones);
+    for (int i = 0; i < Bench::kBones; ++i)
+    {
+        const AffineX& x = pose.m_Matrices[uint32_t(i)];
+        Eigen::Matrix4f m;
+        m << x.m_Col0.x, x.m_Col1.x, x.m_Col2.x, x.m_T.x, x.m_Col0.y, x.m_Col1.y, x.m_Col2.y, x.m_T.y,
+            x.m_Col0.z, x.m_Col1.z, x.m_Col2.z, x.m_T.z, 0, 0, 0, 1;
+        global[size_t(i)].matrix() = m;
+        bind[size_t(i)].matrix() =
+            Eigen::Map<const Eigen::Matrix4f>(bench.rigMesh->bindPoses[size_t(i)].m_Data);
+    }
+    const Eigen::Affine3f rootInverse = global[0].inverse(Eigen::Isometry);
+    std::vector<Eigen::Matrix4f, Eigen::aligned_allocator<Eigen::Matrix4f>> out(Bench::kBones);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < Bench::kBones; ++i)
+            out[size_t(i)] = (rootInverse * global[size_t(i)] * bind[size_t(i)]).matrix();
+        benchmark::DoNotOptimize(out[Bench::kBones - 1](0, 3));
+    }
+    state.SetItemsProcessed(state.iterations() * Bench::kBones);
+}
+BENCHMARK(BM_SkinPose64_Eigen)->Name("SkinPose64/Eigen");
+#endif
 
 int main(int argc, char** argv)
 {

@@ -29,6 +29,9 @@ namespace scripting
 struct Object;
 }
 class IAnimationBinding;
+class IAnimatedPropertyEvaluator;
+class Animator;
+struct JobFence;
 class Font;
 struct CachedTextMesh;
 struct ColorRGBA32;
@@ -69,6 +72,37 @@ public:
     // transforms); the animation system then calls the binding's operations.
     virtual void RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t bindingKind,
                                           IAnimationBinding* binding) = 0;
+
+    // The bones' transform path hashes as nodes of the animator's avatar skeleton, one 16-bit index
+    // each in order. False for an animator with a transform hierarchy (its bones are transforms) or
+    // without a skeleton, and on the first hash the skeleton lacks (logged; its index is 65535 and
+    // the later ones are not written). Main thread.
+    virtual bool MapBonesToSkeleton(Animator& animator, const uint32_t* boneHashes, int32_t count,
+                                    uint16_t* outIndices)
+    {
+        (void)animator;
+        (void)boneHashes;
+        (void)count;
+        (void)outIndices;
+        return false;
+    }
+    // The fence of the last job that reads the animator's pose: a reader schedules its job after it,
+    // then stores its own job's fence there. Null when the module keeps none. Main thread.
+    virtual JobFence* GetAnimatorJobFence(Animator& animator)
+    {
+        (void)animator;
+        return nullptr;
+    }
+    // An evaluator of the clip's float curves over the managed object's fields (null for a null clip
+    // or without a module that makes them); the destroy form empties the holder.
+    virtual IAnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object* clip,
+                                                                        scripting::Object* object)
+    {
+        (void)clip;
+        (void)object;
+        return nullptr;
+    }
+    virtual void DestroyAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator*& holder) { holder = nullptr; }
 
     // Script-driven animation jobs: the extension object a playable keeps for its script instance.
     // A module that runs no such jobs makes none, and releasing or preparing none does nothing.

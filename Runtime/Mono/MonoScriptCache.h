@@ -45,6 +45,10 @@ struct MonoScriptCache
     ScriptKind m_ScriptKind = ScriptKind::kNotInitialized;
     ScriptCacheKey m_Key = 0;
     int32_t m_ExecutionOrder = 0;
+    // Set by the animation module as the cache is built: the class is or derives from the state
+    // machine behaviour class, and it carries the attribute that shares one instance between animators.
+    bool m_IsStateMachineBehaviour = false;
+    bool m_SharedBetweenAnimators = false;
     // The managed-serialization command lists of the class; null until the first transfer.
     std::atomic<ScriptClassCommandCache*> m_CommandCache{nullptr};
 

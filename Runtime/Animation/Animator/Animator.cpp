@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
+#include "Runtime/Animation/Animator/AnimatorSkinning.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
 #include "Runtime/Animation/Assets/Avatar.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Legacy/AnimationEventDispatch.h"
+#include "Runtime/Animation/Vovoraz/AnimationNodeOutput.h"
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
@@ -128,6 +130,7 @@ Animator::~Animator()
     DestroyAvatarData();
     ReleaseWrittenProperties();
     ReleaseSceneDefaults();
+    ReleaseFrameOutputs();
     delete m_Bindings;
 }
 
@@ -241,6 +244,8 @@ void Animator::InitializeClass()
     reg(kDidAddComponent, &OnDidAddComponent, Component::GetClassRuntimeType());
     SetAnimatorOutputSeam(&g_AnimatorSeam);
     g_ImmediateUpdate = &UpdateAnimatorImmediately;
+    // The animator's part of the animation module: bone mapping, the pose fence, the skinning job.
+    InstallAnimatorModulePart();
     // Events the animator's clips pass reach the game object's scripts.
     InstallAnimationEventDispatch();
     // A new script domain: every animator binds its scripts' properties afresh.
@@ -252,6 +257,7 @@ void Animator::CleanupClass()
     if (&GetAnimatorOutputSeam() == &g_AnimatorSeam)
         SetAnimatorOutputSeam(nullptr);
     g_ImmediateUpdate = nullptr;
+    RemoveAnimatorModulePart();
     RemoveAnimationEventDispatch();
     GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].UnregisterWith(&Animator::RebindAllAnimators);
 }
@@ -487,12 +493,50 @@ bool Animator::InitializeAvatarData()
         return false;
     }
     m_AvatarData.m_IsSet = true;
-    GetAvatarRoot();
+    Transform* root = GetAvatarRoot();
+    // Without a hierarchy the skeleton is bound to the root through the transforms it keeps visible.
+    if (!m_HasTransformHierarchy && root != nullptr && !constant->m_AvatarSkeleton.IsNull() &&
+        constant->m_AvatarSkeleton->m_NodeCount != 0)
+        m_ExposedTransforms = CreateOptimizedTransformBindings(*root, *constant, m_BindingAllocator);
     return true;
+}
+
+void Animator::RefreshExposedTransformAccess()
+{
+    m_ExposedAccess.clear();
+    if (m_ExposedTransforms == nullptr)
+        return;
+    for (int32_t i = 0; i < m_ExposedTransforms->exposedCount; ++i)
+    {
+        Transform* transform = m_ExposedTransforms->exposedTransforms[i].transform;
+        m_ExposedAccess.push_back(transform != nullptr ? TransformGetTransformAccess(*transform)
+                                                       : TransformAccess{});
+    }
+}
+
+bool Animator::EnsureSkinningPoses()
+{
+    const vovoraz::AvatarConstant* constant = m_AvatarData.m_Constant;
+    if (m_HasTransformHierarchy || constant == nullptr || constant->m_AvatarSkeleton.IsNull() ||
+        constant->m_AvatarSkeleton->m_NodeCount == 0)
+        return false;
+    if (m_SkinningLocal == nullptr)
+        m_SkinningLocal = vovoraz::CreateAffinePose(*constant->m_AvatarSkeleton, m_BindingAllocator);
+    if (m_SkinningGlobal == nullptr)
+        m_SkinningGlobal = vovoraz::CreateAffinePose(*constant->m_AvatarSkeleton, m_BindingAllocator);
+    return m_SkinningLocal != nullptr && m_SkinningGlobal != nullptr;
 }
 
 void Animator::DestroyAvatarData()
 {
+    // Skinning jobs read the poses below until their fence is met.
+    SyncFence(m_JobFence);
+    vovoraz::DestroyAffinePose(m_SkinningLocal, m_BindingAllocator);
+    vovoraz::DestroyAffinePose(m_SkinningGlobal, m_BindingAllocator);
+    m_SkinningLocal = m_SkinningGlobal = nullptr;
+    DestroyAvatarTransformBindings(m_ExposedTransforms, m_BindingAllocator);
+    m_ExposedTransforms = nullptr;
+    m_ExposedAccess.clear();
     AnimatorAvatarData& data = m_AvatarData;
     if (data.m_OwnsConstant && data.m_Constant != nullptr)
         vovoraz::DestroyAvatarConstant(const_cast<vovoraz::AvatarConstant*>(data.m_Constant),
@@ -701,7 +745,8 @@ void Animator::BindWrittenProperties(const TransformBindingEntry* map, size_t co
         const TransformBindingEntry* found =
             std::find_if(map, map + count,
                          [&](const TransformBindingEntry& entry) { return entry.pathHash == value.m_Path; });
-        if (found == map + count || found->transform == nullptr || found->transform->GetGameObjectPtr() == nullptr)
+        if (found == map + count || found->transform == nullptr ||
+            found->transform->GetGameObjectPtr() == nullptr)
             continue;
         GenericBinding binding;
         binding.path = value.m_Path;
@@ -806,8 +851,41 @@ void Animator::BindWrittenValues()
     }
 }
 
+void Animator::ReleaseFrameOutputs()
+{
+    vovoraz::DestroyAnimationNodeOutput(m_FrameOutputs.m_Result, m_BindingAllocator);
+    vovoraz::DestroyAnimationNodeOutput(m_FrameOutputs.m_Scratch, m_BindingAllocator);
+    m_FrameOutputs = AnimatorFrameOutputs{};
+}
+
+const AnimatorFrameOutputs* Animator::EnsureFrameOutputs()
+{
+    const vovoraz::ValueArrayConstant* values = m_BindingConstant.m_Values;
+    if (values == nullptr)
+        return nullptr;
+    if (m_FrameOutputs.m_Result == nullptr || m_FrameOutputs.m_Scratch == nullptr)
+    {
+        ReleaseFrameOutputs();
+        const bool motion = m_BindingConstant.Motion();
+        const bool human = m_BindingConstant.m_IsHuman;
+        const bool skip = m_BindingConstant.m_SkipSecondHumanPose;
+        m_FrameOutputs.m_Result =
+            vovoraz::CreateAnimationNodeOutput(*values, motion, human, skip, m_BindingAllocator);
+        m_FrameOutputs.m_Scratch =
+            vovoraz::CreateAnimationNodeOutput(*values, motion, human, skip, m_BindingAllocator);
+        if (m_FrameOutputs.m_Result == nullptr || m_FrameOutputs.m_Scratch == nullptr)
+        {
+            ReleaseFrameOutputs();
+            return nullptr;
+        }
+    }
+    return &m_FrameOutputs;
+}
+
 void Animator::UpdateBindingConstant()
 {
+    // The frame outputs were made for the bindings being replaced.
+    ReleaseFrameOutputs();
     if (m_BindingVersion == 0 || m_BindingVersion == -1)
         m_BindingVersion = 2;
     else

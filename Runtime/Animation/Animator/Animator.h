@@ -34,9 +34,11 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/UserList.h"
+#include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Avatar;
+struct AvatarTransformBindings;
 class AnimationSetBindingConstant;
 class AnimatorControllerPlayable;
 class PlayableGraph;
@@ -51,6 +53,8 @@ struct AvatarInput;
 struct AvatarMemory;
 struct AvatarOutput;
 struct AvatarWorkspace;
+struct AnimationNodeOutput;
+struct AffinePose;
 } // namespace vovoraz
 
 inline constexpr int32_t kAnimatorVersion = 3;
@@ -134,6 +138,15 @@ struct AnimatorRootMotion
     Vector3f m_DeltaPosition = Vector3f::zero();
     Quaternionf m_DeltaRotation = Quaternionf::identity();
     float m_GravityWeight = 0.0f;
+};
+
+// The node outputs the frame update evaluates an animator into: the result and a scratch (the root
+// motion of one source, a second output before it is blended in). Made for the bindings of the moment
+// on first use and kept until they change, so a frame allocates none.
+struct AnimatorFrameOutputs
+{
+    vovoraz::AnimationNodeOutput* m_Result = nullptr;
+    vovoraz::AnimationNodeOutput* m_Scratch = nullptr;
 };
 
 class Animator final : public Behaviour
@@ -238,6 +251,10 @@ public:
     void WritePropertyChannels(const vovoraz::ValueArray& values, bool integers);
     // What the frame's evaluation records come from (main thread only).
     vovoraz::memory::RuntimeBaseAllocator& GetEvaluationAllocator() { return m_BindingAllocator; }
+    // The frame outputs for the current bindings (with a motion output when the bindings compute root
+    // motion, human poses for a human avatar); null without value bindings or when memory is refused.
+    // Main thread; they stay valid until the bindings change.
+    const AnimatorFrameOutputs* EnsureFrameOutputs();
     bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
 
     // Visibility culling.
@@ -251,6 +268,19 @@ public:
     // The immediate update a renderer becoming visible asks for: prepare (when chosen), write, forced.
     using ImmediateUpdate = void (*)(Animator& animator, bool prepare);
     static void SetImmediateUpdate(ImmediateUpdate update);
+
+    // Without a transform hierarchy, for an avatar with a skeleton: the skeleton's local and global
+    // affine poses the write step leaves for skinning, made on first use (main thread) and freed with
+    // the avatar data. Null otherwise.
+    bool EnsureSkinningPoses();
+    vovoraz::AffinePose* GetSkinningLocalPose() const { return m_SkinningLocal; }
+    vovoraz::AffinePose* GetSkinningGlobalPose() const { return m_SkinningGlobal; }
+    // Without a transform hierarchy: the transforms kept visible below the root (its children that
+    // name a skeleton node), which the write step places from the skeleton pose; null otherwise.
+    const AvatarTransformBindings* GetExposedTransforms() const { return m_ExposedTransforms; }
+    // The exposed transforms' accesses, one an entry, as of the last refresh (main thread).
+    void RefreshExposedTransformAccess();
+    const dynamic_array<TransformAccess>& GetExposedTransformAccess() const { return m_ExposedAccess; }
 
     // The fence of the last job that reads the animator's pose (skinning): a reader schedules its job
     // after it and stores its own fence here; the animator waits on it before the pose changes or
@@ -287,6 +317,7 @@ private:
     void ClearBindings();
     void SetupBindings();
     void UpdateBindingConstant();
+    void ReleaseFrameOutputs();
     void BindWrittenValues();
     void ReleaseSceneDefaults();
     void AllocatePlayableMemory();
@@ -322,6 +353,11 @@ private:
     // The bindings the playables evaluate against, over the clip list (null until bound).
     AnimationSetBindingConstant* m_Bindings = nullptr;
     dynamic_array<AnimatorWrittenValue> m_WrittenValues{kMemAnimation};
+    AnimatorFrameOutputs m_FrameOutputs;
+    vovoraz::AffinePose* m_SkinningLocal = nullptr;
+    vovoraz::AffinePose* m_SkinningGlobal = nullptr;
+    AvatarTransformBindings* m_ExposedTransforms = nullptr;
+    dynamic_array<TransformAccess> m_ExposedAccess{kMemAnimation};
     dynamic_array<AnimatorWrittenProperty> m_WrittenProperties{kMemAnimation};
     // The bound transforms' values when they were bound: what a clip leaves alone and what the
     // default-values write restores.

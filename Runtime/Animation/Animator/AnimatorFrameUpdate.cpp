@@ -1,30 +1,38 @@
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorQueries.h"
 #include "Runtime/Animation/Animator/RootMotionData.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimationClipTiming.h"
+#include "Runtime/Animation/Bindings/AnimatedTransformWrite.h"
+#include "Runtime/Animation/Bindings/AvatarTransformBindings.h"
 #include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Director/StateMachineBehaviourSender.h"
 #include "Runtime/Animation/Vovoraz/AnimationNodeOutput.h"
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
+#include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/HumanoidSteps.h"
 #include "Runtime/Animation/Vovoraz/RootMotionResult.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
-#include "Runtime/Animation/Vovoraz/Xform.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
+#include "Runtime/Animation/Vovoraz/Xform.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/MessageParameterTypes.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
@@ -37,16 +45,36 @@ struct WeightedSource
 struct AnimatorJob
 {
     Animator* m_Animator = nullptr;
+    int32_t m_AnimatorID = 0;
+    bool m_Gone = false; // a callback destroyed the animator: nothing of it is touched again
+    // The animator's own transform in its hierarchy (the hierarchy groups the writes), and the systems
+    // a physics-step write marks besides the usual ones.
+    TransformAccess m_Access;
+    uint64_t m_InterestMask = 0;
     dynamic_array<WeightedSource> m_Sources{kMemTempAlloc};
     dynamic_array<AnimationClipEventRecord> m_Events{kMemTempAlloc};
+    // The animator's kept frame outputs and the bindings they were made for.
     vovoraz::AnimationNodeOutput* m_Output = nullptr;
     vovoraz::AnimationNodeOutput* m_Scratch = nullptr;
+    uint32_t m_BindingVersion = 0;
     AnimationFrameTime m_Time;
     // The root-motion pass: whether some and whether every weighted source makes root motion, and the
     // avatar root where the step started.
     bool m_SomeRootMotion = false;
     bool m_EveryRootMotion = false;
     vovoraz::xform m_StartX;
+    bool m_Human = false;
+    bool m_WritePending = false;
+    const Transform* m_MotionRoot = nullptr; // compared only, never read from the group jobs
+    bool m_TransformsChanged = false;
+    bool m_SkeletonPending = false;
+};
+
+// The jobs sharing one transform hierarchy, written by one job-system job in list order.
+struct AnimatorHierarchyGroup
+{
+    AnimatorJob* const* m_Jobs = nullptr;
+    size_t m_Count = 0;
 };
 
 // Refuses immediate destruction while set; restores the previous state word.
@@ -85,9 +113,39 @@ float StepDelta(PlayableOutput* const* outputs, size_t count)
     return float(outputs[0]->GetGraph()->GetLastDeltaTime());
 }
 
-void CollectAnimatorJobs(PlayableOutput* const* outputs, size_t count, dynamic_array<AnimatorJob>& jobs,
-                         bool prepare, bool force)
+// Runs function over [0, count) on the job system (one job an index, waited for), inline without one.
+void RunBatch(JobForEachFunc function, void* userData, size_t count)
 {
+    if (count == 0)
+        return;
+    if (GetJobQueue() != nullptr)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, function, userData, unsigned(count), nullptr);
+        SyncFence(fence);
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i)
+        function(userData, i);
+}
+
+// The systems a physics-step animator marks on every write: all that listen to transform changes.
+uint64_t PhysicsInterestMask()
+{
+    const TransformChangeMask all = TransformChangeMask::kWorldPosition |
+                                    TransformChangeMask::kWorldRotation | TransformChangeMask::kWorldScale |
+                                    TransformChangeMask::kParent | TransformChangeMask::kSiblingOrder |
+                                    TransformChangeMask::kLocalValues;
+    return GetTransformChangeDispatch().GetSystemsInterestedIn(all);
+}
+
+// The jobs of the frame, one an animator (its outputs' sources merged), in output order. In the write
+// step a job of a human avatar is also listed among the humanoid jobs, its IK goal and pass flags set.
+void CollectAnimatorJobs(PlayableOutput* const* outputs, size_t count, dynamic_array<AnimatorJob>& jobs,
+                         dynamic_array<size_t>* humanoid, bool prepare, bool force)
+{
+    // Job addresses stay put while the list fills (the humanoid list and the groups keep them).
+    jobs.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
         PlayableOutput* output = outputs[i];
@@ -128,7 +186,19 @@ void CollectAnimatorJobs(PlayableOutput* const* outputs, size_t count, dynamic_a
         if (job == nullptr)
             continue;
         job->m_Animator = animator;
+        job->m_AnimatorID = animator->GetInstanceID();
+        if (Transform* transform = animator->GetAvatarRoot())
+            job->m_Access = TransformGetTransformAccess(*transform);
+        if (animator->GetUpdateMode() == AnimatorUpdateMode::kAnimatePhysics)
+            job->m_InterestMask = PhysicsInterestMask();
         job->m_Sources.push_back(weighted);
+        job->m_Human = animator->GetBindingConstant().m_IsHuman;
+        if (!prepare && job->m_Human && humanoid != nullptr)
+        {
+            humanoid->push_back(jobs.size() - 1);
+            if (vovoraz::AvatarWorkspace* workspace = animator->GetAvatarData().m_Workspace)
+                workspace->m_IKOnFeet = workspace->m_IKPass = true;
+        }
     }
 }
 
@@ -167,13 +237,27 @@ void FireAnimationEvents(AnimatorJob& job)
 
 void ApplyBuiltinRootMotion(Animator& animator);
 
-// The game object's "OnAnimatorMove" handlers, then the behaviours' move messages; a handler takes the
-// root motion over. Unhandled, an animator that applies root motion moves its transform itself.
-void ApplyRootMotion(Animator& animator)
+// Whether the job's animator still exists: a handler sent without the destruction guard may have
+// destroyed it (a gone job is never touched again).
+bool JobAnimatorAlive(AnimatorJob& job)
 {
+    if (!job.m_Gone && ObjectFromInstanceID(job.m_AnimatorID) != job.m_Animator)
+    {
+        job.m_Gone = true;
+        job.m_WritePending = false;
+    }
+    return !job.m_Gone;
+}
+
+// The game object's "OnAnimatorMove" handlers, then the behaviours' move messages; a handler takes the
+// root motion over. Unhandled, an animator that applies root motion moves its transform itself. True
+// when a handler ran (and so might have destroyed any object).
+bool ApplyRootMotion(AnimatorJob& job)
+{
+    Animator& animator = *job.m_Animator;
     GameObject* gameObject = animator.GetGameObjectPtr();
     if (gameObject == nullptr)
-        return;
+        return false;
     animator.SetFlag(kAnimatorApplyingRootMotion, true);
     bool handled = false;
     if (GameObjectWillHandleMessage(*gameObject, kOnAnimatorMove))
@@ -181,6 +265,8 @@ void ApplyRootMotion(Animator& animator)
         MessageData data;
         GameObjectSendMessage(*gameObject, kOnAnimatorMove, data);
         handled = true;
+        if (!JobAnimatorAlive(job))
+            return true;
     }
     if (animator.IsInitialized())
     {
@@ -190,6 +276,7 @@ void ApplyRootMotion(Animator& animator)
     if (!handled && animator.IsInitialized() && animator.GetApplyRootMotion())
         ApplyBuiltinRootMotion(animator);
     animator.SetFlag(kAnimatorApplyingRootMotion, false);
+    return handled;
 }
 
 vovoraz::xform WorldXform(Transform& transform)
@@ -205,15 +292,24 @@ vovoraz::xform WorldXform(Transform& transform)
 }
 
 // Main thread, before the pass: the results reset, the avatar root read from the animator's transform,
-// the outputs made and which sources make root motion.
+// the outputs taken and which sources make root motion.
 bool PrepareRootMotion(AnimatorJob& job)
 {
     Animator& animator = *job.m_Animator;
     animator.GetRootMotion() = AnimatorRootMotion{};
     const AnimatorAvatarData& avatar = animator.GetAvatarData();
     const AnimatorBindingConstant& constant = animator.GetBindingConstant();
+    if (!animator.IsInitialized() || avatar.m_Memory == nullptr || avatar.m_Input == nullptr)
+        return false;
+    if (!constant.Motion() || constant.m_Values == nullptr)
+    {
+        // Bindings without root motion never apply a motion, so no source is asked.
+        job.m_SomeRootMotion = job.m_EveryRootMotion = false;
+        avatar.m_Input->m_RootMotion = false;
+        return false;
+    }
     Transform* root = animator.GetAvatarRoot();
-    if (!animator.IsInitialized() || avatar.m_Memory == nullptr || avatar.m_Input == nullptr || root == nullptr)
+    if (root == nullptr)
         return false;
     bool any = false;
     job.m_SomeRootMotion = false;
@@ -230,8 +326,6 @@ bool PrepareRootMotion(AnimatorJob& job)
     }
     job.m_EveryRootMotion = any && job.m_EveryRootMotion;
     avatar.m_Input->m_RootMotion = job.m_EveryRootMotion;
-    if (!constant.Motion() || constant.m_Values == nullptr)
-        return false;
     // The avatar root the step starts from (only motion reads it).
     avatar.m_Memory->m_AvatarX = WorldXform(*root);
     job.m_StartX = avatar.m_Memory->m_AvatarX;
@@ -239,13 +333,12 @@ bool PrepareRootMotion(AnimatorJob& job)
         if (auto* playable = static_cast<AnimationPlayable*>(source.m_Playable.Resolve()))
             if (playable->GetSubtreeNeedsRebind() || !playable->IsMemoryAllocated())
                 PrepareAnimationSubtree(*playable, constant);
-    vovoraz::memory::RuntimeBaseAllocator& allocator = animator.GetEvaluationAllocator();
-    job.m_Output = vovoraz::CreateAnimationNodeOutput(*constant.m_Values, true, constant.m_IsHuman,
-                                                      constant.m_SkipSecondHumanPose, allocator);
-    job.m_Scratch = vovoraz::CreateAnimationNodeOutput(*constant.m_Values, true, constant.m_IsHuman,
-                                                       constant.m_SkipSecondHumanPose, allocator);
-    return job.m_Output != nullptr && job.m_Scratch != nullptr && job.m_Output->m_MotionOutput != nullptr &&
-           job.m_Scratch->m_MotionOutput != nullptr;
+    const AnimatorFrameOutputs* outputs = animator.EnsureFrameOutputs();
+    if (outputs == nullptr)
+        return false;
+    job.m_Output = outputs->m_Result;
+    job.m_Scratch = outputs->m_Scratch;
+    return job.m_Output->m_MotionOutput != nullptr && job.m_Scratch->m_MotionOutput != nullptr;
 }
 
 // One animator's root motion (a job): every weighted source's root-motion evaluation, blended by weight,
@@ -278,7 +371,8 @@ void RootMotionJob(void* userData, unsigned index)
             vovoraz::ValueArrayCopy(*constant.m_DefaultValues, *scratch.m_Values);
         vovoraz::ClearAnimationNodeMotion(scratch);
         playable->EvaluateRootMotion(constant, input, scratch);
-        vovoraz::RootMotionResultAccumulate(motion, *scratch.m_MotionOutput, source.m_Weight, true, false, mask);
+        vovoraz::RootMotionResultAccumulate(motion, *scratch.m_MotionOutput, source.m_Weight, true, false,
+                                            mask);
         weightSum += source.m_Weight;
     }
     vovoraz::RootMotionResultAccumulateEnd(motion, true, false, mask, &weightSum);
@@ -301,8 +395,8 @@ void RootMotionJob(void* userData, unsigned index)
     if (avatar.m_Constant != nullptr)
     {
         if (constant.m_IsHuman && avatar.m_Workspace != nullptr)
-            vovoraz::ComputeHumanRootMotion(*avatar.m_Constant, avatarInput, *avatar.m_Memory, *avatar.m_Workspace,
-                                            rootOutput);
+            vovoraz::ComputeHumanRootMotion(*avatar.m_Constant, avatarInput, *avatar.m_Memory,
+                                            *avatar.m_Workspace, rootOutput);
         vovoraz::ApplyRootMotionDelta(*avatar.m_Constant, avatarInput, rootOutput, *avatar.m_Memory);
     }
 }
@@ -328,36 +422,18 @@ void RootMotionPass(dynamic_array<AnimatorJob>& jobs)
     for (AnimatorJob& job : jobs)
         if (PrepareRootMotion(job))
             moving.push_back(&job);
-    if (!moving.empty())
+    // One job an animator, over the list of those that make motion.
+    auto run = [](void* userData, unsigned index)
     {
-        // One job an animator, over the list of those that make motion.
-        struct Batch
-        {
-            AnimatorJob* const* jobs;
-        } batch{moving.data()};
-        auto run = [](void* userData, unsigned index)
-        {
-            AnimatorJob* job = static_cast<Batch*>(userData)->jobs[index];
-            RootMotionJob(job, 0);
-        };
-        if (GetJobQueue() != nullptr)
-        {
-            JobFence fence;
-            ScheduleJobForEach(fence, run, &batch, unsigned(moving.size()), nullptr);
-            SyncFence(fence);
-        }
-        else
-            for (unsigned i = 0; i < moving.size(); ++i)
-                run(&batch, i);
-        for (AnimatorJob* job : moving)
-            StoreRootMotion(*job);
-    }
+        AnimatorJob* job = static_cast<AnimatorJob* const*>(userData)[index];
+        RootMotionJob(job, 0);
+    };
+    RunBatch(run, moving.data(), moving.size());
+    for (AnimatorJob* job : moving)
+        StoreRootMotion(*job);
+    // The outputs belong to the animators; the write step takes them again.
     for (AnimatorJob& job : jobs)
-    {
-        vovoraz::DestroyAnimationNodeOutput(job.m_Output, job.m_Animator->GetEvaluationAllocator());
-        vovoraz::DestroyAnimationNodeOutput(job.m_Scratch, job.m_Animator->GetEvaluationAllocator());
         job.m_Output = job.m_Scratch = nullptr;
-    }
 }
 
 // The motion the animator applies itself: offered to the game object's components first ("a physics
@@ -385,7 +461,8 @@ void ApplyBuiltinRootMotion(Animator& animator)
             return;
     }
     const Quaternionf& r = motion.m_DeltaRotation;
-    const bool moved = motion.m_DeltaPosition != Vector3f::zero() || r.x != 0.0f || r.y != 0.0f || r.z != 0.0f;
+    const bool moved =
+        motion.m_DeltaPosition != Vector3f::zero() || r.x != 0.0f || r.y != 0.0f || r.z != 0.0f;
     if (!moved)
         return;
     Transform* transform = animator.GetAvatarRoot();
@@ -406,7 +483,7 @@ void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
             output->GetTarget()->EnsureInitialized();
     }
     dynamic_array<AnimatorJob> jobs(kMemTempAlloc);
-    CollectAnimatorJobs(outputs, count, jobs, true, force);
+    CollectAnimatorJobs(outputs, count, jobs, nullptr, true, force);
     const float graphDelta = StepDelta(outputs, count);
     for (AnimatorJob& job : jobs)
     {
@@ -442,13 +519,19 @@ void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
                                                               uint32_t(StateMachineMessage::kStateUpdate));
         }
     }
+    bool handlersRan = false;
     for (AnimatorJob& job : jobs)
     {
+        // An earlier job's "OnAnimatorMove" may have destroyed this animator, or this one's its own.
+        if (handlersRan && !JobAnimatorAlive(job))
+            continue;
         Animator& animator = *job.m_Animator;
         for (AnimatorControllerPlayable* playable : animator.GetControllerPlayables())
             playable->AfterStateMachines();
         if (animator.IsInitialized())
-            ApplyRootMotion(animator);
+            handlersRan = ApplyRootMotion(job) || handlersRan;
+        if (job.m_Gone)
+            continue;
         if (animator.IsInitialized() && !animator.IsVisible())
             if (vovoraz::AvatarMemory* memory = animator.GetAvatarData().m_Memory)
                 vovoraz::UpdateAvatarMemoryFirstEval(*memory, JobDelta(animator, graphDelta));
@@ -456,9 +539,10 @@ void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
 }
 
 // One animator's pose: every weighted source into the job's output, blended by weight after the first.
+// A single source at full weight is evaluated straight into the output.
 void EvaluateJob(void* userData, unsigned index)
 {
-    AnimatorJob& job = static_cast<AnimatorJob*>(userData)[index];
+    AnimatorJob& job = *static_cast<AnimatorJob* const*>(userData)[index];
     Animator& animator = *job.m_Animator;
     const AnimatorBindingConstant& constant = animator.GetBindingConstant();
     AnimationPlayableEvaluationInput input;
@@ -471,7 +555,8 @@ void EvaluateJob(void* userData, unsigned index)
             continue;
         const bool straight = job.m_Sources.size() == 1 && source.m_Weight == 1.0f;
         vovoraz::AnimationNodeOutput& target = straight || first ? *job.m_Output : *job.m_Scratch;
-        playable->EvaluateRootMotion(constant, input, target);
+        if (&target == job.m_Scratch && constant.m_DefaultValues != nullptr)
+            vovoraz::ValueArrayCopy(*constant.m_DefaultValues, *target.m_Values);
         playable->Evaluate(constant, input, target);
         if (straight)
             return;
@@ -494,15 +579,227 @@ void EvaluateJob(void* userData, unsigned index)
     }
 }
 
-// The bound transforms take the evaluated positions, rotations and scales; flag 16 refuses rebinds.
-void WriteAnimatorOutput(AnimatorJob& job)
+// Whether the job's outputs are still the animator's (a callback between the evaluation and the write
+// may have rebound it), so that its values may be written.
+bool JobStillBound(const AnimatorJob& job)
+{
+    if (job.m_Gone)
+        return false;
+    const Animator& animator = *job.m_Animator;
+    return animator.IsInitialized() && job.m_Output != nullptr &&
+           animator.GetBindingConstant().m_BindingVersion == job.m_BindingVersion;
+}
+
+// The bound transforms of one job from its evaluated values, straight into their hierarchy slots (a
+// group job: no other job writes this hierarchy meanwhile). The avatar root's position and rotation are
+// left to the root motion while the bindings compute generic root motion.
+void WriteJobTransforms(AnimatorJob& job)
 {
     Animator& animator = *job.m_Animator;
+    const vovoraz::ValueArray& values = *job.m_Output->m_Values;
+    const AnimatorBindingCache& cache = animator.GetBindingCache();
+    const Transform* motionRoot = animator.GetBindingConstant().m_RootMotion ? job.m_MotionRoot : nullptr;
+    for (const AnimatorWrittenValue& written : animator.GetWrittenValues())
+    {
+        if (written.m_TransformIndex >= cache.m_Transforms.size())
+            continue;
+        const AnimatorBoundTransform& bound = cache.m_Transforms[written.m_TransformIndex];
+        TransformHierarchy* hierarchy = bound.m_Access.hierarchy;
+        if (bound.m_Transform == nullptr || hierarchy == nullptr)
+            continue;
+        if (bound.m_Transform == motionRoot && written.m_Type != kWrittenScale)
+            continue;
+        bool changed = false;
+        if (written.m_Type == kWrittenPosition && written.m_Index < values.m_PositionCount)
+        {
+            const vovoraz::float3& v = values.m_PositionValues.Get()[written.m_Index];
+            changed = WriteAnimatedTransformChannels(
+                *hierarchy, bound.m_Access.index, kAnimatedPositionChannel, Vector3f(v.x, v.y, v.z),
+                Quaternionf::identity(), Vector3f::one(), job.m_InterestMask);
+        }
+        else if (written.m_Type == kWrittenRotation && written.m_Index < values.m_QuaternionCount)
+        {
+            const vovoraz::float4& q = values.m_QuaternionValues.Get()[written.m_Index];
+            changed = WriteAnimatedTransformChannels(
+                *hierarchy, bound.m_Access.index, kAnimatedRotationChannel, Vector3f::zero(),
+                Quaternionf(q.x, q.y, q.z, q.w), Vector3f::one(), job.m_InterestMask);
+        }
+        else if (written.m_Type == kWrittenScale && written.m_Index < values.m_ScaleCount)
+        {
+            const vovoraz::float3& v = values.m_ScaleValues.Get()[written.m_Index];
+            changed = WriteAnimatedTransformChannels(*hierarchy, bound.m_Access.index, kAnimatedScaleChannel,
+                                                     Vector3f::zero(), Quaternionf::identity(),
+                                                     Vector3f(v.x, v.y, v.z), job.m_InterestMask);
+        }
+        job.m_TransformsChanged = job.m_TransformsChanged || changed;
+    }
+}
+
+// The transforms an animator without a hierarchy keeps visible (children of its root) take their
+// skeleton node's pose relative to the root: the local poses from the node up to the root composed.
+void WriteExposedTransforms(AnimatorJob& job, const vovoraz::Skeleton& skeleton,
+                            const vovoraz::SkeletonPose& pose)
+{
+    const AvatarTransformBindings* exposed = job.m_Animator->GetExposedTransforms();
+    const dynamic_array<TransformAccess>& accesses = job.m_Animator->GetExposedTransformAccess();
+    if (exposed == nullptr)
+        return;
+    for (int32_t i = 0; i < exposed->exposedCount && size_t(i) < accesses.size(); ++i)
+    {
+        const ExposedTransform& entry = exposed->exposedTransforms[i];
+        const int32_t node = entry.skeletonNode >= 0 ? entry.skeletonNode : entry.rootBoneNode;
+        if (entry.transform == nullptr || node <= 0 || uint32_t(node) >= skeleton.m_NodeCount ||
+            uint32_t(node) >= pose.m_Count)
+            continue;
+        vovoraz::xform x = pose.m_Poses[uint32_t(node)];
+        uint32_t steps = 0;
+        for (int32_t p = skeleton.m_Nodes[uint32_t(node)].m_ParentIndex;
+             p > 0 && steps < skeleton.m_NodeCount; p = skeleton.m_Nodes[uint32_t(p)].m_ParentIndex, ++steps)
+            x = vovoraz::XformMul(pose.m_Poses[uint32_t(p)], x);
+        const TransformAccess& access = accesses[size_t(i)];
+        if (access.hierarchy == nullptr)
+            continue;
+        const bool changed = WriteAnimatedTransformChannels(
+            *access.hierarchy, access.index,
+            kAnimatedPositionChannel | kAnimatedRotationChannel | kAnimatedScaleChannel,
+            Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w),
+            Vector3f(x.s.x, x.s.y, x.s.z), job.m_InterestMask);
+        job.m_TransformsChanged = job.m_TransformsChanged || changed;
+    }
+}
+
+// An animator without a transform hierarchy keeps its skeleton pose for skinning: the avatar's default
+// pose rooted at the avatar root (a human's root stays where the retarget put it), then the global pose.
+void WriteJobSkeleton(AnimatorJob& job)
+{
+    Animator& animator = *job.m_Animator;
+    const AnimatorAvatarData& avatar = animator.GetAvatarData();
+    vovoraz::SkeletonPose* pose =
+        avatar.m_Output != nullptr ? avatar.m_Output->m_SkeletonPoseOutput : nullptr;
+    vovoraz::AffinePose* local = animator.GetSkinningLocalPose();
+    vovoraz::AffinePose* global = animator.GetSkinningGlobalPose();
+    if (pose == nullptr || local == nullptr || global == nullptr || avatar.m_Constant == nullptr ||
+        avatar.m_Memory == nullptr || pose->m_Count == 0)
+        return;
+    const vovoraz::AvatarConstant& constant = *avatar.m_Constant;
+    if (!job.m_Human)
+    {
+        if (!constant.m_AvatarSkeletonPose.IsNull())
+            vovoraz::SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, *pose);
+        pose->m_Poses[0] = avatar.m_Memory->m_AvatarX;
+    }
+    vovoraz::SkeletonPoseToAffine(*pose, *local);
+    vovoraz::AffinePoseComputeGlobal(*constant.m_AvatarSkeleton, *local, *global);
+    WriteExposedTransforms(job, *constant.m_AvatarSkeleton, *pose);
+    avatar.m_Memory->m_SkeletonPoseOutputReady = true;
+}
+
+// One hierarchy group (a job): its jobs in order, each written once while its write is pending.
+void WriteGroupJob(void* userData, unsigned index)
+{
+    const AnimatorHierarchyGroup& group = static_cast<const AnimatorHierarchyGroup*>(userData)[index];
+    for (size_t i = 0; i < group.m_Count; ++i)
+    {
+        AnimatorJob& job = *group.m_Jobs[i];
+        if (!job.m_WritePending)
+            continue;
+        job.m_WritePending = false;
+        if (job.m_Animator->GetHasTransformHierarchy())
+            WriteJobTransforms(job);
+        else if (job.m_SkeletonPending)
+            WriteJobSkeleton(job);
+    }
+}
+
+// Groups of consecutive jobs on one transform hierarchy, over the jobs ordered by hierarchy (list order
+// kept within a hierarchy). The order array keeps the job addresses the groups point into.
+void BuildHierarchyGroups(dynamic_array<AnimatorJob*>& order, dynamic_array<AnimatorHierarchyGroup>& groups)
+{
+    std::stable_sort(
+        order.begin(), order.end(),
+        [](const AnimatorJob* a, const AnimatorJob* b)
+        { return std::less<const TransformHierarchy*>()(a->m_Access.hierarchy, b->m_Access.hierarchy); });
+    groups.clear();
+    for (size_t i = 0; i < order.size();)
+    {
+        size_t end = i + 1;
+        while (end < order.size() && order[end]->m_Access.hierarchy == order[i]->m_Access.hierarchy)
+            ++end;
+        AnimatorHierarchyGroup* group = groups.emplace_back();
+        if (group != nullptr)
+        {
+            group->m_Jobs = order.data() + i;
+            group->m_Count = end - i;
+        }
+        i = end;
+    }
+}
+
+// After script callbacks: the jobs whose animator a script destroyed are marked gone.
+void MarkGoneAnimators(const dynamic_array<AnimatorJob*>& jobs)
+{
+    for (AnimatorJob* job : jobs)
+        JobAnimatorAlive(*job);
+}
+
+// Writes the groups on the job system (one job a group), then tells the change dispatch about every
+// hierarchy a group changed. Jobs whose bindings changed since their evaluation are left out.
+void WriteHierarchyGroups(dynamic_array<AnimatorHierarchyGroup>& groups)
+{
+    for (const AnimatorHierarchyGroup& group : groups)
+        for (size_t i = 0; i < group.m_Count; ++i)
+        {
+            AnimatorJob& job = *group.m_Jobs[i];
+            if (job.m_Gone)
+                continue;
+            if (job.m_WritePending && !JobStillBound(job))
+                job.m_WritePending = false;
+            Transform* root = job.m_WritePending ? job.m_Animator->GetAvatarRoot() : nullptr;
+            job.m_MotionRoot = root;
+            // Without a hierarchy the skeleton pose is rooted at the animator's transform, read here
+            // (transforms are read on the main thread); the skinning jobs reading the last pose finish.
+            vovoraz::AvatarMemory* memory = job.m_Animator->GetAvatarData().m_Memory;
+            if (root != nullptr && memory != nullptr && !job.m_Animator->GetHasTransformHierarchy() &&
+                job.m_Animator->EnsureSkinningPoses())
+            {
+                SyncFence(job.m_Animator->GetJobFence());
+                memory->m_AvatarX = WorldXform(*root);
+                job.m_Animator->RefreshExposedTransformAccess();
+                job.m_SkeletonPending = true;
+            }
+        }
+    // Readers of a hierarchy (change gathers, skinning) finish before it changes. The bound transforms
+    // lie below their animator, in its hierarchy, which the group shares.
+    for (const AnimatorHierarchyGroup& group : groups)
+        for (size_t i = 0; i < group.m_Count; ++i)
+            if (group.m_Jobs[i]->m_WritePending)
+            {
+                TransformAccessSync(group.m_Jobs[i]->m_Access);
+                break;
+            }
+    RunBatch(&WriteGroupJob, groups.data(), groups.size());
+    for (const AnimatorHierarchyGroup& group : groups)
+        for (size_t i = 0; i < group.m_Count; ++i)
+        {
+            AnimatorJob& job = *group.m_Jobs[i];
+            if (!job.m_TransformsChanged)
+                continue;
+            job.m_TransformsChanged = false;
+            TransformQueueChange(job.m_Access);
+        }
+}
+
+// The animated properties through the bindings (the transforms were written by the group jobs); flag 16
+// refuses rebinds meanwhile.
+void WriteAnimatorOutput(AnimatorJob& job)
+{
+    if (job.m_Gone)
+        return;
+    Animator& animator = *job.m_Animator;
     GameObject* gameObject = animator.GetGameObjectPtr();
-    if (gameObject == nullptr || !GameObjectIsActiveInHierarchy(*gameObject) || !animator.IsInitialized())
+    if (gameObject == nullptr || !GameObjectIsActiveInHierarchy(*gameObject) || !JobStillBound(job))
         return;
     animator.SetFlag(kAnimatorWritingOutput, true);
-    animator.WriteTransformChannels(*job.m_Output->m_Values, true);
     // The float curves' properties, then (still initialized) the object references and integers.
     animator.WritePropertyChannels(*job.m_Output->m_Values, animator.IsInitialized());
     WriteBoundValues(animator.GetBindingCache());
@@ -511,12 +808,105 @@ void WriteAnimatorOutput(AnimatorJob& job)
     animator.SetFlag(kAnimatorWritingOutput, false);
 }
 
+// "OnAnimatorIK" with the layer index to the game object, then the behaviours' IK messages (flag 4 for
+// the duration). False when the handler destroyed the animator (nothing of it is touched then).
+bool SendAnimatorIK(AnimatorJob& job, int32_t layer)
+{
+    Animator& animator = *job.m_Animator;
+    GameObject* gameObject = animator.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return true;
+    animator.SetFlag(kAnimatorInIKPass, true);
+    if (GameObjectWillHandleMessage(*gameObject, kOnAnimatorIK))
+    {
+        MessageData data(layer, GetMessageParameterType(MessageParameterType::kInt));
+        GameObjectSendMessage(*gameObject, kOnAnimatorIK, data);
+        if (!JobAnimatorAlive(job))
+            return false;
+    }
+    if (animator.IsInitialized())
+    {
+        ForbidImmediateDestroyScope forbid;
+        SendStateMachineMessages(animator, uint32_t(StateMachineMessage::kStateIK));
+    }
+    animator.SetFlag(kAnimatorInIKPass, false);
+    return true;
+}
+
+// Whether the animator's IK callbacks run for the layer: a controller playable with that layer asking
+// for the IK pass, or layer 0 when the evaluation asked for playable IK.
+bool LayerWantsIK(Animator& animator, int32_t layer)
+{
+    for (AnimatorControllerPlayable* playable : animator.GetControllerPlayables())
+        if (playable != nullptr && playable->IsValid() && playable->GetLayerIKPass(layer))
+            return true;
+    const vovoraz::AvatarInput* input = animator.GetAvatarData().m_Input;
+    return layer == 0 && input != nullptr && input->m_HumanIK;
+}
+
+// The humanoid steps of one human job: the blended human pose retargeted to the human skeleton.
+void RetargetJob(void* userData, unsigned index)
+{
+    AnimatorJob& job = *static_cast<AnimatorJob* const*>(userData)[index];
+    Animator& animator = *job.m_Animator;
+    const AnimatorAvatarData& avatar = animator.GetAvatarData();
+    if (avatar.m_Constant == nullptr || avatar.m_Output == nullptr || avatar.m_Workspace == nullptr)
+        return;
+    if (job.m_Output->m_HumanPose != nullptr && avatar.m_Output->m_HumanPoseOutput != nullptr)
+        vovoraz::HumanPoseCopy(*avatar.m_Output->m_HumanPoseOutput, *job.m_Output->m_HumanPose, false);
+    bool retarget = avatar.m_Input->m_Retargeting;
+    if (!retarget)
+    {
+        // Controllers of one layer at most leave the pose as it was blended.
+        retarget = true;
+        for (const AnimatorBoundOutput& entry : animator.GetBoundOutputs())
+        {
+            auto* controller = dynamic_cast<AnimatorControllerPlayable*>(entry.m_Source.Resolve());
+            if (controller == nullptr || controller->GetLayerCount() > 1)
+            {
+                retarget = false;
+                break;
+            }
+        }
+    }
+    vovoraz::RetargetHumanPose(*avatar.m_Constant, *avatar.m_Input, *avatar.m_Output, *avatar.m_Memory,
+                               *avatar.m_Workspace, retarget);
+}
+
+// The IK pass of one human job (when enabled) and the solved skeleton placed at the avatar root.
+void HumanIKJob(void* userData, unsigned index)
+{
+    AnimatorJob& job = *static_cast<AnimatorJob* const*>(userData)[index];
+    const AnimatorAvatarData& avatar = job.m_Animator->GetAvatarData();
+    if (avatar.m_Constant == nullptr || avatar.m_Output == nullptr || avatar.m_Workspace == nullptr)
+        return;
+    if (avatar.m_Workspace->m_IKPass)
+        vovoraz::EvaluateHumanIK(*avatar.m_Constant, *avatar.m_Input, *avatar.m_Output, *avatar.m_Memory,
+                                 *avatar.m_Workspace, true);
+    vovoraz::WriteHumanIKToSkeleton(*avatar.m_Constant, *avatar.m_Input, *avatar.m_Output,
+                                    avatar.m_Memory->m_AvatarX, *avatar.m_Workspace);
+}
+
+// The second humanoid batch: the avatar root read on the main thread (transform reads are), then the IK
+// jobs.
+void RunHumanIK(dynamic_array<AnimatorJob*>& humans)
+{
+    for (AnimatorJob* job : humans)
+        if (Transform* root = job->m_Animator->GetAvatarRoot())
+            if (vovoraz::AvatarMemory* memory = job->m_Animator->GetAvatarData().m_Memory)
+                memory->m_AvatarX = WorldXform(*root);
+    RunBatch(&HumanIKJob, humans.data(), humans.size());
+}
+
 void Write(PlayableOutput* const* outputs, size_t count, bool force)
 {
     dynamic_array<AnimatorJob> jobs(kMemTempAlloc);
-    CollectAnimatorJobs(outputs, count, jobs, false, force);
+    dynamic_array<size_t> humanIndices(kMemTempAlloc);
+    CollectAnimatorJobs(outputs, count, jobs, &humanIndices, false, force);
     const float graphDelta = StepDelta(outputs, count);
-    // Outputs and memory are made on the main thread; the evaluations only fill them.
+    // Memory is made on the main thread; the evaluations only fill the animators' kept outputs.
+    dynamic_array<AnimatorJob*> evaluated(kMemTempAlloc);
+    evaluated.reserve(jobs.size());
     for (AnimatorJob& job : jobs)
     {
         Animator& animator = *job.m_Animator;
@@ -526,41 +916,78 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
             if (auto* playable = static_cast<AnimationPlayable*>(source.m_Playable.Resolve()))
                 if (playable->GetSubtreeNeedsRebind() || !playable->IsMemoryAllocated())
                     PrepareAnimationSubtree(*playable, constant);
-        if (constant.m_Values == nullptr)
+        const AnimatorFrameOutputs* kept = animator.EnsureFrameOutputs();
+        if (kept == nullptr)
             continue;
-        job.m_Output = vovoraz::CreateAnimationNodeOutput(*constant.m_Values, false, false, false,
-                                                          animator.GetEvaluationAllocator());
-        job.m_Scratch = vovoraz::CreateAnimationNodeOutput(*constant.m_Values, false, false, false,
-                                                           animator.GetEvaluationAllocator());
-        if (job.m_Output != nullptr && constant.m_DefaultValues != nullptr)
+        job.m_Output = kept->m_Result;
+        job.m_Scratch = kept->m_Scratch;
+        job.m_BindingVersion = constant.m_BindingVersion;
+        if (constant.m_DefaultValues != nullptr)
             vovoraz::ValueArrayCopy(*constant.m_DefaultValues, *job.m_Output->m_Values);
+        evaluated.push_back(&job);
     }
-    // Jobs without outputs are dropped before the parallel pass.
-    jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
-                              [](const AnimatorJob& job)
-                              { return job.m_Output == nullptr || job.m_Scratch == nullptr; }),
-               jobs.end());
-    if (!jobs.empty())
+    RunBatch(&EvaluateJob, evaluated.data(), evaluated.size());
+
+    // Every evaluated job writes; the IK passes run over the layers the largest controller has.
+    int32_t passes = 0;
+    dynamic_array<AnimatorJob*> humans(kMemTempAlloc);
+    bool callbacksRan = false;
+    for (AnimatorJob* job : evaluated)
     {
-        if (GetJobQueue() != nullptr)
+        job->m_WritePending = true;
+        Animator& animator = *job->m_Animator;
+        vovoraz::AvatarInput* input = animator.GetAvatarData().m_Input;
+        if (job->m_Human && input != nullptr)
         {
-            JobFence fence;
-            ScheduleJobForEach(fence, &EvaluateJob, jobs.data(), unsigned(jobs.size()), nullptr);
-            SyncFence(fence);
+            input->m_GoalIK = job->m_Output->m_FootIK;
+            input->m_HumanIK = job->m_Output->m_PlayableIK;
+            humans.push_back(job);
         }
-        else
-            for (unsigned i = 0; i < jobs.size(); ++i)
-                EvaluateJob(jobs.data(), i);
+        const int32_t layers = animator.GetMaxLayerCount();
+        passes = std::max(passes, layers != 0 ? layers : (input != nullptr && input->m_HumanIK ? 1 : 0));
     }
+    if (!humans.empty())
+    {
+        RunBatch(&RetargetJob, humans.data(), humans.size());
+        RunHumanIK(humans);
+        for (int32_t layer = 0; layer < passes; ++layer)
+        {
+            for (AnimatorJob* job : humans)
+            {
+                // An earlier callback may have destroyed this animator.
+                if (!JobAnimatorAlive(*job))
+                    continue;
+                Animator& animator = *job->m_Animator;
+                const bool wants = LayerWantsIK(animator, layer);
+                callbacksRan = callbacksRan || wants;
+                if (wants && !SendAnimatorIK(*job, layer))
+                    continue;
+                if (animator.IsInitialized())
+                    if (vovoraz::AvatarWorkspace* workspace = animator.GetAvatarData().m_Workspace)
+                    {
+                        workspace->m_IKOnFeet = false;
+                        workspace->m_IKPass = wants;
+                    }
+            }
+            // The callbacks may have destroyed any animator.
+            MarkGoneAnimators(humans);
+            humans.erase(std::remove_if(humans.begin(), humans.end(),
+                                        [](const AnimatorJob* job) { return job->m_Gone; }),
+                         humans.end());
+            RunHumanIK(humans);
+        }
+    }
+
+    if (callbacksRan)
+        MarkGoneAnimators(evaluated);
+    dynamic_array<AnimatorJob*> order(evaluated);
+    dynamic_array<AnimatorHierarchyGroup> groups(kMemTempAlloc);
+    BuildHierarchyGroups(order, groups);
+    WriteHierarchyGroups(groups);
     {
         ForbidImmediateDestroyScope forbid;
-        for (AnimatorJob& job : jobs)
-            WriteAnimatorOutput(job);
-    }
-    for (AnimatorJob& job : jobs)
-    {
-        vovoraz::DestroyAnimationNodeOutput(job.m_Output, job.m_Animator->GetEvaluationAllocator());
-        vovoraz::DestroyAnimationNodeOutput(job.m_Scratch, job.m_Animator->GetEvaluationAllocator());
+        for (AnimatorJob* job : evaluated)
+            WriteAnimatorOutput(*job);
     }
 }
 } // namespace

@@ -2,12 +2,16 @@
 // The animators' frame update: every animation output's prepare and write callbacks (and the
 // immediate update of an animator that becomes visible) come here with the batch of outputs of the
 // stage. The outputs that target one animator make one job; the prepare step sets the step's delta,
-// fires the animation events the sources passed, sends the enter, exit and update messages of the
-// state machines, then "OnAnimatorMove" and the move messages; the write step evaluates each job's
-// sources (blended by output weight when there are several) on the job system, one job per
-// animator, then writes the bound transforms and properties, refusing rebinds meanwhile.
+// computes root motion (a job an animator), fires the animation events the sources passed, sends the
+// enter, exit and update messages of the state machines, then "OnAnimatorMove" and the move messages.
+// The write step evaluates each job's sources (blended by output weight when there are several) into
+// the animator's kept frame outputs on the job system, one job per animator; runs the humanoid
+// retarget and IK batches with "OnAnimatorIK" per layer with an IK pass; writes the bound transforms
+// (or, without a transform hierarchy, the skeleton pose and the exposed transforms) in one job per
+// transform hierarchy, so no two jobs write one hierarchy; then the properties, refusing rebinds
+// meanwhile. A script handler that destroys an animator at once leaves it out of the rest.
 //
-// Threads: main thread; the evaluation jobs run on workers and are waited for before the writes.
+// Threads: main thread; every batch of jobs is waited for before the next step.
 
 #include <cstddef>
 

@@ -15,6 +15,7 @@
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "ScriptingRuntime/ManagedString.h"
 
 namespace
@@ -28,9 +29,20 @@ int32_t HashOf(ScriptingStringPtr name)
 {
     if (name == nullptr)
         return 0;
-    // Without a NUL the whole string is hashed, straight from its units; a NUL ends the name.
+    // A short name of ASCII units without a NUL (the usual one) is narrowed on the stack and hashed
+    // in one pass; a longer one without a NUL is hashed straight from its units; a NUL ends the name.
     const char16_t* units = scripting::StringChars(name);
     const int32_t length = scripting::StringLength(name);
+    constexpr int32_t kShortName = 64;
+    if (length <= kShortName)
+    {
+        unsigned char bytes[kShortName];
+        int32_t i = 0;
+        for (; i < length && units[i] != u'\0' && units[i] < 128; ++i)
+            bytes[i] = static_cast<unsigned char>(units[i]);
+        if (i == length)
+            return int32_t(ComputeCrc32(bytes, size_t(length)));
+    }
     if (std::find(units, units + length, u'\0') == units + length)
         return int32_t(CRC32OfManagedString(name));
     core::string utf8(kMemTempAlloc);

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animator/AnimatorQueries.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -22,11 +23,24 @@ uint32_t ForEveryController(Animator& animator, int32_t id, ParameterOperation o
 {
     if (animator.GetBoundOutputs().empty())
         return kAnimatorNoBoundOutput;
-    // A copy: nothing a parameter change does may disturb the walk.
-    dynamic_array<AnimatorControllerPlayable*> playables(animator.GetControllerPlayables());
+    // A copy: nothing a parameter change does may disturb the walk. The usual few playables are
+    // copied onto the stack, so a trigger set from a script allocates nothing.
+    const dynamic_array<AnimatorControllerPlayable*>& list = animator.GetControllerPlayables();
+    constexpr size_t kOnStack = 8;
+    AnimatorControllerPlayable* onStack[kOnStack];
+    dynamic_array<AnimatorControllerPlayable*> onHeap(kMemTempAlloc);
+    AnimatorControllerPlayable* const* playables = onStack;
+    const size_t count = list.size();
+    if (count <= kOnStack)
+        std::copy(list.begin(), list.end(), onStack);
+    else
+    {
+        onHeap.assign(list.begin(), list.end());
+        playables = onHeap.data();
+    }
     uint32_t status = kAnimatorNoControllerPlayable;
-    for (AnimatorControllerPlayable* playable : playables)
-        status |= uint32_t((playable->*operation)(uint32_t(id)));
+    for (size_t i = 0; i < count; ++i)
+        status |= uint32_t((playables[i]->*operation)(uint32_t(id)));
     return status;
 }
 

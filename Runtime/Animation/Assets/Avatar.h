@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Vovoraz/Allocator.h"
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Utilities/CoreString.h"
 
 // "OnDidModifyAvatar": an avatar tells the animators that use it that its constant changed.
 extern MessageIdentifier kDidModifyAvatarMessage;
@@ -31,11 +32,15 @@ public:
     void ClearAvatarConstant();
 
     const vovoraz::AvatarConstant* GetAvatarConstant() const { return m_Constant; }
+    // The name messages about the avatar show.
+    const char* GetName() const { return m_Name.c_str(); }
+    void SetName(const char* name) { m_Name = name != nullptr ? name : ""; }
     vovoraz::memory::RuntimeBaseAllocator& GetAllocator() { return m_Allocator; }
 
 private:
     vovoraz::memory::HeapAllocator m_Allocator;
     vovoraz::AvatarConstant* m_Constant = nullptr;
+    core::string m_Name;
 };
 
 // True when the avatar has a constant with a human description whose skeleton has a node; false for null.

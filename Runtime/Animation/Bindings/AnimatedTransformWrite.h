@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
 struct TransformHierarchy;
@@ -24,3 +25,18 @@ struct TransformHierarchy;
 // the hierarchy writes nothing and answers false.
 bool WriteAnimatedTransform(TransformHierarchy& hierarchy, int32_t slot, const Vector4f& position,
                             const Quaternionf& rotation, const Vector4f& scale, uint64_t extraSystemMask);
+
+// The channels of one transform a write sets (the others keep their stored values untouched).
+enum AnimatedTransformChannel : uint32_t
+{
+    kAnimatedPositionChannel = 1,
+    kAnimatedRotationChannel = 2,
+    kAnimatedScaleChannel = 4,
+};
+
+// The same for only the channels named (a combination of AnimatedTransformChannel): a channel left
+// out is neither stored nor compared, so its stored value keeps every bit. The fourth lane of a
+// stored position or scale is kept.
+bool WriteAnimatedTransformChannels(TransformHierarchy& hierarchy, int32_t slot, uint32_t channels,
+                                    const Vector3f& position, const Quaternionf& rotation,
+                                    const Vector3f& scale, uint64_t extraSystemMask);

@@ -1,46 +1,77 @@
 #include "Runtime/Animation/Bindings/AnimationModule.h"
 
+#include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Bindings/AnimatedPropertyEvaluator.h"
 #include "Runtime/Animation/Bindings/GenericPropertyBinder.h"
 #include "Runtime/Animation/Vovoraz/HumanNameTables.h"
-#include "Runtime/Interfaces/ModuleInterfaces.h"
 
 namespace
 {
-
-class AnimationModule final : public IAnimation
-{
-public:
-    void RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t bindingKind,
-                                  IAnimationBinding* binding) override
-    {
-        if (GenericBindingRegistry* registry = GetGenericBindingRegistry())
-            registry->RegisterBindingInterface(type, bindingKind, binding);
-    }
-
-    // A script playable's extension is the evaluator of its clip's float curves over its behaviour's
-    // fields: the argument is the clip (null makes none).
-    void* CreatePlayableExtension(void* argument, scripting::Object* scriptInstance) override
-    {
-        IAnimatedPropertyEvaluator* evaluator =
-            CreateAnimatedPropertyEvaluator(static_cast<AnimationClip*>(argument), scriptInstance);
-        return evaluator;
-    }
-    void ReleasePlayableExtension(void*& extension) override
-    {
-        DestroyAnimatedPropertyEvaluator(static_cast<IAnimatedPropertyEvaluator*>(extension));
-        extension = nullptr;
-    }
-    void PreparePlayableExtension(void* extension, float time, scripting::Object* scriptInstance) override
-    {
-        if (extension != nullptr)
-            static_cast<IAnimatedPropertyEvaluator*>(extension)->Evaluate(time, scriptInstance);
-    }
-};
-
-AnimationModule s_Module;
-
+VovorazAnimation s_Module;
+AnimatorModuleHooks s_AnimatorHooks;
 } // namespace
+
+void SetAnimatorModuleHooks(const AnimatorModuleHooks* hooks)
+{
+    s_AnimatorHooks = hooks != nullptr ? *hooks : AnimatorModuleHooks{};
+}
+
+void VovorazAnimation::RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t bindingKind,
+                                                IAnimationBinding* binding)
+{
+    if (GenericBindingRegistry* registry = GetGenericBindingRegistry())
+        registry->RegisterBindingInterface(type, bindingKind, binding);
+}
+
+bool VovorazAnimation::MapBonesToSkeleton(Animator& animator, const uint32_t* boneHashes, int32_t count,
+                                          uint16_t* outIndices)
+{
+    if (s_AnimatorHooks.mapBonesToSkeleton == nullptr)
+        return false;
+    return s_AnimatorHooks.mapBonesToSkeleton(animator, boneHashes, count, outIndices);
+}
+
+JobFence* VovorazAnimation::GetAnimatorJobFence(Animator& animator)
+{
+    return s_AnimatorHooks.getJobFence != nullptr ? s_AnimatorHooks.getJobFence(animator) : nullptr;
+}
+
+IAnimatedPropertyEvaluator* VovorazAnimation::CreateAnimatedPropertyEvaluator(Object* clip,
+                                                                              scripting::Object* object)
+{
+    AnimationClip* animationClip =
+        clip != nullptr && clip->IsDerivedFrom(AnimationClip::GetClassRuntimeType())
+            ? static_cast<AnimationClip*>(clip)
+            : nullptr;
+    return ::CreateAnimatedPropertyEvaluator(animationClip, object);
+}
+
+void VovorazAnimation::DestroyAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator*& holder)
+{
+    if (holder == nullptr)
+        return;
+    ::DestroyAnimatedPropertyEvaluator(holder);
+    holder = nullptr;
+}
+
+void* VovorazAnimation::CreatePlayableExtension(void* argument, scripting::Object* scriptInstance)
+{
+    return CreateAnimatedPropertyEvaluator(static_cast<Object*>(argument), scriptInstance);
+}
+
+void VovorazAnimation::ReleasePlayableExtension(void*& extension)
+{
+    auto* evaluator = static_cast<IAnimatedPropertyEvaluator*>(extension);
+    DestroyAnimatedPropertyEvaluator(evaluator);
+    extension = nullptr;
+}
+
+void VovorazAnimation::PreparePlayableExtension(void* extension, float time,
+                                                scripting::Object* scriptInstance)
+{
+    if (extension != nullptr && scriptInstance != nullptr)
+        static_cast<IAnimatedPropertyEvaluator*>(extension)->Evaluate(time, scriptInstance);
+}
 
 void StartAnimationModule()
 {
@@ -57,7 +88,7 @@ void StopAnimationModule()
         SetIAnimation(nullptr);
 }
 
-IAnimation& GetAnimationModule()
+VovorazAnimation& GetAnimationModule()
 {
     return s_Module;
 }

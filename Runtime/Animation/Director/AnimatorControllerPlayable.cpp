@@ -779,6 +779,15 @@ int32_t AnimatorControllerPlayable::GetLayerCount() const
                : 0;
 }
 
+bool AnimatorControllerPlayable::GetLayerIKPass(int32_t layer) const
+{
+    if (layer < 0 || layer >= GetLayerCount())
+        return false;
+    const vovoraz::LayerConstant* constant =
+        Element(m_Constant->m_LayerArray, m_Constant->m_LayerCount, uint32_t(layer));
+    return constant != nullptr && constant->m_IKPass;
+}
+
 bool AnimatorControllerPlayable::ValidateLayerIndex(int32_t layer) const
 {
     if (!IsValid())

@@ -135,6 +135,9 @@ public:
     ControllerParameterResult ResetTrigger(uint32_t id) { return SetBool(id, false); }
 
     int32_t GetLayerCount() const;
+    // Whether the layer asks for the IK pass ("OnAnimatorIK" with its index); false for a layer outside
+    // the controller or an invalid node.
+    bool GetLayerIKPass(int32_t layer) const;
     // Logs "Invalid Layer Index '%d'" for an index outside the layers of a valid node.
     bool ValidateLayerIndex(int32_t layer) const;
     bool IsInTransition(int32_t layer) const;

@@ -3,6 +3,7 @@
 // animator is skipped unless forced, and a rebind asked for while the output is written is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
 #include "Runtime/Animation/Animator/AnimatorQueries.h"
 #include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
+#include "Runtime/Animation/Assets/Avatar.h"
+#include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
@@ -17,6 +20,9 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -31,9 +37,63 @@ struct FrameProbe : RazezAraruz::MonoBehaviour
     void OnAnimatorMove() { g_Received.push_back("OnAnimatorMove"); }
     void Hit(float value) { g_Received.push_back("Hit " + std::to_string(int(value))); }
 };
+
+// Records only the IK callbacks, with the layer and whether the animator marked its IK pass then.
+struct IKProbe : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(IKProbe, RazezAraruz::MonoBehaviour)
+    void OnAnimatorIK(std::int32_t layer) { g_Received.push_back("OnAnimatorIK " + std::to_string(layer)); }
+};
+
+// Destroys the object it is given at once from its first move callback.
+struct DestroyingMoveProbe;
+// Destroys the object it is given at once from its first IK callback.
+::Object* g_DestroyInIK = nullptr;
+struct DestroyingIKProbe : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(DestroyingIKProbe, RazezAraruz::MonoBehaviour)
+    void OnAnimatorIK(std::int32_t layer)
+    {
+        g_Received.push_back("OnAnimatorIK " + std::to_string(layer));
+        if (::Object* target = g_DestroyInIK)
+        {
+            g_DestroyInIK = nullptr;
+            DestroyObjectImmediately(target, true);
+        }
+    }
+};
+
+struct DestroyingMoveProbe : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(DestroyingMoveProbe, RazezAraruz::MonoBehaviour)
+    void OnAnimatorMove()
+    {
+        g_Received.push_back("OnAnimatorMove");
+        if (::Object* target = g_DestroyInIK)
+        {
+            g_DestroyInIK = nullptr;
+            DestroyObjectImmediately(target, true);
+        }
+    }
+};
 } // namespace frametests
 
 using namespace frametests;
+
+SCRIPTING_CLASS(IKProbe, "AnimatorFrameFixture", "IKProbe", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(OnAnimatorIK);
+}
+SCRIPTING_CLASS(DestroyingMoveProbe, "AnimatorFrameFixture", "DestroyingMoveProbe",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(OnAnimatorMove);
+}
+SCRIPTING_CLASS(DestroyingIKProbe, "AnimatorFrameFixture", "DestroyingIKProbe",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(OnAnimatorIK);
+}
 
 SCRIPTING_CLASS(FrameProbe, "AnimatorFrameFixture", "FrameProbe", enginetests::kExportTestAssembly)
 {
@@ -233,6 +293,199 @@ TEST_F(AnimatorFrameTest, TheWriteGivesEqualTransformsAtAnyWorkerCount)
             EXPECT_EQ(at[size_t(i)].z, inline_[size_t(i)].z) << workers << " workers, animator " << i;
         }
     }
+}
+// Animators sharing a transform hierarchy are written by one group job, one after the other; those in
+// hierarchies of their own by jobs of their own. Every worker count gives the values of the inline run.
+TEST_F(AnimatorFrameTest, AnimatorsSharingAHierarchyGiveEqualTransformsAtAnyWorkerCount)
+{
+    GameObject* shared = NewGameObject("Shared");
+    m_Objects.push_back(shared->GetInstanceID());
+    auto* sharedRoot = static_cast<Transform*>(GameObjectGetTransform(*shared));
+    std::vector<Transform*> tops;
+    std::vector<PlayableOutput*> outputs;
+    for (int i = 0; i < 7; ++i)
+    {
+        Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(0.5f + float(i), float(i), -1.0f))));
+        // Animators 0, 2, 4 and 6 share one hierarchy; the others stand alone.
+        if (i % 2 == 0)
+        {
+            TransformSetParent(*static_cast<Transform*>(GameObjectGetTransform(animator->GetGameObject())),
+                               sharedRoot, TransformSetParentMode::kLocalPositionStays);
+            animator->Rebind(false);
+        }
+        for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+            playable->UpdateStateMachines(0.2f + 0.05f * float(i));
+        tops.push_back(m_Top);
+        outputs.push_back(animator->GetOwnOutput());
+    }
+    ASSERT_EQ(TransformGetTransformAccess(*tops[0]).hierarchy,
+              TransformGetTransformAccess(*tops[6]).hierarchy);
+    ASSERT_NE(TransformGetTransformAccess(*tops[0]).hierarchy,
+              TransformGetTransformAccess(*tops[1]).hierarchy);
+    ASSERT_EQ(GetJobQueue(), nullptr);
+    auto run = [&](int workers)
+    {
+        for (Transform* top : tops)
+            top->SetLocalPosition(Vector3f(9, 9, 9));
+        if (workers > 0)
+            JobSystemCreateWithWorkers(workers);
+        UpdateAnimators(outputs.data(), outputs.size(), false, true, false);
+        if (workers > 0)
+            JobSystemDestroy();
+        std::vector<Vector3f> at;
+        for (Transform* top : tops)
+            at.push_back(top->GetLocalPosition());
+        return at;
+    };
+    const std::vector<Vector3f> inline_ = run(0);
+    for (size_t i = 0; i < tops.size(); ++i)
+    {
+        // Flat tangents: the clip's value at t is to * (3t^2 - 2t^3).
+        const float t = 0.2f + 0.05f * float(i);
+        const float f = 3 * t * t - 2 * t * t * t;
+        EXPECT_NEAR(inline_[i].x, (0.5f + float(i)) * f, 1e-4f) << "animator " << i;
+        EXPECT_NEAR(inline_[i].z, -f, 1e-4f) << "animator " << i;
+    }
+    for (int workers : {1, 2, 4})
+    {
+        const std::vector<Vector3f> at = run(workers);
+        for (size_t i = 0; i < tops.size(); ++i)
+            EXPECT_TRUE(at[i].x == inline_[i].x && at[i].y == inline_[i].y && at[i].z == inline_[i].z)
+                << workers << " workers, animator " << i;
+    }
+}
+// The group jobs write the slots straight; the change dispatch still hears of every transform they
+// moved, and of nothing when the values are the same again.
+TEST_F(AnimatorFrameTest, TheWrittenTransformsReachTheChangeDispatch)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 4))));
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    int32_t system = dispatch.RegisterSystem("AnimatorWriteProbe", TransformChangeMask::kLocalValues);
+    ASSERT_GE(system, 0);
+    const TransformAccess top = TransformGetTransformAccess(*m_Top);
+    dispatch.SetSystemInterested(top.hierarchy, top.index, system, true);
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    dispatch.GetAndClearChangedTransforms(system, changed);
+    changed.clear();
+    PlayableOutput* output = animator->GetOwnOutput();
+    for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+        playable->UpdateStateMachines(0.5f);
+    UpdateAnimators(&output, 1, false, true, false);
+    dispatch.GetAndClearChangedTransforms(system, changed);
+    EXPECT_NE(std::find(changed.begin(), changed.end(), top), changed.end());
+    changed.clear();
+    // The same time again writes the same values: no change.
+    UpdateAnimators(&output, 1, false, true, false);
+    dispatch.GetAndClearChangedTransforms(system, changed);
+    EXPECT_EQ(std::find(changed.begin(), changed.end(), top), changed.end());
+    dispatch.UnregisterSystem(&system);
+}
+// The write step of a human avatar's animator sends "OnAnimatorIK" once per layer whose IK pass is
+// set, layer by layer; a generic animator never gets it.
+TEST_F(AnimatorFrameTest, OnAnimatorIKIsSentPerLayerWithAnIKPass)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    Avatar avatar;
+    avatar.AdoptAvatarConstant(CreateStickAvatar(avatar.GetAllocator()));
+    ASSERT_TRUE(AvatarHasHuman(&avatar));
+    struct Case
+    {
+        bool secondLayerIK;
+        std::vector<std::string> expected;
+    } const cases[] = {{true, {"OnAnimatorIK 0", "OnAnimatorIK 1"}}, {false, {"OnAnimatorIK 0"}}};
+    for (const Case& c : cases)
+    {
+        ControllerData data;
+        LayerConstant* second = data.constant->m_LayerArray[1].Get();
+        second->m_IKPass = c.secondLayerIK;
+        auto* controller = Make<AnimatorController>();
+        controller->SetControllerConstant(data.constant, 1);
+        controller->GetAnimationClips().push_back(PPtr<AnimationClip>(MoveTop(Vector3f(1, 0, 0))));
+        Animator* human = CubeWithTop(controller);
+        human->SetAvatar(&avatar);
+        human->Rebind(false);
+        ASSERT_TRUE(human->IsInitialized());
+        ASSERT_TRUE(human->GetBindingConstant().m_IsHuman);
+        ASSERT_NE(AddScript(human->GetGameObject(), scripting::ManagedClassOf<IKProbe>::Get()), nullptr);
+        g_Received.clear();
+        Frame(*human, 0.1f);
+        EXPECT_EQ(g_Received, c.expected) << c.secondLayerIK;
+        EXPECT_EQ(human->GetFlags() & kAnimatorInIKPass, 0u);
+        human->SetAvatar(nullptr);
+    }
+    Animator* generic = CubeWithTop(NewController(MoveTop(Vector3f(1, 0, 0))));
+    ASSERT_NE(AddScript(generic->GetGameObject(), scripting::ManagedClassOf<IKProbe>::Get()), nullptr);
+    g_Received.clear();
+    Frame(*generic, 0.1f);
+    EXPECT_TRUE(g_Received.empty());
+    g_Received.shrink_to_fit();
+}
+// "OnAnimatorIK" may destroy an animator at once (it runs without the destruction guard): the rest of
+// the write step leaves that animator alone and still writes the others.
+TEST_F(AnimatorFrameTest, AnAnimatorDestroyedInOnAnimatorIKIsNotTouchedAgain)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    Avatar avatar;
+    avatar.AdoptAvatarConstant(CreateStickAvatar(avatar.GetAllocator()));
+    std::vector<PlayableOutput*> outputs;
+    std::vector<Animator*> humans;
+    std::vector<Transform*> tops;
+    for (int i = 0; i < 2; ++i)
+    {
+        Animator* human = CubeWithTop(NewController(MoveTop(Vector3f(1, 0, 0))));
+        human->SetAvatar(&avatar);
+        human->Rebind(false);
+        ASSERT_TRUE(human->GetBindingConstant().m_IsHuman);
+        for (AnimatorControllerPlayable* playable : human->GetControllerPlayables())
+            playable->UpdateStateMachines(0.5f);
+        humans.push_back(human);
+        tops.push_back(m_Top);
+        outputs.push_back(human->GetOwnOutput());
+    }
+    ASSERT_NE(AddScript(humans[0]->GetGameObject(), scripting::ManagedClassOf<DestroyingIKProbe>::Get()),
+              nullptr);
+    const int32_t destroyed = humans[0]->GetInstanceID();
+    g_DestroyInIK = humans[0];
+    g_Received.clear();
+    UpdateAnimators(outputs.data(), outputs.size(), false, true, false);
+    EXPECT_EQ(FindObjectInInstanceIDMap(destroyed), nullptr);
+    EXPECT_EQ(g_Received, (std::vector<std::string>{"OnAnimatorIK 0"})) << "once, then gone";
+    EXPECT_NEAR(tops[1]->GetLocalPosition().x, 0.5f, 1e-4f) << "the other animator is still written";
+    humans[1]->SetAvatar(nullptr);
+    g_DestroyInIK = nullptr;
+    g_Received.clear();
+    g_Received.shrink_to_fit();
+}
+// "OnAnimatorMove" runs without the destruction guard too: an animator its handler destroys (here the
+// next one in the batch) is skipped for the rest of the frame, and the others still run.
+TEST_F(AnimatorFrameTest, AnAnimatorDestroyedInOnAnimatorMoveIsNotTouchedAgain)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    std::vector<PlayableOutput*> outputs;
+    std::vector<Animator*> animators;
+    std::vector<Transform*> tops;
+    for (int i = 0; i < 3; ++i)
+    {
+        Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(1, 0, 0))));
+        for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+            playable->UpdateStateMachines(0.5f);
+        animators.push_back(animator);
+        tops.push_back(m_Top);
+        outputs.push_back(animator->GetOwnOutput());
+    }
+    ASSERT_NE(AddScript(animators[0]->GetGameObject(), scripting::ManagedClassOf<DestroyingMoveProbe>::Get()),
+              nullptr);
+    const int32_t destroyed = animators[1]->GetInstanceID();
+    g_DestroyInIK = animators[1];
+    g_Received.clear();
+    UpdateAnimators(outputs.data(), outputs.size(), true, true, false);
+    EXPECT_EQ(FindObjectInInstanceIDMap(destroyed), nullptr);
+    EXPECT_EQ(g_Received, (std::vector<std::string>{"OnAnimatorMove"}));
+    EXPECT_NEAR(tops[0]->GetLocalPosition().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(tops[2]->GetLocalPosition().x, 0.5f, 1e-4f);
+    g_DestroyInIK = nullptr;
+    g_Received.clear();
+    g_Received.shrink_to_fit();
 }
 TEST_F(AnimatorFrameTest, RebindWithDefaultsPutsTheBoundTransformsBack)
 {

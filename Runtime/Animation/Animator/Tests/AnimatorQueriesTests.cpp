@@ -197,4 +197,37 @@ TEST_F(AnimatorTest, ManagedQueriesReadTheFirstControllerPlayable)
         });
     EXPECT_EQ(raised, nullptr) << enginetests::ExceptionMessage(raised);
 }
+// The managed trigger members hash a name as the native StringToHash does its UTF-8 bytes: a short
+// ASCII name, a long one, one with characters past ASCII and one cut at a NUL all reach their trigger.
+TEST_F(AnimatorTest, ManagedTriggerNamesHashAsTheirUtf8)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    const std::string longName(100, 'L');
+    const std::u16string names[] = {u"Go", std::u16string(100, u'L'), u"Gr\u00fcn \u2192 T\u00fcr"};
+    const uint32_t hashes[] = {kGo, uint32_t(AnimatorStringToHash(longName.c_str())),
+                               uint32_t(AnimatorStringToHash("Gr\xc3\xbcn \xe2\x86\x92 T\xc3\xbcr"))};
+    ControllerData data({hashes[0], hashes[1], hashes[2]});
+    auto* controller = Make<AnimatorController>();
+    controller->SetControllerConstant(data.constant, 1);
+    controller->GetAnimationClips().push_back(PPtr<AnimationClip>(Make<AnimationClip>()));
+    Animator* animator = NewAnimator("Cube", controller);
+    auto* wrapper = static_cast<RazezAraruz::Animator*>(ManagedObjectForNative(animator));
+    ASSERT_NE(wrapper, nullptr);
+    AnimatorControllerPlayable* playable = animator->GetOwnControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        bool set = false;
+        wrapper->SetTrigger(scripting::StringNewUtf16(names[i].data(), names[i].size()));
+        EXPECT_EQ(playable->GetBool(hashes[i], set), ControllerParameterResult::kDone) << i;
+        EXPECT_TRUE(set) << i;
+        // The same name with a NUL and more after it resets the same trigger.
+        std::u16string cut = names[i];
+        cut.push_back(u'\0');
+        cut += u"tail";
+        wrapper->ResetTrigger(scripting::StringNewUtf16(cut.data(), cut.size()));
+        playable->GetBool(hashes[i], set);
+        EXPECT_FALSE(set) << i;
+    }
+}
 } // namespace

@@ -45,9 +45,17 @@ inline bool Alive(const HPlayable& handle)
 struct ControllerData
 {
     TreeBuilder b;
-    Parameters parameters{b, Parameters::Typed{},
-                          std::vector<TypedParameter>{{kGo, kTriggerParameterType, 0}}};
+    Parameters parameters;
     ControllerConstant* constant = nullptr;
+
+    // The triggers by hash ("Go" alone unless given).
+    static std::vector<TypedParameter> Triggers(const std::vector<uint32_t>& hashes)
+    {
+        std::vector<TypedParameter> typed;
+        for (uint32_t hash : hashes)
+            typed.push_back({hash, kTriggerParameterType, 0});
+        return typed;
+    }
 
     StateConstant* State(uint32_t name, std::vector<TransitionConstant*> transitions)
     {
@@ -77,7 +85,8 @@ struct ControllerData
         HumanPoseMaskFull(layer->m_BodyMask);
         return layer;
     }
-    ControllerData()
+    explicit ControllerData(const std::vector<uint32_t>& triggers = {kGo})
+        : parameters(b, Parameters::Typed{}, Triggers(triggers))
     {
         auto* go = b.New<TransitionConstant>();
         go->m_DestinationState = 1;

@@ -17,6 +17,7 @@
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -304,5 +305,42 @@ TEST_F(AnimatedPropertyEvaluatorTest, EvaluatesTheClipsBoundCurves)
     EXPECT_NEAR(object->speed, 0.0f, 1e-4f);
     evaluator->Evaluate(0.0f, nullptr); // nothing
     DestroyAnimatedPropertyEvaluator(evaluator);
+}
+// The module hands the same evaluators out through its interface: a playable's extension is the
+// evaluator of the clip it was bound with, prepared at the playable's time over its script instance.
+TEST_F(AnimatedPropertyEvaluatorTest, TheModuleMakesAndFreesEvaluatorsForPlayables)
+{
+    auto* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
+        nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+    ASSERT_NE(clip, nullptr);
+    Track(clip);
+    FloatCurve* record = AddCurveRecord(clip->GetFloatCurves());
+    ASSERT_NE(record, nullptr);
+    record->attribute = "speed";
+    AnimationCurveAddKey(record->curve, CurveKeyInit(0.0f, 0.0f));
+    AnimationCurveAddKey(record->curve, CurveKeyInit(1.0f, 10.0f));
+    Driven* object = NewDriven();
+    ASSERT_NE(object, nullptr);
+    VovorazAnimation& module = GetAnimationModule();
+    EXPECT_EQ(module.CreateAnimatedPropertyEvaluator(nullptr, object), nullptr);
+    GameObject* notAClip = NewGameObject("NotAClip");
+    ASSERT_NE(notAClip, nullptr);
+    EXPECT_EQ(module.CreateAnimatedPropertyEvaluator(notAClip, object), nullptr);
+    IAnimatedPropertyEvaluator* evaluator = module.CreateAnimatedPropertyEvaluator(clip, object);
+    ASSERT_NE(evaluator, nullptr);
+    evaluator->Evaluate(1.0f, object);
+    EXPECT_NEAR(object->speed, 10.0f, 1e-4f);
+    module.DestroyAnimatedPropertyEvaluator(evaluator);
+    EXPECT_EQ(evaluator, nullptr);
+    module.DestroyAnimatedPropertyEvaluator(evaluator); // an empty holder stays empty
+
+    void* extension = module.CreatePlayableExtension(clip, object);
+    ASSERT_NE(extension, nullptr);
+    module.PreparePlayableExtension(extension, 0.5f, object);
+    EXPECT_NEAR(object->speed, 5.0f, 1e-4f);
+    module.PreparePlayableExtension(extension, 0.0f, nullptr); // no instance: nothing
+    EXPECT_NEAR(object->speed, 5.0f, 1e-4f);
+    module.ReleasePlayableExtension(extension);
+    EXPECT_EQ(extension, nullptr);
 }
 } // namespace

@@ -139,4 +139,46 @@ TEST_F(AnimatedTransformWriteTest, EachKindOfChangeMarksItsInterests)
     EXPECT_EQ(Changed(2), kLocal | kPosition);
     EXPECT_EQ(Changed(0) | Changed(1) | Changed(3), 0u);
 }
+// A channel write stores and compares only the channels named: the others keep every bit (a stored
+// rotation is not normalised again) and mark nothing.
+TEST_F(AnimatedTransformWriteTest, AChannelWriteLeavesTheOtherChannelsAlone)
+{
+    TransformTRS& stored = hierarchy->localValues[Slot(1)];
+    stored.rotation = Quaternionf(0.1f, 0.2f, 0.3f, 0.4f); // not of unit length
+    stored.scale = Vector4f(2.0f, 2.0f, 2.0f, 5.0f);
+    stored.position = Vector4f(0.0f, 0.0f, 0.0f, 7.0f);
+    struct Case
+    {
+        uint32_t channels;
+        uint64_t own;
+    } const cases[] = {{kAnimatedPositionChannel, kLocal | kPosition},
+                       {kAnimatedRotationChannel, kLocal | kRotation},
+                       {kAnimatedScaleChannel, kLocal | kScale}};
+    const Vector3f position(1.0f, 2.0f, 3.0f);
+    const Quaternionf rotation(0.0f, 0.0f, 0.0f, 2.0f);
+    const Vector3f scale(3.0f, 3.0f, 3.0f);
+    for (const Case& c : cases)
+    {
+        Clear();
+        const TransformTRS before = stored;
+        EXPECT_TRUE(
+            WriteAnimatedTransformChannels(*hierarchy, Slot(1), c.channels, position, rotation, scale, 0));
+        EXPECT_EQ(Changed(1), c.own) << c.channels;
+        const bool p = c.channels == kAnimatedPositionChannel, r = c.channels == kAnimatedRotationChannel,
+                   s = c.channels == kAnimatedScaleChannel;
+        EXPECT_EQ(stored.position.x, p ? 1.0f : before.position.x);
+        EXPECT_EQ(stored.position.w, 7.0f) << "the fourth lane is kept";
+        EXPECT_EQ(stored.rotation.x, r ? 0.0f : before.rotation.x);
+        EXPECT_EQ(stored.rotation.w, r ? 1.0f : before.rotation.w);
+        EXPECT_EQ(stored.scale.y, s ? 3.0f : before.scale.y);
+        EXPECT_EQ(stored.scale.w, 5.0f);
+        // The same channel again: nothing changes.
+        Clear();
+        EXPECT_FALSE(
+            WriteAnimatedTransformChannels(*hierarchy, Slot(1), c.channels, position, rotation, scale, 0));
+        EXPECT_EQ(Changed(1), 0u);
+    }
+    EXPECT_FALSE(WriteAnimatedTransformChannels(*hierarchy, -1, kAnimatedPositionChannel, position, rotation,
+                                                scale, 0));
+}
 } // namespace
