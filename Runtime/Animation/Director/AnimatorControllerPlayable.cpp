@@ -784,7 +784,8 @@ bool AnimatorControllerPlayable::GetLayerIKPass(int32_t layer) const
     if (layer < 0 || layer >= GetLayerCount())
         return false;
     const vovoraz::LayerConstant* constant =
-        Element(m_Constant->m_LayerArray, m_Constant->m_LayerCount, uint32_t(layer));
+        Element(m_ControllerData.m_ControllerConstant->m_LayerArray,
+                m_ControllerData.m_ControllerConstant->m_LayerCount, uint32_t(layer));
     return constant != nullptr && constant->m_IKPass;
 }
 
