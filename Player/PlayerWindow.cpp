@@ -1,5 +1,8 @@
 #include "Player/PlayerWindow.h"
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <cstring>
 
 #include <SDL.h>
@@ -23,6 +26,84 @@ unsigned long WindowSystemId(SDL_Window* window)
     if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
         return static_cast<unsigned long>(info.info.x11.window);
     return SDL_GetWindowID(window);
+}
+
+// A window the window system destroys under the player (not asked to close: taken away) makes every
+// later drawing request fail, and the X library's default answer to a failed request ends the
+// process. While the window is open, the failures that name it are taken here as its loss instead;
+// every other failure goes to the handler there was. The X library is the one SDL loaded.
+using XErrorHandlerCall = int (*)(Display*, XErrorEvent*);
+using SetXErrorHandlerCall = XErrorHandlerCall (*)(XErrorHandlerCall);
+using XSyncCall = int (*)(Display*, Bool);
+
+std::atomic<unsigned long> g_GuardedWindow{0};
+std::atomic<bool> g_GuardedWindowLost{false};
+XErrorHandlerCall g_PreviousXErrorHandler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error)
+{
+    const unsigned long window = g_GuardedWindow.load();
+    if (window != 0 && error->resourceid == window &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch))
+    {
+        g_GuardedWindowLost = true;
+        return 0;
+    }
+    return g_PreviousXErrorHandler != nullptr ? g_PreviousXErrorHandler(display, error) : 0;
+}
+
+struct XLibrary
+{
+    SetXErrorHandlerCall setErrorHandler = nullptr;
+    XSyncCall sync = nullptr;
+};
+
+XLibrary LoadedXLibrary()
+{
+    XLibrary x;
+    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        return x;
+    x.setErrorHandler = reinterpret_cast<SetXErrorHandlerCall>(dlsym(library, "XSetErrorHandler"));
+    x.sync = reinterpret_cast<XSyncCall>(dlsym(library, "XSync"));
+    dlclose(library); // SDL keeps it loaded
+    if (x.setErrorHandler == nullptr || x.sync == nullptr)
+        x = XLibrary();
+    return x;
+}
+
+// The X display of an X11 window (null on other drivers).
+Display* XDisplayOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+        return info.info.x11.display;
+    return nullptr;
+}
+
+void GuardXWindow(Display* display, unsigned long window)
+{
+    const XLibrary x = LoadedXLibrary();
+    if (display == nullptr || x.setErrorHandler == nullptr || g_GuardedWindow.load() != 0)
+        return;
+    x.sync(display, False);
+    g_GuardedWindowLost = false;
+    g_GuardedWindow = window;
+    g_PreviousXErrorHandler = x.setErrorHandler(&OnXError);
+}
+
+// After the window went: its last requests are answered, then the handler there was comes back.
+void ReleaseXWindow(Display* display)
+{
+    const XLibrary x = LoadedXLibrary();
+    if (g_GuardedWindow.load() == 0 || x.setErrorHandler == nullptr)
+        return;
+    if (display != nullptr)
+        x.sync(display, False);
+    x.setErrorHandler(g_PreviousXErrorHandler);
+    g_PreviousXErrorHandler = nullptr;
+    g_GuardedWindow = 0;
 }
 } // namespace
 
@@ -61,6 +142,9 @@ bool PlayerWindow::Open(const char* title)
     m_WindowId = SDL_GetWindowID(m_Window);
     m_NativeId = WindowSystemId(m_Window);
     m_CloseRequested = false;
+    m_XDisplay = XDisplayOf(m_Window);
+    if (m_XDisplay != nullptr)
+        GuardXWindow(static_cast<Display*>(m_XDisplay), m_NativeId);
     SDL_AddEventWatch(&PlayerWindow::WatchEvent, this);
     m_WatchAdded = true;
     return true;
@@ -94,7 +178,10 @@ void PlayerWindow::Close()
     {
         SDL_DestroyWindow(m_Window);
         m_Window = nullptr;
+        if (m_XDisplay != nullptr)
+            ReleaseXWindow(static_cast<Display*>(m_XDisplay));
     }
+    m_XDisplay = nullptr;
     m_WindowId = 0;
 }
 
@@ -151,9 +238,14 @@ int PlayerWindow::WatchEvent(void* user, SDL_Event* event)
     return 1;
 }
 
+bool PlayerWindow::CloseRequested() const
+{
+    return m_CloseRequested || (m_XDisplay != nullptr && g_GuardedWindowLost.load());
+}
+
 bool PlayerWindow::Update()
 {
-    if (m_Window == nullptr)
+    if (m_Window == nullptr || CloseRequested())
         return false;
     int width = 0, height = 0;
     {

@@ -10,7 +10,9 @@
 // screen's size and shown by Show. A frame of another size (the screen's resolution changed) resizes
 // the window to it. Mouse buttons and motion over the window are SDL's input (the input backend makes
 // them touches of the game view at the same pixels: the window is the screen at scale 1). A request
-// to close the window is seen here (CloseRequested) as well as by the window system's quit request.
+// to close the window is seen here (CloseRequested) as well as by the window system's quit request;
+// on X11 a window the window system destroys under the player is seen there too (the failed
+// requests that name it are taken as its loss, not left to end the process).
 //
 // SDL's video subsystem must be started (the window system's screens, "--sdl-screens") before Open
 // and stay started until Close. Threads: everything on the main thread except the frame sink's
@@ -46,8 +48,9 @@ public:
 
     // The window system's id of the window (the X window on X11; SDL's own id on other drivers).
     unsigned long NativeId() const { return m_NativeId; }
-    // The window was asked to close (its close button, the window system's request).
-    bool CloseRequested() const { return m_CloseRequested; }
+    // The window was asked to close (its close button, the window system's request), or the window
+    // system took it away (destroyed it): nothing more is drawn in it.
+    bool CloseRequested() const;
 
     // Hooks the window to the sink: every frame the sink takes (its ring holds at least one) is kept
     // for the next Update. Null unhooks it.
@@ -69,6 +72,9 @@ private:
     // Set by SDL's event watch, which runs where events are queued.
     std::atomic<bool> m_CloseRequested{false};
     bool m_WatchAdded = false;
+    // The X display of the window (on the X11 driver; null elsewhere), whose failed requests that
+    // name the window are taken as its loss while it is open.
+    void* m_XDisplay = nullptr;
     FrameSink* m_Sink = nullptr;
     uint64_t m_FramesShown = 0;
     bool m_SurfaceErrorLogged = false;

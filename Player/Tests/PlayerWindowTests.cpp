@@ -598,13 +598,14 @@ protected:
         ASSERT_TRUE(display.Start(tools["Xvfb"], folder.Path(), error)) << error;
     }
     // The player on the game's data in a window of the test's display, with `arguments` after.
-    bool StartPlayer(const std::vector<std::string>& arguments)
+    bool StartPlayer(const std::vector<std::string>& arguments) { return StartPlayer(arguments, player); }
+    bool StartPlayer(const std::vector<std::string>& arguments, LiveChild& run)
     {
         std::vector<std::string> all = {"--data-dir", folder.Path() + "/game/Data", "--window"};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        return player.Start(kPlayer, all,
-                            {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "LP_NUM_THREADS=2",
-                             "LP_NATIVE_VECTOR_WIDTH=128"});
+        return run.Start(kPlayer, all,
+                         {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "LP_NUM_THREADS=2",
+                          "LP_NATIVE_VECTOR_WIDTH=128"});
     }
     // A tool run against the test's display.
     ChildProcessResult Tool(const char* tool, std::vector<std::string> arguments)
@@ -617,6 +618,7 @@ protected:
     TemporaryDirectory folder{"player-window"};
     VirtualDisplay display;
     LiveChild player;
+    LiveChild otherPlayer;
 };
 
 // The window shows the frames pixel for pixel: read back through the server once the run has written
@@ -683,22 +685,41 @@ TEST_F(PlayerWindow, ShowsTheFramesItWritesAndAClickPlaysTheLevelUnderIt)
                               "vantorel: the input script ended after ", "vantorel: shut down cleanly\n"}));
 }
 
-// The window manager's close request ends a run that has no end of its own, cleanly.
+// A run that has no end of its own ends cleanly when its window goes: asked to close by the window
+// manager's close request, or destroyed by another client (the window system takes it away; its
+// failed drawing requests must not end the process).
 TEST_F(PlayerWindow, ClosingTheWindowMidRunEndsTheRunCleanly)
 {
-    ASSERT_TRUE(StartPlayer({"--frames", "0"}));
-    const double deadline = Now() + kStepDeadlineSeconds;
-    size_t from = 0;
-    ASSERT_TRUE(player.WaitFor("vantorel: the first scene is active after", from, deadline)) << player.Text();
-    uint32_t window = 0;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ParseWindowLine(player.Text(), window, width, height)) << player.Text();
-    std::string error;
-    ASSERT_TRUE(RequestWindowClose(display.Number(), window, error)) << error;
-    const int status = player.WaitForExit(Now() + kStepDeadlineSeconds);
-    const std::string& out = player.Text();
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_TRUE(InOrder(out, {"vantorel: the window was closed after ", "vantorel: shut down cleanly\n"}));
+    for (const bool destroyed : {false, true})
+    {
+        SCOPED_TRACE(destroyed ? "destroyed" : "asked to close");
+        LiveChild& run = destroyed ? otherPlayer : player;
+        ASSERT_TRUE(StartPlayer({"--frames", "0"}, run));
+        const double deadline = Now() + kStepDeadlineSeconds;
+        size_t from = 0;
+        ASSERT_TRUE(run.WaitFor("vantorel: the first scene is active after", from, deadline)) << run.Text();
+        uint32_t window = 0;
+        int width = 0, height = 0;
+        ASSERT_TRUE(ParseWindowLine(run.Text(), window, width, height)) << run.Text();
+        if (destroyed)
+        {
+            char id[32];
+            std::snprintf(id, sizeof(id), "0x%x", window);
+            const ChildProcessResult close = Tool("xdotool", {"windowclose", id});
+            ASSERT_EQ(close.exitCode, 0) << close.err;
+        }
+        else
+        {
+            std::string error;
+            ASSERT_TRUE(RequestWindowClose(display.Number(), window, error)) << error;
+        }
+        const int status = run.WaitForExit(Now() + kStepDeadlineSeconds);
+        const std::string& out = run.Text();
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_TRUE(
+            InOrder(out, {"vantorel: the window was closed after ", "vantorel: shut down cleanly\n"}));
+        EXPECT_EQ(out.find("X Error"), std::string::npos) << out;
+    }
 }
 
 // SDL's dummy driver has no window system behind it: "--window" fails the start-up there, before the
