@@ -670,6 +670,9 @@ TEST_F(PlayerWindow, ShowsTheFramesItWritesAndAClickPlaysTheLevelUnderIt)
             differing += worst != 0 ? 1 : 0;
             maxDifference = std::max(maxDifference, worst);
         }
+    std::printf(
+        "PlayerWindow: window %s against menu.png: max difference %d over %d x %d (%zu pixels differ)\n", id,
+        maxDifference, shown.width, shown.height, differing);
     EXPECT_EQ(maxDifference, 0) << differing << " pixels differ";
 
     const long clickX = std::lround(centreX);
