@@ -283,6 +283,14 @@ std::string ParseAction(std::vector<std::string> words, bool (*knownAction)(cons
         out.name = words[1];
         return "";
     }
+    if (verb == "locate")
+    {
+        if (std::string wrong = need(2, "a scene path"); !wrong.empty())
+            return wrong;
+        out.kind = ScriptActionKind::kLocate;
+        out.name = words[1];
+        return "";
+    }
     if (verb == "submit")
     {
         if (std::string wrong = need(1, "nothing more"); !wrong.empty())
@@ -498,6 +506,13 @@ bool InputScriptRun::Start(const ScriptAction& action, std::int64_t frame, Scrip
             break;
         case ScriptActionKind::kSnapshot:
             if (const std::string wrong = host.Snapshot(action.name); !wrong.empty())
+            {
+                Fail(ScriptStatus::kScriptError, action, wrong);
+                return false;
+            }
+            break;
+        case ScriptActionKind::kLocate:
+            if (const std::string wrong = host.Locate(action.name); !wrong.empty())
             {
                 Fail(ScriptStatus::kScriptError, action, wrong);
                 return false;

@@ -16,6 +16,9 @@
 //   [@N] wait seconds S [within L] S seconds of the virtual clock pass
 //   [@N] wait state MACHINE ID [within L]   the machine ("menu", "level" or "move") is in state ID
 //   [@N] wait scene NAME [within L]         the active scene is NAME
+//   [@N] locate PATH               prints where the centre of the scene object at PATH lies on the
+//                                  screen (pixels, origin bottom left), for a program that aims
+//                                  the window system's pointer at it
 //   [@N] snapshot NAME             the next presented frame is also written as NAME.png in the
 //                                  folder of "--write-frames" (NAME: 1 to 64 letters, digits, '-'
 //                                  and '_')
@@ -85,6 +88,7 @@ enum class ScriptActionKind
     kKeyboard,
     kApp,
     kSnapshot,
+    kLocate,
 };
 
 // The longest snapshot name.
@@ -149,6 +153,13 @@ public:
     {
         (void)frame;
         return "\"" + action.text + "\" needs the player's devices";
+    }
+    // Prints where the object at the path lies on the screen; "" when it was found, else what is
+    // wrong.
+    virtual std::string Locate(const std::string& path)
+    {
+        (void)path;
+        return "\"locate\" needs the player's scene";
     }
     // Has the next presented frame written also as the snapshot `name`; "" when it will be, else
     // what is wrong.

@@ -20,8 +20,12 @@
 // and handles the window system's events after each frame; without a script its keys, pads and
 // pointer then feed the input kit (HostInputKitFeed.h), as pads and touches add to a script's
 // frames. "--input-events" prints the input system's devices and events after each frame
-// (Player/InputEventLines.h). "--virtual-clock" paces the frames on a virtual clock (nothing
-// waits for wall time; each frame's loads finish before the next); "--input-script" implies it unless
+// (Player/InputEventLines.h). "--window" (which implies "--sdl-screens") opens a window of the main
+// screen's size that shows every presented frame (Player/PlayerWindow.h); the main screen then keeps
+// the device's size at scale 1 instead of the display's, so the window's pixels are the screen's and
+// a click is a touch at the same pixel, and closing the window ends the run cleanly.
+// "--virtual-clock" paces the frames on a virtual clock (nothing waits for wall time; each frame's
+// loads finish before the next); "--input-script" implies it unless
 // "--real-clock" keeps the wall clock's pace. A "--" option the player does not know is bad usage
 // (with the option it is a slip of, Runtime/Utilities/UnknownOption.h); single-dash arguments go on
 // to the engine and the scripts. The run's last line gives the frames run, the game's time and the
@@ -66,12 +70,14 @@
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInputBackend.h"
 #include "Player/ConsoleInput.h"
 #include "Player/InputEventLines.h"
 #include "Player/InputScript.h"
 #include "Player/PlayerEntry.h"
+#include "Player/PlayerWindow.h"
 #include "Player/ScriptedDevices.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -126,7 +132,7 @@ const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--fram
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
                       "                [--input-script FILE] [--workers N] [--write-frames DIR]\n"
                       "                [--input-events] [--virtual-clock | --real-clock] [--frame-ring N]\n"
-                      "                [--verbose-graphics]\n"
+                      "                [--window] [--verbose-graphics]\n"
                       "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
@@ -155,6 +161,11 @@ const char kHelp[] =
     "                     subsystem; SDL_VIDEODRIVER chooses the driver) and follow them as they\n"
     "                     come and go; the window system's quit request ends the run; its keys,\n"
     "                     pads and pointer play the game through the input kit\n"
+    "  --window           open a window of the main screen's size (implies --sdl-screens) that\n"
+    "                     shows every presented frame, pixel for pixel as --write-frames writes it;\n"
+    "                     the main screen keeps the device's size, a mouse click is a touch at the\n"
+    "                     same pixel, and closing the window ends the run (exit 0); SDL's 'dummy'\n"
+    "                     video driver opens no window (a failed start-up)\n"
     "  --input-script FILE\n"
     "                     play the input script FILE (checked whole before the engine starts): its\n"
     "                     actions reach the game through the input kit, frames run on the virtual\n"
@@ -191,9 +202,9 @@ const char kHelp[] =
     "Exit status:\n"
     "  0   ran and shut down cleanly (also when stopped by SIGINT or SIGTERM)\n"
     "  1   start-up failed: a missing or unusable data folder or data file (a first scene that\n"
-    "      cannot be read names its cause), the engine could not\n"
-    "      start, the screens could not be taken from the window system, or the first scene\n"
-    "      waited for was not active in time (the reason is printed)\n"
+    "      cannot be read names its cause), the engine could not start, the screens could\n"
+    "      not be taken from the window system, the window could not open (--window), or\n"
+    "      the first scene waited for was not active in time (the reason is printed)\n"
     "  2   an input-script error (its line is named)\n"
     "  3   an input-script wait passed its frame limit (the scene and states reached are named)\n"
     "  4   the graphics context was lost and could not be made again\n"
@@ -218,6 +229,7 @@ const char kInputEventsOption[] = "--input-events";
 const char kVirtualClockOption[] = "--virtual-clock";
 const char kRealClockOption[] = "--real-clock";
 const char kVerboseGraphicsOption[] = "--verbose-graphics";
+const char kWindowOption[] = "--window";
 
 // What the player's own options ask for.
 struct PlayerOptions
@@ -230,6 +242,8 @@ struct PlayerOptions
     uint64_t firstSceneWaitFrames = kDefaultFirstSceneWaitFrames;
     bool consoleStdin = false;
     bool sdlScreens = false;
+    // "--window": a window shows the presented frames (the screens come from the window system).
+    bool window = false;
     // "--input-script": the checked actions; "--workers": 0 leaves the start-up's default.
     bool inputScript = false;
     std::vector<playerscript::ScriptAction> scriptActions;
@@ -415,9 +429,10 @@ bool ReadFirstSceneWait(const char* argument, PlayerOptions& options)
 // Every "--" option the player knows; those in kValueOptions take the next argument as their value,
 // those in kEqualsOptions also take it after "=".
 const char* const kPlayerOptionNames[] = {
-    "--data-dir",        kFramesOption,      kDumpSceneOption, kWaitForFirstSceneOption, kConsoleStdinOption,
-    kSDLScreensOption,   kInputScriptOption, kWorkersOption,   kWriteFramesOption,       kInputEventsOption,
-    kVirtualClockOption, kRealClockOption,   kFrameRingOption, kVerboseGraphicsOption,   "--help",
+    "--data-dir",        kFramesOption,          kDumpSceneOption,    kWaitForFirstSceneOption,
+    kConsoleStdinOption, kSDLScreensOption,      kInputScriptOption,  kWorkersOption,
+    kWriteFramesOption,  kInputEventsOption,     kVirtualClockOption, kRealClockOption,
+    kFrameRingOption,    kVerboseGraphicsOption, kWindowOption,       "--help",
     "--version",
 };
 const char* const kValueOptions[] = {"--data-dir",   kFramesOption,      kInputScriptOption,
@@ -482,6 +497,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             options.consoleStdin = true;
         if (std::strcmp(argv[i], kSDLScreensOption) == 0)
             options.sdlScreens = true;
+        if (std::strcmp(argv[i], kWindowOption) == 0)
+            options.window = options.sdlScreens = true;
         if (std::strcmp(argv[i], kInputEventsOption) == 0)
             options.inputEvents = true;
         if (std::strcmp(argv[i], kVirtualClockOption) == 0)
@@ -591,6 +608,9 @@ struct FrameState
     bool quit = false;
     // "--sdl-screens": the window system asked the player to quit.
     bool windowSystemQuit = false;
+    // "--window": the window, opened before the engine starts, and whether it was closed.
+    std::unique_ptr<PlayerWindow> window;
+    bool windowClosed = false;
     // "--console-stdin": started once the engine is up, before the first frame.
     PlayerConsoleInput* console = nullptr;
     // Made with the engine (it needs the managed runtime) and kept until the process ends.
@@ -701,6 +721,24 @@ public:
             g_TapTouch.down = false;
         }
         return true;
+    }
+    // "locate PATH": the object's centre in screen pixels (origin bottom left, as touch lines give
+    // places), where a program that drives the window system's pointer aims.
+    std::string Locate(const std::string& path) override
+    {
+        using RazezAraruz::EventSystems::ScenePath;
+        RazezAraruz::GameObject* target = ScenePath::Find(path);
+        if (target == nullptr)
+            return "the path names nothing in the scene now";
+        RazezAraruz::Vector2 centre{};
+        if (!ScenePath::ScreenCentre(target, centre))
+        {
+            PrintConsole("vantorel: '%s' has no place on the screen\n", path.c_str());
+            return "";
+        }
+        PrintConsole("vantorel: '%s' is centred at (%.2f, %.2f) on the screen\n", path.c_str(), centre.x,
+                     centre.y);
+        return "";
     }
     void EndTap() override
     {
@@ -920,6 +958,8 @@ void ReportEnd(const FrameState& state)
     }
     else if (state.quit)
         PrintConsole("vantorel: the game quit after %" PRIu64 " frames\n", state.frames);
+    else if (state.windowClosed)
+        PrintConsole("vantorel: the window was closed after %" PRIu64 " frames\n", state.frames);
     else if (state.windowSystemQuit)
         PrintConsole("vantorel: the window system asked to quit after %" PRIu64 " frames\n", state.frames);
     else if (state.firstSceneWaitExpired)
@@ -961,6 +1001,19 @@ public:
             });
     }
 
+    // "--window": the runtime has read the command line and boot.config, so the device is known.
+    // The main screen keeps the device's size at scale 1 (the window's pixels are the screen's) and
+    // the window is shown at that size before the views are made from the screen.
+    bool WillFinishLaunching(UIApplication& application) override
+    {
+        if (m_State.window != nullptr && !ShowWindow())
+        {
+            ErrorString("vantorel: the window could not be shown at the main screen's size");
+            EndRun(kExitStartUpFailed);
+        }
+        return DurezAppController::WillFinishLaunching(application);
+    }
+
     // Graphics are up: what the start-up made, and the console.
     void ShouldAttachRenderDelegate() override
     {
@@ -1000,6 +1053,9 @@ public:
         RecordFrameCounts(state);
         if (state.quit)
             return;
+        // The window shows this frame before any line about it is printed.
+        if (state.window != nullptr)
+            state.window->Update();
         if (state.options.inputEvents)
             playerinput::PrintInputSystemEvents();
         // A scripted run (and one on the virtual clock) is frame-exact: the loads a frame asks for
@@ -1026,6 +1082,11 @@ public:
         if (state.options.sdlScreens)
         {
             GetHostWindowSystem()->PumpEvents();
+            if (state.window != nullptr && state.window->CloseRequested() && !state.windowClosed)
+            {
+                state.windowClosed = true;
+                EndRun(kExitOK);
+            }
             // Without a script the window system's devices are the kit's source.
             if (state.script == nullptr)
                 HostFeedInputKitFromDevices();
@@ -1064,6 +1125,16 @@ public:
     }
 
 private:
+    bool ShowWindow()
+    {
+        const DeviceProfile& device = GetHostDeviceProfile();
+        UIScreen* main = UIScreen::MainScreen();
+        if (main == nullptr || !main->SetPixelSize(device.screenWidth, device.screenHeight, 1,
+                                                   main->GetMaximumFramesPerSecond()))
+            return false;
+        return m_State.window->Show(device.screenWidth, device.screenHeight);
+    }
+
     // "--virtual-clock": where the clock and the game's time got to, and the display link's rate.
     void ReportVirtualClock() const
     {
@@ -1143,6 +1214,12 @@ int main(int argc, char** argv)
     if (!playerOptions.writeFrames.empty())
         frames.SetPngPath(core::string((playerOptions.writeFrames + "/frame-%llu.png").c_str()));
     g_SnapshotFolder = playerOptions.writeFrames;
+    // "--window": every frame the sink takes is kept for the window (the sink's ring holds it).
+    if (playerOptions.window)
+    {
+        state.window = std::make_unique<PlayerWindow>();
+        state.window->ListenTo(&frames);
+    }
     if (frames.WantsFrames())
     {
         SetGLESFrameSink(&frames);
@@ -1164,6 +1241,13 @@ int main(int argc, char** argv)
         if (windowSystem == nullptr || !windowSystem->Start())
         {
             ErrorString("vantorel: the screens could not be taken from the window system");
+            UIScreen::DestroyMainScreen();
+            return kExitStartUpFailed;
+        }
+        if (state.window != nullptr && !state.window->Open("Vantorel"))
+        {
+            state.window->Close();
+            windowSystem->Stop();
             UIScreen::DestroyMainScreen();
             return kExitStartUpFailed;
         }
@@ -1203,6 +1287,8 @@ int main(int argc, char** argv)
     state.console = nullptr;
     if (playerOptions.inputScript || playerOptions.sdlScreens)
         inputkit::GetKit().Uninstall();
+    if (state.window != nullptr)
+        state.window->Close();
     if (windowSystem != nullptr)
     {
         windowSystem->SetQuitHandler(nullptr);

@@ -27,6 +27,9 @@ PACKAGES=(
     glslang-tools
     # the screens of a window system's displays (the video subsystem; its dummy driver in tests)
     libsdl2-dev
+    # the player's window under a virtual X server (ctest PlayerWindow, label xvfb): the server, its
+    # window dump (xwd) and the pointer driver
+    xvfb x11-apps xdotool
     # the class library's cryptography (AES, PBKDF2, SHA-1, MD5) of the save formats
     libmbedtls-dev
     # start-up to first frame of the player, timed by hand (vantorel -batchmode --frames 1)

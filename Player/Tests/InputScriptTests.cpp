@@ -97,6 +97,8 @@ TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
         {"snapshot /tmp/x\n", "line 1: the snapshot name \"/tmp/x\""},
         {"snapshot n\xc3\xa4me\n", "line 1: the snapshot name"},
         {kLongSnapshot, "line 1: the snapshot name"},
+        {"locate\n", "line 1: \"locate\" takes a scene path"},
+        {"locate Canvas/Play now\n", "line 1: \"locate\" takes a scene path"},
     };
     for (const auto& c : kCases)
     {
@@ -136,9 +138,17 @@ public:
         snapshots.push_back(name);
         return snapshotRefusal;
     }
+    std::string Locate(const std::string& path) override
+    {
+        located.push_back(path);
+        locatedFrames.push_back(static_cast<std::int64_t>(frames.size()));
+        return path == "Nowhere" ? "the path names nothing in the scene now" : "";
+    }
 
     std::vector<std::string> snapshots;
     std::string snapshotRefusal;
+    std::vector<std::string> located;
+    std::vector<std::int64_t> locatedFrames;
     std::map<playerscript::ScriptMachine, std::int32_t> states;
     std::string scene = "Start";
     std::vector<std::string> taps;
@@ -279,6 +289,41 @@ TEST(InputScriptTest, ASnapshotAsksTheHostInItsFrame)
     EXPECT_EQ(refused.Message(), "line 1 (snapshot level): \"snapshot\" needs frames written");
     for (const inputkit::FrameInput& input : noFrames.frames)
         EXPECT_TRUE(input.buttonsDown.empty()) << "nothing after the failed line runs";
+}
+
+// A locate line asks the host in its frame, touches nothing, and the next line runs in the frame
+// after it; a path that names nothing then is a script error, and a host without a scene refuses it.
+TEST(InputScriptTest, ALocateLineAsksTheHostInItsFrameAndTouchesNothing)
+{
+    InputScriptRun run(Parse("wait frames 2\nlocate Canvas/Menu/Play\nlocate Canvas/Other\n"));
+    RecordingHost host;
+    RunAll(run, host);
+    EXPECT_EQ(run.Status(), ScriptStatus::kFinished);
+    EXPECT_EQ(host.located, (std::vector<std::string>{"Canvas/Menu/Play", "Canvas/Other"}));
+    EXPECT_EQ(host.locatedFrames, (std::vector<std::int64_t>{3, 4})) << "in its frame, as a snapshot line";
+    EXPECT_TRUE(host.taps.empty());
+    for (const inputkit::FrameInput& input : host.frames)
+        EXPECT_FALSE(input.pointerPressed || !input.buttonsDown.empty()) << "nothing is touched or pressed";
+
+    InputScriptRun missing(Parse("locate Nowhere\npress Confirm\n"));
+    RecordingHost after;
+    RunAll(missing, after);
+    EXPECT_EQ(missing.Status(), ScriptStatus::kScriptError);
+    EXPECT_EQ(missing.Message(), "line 1 (locate Nowhere): the path names nothing in the scene now");
+
+    class NoScene : public RecordingHost
+    {
+    public:
+        std::string Locate(const std::string& path) override
+        {
+            return playerscript::ScriptHost::Locate(path);
+        }
+    };
+    InputScriptRun refused(Parse("locate Canvas/Play\n"));
+    NoScene noScene;
+    RunAll(refused, noScene);
+    EXPECT_EQ(refused.Status(), ScriptStatus::kScriptError);
+    EXPECT_EQ(refused.Message(), "line 1 (locate Canvas/Play): \"locate\" needs the player's scene");
 }
 
 TEST(InputScriptTest, ATapWhosePathNamesNothingWhenItComesIsAScriptError)

@@ -218,11 +218,12 @@ EAGLContext* EAGLContext::CurrentContext()
 #define EAGL_LEAK_CHECKED 1
 #endif
 #if defined(EAGL_LEAK_CHECKED)
-// The GL driver and its dispatch keep allocations for the life of the process; the leak check
-// ignores what they hold (and only what they hold).
+// The GL driver and its dispatch keep allocations for the life of the process, and so does the
+// D-Bus library that SDL's X11 video driver opens (its global memory goes only with dbus_shutdown,
+// which SDL never calls); the leak check ignores what they hold (and only what they hold).
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libEGL_mesa.so\nleak:libgallium\nleak:swrast_dri.so\nleak:libGLdispatch.so\n"
-           "leak:libEGL.so\nleak:libGLESv2.so\nleak:libLLVM\nleak:libglapi.so\n";
+           "leak:libEGL.so\nleak:libGLESv2.so\nleak:libLLVM\nleak:libglapi.so\nleak:libdbus-1.so\n";
 }
 #endif

@@ -22,11 +22,16 @@ constexpr SDL_FingerID kNoFinger = -1;
 constexpr size_t kMaxKeyName = 64;
 
 UIView* g_TouchView = nullptr;
+// The table's host before Start (an input script's route, say): it goes on answering for the views
+// of its own touches, which the table would otherwise drop once SDL's input starts.
+TouchTableHost g_PreviousHost;
 
 bool ViewSize(const void* view, float& width, float& height)
 {
-    if (view == nullptr || view != g_TouchView)
+    if (view == nullptr)
         return false;
+    if (view != g_TouchView)
+        return g_PreviousHost.viewSize != nullptr && g_PreviousHost.viewSize(view, width, height);
     const CGRect bounds = g_TouchView->GetBounds();
     width = static_cast<float>(bounds.size.width);
     height = static_cast<float>(bounds.size.height);
@@ -79,7 +84,8 @@ bool SDLInput::Start(UIView* view)
     g_TouchView = view;
     for (SDL_FingerID& finger : m_Fingers)
         finger = kNoFinger;
-    TouchTableHost host;
+    g_PreviousHost = GetTouchTable().GetHost();
+    TouchTableHost host = g_PreviousHost;
     host.viewSize = ViewSize;
     host.mainView = view;
     GetTouchTable().SetHost(host);
@@ -93,7 +99,8 @@ void SDLInput::Stop()
     if (m_TextInput)
         SDL_StopTextInput();
     m_TextInput = false;
-    GetTouchTable().SetHost(TouchTableHost());
+    GetTouchTable().SetHost(g_PreviousHost);
+    g_PreviousHost = TouchTableHost();
     g_TouchView = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     m_Started = false;

@@ -37,7 +37,9 @@ class SDLInput
 {
 public:
     // Starts SDL's video and event subsystems (the video driver SDL_VIDEODRIVER names) and makes
-    // the table answer the view's size. False, logged, when SDL cannot start.
+    // the table answer the view's size; the table's host before it still answers for its own views
+    // (a script's touches go on beside SDL's), and Stop gives the table back to it. False, logged,
+    // when SDL cannot start.
     bool Start(UIView* view);
     void Stop();
     bool IsStarted() const { return m_Started; }

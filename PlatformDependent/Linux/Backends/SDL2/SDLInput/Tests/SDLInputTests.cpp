@@ -133,6 +133,63 @@ TEST_F(SDLInputTest, FingersAndTheMouseReachTheTouchTable)
     EXPECT_EQ(pointer.phase, static_cast<int32_t>(TouchPhase::kStationary)) << "the held mouse is not cancelled";
 }
 
+// The view an input script's touches lie in, answered by the table's host before SDL's input.
+const char kScriptView = 0;
+
+bool ScriptViewSize(const void* view, float& width, float& height)
+{
+    if (view != &kScriptView)
+        return false;
+    width = 750.0f;
+    height = 1334.0f;
+    return true;
+}
+
+bool ScriptScreenSize(float& width, float& height)
+{
+    width = 750.0f;
+    height = 1334.0f;
+    return true;
+}
+
+// The table's host before SDL's input started (an input script's route) goes on answering for its
+// own view, so its touches are kept beside SDL's; Stop gives the table back to it.
+TEST_F(SDLInputTest, TheTablesEarlierHostKeepsTheTouchesOfItsView)
+{
+    sdl.Stop();
+    TouchTableHost earlier;
+    earlier.viewSize = &ScriptViewSize;
+    earlier.mainView = &kScriptView;
+    earlier.screenSize = &ScriptScreenSize;
+    TouchTable& table = GetTouchTable();
+    table.SetHost(earlier);
+    float expectedX = 0, expectedY = 0;
+    table.ViewPointToScreen(expectedX, expectedY, 125.0f, 150.0f, &kScriptView);
+    ASSERT_FLOAT_EQ(expectedX, 125.0f);
+    ASSERT_FLOAT_EQ(expectedY, 1334.0f - 150.0f);
+    ASSERT_TRUE(sdl.Start(&view));
+    PlatformTouch scripted;
+    scripted.identity = &scripted;
+    scripted.view = &kScriptView;
+    scripted.locationX = 125.0f;
+    scripted.locationY = 150.0f;
+    const void* all[] = {scripted.identity};
+    table.HandOverTouches(&scripted, 1, all, 1);
+    Push(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
+    EXPECT_EQ(sdl.Pump(), 1u);
+    table.UpdateTouchPhases();
+    ASSERT_EQ(table.GetTouchCount(), 2u) << "the script's touch and SDL's finger";
+    TouchRecord record{};
+    ASSERT_TRUE(table.GetTouch(0, record));
+    EXPECT_FLOAT_EQ(record.positionX, expectedX) << "placed by the earlier host's view";
+    EXPECT_FLOAT_EQ(record.positionY, expectedY);
+
+    sdl.Stop();
+    EXPECT_EQ(table.GetHost().viewSize, &ScriptViewSize);
+    EXPECT_EQ(table.GetHost().mainView, &kScriptView);
+    ASSERT_TRUE(sdl.Start(&view));
+}
+
 TEST_F(SDLInputTest, KeysReachTheInputManagerByName)
 {
     Push(Key(SDL_KEYDOWN, SDLK_a));
