@@ -230,12 +230,15 @@ void SetAnimationScriptClassFlags(MonoScriptCache* cache)
 {
     if (cache == nullptr || cache->m_Class == nullptr)
         return;
-    const AnimationScriptingClasses& classes = GetAnimationScriptingClasses();
-    cache->m_IsStateMachineBehaviour = classes.stateMachineBehaviour != nullptr &&
-                                       ScriptingClassHasParent(cache->m_Class, classes.stateMachineBehaviour);
-    cache->m_SharedBetweenAnimators =
-        classes.sharedBetweenAnimatorsAttribute != nullptr &&
-        ScriptingClassHasAttribute(cache->m_Class, classes.sharedBetweenAnimatorsAttribute);
+    // Every script's cache is built through here, also in programs that load no animation module: the
+    // two classes are looked up silently rather than through the module's class table, whose building
+    // would log each class such a program lacks.
+    const ScriptingClassPtr behaviour =
+        FindManagedClassSilent("RazezAraruz.AnimationModule.dll", "RazezAraruz", "StateMachineBehaviour");
+    const ScriptingClassPtr shared = FindManagedClassSilent("RazezAraruz.AnimationModule.dll", "RazezAraruz",
+                                                            "SharedBetweenAnimatorsAttribute");
+    cache->m_IsStateMachineBehaviour = behaviour != nullptr && ScriptingClassHasParent(cache->m_Class, behaviour);
+    cache->m_SharedBetweenAnimators = shared != nullptr && ScriptingClassHasAttribute(cache->m_Class, shared);
 }
 
 void InstallAnimatorModulePart()
