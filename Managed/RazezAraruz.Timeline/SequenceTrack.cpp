@@ -814,6 +814,11 @@ void SequenceTrack::OnAfterDeserialize()
             while (list->GetCount() > kMaxStoredEntries)
                 list->RemoveAt(list->GetCount() - 1);
         }
+    // A stored clip comes back without its parent track: it is this one.
+    if (m_Clips != nullptr)
+        for (std::int32_t i = 0; i < m_Clips->GetCount(); ++i)
+            if (SequenceClip* clip = m_Clips->Data()[i])
+                clip->m_ParentTrack = this;
     DropClipsCache();
     Invalidate();
     if (m_Version < kCurrentVersion)
@@ -829,8 +834,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceMarker, kTimelineNamespace, "Sequ
                 kTimelineFileName)
 {
     using RazezAraruz::Timeline::SequenceMarker;
-    SCRIPTING_FIELD(m_Key, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Time, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Key, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Time, scripting::kFieldPrivate));
     SCRIPTING_METHOD(ItemHash);
 }
 
@@ -856,20 +861,24 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceTrack, kTimelineNamespace, "Seque
     using RazezAraruz::Timeline::SequenceTrackVirtuals;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     builder.Constructor<&SequenceTrack::Construct>();
-    SCRIPTING_FIELD(m_Locked, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Muted, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PlayableTypeName, scripting::kFieldPrivate);
-    scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
-        builder.Field<&SequenceTrack::m_TrackAnimation>("m_TrackAnimation", scripting::kFieldPrivate),
-        "m_animClip");
-    SCRIPTING_FIELD(m_Parent, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Children, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Locked, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Muted, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_PlayableTypeName, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
+            builder.Field<&SequenceTrack::m_TrackAnimation>("m_TrackAnimation", scripting::kFieldPrivate),
+            "m_animClip"));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Parent, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Children, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_ItemsHash, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_ClipsCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_ClipsSorted, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_ChildTrackCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Clips, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Clips, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate));
     scripting::StaticField<&RazezAraruz::Timeline::SequenceTrackStatics::s_EmptyTracks>(builder,
                                                                                         "s_EmptyTracks");
     scripting::StaticField<&RazezAraruz::Timeline::SequenceTrackStatics::s_BindingKindCache>(
