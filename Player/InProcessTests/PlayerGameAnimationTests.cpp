@@ -4,7 +4,8 @@
 // the level select's first entry. The menu's director plays its intro from the scene's load: the
 // title comes in from 200 px above with its canvas group's alpha from 0 to 1 in 1.2 s (linear
 // keys), so at 0.6 s it is half way on both. The held entry's animator, driven by the button's
-// Animation transition, scales it to the pressed 0.95; no button is below 1 before the touch.
+// Animation transition, scales it to the pressed 0.95; no button is below 1 before the touch. The
+// options panel, shown once the menu has settled, replays its animator's pop.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Screens/MenuPanel.h"
 #include "Modules/Director/PlayableDirector.h"
 #include "Player/InProcessTests/InProcessPlayerRun.h"
 #include "Player/InProcessTests/InProcessSceneObjects.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/CanvasGroup.h"
@@ -44,10 +47,18 @@ struct IntroSample
     float alpha = 0.0f;
 };
 
+// The options panel is shown, hidden at load, this many frames after the title first appears (the
+// menu's screens are settled by then) and hidden again after kOptionsFrames frames.
+constexpr uint64_t kOptionsShownAt = 90;
+constexpr uint64_t kOptionsFrames = 24;
+
 struct GameProbe
 {
     uint64_t frame = 0;
+    uint64_t titleSeen = 0; // the frame the title first appeared in
     std::vector<IntroSample> intro;
+    // The options panel's horizontal scale in each frame it is shown, from the frame of the show.
+    std::vector<float> optionsScale;
     // The smallest horizontal scale among the buttons' animators, by presented frame.
     std::vector<std::pair<uint64_t, float>> smallestButton;
 };
@@ -70,6 +81,40 @@ float SmallestButtonScale()
     return smallest;
 }
 
+// The options screen's panel behaviour on the object "Options", or null.
+Game::MenuPanel* OptionsPanel()
+{
+    GameObject* options = FindGameObjectNamed("Options");
+    if (options == nullptr)
+        return nullptr;
+    for (const ComponentPair& pair : options->GetComponentList())
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(pair.component);
+        ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+        if (instance != nullptr &&
+            std::strcmp(scripting::ClassGetName(scripting::ObjectGetClass(instance)), "OptionsScreen") == 0)
+            return static_cast<Game::MenuPanel*>(instance);
+    }
+    return nullptr;
+}
+
+void ProbeOptions(GameProbe& probe)
+{
+    if (probe.titleSeen == 0 || probe.frame < probe.titleSeen + kOptionsShownAt ||
+        probe.frame > probe.titleSeen + kOptionsShownAt + kOptionsFrames)
+        return;
+    Game::MenuPanel* panel = OptionsPanel();
+    auto* transform = FindComponentOfNamed<Transform>("Options");
+    if (panel == nullptr || transform == nullptr)
+        return;
+    if (probe.frame == probe.titleSeen + kOptionsShownAt)
+        panel->Show(true, false);
+    else if (probe.frame == probe.titleSeen + kOptionsShownAt + kOptionsFrames)
+        panel->Hide(true, false);
+    else
+        probe.optionsScale.push_back(transform->GetLocalScale().x);
+}
+
 void ProbeGameFrames(const FrameSink&, void* user)
 {
     GameProbe& probe = *static_cast<GameProbe*>(user);
@@ -77,6 +122,9 @@ void ProbeGameFrames(const FrameSink&, void* user)
     auto* director = FindComponentOfNamed<PlayableDirector>("Intro");
     auto* title = FindComponentOfNamed<UI::RectTransform>("Title");
     auto* group = FindComponentOfNamed<UI::CanvasGroup>("Title");
+    if (title != nullptr && probe.titleSeen == 0)
+        probe.titleSeen = probe.frame;
+    ProbeOptions(probe);
     if (director != nullptr && title != nullptr && group != nullptr)
         probe.intro.push_back(
             {director->GetTime(), RectTransformGetAnchoredPosition(*title).y, group->GetAlpha()});
@@ -92,14 +140,14 @@ constexpr char kScript[] = "wait scene Level within 600\n"
                            "tap Interface/Hud/Menu/MenuButton\n"
                            "wait scene Menu within 600\n"
                            "wait state menu 0 within 600\n"
-                           "wait frames 30\n"
+                           "wait frames 100\n"
                            "touch began 0 375 787\n"
                            "wait frames 20\n"
                            "touch ended 0 375 787\n"
                            "wait frames 2\n";
 constexpr int kHoldFrames = 20;
 
-TEST(PlayerGameAnimation, TheIntroBringsTheTitleInAndAHeldEntryTakesThePressedScale)
+TEST(PlayerGameAnimation, TheIntroTheHeldEntryAndTheShownOptionsPanelAnimate)
 {
     setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
     TemporaryDirectory folder("player-game-animation");
@@ -150,5 +198,12 @@ TEST(PlayerGameAnimation, TheIntroBringsTheTitleInAndAHeldEntryTakesThePressedSc
     for (size_t i = touched; i < probe.smallestButton.size(); ++i)
         held = std::min(held, probe.smallestButton[i].second);
     EXPECT_NEAR(held, 0.95f, 1e-3f);
+
+    // The options panel, shown after being hidden, pops in again: from below its size, over it, to it
+    // (0.85, 1.04 at 0.18 s, 1 from 0.25 s), though its animator's pop had ended while it was hidden.
+    ASSERT_EQ(probe.optionsScale.size(), size_t(kOptionsFrames - 1)) << run.out;
+    EXPECT_LT(probe.optionsScale.front(), 0.95f);
+    EXPECT_GT(*std::max_element(probe.optionsScale.begin(), probe.optionsScale.end()), 1.02f);
+    EXPECT_NEAR(probe.optionsScale.back(), 1.0f, 1e-4f);
 }
 } // namespace
