@@ -867,7 +867,7 @@ engine_area(ManagedDirectorSamples
 # internal calls).
 engine_area(ManagedTimeline
     DIRS Managed/RazezAraruz.Timeline
-    DEPS ManagedCoreModule ManagedAnimationModule ManagedAudioModule
+    DEPS ManagedCoreModule ManagedAnimationModule ManagedAudioModule ManagedDirectorModule
     LIBS ScriptingRuntime
     TEST_DEPS Audio AnimationPlayables EngineTestSupport)
 

@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Managed/RazezAraruz.Timeline/ScriptSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
@@ -46,8 +47,27 @@ std::span<T> ElementsOf(scripting::Array* array)
 
 using BindingKindCache = scripting::Dictionary<scripting::SystemType*, BindingKindAttribute*>;
 
-SequenceTrack::GenericBindingLookup g_GenericBindingLookup = nullptr;
-SequenceTrack::DirectorLookup g_DirectorLookup = nullptr;
+// The lookups a track starts with: the director's own scene bindings, and the owner's director
+// component. A host may install others (the tests do).
+RazezAraruz::Object* DirectorGenericBinding(scripting::Object* director, RazezAraruz::Object* key)
+{
+    auto* typed = static_cast<Playables::PlayableDirector*>(
+        scripting::ObjectIsInstance(director, Playables::PlayableDirector::ManagedClass()));
+    return typed != nullptr && RazezAraruz::Object::op_Implicit(typed) ? typed->GetGenericBinding(key)
+                                                                       : nullptr;
+}
+
+scripting::Object* OwnersDirector(GameObject* owner)
+{
+    if (!RazezAraruz::Object::op_Implicit(owner))
+        return nullptr;
+    Component* director =
+        owner->GetComponent(scripting::ClassGetSystemType(Playables::PlayableDirector::ManagedClass()));
+    return RazezAraruz::Object::op_Implicit(director) ? director : nullptr;
+}
+
+SequenceTrack::GenericBindingLookup g_GenericBindingLookup = &DirectorGenericBinding;
+SequenceTrack::DirectorLookup g_DirectorLookup = &OwnersDirector;
 
 std::string NameOfClass(scripting::ClassRecord* klass)
 {

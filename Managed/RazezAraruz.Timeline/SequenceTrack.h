@@ -15,8 +15,9 @@
 // before or after kMaxHierarchyDepth levels and logs one error; such a track belongs to no asset.
 //
 // Kinds override the slots of SequenceTrackVirtuals in their class blocks. The director's generic
-// binding of a track (and an owner's director) is read through SetGenericBindingLookup and
-// SetDirectorLookup, which the director fills when it starts.
+// binding of a track (and an owner's director) is read through the lookups SetGenericBindingLookup
+// and SetDirectorLookup set; they start as the director's own (the owner's director component, its
+// scene bindings).
 //
 // Threads: main thread only, except adding and removing clip-playable handlers (a compare-and-swap
 // retry loop over the handler list).
@@ -98,11 +99,12 @@ struct SequenceTrack : Playables::PlayableAsset
     scripting::List<SequenceClip*>* m_Clips;
     std::int32_t m_Version;
 
-    // The director's generic binding for a key (null when it has none). Filled by the director.
+    // The director's generic binding for a key (null when it has none): the director's own scene
+    // bindings unless another lookup is set.
     using GenericBindingLookup = RazezAraruz::Object* (*)(scripting::Object* director,
                                                           RazezAraruz::Object* key);
     static void SetGenericBindingLookup(GenericBindingLookup lookup);
-    // The owner's director (null without one). Filled by the director.
+    // The owner's director (null without one): its director component unless another lookup is set.
     using DirectorLookup = scripting::Object* (*)(GameObject* owner);
     static void SetDirectorLookup(DirectorLookup lookup);
     static scripting::Object* DirectorOf(GameObject* owner);

@@ -5,7 +5,8 @@
 // title comes in from 200 px above with its canvas group's alpha from 0 to 1 in 1.2 s (linear
 // keys), so at 0.6 s it is half way on both. The held entry's animator, driven by the button's
 // Animation transition, scales it to the pressed 0.95; no button is below 1 before the touch. The
-// options panel, shown once the menu has settled, replays its animator's pop.
+// director's activation track hides the entry row until 0.8 s. The options panel, shown once the
+// menu has settled, replays its animator's pop.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ struct IntroSample
     double time = -1.0;
     float y = 0.0f;
     float alpha = 0.0f;
+    int rowActive = -1; // the entry row's own active flag (-1: not found)
 };
 
 // The options panel is shown, hidden at load, this many frames after the title first appears (the
@@ -125,9 +127,10 @@ void ProbeGameFrames(const FrameSink&, void* user)
     if (title != nullptr && probe.titleSeen == 0)
         probe.titleSeen = probe.frame;
     ProbeOptions(probe);
+    GameObject* row = FindGameObjectNamed("Entries");
     if (director != nullptr && title != nullptr && group != nullptr)
-        probe.intro.push_back(
-            {director->GetTime(), RectTransformGetAnchoredPosition(*title).y, group->GetAlpha()});
+        probe.intro.push_back({director->GetTime(), RectTransformGetAnchoredPosition(*title).y,
+                               group->GetAlpha(), row != nullptr ? int(row->IsSelfActive()) : -1});
     const float smallest = SmallestButtonScale();
     if (smallest < 1e8f)
         probe.smallestButton.emplace_back(probe.frame, smallest);
@@ -183,6 +186,9 @@ TEST(PlayerGameAnimation, TheIntroTheHeldEntryAndTheShownOptionsPanelAnimate)
             EXPECT_LE(probe.intro[i].y, probe.intro[i - 1].y) << "at " << probe.intro[i].time << " s";
             EXPECT_GE(probe.intro[i].alpha, probe.intro[i - 1].alpha) << "at " << probe.intro[i].time << " s";
         }
+    // The activation track: the entry row is hidden until 0.8 s and shown from then on.
+    for (const IntroSample& sample : probe.intro)
+        EXPECT_EQ(sample.rowActive, sample.time >= 0.8 - 1e-9 ? 1 : 0) << "at " << sample.time << " s";
     const IntroSample& last = probe.intro.back();
     ASSERT_GE(last.time, kIntroSeconds - 1e-9) << "the wrap holds the end";
     EXPECT_NEAR(last.y, kTitleRestY, 0.5f);
