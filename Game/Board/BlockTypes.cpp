@@ -138,9 +138,16 @@ void HoleBlock::OnLeaveBody(Ball* ball)
     ball->AddStep(ShadowStep::New(ball, true));
 }
 
+void HoleBlock::ResetStateBody()
+{
+    BoardBlock::ResetStateBody();
+    Rebind(m_Animator);
+}
+
 void HoleBlock::PlayParticles()
 {
     PlayIfPresent(m_Particles);
+    Trigger(m_Animator, kSinkTrigger);
 }
 
 void AbyssBlock::OnEnterBody(Ball* ball)
@@ -368,9 +375,16 @@ void LauncherBlock::OnEnterBody(Ball* ball)
         ball->AddStep(EnterMove::New(this, ball));
         ball->set_Jumps(ball->get_Steps());
         ball->set_Steps(0);
+        Trigger(m_Animator, kLaunchTrigger);
         return;
     }
     BoardBlock::OnEnterBody(ball);
+}
+
+void LauncherBlock::ResetStateBody()
+{
+    BoardBlock::ResetStateBody();
+    Rebind(m_Animator);
 }
 
 void StickyBlock::OnEnterBody(Ball* ball)
@@ -860,11 +874,13 @@ SCRIPTING_CLASS(Game::GoalBlock, Game::kGameNamespace, "GoalBlock", Game::kGameI
 SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Particles);
+    GAME_SERIALIZED_FIELD(m_Animator);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
     SCRIPTING_METHOD(PlayParticles);
 }
 
@@ -947,7 +963,9 @@ SCRIPTING_CLASS(Game::CornerBlock, Game::kGameNamespace, "CornerBlock", Game::kG
 
 SCRIPTING_CLASS(Game::LauncherBlock, Game::kGameNamespace, "LauncherBlock", Game::kGameImageName)
 {
+    GAME_SERIALIZED_FIELD(m_Animator);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
 }
 
 SCRIPTING_CLASS(Game::StickyBlock, Game::kGameNamespace, "StickyBlock", Game::kGameImageName)

@@ -106,12 +106,15 @@ struct HoleBlock : BoardBlock
     SCRIPTING_OBJECT(HoleBlock, BoardBlock)
 
     RazezAraruz::ParticleSystem* m_Particles;
+    RazezAraruz::Animator* m_Animator;
 
     bool IsSafeGroundBody() { return false; }
     bool IsHoleBody() { return true; }
     bool CanEnterBody(BoardBlock*, std::int32_t) { return true; }
     void OnEnterBody(Ball* ball);
     void OnLeaveBody(Ball* ball);
+    void ResetStateBody();
+    // The fall's particles and the sink trigger on the animator, each when present.
     void PlayParticles();
 };
 
@@ -247,7 +250,11 @@ struct LauncherBlock : BoardBlock
 {
     SCRIPTING_OBJECT(LauncherBlock, BoardBlock)
 
+    RazezAraruz::Animator* m_Animator;
+
+    // A launch sets the launch trigger on the animator when present.
     void OnEnterBody(Ball* ball);
+    void ResetStateBody();
 };
 
 // Stops a rolling ball with a wobble; it is left only by jumping.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
@@ -92,6 +93,7 @@ void MenuPanel::ChangeVisibility(bool show, bool immediate, bool notify)
     CanvasGroup* group = Group();
     if (group == nullptr)
         return;
+    const bool wasVisible = group->get_alpha() > 0.0f;
     EnsureEvents();
     group->set_blocksRaycasts(show);
     group->set_interactable(show);
@@ -99,12 +101,22 @@ void MenuPanel::ChangeVisibility(bool show, bool immediate, bool notify)
         OnShow();
     else
         OnHide();
+    if (show && !wasVisible)
+        ReplayShowAnimation();
     m_TargetAlpha = show ? 1.0f : 0.0f;
     if (m_FadeEnabled && !immediate)
         return;
     SetAlpha(m_TargetAlpha);
     if (notify)
         (show ? m_Shown : m_Hidden)->Raise(this);
+}
+
+// A panel that was hidden plays its animator's default state (its entrance) from the start.
+void MenuPanel::ReplayShowAnimation()
+{
+    auto* animator = GetComponent<RazezAraruz::Animator>();
+    if (Object::op_Implicit(animator) && animator->get_isInitialized())
+        animator->Rebind();
 }
 
 void MenuPanel::SetVisible(bool visible, bool immediate)

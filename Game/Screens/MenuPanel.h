@@ -142,6 +142,7 @@ protected:
 
 private:
     void ChangeVisibility(bool show, bool immediate, bool notify);
+    void ReplayShowAnimation();
 };
 
 struct MenuScreen : MenuPanel

@@ -343,6 +343,26 @@ SCRIPTING_VALUE_TYPE(AnimationScriptPlayable, "RazezAraruz.Experimental.Animatio
     SCRIPTING_METHOD(Equals);
 }
 
+SCRIPTING_VALUE_TYPE(RazezAraruz::Experimental::Animations::AnimationStream,
+                     "RazezAraruz.Experimental.Animations", "AnimationStream",
+                     RazezAraruz::kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(m_AnimatorBindingsVersion, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(constant, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(input, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(output, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(workspace, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(inputStreamAccessor, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(animationHandleBinder, scripting::kFieldPrivate);
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Experimental::Animations::AnimationHumanStream,
+                     "RazezAraruz.Experimental.Animations", "AnimationHumanStream",
+                     RazezAraruz::kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(stream, scripting::kFieldPrivate);
+}
+
 SCRIPTING_CLASS(AnimationPlayableBinding, "RazezAraruz.Animations", "AnimationPlayableBinding",
                 RazezAraruz::kAnimationModuleFileName)
 {

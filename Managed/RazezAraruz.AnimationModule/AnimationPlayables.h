@@ -134,9 +134,29 @@ struct AnimationScriptPlayable : RazezAraruz::Playables::TypedPlayable<Animation
     // The kind's null value, made once.
     static AnimationScriptPlayable get_NullValue();
 };
+
+// The stream an animation job reads and writes, and its humanoid view: handles only, which the
+// engine's class table resolves (no job calls take them yet).
+struct AnimationStream
+{
+    std::uint32_t m_AnimatorBindingsVersion;
+    void* constant;
+    void* input;
+    void* output;
+    void* workspace;
+    void* inputStreamAccessor;
+    void* animationHandleBinder;
+};
+
+struct AnimationHumanStream
+{
+    void* stream;
+};
 } // namespace RazezAraruz::Experimental::Animations
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Experimental::Animations::AnimationScriptPlayable)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Experimental::Animations::AnimationStream)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Experimental::Animations::AnimationHumanStream)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationPlayableOutput)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationClipPlayable)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationMixerPlayable)

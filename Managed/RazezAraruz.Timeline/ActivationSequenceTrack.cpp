@@ -1,5 +1,6 @@
 #include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
 #include "ScriptingRuntime/AttributeArguments.h"
@@ -134,7 +135,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationSequenceTrack, kTimelineNamespa
     builder.Attribute<ClipKindAttribute>(ActivationClipAsset::ManagedClass());
     builder.Attribute<BindingKindAttribute>(RazezAraruz::GameObject::ManagedClass());
     builder.Constructor<&ActivationSequenceTrack::Construct>();
-    SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_Mixer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, IsCompilable, IsCompilableBody, "IsCompilable");
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, CreateTrackMixer, CreateTrackMixerBody, "CreateTrackMixer");

@@ -380,14 +380,21 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationClipAsset, kTimelineNamespace, "
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
     builder.Constructor<&AnimationClipAsset::Construct>();
-    SCRIPTING_FIELD(m_Clip, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RotationEuler, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_UseTrackMatchFields, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_MatchTargetFields, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RemoveStartOffset, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Rotation, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Clip, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_RotationEuler, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_UseTrackMatchFields, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_MatchTargetFields, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_RemoveStartOffset, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Rotation, scripting::kFieldPrivate));
     SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
                           "get_clipFeatures");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
@@ -425,19 +432,32 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationSequenceTrack, kTimelineNamespac
     builder.Attribute<BindingKindAttribute>(RazezAraruz::Animator::ManagedClass());
     builder.Attribute<ChildTracksAttribute>(AnimationSequenceTrack::ManagedClass(), 1);
     builder.Constructor<&AnimationSequenceTrack::Construct>();
-    SCRIPTING_FIELD(m_OpenClipPreExtrapolation, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_OpenClipPostExtrapolation, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_OpenClipOffsetPosition, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_OpenClipOffsetEuler, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_OpenClipTimeOffset, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_MatchTargetFields, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RotationEuler, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ApplyOffsets, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AvatarMask, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ApplyAvatarMask, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_OpenClipOffsetRotation, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Rotation, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_OpenClipPreExtrapolation, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_OpenClipPostExtrapolation, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_OpenClipOffsetPosition, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_OpenClipOffsetEuler, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_OpenClipTimeOffset, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_MatchTargetFields, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_RotationEuler, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_ApplyOffsets, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_AvatarMask, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_ApplyAvatarMask, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_OpenClipOffsetRotation, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Rotation, scripting::kFieldPrivate));
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, IsCompilable, IsCompilableBody, "IsCompilable");
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreatePlayableGraph, OnCreatePlayableGraphBody,
                           "OnCreatePlayableGraph");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Managed/RazezAraruz.AudioModule/AudioPlayables.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -124,9 +125,10 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AudioClipAsset, kTimelineNamespace, "Audi
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
     builder.Constructor<&AudioClipAsset::Construct>();
-    SCRIPTING_FIELD(m_Clip, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Loop, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BufferingTime, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Clip, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Loop, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_BufferingTime, scripting::kFieldPrivate));
     SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
                           "get_clipFeatures");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
@@ -265,8 +266,10 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ControlClipAsset, kTimelineNamespace, "Co
     SCRIPTING_FIELD(m_Active, scripting::kFieldPublic);
     SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPublic);
     SCRIPTING_FIELD(m_ControlledDirectorAsset, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SupportsLoop, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_SupportsLoop, scripting::kFieldPrivate));
     SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
                           "get_clipFeatures");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");

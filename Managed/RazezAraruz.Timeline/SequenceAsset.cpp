@@ -479,7 +479,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceFrameConfig, kTimelineNamespace, 
                 kTimelineFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_FrameRate, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_FrameRate, scripting::kFieldPrivate));
     SCRIPTING_METHOD(get_frameRate);
     SCRIPTING_METHOD(set_frameRate);
 }
@@ -490,17 +491,21 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceAsset, kTimelineNamespace, "Seque
     using RazezAraruz::Timeline::SequenceAsset;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Constructor<&SequenceAsset::Construct>();
-    SCRIPTING_FIELD(m_NextId, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Tracks, scripting::kFieldPrivate);
-    scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
-        builder.Field<&SequenceAsset::m_FixedDuration>("m_FixedDuration", scripting::kFieldPrivate),
-        "m_HackDuration");
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_NextId, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Tracks, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
+            builder.Field<&SequenceAsset::m_FixedDuration>("m_FixedDuration", scripting::kFieldPrivate),
+            "m_HackDuration"));
     SCRIPTING_FIELD(m_OutputTrackCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_RootTrackCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_AllTracksCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_FrameConfig, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DurationMode, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_FrameConfig, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_DurationMode, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate));
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
@@ -379,29 +380,51 @@ SCRIPTING_INTERFACE(RazezAraruz::Timeline::IClipFeatureSource, kTimelineNamespac
 SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceClip, kTimelineNamespace, "SequenceClip", kTimelineFileName)
 {
     using RazezAraruz::Timeline::SequenceClip;
-    SCRIPTING_FIELD(m_Start, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ClipIn, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Asset, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TimeScale, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_EaseInDuration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_EaseOutDuration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BlendInDuration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BlendOutDuration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_MixInCurve, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_MixOutCurve, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BlendInCurveMode, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BlendOutCurveMode, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Reserved0, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AnimatedParameters, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Recordable, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PostExtrapolationMode, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PreExtrapolationMode, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PostExtrapolationTime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PreExtrapolationTime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DisplayName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Reserved1, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
+    // Stored in its track's clip list; the parent track is not stored but set again on load.
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Start, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_ClipIn, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Asset, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_TimeScale, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_EaseInDuration, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_EaseOutDuration, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_BlendInDuration, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_BlendOutDuration, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_MixInCurve, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_MixOutCurve, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_BlendInCurveMode, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_BlendOutCurveMode, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Reserved0, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_AnimatedParameters, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Recordable, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_PostExtrapolationMode, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_PreExtrapolationMode, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_PostExtrapolationTime, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_PreExtrapolationTime, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_DisplayName, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Reserved1, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate));
     builder.Method<&SequenceClip::get_start>("get_start");
     builder.Method<&SequenceClip::set_start>("set_start");
     builder.Method<&SequenceClip::get_duration>("get_duration");

@@ -49,21 +49,26 @@ std::span<T> ElementsOf(scripting::Array* array)
 
 using BindingKindCache = scripting::Dictionary<scripting::SystemType*, BindingKindAttribute*>;
 
-// The director module's answers: the owner's PlayableDirector and that director's binding.
-scripting::Object* OwnersDirector(GameObject* owner)
+// The director module's answers a track starts with: the director's own scene bindings, and the
+// owner's director component. A host may install others (the tests do); null restores these.
+RazezAraruz::Object* DirectorGenericBinding(scripting::Object* director, RazezAraruz::Object* key)
 {
-    auto* director = owner->GetComponent<Playables::PlayableDirector>();
-    return RazezAraruz::Object::op_Implicit(director) ? director : nullptr;
-}
-RazezAraruz::Object* DirectorsBinding(scripting::Object* director, RazezAraruz::Object* key)
-{
-    auto* playableDirector = static_cast<Playables::PlayableDirector*>(
+    auto* typed = static_cast<Playables::PlayableDirector*>(
         scripting::ObjectIsInstance(director, Playables::PlayableDirector::ManagedClass()));
-    return RazezAraruz::Object::op_Implicit(playableDirector) ? playableDirector->GetGenericBinding(key)
-                                                              : nullptr;
+    return typed != nullptr && RazezAraruz::Object::op_Implicit(typed) ? typed->GetGenericBinding(key)
+                                                                       : nullptr;
 }
 
-SequenceTrack::GenericBindingLookup g_GenericBindingLookup = &DirectorsBinding;
+scripting::Object* OwnersDirector(GameObject* owner)
+{
+    if (!RazezAraruz::Object::op_Implicit(owner))
+        return nullptr;
+    Component* director =
+        owner->GetComponent(scripting::ClassGetSystemType(Playables::PlayableDirector::ManagedClass()));
+    return RazezAraruz::Object::op_Implicit(director) ? director : nullptr;
+}
+
+SequenceTrack::GenericBindingLookup g_GenericBindingLookup = &DirectorGenericBinding;
 SequenceTrack::DirectorLookup g_DirectorLookup = &OwnersDirector;
 
 std::string NameOfClass(scripting::ClassRecord* klass)
@@ -201,7 +206,7 @@ void SequenceTrack::UpgradeToLatestVersion(std::int32_t version)
 
 void SequenceTrack::SetGenericBindingLookup(GenericBindingLookup lookup)
 {
-    g_GenericBindingLookup = lookup != nullptr ? lookup : &DirectorsBinding;
+    g_GenericBindingLookup = lookup != nullptr ? lookup : &DirectorGenericBinding;
 }
 
 void SequenceTrack::SetDirectorLookup(DirectorLookup lookup)
@@ -835,6 +840,11 @@ void SequenceTrack::OnAfterDeserialize()
             while (list->GetCount() > kMaxStoredEntries)
                 list->RemoveAt(list->GetCount() - 1);
         }
+    // A stored clip comes back without its parent track: it is this one.
+    if (m_Clips != nullptr)
+        for (std::int32_t i = 0; i < m_Clips->GetCount(); ++i)
+            if (SequenceClip* clip = m_Clips->Data()[i])
+                clip->m_ParentTrack = this;
     DropClipsCache();
     Invalidate();
     if (m_Version < kCurrentVersion)
@@ -850,8 +860,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceMarker, kTimelineNamespace, "Sequ
                 kTimelineFileName)
 {
     using RazezAraruz::Timeline::SequenceMarker;
-    SCRIPTING_FIELD(m_Key, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Time, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Key, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Time, scripting::kFieldPrivate));
     SCRIPTING_METHOD(ItemHash);
 }
 
@@ -877,20 +887,24 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceTrack, kTimelineNamespace, "Seque
     using RazezAraruz::Timeline::SequenceTrackVirtuals;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     builder.Constructor<&SequenceTrack::Construct>();
-    SCRIPTING_FIELD(m_Locked, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Muted, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PlayableTypeName, scripting::kFieldPrivate);
-    scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
-        builder.Field<&SequenceTrack::m_TrackAnimation>("m_TrackAnimation", scripting::kFieldPrivate),
-        "m_animClip");
-    SCRIPTING_FIELD(m_Parent, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Children, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Locked, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Muted, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_PlayableTypeName, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
+            builder.Field<&SequenceTrack::m_TrackAnimation>("m_TrackAnimation", scripting::kFieldPrivate),
+            "m_animClip"));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Parent, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Children, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_ItemsHash, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_ClipsCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_ClipsSorted, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_ChildTrackCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Clips, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
+    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Clips, scripting::kFieldPrivate));
+    scripting::AddAttribute<RazezAraruz::SerializeField>(
+        SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate));
     scripting::StaticField<&RazezAraruz::Timeline::SequenceTrackStatics::s_EmptyTracks>(builder,
                                                                                         "s_EmptyTracks");
     scripting::StaticField<&RazezAraruz::Timeline::SequenceTrackStatics::s_BindingKindCache>(

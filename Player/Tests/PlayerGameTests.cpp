@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -251,6 +252,59 @@ TEST_F(PlayerGameTest, TheTranscriptIsTheSameOnTwoRunsAndAtFourWorkers)
     EXPECT_NE(transcripts[0].find("vantorel: the game quit after "), std::string::npos) << transcripts[0];
     EXPECT_EQ(transcripts[1], transcripts[0]) << "two runs";
     EXPECT_EQ(transcripts[2], transcripts[0]) << "four workers";
+}
+
+// Drawn on OpenGL ES 3.0 (no -batchmode): the first level's board, the solved level (the goal's pop
+// ended) and, from the next level, the menu after its intro (the title, the animated entries, the
+// environment systems) come out byte for byte the same at 1 and at 4 workers.
+TEST_F(PlayerGameTest, TheGamesFramesAreTheSameAtOneAndFourWorkers)
+{
+    const std::string script = folder.Write("frames.input", "wait scene Level within 600\n"
+                                                            "wait state move 121 within 600\n"
+                                                            "wait frames 10\n"
+                                                            "snapshot level\n"
+                                                            "swipe 500 500 580 500 4\n"
+                                                            "wait state move 122 within 60\n"
+                                                            "wait state move 121 within 600\n"
+                                                            "swipe 500 500 580 500 4\n"
+                                                            "wait state move 124 within 600\n"
+                                                            "wait frames 45\n"
+                                                            "snapshot solved\n"
+                                                            "wait state move 121 within 600\n"
+                                                            "tap Interface/Hud/Menu/MenuButton\n"
+                                                            "wait scene Menu within 600\n"
+                                                            "wait state menu 0 within 600\n"
+                                                            "wait frames 10\n"
+                                                            "snapshot menu\n");
+    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+    std::vector<std::string> folders;
+    for (const char* workers : {"1", "4"})
+    {
+        RemoveSave();
+        const std::string frames = folder.Path() + "/frames-" + workers;
+        std::filesystem::create_directories(frames);
+        const ChildProcessResult run =
+            RunChildProcess(kPlayer,
+                            {"--data-dir", folder.Path() + "/game/Data", "--workers", workers,
+                             "--input-script", script, "--write-frames", frames},
+                            kDeadlineSeconds);
+        ASSERT_TRUE(run.started) << run.error;
+        ASSERT_FALSE(run.timedOut) << run.out;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        folders.push_back(frames);
+    }
+    unsetenv("MESA_GLES_VERSION_OVERRIDE");
+    const auto bytes = [](const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* name : {"level", "solved", "menu"})
+    {
+        const std::string one = bytes(folders[0] + "/" + name + ".png");
+        ASSERT_FALSE(one.empty()) << name << " was not written";
+        EXPECT_TRUE(one == bytes(folders[1] + "/" + name + ".png")) << name << " differs at four workers";
+    }
 }
 
 TEST_F(PlayerGameTest, ADamagedSaveIsSetAsideAndTheGameStartsFresh)

@@ -1799,6 +1799,16 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
         if (font.folder.empty())
             font.folder = includedFolder.empty() ? std::string(".") : includedFolder;
     std::vector<DescribedSdfFont> ownSdfFonts = description.sdfFonts;
+    // The included prefabs' animators name the included controllers, and those its clips.
+    std::vector<DescribedAnimationClip> clips = description.animationClips;
+    std::vector<DescribedAnimatorController> controllers = description.animatorControllers;
+    if (!PrependIncluded(clips, included.animationClips, kDescriptionMaxAnimationClips) ||
+        !PrependIncluded(controllers, included.animatorControllers, kDescriptionMaxAnimatorControllers))
+    {
+        error = "the included description brings more animation clips or animator controllers than one "
+                "description may hold";
+        return false;
+    }
     if (!PrependIncluded(resources, included.resources, kDescriptionMaxResources) ||
         !PrependIncluded(assets, included.assets, kDescriptionMaxAssets) ||
         !PrependIncluded(textures, included.textures, kDescriptionMaxTextures) ||
@@ -1818,6 +1828,8 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
     description.shaders = std::move(ownShaders);
     description.materials = std::move(materials);
     description.sdfFonts = std::move(ownSdfFonts);
+    description.animationClips = std::move(clips);
+    description.animatorControllers = std::move(controllers);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+#include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -774,13 +775,18 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     // director module's, and the animation module holds the clips and animators its graphs play.
     const bool directs = DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
                                                  { return &type == PlayableDirector::GetClassRuntimeType(); });
-    const bool animates = directs || !description.animatorControllers.empty() ||
+    // Sequences are the timeline package's assets: their tracks and clip assets are its classes, and
+    // its animation and audio tracks play the animation module's clips and animators.
+    const bool sequences = DescriptionUsesClassesOf(description, RazezAraruz::Timeline::kTimelineFileName);
+    const bool animates = directs || sequences || !description.animatorControllers.empty() ||
                           DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
                                                   { return &type == Animator::GetClassRuntimeType(); });
     if (animates)
         assemblies.push_back({RazezAraruz::kAnimationModuleFileName, kAssemblyTypeEngine});
     if (directs)
         assemblies.push_back({RazezAraruz::kDirectorModuleFileName, kAssemblyTypeEngine});
+    if (sequences)
+        assemblies.push_back({RazezAraruz::Timeline::kTimelineFileName, 0});
     // The particle module maps the native particle system to its managed class: a script field that
     // holds a system (the game's effects) is stored and read back through it.
     const bool hasParticleSystems =

@@ -10,9 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.h"
+#include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.h"
+#include "Managed/RazezAraruz.Timeline/AudioSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/ChildTrackRules.h"
+#include "Managed/RazezAraruz.Timeline/ControlSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/LegacyScriptBehaviourAsset.h"
+#include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
 #include "Managed/RazezAraruz.Timeline/Tests/TimelineTestAssets.h"
 #include "Managed/RazezAraruz.Timeline/Tests/TimelineTrackFixtures.h"
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
@@ -340,6 +346,66 @@ TEST_F(SequenceTrackTest, StoredListsAreCutAtTheBound)
     track->SortClips();
     EXPECT_NE(scripting::ArrayData<SequenceClip*>(track->GetClips())[0], nullptr);
     EXPECT_DOUBLE_EQ(track->get_end(), 0.0);
+}
+
+// Every stored field of the stored classes is marked for the serializer (private fields are stored
+// only so), the clip is a serializable class, and a loaded track gives its clips, which come back
+// without a parent, itself as their parent track.
+TEST_F(SequenceTrackTest, StoredFieldsAreMarkedAndLoadedClipsFindTheirTrack)
+{
+    const struct
+    {
+        scripting::ClassRecord* klass;
+        const char* field;
+    } stored[] = {
+        {SequenceAsset::ManagedClass(), "m_Tracks"},
+        {SequenceAsset::ManagedClass(), "m_FixedDuration"},
+        {SequenceAsset::ManagedClass(), "m_FrameConfig"},
+        {SequenceAsset::ManagedClass(), "m_DurationMode"},
+        {SequenceFrameConfig::ManagedClass(), "m_FrameRate"},
+        {SequenceTrack::ManagedClass(), "m_Clips"},
+        {SequenceTrack::ManagedClass(), "m_Children"},
+        {SequenceTrack::ManagedClass(), "m_Parent"},
+        {SequenceTrack::ManagedClass(), "m_TrackAnimation"},
+        {SequenceClip::ManagedClass(), "m_Start"},
+        {SequenceClip::ManagedClass(), "m_Duration"},
+        {SequenceClip::ManagedClass(), "m_Asset"},
+        {SequenceClip::ManagedClass(), "m_PostExtrapolationMode"},
+        {AnimationClipAsset::ManagedClass(), "m_Clip"},
+        {AnimationSequenceTrack::ManagedClass(), "m_OpenClipOffsetPosition"},
+        {ActivationSequenceTrack::ManagedClass(), "m_PostPlayback"},
+        {AudioClipAsset::ManagedClass(), "m_Clip"},
+        {ControlClipAsset::ManagedClass(), "m_Duration"},
+    };
+    for (const auto& entry : stored)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(entry.klass, entry.field);
+        ASSERT_NE(field, nullptr) << entry.field;
+        EXPECT_TRUE(scripting::FieldHasAttribute(field, RazezAraruz::SerializeField::ManagedClass()))
+            << scripting::ClassGetName(entry.klass) << "." << entry.field;
+    }
+    // The runtime-only caches stay out.
+    EXPECT_FALSE(scripting::FieldHasAttribute(
+        scripting::ClassGetFieldFromName(SequenceTrack::ManagedClass(), "m_ClipsCache"),
+        RazezAraruz::SerializeField::ManagedClass()));
+    EXPECT_NE(scripting::ClassGetFlags(SequenceClip::ManagedClass()) & scripting::kTypeSerializable, 0u);
+
+    auto* track = Make<PlayingTrack>("Loaded");
+    track->m_Clips = scripting::List<SequenceClip*>::New();
+    SequenceClip* first = SequenceClip::New();
+    SequenceClip* second = SequenceClip::New();
+    first->m_Duration = second->m_Duration = 1.0;
+    second->m_Start = 2.0;
+    track->m_Clips->Add(first);
+    track->m_Clips->Add(nullptr);
+    track->m_Clips->Add(second);
+    ASSERT_EQ(first->get_parentTrack(), nullptr);
+    track->OnAfterDeserialize();
+    EXPECT_EQ(first->get_parentTrack(), track);
+    EXPECT_EQ(second->get_parentTrack(), track);
+    // The clips stay where they were stored, once each.
+    EXPECT_EQ(track->m_Clips->GetCount(), 3);
+    EXPECT_DOUBLE_EQ(track->get_end(), 3.0);
 }
 
 struct ParentCase

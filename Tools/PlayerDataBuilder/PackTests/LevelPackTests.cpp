@@ -38,6 +38,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -709,6 +711,88 @@ TEST_F(LevelPackTest, EveryBlockShowsAFlatTopInItsSurfacePalettesColour)
 // a hole's and an abyss's fall and a water block's splash. Each is a particle system of the prefab
 // that its script holds, which neither plays on waking nor draws its seed at random (the frames
 // are the same on every run), drawn with the particle material; a system emits once played.
+// The animated blocks: each holds its animator with its controller; the block's own call sets the
+// trigger, the controller's triggered state scales and lifts the block's Top, and at its exit time the
+// idle state brings the Top back to its rest (position (0, 0.1, 0), scale (0.92, 0.92, 1)).
+TEST_F(LevelPackTest, TheAnimatedBlocksPopTheirTopOnTheirTriggerAndSettleBack)
+{
+    struct Case
+    {
+        const char* level;
+        const char* type;
+        const char* controller;
+        bool grows; // the sink shrinks the top
+        void (*fire)(Game::BoardBlock*, Game::Ball*);
+    };
+    const Case cases[] = {
+        {"levels/tour", "GoalBlock", "Goal", true,
+         [](Game::BoardBlock* b, Game::Ball*) { static_cast<Game::GoalBlock*>(b)->PlayAnimation(); }},
+        {"levels/tour", "HoleBlock", "Sink", false,
+         [](Game::BoardBlock* b, Game::Ball*) { static_cast<Game::HoleBlock*>(b)->PlayParticles(); }},
+        {"levels/tour", "QuicksandBlock", "Sink", false,
+         [](Game::BoardBlock* b, Game::Ball*) { static_cast<Game::QuicksandBlock*>(b)->PlaySink(); }},
+        {"levels/air", "TrampolineBlock", "Hop", true,
+         [](Game::BoardBlock* b, Game::Ball*) { static_cast<Game::TrampolineBlock*>(b)->PlayHop(); }},
+        {"levels/air", "TrampolineBlock", "Hop", true,
+         [](Game::BoardBlock* b, Game::Ball*) { static_cast<Game::TrampolineBlock*>(b)->PlayLaunch(); }},
+        {"levels/air", "LauncherBlock", "Launch", true,
+         [](Game::BoardBlock* b, Game::Ball* ball)
+         {
+             // A rolling ball with steps left takes off: the launch.
+             ball->set_Jumps(0);
+             ball->set_Steps(3);
+             static_cast<Game::LauncherBlock*>(b)->OnEnterBody(ball);
+         }},
+    };
+    Game::LevelLoader* loader = SceneLoader();
+    ASSERT_NE(loader, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.level) + " " + c.type);
+        auto* level = static_cast<Game::LevelData*>(LoadAsset(c.level));
+        ASSERT_NE(level, nullptr);
+        ASSERT_TRUE(loader->Load(level)) << "refused";
+        Frames(2);
+        Game::Board* board = loader->get_Board();
+        ASSERT_NE(board, nullptr);
+        Game::BoardBlock* block = nullptr;
+        for (int32_t y = 0; y < board->get_SizeY() && block == nullptr; ++y)
+            for (int32_t x = 0; x < board->get_SizeX() && block == nullptr; ++x)
+                if (Game::BoardBlock* at = board->Get(x, y))
+                    if (std::string(scripting::ClassGetName(at->m_Class)) == c.type)
+                        block = at;
+        ASSERT_NE(block, nullptr) << "the level has no such block";
+        auto* gameObject = static_cast<GameObject*>(NativePtrFromManagedObject(block->get_gameObject()));
+        ASSERT_NE(gameObject, nullptr);
+        auto* animator =
+            static_cast<Animator*>(GameObjectQueryComponent(*gameObject, Animator::GetClassRuntimeType()));
+        ASSERT_NE(animator, nullptr);
+        ASSERT_NE(animator->GetRuntimeAnimatorController(), nullptr);
+        EXPECT_STREQ(animator->GetRuntimeAnimatorController()->GetName(), c.controller);
+        EXPECT_TRUE(animator->IsInitialized());
+        GameObject* top = FindInHierarchy(*gameObject, "Top");
+        ASSERT_NE(top, nullptr);
+        auto* transform = static_cast<Transform*>(GameObjectGetTransform(*top));
+        EXPECT_NEAR(transform->GetLocalPosition().y, 0.1f, 1e-4f);
+        EXPECT_NEAR(transform->GetLocalScale().x, 0.92f, 1e-4f);
+
+        c.fire(block, loader->get_Ball());
+        Frames(8);
+        EXPECT_GT(transform->GetLocalPosition().y, 0.12f) << "the top is lifted";
+        if (c.grows)
+            EXPECT_GT(transform->GetLocalScale().x, 0.95f);
+        else
+            EXPECT_LT(transform->GetLocalScale().x, 0.89f);
+        // The triggered state lasts at most 0.6 s; back in idle, the top rests again.
+        Frames(60);
+        EXPECT_NEAR(transform->GetLocalPosition().y, 0.1f, 1e-3f);
+        EXPECT_NEAR(transform->GetLocalScale().x, 0.92f, 1e-3f);
+        EXPECT_NEAR(transform->GetLocalScale().z, 1.0f, 1e-3f);
+        loader->Unload();
+        Frames(2);
+    }
+}
+
 TEST_F(LevelPackTest, TheScriptsHoldTheirParticleSystemsWithFixedSeeds)
 {
     struct Case

@@ -1100,6 +1100,60 @@ TEST(PlayerDataBuilderTest, ADirectorStoresItsAssetBindingsAndExposedReferences)
     EXPECT_NE(managers.find("RazezAraruz.AnimationModule.dll"), std::string::npos);
 }
 
+// A sequence is assets of the timeline package's classes: the sequence, its tracks and their clip
+// assets, each its own entry. They bring the package's assembly (after the animation module, whose
+// clips and animators its tracks play), and every stored field reaches the file: the root track
+// list, the track's clips with their times and assets, the clip asset's animation clip.
+TEST(PlayerDataBuilderTest, SequencesStoreTheirTracksClipsAndClipAssetsAndListTheTimeline)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("sequence.json", R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Title", "components": ["Animator"]}]},
+        "animationClips": [{"path": "clips/in", "name": "In",
+                            "positionCurves": [{"path": "", "keys": [[0, [0, 1, 0], [0, 0, 0], [0, 0, 0]],
+                                                                     [1, [0, 0, 0], [0, 0, 0], [0, 0, 0]]]}]}],
+        "assets": [
+          {"path": "sequences/intro", "class": "RazezAraruz.Timeline.SequenceAsset", "name": "Intro",
+           "fields": {"m_Tracks": [{"asset": "sequences/intro/title"}], "m_FrameConfig": {"m_FrameRate": 30},
+                      "m_DurationMode": 1, "m_FixedDuration": 2.5}},
+          {"path": "sequences/intro/title", "class": "RazezAraruz.Timeline.AnimationSequenceTrack", "name": "Title",
+           "fields": {"m_Parent": {"asset": "sequences/intro"}, "m_Version": 1,
+                      "m_Clips": [{"m_Start": 0.25, "m_Duration": 1.5, "m_TimeScale": 1, "m_Version": 1,
+                                   "m_Asset": {"asset": "sequences/intro/in"}, "m_DisplayName": "In"}]}},
+          {"path": "sequences/intro/in", "class": "RazezAraruz.Timeline.AnimationClipAsset", "name": "Clip of In",
+           "fields": {"m_Clip": {"resource": "clips/in"}, "m_Version": 1}}]})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+    const size_t animation = managers.find("\"RazezAraruz.AnimationModule.dll\"");
+    const size_t timeline = managers.find("\"RazezAraruz.Timeline.dll\"");
+    ASSERT_NE(timeline, std::string::npos) << managers;
+    EXPECT_LT(animation, timeline) << managers;
+
+    const std::string resources = DumpObjects(built.data + "/resources.assets");
+    const auto after = [&resources](const char* name)
+    {
+        const size_t at = resources.find(std::string("  m_Name (string): \"") + name + "\"\n");
+        return at == std::string::npos ? std::string() : resources.substr(at, 2000);
+    };
+    const std::string sequence = after("Intro");
+    for (const char* line : {"  m_Tracks (vector): 1 element", "  m_FixedDuration (double): 2.5\n",
+                             "  m_DurationMode (int): 1\n", "    m_FrameRate (float): 30\n"})
+        EXPECT_NE(sequence.find(line), std::string::npos) << line << "\n" << sequence;
+    const std::string track = after("Title");
+    for (const char* line : {"  m_Clips (SequenceClip): 1 element", "      m_Start (double): 0.25\n",
+                             "      m_Duration (double): 1.5\n", "      m_DisplayName (string): \"In\"\n"})
+        EXPECT_NE(track.find(line), std::string::npos) << line << "\n" << track;
+    EXPECT_EQ(track.find("      m_Asset (PPtr<$PlayableAsset>): file 0, path ID 0\n"), std::string::npos)
+        << track;
+    const std::string clipAsset = after("Clip of In");
+    EXPECT_NE(clipAsset.find("  m_Clip (PPtr<$AnimationClip>): file 0, path ID "), std::string::npos)
+        << clipAsset;
+    EXPECT_EQ(clipAsset.find("  m_Clip (PPtr<$AnimationClip>): file 0, path ID 0\n"), std::string::npos)
+        << clipAsset;
+}
+
 TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsForTheRest)
 {
     TemporaryDirectory input{"player-data-input"};
@@ -2595,6 +2649,48 @@ TEST_F(IncludedDescriptionTest, APathGivenByBothOrAFileMissingBesideItIsRefused)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("pack/pack.json (included by"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("textures[0].file: \"tile.png\" is not a regular file"), std::string::npos) << run.err;
+}
+
+// The included description's animation clips and controllers join the including one: its prefabs'
+// animators name its controllers, which name its clips; a controller path both give is refused.
+TEST_F(IncludedDescriptionTest, ItsAnimationClipsAndControllersComeWithItsPrefabs)
+{
+    root.Write("pack/animated.json", R"({"scene": {"path": "Assets/A.durez", "objects": [{"name": "A"}]},
+        "resources": [{"path": "prefabs/hop", "objects": [
+            {"name": "Hop", "components": [{"class": "Animator", "fields": {"m_Controller": {"asset": "blocks/Hop"}}}]},
+            {"name": "Top", "parent": "Hop"}]}],
+        "animationClips": [{"path": "animations/hop", "name": "Hop Clip",
+            "scaleCurves": [{"path": "Top", "keys": [[0, [1, 1, 1], [0, 0, 0], [0, 0, 0]],
+                                                     [0.4, [2, 2, 1], [0, 0, 0], [0, 0, 0]]]}]}],
+        "animatorControllers": [{"path": "blocks/Hop", "name": "Hop", "clips": ["animations/hop"],
+            "parameters": [{"name": "Hop", "type": 9, "default": false}],
+            "layers": [{"name": "Base Layer", "defaultWeight": 1, "defaultState": 0,
+                        "states": [{"name": "Idle", "clip": 0}]}]}]})");
+    const auto build = [&](const std::string& more)
+    {
+        const std::string description =
+            root.Write("game/animated.json", R"({"include": ["../pack/animated.json"],
+                                      "scene": {"path": "Assets/G.durez", "objects": [{"name": "G"}]})" +
+                                                 more + "}");
+        return RunBuilder({description, root.Path() + "/animated-out"});
+    };
+    const ChildProcessResult run = build("");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string resources = DumpObjects(root.Path() + "/animated-out/Data/resources.assets");
+    const size_t animator = resources.find("(Animator, class 95, ");
+    ASSERT_NE(animator, std::string::npos) << resources;
+    EXPECT_EQ(
+        resources.find("  m_Controller (PPtr<RuntimeAnimatorController>): file 0, path ID 0\n", animator),
+        std::string::npos)
+        << resources.substr(animator, 600);
+    EXPECT_NE(resources.find("m_Name (string): \"Hop Clip\""), std::string::npos);
+
+    const ChildProcessResult clash = build(R"(, "animatorControllers": [{"path": "blocks/Hop", "clips": [],
+        "layers": [{"name": "L", "states": [{"name": "S"}]}]}])");
+    EXPECT_EQ(clash.exitCode, 1);
+    EXPECT_NE(clash.err.find("the path \"blocks/Hop\" is given here and by the included description"),
+              std::string::npos)
+        << clash.err;
 }
 
 TEST(PlayerDataBuilderTest, BadShaderDescriptionsFailNamingTheShader)
