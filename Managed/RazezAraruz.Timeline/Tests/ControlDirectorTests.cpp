@@ -124,10 +124,7 @@ protected:
     ControlClipAsset* ClipOver(RazezAraruz::GameObject* source)
     {
         auto* asset = Make<ControlClipAsset>("Control");
-        auto* reference = static_cast<RazezAraruz::ExposedReference<RazezAraruz::GameObject>*>(
-            scripting::ObjectNew(RazezAraruz::ExposedReference<RazezAraruz::GameObject>::ManagedClass()));
-        reference->defaultValue = source;
-        asset->m_SourceObject = reference;
+        timelinetests::SetControlSource(asset, source);
         return asset;
     }
     // The behaviours of the class among the inputs of a control clip's playable, in input order.
@@ -189,11 +186,7 @@ protected:
         m_Clip = track->CreateClip<ControlClipAsset>();
         ASSERT_NE(m_Clip, nullptr);
         m_Objects.push_back(static_cast<RazezAraruz::Object*>(m_Clip->m_Asset)->GetInstanceID());
-        auto* control = static_cast<ControlClipAsset*>(m_Clip->m_Asset);
-        auto* reference = static_cast<RazezAraruz::ExposedReference<RazezAraruz::GameObject>*>(
-            scripting::ObjectNew(RazezAraruz::ExposedReference<RazezAraruz::GameObject>::ManagedClass()));
-        reference->defaultValue = Managed(m_InnerObject);
-        control->m_SourceObject = reference;
+        timelinetests::SetControlSource(static_cast<ControlClipAsset*>(m_Clip->m_Asset), Managed(m_InnerObject));
         m_Clip->set_start(kClipStart);
         m_Clip->set_duration(kClipLength);
         m_Outer = AddDirector(*NewObject("Outer"), outerSequence);
@@ -284,10 +277,7 @@ TEST_F(ControlDirectorTest, DirectorsDrivingEachOtherAreNotEvaluatedRecursivelyA
         m_Objects.push_back(track->GetInstanceID());
         SequenceClip* clip = track->CreateClip<ControlClipAsset>();
         m_Objects.push_back(static_cast<RazezAraruz::Object*>(clip->m_Asset)->GetInstanceID());
-        auto* reference = static_cast<RazezAraruz::ExposedReference<RazezAraruz::GameObject>*>(
-            scripting::ObjectNew(RazezAraruz::ExposedReference<RazezAraruz::GameObject>::ManagedClass()));
-        reference->defaultValue = Managed(target);
-        static_cast<ControlClipAsset*>(clip->m_Asset)->m_SourceObject = reference;
+        timelinetests::SetControlSource(static_cast<ControlClipAsset*>(clip->m_Asset), Managed(target));
         clip->set_start(0.0);
         clip->set_duration(10.0);
         return sequence;

@@ -90,10 +90,7 @@ protected:
     ControlClipAsset* ClipOf(RazezAraruz::GameObject* source)
     {
         auto* asset = Make<ControlClipAsset>("Control");
-        auto* reference = static_cast<RazezAraruz::ExposedReference<RazezAraruz::GameObject>*>(
-            scripting::ObjectNew(RazezAraruz::ExposedReference<RazezAraruz::GameObject>::ManagedClass()));
-        reference->defaultValue = source;
-        asset->m_SourceObject = reference;
+        timelinetests::SetControlSource(asset, source);
         return asset;
     }
 };

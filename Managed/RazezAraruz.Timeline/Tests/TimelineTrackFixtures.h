@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.Timeline/ControlSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/ScriptSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
 #include "Runtime/Director/Core/DirectorManager.h"
@@ -16,6 +17,16 @@
 
 namespace timelinetests
 {
+// Points a control clip asset at a scene object: its source reference, resolved through the
+// reference's default value (no director's table).
+inline void SetControlSource(RazezAraruz::Timeline::ControlClipAsset* asset, RazezAraruz::GameObject* source)
+{
+    using Reference = RazezAraruz::ExposedReference<RazezAraruz::GameObject>;
+    auto* reference = static_cast<Reference*>(scripting::ObjectNew(Reference::ManagedClass()));
+    reference->defaultValue = source;
+    asset->m_SourceObject = reference;
+}
+
 // A clip asset that plays: every feature, a settable duration, a plain playable.
 struct PlayingAsset : RazezAraruz::Playables::PlayableAsset
 {
