@@ -186,7 +186,8 @@ protected:
         m_Clip = track->CreateClip<ControlClipAsset>();
         ASSERT_NE(m_Clip, nullptr);
         m_Objects.push_back(static_cast<RazezAraruz::Object*>(m_Clip->m_Asset)->GetInstanceID());
-        timelinetests::SetControlSource(static_cast<ControlClipAsset*>(m_Clip->m_Asset), Managed(m_InnerObject));
+        timelinetests::SetControlSource(static_cast<ControlClipAsset*>(m_Clip->m_Asset),
+                                        Managed(m_InnerObject));
         m_Clip->set_start(kClipStart);
         m_Clip->set_duration(kClipLength);
         m_Outer = AddDirector(*NewObject("Outer"), outerSequence);
