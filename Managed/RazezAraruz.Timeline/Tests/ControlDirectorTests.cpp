@@ -43,6 +43,12 @@ protected:
     {
         ScriptedEngineTest::SetUp();
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        // A clip's mix curves are engine curves (Default and DynamicArray memory) made when a graph
+        // first asks for them and released by their managed wrappers' finalisers once the conservative
+        // collector finds the wrappers unreachable; a stale word can delay that past the test's end, so
+        // these two labels are not compared per test.
+        ExemptMemoryLabelFromThisTest(kMemDefault);
+        ExemptMemoryLabelFromThisTest(kMemDynamicArray);
     }
     void TearDown() override
     {
