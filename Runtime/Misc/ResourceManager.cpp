@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
-IMPLEMENT_OBJECT_CLASS(ResourceManager, kResourceManagerClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(ResourceManager, kResourceManagerClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(ResourceManager)
 
 namespace

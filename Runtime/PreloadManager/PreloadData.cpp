@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
-IMPLEMENT_OBJECT_CLASS(PreloadData, kPreloadDataClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(PreloadData, kPreloadDataClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(PreloadData)
 
 namespace
