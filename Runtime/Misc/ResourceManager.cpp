@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -60,7 +61,7 @@ ResourceManager::ResourceManager(MemLabelId label, ObjectCreationMode mode)
 
 bool ResourceManager::RegisterResourceManagerClass(const char* moduleName)
 {
-    return RegisterClass(moduleName);
+    return RegisterClass(moduleName, NoReferencesRegistrationExtras());
 }
 
 template <class TransferFunction>
