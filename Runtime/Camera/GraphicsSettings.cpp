@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 
-IMPLEMENT_OBJECT_CLASS(GraphicsSettings, kGraphicsSettingsClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(GraphicsSettings, kGraphicsSettingsClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(GraphicsSettings)
 
 namespace

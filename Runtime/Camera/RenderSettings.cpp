@@ -22,7 +22,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
-IMPLEMENT_OBJECT_CLASS(RenderSettings, kRenderSettingsClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(RenderSettings, kRenderSettingsClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(RenderSettings)
 
 namespace

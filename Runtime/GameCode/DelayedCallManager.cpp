@@ -156,7 +156,7 @@ bool EnsureEndOfFrameQueues()
 }
 } // namespace
 
-IMPLEMENT_OBJECT_CLASS(DelayedCallManager, kDelayedCallManagerClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(DelayedCallManager, kDelayedCallManagerClassID, "", kObjectClassNone)
 
 // No stored fields of its own.
 template <class TransferFunction>

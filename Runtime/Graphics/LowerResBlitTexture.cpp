@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 
+#include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 
@@ -22,5 +23,5 @@ void LowerResBlitTexture::MainThreadCleanup()
 
 bool RegisterLowerResBlitTextureClass(const char* moduleName)
 {
-    return LowerResBlitTexture::RegisterClass(moduleName);
+    return LowerResBlitTexture::RegisterClass(moduleName, NoReferencesRegistrationExtras());
 }

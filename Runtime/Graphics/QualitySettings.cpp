@@ -11,7 +11,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Streaming/TextureStreamingManager.h"
 
-IMPLEMENT_OBJECT_CLASS(QualitySettings, kQualitySettingsClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(QualitySettings, kQualitySettingsClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(QualitySettings)
 
 namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -1120,7 +1121,7 @@ void RenderTexture::NotifySurfacesPooled(bool pooled)
 
 bool RegisterRenderTextureClass(const char* moduleName)
 {
-    return RenderTexture::RegisterClass(moduleName);
+    return RenderTexture::RegisterClass(moduleName, NoReferencesRegistrationExtras());
 }
 
 RenderTexture* RenderTextureFindSurfaceOwner(const RenderSurfaceBase* surface)

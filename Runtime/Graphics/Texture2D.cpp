@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/File/StreamingPath.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
@@ -112,9 +113,13 @@ IMPLEMENT_OBJECT_TRANSFER(Texture2D)
 
 bool RegisterTextureClasses(const char* moduleName)
 {
-    const bool registered = Texture::RegisterClass(moduleName) && Texture2D::RegisterClass(moduleName) &&
-                            Cubemap::RegisterClass(moduleName) && Texture3D::RegisterClass(moduleName) &&
-                            Texture2DArray::RegisterClass(moduleName) &&
+    // The texture classes hold no references to other objects (CubemapArray is not among them).
+    const ObjectClassRegistrationExtras noReferences = NoReferencesRegistrationExtras();
+    const bool registered = Texture::RegisterClass(moduleName, noReferences) &&
+                            Texture2D::RegisterClass(moduleName, noReferences) &&
+                            Cubemap::RegisterClass(moduleName, noReferences) &&
+                            Texture3D::RegisterClass(moduleName, noReferences) &&
+                            Texture2DArray::RegisterClass(moduleName, noReferences) &&
                             CubemapArray::RegisterClass(moduleName);
     InstallTextureReloader();
     // The capabilities walk the description table's fallback chains (a block format the device

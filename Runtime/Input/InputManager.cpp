@@ -11,7 +11,7 @@
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
-IMPLEMENT_OBJECT_CLASS(InputManager, kInputManagerClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(InputManager, kInputManagerClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(InputManager)
 
 namespace

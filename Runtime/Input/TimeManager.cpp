@@ -8,7 +8,7 @@
 #include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
-IMPLEMENT_OBJECT_CLASS(TimeManager, kTimeManagerClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(TimeManager, kTimeManagerClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(TimeManager)
 
 namespace

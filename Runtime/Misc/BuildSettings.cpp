@@ -12,7 +12,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StringUtility.h"
 
-IMPLEMENT_OBJECT_CLASS(BuildSettings, kBuildSettingsClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(BuildSettings, kBuildSettingsClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(BuildSettings)
 
 namespace

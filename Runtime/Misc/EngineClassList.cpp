@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -75,7 +76,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"RenderTexture", [] { return RegisterRenderTextureClass(kCoreModule); }},
     {"CustomRenderTexture", [] { return RegisterCustomRenderTextureClass(kCoreModule); }},
     {"LowerResBlitTexture", [] { return RegisterLowerResBlitTextureClass(kCoreModule); }},
-    {"TagManager", [] { return TagManager::RegisterClass(kCoreModule); }},
+    {"TagManager", [] { return TagManager::RegisterClass(kCoreModule, NoReferencesRegistrationExtras()); }},
     {"TimeManager", [] { return TimeManager::RegisterTimeManagerClass(kCoreModule); }},
     {"InputManager", [] { return InputManager::RegisterInputManagerClass(kCoreModule); }},
     {"Behaviour", [] { return Behaviour::RegisterBehaviourClass(kCoreModule); }},

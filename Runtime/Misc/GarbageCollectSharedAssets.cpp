@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -256,8 +257,9 @@ private:
             self->MarkInstanceID(instanceIDs[i]);
     }
 
-    // Whether an entry's references are followed: not for classes that hold none. Decided per class
-    // from its first object, so marking never touches the object itself.
+    // Whether an entry's references are followed: not for classes that hold none (the registry's
+    // no-references attribute, or the object's own declaration). Decided per class from its first
+    // object, so marking never touches the object itself.
     bool Follows(uint32_t info) const
     {
         const uint32_t type = info & kInfoTypeIndexMask;
@@ -268,7 +270,9 @@ private:
     {
         if (type < kMaxRuntimeTypeCount && m_ClassFollows[type] == kClassUnknown)
             m_ClassFollows[type] =
-                object.SkipsDependencyTracking() ? kClassHoldsNoReferences : kClassHoldsReferences;
+                GetNoReferencesAttribute().HasType(type) || object.SkipsDependencyTracking()
+                    ? kClassHoldsNoReferences
+                    : kClassHoldsReferences;
     }
 
     // Classifies entry i; false when it was removed (the last entry moved into its place).

@@ -11,7 +11,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/CommandLine.h"
 
-IMPLEMENT_OBJECT_CLASS(PlayerSettings, kPlayerSettingsClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(PlayerSettings, kPlayerSettingsClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(PlayerSettings)
 
 namespace

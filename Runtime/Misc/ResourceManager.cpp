@@ -5,12 +5,13 @@
 #include <set>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
-IMPLEMENT_OBJECT_CLASS(ResourceManager, kResourceManagerClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(ResourceManager, kResourceManagerClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(ResourceManager)
 
 namespace
@@ -60,7 +61,7 @@ ResourceManager::ResourceManager(MemLabelId label, ObjectCreationMode mode)
 
 bool ResourceManager::RegisterResourceManagerClass(const char* moduleName)
 {
-    return RegisterClass(moduleName);
+    return RegisterClass(moduleName, NoReferencesRegistrationExtras());
 }
 
 template <class TransferFunction>

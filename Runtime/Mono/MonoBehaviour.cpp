@@ -189,7 +189,7 @@ void RenderObjectBehaviours()
 
 // ---- Class ----
 
-IMPLEMENT_OBJECT_CLASS(MonoBehaviour, kMonoBehaviourClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(MonoBehaviour, kMonoBehaviourClassID, "", kObjectClassSealed)
 
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -51,7 +52,7 @@ MonoScript::~MonoScript()
 
 bool MonoScript::RegisterMonoScriptClass(const char* moduleName)
 {
-    return RegisterClass(moduleName);
+    return RegisterClass(moduleName, NoReferencesRegistrationExtras());
 }
 
 template <class TransferFunction>

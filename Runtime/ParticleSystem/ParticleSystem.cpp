@@ -29,7 +29,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
-IMPLEMENT_OBJECT_CLASS(ParticleSystem, kParticleSystemClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(ParticleSystem, kParticleSystemClassID, "", kObjectClassSealed)
 
 namespace
 {

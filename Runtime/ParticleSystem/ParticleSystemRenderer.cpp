@@ -28,7 +28,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
-IMPLEMENT_OBJECT_CLASS(ParticleSystemRenderer, kParticleSystemRendererClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(ParticleSystemRenderer, kParticleSystemRendererClassID, "", kObjectClassSealed)
 
 namespace
 {

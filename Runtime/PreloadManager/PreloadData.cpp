@@ -6,28 +6,11 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
-IMPLEMENT_OBJECT_CLASS(PreloadData, kPreloadDataClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(PreloadData, kPreloadDataClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(PreloadData)
 
 namespace
 {
-// The attribute's identity is this record's address.
-constexpr char kNoReferencesAttributeKey = 0;
-RegisteredRuntimeTypeAttribute g_NoReferencesAttribute;
-
-const RuntimeTypeAttribute kPreloadDataAttributes[] = {{&kNoReferencesAttributeKey, nullptr}};
-
-// Links the class set into the registry's list before any registration runs.
-struct NoReferencesAttributeLink
-{
-    NoReferencesAttributeLink()
-    {
-        g_NoReferencesAttribute.key = &kNoReferencesAttributeKey;
-        RegisterRuntimeTypeAttribute(&g_NoReferencesAttribute);
-    }
-};
-const NoReferencesAttributeLink g_NoReferencesAttributeLink;
-
 bool CollectAssetsOfPreloadData(Object& object, dynamic_array<int32_t>& output)
 {
     PreloadData* preload = dynamic_cast<PreloadData*>(&object);
@@ -38,11 +21,6 @@ bool CollectAssetsOfPreloadData(Object& object, dynamic_array<int32_t>& output)
 }
 } // namespace
 
-const RegisteredRuntimeTypeAttribute& GetNoReferencesAttribute()
-{
-    return g_NoReferencesAttribute;
-}
-
 PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Assets(kMemDynamicArray), m_Dependencies(label)
 {
@@ -50,10 +28,7 @@ PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode)
 
 bool PreloadData::RegisterPreloadDataClass(const char* moduleName)
 {
-    ObjectClassRegistrationExtras extras;
-    extras.attributes = kPreloadDataAttributes;
-    extras.attributeCount = 1;
-    if (!RegisterClass(moduleName, extras))
+    if (!RegisterClass(moduleName, NoReferencesRegistrationExtras()))
         return false;
     InstallPreloadDataAssetCollector(&CollectAssetsOfPreloadData);
     return true;

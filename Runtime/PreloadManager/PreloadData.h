@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -44,7 +45,3 @@ public:
     dynamic_array<core::string> m_Dependencies;
     bool m_ExplicitDataLayout = false;
 };
-
-// The attribute type whose classes the unused-asset collector marks without visiting their
-// references (the collector's no-follow attribute). Filled by InitializeAllRuntimeTypes.
-const RegisteredRuntimeTypeAttribute& GetNoReferencesAttribute();

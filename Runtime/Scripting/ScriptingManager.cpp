@@ -21,7 +21,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Runtime.h"
 
-IMPLEMENT_OBJECT_CLASS(MonoManager, kMonoManagerClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(MonoManager, kMonoManagerClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(MonoManager)
 
 namespace

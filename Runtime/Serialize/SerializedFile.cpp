@@ -390,13 +390,23 @@ static void ReportSerializationMismatch(const RuntimeTypeRecord* type, size_t ex
             "Mismatched serialization in an unknown class. (Read %lld bytes but expected %lld bytes)",
             readCount, expectedCount);
     else if (type->persistentTypeID == kClassIDMonoBehaviour)
+    {
+        // The class the behaviour's script reference resolves to: the stored data need not be its.
+        core::string name(kMemTempAlloc);
+        if (scriptClassName != nullptr && scriptClassName[0] != '\0')
+        {
+            name = "probably ";
+            name += scriptClassName;
+            name += "?";
+        }
+        else
+            name = "script unknown or not yet loaded";
         ErrorStringMsg(
             "A script behaviour (%s) has a different serialization layout when loading. (Read %lld "
             "bytes but expected %lld bytes)\nDid you #ifdef DUREZ_EDITOR a section of your serialized "
             "properties in any of your scripts?",
-            scriptClassName != nullptr && scriptClassName[0] != '\0' ? scriptClassName
-                                                                     : "script unknown or not yet loaded",
-            readCount, expectedCount);
+            name.c_str(), readCount, expectedCount);
+    }
     else if (type->factory == nullptr)
         ErrorStringMsg(
             "Mismatched serialization in the unknown class with type id '%d'. (Read %lld bytes but "

@@ -6,7 +6,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Shader.h"
 
-IMPLEMENT_OBJECT_CLASS(ScriptMapper, kScriptMapperClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(ScriptMapper, kScriptMapperClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(ScriptMapper)
 
 namespace

@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/SerializedTransferHelpers.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 
-IMPLEMENT_OBJECT_CLASS(Shader, kShaderClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(Shader, kShaderClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(Shader)
 
 namespace

@@ -188,7 +188,7 @@ void RegisterSystems()
 }
 } // namespace
 
-IMPLEMENT_OBJECT_CLASS(RectTransform, kRectTransformClassID, "UI", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(RectTransform, kRectTransformClassID, "UI", kObjectClassSealed)
 
 void InstallRectTransformEngineServices(const RectTransformEngineServices* services)
 {

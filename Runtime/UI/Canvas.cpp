@@ -218,7 +218,7 @@ Vector3f ViewCentreDirection(const Camera& camera)
 
 REGISTER_ENGINE_CLASS("Canvas", kEngineClassOrderBehaviours + 9, &RegisterCanvasEngineClass);
 
-IMPLEMENT_OBJECT_CLASS(Canvas, kCanvasClassID, "UI", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(Canvas, kCanvasClassID, "UI", kObjectClassSealed)
 
 void InstallCanvasManagerHooks(const CanvasManagerHooks* hooks)
 {

@@ -53,7 +53,7 @@ bool RegisterCanvasGroupEngineClass()
 
 REGISTER_ENGINE_CLASS("CanvasGroup", kEngineClassOrderBehaviours + 10, &RegisterCanvasGroupEngineClass);
 
-IMPLEMENT_OBJECT_CLASS(CanvasGroup, kCanvasGroupClassID, "UI", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(CanvasGroup, kCanvasGroupClassID, "UI", kObjectClassSealed)
 
 CanvasGroup::CanvasGroup(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 

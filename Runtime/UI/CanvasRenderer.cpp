@@ -210,7 +210,7 @@ void HookRegistered(CanvasRenderer& renderer, Canvas& canvas, bool pop)
 
 REGISTER_ENGINE_CLASS("CanvasRenderer", kEngineClassOrderBehaviours + 8, &RegisterCanvasRendererEngineClass);
 
-IMPLEMENT_OBJECT_CLASS(CanvasRenderer, kCanvasRendererClassID, "UI", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(CanvasRenderer, kCanvasRendererClassID, "UI", kObjectClassSealed)
 
 CanvasRenderer::CanvasRenderer(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode), m_Materials(label), m_PopMaterials(label)

@@ -21,7 +21,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Utf16Buffer.h"
 
-IMPLEMENT_OBJECT_CLASS(GUIText, kGUITextClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(GUIText, kGUITextClassID, "TextRenderingPrivate", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(GUIText)
 
 namespace

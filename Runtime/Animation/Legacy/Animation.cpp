@@ -18,7 +18,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
-IMPLEMENT_OBJECT_CLASS(Animation, kAnimationClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(Animation, kAnimationClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(Animation)
 
 namespace

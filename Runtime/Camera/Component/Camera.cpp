@@ -27,7 +27,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 
-IMPLEMENT_OBJECT_CLASS(Camera, kCameraClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(Camera, kCameraClassID, "", kObjectClassSealed)
 
 namespace
 {

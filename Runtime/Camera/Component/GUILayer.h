@@ -19,7 +19,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
-inline constexpr int32_t kGUIElementClassID = 105;
+inline constexpr int32_t kGUIElementClassID = 133;
 inline constexpr int32_t kGUILayerClassID = 92;
 
 class Camera;

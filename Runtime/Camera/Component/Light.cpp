@@ -23,7 +23,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 
-IMPLEMENT_OBJECT_CLASS(Light, kLightClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(Light, kLightClassID, "", kObjectClassSealed)
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
-IMPLEMENT_OBJECT_CLASS(ReflectionProbe, kReflectionProbeClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(ReflectionProbe, kReflectionProbeClassID, "", kObjectClassSealed)
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
@@ -151,7 +152,7 @@ IMPLEMENT_OBJECT_CLASS(Mesh, kMeshClassID, "", kObjectClassNone)
 
 bool RegisterMeshClass(const char* moduleName)
 {
-    return Mesh::RegisterClass(moduleName);
+    return Mesh::RegisterClass(moduleName, NoReferencesRegistrationExtras());
 }
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)

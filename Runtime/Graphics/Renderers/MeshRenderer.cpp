@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 
-IMPLEMENT_OBJECT_CLASS(MeshRenderer, kMeshRendererClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(MeshRenderer, kMeshRendererClassID, "", kObjectClassSealed)
 
 namespace
 {

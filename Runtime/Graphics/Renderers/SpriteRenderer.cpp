@@ -30,7 +30,7 @@
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
-IMPLEMENT_OBJECT_CLASS(SpriteRenderer, kSpriteRendererClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(SpriteRenderer, kSpriteRendererClassID, "", kObjectClassSealed)
 
 MessageIdentifier kSpriteTilingPropertyChangeMessage("OnSpriteTilingPropertyChange", kMessageNoOptions,
                                                      nullptr, "SpriteTilingProperty");

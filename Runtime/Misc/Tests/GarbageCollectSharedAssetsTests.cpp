@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
@@ -65,6 +66,15 @@ public:
 };
 IMPLEMENT_OBJECT_CLASS(UnusedAssetTestLeaf, 9812, "", kObjectClassNone)
 
+// Carries the registry's no-references attribute instead of declaring it: marked, never visited.
+class UnusedAssetTestMarkedLeaf : public UnusedAssetTestLink
+{
+    DECLARE_OBJECT_CLASS(UnusedAssetTestMarkedLeaf, UnusedAssetTestLink)
+public:
+    UnusedAssetTestMarkedLeaf(MemLabelId label, ObjectCreationMode mode) : UnusedAssetTestLink(label, mode) {}
+};
+IMPLEMENT_OBJECT_CLASS(UnusedAssetTestMarkedLeaf, 9813, "", kObjectClassNone)
+
 template <class T>
 T* Make()
 {
@@ -88,6 +98,7 @@ protected:
         ASSERT_TRUE(RegisterSceneStandInClasses());
         ASSERT_TRUE(UnusedAssetTestLink::RegisterClass("Core"));
         ASSERT_TRUE(UnusedAssetTestLeaf::RegisterClass("Core"));
+        ASSERT_TRUE(UnusedAssetTestMarkedLeaf::RegisterClass("Core", NoReferencesRegistrationExtras()));
         InitializeAllRuntimeTypes();
         CallRuntimeTypeInitializers();
     }
@@ -405,6 +416,25 @@ TEST_F(UnusedAssetsTest, DirectPathsAndTheGenericTransferAgreeOnTransferredRefer
         EXPECT_NE(unused[0], child->GetInstanceID());
     }
     EXPECT_EQ(GetLiveObjectCount(), 3u); // finding deletes nothing
+}
+
+TEST_F(UnusedAssetsTest, ClassesOfTheNoReferencesAttributeAreMarkedButNeverVisited)
+{
+    const RegisteredRuntimeTypeAttribute& attribute = GetNoReferencesAttribute();
+    EXPECT_TRUE(attribute.HasType(UnusedAssetTestMarkedLeaf::GetClassRuntimeType()->runtimeTypeIndex));
+    EXPECT_FALSE(attribute.HasType(UnusedAssetTestLeaf::GetClassRuntimeType()->runtimeTypeIndex));
+    UnusedAssetTestMarkedLeaf* leaf = Make<UnusedAssetTestMarkedLeaf>();
+    UnusedAssetTestLink* behindLeaf = Make<UnusedAssetTestLink>();
+    UnusedAssetTestLink* root = Make<UnusedAssetTestLink>();
+    root->m_Other = leaf;
+    leaf->m_Other = behindLeaf;
+    root->SetHideFlags(kHideFlagDontUnloadUnusedAsset);
+    dynamic_array<int32_t> unused(kMemTempAlloc);
+    EXPECT_EQ(FindUnusedAssets(UnloadUnusedAssetsOptions::kNone, UnusedAssetVisitMode::kDirectPaths, &unused),
+              1u);
+    EXPECT_EQ(leaf->remapVisits, 0);
+    ASSERT_EQ(unused.size(), 1u);
+    EXPECT_EQ(unused[0], behindLeaf->GetInstanceID());
 }
 
 TEST_F(UnusedAssetsTest, ClassesWithoutReferencesAreMarkedButNeverVisited)

@@ -376,8 +376,8 @@ TEST_F(ScriptLayoutSeamTest, ASizeMismatchNamesTheScriptClass)
     ReadResult read = ReadBehaviour(file, ScriptFor("SeamScript"));
     ASSERT_NE(read.behaviour, nullptr);
     EXPECT_FALSE(read.typeChecked);
-    EXPECT_TRUE(
-        log.Contains("A script behaviour (LayoutFixture.SeamScript) has a different serialization layout"));
+    EXPECT_TRUE(log.Contains(
+        "A script behaviour (probably LayoutFixture.SeamScript?) has a different serialization layout"));
 }
 TEST_F(ScriptLayoutSeamTest, ScriptFieldsRecordTheirOffsetsInsideTheWrapper)
 {

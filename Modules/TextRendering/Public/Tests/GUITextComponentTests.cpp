@@ -13,6 +13,7 @@
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
 #include "Modules/TextRendering/TextMeshCache.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -80,6 +81,17 @@ protected:
     Font* font = nullptr;
     Material* material = nullptr;
 };
+
+TEST_F(GUITextComponentTest, TheClassIs132InThePrivateTextNamespaceUnderGUIElement)
+{
+    const RuntimeTypeRecord* type = FindRuntimeTypeByID(kGUITextClassID);
+    ASSERT_EQ(type, GUIText::GetClassRuntimeType());
+    EXPECT_STREQ(type->className, "GUIText");
+    EXPECT_STREQ(type->classNamespace, "TextRenderingPrivate");
+    ASSERT_NE(type->base, nullptr);
+    EXPECT_STREQ(type->base->className, "GUIElement");
+    EXPECT_STREQ(type->base->classNamespace, "");
+}
 
 TEST_F(GUITextComponentTest, ANewComponentHasTheResetValues)
 {

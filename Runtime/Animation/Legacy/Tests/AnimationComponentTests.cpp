@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/Tests/ObjectBytes.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/Tests/LegacyAnimationTest.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -85,6 +86,17 @@ protected:
         return transform->GetLocalPosition().x;
     }
 };
+
+TEST_F(AnimationComponentTest, TheClassIsSealedBehaviourWithItsClassID)
+{
+    const RuntimeTypeRecord* type = Animation::GetClassRuntimeType();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(FindRuntimeTypeByID(kAnimationClassID), type);
+    EXPECT_TRUE(type->isSealed);
+    EXPECT_FALSE(type->isAbstract);
+    ASSERT_NE(type->base, nullptr);
+    EXPECT_STREQ(type->base->className, "Behaviour");
+}
 
 TEST_F(AnimationComponentTest, ANonLegacyClipGetsNoStateAndWarnsEachTime)
 {

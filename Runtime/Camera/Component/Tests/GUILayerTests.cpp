@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
@@ -120,6 +121,31 @@ protected:
     }
     RenderSurfaceBase m_Surface;
 };
+
+TEST_F(GUILayerTest, TheRegistryListsTheLayerAndTheAbstractElementUnderTheirClassIDs)
+{
+    struct Row
+    {
+        int32_t classID;
+        const RuntimeTypeRecord* type;
+        const char* name;
+        bool isAbstract;
+    };
+    const Row rows[] = {
+        {92, GUILayer::GetClassRuntimeType(), "GUILayer", false},
+        {133, GUIElement::GetClassRuntimeType(), "GUIElement", true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FindRuntimeTypeByID(row.classID), row.type);
+        ASSERT_NE(row.type, nullptr);
+        EXPECT_STREQ(row.type->className, row.name);
+        EXPECT_EQ(row.type->isAbstract, row.isAbstract);
+        ASSERT_NE(row.type->base, nullptr);
+        EXPECT_STREQ(row.type->base->className, "Behaviour");
+    }
+}
 
 TEST_F(GUILayerTest, ChangesWaitForTheNextRenderAndAnElementGoneByThenIsNotDrawn)
 {
