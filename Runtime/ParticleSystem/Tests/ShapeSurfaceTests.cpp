@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DPixels.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -864,4 +865,44 @@ TEST_F(ShapeSurfaceTest, TexelsAreReadOncePerTextureAndAnUnreadableOneIsReported
     m.PrepareEmission();
     EXPECT_EQ(capture.Count("Ensure Read/Write is enabled on the Particle System's Texture."), 1u);
 }
+// A sprite nothing has drawn has no texture coordinates yet: the module makes them, so texture
+// colours come from the sprite's own texels (here the right one of two), not the texture's corner.
+TEST_F(ShapeSurfaceTest, ASpriteNothingHasDrawnGivesTextureColoursFromItsOwnTexels)
+{
+    auto* texture = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+    DestroyAtTearDown(texture->GetInstanceID());
+    ASSERT_TRUE(texture->InitTexture(2, 1, kTexFormatRGBA32, 0, 1, -1));
+    const ColorRGBA32 texels[2] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255)};
+    ASSERT_TRUE(Texture2DSetPixels32(*texture, texels, 2, 0));
+    Sprite* sprite = CreateSprite(texture, SpriteRect{1, 0, 1, 1}, Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                  SpriteMeshType::kFullRect, Vector4f(0, 0, 0, 0), false);
+    ASSERT_NE(sprite, nullptr);
+    DestroyAtTearDown(sprite->GetInstanceID());
+    ASSERT_TRUE(sprite->GetRenderData().IsUVDirty());
+
+    ShapeModule m;
+    m.type = kShapeSprite;
+    m.m_Sprite = PPtr<Sprite>(sprite);
+    m.m_Texture = PPtr<Texture2D>(texture);
+    m.placementMode = 2; // points inside the triangles: u strictly between the sprite's edges
+    m.ResetSeed(7);
+    m.PrepareEmission();
+    ASSERT_NE(m.cachedSurface, nullptr);
+    ShapeTextureSampler textureSampler;
+    SetupTextureSampler(textureSampler, m);
+    const ShapeSurfaceSampler sampler = m.cachedSurface->samplers[m.placementMode];
+    ShapeSurfaceWhite white;
+    for (int round = 0; round < 4; ++round)
+    {
+        ShapeSurfaceSample s;
+        sampler(m, *m.cachedSurface, white, &textureSampler, m.random, s);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            EXPECT_EQ(s.color[lane].r, 0) << lane;
+            EXPECT_EQ(s.color[lane].g, 255) << lane;
+        }
+    }
+    m.ReleaseEmission();
+}
+
 } // namespace

@@ -904,6 +904,20 @@ void ShapeHoldSurface(ShapeModule& module, SharedMeshData* data)
     module.cachedSurface = &ShapeMeshSurface(colors32);
 }
 
+namespace
+{
+// A sprite's texture coordinates are made when it is first drawn; a system emitting from a sprite
+// nothing has drawn yet (a headless run, or one still off screen) makes them here as the drawing
+// would, so texture colours sample the sprite's own texels rather than the texture's corner.
+SharedMeshData* AcquireSpriteSurface(const Sprite& sprite)
+{
+    SpriteRenderData& data = const_cast<Sprite&>(sprite).GetRenderData();
+    if (data.IsUVDirty())
+        data.GenerateTextureCoordinates(sprite.GetPivot(), sprite.GetRect());
+    return data.AcquireSharedMeshData();
+}
+} // namespace
+
 // ---- The module's services -----------------------------------------------------------------------------
 
 void ShapeModule::RebuildMeshCache()
@@ -912,7 +926,7 @@ void ShapeModule::RebuildMeshCache()
     if (cachedSourceMesh != nullptr)
         data = MeshAcquireSharedData(*cachedSourceMesh);
     else if (cachedSprite != nullptr)
-        data = cachedSprite->GetRenderData().AcquireSharedMeshData();
+        data = AcquireSpriteSurface(*cachedSprite);
     if (data == nullptr)
     {
         ForgetCache(*this);
@@ -1178,7 +1192,7 @@ void ShapeModule::PrepareEmission(const Matrix4x4f& skinningMatrix)
         }
         else if (cachedSprite != nullptr)
         {
-            meshData.data = cachedSprite->GetRenderData().AcquireSharedMeshData();
+            meshData.data = AcquireSpriteSurface(*cachedSprite);
         }
         if (meshData.data != nullptr)
         {
