@@ -188,9 +188,11 @@ TEST_F(StickerPackTest, EachIconFieldCarriesItsSizeAsItsHeader)
     };
     for (const Case& c : cases)
     {
-        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(Game::IconSetRenderer::ManagedClass(), c.field);
+        scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(Game::IconSetRenderer::ManagedClass(), c.field);
         ASSERT_NE(field, nullptr) << c.field;
-        scripting::Array* headers = scripting::FieldGetCustomAttributes(field, RA::FieldHeaderAttribute::ManagedClass());
+        scripting::Array* headers =
+            scripting::FieldGetCustomAttributes(field, RA::FieldHeaderAttribute::ManagedClass());
         ASSERT_NE(headers, nullptr) << c.field;
         ASSERT_EQ(scripting::ArrayLength(headers), 1u) << c.field;
         auto* header = static_cast<RA::FieldHeaderAttribute*>(scripting::ArrayGetReference(headers, 0));
@@ -199,9 +201,11 @@ TEST_F(StickerPackTest, EachIconFieldCarriesItsSizeAsItsHeader)
     // The capture settings and the switch between given and rendered icons have none.
     for (const char* other : {"m_Capture", "m_UseGivenTextures"})
     {
-        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(Game::IconSetRenderer::ManagedClass(), other);
+        scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(Game::IconSetRenderer::ManagedClass(), other);
         ASSERT_NE(field, nullptr) << other;
-        scripting::Array* headers = scripting::FieldGetCustomAttributes(field, RA::FieldHeaderAttribute::ManagedClass());
+        scripting::Array* headers =
+            scripting::FieldGetCustomAttributes(field, RA::FieldHeaderAttribute::ManagedClass());
         EXPECT_TRUE(headers == nullptr || scripting::ArrayLength(headers) == 0u) << other;
     }
 }
