@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -43,6 +44,16 @@ constexpr IconSpec kIcons[kIconCount] = {
     {87, 87, 29, 29, IconIdiom::Iphone, 3, false},         {58, 58, 29, 29, IconIdiom::Ipad, 2, false},
 };
 
+} // namespace
+
+std::string IconHeader(std::int32_t n)
+{
+    const IconSpec& spec = kIcons[std::clamp(n, 1, kIconCount) - 1];
+    return std::to_string(spec.pixelWidth) + " x " + std::to_string(spec.pixelHeight) + " px";
+}
+
+namespace
+{
 bool IsEmpty(scripting::String* text)
 {
     return scripting::StringLength(text) == 0;
@@ -382,20 +393,23 @@ SCRIPTING_CLASS(Game::RenderCapture, Game::kGameNamespace, "RenderCapture", Game
 SCRIPTING_CLASS(Game::IconSetRenderer, Game::kGameNamespace, "IconSetRenderer", Game::kGameImageName)
 {
     using Game::IconSetRenderer;
-    GAME_SERIALIZED_FIELD(m_Icon1);
+    // Each icon field carries its size as its inspector header ("1024 x 768 px").
+    using RazezAraruz::FieldHeaderAttribute;
+    const auto header = [](int n) { return Game::IconHeader(n); };
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon1), header(1).c_str());
     GAME_SERIALIZED_FIELD(m_Capture);
     GAME_SERIALIZED_FIELD(m_UseGivenTextures);
-    GAME_SERIALIZED_FIELD(m_Icon2);
-    GAME_SERIALIZED_FIELD(m_Icon3);
-    GAME_SERIALIZED_FIELD(m_Icon4);
-    GAME_SERIALIZED_FIELD(m_Icon5);
-    GAME_SERIALIZED_FIELD(m_Icon6);
-    GAME_SERIALIZED_FIELD(m_Icon7);
-    GAME_SERIALIZED_FIELD(m_Icon8);
-    GAME_SERIALIZED_FIELD(m_Icon9);
-    GAME_SERIALIZED_FIELD(m_Icon10);
-    GAME_SERIALIZED_FIELD(m_Icon11);
-    GAME_SERIALIZED_FIELD(m_Icon12);
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon2), header(2).c_str());
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon3), header(3).c_str());
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon4), header(4).c_str());
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon5), header(5).c_str());
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon6), header(6).c_str());
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon7), header(7).c_str());
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon8), header(8).c_str());
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon9), header(9).c_str());
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon10), header(10).c_str());
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon11), header(11).c_str());
+    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon12), header(12).c_str());
     builder.Constructor<&IconSetRenderer::Construct>();
     builder.Method<&IconSetRenderer::get_Texture<1>>("get_Texture1");
     builder.Method<&IconSetRenderer::get_Texture<2>>("get_Texture2");

@@ -1,4 +1,5 @@
 #pragma once
+
 // Sticker pack export data for the messages app: the pack asset (display name, bundle identifier
 // suffix, sticker size, provisioning profile), its sticker assets (name, frame rate, repetitions)
 // and the pack's icon set, twelve icons at the sizes of the messages app's icon catalogue. An icon is
@@ -9,6 +10,7 @@
 // Threads: main thread only (rendering uses the device).
 
 #include <cstdint>
+#include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
@@ -83,6 +85,8 @@ inline constexpr char kIconMarketingIdiom[] = "ios-marketing";
 inline constexpr char kIconFileSuffix[] = ".png";
 inline constexpr char kIconSizeSeparator[] = "x";
 inline constexpr std::int32_t kIconCount = 12;
+// The inspector header of icon field n (1 to kIconCount): its pixel size, "1024 x 768 px".
+std::string IconHeader(std::int32_t n);
 
 // One icon of the catalogue.
 struct IconSetEntry : scripting::Object

@@ -11,6 +11,9 @@
 // engine has no writer of streamed resources, so the image bytes of every texture it writes travel
 // with the object, and the readers accept either form.
 //
+// GetUncompressedBytesPerPixel: the bytes of one pixel of a format stored pixel by pixel; 0 for the
+// block-compressed and crunched formats, whose pixels have no size of their own.
+//
 // HasCapabilityLevel: the device's non-power-of-two texture level (GraphicsCaps::npot: 0 none,
 // 1 restricted, 2 full); strict asks for the full level, otherwise any support.
 //
@@ -31,6 +34,8 @@ bool TextureDataIsStreamed(const Texture& texture, const TransferFunction& trans
 {
     return TextureDataIsStreamed(texture.IsReadable(), transfer.GetOptions());
 }
+
+int GetUncompressedBytesPerPixel(TextureFormat format);
 
 inline constexpr bool HasCapabilityLevel(int level, bool strict)
 {

@@ -1,6 +1,8 @@
 #include "Runtime/Shaders/GrabPasses.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -165,4 +167,74 @@ void ReleaseGrabTextures()
     for (const NamedGrab& grab : NamedGrabs())
         GiveBack(grab.texture);
     NamedGrabs().clear();
+}
+
+CameraGrabEntry* CameraGrabMap::Find(int32_t propertyID)
+{
+    const auto it = m_Entries.find(propertyID);
+    return it != m_Entries.end() ? &it->second : nullptr;
+}
+
+CameraGrabEntry& CameraGrabMap::Add(int32_t propertyID)
+{
+    return m_Entries
+        .emplace(std::piecewise_construct, std::forward_as_tuple(propertyID), std::forward_as_tuple(m_Label))
+        .first->second;
+}
+
+namespace
+{
+int32_t GrabPassID(const ShaderScript::Pass& pass)
+{
+    return pass.grabTextureName == -1 ? GetDefaultGrabTextureName() : pass.grabTextureName;
+}
+} // namespace
+
+int CameraGrabSheet(CameraGrabMap& map, const ShaderScript::Pass& pass, const GrabCamera& camera)
+{
+    const bool unnamed = pass.grabTextureName == -1;
+    const int32_t id = GrabPassID(pass);
+    if (map.Find(id) != nullptr)
+        return 1;
+    bool alreadyGrabbed = false;
+    RenderTexture* texture = GrabToTexture(camera, id, unnamed, false, alreadyGrabbed);
+    if (texture == nullptr)
+        return 0;
+    CameraGrabEntry& entry = map.Add(id);
+    entry.texture = texture;
+    entry.unnamed = unnamed;
+    entry.alreadyGrabbed = alreadyGrabbed;
+    RectInt region;
+    if (const RenderTexture* active = GetActiveRenderTexture())
+        region = RectInt{0, 0, active->GetDescriptor().width, active->GetDescriptor().height};
+    else
+        region = GrabCameraRegion(camera);
+    const int width = texture->GetDescriptor().width;
+    const int height = texture->GetDescriptor().height;
+    // The copy is never larger than the texture it lands in.
+    region.width = std::clamp(region.width, 0, width);
+    region.height = std::clamp(region.height, 0, height);
+    entry.region = region;
+    const float scale[2] = {1.0f, 1.0f};
+    const float offset[2] = {0.0f, 0.0f};
+    entry.sheet.SetTextureAndScaleOffset(TexturePropertyName{id, -1, -1, -1}, texture, scale, offset);
+    GetGlobalShaderProperties().CopyTextureProperty(id, entry.sheet);
+    return 1;
+}
+
+void PassGrabFromCommandBuffer(const ShaderScript::Pass& pass, ShaderPropertySheet& sheet, CameraGrabMap& map)
+{
+    const int32_t id = GrabPassID(pass);
+    CameraGrabEntry* entry = map.Find(id);
+    if (entry == nullptr || entry->texture == nullptr)
+        return;
+    if (!entry->copied)
+    {
+        entry->copied = true;
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().GrabIntoRenderTexture(entry->texture->GetColorSurface(),
+                                                 entry->texture->GetDepthSurface(), entry->region.x,
+                                                 entry->region.y, entry->region.width, entry->region.height);
+    }
+    sheet.CopyTextureProperty(id, entry->sheet);
 }

@@ -9,7 +9,9 @@
 // Threads: main thread.
 
 #include <cstdint>
+#include <map>
 
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/RenderTexture.h"
 
 class ShaderPropertySheet;
@@ -41,4 +43,42 @@ RenderTexture* GrabToTexture(const GrabCamera& camera, int32_t propertyID, bool 
 void PassGrab(const ShaderScript::Pass& pass, ShaderPropertySheet& sheet);
 // Gives every grab texture back to the pool.
 void ReleaseGrabTextures();
+
+// The per-camera grab record of the render loops, for grab passes drawn from command buffers: per
+// property id a sheet holding that id's grab texture, made before the camera draws (CameraGrabSheet,
+// no copy yet) and copied from the screen the first time a command buffer's grab pass meets it
+// (PassGrabFromCommandBuffer). The record frees its sheets when destroyed; the textures are the
+// grab list's and go back to the pool with ReleaseGrabTextures.
+struct CameraGrabEntry
+{
+    explicit CameraGrabEntry(MemLabelId label) : sheet(label) {}
+    ShaderPropertySheet sheet;
+    RenderTexture* texture = nullptr;
+    RectInt region{};
+    bool unnamed = false;
+    bool alreadyGrabbed = false;
+    bool copied = false;
+};
+class CameraGrabMap
+{
+public:
+    explicit CameraGrabMap(MemLabelId label = kMemShader) : m_Label(label) {}
+    CameraGrabMap(const CameraGrabMap&) = delete;
+    CameraGrabMap& operator=(const CameraGrabMap&) = delete;
+
+    CameraGrabEntry* Find(int32_t propertyID);
+    CameraGrabEntry& Add(int32_t propertyID);
+    size_t Size() const { return m_Entries.size(); }
+
+private:
+    MemLabelId m_Label;
+    std::map<int32_t, CameraGrabEntry> m_Entries;
+};
+// For the pass's id (the default name for an unnamed pass): on first use takes a grab texture without
+// copying and a sheet holding it (with its texel size), the region's size clipped to the texture's, and copies
+// the texture property into the global sheet. 1 when the map holds a sheet for the id, else 0.
+int CameraGrabSheet(CameraGrabMap& map, const ShaderScript::Pass& pass, const GrabCamera& camera);
+// A grab pass drawn from a command buffer: the map's entry for the id, when present, has its texture
+// copied from the screen once, and its texture property is copied into the sheet; nothing otherwise.
+void PassGrabFromCommandBuffer(const ShaderScript::Pass& pass, ShaderPropertySheet& sheet, CameraGrabMap& map);
 int32_t GetDefaultGrabTextureName();

@@ -1,6 +1,9 @@
 #include "Runtime/Shaders/SerializedSubProgram.h"
 
+#include <string>
 #include <utility>
+
+#include "Runtime/Shaders/ShaderErrors.h"
 
 using namespace SerializedShaderTypes;
 
@@ -142,6 +145,28 @@ void SerializedSubProgram::AddUAVParam(const core::string& name, int32_t index, 
 void SerializedSubProgram::AddSampler(uint32_t sampler, int32_t bindPoint)
 {
     m_Samplers.push_back(SamplerParameter{sampler, bindPoint});
+}
+
+bool SerializedSubProgram::IsValidChannelBinding(int32_t source, int32_t target)
+{
+    if ((source == 0 && target == 0) || target == -1 || (target >= 13 && target <= 28))
+        return true;
+    if (source == target && source >= 1 && source <= 3)
+        return true;
+    return source >= 4 && source <= 11 && target >= 4 && target <= 12;
+}
+
+bool SerializedSubProgram::BindChannel(int32_t source, int32_t target, bool validate, ShaderErrors& errors)
+{
+    if (validate && !IsValidChannelBinding(source, target))
+    {
+        const std::string message =
+            "Invalid channel binding (" + std::to_string(source) + " to " + std::to_string(target) + ")";
+        errors.Add(message.c_str(), 0, false);
+        return false;
+    }
+    BindChannel(source, target);
+    return true;
 }
 
 void SerializedSubProgram::BindChannel(int32_t source, int32_t target)

@@ -23,6 +23,8 @@
 // program's attribute 0).
 inline constexpr int32_t kShaderMetalFirstVertexAttribute = 13;
 
+class ShaderErrors;
+
 struct ShaderBindChannel
 {
     int32_t source = -1;
@@ -163,6 +165,11 @@ struct SerializedSubProgram
     // The channel binder without validation: a target of -1 binds nothing, a target already bound
     // takes the new source, any other pair is appended; bit source (below 32) joins m_SourceMap.
     void BindChannel(int32_t source, int32_t target);
+    // The binder with the pair checked first when validate is set: valid are (0, 0), a target of -1,
+    // a target 13 to 28, (1, 1), (2, 2), (3, 3) and a source 4 to 11 with a target 4 to 12. An invalid
+    // pair adds "Invalid channel binding (%d to %d)" to errors and binds nothing (false).
+    bool BindChannel(int32_t source, int32_t target, bool validate, ShaderErrors& errors);
+    static bool IsValidChannelBinding(int32_t source, int32_t target);
 
     // Room for count more vector and matrix parameters where the next ones are filed (a reader that
     // knows how many follow; the count was checked against the bytes left).

@@ -1,7 +1,7 @@
 // Sticker pack data and the icon set: the pack's fallbacks for an empty title and suffix (with their
 // warnings), a sticker copied from another, the catalogue's entries over given textures, nothing at
-// all without given textures or a source, the capture's warning without a source, and the scaled
-// rectangles of the three scale modes.
+// all without given textures or a source, the capture's warning without a source, the scaled
+// rectangles of the three scale modes, and the icon fields' inspector headers.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,13 @@
 
 #include "Game/Services/StickerPack.h"
 #include "Game/Services/Tests/ServicesTestSupport.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace servicestests
 {
@@ -166,6 +169,45 @@ TEST_F(StickerPackTest, CapturingNoSourceWarnsAndGivesTheEmptyTexture)
     EXPECT_EQ(texture->get_height(), 5);
     EXPECT_EQ(capture.Count("no source texture"), 1u);
     RA::Object::DestroyImmediate(texture);
+}
+
+TEST_F(StickerPackTest, EachIconFieldCarriesItsSizeAsItsHeader)
+{
+    // The runtime's attribute lookups keep what they make on first use for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    struct Case
+    {
+        const char* field;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"m_Icon1", "1024 x 768 px"}, {"m_Icon2", "148 x 110 px"}, {"m_Icon3", "134 x 100 px"},
+        {"m_Icon4", "120 x 90 px"},   {"m_Icon5", "180 x 135 px"}, {"m_Icon6", "54 x 40 px"},
+        {"m_Icon7", "81 x 60 px"},    {"m_Icon8", "64 x 48 px"},   {"m_Icon9", "96 x 72 px"},
+        {"m_Icon10", "58 x 58 px"},   {"m_Icon11", "87 x 87 px"},  {"m_Icon12", "58 x 58 px"},
+    };
+    for (const Case& c : cases)
+    {
+        scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(Game::IconSetRenderer::ManagedClass(), c.field);
+        ASSERT_NE(field, nullptr) << c.field;
+        scripting::Array* headers =
+            scripting::FieldGetCustomAttributes(field, RA::FieldHeaderAttribute::ManagedClass());
+        ASSERT_NE(headers, nullptr) << c.field;
+        ASSERT_EQ(scripting::ArrayLength(headers), 1u) << c.field;
+        auto* header = static_cast<RA::FieldHeaderAttribute*>(scripting::ArrayGetReference(headers, 0));
+        EXPECT_EQ(Utf8(header->header), c.header) << c.field;
+    }
+    // The capture settings and the switch between given and rendered icons have none.
+    for (const char* other : {"m_Capture", "m_UseGivenTextures"})
+    {
+        scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(Game::IconSetRenderer::ManagedClass(), other);
+        ASSERT_NE(field, nullptr) << other;
+        scripting::Array* headers =
+            scripting::FieldGetCustomAttributes(field, RA::FieldHeaderAttribute::ManagedClass());
+        EXPECT_TRUE(headers == nullptr || scripting::ArrayLength(headers) == 0u) << other;
+    }
 }
 
 TEST(StickerScaledRects, EachModePlacesTheImage)

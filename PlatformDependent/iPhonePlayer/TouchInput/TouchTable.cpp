@@ -37,6 +37,13 @@ TouchTable::TouchTable()
     ClearTouchTable();
 }
 
+bool IsPenSupported(int32_t deviceGeneration, int32_t osMajor, int32_t osMinor)
+{
+    const bool osSupports = osMajor > 9 || (osMajor == 9 && osMinor >= 1);
+    const bool penDevice = deviceGeneration == 27 || deviceGeneration == 30 || deviceGeneration == 35;
+    return osSupports && penDevice;
+}
+
 bool TouchTable::IsOver(int32_t phase)
 {
     return phase == static_cast<int32_t>(TouchPhase::kEnded) ||

@@ -62,6 +62,11 @@ struct TouchTableHost
     bool readTouchType = true; // the platform reports touch types
 };
 
+// Whether the device takes a pen: OS 9.1 or newer on one of the pen-capable tablets, the device
+// generations 27, 30 and 35 ("iPad6,7" and "iPad6,8", "iPad6,3" and "iPad6,4", "iPad7,1" and
+// "iPad7,2"). A host fills TouchTableHost::penSupported from it where it knows the generation.
+bool IsPenSupported(int32_t deviceGeneration, int32_t osMajor, int32_t osMinor);
+
 // How the table treats a view's touches (SetViewTouchProcessing).
 enum class ViewTouchProcessing : int32_t
 {

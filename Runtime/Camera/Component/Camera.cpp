@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/CameraGrabHooks.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/LODGroupSceneHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -397,6 +398,8 @@ void Camera::ReleaseTemporaryRenderResources()
         if (loop != nullptr)
             ReleaseRenderLoopContext(*loop);
     }
+    // The grab passes of this rendering are done with their textures.
+    ReleaseCameraGrabTextures();
     ReleaseToTemporaryPool(m_DepthTexture);
     ReleaseToTemporaryPool(m_DepthNormalsTexture);
     ReleaseToTemporaryPool(m_ODSWorldTexture);

@@ -13,6 +13,34 @@
 
 namespace
 {
+TEST(TextureSupport, UncompressedBytesPerPixelIsZeroForBlockAndCrunchedFormats)
+{
+    struct Case
+    {
+        int format;
+        int bytes;
+    };
+    const Case cases[] = {
+        {1, 1},   // Alpha8
+        {3, 3},   // RGB24
+        {4, 4},   // RGBA32
+        {20, 16}, // RGBAFloat
+        {62, 2},  // RG16
+        {63, 1},  // R8
+        {10, 0},  {11, 0}, {12, 0}, // the DXT family
+        {24, 0},  {25, 0}, {26, 0}, {27, 0}, // BC6H, BC7, BC4, BC5
+        {28, 0},  {29, 0}, // crunched DXT
+        {30, 0},  {33, 0}, // PVRTC
+        {34, 0},  // ETC
+        {41, 0},  {44, 0}, // EAC
+        {45, 0},  {47, 0}, // ETC2
+        {48, 0},  {59, 0}, // ASTC
+        {64, 0},  {65, 0}, // crunched ETC
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetUncompressedBytesPerPixel(TextureFormat(c.format)), c.bytes) << "format " << c.format;
+}
+
 TEST(TextureSupport, StreamedDataFollowsReadabilityAndTheBuiltinResourcesOption)
 {
     struct Case

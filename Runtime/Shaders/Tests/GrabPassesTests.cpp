@@ -216,4 +216,54 @@ TEST_F(GrabPasses, ApplyingAGrabPassGrabsIntoTheGlobalSheet)
     global.Clear();
     ResetImmediateDrawPassRecord();
 }
+// A camera's grab record: the sheet is made before the camera draws, without a copy, and put into
+// the global sheet; the first command-buffer grab pass copies, later ones share that copy.
+TEST_F(GrabPasses, ACameraGrabRecordCopiesOnceForItsCommandBufferGrabs)
+{
+    ShaderPropertySheet& global = GetGlobalShaderProperties();
+    const int32_t id = FastPropertyNameFromString("_BackgroundTexture");
+    const ShaderScript::Pass& pass = GrabPass("_BackgroundTexture");
+    {
+        CameraGrabMap map;
+        EXPECT_EQ(CameraGrabSheet(map, pass, g_Camera), 1);
+        EXPECT_TRUE(grabber.grabs.empty()) << "made without a copy";
+        ASSERT_EQ(map.Size(), 1u);
+        ASSERT_NE(global.GetTexture(id), nullptr);
+        const int32_t texture = global.GetTexture(id)->textureID;
+        EXPECT_NE(texture, 0);
+        EXPECT_EQ(CameraGrabSheet(map, pass, g_Camera), 1); // present: nothing new
+        EXPECT_EQ(map.Size(), 1u);
+
+        ShaderPropertySheet first, second;
+        PassGrabFromCommandBuffer(pass, first, map);
+        PassGrabFromCommandBuffer(pass, second, map);
+        ASSERT_EQ(grabber.grabs.size(), 1u);
+        EXPECT_EQ(grabber.grabs[0].target, texture);
+        EXPECT_EQ(grabber.grabs[0].x, 10);
+        EXPECT_EQ(grabber.grabs[0].y, 21);
+        EXPECT_EQ(grabber.grabs[0].width, 101);
+        EXPECT_EQ(grabber.grabs[0].height, 50);
+        ASSERT_NE(first.GetTexture(id), nullptr);
+        ASSERT_NE(second.GetTexture(id), nullptr);
+        EXPECT_EQ(first.GetTexture(id)->textureID, texture);
+        EXPECT_EQ(second.GetTexture(id)->textureID, texture);
+    }
+    global.Clear();
+}
+
+TEST_F(GrabPasses, ACommandBufferGrabWithoutARecordEntryChangesNothing)
+{
+    CameraGrabMap map;
+    ShaderPropertySheet sheet;
+    PassGrabFromCommandBuffer(GrabPass(nullptr), sheet, map);
+    EXPECT_EQ(sheet.GetTexture(GetDefaultGrabTextureName()), nullptr);
+    EXPECT_TRUE(grabber.grabs.empty());
+    // An unnamed pass's record is kept under the default name.
+    EXPECT_EQ(CameraGrabSheet(map, GrabPass(nullptr), g_Camera), 1);
+    PassGrabFromCommandBuffer(GrabPass(nullptr), sheet, map);
+    EXPECT_NE(sheet.GetTexture(GetDefaultGrabTextureName()), nullptr);
+    EXPECT_EQ(grabber.grabs.size(), 1u);
+    GetGlobalShaderProperties().Clear();
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Shaders/SerializedSubProgram.h"
+#include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Tests/LogCapture.h"
 
@@ -35,6 +37,58 @@ struct FieldHolder
 class SerializedShaderLayout : public ShaderTest
 {
 };
+
+TEST(SubProgramChannelBinder, ValidationRefusesAnInvalidPairWithItsMessage)
+{
+    struct Case
+    {
+        int32_t source, target;
+        bool valid;
+    };
+    const Case cases[] = {
+        {0, 0, true},  {5, -1, true},  {0, 13, true},  {9, 28, true}, {1, 1, true},  {2, 2, true},
+        {3, 3, true},  {4, 4, true},   {11, 12, true}, {5, 3, false}, {0, 1, false}, {1, 2, false},
+        {3, 9, false}, {12, 5, false}, {4, 29, false}, {3, 4, false}, {-1, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.source) + " to " + std::to_string(c.target));
+        EXPECT_EQ(SerializedSubProgram::IsValidChannelBinding(c.source, c.target), c.valid);
+        SerializedSubProgram program;
+        ShaderErrors errors;
+        EXPECT_EQ(program.BindChannel(c.source, c.target, true, errors), c.valid);
+        if (c.valid)
+        {
+            EXPECT_TRUE(errors.Entries().empty());
+            continue;
+        }
+        ASSERT_EQ(errors.Entries().size(), 1u);
+        const std::string expected =
+            "Invalid channel binding (" + std::to_string(c.source) + " to " + std::to_string(c.target) + ")";
+        EXPECT_EQ(std::string(errors.Entries().begin()->message.c_str()), expected);
+        EXPECT_FALSE(errors.Entries().begin()->warning);
+        // Refused: nothing bound, no source bit.
+        EXPECT_TRUE(program.m_Channels.m_Channels.empty());
+        EXPECT_EQ(program.m_Channels.m_SourceMap, 0);
+    }
+}
+
+TEST(SubProgramChannelBinder, WithoutValidationAPairIsStoredAndATargetKeepsTheLastSource)
+{
+    SerializedSubProgram program;
+    ShaderErrors errors;
+    EXPECT_TRUE(program.BindChannel(5, 3, false, errors)); // invalid, but not checked
+    EXPECT_TRUE(program.BindChannel(6, 14, true, errors));
+    EXPECT_TRUE(program.BindChannel(7, 14, true, errors)); // the same target: the source is replaced
+    EXPECT_TRUE(program.BindChannel(8, -1, true, errors)); // binds nothing, sets the source bit
+    EXPECT_TRUE(errors.Entries().empty());
+    ASSERT_EQ(program.m_Channels.m_Channels.size(), 2u);
+    EXPECT_EQ(program.m_Channels.m_Channels[0].source, 5);
+    EXPECT_EQ(program.m_Channels.m_Channels[0].target, 3);
+    EXPECT_EQ(program.m_Channels.m_Channels[1].source, 7);
+    EXPECT_EQ(program.m_Channels.m_Channels[1].target, 14);
+    EXPECT_EQ(program.m_Channels.m_SourceMap, (1 << 5) | (1 << 6) | (1 << 7) | (1 << 8));
+}
 
 TEST_F(SerializedShaderLayout, RecordsTakeTheirStoredSizes)
 {

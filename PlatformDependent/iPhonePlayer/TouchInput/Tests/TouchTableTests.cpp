@@ -92,6 +92,25 @@ protected:
 };
 } // namespace
 
+TEST(TouchTablePen, OnlyThePenTabletsFromOS91TakeAPen)
+{
+    struct Case
+    {
+        int32_t generation, major, minor;
+        bool pen;
+    };
+    const Case cases[] = {
+        {27, 9, 1, true},   {30, 9, 1, true},   {35, 9, 1, true},  // the three pen tablets at 9.1
+        {27, 10, 0, true},  {35, 12, 4, true},                     // later systems
+        {27, 9, 0, false},  {30, 8, 4, false},  {35, 0, 0, false}, // older systems
+        {34, 11, 0, false}, {36, 11, 0, false}, {28, 11, 0, false}, // neighbouring tablets
+        {10001, 11, 0, false}, {0, 11, 0, false},                   // an unknown phone, no device
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPenSupported(c.generation, c.major, c.minor), c.pen)
+            << "generation " << c.generation << " at " << c.major << "." << c.minor;
+}
+
 TEST_F(TouchTableTest, OneFingersLifeAsTheSnapshotsShowIt)
 {
     Event({Finger(0, TouchPhase::kBegan, 160, 120, 160, 120, 1.0)});
