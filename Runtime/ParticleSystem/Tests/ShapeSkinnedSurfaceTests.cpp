@@ -30,8 +30,8 @@ protected:
     // A unit quad in z = 0, corners 0 (0, 0), 1 (1, 0), 2 (0, 1), 3 (1, 1), triangles (0, 1, 2) and
     // (1, 3, 2), normals +z. The corners at x = 0 belong to bone 0, those at x = 1 to bone 1; the
     // bind poses are the bones' inverses at rest (bone b at x = b). One blend-shape channel lifts
-    // corner 0 by (0, 0, 1) at its full weight 100.
-    Mesh* NewQuad()
+    // corner 0 by (0, 0, 1) at its full weight 100 (and turns its normal by normalDelta).
+    Mesh* NewQuad(bool withNormals = true, const Vector3f& normalDelta = Vector3f(0, 0, 0))
     {
         auto* mesh = static_cast<Mesh*>(NewObjectOfType(Mesh::GetClassRuntimeType()));
         mesh->SetName("Quad");
@@ -39,7 +39,8 @@ protected:
         const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
         const Vector3f normals[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
         MeshSetVertices(*mesh, positions, 4);
-        MeshSetNormals(*mesh, normals, 4);
+        if (withNormals)
+            MeshSetNormals(*mesh, normals, 4);
         const int32_t indices[6] = {0, 1, 2, 1, 3, 2};
         EXPECT_TRUE(MeshSetIndices(*mesh, -1, MeshTopology::kTriangles, indices, 6, true, 0));
         BoneWeights4 weights[4];
@@ -56,7 +57,7 @@ protected:
         BlendShapeData& shapes = mesh->m_Shapes;
         BlendShapeVertex delta;
         delta.vertex = Vector3f(0, 0, 1);
-        delta.normal = Vector3f(0, 0, 0);
+        delta.normal = normalDelta;
         delta.index = 0;
         shapes.vertices.push_back(delta);
         MeshBlendShape frame;
@@ -174,6 +175,35 @@ TEST_F(ShapeSkinnedSurfaceTest, ParticlesStartOnThePosedTriangles)
         EXPECT_NEAR(n.z, 1.0f, 1e-5f);
     m.ReleaseEmission();
     EXPECT_EQ(m.skinningState.state, nullptr);
+}
+
+// As the renderer's skinning, a blend shape's normal deltas turn the normals of a mesh that has
+// normals; a mesh without keeps its stand-in +z (the bones only move).
+TEST_F(ShapeSkinnedSurfaceTest, NormalDeltasTurnOnlyTheNormalsOfAMeshThatHasThem)
+{
+    for (const bool withNormals : {true, false})
+    {
+        SCOPED_TRACE(withNormals);
+        Rig rig = NewRig(NewQuad(withNormals, Vector3f(1, 0, 0)), 2);
+        rig.renderer->SetBlendShapeWeight(0, 100.0f);
+        ShapeModule m;
+        SkinnedShape(m, *rig.renderer, 0);
+        m.PrepareEmission();
+        ASSERT_NE(m.skinningState.state, nullptr);
+        std::vector<Vector3f> normals;
+        const std::vector<Vector3f> points = Sample(m, 400, &normals);
+        size_t turned = 0;
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            EXPECT_NEAR(normals[i].z, 1.0f, 1e-5f);
+            turned += std::fabs(normals[i].x - 1.0f) < 1e-5f ? 1 : 0;
+            if (!withNormals)
+                EXPECT_EQ(normals[i].x, 0.0f) << i;
+        }
+        if (withNormals)
+            EXPECT_GT(turned, 0u) << "corner 0's normal takes its delta";
+        m.ReleaseEmission();
+    }
 }
 
 // Vertex placement gives exactly the four posed corners, each about a quarter of the time (the two

@@ -174,8 +174,10 @@ bool VertexSkinMatrix(const SkinJobRecord& skin, uint32_t vertex, Matrix4x4f& ou
 
 // Four corners (one a lane) as the skinned renderer poses them: the blend shapes of their vertices
 // added first, then each taken through its vertex's skin matrix (positions as points, normals as
-// directions).
-void SkinFourCorners(const SkinJobRecord& skin, const uint32_t (&vertices)[4], Corner* const (&corners)[4])
+// directions). As the renderer's skinning, the shapes' normal deltas apply only to a mesh with normals
+// (a mesh without keeps its stand-in normal).
+void SkinFourCorners(const SkinJobRecord& skin, bool meshHasNormals, const uint32_t (&vertices)[4],
+                     Corner* const (&corners)[4])
 {
     if (skin.blendShapeWeightCount > 0 && skin.blendShapeData != nullptr)
     {
@@ -190,7 +192,7 @@ void SkinFourCorners(const SkinJobRecord& skin, const uint32_t (&vertices)[4], C
         context.sourceVertices = static_cast<const uint8_t*>(skin.sourceVertices);
         context.vertexCount = skin.vertexCount;
         context.vertexStride = skin.sourceStride;
-        context.wantNormals = true;
+        context.wantNormals = meshHasNormals;
         context.weights = skin.blendShapeWeights;
         context.weightCount = skin.blendShapeWeightCount;
         context.shapes = skin.blendShapeData;
@@ -359,7 +361,8 @@ void SampleMeshVertex(const ShapeModule& module, const ShapeSurfaceData&, const 
         points[lane] = FetchCornerAttributes(channels, vertices[lane]);
     }
     if (const SkinJobRecord* skin = module.skinningState.state)
-        SkinFourCorners(*skin, vertices, {&points[0], &points[1], &points[2], &points[3]});
+        SkinFourCorners(*skin, channels.normal != nullptr, vertices,
+                        {&points[0], &points[1], &points[2], &points[3]});
     LaneOut lanes;
     for (int lane = 0; lane < 4; ++lane)
         FinishLane(module, channels, texture, *picked[lane], points[lane], lanes, lane);
@@ -454,7 +457,7 @@ void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* te
             uint32_t vertices[4];
             for (int lane = 0; lane < 4; ++lane)
                 vertices[lane] = uint32_t(CornerIndex(*picked[lane], k));
-            SkinFourCorners(*skin, vertices,
+            SkinFourCorners(*skin, channels.normal != nullptr, vertices,
                             {&laneCorners[0][k], &laneCorners[1][k], &laneCorners[2][k], &laneCorners[3][k]});
         }
     }
