@@ -124,6 +124,10 @@ void ParticleSystem::MainThreadCleanup()
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         manager->Remove(*this);
     LightsModuleCleanup(m_Modules->lights);
+    // The shape's source mesh keeps its users in a list the main thread walks (its change and delete
+    // messages); the system leaves it here, not in the destructor, which may run on the batch-delete
+    // thread while the mesh is being deleted on this one.
+    m_Modules->shape.UnlinkMeshUserNode();
 }
 
 ParticleSystem::~ParticleSystem()

@@ -830,6 +830,24 @@ TEST_F(ShapeSurfaceTest, ASystemHearsOfItsMeshChangingAndBeingDestroyed)
     EXPECT_EQ(shape.cachedSurface, nullptr);
     shape.ReleaseEmission();
 }
+// The system leaves its mesh's users in its main-thread clean-up, before its memory goes (which may
+// happen on the batch-delete thread while the mesh is deleted on the main one).
+TEST_F(ShapeSurfaceTest, ASystemLeavesItsMeshsUsersInItsMainThreadCleanUp)
+{
+    Mesh* mesh = TwoTriangles();
+    GameObject* go = NewGameObject("Sparks");
+    core::string error;
+    auto* system = static_cast<ParticleSystem*>(
+        AddComponent(*go, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(system, nullptr) << error.c_str();
+    ShapeModule& shape = system->GetModules().shape;
+    MeshShape(shape, mesh, 2);
+    shape.ResolveSource();
+    ASSERT_TRUE(shape.meshUserNode.IsLinked());
+    system->MainThreadCleanup();
+    EXPECT_FALSE(shape.meshUserNode.IsLinked());
+}
+
 TEST_F(ShapeSurfaceTest, TexelsAreReadOncePerTextureAndAnUnreadableOneIsReported)
 {
     auto* texture = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
