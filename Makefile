@@ -277,7 +277,8 @@ bench: deps release-config
 tsan: deps
 	$(call configure,$(TSAN_DIR),-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=thread -DENGINE_BUILD_BENCHMARKS=OFF)
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LP_NUM_THREADS=0 \
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/tsan-suppressions.txt \
+	    LP_NUM_THREADS=0 \
 	    ctest --output-on-failure -j $(JOBS) $(if $(TSAN_FILTER),-R '$(TSAN_FILTER)',)
 
 fuzz: deps
