@@ -13,25 +13,6 @@ using namespace vovoraz;
 
 namespace
 {
-uint32_t TypeOf(AnimationSetValueKind kind)
-{
-    switch (kind)
-    {
-        case kSetValuePosition:
-            return kPositionValueType;
-        case kSetValueRotation:
-            return kQuaternionValueType;
-        case kSetValueScale:
-            return kScaleValueType;
-        case kSetValueObjectReference:
-        case kSetValueInt:
-            return kIntParameterType;
-        case kSetValueFloat:
-        default:
-            return kFloatParameterType;
-    }
-}
-
 // Per clip: the start of each binding array in the shared pool.
 struct ClipArrays
 {
@@ -89,7 +70,7 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
         const AnimationSetValue& value = m_Set->m_Values[v];
         if (value.valueIndex < 0)
             continue;
-        const uint32_t type = TypeOf(value.kind);
+        const uint32_t type = AnimationSetValueType(value.kind);
         const bool transform =
             type == kPositionValueType || type == kQuaternionValueType || type == kScaleValueType;
         entries[out].m_ID = transform ? value.path : value.attribute;

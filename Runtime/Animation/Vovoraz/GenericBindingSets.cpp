@@ -456,24 +456,6 @@ bool AllocateArray(memory::RuntimeBaseAllocator& allocator, size_t count, T*& ou
     return out != nullptr;
 }
 
-uint32_t ValueTypeOf(AnimationSetValueKind kind)
-{
-    switch (kind)
-    {
-        case kSetValuePosition:
-            return kPositionValueType;
-        case kSetValueRotation:
-            return kQuaternionValueType;
-        case kSetValueScale:
-            return kScaleValueType;
-        case kSetValueObjectReference:
-        case kSetValueInt:
-            return kIntParameterType;
-        default:
-            return kFloatParameterType;
-    }
-}
-
 // The value array constant of the clip set: floats, enumerations, object references, transforms.
 bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet,
                        memory::RuntimeBaseAllocator& allocator)
@@ -494,7 +476,7 @@ bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet,
             const AnimationSetValue& value = set.m_Values[v];
             if (value.kind != kind || value.valueIndex < 0 || !accept(value))
                 continue;
-            const uint32_t type = ValueTypeOf(kind);
+            const uint32_t type = AnimationSetValueType(kind);
             const bool transform =
                 type == kPositionValueType || type == kQuaternionValueType || type == kScaleValueType;
             entries[at].m_ID = transform ? value.path : value.attribute;
@@ -515,7 +497,7 @@ bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet,
                                      value.kind != kSetValueScale))
             continue;
         entries[at].m_ID = value.path;
-        entries[at].m_Type = ValueTypeOf(value.kind);
+        entries[at].m_Type = AnimationSetValueType(value.kind);
         entries[at].m_Index = uint32_t(value.valueIndex);
         ++at;
     }
@@ -670,6 +652,24 @@ bool FillControllerForm(AnimationSetBindings& set, const std::vector<FoundValue>
     return FillClipEntries(set, clipSet, placements, rank, allocator);
 }
 } // namespace
+
+uint32_t AnimationSetValueType(AnimationSetValueKind kind)
+{
+    switch (kind)
+    {
+        case kSetValuePosition:
+            return kPositionValueType;
+        case kSetValueRotation:
+            return kQuaternionValueType;
+        case kSetValueScale:
+            return kScaleValueType;
+        case kSetValueObjectReference:
+        case kSetValueInt:
+            return kIntParameterType;
+        default:
+            return kFloatParameterType;
+    }
+}
 
 uint32_t TransformAttributeCurveCount(uint32_t attribute)
 {

@@ -50,6 +50,10 @@ enum AnimationSetValueKind : uint8_t
     kSetValueNone = 6, // a muscle curve or another transform attribute: matched, but given no value
 };
 
+// The value-array type a value of the kind is stored under (positions, rotations and scales their own
+// vector types, enumerations and object references ints, the rest floats).
+uint32_t AnimationSetValueType(AnimationSetValueKind kind);
+
 struct AnimationSetValue
 {
     uint32_t path = 0;
