@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Tests/ShapeSurfaceSampling.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/modules/ShapeSurface.h"
@@ -94,23 +95,7 @@ protected:
     static std::vector<Vector3f> Sample(ShapeModule& m, size_t count,
                                         std::vector<Vector3f>* normals = nullptr)
     {
-        std::vector<Vector3f> out;
-        if (m.cachedSurface == nullptr)
-            return out;
-        const ShapeSurfaceSampler sampler = m.cachedSurface->samplers[m.placementMode];
-        ShapeSurfaceWhite white;
-        for (size_t i = 0; i < count; i += 4)
-        {
-            ShapeSurfaceSample s;
-            sampler(m, *m.cachedSurface, white, nullptr, m.random, s);
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                out.push_back(Vector3f(s.position[0][lane], s.position[1][lane], s.position[2][lane]));
-                if (normals != nullptr)
-                    normals->push_back(Vector3f(s.normal[0][lane], s.normal[1][lane], s.normal[2][lane]));
-            }
-        }
-        return out;
+        return shapetests::SampleSurface(m, count, nullptr, nullptr, normals);
     }
 
     // Whether p lies on the triangle (a, b, c): in its plane and inside it.

@@ -22,6 +22,7 @@
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/Tests/ShapeSurfaceSampling.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -400,23 +401,7 @@ protected:
     static std::vector<Vector3f> Sample(ShapeModule& m, size_t count,
                                         std::vector<ColorRGBA32>* colors = nullptr)
     {
-        std::vector<Vector3f> out;
-        if (m.cachedSurface == nullptr)
-            return out;
-        const ShapeSurfaceSampler sampler = m.cachedSurface->samplers[m.placementMode];
-        ShapeSurfaceWhite white;
-        for (size_t i = 0; i < count; i += 4)
-        {
-            ShapeSurfaceSample s;
-            sampler(m, *m.cachedSurface, white, nullptr, m.random, s);
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                out.push_back(Vector3f(s.position[0][lane], s.position[1][lane], s.position[2][lane]));
-                if (colors != nullptr)
-                    colors->push_back(s.color[lane]);
-            }
-        }
-        return out;
+        return shapetests::SampleSurface(m, count, nullptr, colors, nullptr);
     }
 };
 
@@ -908,17 +893,13 @@ TEST_F(ShapeSurfaceTest, ASpriteNothingHasDrawnGivesTextureColoursFromItsOwnTexe
     ASSERT_NE(m.cachedSurface, nullptr);
     ShapeTextureSampler textureSampler;
     SetupTextureSampler(textureSampler, m);
-    const ShapeSurfaceSampler sampler = m.cachedSurface->samplers[m.placementMode];
-    ShapeSurfaceWhite white;
-    for (int round = 0; round < 4; ++round)
+    std::vector<ColorRGBA32> colors;
+    shapetests::SampleSurface(m, 16, &textureSampler, &colors, nullptr);
+    ASSERT_EQ(colors.size(), 16u);
+    for (size_t i = 0; i < colors.size(); ++i)
     {
-        ShapeSurfaceSample s;
-        sampler(m, *m.cachedSurface, white, &textureSampler, m.random, s);
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            EXPECT_EQ(s.color[lane].r, 0) << lane;
-            EXPECT_EQ(s.color[lane].g, 255) << lane;
-        }
+        EXPECT_EQ(colors[i].r, 0) << i;
+        EXPECT_EQ(colors[i].g, 255) << i;
     }
     m.ReleaseEmission();
 }

@@ -719,6 +719,31 @@ void BuildWeightLookup(const ShapeMeshWeight* weights, size_t count, float total
     }
 }
 
+namespace
+{
+// The lookup entry a draw r in [0, 1) starts from: r times the entry count rounded to the nearest, ties
+// to even (the default rounding of the conversion), kept inside the table.
+inline size_t NearestLookupEntry(float r, size_t lookupCount)
+{
+    const int32_t nearest = _mm_cvtss_si32(_mm_set_ss(r * float(lookupCount)));
+    return std::min(size_t(std::max(nearest, 0)), lookupCount - 1);
+}
+
+// The walk down from element i with sum the weights before it: the first element whose removal takes
+// the sum below the target (none: element 0).
+inline int32_t WalkDown(const ShapeMeshWeight* weights, size_t i, float sum, float target)
+{
+    while (i >= 1)
+    {
+        --i;
+        sum -= weights[i].weight;
+        if (sum < target)
+            return int32_t(i);
+    }
+    return 0;
+}
+} // namespace
+
 int32_t ChooseWeightedElement(const ShapeMeshWeight* weights, size_t count,
                               const ShapeWeightLookupEntry* lookup, size_t lookupCount, float totalWeight,
                               float r)
@@ -728,23 +753,14 @@ int32_t ChooseWeightedElement(const ShapeMeshWeight* weights, size_t count,
     size_t i = 0;
     if (lookupCount > 0)
     {
-        // Rounded to the nearest, ties to even (the default rounding of the conversion).
-        const int32_t nearest = _mm_cvtss_si32(_mm_set_ss(r * float(lookupCount)));
-        const size_t k = std::min(size_t(std::max(nearest, 0)), lookupCount - 1);
+        const size_t k = NearestLookupEntry(r, lookupCount);
         sum = lookup[k].cumulativeWeight;
         // A table of an earlier, larger cache is never followed past the current entries.
         i = std::min(size_t(std::max(lookup[k].index, 0)), count);
     }
     if (sum > target)
     {
-        while (i >= 1)
-        {
-            --i;
-            sum -= weights[i].weight;
-            if (sum < target)
-                return int32_t(i);
-        }
-        return 0;
+        return WalkDown(weights, i, sum, target);
     }
     while (i < count)
     {
@@ -826,8 +842,7 @@ int32_t ChooseWeightedElementSearched(const ShapeMeshWeight* weights, size_t cou
     if (lookupCount == 0 || search.sums.size() != count + 1 || search.downStart.size() != lookupCount + 1)
         return ChooseWeightedElement(weights, count, lookup, lookupCount, totalWeight, r);
     const float target = totalWeight * r;
-    const int32_t nearest = _mm_cvtss_si32(_mm_set_ss(r * float(lookupCount)));
-    const size_t k = std::min(size_t(std::max(nearest, 0)), lookupCount - 1);
+    const size_t k = NearestLookupEntry(r, lookupCount);
     size_t i = size_t(lookup[k].index);
     float sum = lookup[k].cumulativeWeight;
     if (sum > target)
@@ -843,14 +858,7 @@ int32_t ChooseWeightedElementSearched(const ShapeMeshWeight* weights, size_t cou
             i -= n;
             sum = down[n - 1];
         }
-        while (i >= 1)
-        {
-            --i;
-            sum -= weights[i].weight;
-            if (sum < target)
-                return int32_t(i);
-        }
-        return 0;
+        return WalkDown(weights, i, sum, target);
     }
     // Walking up: element j once the sum through it reaches the target (none: element 0). The next
     // entry's start bounds the search almost always; the rest is searched only past it.
