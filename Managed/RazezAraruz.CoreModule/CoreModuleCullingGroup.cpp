@@ -38,6 +38,8 @@ void CullingGroup::SendEvents(CullingGroup* group, CullingGroupEvent* events, st
         scripting::RaiseNullReference();
     if (group->m_OnStateChanged == nullptr || count < 1)
         return;
+    if (events == nullptr)
+        scripting::RaiseNullReference();
     for (std::int32_t i = 0; i < count; ++i)
     {
         // Read again for every record: a listener may clear it while handling the one before.

@@ -48,8 +48,9 @@ struct CullingGroup : scripting::Object
 
     // The engine's entry point: delivers `count` records of `events` to the listener, reading the
     // listener again before each one (a listener that clears it ends the batch). A null group raises
-    // NullReferenceException; no listener or a count below 1 delivers nothing. A listener's exception
-    // ends the batch and propagates to the engine, which logs it.
+    // NullReferenceException, and so does a null array with a positive count once there is a listener;
+    // no listener or a count below 1 delivers nothing. A listener's exception ends the batch and
+    // propagates to the engine, which logs it.
     static void SendEvents(CullingGroup* group, CullingGroupEvent* events, std::int32_t count);
 };
 

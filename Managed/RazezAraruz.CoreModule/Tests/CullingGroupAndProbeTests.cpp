@@ -257,6 +257,7 @@ TEST_F(CullingGroupEvents, NothingIsDeliveredWithoutAListenerOrRecords)
     EXPECT_TRUE(Calls().empty());
 
     EXPECT_EQ(EngineSendEvents(nullptr, events.data(), 3), "NullReferenceException");
+    EXPECT_EQ(EngineSendEvents(group, nullptr, 2), "NullReferenceException") << "no records behind the count";
     EXPECT_TRUE(Calls().empty());
 }
 

@@ -18,6 +18,7 @@
 #include "Runtime/Camera/Component/ReflectionProbe.h"
 #include "Runtime/Camera/Component/ReflectionProbeManager.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
@@ -334,6 +335,14 @@ TEST_F(ManagedEngineEvents, AProbeJoiningAndLeavingTheManagerReachesTheListener)
     Heard().clear();
     probe->SetEnabled(false);
     EXPECT_TRUE(Heard().empty());
+
+    // A probe destroyed while it is in the manager leaves it with the leaving event.
+    RazezAraruz::ReflectionProbe::SetReflectionProbeChanged(
+        Handler<ProbeChanged>(NewWatcher(5), "OnProbe", 2));
+    probe->SetEnabled(true);
+    Heard().clear();
+    DestroyObjectImmediately(probe);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"5:probe,1"}));
     if (madeManager)
         ReflectionProbes::Destroy();
 }
