@@ -14,9 +14,11 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CullingGroup.h"
 #include "Runtime/Camera/Component/ReflectionProbe.h"
 #include "Runtime/Camera/Component/ReflectionProbeManager.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -209,6 +211,22 @@ TEST_F(ManagedEngineEvents, ACameraCullDeliversEveryChangedSphereToTheListener)
     spheres[2] = Sphere(Vector3f(0, 0, -50), 1);
     Cull(*NewCamera("other"));
     EXPECT_TRUE(Heard().empty());
+}
+
+TEST_F(ManagedEngineEvents, TheCamerasOwnCullSendsTheEvents)
+{
+    GfxDeviceNull device;
+    SetGfxDevice(&device);
+    {
+        ::Camera* camera = NewCamera("camera"); // at the origin, looking along +z
+        std::vector<Sphere> spheres = {Sphere(Vector3f(0, 0, -10), 1), Sphere(Vector3f(0, 0, 10), 1)};
+        ManagedGroup* group = NewGroup(spheres, *camera);
+        group->m_OnStateChanged = Handler<StateChanged>(NewWatcher(1), "OnStateChanged", 1);
+        CameraCullResults results;
+        ASSERT_TRUE(CameraCull(*camera, results, 0));
+        EXPECT_EQ(Heard(), (std::vector<std::string>{"1:1,0,128"}));
+    }
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(ManagedEngineEvents, WithoutAListenerOrAfterItsRemovalNothingIsHeard)
