@@ -52,16 +52,8 @@ CORE_ATTRIBUTES(DECLARE_ATTRIBUTE)
 // RazezAraruz.Experimental.Rendering's RenderPipelineManager and SupportedRenderingFeatures:
 // CoreModuleRenderPipeline.h.
 
-// Wrappers of native blocks that are not engine objects (the block's address in m_Ptr). The
-// notification classes are in CoreModuleDevice.cpp.
-#define DECLARE_POINTER_CLASS(Type, NameSpace)                                                               \
-    struct Type : scripting::Object                                                                          \
-    {                                                                                                        \
-        SCRIPTING_OBJECT(Type, scripting::Object)                                                            \
-        void* m_Ptr;                                                                                         \
-    };
-DECLARE_POINTER_CLASS(CullingGroup, "RazezAraruz")
-#undef DECLARE_POINTER_CLASS
+// Wrappers of native blocks that are not engine objects: RazezAraruz.CullingGroup in
+// CoreModuleCullingGroup.h; the notification classes in CoreModuleDevice.cpp.
 
 // Engine objects below RazezAraruz.Object.
 struct FailedToLoadScriptObject : Object
@@ -77,12 +69,7 @@ struct PreloadData : Object
 };
 // RazezAraruz.Camera: CoreModuleCamera.h.
 // RazezAraruz.RectTransform: CoreModuleRectTransform.h.
-struct ReflectionProbe : Behaviour
-{
-    SCRIPTING_OBJECT(ReflectionProbe, Behaviour)
-    static void CallReflectionProbeEvent(ReflectionProbe*, std::int32_t) {}
-    static void CallSetDefaultReflection(Object*) {}
-};
+// RazezAraruz.ReflectionProbe: CoreModuleReflectionProbe.h.
 // RazezAraruz.Playables.PlayableAsset and PlayableBehaviour: Playables/ScriptPlayables.h.
 
 // Value types (the playable ones in Playables/).
@@ -92,13 +79,6 @@ struct SpriteBone
     std::int32_t m_ParentId;
     float m_Length;
 };
-
-// Entry points.
-namespace entry
-{
-void SendEvents(CullingGroup*, void*, std::int32_t) {}
-
-} // namespace entry
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SpriteBone)
@@ -121,10 +101,7 @@ CORE_ATTRIBUTES(REGISTER_ATTRIBUTE)
 // RazezAraruz.U2D.SpriteAtlasManager: CoreModuleSprites.cpp.
 
 // RazezAraruz.BootConfigData: CoreModuleApplication.cpp.
-SCRIPTING_CLASS(RazezAraruz::CullingGroup, "RazezAraruz", "CullingGroup", kCoreModuleFileName)
-{
-    builder.Method<&entry::SendEvents>("SendEvents");
-}
+// RazezAraruz.CullingGroup: CoreModuleCullingGroup.cpp.
 
 SCRIPTING_CLASS(RazezAraruz::FailedToLoadScriptObject, "RazezAraruz", "FailedToLoadScriptObject",
                 kCoreModuleFileName)
@@ -140,11 +117,7 @@ SCRIPTING_CLASS(RazezAraruz::PreloadData, "RazezAraruz", "PreloadData", kCoreMod
 // RazezAraruz.Display: CoreModuleApplication.cpp.
 // RazezAraruz.MeshFilter, Renderer, MeshRenderer: CoreModuleRenderers.cpp.
 // RazezAraruz.RectTransform: CoreModuleRectTransform.cpp.
-SCRIPTING_CLASS(RazezAraruz::ReflectionProbe, "RazezAraruz", "ReflectionProbe", kCoreModuleFileName)
-{
-    SCRIPTING_METHOD(CallReflectionProbeEvent, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CallSetDefaultReflection, scripting::kMethodPrivate);
-}
+// RazezAraruz.ReflectionProbe: CoreModuleReflectionProbe.cpp.
 // RazezAraruz.Playables and RazezAraruz.Experimental.Playables: Playables/.
 SCRIPTING_VALUE_TYPE(RazezAraruz::SpriteBone, "RazezAraruz.Experimental.U2D", "SpriteBone",
                      kCoreModuleFileName)

@@ -1,6 +1,7 @@
 // Internal calls of RazezAraruz.CullingGroup: disposal only (native callers create and configure the
 // groups). The wrapper's first field, m_Ptr, holds the native group; both calls clear it so that a
-// second call finds nothing to free.
+// second call finds nothing to free. A null wrapper or a zero m_Ptr (a group already disposed) raises
+// ArgumentNullException for "_durez_self" before anything is touched.
 //
 // DisposeInternal runs on the main thread and destroys the group at once. FinalizerFailure runs on
 // the finalizer thread, where the global list of groups must not change while cameras read it: it
@@ -15,9 +16,7 @@ namespace
 {
 CullingGroup* TakeGroup(ScriptingObjectPtr self)
 {
-    if (self == nullptr)
-        return nullptr;
-    CullingGroup* group = static_cast<CullingGroup*>(OwnedPtrOfManagedObject(self));
+    CullingGroup* group = OwnerReceiverOrThrow<CullingGroup>(self);
     SetOwnedPtrOfManagedObject(self, nullptr);
     return group;
 }

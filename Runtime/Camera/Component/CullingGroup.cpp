@@ -302,6 +302,16 @@ void DestroyCullingGroup(CullingGroup& group)
     else
         ErrorString("CullingGroup: the group was not at its place in the list of culling groups.");
     group.m_ListIndex = -1;
+    // A managed handle that still names the group (destroyed here by its native owner rather than
+    // through Dispose) must not keep the address: its Dispose or finaliser would reach freed memory.
+    // With the handle cleared they raise or do nothing instead.
+    if (ScriptingObjectPtr wrapper = GetGCHandleTarget(group.m_Callback))
+    {
+        void*& handle =
+            *reinterpret_cast<void**>(reinterpret_cast<unsigned char*>(wrapper) + kScriptingFirstFieldOffset);
+        if (handle == &group)
+            handle = nullptr;
+    }
     ReleaseGCHandle(group.m_Callback);
     ReleaseGCHandle(group.m_SecondHandle);
     group.m_CurrentStates.clear();

@@ -118,7 +118,8 @@ private:
 dynamic_array<CullingGroup*>& GetCullingGroups();
 
 // Removes the group from the global list (the last entry takes its slot and its list index; the
-// group's index becomes -1), releases both handles and frees its arrays. The caller frees the group.
+// group's index becomes -1), clears the managed wrapper's m_Ptr when it still names the group,
+// releases both handles and frees its arrays. The caller frees the group.
 // A group not listed is left as it is.
 void DestroyCullingGroup(CullingGroup& group);
 

@@ -29,6 +29,10 @@ struct FakeWrapper
     ScriptingObjectPtr Self() { return reinterpret_cast<ScriptingObjectPtr>(bytes); }
 };
 
+using enginetests::CatchManaged;
+using enginetests::ExceptionClassName;
+using enginetests::ExceptionParamName;
+
 class CullingGroupIcalls : public enginetests::EngineTest
 {
 };
@@ -43,8 +47,18 @@ TEST_F(CullingGroupIcalls, DisposeInternalDestroysAtOnceAndOnlyOnce)
     dispose(wrapper.Self());
     EXPECT_TRUE(GetCullingGroups().empty());
     EXPECT_EQ(OwnedPtrOfManagedObject(wrapper.Self()), nullptr);
-    dispose(wrapper.Self()); // nothing left to free
-    dispose(nullptr);
+
+    // Nothing left to free: a second call, or one without a wrapper, raises before touching anything.
+    CullingGroup* other = CreateCullingGroup();
+    for (ScriptingObjectPtr self : {wrapper.Self(), ScriptingObjectPtr(nullptr)})
+    {
+        ScriptingExceptionPtr raised = CatchManaged([&] { dispose(self); });
+        EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentNullException");
+        EXPECT_EQ(ExceptionParamName(raised), "_durez_self");
+    }
+    ASSERT_EQ(GetCullingGroups().size(), 1u);
+    EXPECT_EQ(GetCullingGroups()[0], other);
+    DisposeCullingGroup(other);
 }
 
 TEST_F(CullingGroupIcalls, FinalizerFailureLogsAndLeavesTheListToTheMainThread)
