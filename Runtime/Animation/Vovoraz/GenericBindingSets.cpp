@@ -277,9 +277,17 @@ struct FoundValue
 {
     AnimationSetValue value;
     const GenericBinding* binding = nullptr; // in the first clip holding it
-    ValueState state = ValueState::kUnclassified;
+    ValueState state = ValueState::kUnclassified; // settled when the merge ends
     uint32_t constantForm = 0;
+};
+
+// What the merge reads and writes for a value at every binding that names it, in one small record
+// beside the table (the probe's key compare brings in the rest).
+struct MergeEntry
+{
+    IdentityKey key;
     uint32_t lastClip = UINT32_MAX; // the last clip that placed it (clips are merged in order)
+    ValueState state = ValueState::kUnclassified;
 };
 
 // A merged value's kind and index among its kind, by merge position: what the clip arrays are
@@ -304,7 +312,7 @@ struct SetScratch
 {
     std::vector<uint64_t> slots;
     std::vector<FoundValue> found;
-    std::vector<IdentityKey> keys;
+    std::vector<MergeEntry> entries;
     std::vector<Placement> placements;
     std::vector<std::pair<uint32_t, int64_t>> candidates; // merged value, curve count after it
     std::vector<OrderKey> orderKeys;
@@ -316,7 +324,7 @@ struct SetScratch
     {
         ClearKeeping(slots);
         ClearKeeping(found);
-        ClearKeeping(keys);
+        ClearKeeping(entries);
         ClearKeeping(placements);
         ClearKeeping(candidates);
         ClearKeeping(orderKeys);
@@ -377,7 +385,7 @@ class ValueMerger
 {
 public:
     ValueMerger(SetScratch& scratch, size_t bindings)
-        : m_Slots(scratch.slots), m_Found(scratch.found), m_Keys(scratch.keys),
+        : m_Slots(scratch.slots), m_Found(scratch.found), m_Entries(scratch.entries),
           m_Placements(scratch.placements)
     {
         m_Slots.assign(size_t(1) << m_Bits, kEmptySlot);
@@ -404,23 +412,32 @@ public:
                 FoundValue& found = m_Found.emplace_back();
                 SetValueOf(binding, found.value);
                 found.binding = &binding;
-                m_Keys.push_back(key);
+                m_Entries.push_back(MergeEntry{key});
                 if (m_Found.size() * 4 > m_Slots.size())
                     Grow();
                 return m_Found.size() - 1;
             }
-            if ((entry & kTagMask) == tag && m_Keys[size_t(uint32_t(entry))] == key)
+            if ((entry & kTagMask) == tag && m_Entries[size_t(uint32_t(entry))].key == key)
                 return size_t(uint32_t(entry));
         }
     }
     // Keeps the clip's place of the value unless the clip placed it already.
     void Place(size_t value, uint32_t clip, const AnimationSetClipValue& entry)
     {
-        FoundValue& found = m_Found[value];
-        if (found.lastClip == clip)
+        MergeEntry& merged = m_Entries[value];
+        if (merged.lastClip == clip)
             return;
-        found.lastClip = clip;
+        merged.lastClip = clip;
         m_Placements.push_back(Placement{uint32_t(value), clip, entry});
+    }
+    // How the clips so far hold the value.
+    ValueState& State(size_t value) { return m_Entries[value].state; }
+    // The merged values, their states settled.
+    std::vector<FoundValue>& Finish()
+    {
+        for (size_t v = 0; v < m_Found.size(); ++v)
+            m_Found[v].state = m_Entries[v].state;
+        return m_Found;
     }
     std::vector<FoundValue>& Found() { return m_Found; }
     const std::vector<Placement>& Placements() const { return m_Placements; }
@@ -433,7 +450,7 @@ private:
         const size_t mask = m_Slots.size() - 1;
         for (size_t v = 0; v < m_Found.size(); ++v)
         {
-            const uint64_t hash = IdentityHash(m_Keys[v]);
+            const uint64_t hash = IdentityHash(m_Entries[v].key);
             size_t slot = size_t(hash >> (64 - m_Bits));
             while (m_Slots[slot] != kEmptySlot)
                 slot = (slot + 1) & mask;
@@ -448,7 +465,7 @@ private:
     unsigned m_Bits = 6;
     std::vector<uint64_t>& m_Slots;
     std::vector<FoundValue>& m_Found;
-    std::vector<IdentityKey>& m_Keys; // beside m_Found, what the probes compare
+    std::vector<MergeEntry>& m_Entries; // beside m_Found, what the probes compare
     std::vector<Placement>& m_Placements;
     ScriptIdentities m_Scripts;
 };
@@ -860,14 +877,17 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         for (const GenericBinding& binding : *clipBindings[c])
         {
             const size_t at = merger.Find(binding);
-            FoundValue& merged = merger.Found()[at];
+            ValueState& state = merger.State(at);
             const uint32_t curves = BindingValueCount(binding);
             if (IsTransformBinding(binding) && curves <= 4 && index >= constantStarts[c])
-                MergeConstant(merged.state, merged.constantForm, merged.value,
+            {
+                FoundValue& merged = merger.Found()[at];
+                MergeConstant(state, merged.constantForm, merged.value,
                               ConstantValuesOf(*clips[c], index, curves), curves,
                               ConstantForm(binding, curves));
+            }
             else
-                merged.state = ValueState::kAnimated;
+                state = ValueState::kAnimated;
             if (index <= INT32_MAX)
             {
                 AnimationSetClipValue entry;
@@ -877,7 +897,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
                 merger.Place(at, uint32_t(c), entry);
             }
             index += curves;
-            if (merged.state == ValueState::kAnimated)
+            if (state == ValueState::kAnimated)
             {
                 curveCount.animatedEnd = index;
                 candidates.resize(curveCount.firstCandidate);
@@ -888,7 +908,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         curveCount.endCandidate = candidates.size();
     }
 
-    const std::vector<FoundValue>& found = merger.Found();
+    const std::vector<FoundValue>& found = merger.Finish();
     std::vector<OrderKey>& keys = scratch.orderKeys;
     std::vector<uint32_t>& order = scratch.order;
     std::vector<uint32_t>& rank = scratch.rank;
