@@ -75,19 +75,16 @@ AnimationBlendTreePlayable* CreateStateTree(PlayableGraph& graph, int32_t leafCo
     return tree;
 }
 
-void DeallocateSubtree(Playable& node)
-{
-    for (int32_t i = 0; i < node.GetInputCount(); ++i)
-        if (Playable* input = node.GetInput(i))
-            DeallocateSubtree(*input);
-    if (AnimationPlayable* animation = AnimationPlayableCast<AnimationPlayable>(&node))
-        animation->DeallocateMemory();
-}
-
+// Top down: a node whose bindings changed has its memory made again, a node without memory gets it, the
+// others keep theirs (a state's new clip rebuilds that clip's memory, not the whole controller's).
 void AllocateSubtree(Playable& node, const AnimatorBindingConstant& constant)
 {
     if (AnimationPlayable* animation = AnimationPlayableCast<AnimationPlayable>(&node))
+    {
+        if (animation->GetBindingsDirty())
+            animation->DeallocateMemory();
         animation->AllocateMemory(constant);
+    }
     for (int32_t i = 0; i < node.GetInputCount(); ++i)
         if (Playable* input = node.GetInput(i))
             AllocateSubtree(*input, constant);
@@ -1199,8 +1196,6 @@ AnimatorControllerPlayable* CreateAnimatorControllerPlayable(PlayableGraph& grap
 
 void PrepareAnimationSubtree(AnimationPlayable& root, const AnimatorBindingConstant& constant)
 {
-    if (root.GetSubtreeNeedsRebind() || root.GetBindingsDirty())
-        DeallocateSubtree(root);
     AllocateSubtree(root, constant);
     // What the allocation itself marks (a controller setting its layer masks) is allocated already: the
     // nodes below allocate after the nodes above them.

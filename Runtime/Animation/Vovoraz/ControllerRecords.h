@@ -218,7 +218,9 @@ struct ControllerClipEntry
 {
     const ClipMuscleConstant* m_Clip = nullptr;
     uint32_t m_Word0 = 0;
-    void* m_Arrays[kControllerClipArrays] = {}; // owned: blocks of the set's allocator
+    // Owned: blocks of the set's allocator (DestroyControllerClipSet frees them), or parts of the animation
+    // set's one block when the set bindings made the clip set (freed with that block).
+    void* m_Arrays[kControllerClipArrays] = {};
     uint32_t m_Word1 = 0;
 };
 

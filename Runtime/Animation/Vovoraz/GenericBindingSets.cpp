@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <tuple>
@@ -27,27 +29,32 @@ namespace vovoraz
 
 namespace
 {
-AnimationSetValue ValueOf(const GenericBinding& binding)
+AnimationSetValueKind KindOf(const GenericBinding& binding)
 {
-    AnimationSetValue value;
-    value.path = binding.path;
-    value.typeID = binding.typeID;
     const bool transform = IsTransformBinding(binding);
     if (binding.isPPtrCurve != 0)
-        value.kind = kSetValueObjectReference;
-    else if (transform && binding.attribute == kBindTransformPosition)
-        value.kind = kSetValuePosition;
-    else if (transform &&
-             (binding.attribute == kBindTransformRotation || binding.attribute == kBindTransformEuler))
-        value.kind = kSetValueRotation;
-    else if (transform && binding.attribute == kBindTransformScale)
-        value.kind = kSetValueScale;
-    else if (transform || IsMuscleBinding(binding))
-        value.kind = kSetValueNone;
-    else if (binding.isDiscreteCurve != 0)
-        value.kind = kSetValueInt;
-    else
-        value.kind = kSetValueFloat;
+        return kSetValueObjectReference;
+    if (transform && binding.attribute == kBindTransformPosition)
+        return kSetValuePosition;
+    if (transform &&
+        (binding.attribute == kBindTransformRotation || binding.attribute == kBindTransformEuler))
+        return kSetValueRotation;
+    if (transform && binding.attribute == kBindTransformScale)
+        return kSetValueScale;
+    if (transform || IsMuscleBinding(binding))
+        return kSetValueNone;
+    if (binding.isDiscreteCurve != 0)
+        return kSetValueInt;
+    return kSetValueFloat;
+}
+
+// Fills value (a default one) from the binding in place.
+void SetValueOf(const GenericBinding& binding, AnimationSetValue& value)
+{
+    value.path = binding.path;
+    value.typeID = binding.typeID;
+    value.kind = KindOf(binding);
+    const bool transform = IsTransformBinding(binding);
     if (transform && value.kind == kSetValueNone)
         value.attribute = binding.attribute;
     else if (!transform)
@@ -56,7 +63,6 @@ AnimationSetValue ValueOf(const GenericBinding& binding)
         value.script = binding.script.GetInstanceID();
         value.customType = binding.customType;
     }
-    return value;
 }
 
 // The float index of the humanoid gravity weight value, -1 when absent. Muscle values have no float
@@ -148,7 +154,11 @@ struct OrderKey
     uint64_t words[3] = {0, 0, 0};
     bool operator<(const OrderKey& o) const
     {
-        return std::tie(words[0], words[1], words[2]) < std::tie(o.words[0], o.words[1], o.words[2]);
+        // The first two words as one 128-bit number: compared without a branch (the first words of a
+        // set are mostly equal, so comparing them on their own mispredicts).
+        const unsigned __int128 a = static_cast<unsigned __int128>(words[0]) << 64 | words[1];
+        const unsigned __int128 b = static_cast<unsigned __int128>(o.words[0]) << 64 | o.words[1];
+        return a < b || (a == b && words[2] < o.words[2]);
     }
 };
 
@@ -234,30 +244,32 @@ struct IdentityKey
     }
 };
 
-IdentityKey IdentityOf(const AnimationSetValue& v, int32_t scriptIdentity)
+// The identity of the value SetValueOf gives a binding, the script standing for its class; made from
+// the binding itself (the value is built only at a first meeting).
+IdentityKey IdentityOf(const GenericBinding& binding, int32_t scriptIdentity)
 {
+    const AnimationSetValueKind kind = KindOf(binding);
+    const bool transform = IsTransformBinding(binding);
+    const bool named = !transform || kind == kSetValueNone; // transform kinds drop the attribute
     IdentityKey key;
-    key.pathAttribute = uint64_t(v.path) << 32 | v.attribute;
-    key.typeScript = uint64_t(uint32_t(v.typeID)) << 32 | uint32_t(scriptIdentity);
-    const AnimationSetValueKind kind = v.kind == kSetValueInt ? kSetValueFloat : v.kind;
-    key.rest = uint32_t(v.customType) << 8 | uint32_t(kind);
+    // Path and attribute read as one word (attribute high): two 4-byte reads widened and shifted
+    // together make the compiler store one half and load the whole word back, a stall per binding.
+    static_assert(offsetof(GenericBinding, attribute) == offsetof(GenericBinding, path) + 4);
+    std::memcpy(&key.pathAttribute, &binding.path, sizeof(key.pathAttribute));
+    if (!named)
+        key.pathAttribute &= 0xFFFFFFFFull;
+    key.typeScript = uint64_t(uint32_t(binding.typeID)) << 32 | uint32_t(transform ? 0 : scriptIdentity);
+    const AnimationSetValueKind merged = kind == kSetValueInt ? kSetValueFloat : kind;
+    key.rest = uint32_t(transform ? 0 : binding.customType) << 8 | uint32_t(merged);
     return key;
 }
 
-uint64_t Mix(uint64_t h)
-{
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 33);
-}
-
-// Path hashes and attribute hashes are often products of one another: every bit is mixed into the
-// low bits the table uses.
+// Path hashes and attribute hashes are often products of one another: two independent products whose
+// top bits (which every input bit reaches) pick the slot; the bits below them tag it.
 uint64_t IdentityHash(const IdentityKey& k)
 {
-    return Mix(k.pathAttribute ^ Mix(k.typeScript ^ (uint64_t(k.rest) << 48)));
+    return (k.pathAttribute * 0x9E3779B97F4A7C15ull) ^
+           ((k.typeScript ^ (uint64_t(k.rest) << 48)) * 0xC2B2AE3D27D4EB4Full);
 }
 
 // How the clips seen so far hold one value of the set.
@@ -265,9 +277,25 @@ struct FoundValue
 {
     AnimationSetValue value;
     const GenericBinding* binding = nullptr; // in the first clip holding it
-    ValueState state = ValueState::kUnclassified;
+    ValueState state = ValueState::kUnclassified; // settled when the merge ends
     uint32_t constantForm = 0;
+};
+
+// What the merge reads and writes for a value at every binding that names it, in one small record
+// beside the table (the probe's key compare brings in the rest).
+struct MergeEntry
+{
+    IdentityKey key;
     uint32_t lastClip = UINT32_MAX; // the last clip that placed it (clips are merged in order)
+    ValueState state = ValueState::kUnclassified;
+};
+
+// A merged value's kind and index among its kind, by merge position: what the clip arrays are
+// filled from, read without going through the value order.
+struct ValueSlot
+{
+    int32_t valueIndex = -1;
+    AnimationSetValueKind kind = kSetValueNone;
 };
 
 // Where a clip first holds a value.
@@ -282,25 +310,27 @@ struct Placement
 // constant detection; the order keys and the two permutations.
 struct SetScratch
 {
-    std::vector<int32_t> slots;
+    std::vector<uint64_t> slots;
     std::vector<FoundValue> found;
-    std::vector<IdentityKey> keys;
+    std::vector<MergeEntry> entries;
     std::vector<Placement> placements;
     std::vector<std::pair<uint32_t, int64_t>> candidates; // merged value, curve count after it
     std::vector<OrderKey> orderKeys;
     std::vector<uint32_t> order, rank;
+    std::vector<ValueSlot> valueSlots;
 
     // Emptied for the next build; arrays grown past a large set's size are given back.
     void Clear()
     {
         ClearKeeping(slots);
         ClearKeeping(found);
-        ClearKeeping(keys);
+        ClearKeeping(entries);
         ClearKeeping(placements);
         ClearKeeping(candidates);
         ClearKeeping(orderKeys);
         ClearKeeping(order);
         ClearKeeping(rank);
+        ClearKeeping(valueSlots);
     }
 
 private:
@@ -355,45 +385,59 @@ class ValueMerger
 {
 public:
     ValueMerger(SetScratch& scratch, size_t bindings)
-        : m_Slots(scratch.slots), m_Found(scratch.found), m_Keys(scratch.keys),
+        : m_Slots(scratch.slots), m_Found(scratch.found), m_Entries(scratch.entries),
           m_Placements(scratch.placements)
     {
-        m_Slots.assign(64, -1);
+        m_Slots.assign(size_t(1) << m_Bits, kEmptySlot);
         m_Placements.reserve(bindings);
     }
-    // The value's entry, made at its first meeting. The table stays at most half full, so it stays
-    // small (it grows with the distinct values, not with the bindings) and its probes short.
+    // The value's entry, made at its first meeting. The table stays at most a quarter full, so its
+    // probes stay short (most end at the first slot), and it grows with the distinct values, not with
+    // the bindings; a slot holds its value's position and a tag of its hash, so a probe reads a key
+    // only when the tags agree.
     size_t Find(const GenericBinding& binding)
     {
-        // The script first: its lookup (rare) then stays apart from the value and key built below.
+        // The script first: its lookup (rare) then stays apart from the key built below.
         const int32_t script = IsTransformBinding(binding) ? 0 : m_Scripts.Of(binding.script.GetInstanceID());
-        const AnimationSetValue value = ValueOf(binding);
-        const IdentityKey key = IdentityOf(value, script);
+        const IdentityKey key = IdentityOf(binding, script);
+        const uint64_t hash = IdentityHash(key);
+        const uint64_t tag = hash & kTagMask;
         const size_t mask = m_Slots.size() - 1;
-        for (size_t slot = size_t(IdentityHash(key)) & mask;; slot = (slot + 1) & mask)
+        for (size_t slot = size_t(hash >> (64 - m_Bits));; slot = (slot + 1) & mask)
         {
-            const int32_t at = m_Slots[slot];
-            if (at < 0)
+            const uint64_t entry = m_Slots[slot];
+            if (entry == kEmptySlot)
             {
-                m_Slots[slot] = int32_t(m_Found.size());
-                m_Found.push_back(FoundValue{value, &binding});
-                m_Keys.push_back(key);
-                if (m_Found.size() * 2 > m_Slots.size())
+                m_Slots[slot] = tag | m_Found.size();
+                FoundValue& found = m_Found.emplace_back();
+                SetValueOf(binding, found.value);
+                found.binding = &binding;
+                m_Entries.push_back(MergeEntry{key});
+                if (m_Found.size() * 4 > m_Slots.size())
                     Grow();
                 return m_Found.size() - 1;
             }
-            if (m_Keys[size_t(at)] == key)
-                return size_t(at);
+            if ((entry & kTagMask) == tag && m_Entries[size_t(uint32_t(entry))].key == key)
+                return size_t(uint32_t(entry));
         }
     }
     // Keeps the clip's place of the value unless the clip placed it already.
     void Place(size_t value, uint32_t clip, const AnimationSetClipValue& entry)
     {
-        FoundValue& found = m_Found[value];
-        if (found.lastClip == clip)
+        MergeEntry& merged = m_Entries[value];
+        if (merged.lastClip == clip)
             return;
-        found.lastClip = clip;
+        merged.lastClip = clip;
         m_Placements.push_back(Placement{uint32_t(value), clip, entry});
+    }
+    // How the clips so far hold the value.
+    ValueState& State(size_t value) { return m_Entries[value].state; }
+    // The merged values, their states settled.
+    std::vector<FoundValue>& Finish()
+    {
+        for (size_t v = 0; v < m_Found.size(); ++v)
+            m_Found[v].state = m_Entries[v].state;
+        return m_Found;
     }
     std::vector<FoundValue>& Found() { return m_Found; }
     const std::vector<Placement>& Placements() const { return m_Placements; }
@@ -401,20 +445,27 @@ public:
 private:
     void Grow()
     {
-        m_Slots.assign(m_Slots.size() * 2, -1);
+        ++m_Bits;
+        m_Slots.assign(size_t(1) << m_Bits, kEmptySlot);
         const size_t mask = m_Slots.size() - 1;
         for (size_t v = 0; v < m_Found.size(); ++v)
         {
-            size_t slot = size_t(IdentityHash(m_Keys[v])) & mask;
-            while (m_Slots[slot] >= 0)
+            const uint64_t hash = IdentityHash(m_Entries[v].key);
+            size_t slot = size_t(hash >> (64 - m_Bits));
+            while (m_Slots[slot] != kEmptySlot)
                 slot = (slot + 1) & mask;
-            m_Slots[slot] = int32_t(v);
+            m_Slots[slot] = (hash & kTagMask) | v;
         }
     }
 
-    std::vector<int32_t>& m_Slots;
+    // A slot: the tag in the high word, the value's position in the low one.
+    static constexpr uint64_t kEmptySlot = ~uint64_t(0);
+    static constexpr uint64_t kTagMask = 0xFFFFFFFF00000000ull;
+
+    unsigned m_Bits = 6;
+    std::vector<uint64_t>& m_Slots;
     std::vector<FoundValue>& m_Found;
-    std::vector<IdentityKey>& m_Keys; // beside m_Found, what the probes compare
+    std::vector<MergeEntry>& m_Entries; // beside m_Found, what the probes compare
     std::vector<Placement>& m_Placements;
     ScriptIdentities m_Scripts;
 };
@@ -454,6 +505,92 @@ bool AllocateArray(memory::RuntimeBaseAllocator& allocator, size_t count, T*& ou
         return true;
     out = static_cast<T*>(allocator.Allocate(sizeof(T) * count, alignof(T)));
     return out != nullptr;
+}
+
+// The one block of a set: the record first, then its arrays and its clip set's.
+constexpr size_t kSetBlockAlignment = 16;
+
+// What a set's block holds, counted from the merged values before anything is written.
+struct SetCounts
+{
+    size_t values = 0, placements = 0, clips = 0, clipsWithArrays = 0;
+    uint32_t positions = 0, rotations = 0, scales = 0, floats = 0, enumerations = 0, references = 0;
+    uint32_t transforms = 0, constantValues = 0;
+
+    // An upper bound of what the build carves: each piece as its bytes plus the most its alignment
+    // can skip.
+    size_t BlockBytes() const
+    {
+        size_t bytes = 0;
+        auto piece = [&bytes](size_t size, size_t align) { bytes += size + align - 1; };
+        piece(sizeof(AnimationSetBindings), alignof(AnimationSetBindings));
+        piece(sizeof(uint32_t) * clips, alignof(uint32_t));
+        piece(sizeof(AnimationSetValue) * values, alignof(AnimationSetValue));
+        piece(sizeof(uint32_t) * (values + 1), alignof(uint32_t));
+        piece(sizeof(AnimationSetClipPlace) * placements, alignof(AnimationSetClipPlace));
+        piece(sizeof(GenericBinding) * (size_t(floats) + enumerations + references), alignof(GenericBinding));
+        piece(0, alignof(GenericBinding)); // the three binding arrays start apart
+        piece(0, alignof(GenericBinding));
+        piece(sizeof(AnimationSetTransformBinding) * transforms, alignof(AnimationSetTransformBinding));
+        piece(sizeof(float) * constantValues, alignof(float));
+        if (clips == 0)
+            return bytes;
+        piece(sizeof(ControllerClipSet), alignof(ControllerClipSet) < 4 ? 4 : alignof(ControllerClipSet));
+        piece(sizeof(ControllerClipEntry) * clips,
+              alignof(ControllerClipEntry) < 4 ? 4 : alignof(ControllerClipEntry));
+        const size_t entries = size_t(floats) + enumerations + references + positions + rotations + scales;
+        piece(sizeof(ValueArrayConstant) + alignof(ValueConstant) + sizeof(ValueConstant) * entries,
+              alignof(ValueArrayConstant));
+        const size_t ints = size_t(enumerations) + references;
+        const size_t perClip = size_t(positions) + 3 * size_t(rotations) + scales + floats + 2 * ints;
+        bytes +=
+            clipsWithArrays * (sizeof(int16_t) * perClip + kControllerClipArrays * (alignof(int16_t) - 1));
+        return bytes;
+    }
+};
+
+SetCounts CountSetValues(const std::vector<FoundValue>& found, const uint32_t* order, size_t placements,
+                         size_t clips, size_t clipsWithArrays)
+{
+    SetCounts counts;
+    counts.values = found.size();
+    counts.placements = placements;
+    counts.clips = clips;
+    counts.clipsWithArrays = clipsWithArrays;
+    for (size_t v = 0; v < found.size(); ++v)
+    {
+        const FoundValue& value = found[order[v]];
+        switch (value.value.kind)
+        {
+            case kSetValuePosition:
+                ++counts.positions;
+                break;
+            case kSetValueRotation:
+                ++counts.rotations;
+                break;
+            case kSetValueScale:
+                ++counts.scales;
+                break;
+            case kSetValueFloat:
+                ++counts.floats;
+                break;
+            case kSetValueInt:
+                ++counts.enumerations;
+                break;
+            case kSetValueObjectReference:
+                ++counts.references;
+                break;
+            default:
+                break;
+        }
+        if (IsTransformValue(value.value))
+        {
+            ++counts.transforms;
+            if (value.state == ValueState::kConstant)
+                counts.constantValues += TransformAttributeCurveCount(value.binding->attribute);
+        }
+    }
+    return counts;
 }
 
 // The value array constant of the clip set: floats, enumerations, object references, transforms.
@@ -507,7 +644,7 @@ bool FillClipSetValues(AnimationSetBindings& set, ControllerClipSet& clipSet,
 // Every clip's entry arrays: -1 everywhere (flags and rotation orders 0), then each clip's first curve of
 // each value it holds, from the places the merge kept (one per clip and value).
 bool FillClipEntries(AnimationSetBindings& set, ControllerClipSet& clipSet,
-                     const std::vector<Placement>& placements, const uint32_t* rank,
+                     const std::vector<Placement>& placements, const ValueSlot* valueSlots,
                      memory::RuntimeBaseAllocator& allocator)
 {
     const uint32_t sizes[kControllerClipArrays] = {
@@ -530,7 +667,7 @@ bool FillClipEntries(AnimationSetBindings& set, ControllerClipSet& clipSet,
     }
     for (const Placement& placement : placements)
     {
-        const AnimationSetValue& value = set.m_Values[rank[placement.value]];
+        const ValueSlot& value = valueSlots[placement.value];
         const AnimationSetClipValue& where = placement.entry;
         ControllerClipEntry& entry = clipSet.m_Clips[placement.clip];
         if (where.index < 0 || value.valueIndex < 0 || entry.m_Clip == nullptr)
@@ -580,16 +717,11 @@ bool FillClipEntries(AnimationSetBindings& set, ControllerClipSet& clipSet,
 
 // The per-kind binding arrays, the transform list, the constants and the clip set.
 bool FillControllerForm(AnimationSetBindings& set, const std::vector<FoundValue>& found,
-                        const std::vector<Placement>& placements, const uint32_t* order, const uint32_t* rank,
-                        AnimationClip* const* clips, size_t count, memory::RuntimeBaseAllocator& allocator)
+                        const std::vector<Placement>& placements, const uint32_t* order,
+                        AnimationClip* const* clips, size_t count, const SetCounts& counts,
+                        std::vector<ValueSlot>& valueSlots, memory::RuntimeBaseAllocator& allocator)
 {
-    uint32_t references = 0, constants = 0;
-    for (uint32_t v = 0; v < set.m_ValueCount; ++v)
-    {
-        references += set.m_Values[v].kind == kSetValueObjectReference ? 1 : 0;
-        if (set.m_Values[v].constant && IsTransformValue(set.m_Values[v]))
-            constants += TransformAttributeCurveCount(found[order[v]].binding->attribute);
-    }
+    const uint32_t references = counts.references, constants = counts.constantValues;
     if (!AllocateArray(allocator, set.m_FloatCount, set.m_FloatBindings) ||
         !AllocateArray(allocator, set.m_EnumerationCount, set.m_IntBindings) ||
         !AllocateArray(allocator, references, set.m_ObjectReferenceBindings) ||
@@ -649,7 +781,10 @@ bool FillControllerForm(AnimationSetBindings& set, const std::vector<FoundValue>
         // The clip's own word: how many objects its object-reference keys name.
         entry.m_Word1 = uint32_t(clips[c]->GetClipBindingConstant().pptrCurveMapping.size());
     }
-    return FillClipEntries(set, clipSet, placements, rank, allocator);
+    valueSlots.resize(set.m_ValueCount);
+    for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+        valueSlots[order[v]] = ValueSlot{set.m_Values[v].valueIndex, set.m_Values[v].kind};
+    return FillClipEntries(set, clipSet, placements, valueSlots.data(), allocator);
 }
 } // namespace
 
@@ -742,14 +877,17 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         for (const GenericBinding& binding : *clipBindings[c])
         {
             const size_t at = merger.Find(binding);
-            FoundValue& merged = merger.Found()[at];
+            ValueState& state = merger.State(at);
             const uint32_t curves = BindingValueCount(binding);
             if (IsTransformBinding(binding) && curves <= 4 && index >= constantStarts[c])
-                MergeConstant(merged.state, merged.constantForm, merged.value,
+            {
+                FoundValue& merged = merger.Found()[at];
+                MergeConstant(state, merged.constantForm, merged.value,
                               ConstantValuesOf(*clips[c], index, curves), curves,
                               ConstantForm(binding, curves));
+            }
             else
-                merged.state = ValueState::kAnimated;
+                state = ValueState::kAnimated;
             if (index <= INT32_MAX)
             {
                 AnimationSetClipValue entry;
@@ -759,7 +897,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
                 merger.Place(at, uint32_t(c), entry);
             }
             index += curves;
-            if (merged.state == ValueState::kAnimated)
+            if (state == ValueState::kAnimated)
             {
                 curveCount.animatedEnd = index;
                 candidates.resize(curveCount.firstCandidate);
@@ -770,7 +908,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         curveCount.endCandidate = candidates.size();
     }
 
-    const std::vector<FoundValue>& found = merger.Found();
+    const std::vector<FoundValue>& found = merger.Finish();
     std::vector<OrderKey>& keys = scratch.orderKeys;
     std::vector<uint32_t>& order = scratch.order;
     std::vector<uint32_t>& rank = scratch.rank;
@@ -787,26 +925,38 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         rank[order[v]] = uint32_t(v);
     }
 
-    void* record = allocator.Allocate(sizeof(AnimationSetBindings), alignof(AnimationSetBindings));
-    if (record == nullptr)
+    // The record, its arrays and its clip set's are one block, sized from the counts: a build makes one
+    // heap block (not a few per clip) and a destroy frees one.
+    size_t clipsWithArrays = 0;
+    for (size_t c = 0; c < count; ++c)
+        clipsWithArrays += clipConstants[c] != nullptr ? 1 : 0;
+    const SetCounts counts =
+        CountSetValues(found, order.data(), merger.Placements().size(), count, clipsWithArrays);
+    const size_t blockBytes = counts.BlockBytes();
+    void* block = allocator.Allocate(blockBytes, kSetBlockAlignment);
+    if (block == nullptr)
     {
         ErrorString("Animation set: no memory for its bindings");
         return nullptr;
     }
+    memory::InPlaceAllocator carve(block, blockBytes);
+    auto fail = [&]() -> AnimationSetBindings*
+    {
+        ErrorString("Animation set: no memory for its bindings");
+        allocator.Deallocate(block);
+        return nullptr;
+    };
+    void* record = carve.Allocate(sizeof(AnimationSetBindings), alignof(AnimationSetBindings));
+    if (record != block)
+        return fail();
     auto* set = new (record) AnimationSetBindings();
     set->m_ClipCount = static_cast<uint32_t>(count);
     set->m_ValueCount = static_cast<uint32_t>(found.size());
     set->m_Flags = flags;
     if (count != 0)
     {
-        set->m_ClipCurveCounts =
-            static_cast<uint32_t*>(allocator.Allocate(sizeof(uint32_t) * count, alignof(uint32_t)));
-        if (set->m_ClipCurveCounts == nullptr)
-        {
-            ErrorString("Animation set: no memory for its bindings");
-            DestroyAnimationSetBindings(set, allocator);
-            return nullptr;
-        }
+        if (!AllocateArray(carve, count, set->m_ClipCurveCounts))
+            return fail();
         // A clip evaluates its curves up to its last animated value and past every humanoid curve.
         for (size_t c = 0; c < count; ++c)
         {
@@ -824,20 +974,12 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
     }
     if (!found.empty())
     {
-        set->m_Values = static_cast<AnimationSetValue*>(
-            allocator.Allocate(sizeof(AnimationSetValue) * found.size(), alignof(AnimationSetValue)));
         const std::vector<Placement>& placements = merger.Placements();
-        const bool placed = AllocateArray(allocator, found.size() + 1, set->m_ClipPlaceStarts) &&
-                            AllocateArray(allocator, placements.size(), set->m_ClipPlaces);
-        if (set->m_Values == nullptr || !placed)
-        {
-            ErrorString("Animation set: no memory for its bindings");
-            DestroyAnimationSetBindings(set, allocator);
-            return nullptr;
-        }
-        uint32_t enumerations = 0;
-        for (const FoundValue& value : found)
-            enumerations += value.value.kind == kSetValueInt ? 1 : 0;
+        if (!AllocateArray(carve, found.size(), set->m_Values) ||
+            !AllocateArray(carve, found.size() + 1, set->m_ClipPlaceStarts) ||
+            !AllocateArray(carve, placements.size(), set->m_ClipPlaces))
+            return fail();
+        const uint32_t enumerations = counts.enumerations;
         set->m_EnumerationCount = enumerations;
         uint32_t references = 0;
         for (size_t v = 0; v < found.size(); ++v)
@@ -895,13 +1037,9 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         starts[0] = 0;
         set->m_GravityWeightIndex = FindGravityWeight(set->m_Values, found.size());
     }
-    if (!FillControllerForm(*set, found, merger.Placements(), order.data(), rank.data(), clips, count,
-                            allocator))
-    {
-        ErrorString("Animation set: no memory for its bindings");
-        DestroyAnimationSetBindings(set, allocator);
-        return nullptr;
-    }
+    if (!FillControllerForm(*set, found, merger.Placements(), order.data(), clips, count, counts,
+                            scratch.valueSlots, carve))
+        return fail();
     if (set->m_ClipIndexOverflow)
         WarningString(
             "Animation set: a clip holds more curves than its binding arrays can index; the values past "
@@ -930,27 +1068,9 @@ void DestroyAnimationSetBindings(AnimationSetBindings* bindings, memory::Runtime
 {
     if (bindings == nullptr)
         return;
-    // Bindings hold nothing that needs destroying: their storage is freed as it stands.
+    // The record heads the one block that holds its arrays and its clip set's; nothing in it needs
+    // destroying.
     static_assert(std::is_trivially_destructible_v<GenericBinding>);
-    if (bindings->m_FloatBindings != nullptr)
-        allocator.Deallocate(bindings->m_FloatBindings);
-    if (bindings->m_ObjectReferenceBindings != nullptr)
-        allocator.Deallocate(bindings->m_ObjectReferenceBindings);
-    if (bindings->m_IntBindings != nullptr)
-        allocator.Deallocate(bindings->m_IntBindings);
-    if (bindings->m_TransformBindings != nullptr)
-        allocator.Deallocate(bindings->m_TransformBindings);
-    if (bindings->m_ConstantValues != nullptr)
-        allocator.Deallocate(bindings->m_ConstantValues);
-    DestroyControllerClipSet(bindings->m_ClipSet, allocator);
-    if (bindings->m_ClipCurveCounts != nullptr)
-        allocator.Deallocate(bindings->m_ClipCurveCounts);
-    if (bindings->m_ClipPlaceStarts != nullptr)
-        allocator.Deallocate(bindings->m_ClipPlaceStarts);
-    if (bindings->m_ClipPlaces != nullptr)
-        allocator.Deallocate(bindings->m_ClipPlaces);
-    if (bindings->m_Values != nullptr)
-        allocator.Deallocate(bindings->m_Values);
     allocator.Deallocate(bindings);
 }
 

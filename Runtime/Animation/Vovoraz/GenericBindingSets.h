@@ -22,8 +22,9 @@
 // the constant transforms' values, and the clip set: per clip its curve indices for the values of each
 // kind (16-bit, -1 where the clip does not hold the value) and a value array constant of the set's
 // values.
-// Ownership: the record and its arrays come from the allocator given and go back with
-// DestroyAnimationSetBindings. Threads: made and read by one thread.
+// Ownership: the record, its arrays and its clip set (with the clip set's arrays and value constant) are
+// one block of the allocator given, the record at its start, sized from the merged counts; it goes back
+// whole with DestroyAnimationSetBindings. Threads: made and read by one thread.
 
 #include <cstddef>
 #include <cstdint>

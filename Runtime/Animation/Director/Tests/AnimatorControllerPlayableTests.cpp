@@ -341,6 +341,53 @@ TEST_F(AnimatorControllerPlayableTest, TriggerRunsTheTransitionIntoTheBlendTreeA
     EXPECT_EQ(info.m_Name, kIdle);
 }
 
+// A state's new clip rebuilds that clip's memory only: the layer keeps the output it holds for states that
+// do not write defaults. Idle raises float 0; Go leads in 0.1 s to Hold, whose clip animates nothing and
+// which keeps what the layer held, so float 0 never falls back to its default on the way.
+TEST_F(AnimatorControllerPlayableTest, ANewStateClipKeepsTheLayersHeldValues)
+{
+    Controller data;
+    StateConstant* idle =
+        data.State(kIdle, data.b.Tree({data.b.Leaf(0)}), {data.Transition(1, 0.1f, kGo, 0)});
+    StateConstant* hold = data.State(kRest, data.b.Tree({data.b.Leaf(2)}), {});
+    hold->m_WriteDefaultValues = false;
+    auto* constant = data.b.New<ControllerConstant>();
+    data.b.List(constant->m_StateMachineCount, constant->m_StateMachineArray,
+                std::vector{data.Machine({idle, hold})});
+    data.b.List(constant->m_LayerCount, constant->m_LayerArray, std::vector{data.Layer(0, 1.0f)});
+    constant->m_Values.Set(data.parameters.m_Constant);
+    constant->m_DefaultValues.Set(data.parameters.m_Array);
+    AnimationClip* still = Clip(1.0f);
+    m_Entries.back().m_Bindings.m_FloatCount = 0; // binds no value
+    m_Constant.m_Clips = m_Entries.data();
+    m_Constant.m_ClipCount = uint32_t(m_Entries.size());
+    AnimatorController* controller = NewController(constant);
+    controller->GetAnimationClips().push_back(PPtr<AnimationClip>(still));
+    AnimatorControllerPlayable* node = CreateAnimatorControllerPlayable(*m_Graph, controller);
+    ASSERT_NE(node, nullptr);
+
+    float value = 0.0f;
+    for (int frame = 0; frame < 30; ++frame)
+        value = Frame(*node);
+    EXPECT_NEAR(value, 0.5f, 1e-4f);
+    ASSERT_EQ(node->SetTrigger(kGo), ControllerParameterResult::kDone);
+    int frames = 0;
+    do
+    {
+        const float next = Frame(*node);
+        EXPECT_GE(next, value - 1e-5f) << "frame " << frames << " of the transition";
+        value = next;
+        ++frames;
+    } while (node->IsInTransition(0) && frames < 20);
+    EXPECT_EQ(frames, 7);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(node->GetStateInfo(0, ControllerStateSlot::kCurrent, info));
+    EXPECT_EQ(info.m_Name, kRest);
+    EXPECT_GT(value, 0.5f);
+    for (int frame = 0; frame < 10; ++frame)
+        EXPECT_NEAR(Frame(*node), value, 1e-6f) << "Hold keeps the value, frame " << frame;
+}
+
 TEST_F(AnimatorControllerPlayableTest, ParameterResultCodes)
 {
     Controller data;

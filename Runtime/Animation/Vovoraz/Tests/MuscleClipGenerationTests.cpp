@@ -124,6 +124,118 @@ int StreamFrames(const AnimationClip& clip)
         ++frames;
     return frames;
 }
+
+// A set as plain numbers, every field and array a build writes: counts, values, each clip's places,
+// the per-kind bindings, transforms, constants, curve counts and the clip set's words, entries, arrays
+// and value constant. Two builds of one clip list give equal lists.
+std::vector<int64_t> SetFingerprint(const ::AnimationSetBindings& set)
+{
+    std::vector<int64_t> out = {set.m_ClipCount,
+                                set.m_ValueCount,
+                                set.m_GravityWeightIndex,
+                                set.m_PositionCount,
+                                set.m_RotationCount,
+                                set.m_ScaleCount,
+                                set.m_FloatCount,
+                                set.m_IntCount,
+                                set.m_EnumerationCount,
+                                set.m_TransformCount,
+                                set.m_AnimatedTransformCount,
+                                set.m_Flags,
+                                set.m_ClipSetWord,
+                                set.m_FloatBindingCount,
+                                set.m_IntBindingCount,
+                                set.m_ObjectReferenceBindingCount,
+                                set.m_ConstantValueCount,
+                                set.m_ClipIndexOverflow};
+    auto bits = [](float f)
+    {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof(u));
+        return int64_t(u);
+    };
+    for (uint32_t v = 0; v < set.m_ValueCount; ++v)
+    {
+        const AnimationSetValue& value = set.m_Values[v];
+        out.insert(out.end(), {value.path, value.attribute, value.typeID, value.script, value.customType,
+                               value.kind, value.valueIndex, value.constant});
+        for (float f : value.constantValues)
+            out.push_back(bits(f));
+        for (uint32_t c = 0; c < set.m_ClipCount; ++c)
+        {
+            const AnimationSetClipValue& where = set.At(v, c);
+            out.insert(out.end(), {where.index, where.euler, where.rotationOrder});
+        }
+    }
+    auto bindings = [&](const GenericBinding* list, uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            out.insert(out.end(), {list[i].path, list[i].attribute, list[i].typeID, list[i].customType,
+                                   list[i].isPPtrCurve, list[i].isDiscreteCurve});
+    };
+    bindings(set.m_FloatBindings, set.m_FloatBindingCount);
+    bindings(set.m_IntBindings, set.m_IntBindingCount);
+    bindings(set.m_ObjectReferenceBindings, set.m_ObjectReferenceBindingCount);
+    for (uint32_t t = 0; t < set.m_TransformCount; ++t)
+        out.insert(out.end(), {set.m_TransformBindings[t].path, set.m_TransformBindings[t].attribute});
+    for (uint32_t i = 0; i < set.m_ConstantValueCount; ++i)
+        out.push_back(bits(set.m_ConstantValues[i]));
+    for (uint32_t c = 0; c < set.m_ClipCount; ++c)
+        out.push_back(set.m_ClipCurveCounts[c]);
+    if (set.m_ClipSet == nullptr)
+        return out;
+    const ControllerClipSet& clipSet = *set.m_ClipSet;
+    out.insert(out.end(), {clipSet.m_ClipCount, clipSet.m_Words[0], clipSet.m_Words[1], clipSet.m_Words[2]});
+    const uint32_t sizes[kControllerClipArrays] = {
+        set.m_PositionCount, set.m_RotationCount, set.m_RotationCount, set.m_RotationCount,
+        set.m_ScaleCount,    set.m_FloatCount,    set.m_IntCount,      set.m_IntCount};
+    for (uint32_t c = 0; c < clipSet.m_ClipCount; ++c)
+    {
+        const ControllerClipEntry& entry = clipSet.m_Clips[c];
+        out.insert(out.end(), {entry.m_Clip != nullptr, entry.m_Word0, entry.m_Word1});
+        for (uint32_t a = 0; a < kControllerClipArrays; ++a)
+        {
+            const auto* array = static_cast<const int16_t*>(entry.m_Arrays[a]);
+            out.push_back(array != nullptr);
+            for (uint32_t i = 0; array != nullptr && i < sizes[a]; ++i)
+                out.push_back(array[i]);
+        }
+    }
+    const ValueArrayConstant& values = *clipSet.m_Values;
+    out.push_back(values.m_Count);
+    for (uint32_t i = 0; i < values.m_Count; ++i)
+        out.insert(out.end(), {values.m_ValueArray[i].m_ID, values.m_ValueArray[i].m_Type,
+                               values.m_ValueArray[i].m_Index});
+    return out;
+}
+
+// The heap, counting what is taken and given back, refusing every request from the nth on.
+class CountingAllocator final : public memory::RuntimeBaseAllocator
+{
+public:
+    explicit CountingAllocator(int refuseFrom = INT32_MAX) : m_RefuseFrom(refuseFrom) {}
+    void* Allocate(size_t size, size_t align) override
+    {
+        if (m_Requests++ >= m_RefuseFrom)
+            return nullptr;
+        void* block = m_Heap.Allocate(size, align);
+        m_Live += block != nullptr ? 1 : 0;
+        return block;
+    }
+    void Deallocate(void* pointer) override
+    {
+        if (pointer == nullptr)
+            return;
+        --m_Live;
+        m_Heap.Deallocate(pointer);
+    }
+    int m_Requests = 0;
+    int m_Live = 0;
+
+private:
+    memory::HeapAllocator m_Heap{kMemAnimation};
+    int m_RefuseFrom;
+};
 } // namespace
 
 TEST_F(MuscleClipGenerationTest, RootPositionKeysBecomeMotionCurves)
@@ -697,6 +809,131 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMarkTransformValuesEveryClipHoldsAsO
                                                              : uint32_t(kBindTransformPosition))
             << c.what << ": animated before constant";
         DestroyAnimationSetBindings(set, allocator);
+    }
+}
+
+// Clip lists of every form (transforms with constants, Euler and quaternion rotations, floats,
+// enumerations and object references of seeded identities, a clip without a constant, a null, none):
+// a set built after larger or smaller sets (whose scratch the build reuses) equals the list's first
+// build, and is one block of its allocator that its destroy gives back.
+class SetBindingsReuseTest : public MuscleClipGenerationTest
+{
+protected:
+    std::vector<std::pair<const char*, std::vector<AnimationClip*>>> Lists()
+    {
+        const auto still = [](float x) {
+            return Vector3Keys({{0, Vector3f(x, 1, 2)}, {1, Vector3f(x, 1, 2)}});
+        };
+        AnimationClip* half = NewClip("Half");
+        AnimationClip* moving = NewClip("Moving");
+        AnimationClip* euler = NewClip("Euler");
+        AnimationClip* bare = NewClip("Bare"); // never compiled: animates nothing
+        EXPECT_TRUE(half->AddPositionCurve(still(0.5f), "Arm"));
+        EXPECT_TRUE(moving->AddPositionCurve(Vector3Keys({{0, Vector3f(0.5f, 1, 2)}, {1, Vector3f(1, 1, 2)}}),
+                                             "Arm"));
+        AnimationCurveQuaternion identity;
+        identity.m_Curve.push_back(KeyframeQuaternion(0.0f, Quaternionf::identity()));
+        EXPECT_TRUE(half->AddRotationCurve(identity, "Arm"));
+        EXPECT_TRUE(euler->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}}), "Leg"));
+        EXPECT_TRUE(moving->AddScaleCurve(still(2.0f), "Leg"));
+        for (AnimationClip* clip : {half, moving, euler})
+        {
+            EXPECT_TRUE(clip->AddFloatCurve(FloatKeys({{0, 3}}), "Body", TypeReferenceFromClassID(114), "m_A",
+                                            MonoScriptReference()));
+            EnsureMuscleClip(*clip);
+        }
+        std::vector<AnimationClip*> seeded;
+        std::mt19937 random(11);
+        std::uniform_int_distribution<uint32_t> pick(0, 1999);
+        for (int c = 0; c < 20; ++c)
+        {
+            AnimationClip* clip = NewClip("Seeded");
+            clip->SetMuscleClip(&m_Compiled, 1);
+            auto& bindings = clip->GetClipBindingConstant().genericBindings;
+            for (int b = 0; b < 150; ++b)
+            {
+                const uint32_t id = pick(random);
+                GenericBinding binding;
+                binding.path = 0x9E3779B9u * (id % 97 + 1);
+                binding.attribute = 0x85EBCA6Bu * (id / 97 + 1);
+                binding.typeID = id % 3 == 0 ? 114 : 23;
+                binding.customType = uint8_t(id % 2);
+                binding.isPPtrCurve = uint8_t(id % 7 == 0);
+                binding.isDiscreteCurve = uint8_t(id % 11 == 0);
+                bindings.push_back(binding);
+            }
+            seeded.push_back(clip);
+        }
+        m_Seeded = seeded;
+        std::vector<AnimationClip*> mixed = {half, nullptr, seeded[0], bare, euler, seeded[1], moving};
+        return {{"transforms and a float", {half, moving, euler}},
+                {"seeded identities", seeded},
+                {"mixed forms, a null and a bare clip", mixed},
+                {"one clip", {euler}},
+                {"a bare clip", {bare}},
+                {"no clips", {}}};
+    }
+    void TearDown() override
+    {
+        for (AnimationClip* clip : m_Seeded)
+            clip->SetMuscleClip(nullptr, 0);
+        MuscleClipGenerationTest::TearDown();
+    }
+    ClipMuscleConstant m_Compiled; // marks the seeded clips compiled; their bindings read nothing from it
+    std::vector<AnimationClip*> m_Seeded;
+};
+
+TEST_F(SetBindingsReuseTest, ASetBuiltAfterOthersEqualsTheListsFirstBuild)
+{
+    const auto lists = Lists();
+    memory::HeapAllocator allocator(kMemAnimation);
+    auto build = [&](const std::vector<AnimationClip*>& clips)
+    {
+        ::AnimationSetBindings* set = CreateAnimationSetBindings(clips.data(), clips.size(), allocator);
+        EXPECT_NE(set, nullptr);
+        std::vector<int64_t> fingerprint = set != nullptr ? SetFingerprint(*set) : std::vector<int64_t>{};
+        DestroyAnimationSetBindings(set, allocator);
+        return fingerprint;
+    };
+    std::vector<std::vector<int64_t>> first;
+    for (const auto& [what, clips] : lists)
+        first.push_back(build(clips));
+    ASSERT_GT(first[1].size(), first[0].size()) << "the seeded list is the large one";
+    // Each list again after the large list, after the small ones, and in reverse order.
+    for (size_t i = 0; i < lists.size(); ++i)
+    {
+        build(lists[1].second);
+        EXPECT_EQ(build(lists[i].second), first[i]) << lists[i].first << " after the seeded list";
+        build(lists[5].second);
+        build(lists[3].second);
+        EXPECT_EQ(build(lists[i].second), first[i]) << lists[i].first << " after small lists";
+    }
+    for (size_t i = lists.size(); i-- > 0;)
+        EXPECT_EQ(build(lists[i].second), first[i]) << lists[i].first << " in reverse order";
+}
+
+TEST_F(SetBindingsReuseTest, ASetIsOneBlockAndARefusedBlockFailsCleanly)
+{
+    const auto lists = Lists();
+    memory::HeapAllocator heap(kMemAnimation);
+    for (const auto& [what, clips] : lists)
+    {
+        ::AnimationSetBindings* reference = CreateAnimationSetBindings(clips.data(), clips.size(), heap);
+        ASSERT_NE(reference, nullptr) << what;
+        CountingAllocator counting;
+        ::AnimationSetBindings* set = CreateAnimationSetBindings(clips.data(), clips.size(), counting);
+        ASSERT_NE(set, nullptr) << what;
+        EXPECT_EQ(counting.m_Requests, 1) << what;
+        EXPECT_EQ(SetFingerprint(*set), SetFingerprint(*reference)) << what;
+        DestroyAnimationSetBindings(set, counting);
+        EXPECT_EQ(counting.m_Live, 0) << what;
+        DestroyAnimationSetBindings(reference, heap);
+
+        CountingAllocator refusing(0);
+        LogCapture log;
+        EXPECT_EQ(CreateAnimationSetBindings(clips.data(), clips.size(), refusing), nullptr) << what;
+        EXPECT_EQ(log.Count("Animation set: no memory for its bindings"), 1u) << what;
+        EXPECT_EQ(refusing.m_Live, 0) << what;
     }
 }
 
