@@ -238,3 +238,12 @@ void PassGrabFromCommandBuffer(const ShaderScript::Pass& pass, ShaderPropertyShe
     }
     sheet.CopyTextureProperty(id, entry->sheet);
 }
+
+void PassGrabForCommandBuffer(const ShaderScript::Pass& pass, const CommandBufferGrab& grab)
+{
+    if (grab.map == nullptr || grab.camera == nullptr || grab.sheet == nullptr)
+        return;
+    if (CameraGrabSheet(*grab.map, pass, *grab.camera) == 0)
+        return;
+    PassGrabFromCommandBuffer(pass, *grab.sheet, *grab.map);
+}

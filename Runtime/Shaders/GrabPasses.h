@@ -81,4 +81,19 @@ int CameraGrabSheet(CameraGrabMap& map, const ShaderScript::Pass& pass, const Gr
 // A grab pass drawn from a command buffer: the map's entry for the id, when present, has its texture
 // copied from the screen once, and its texture property is copied into the sheet; nothing otherwise.
 void PassGrabFromCommandBuffer(const ShaderScript::Pass& pass, ShaderPropertySheet& sheet, CameraGrabMap& map);
+
+// Where a grab pass drawn from a camera's command buffer takes its texture: the camera's grab record
+// (kept by the camera until its rendering is released), the camera it grabs and the sheet the texture
+// is stored in.
+struct CommandBufferGrab
+{
+    CameraGrabMap* map = nullptr;
+    const GrabCamera* camera = nullptr;
+    ShaderPropertySheet* sheet = nullptr;
+};
+// A command buffer's grab pass on a camera: the record's sheet for the pass's id made on first use
+// (CameraGrabSheet), then copied from the screen once and stored in grab.sheet
+// (PassGrabFromCommandBuffer). So each id is copied once per camera rendering, into that camera's
+// own texture. Nothing without a record, a camera or a sheet.
+void PassGrabForCommandBuffer(const ShaderScript::Pass& pass, const CommandBufferGrab& grab);
 int32_t GetDefaultGrabTextureName();
