@@ -169,6 +169,13 @@ void ReleaseGrabTextures()
     NamedGrabs().clear();
 }
 
+CameraGrabMap::~CameraGrabMap()
+{
+    for (auto& [id, entry] : m_Entries)
+        if (entry.ownsTexture)
+            GiveBack(entry.texture);
+}
+
 CameraGrabEntry* CameraGrabMap::Find(int32_t propertyID)
 {
     const auto it = m_Entries.find(propertyID);
@@ -204,6 +211,12 @@ int CameraGrabSheet(CameraGrabMap& map, const ShaderScript::Pass& pass, const Gr
     entry.texture = texture;
     entry.unnamed = unnamed;
     entry.alreadyGrabbed = alreadyGrabbed;
+    if (unnamed && g_UnnamedGrab == texture)
+    {
+        // The record keeps it: the next unnamed grab takes a texture of its own.
+        g_UnnamedGrab = nullptr;
+        entry.ownsTexture = true;
+    }
     RectInt region;
     if (const RenderTexture* active = GetActiveRenderTexture())
         region = RectInt{0, 0, active->GetDescriptor().width, active->GetDescriptor().height};

@@ -47,8 +47,10 @@ void ReleaseGrabTextures();
 // The per-camera grab record of the render loops, for grab passes drawn from command buffers: per
 // property id a sheet holding that id's grab texture, made before the camera draws (CameraGrabSheet,
 // no copy yet) and copied from the screen the first time a command buffer's grab pass meets it
-// (PassGrabFromCommandBuffer). The record frees its sheets when destroyed; the textures are the
-// grab list's and go back to the pool with ReleaseGrabTextures.
+// (PassGrabFromCommandBuffer). The record frees its sheets when destroyed. A named id's texture is the
+// grab list's and goes back to the pool with ReleaseGrabTextures; an unnamed pass's texture is the
+// record's own (a later unnamed grab, which replaces the last unnamed texture, must not give back one
+// the record's sheets still name) and goes back when the record is destroyed.
 struct CameraGrabEntry
 {
     explicit CameraGrabEntry(MemLabelId label) : sheet(label) {}
@@ -58,11 +60,13 @@ struct CameraGrabEntry
     bool unnamed = false;
     bool alreadyGrabbed = false;
     bool copied = false;
+    bool ownsTexture = false; // given back to the pool with the record
 };
 class CameraGrabMap
 {
 public:
     explicit CameraGrabMap(MemLabelId label = kMemShader) : m_Label(label) {}
+    ~CameraGrabMap();
     CameraGrabMap(const CameraGrabMap&) = delete;
     CameraGrabMap& operator=(const CameraGrabMap&) = delete;
 

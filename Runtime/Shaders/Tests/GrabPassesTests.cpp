@@ -339,4 +339,41 @@ TEST_F(GrabPasses, ARecordWithoutCameraOrSheetGrabsNothing)
     ResetImmediateDrawPassRecord();
 }
 
+// An unnamed grab of the record keeps its texture while later unnamed grabs replace theirs: a grab
+// pass drawn by the camera itself between two command-buffer grabs does not hand the record's
+// texture back to the pool, which could give it to the next taker while the record's sheets name it.
+TEST_F(GrabPasses, ARecordKeepsItsUnnamedTextureUntilItGoes)
+{
+    RenderBufferManager& pool = GetRenderBufferManager();
+    const int32_t id = GetDefaultGrabTextureName();
+    ShaderPropertySheet target;
+    ShaderPropertySheet sheet;
+    int32_t recordTexture = 0;
+    {
+        CameraGrabMap map;
+        CommandBufferGrab grab;
+        grab.map = &map;
+        grab.camera = &g_Camera;
+        grab.sheet = &target;
+        PassGrabForCommandBuffer(GrabPass(nullptr), grab);
+        ASSERT_NE(target.GetTexture(id), nullptr);
+        recordTexture = target.GetTexture(id)->textureID;
+        EXPECT_EQ(pool.GetInUseTextureCount(), 1u);
+
+        PassGrab(GrabPass(nullptr), sheet);
+        PassGrab(GrabPass(nullptr), sheet);
+        ASSERT_NE(sheet.GetTexture(id), nullptr);
+        EXPECT_NE(sheet.GetTexture(id)->textureID, recordTexture);
+        EXPECT_EQ(pool.GetInUseTextureCount(), 2u) << "the record's texture stays out of the pool";
+
+        PassGrabForCommandBuffer(GrabPass(nullptr), grab);
+        EXPECT_EQ(target.GetTexture(id)->textureID, recordTexture);
+        EXPECT_EQ(grabber.grabs.size(), 3u) << "the record copied once, each unnamed pass grab once";
+    }
+    EXPECT_EQ(pool.GetInUseTextureCount(), 1u) << "the record gave its texture back";
+    ReleaseGrabTextures();
+    EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
+    GetGlobalShaderProperties().Clear();
+}
+
 } // namespace

@@ -1,8 +1,8 @@
 // A camera's command buffer drawing a grab pass on the OpenGL ES device (surfaceless EGL, the software
 // rasteriser): the grab copies the camera's colour once per name per camera rendering (through the
-// camera's grab record), a later pass samples that copy, a second camera grabs its own colour, and the
-// grab textures are back in the pool once each camera has rendered. ctest runs the file at each
-// driver level.
+// camera's grab record), a later pass samples that copy, a second camera grabs its own colour, the
+// first camera's next rendering grabs again, and the grab textures are back in the pool once each
+// camera has rendered. ctest runs the file at each driver level.
 //
 // Set-up: a 32 x 32 screen and an orthographic camera at (0, 0, -10) looking along +z over 8 x 8
 // units (4 pixels a unit), cleared to its own background colour. The buffer runs after the
@@ -259,14 +259,20 @@ TEST_F(CommandBufferGrabOnGLES, EachCameraGrabsItsOwnColourOncePerName)
 
         const std::vector<uint8_t> firstFrame = Render(*first);
         const std::vector<uint8_t> secondFrame = Render(*second);
+        // The first camera's next rendering grabs anew: its record went with the last one.
+        const uint8_t againColour[3] = {90, 30, 160};
+        first->SetBackgroundColor(
+            ColorRGBAf(againColour[0] / 255.0f, againColour[1] / 255.0f, againColour[2] / 255.0f, 1.0f));
+        const std::vector<uint8_t> againFrame = Render(*first);
         ASSERT_EQ(firstFrame.size(), size_t(kSide) * kSide * 4);
         ASSERT_EQ(secondFrame.size(), firstFrame.size());
+        ASSERT_EQ(againFrame.size(), firstFrame.size());
 
         const struct
         {
             const std::vector<uint8_t>& frame;
             const uint8_t (&colour)[3];
-        } frames[2] = {{firstFrame, firstColour}, {secondFrame, secondColour}};
+        } frames[3] = {{firstFrame, firstColour}, {secondFrame, secondColour}, {againFrame, againColour}};
         for (const auto& f : frames)
             for (int y : {2, 16, 29})
             {
