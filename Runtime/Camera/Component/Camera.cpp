@@ -406,7 +406,8 @@ void Camera::DestroyCommandBufferGrabs()
 
 void Camera::ReleaseTemporaryRenderResources()
 {
-    // The record's sheets go first; its textures are the grab lists' and go back with them below.
+    // The record goes first, with its sheets and its own (unnamed) textures; the named grabs'
+    // textures are the grab lists' and go back with them below.
     DestroyCommandBufferGrabs();
     if (m_RenderLoopData != nullptr)
     {
