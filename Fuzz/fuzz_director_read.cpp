@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the director's stored form: the first byte picks the reader (bits 0 and 1,
 // FuzzObjectRead.h: the streamed read, or the type-checked read in either byte order) and the tree
-// (bits 2 and 3: the current version 3, or the tree marked as version 2 or 1, which also look for the
-// older "m_SceneReferences" and "m_ExtrapolationMode"). The rest is the stored director, read into a
+// (bits 2 and 3: the current version 3, the tree marked as version 2 or 1, which also look for the
+// older "m_SceneReferences" and "m_ExtrapolationMode", or a stored form whose exposed names keep only
+// their identifier: "first" a "string" holding an int "id"). The rest is the stored director, read into a
 // fresh one that has no game object, woken (the older scene references become bindings), then asked
 // to rebuild and evaluate its graph. The promises are checked: the wrap mode, initial state and update
 // mode within their enumerations, the exposed references sorted by identifier and each found by its
@@ -11,7 +12,8 @@
 //
 // DIRECTOR_SEED_DIR=DIR writes the seed corpus into DIR and exits: directors of each wrap mode and
 // initial state with bindings and exposed references, written by the director's own writer for both
-// read modes and every tree.
+// read modes and every tree of the director's own form; and exposed references of identifiers only
+// followed by later fields, for the type-checked read over their tree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +27,58 @@
 
 namespace
 {
-TypeTree* g_Trees[3] = {};
+constexpr int kTreeCount = 4;
+TypeTree* g_Trees[kTreeCount] = {};
+
+// A stored form whose exposed names keep only their identifier, with fields after the references.
+struct IdOnlyName
+{
+    int32_t id = 0;
+    static const char* GetTypeString() { return "string"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(id, "id");
+    }
+};
+struct IdOnlyEntry
+{
+    IdOnlyName first;
+    PPtr<Object> second;
+    static const char* GetTypeString() { return "pair"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+struct IdOnlyTable
+{
+    dynamic_array<IdOnlyEntry> m_References{kMemTempAlloc};
+    static const char* GetTypeString() { return "ExposedReferenceTable"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(m_References, "m_References", "map");
+        transfer.Align();
+    }
+};
+struct IdOnlyDirector
+{
+    IdOnlyTable references;
+    double initialTime = 0.0;
+    int32_t wrapMode = 0;
+    static const char* GetTypeString() { return "PlayableDirector"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(references, "m_ExposedReferences");
+        transfer.Transfer(initialTime, "m_InitialTime");
+        transfer.Transfer(wrapMode, "m_WrapMode");
+    }
+};
 
 PlayableDirector* NewDirector()
 {
@@ -44,7 +97,9 @@ void UseDirector(PlayableDirector& director)
     const auto& references = director.GetExposedReferences().m_References;
     for (size_t i = 0; i < references.size(); ++i)
     {
-        FuzzRequire(references[i].id == DirectorPropertyNameId(references[i].name.c_str()));
+        // A name read from a form that keeps only its identifier stays empty.
+        FuzzRequire(references[i].name.empty() ||
+                    references[i].id == DirectorPropertyNameId(references[i].name.c_str()));
         FuzzRequire(i == 0 || references[i - 1].id <= references[i].id);
         bool found = false;
         director.GetReferenceValue(references[i].id, found);
@@ -87,6 +142,19 @@ void WriteSeeds(const char* folder)
                     FuzzWriteSeed(folder, index++, uint8_t(tree | reader), bytes.data(), bytes.size());
             DeleteObjectInternal(director);
         }
+    IdOnlyDirector idOnly;
+    for (const char* name : {"zeta", "alpha", ""})
+    {
+        IdOnlyEntry entry;
+        entry.first.id = int32_t(DirectorPropertyNameId(name));
+        idOnly.references.m_References.push_back(entry);
+    }
+    idOnly.initialTime = 1.5;
+    idOnly.wrapMode = 1;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!WriteValueToMemory(idOnly, bytes))
+        std::exit(1);
+    FuzzWriteSeed(folder, index++, uint8_t(12 | 1), bytes.data(), bytes.size());
 }
 
 void SetUp()
@@ -98,6 +166,9 @@ void SetUp()
         g_Trees[i] = FuzzTypeTreeOf(NewDirector());
         g_Trees[i]->m_Nodes[0].m_Version = int16_t(3 - i);
     }
+    IdOnlyDirector idOnly;
+    g_Trees[3] = new TypeTree();
+    BuildTypeTreeOf(idOnly, "Base", *g_Trees[3], 0);
     FuzzWriteSeedsIfAsked("DIRECTOR_SEED_DIR", WriteSeeds);
 }
 } // namespace
@@ -112,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const int tree = (data[0] >> 2) % 3;
+    const int tree = (data[0] >> 2) % kTreeCount;
     FuzzReadUseDelete(data, size, *g_Trees[tree], NewDirector, UseDirector);
     return 0;
 }

@@ -680,7 +680,8 @@ engine_area(CanvasGLES
 engine_gl_tests(CanvasGLES_tests)
 
 # Line and trail renderers drawn by a camera on the OpenGL ES device (tests only): the camera's
-# geometry lists, the renderers' nodes and the sample line shaders on a real driver.
+# geometry lists, the renderers' nodes and the sample line shaders on a real driver; and a camera's
+# command buffer drawing grab passes.
 engine_area(RenderersGLES
     DIRS Runtime/Graphics/Renderers/RenderersGLES
     DEPS RendererComponents CameraComponent

@@ -119,12 +119,41 @@ uint32_t DirectorPropertyNameId(const char* name)
     return ComputeCrc32(name, std::strlen(name));
 }
 
+namespace
+{
+// A stored name that keeps only its identifier: "first" a "string" holding an int "id" (the
+// scripts' property-name shape). Only the type-checked read meets it; this class writes the name.
+struct StoredNameIdentifier
+{
+    int32_t id = 0;
+    static const char* GetTypeString() { return "string"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(id, "id");
+    }
+};
+} // namespace
+
 template <class TransferFunction>
 void ExposedReferenceEntry::Transfer(TransferFunction& transfer)
 {
+    // The name is stored as its characters and described as the string it is, so a type-checked read
+    // takes the fields after it where they are.
     transfer.Transfer(name, "first");
+    if constexpr (TransferFunction::IsTypeCheckedRead())
+    {
+        id = DirectorPropertyNameId(name.c_str());
+        if (name.empty())
+        {
+            // No characters stored: the identifier alone, when the stored form holds one.
+            StoredNameIdentifier stored;
+            transfer.Transfer(stored, "first");
+            id = uint32_t(stored.id);
+        }
+    }
     transfer.Transfer(object, "second");
-    if constexpr (TransferFunction::IsReading())
+    if constexpr (TransferFunction::IsReading() && !TransferFunction::IsTypeCheckedRead())
         id = DirectorPropertyNameId(name.c_str());
 }
 

@@ -12,7 +12,9 @@
 // Stored form (version 3), after the behaviour's fields: "m_PlayableAsset", "m_InitialState",
 // "m_WrapMode", "m_DirectorUpdateMode", "m_InitialTime" (double), "m_SceneBindings" (pairs "key",
 // "value", aligned), "m_ExposedReferences" ("m_References": pairs of a name and an object, aligned;
-// kept sorted by the name's identifier). Older forms, type-checked reads only: version 1 kept the wrap
+// kept sorted by the name's identifier; the name is stored as its characters and described as that
+// string). Other forms, type-checked reads only: a name kept as its identifier alone ("first" a
+// "string" holding an int "id") gives that identifier and an empty name; version 1 kept the wrap
 // mode as "m_ExtrapolationMode"; versions up to 2 kept "m_SceneReferences" (an asset and its scene
 // objects), which become bindings (asset -> first scene object) when the director wakes, for assets
 // that resolve and have no binding yet.

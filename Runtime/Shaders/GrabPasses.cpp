@@ -169,6 +169,13 @@ void ReleaseGrabTextures()
     NamedGrabs().clear();
 }
 
+CameraGrabMap::~CameraGrabMap()
+{
+    for (auto& [id, entry] : m_Entries)
+        if (entry.ownsTexture)
+            GiveBack(entry.texture);
+}
+
 CameraGrabEntry* CameraGrabMap::Find(int32_t propertyID)
 {
     const auto it = m_Entries.find(propertyID);
@@ -204,6 +211,12 @@ int CameraGrabSheet(CameraGrabMap& map, const ShaderScript::Pass& pass, const Gr
     entry.texture = texture;
     entry.unnamed = unnamed;
     entry.alreadyGrabbed = alreadyGrabbed;
+    if (unnamed && g_UnnamedGrab == texture)
+    {
+        // The record keeps it: the next unnamed grab takes a texture of its own.
+        g_UnnamedGrab = nullptr;
+        entry.ownsTexture = true;
+    }
     RectInt region;
     if (const RenderTexture* active = GetActiveRenderTexture())
         region = RectInt{0, 0, active->GetDescriptor().width, active->GetDescriptor().height};
@@ -237,4 +250,13 @@ void PassGrabFromCommandBuffer(const ShaderScript::Pass& pass, ShaderPropertyShe
                                                  entry->region.y, entry->region.width, entry->region.height);
     }
     sheet.CopyTextureProperty(id, entry->sheet);
+}
+
+void PassGrabForCommandBuffer(const ShaderScript::Pass& pass, const CommandBufferGrab& grab)
+{
+    if (grab.map == nullptr || grab.camera == nullptr || grab.sheet == nullptr)
+        return;
+    if (CameraGrabSheet(*grab.map, pass, *grab.camera) == 0)
+        return;
+    PassGrabFromCommandBuffer(pass, *grab.sheet, *grab.map);
 }

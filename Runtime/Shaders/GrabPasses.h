@@ -47,8 +47,10 @@ void ReleaseGrabTextures();
 // The per-camera grab record of the render loops, for grab passes drawn from command buffers: per
 // property id a sheet holding that id's grab texture, made before the camera draws (CameraGrabSheet,
 // no copy yet) and copied from the screen the first time a command buffer's grab pass meets it
-// (PassGrabFromCommandBuffer). The record frees its sheets when destroyed; the textures are the
-// grab list's and go back to the pool with ReleaseGrabTextures.
+// (PassGrabFromCommandBuffer). The record frees its sheets when destroyed. A named id's texture is the
+// grab list's and goes back to the pool with ReleaseGrabTextures; an unnamed pass's texture is the
+// record's own (a later unnamed grab, which replaces the last unnamed texture, must not give back one
+// the record's sheets still name) and goes back when the record is destroyed.
 struct CameraGrabEntry
 {
     explicit CameraGrabEntry(MemLabelId label) : sheet(label) {}
@@ -58,11 +60,13 @@ struct CameraGrabEntry
     bool unnamed = false;
     bool alreadyGrabbed = false;
     bool copied = false;
+    bool ownsTexture = false; // given back to the pool with the record
 };
 class CameraGrabMap
 {
 public:
     explicit CameraGrabMap(MemLabelId label = kMemShader) : m_Label(label) {}
+    ~CameraGrabMap();
     CameraGrabMap(const CameraGrabMap&) = delete;
     CameraGrabMap& operator=(const CameraGrabMap&) = delete;
 
@@ -81,4 +85,19 @@ int CameraGrabSheet(CameraGrabMap& map, const ShaderScript::Pass& pass, const Gr
 // A grab pass drawn from a command buffer: the map's entry for the id, when present, has its texture
 // copied from the screen once, and its texture property is copied into the sheet; nothing otherwise.
 void PassGrabFromCommandBuffer(const ShaderScript::Pass& pass, ShaderPropertySheet& sheet, CameraGrabMap& map);
+
+// Where a grab pass drawn from a camera's command buffer takes its texture: the camera's grab record
+// (kept by the camera until its rendering is released), the camera it grabs and the sheet the texture
+// is stored in.
+struct CommandBufferGrab
+{
+    CameraGrabMap* map = nullptr;
+    const GrabCamera* camera = nullptr;
+    ShaderPropertySheet* sheet = nullptr;
+};
+// A command buffer's grab pass on a camera: the record's sheet for the pass's id made on first use
+// (CameraGrabSheet), then copied from the screen once and stored in grab.sheet
+// (PassGrabFromCommandBuffer). So each id is copied once per camera rendering, into that camera's
+// own texture. Nothing without a record, a camera or a sheet.
+void PassGrabForCommandBuffer(const ShaderScript::Pass& pass, const CommandBufferGrab& grab);
 int32_t GetDefaultGrabTextureName();

@@ -563,7 +563,7 @@ int32_t ApplyPass(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey
 int32_t PassApply(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey, const Shader* shader,
                   const ShaderKeywordSet& keywords, const ShaderPropertySheet& properties,
                   ShaderScript::SubProgram** out, const RenderStateOverride* stateOverride,
-                  PassStencilSetting stencil)
+                  PassStencilSetting stencil, const CommandBufferGrab* grab)
 {
     device.CountPassSetUp();
     ++g_ImmediateRecord.setUpCount;
@@ -573,7 +573,12 @@ int32_t PassApply(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey
     else
     {
         if (pass.kind == ShaderScript::PassKind::kGrabPass)
-            PassGrab(pass, GetGlobalShaderProperties());
+        {
+            if (grab != nullptr && grab->map != nullptr)
+                PassGrabForCommandBuffer(pass, *grab);
+            else
+                PassGrab(pass, GetGlobalShaderProperties());
+        }
         if (out != nullptr)
             std::fill(out, out + kPassProgramSlotCount, nullptr);
     }

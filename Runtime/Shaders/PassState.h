@@ -33,6 +33,7 @@ class GfxDevice;
 class GpuProgram;
 class Shader;
 class ShaderPropertySheet;
+struct CommandBufferGrab;
 struct SerializedShaderState;
 struct SerializedShaderFloatValue;
 namespace ShaderScript
@@ -244,12 +245,14 @@ int32_t ApplyPass(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey
                   PassStencilSetting stencil = PassStencilSetting::kStateAndReference);
 
 // The entry materials and render loops call: counts the set-up on the device, applies a normal pass;
-// a grab pass grabs (into the global sheet); any kind but normal clears out and answers -1. Records
-// the pass for immediate draws.
+// a grab pass grabs (into the global sheet for the current camera, or, given a camera's command-buffer
+// grab record, through that record: PassGrabForCommandBuffer); any kind but normal clears out and
+// answers -1. Records the pass for immediate draws.
 int32_t PassApply(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey, const Shader* shader,
                   const ShaderKeywordSet& keywords, const ShaderPropertySheet& properties,
                   ShaderScript::SubProgram** out, const RenderStateOverride* stateOverride = nullptr,
-                  PassStencilSetting stencil = PassStencilSetting::kStateAndReference);
+                  PassStencilSetting stencil = PassStencilSetting::kStateAndReference,
+                  const CommandBufferGrab* grab = nullptr);
 
 // The built-in time vectors for time t (negative: the time since the level loaded) with the time
 // source's deltas: "_Time" (t/20, t, 2t, 3t), "_LastTime" the same for t - dt, "_SinTime" and

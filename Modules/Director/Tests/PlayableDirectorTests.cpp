@@ -412,6 +412,186 @@ TEST_F(DirectorTest, TheIdentifierOfANameIsItsCrc32)
     EXPECT_EQ(DirectorPropertyNameId("123456789"), 0xCBF43926u);
 }
 
+// Exposed references followed by other fields, for the type-checked reads below.
+struct ReferencesThenFields
+{
+    ExposedReferenceTable references;
+    int32_t count = 0;
+    core::string label;
+    double time = 0.0;
+
+    static const char* GetTypeString() { return "ReferencesThenFields"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(references, "m_ExposedReferences");
+        transfer.Transfer(count, "m_Count");
+        transfer.Transfer(label, "m_Label");
+        transfer.Transfer(time, "m_Time");
+    }
+};
+
+template <class T>
+bool ReadChecked(const TypeTree& tree, const dynamic_array<uint8_t>& data, T& value)
+{
+    MemoryCacheReader backend(data);
+    TypeTreeReader reader;
+    TypeTreeReaderInit(reader, TypeTreeRoot(tree), &backend, 0, int64_t(data.size()), 0, kMemBaseObject);
+    if (reader.BeginTransfer("Base", T::GetTypeString(), nullptr, false) != kTypeTreeReaderFound)
+        return false;
+    value.Transfer(reader);
+    reader.EndTransfer();
+    return !reader.IsFailed();
+}
+
+// The type tree describes the name as the string it is stored as (no "id" child), so the type-checked
+// read takes every reference and every field after them as written.
+TEST_F(DirectorTest, ExposedReferencesReadThroughTheirTypeTreeWithTheFieldsAfterThem)
+{
+    GameObject* first = NewGameObject("First");
+    GameObject* second = NewGameObject("Second");
+    ReferencesThenFields stored;
+    stored.references.Set("zeta", PPtr<Object>(first));
+    stored.references.Set("a much longer exposed name", PPtr<Object>(second));
+    stored.references.Set("", PPtr<Object>(first));
+    stored.count = 0x12345678;
+    stored.label = "after";
+    stored.time = 2.25;
+    TypeTree tree;
+    BuildTypeTreeOf(stored, "Base", tree, 0);
+    const TypeTreeIterator name =
+        TypeTreeRoot(tree).FindChild("m_ExposedReferences.m_References.Array.data.first");
+    ASSERT_FALSE(name.IsNull());
+    EXPECT_STREQ(name.Type(), "string");
+    EXPECT_FALSE(name.FindChild("Array").IsNull());
+    EXPECT_TRUE(name.FindChild("id").IsNull());
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteValueToMemory(stored, data));
+
+    ReferencesThenFields read;
+    ASSERT_TRUE(ReadChecked(tree, data, read));
+    EXPECT_EQ(read.count, 0x12345678);
+    EXPECT_STREQ(read.label.c_str(), "after");
+    EXPECT_DOUBLE_EQ(read.time, 2.25);
+    ASSERT_EQ(read.references.m_References.size(), 3u);
+    for (const ExposedReferenceEntry& entry : stored.references.m_References)
+    {
+        SCOPED_TRACE(entry.name.c_str());
+        const ExposedReferenceEntry* found = read.references.Find(entry.id);
+        ASSERT_NE(found, nullptr);
+        EXPECT_STREQ(found->name.c_str(), entry.name.c_str());
+        EXPECT_EQ(found->object, entry.object);
+    }
+
+    // The whole director the same way: its tree, its bytes, its type-checked read.
+    PlayableDirector* source = NewDirector("Source", nullptr, DirectorWrapMode::kLoop);
+    ASSERT_NE(source, nullptr);
+    source->SetReferenceValue("zeta", first);
+    source->SetInitialTime(0.75);
+    TypeTree directorTree;
+    BuildObjectTypeTree(*source, directorTree, 0);
+    dynamic_array<uint8_t> directorBytes;
+    ASSERT_TRUE(WriteObjectToMemory(*source, directorBytes, 0));
+    auto* target = static_cast<PlayableDirector*>(NewObjectOfType(PlayableDirector::GetClassRuntimeType()));
+    ASSERT_NE(target, nullptr);
+    Track(target);
+    MemoryCacheReader backend(directorBytes);
+    TypeTreeReader reader;
+    TypeTreeReaderInit(reader, TypeTreeRoot(directorTree), &backend, 0, int64_t(directorBytes.size()), 0,
+                       kMemBaseObject);
+    TypeTreeReaderTransferObject(reader, *target);
+    EXPECT_FALSE(reader.IsFailed());
+    target->SetGameObjectInternal(nullptr);
+    EXPECT_EQ(target->GetWrapMode(), DirectorWrapMode::kLoop);
+    EXPECT_DOUBLE_EQ(target->GetInitialTime(), 0.75);
+    bool found = false;
+    EXPECT_EQ(target->GetReferenceValue(DirectorPropertyNameId("zeta"), found), IDOf(first));
+    EXPECT_TRUE(found);
+}
+
+// A stored form that keeps only the name's identifier: "first" a "string" holding an int "id" (the
+// scripts' property-name shape, four bytes). The type-checked read takes the identifier from it and
+// every field after it as stored.
+struct IdOnlyName
+{
+    int32_t id = 0;
+    static const char* GetTypeString() { return "string"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(id, "id");
+    }
+};
+struct IdOnlyEntry
+{
+    IdOnlyName first;
+    PPtr<Object> second;
+    static const char* GetTypeString() { return "pair"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+struct IdOnlyTable
+{
+    dynamic_array<IdOnlyEntry> m_References{kMemDirector};
+    static const char* GetTypeString() { return "ExposedReferenceTable"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(m_References, "m_References", "map");
+        transfer.Align();
+    }
+};
+struct IdOnlyThenFields
+{
+    IdOnlyTable references;
+    int32_t count = 0;
+    core::string label;
+    static const char* GetTypeString() { return "ReferencesThenFields"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(references, "m_ExposedReferences");
+        transfer.Transfer(count, "m_Count");
+        transfer.Transfer(label, "m_Label");
+    }
+};
+
+TEST_F(DirectorTest, AStoredNameOfOnlyAnIdentifierIsReadByItsIdentifier)
+{
+    GameObject* first = NewGameObject("First");
+    GameObject* second = NewGameObject("Second");
+    IdOnlyThenFields stored;
+    IdOnlyEntry entry;
+    entry.first.id = int32_t(DirectorPropertyNameId("zeta"));
+    entry.second = PPtr<Object>(first);
+    stored.references.m_References.push_back(entry);
+    entry.first.id = int32_t(DirectorPropertyNameId("alpha"));
+    entry.second = PPtr<Object>(second);
+    stored.references.m_References.push_back(entry);
+    stored.count = 77;
+    stored.label = "kept";
+    TypeTree tree;
+    BuildTypeTreeOf(stored, "Base", tree, 0);
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteValueToMemory(stored, data));
+
+    ReferencesThenFields read;
+    ASSERT_TRUE(ReadChecked(tree, data, read));
+    EXPECT_EQ(read.count, 77);
+    EXPECT_STREQ(read.label.c_str(), "kept");
+    ASSERT_EQ(read.references.m_References.size(), 2u);
+    const ExposedReferenceEntry* zeta = read.references.Find(DirectorPropertyNameId("zeta"));
+    const ExposedReferenceEntry* alpha = read.references.Find(DirectorPropertyNameId("alpha"));
+    ASSERT_TRUE(zeta && alpha);
+    EXPECT_EQ(zeta->object, PPtr<Object>(first));
+    EXPECT_EQ(alpha->object, PPtr<Object>(second));
+    EXPECT_LT(read.references.m_References[0].id, read.references.m_References[1].id) << "sorted";
+}
+
 // The stored form of version 1 (the wrap mode as "m_ExtrapolationMode") and of version 2 (scene
 // references in place of bindings).
 struct OldDirectorLayout

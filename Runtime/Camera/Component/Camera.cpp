@@ -193,6 +193,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 Camera::~Camera()
 {
     RemoveFromLiveCameras();
+    DestroyCommandBufferGrabs();
     DestroyRenderLoop(static_cast<RenderLoop*>(m_RenderLoopData->renderLoop));
     DeleteWithLabel(m_RenderLoopData, GetMemoryLabel());
     CameraShadowMapCache::Destroy(m_ShadowMapCache);
@@ -387,8 +388,27 @@ void Camera::MainThreadCleanup()
     Super::MainThreadCleanup();
 }
 
+CameraGrabMap& Camera::GetCommandBufferGrabs()
+{
+    if (m_RenderLoopData->grabs == nullptr)
+        m_RenderLoopData->grabs = NEW_WITH_LABEL(CameraGrabMap, GetMemoryLabel())(kMemShader);
+    return *m_RenderLoopData->grabs;
+}
+
+void Camera::DestroyCommandBufferGrabs()
+{
+    if (m_RenderLoopData != nullptr && m_RenderLoopData->grabs != nullptr)
+    {
+        DeleteWithLabel(m_RenderLoopData->grabs, GetMemoryLabel());
+        m_RenderLoopData->grabs = nullptr;
+    }
+}
+
 void Camera::ReleaseTemporaryRenderResources()
 {
+    // The record goes first, with its sheets and its own (unnamed) textures; the named grabs'
+    // textures are the grab lists' and go back with them below.
+    DestroyCommandBufferGrabs();
     if (m_RenderLoopData != nullptr)
     {
         // The loop stays; the context of its last render goes.

@@ -344,7 +344,11 @@ public:
     // The camera's render loop, kept for the camera's life (made on first request).
     RenderLoop& GetRenderLoop();
 
-    // Releases what one render held: render-loop context, temporary depth textures, shadow maps.
+    // The grab record of the grab passes the camera's command buffers draw in this rendering (made on
+    // first request; its sheets and the grab textures go with ReleaseTemporaryRenderResources).
+    CameraGrabMap& GetCommandBufferGrabs();
+    // Releases what one render held: render-loop context, the command buffers' grab record and the
+    // grab textures, temporary depth textures, shadow maps.
     void ReleaseTemporaryRenderResources();
 
     // The render-texture notifications: a destroyed texture is no longer any camera's target (the
@@ -363,6 +367,7 @@ protected:
     void UnregisterFromManagers() override;
 
 private:
+    void DestroyCommandBufferGrabs();
     friend bool CameraCopyFrom(Camera& camera, const Camera* other);
     friend void CameraSetTargetBuffers(Camera& camera, RenderTexture* texture, int count,
                                        RenderSurfaceBase* const* colorSurfaces,

@@ -2,7 +2,10 @@
 // The camera's side of grab passes: the grab code below the camera asks for the current camera
 // through a query the camera installs at start-up (the render manager's current camera, when it is
 // a camera), and the grab textures go back to the pool when a camera's temporary render resources
-// are released after it has rendered (Camera::ReleaseTemporaryRenderResources).
+// are released after it has rendered (Camera::ReleaseTemporaryRenderResources). The grab passes
+// of the camera's command buffers grab through the camera's own grab record
+// (Camera::GetCommandBufferGrabs, given to the buffers by CameraFireEvent), which goes at that
+// release too.
 //
 // Threads: main thread.
 

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraConversions.h"
 #include "Runtime/Camera/Component/CameraDeferredHost.h"
+#include "Runtime/Camera/Component/CameraGrabHooks.h"
 #include "Runtime/Camera/Component/CameraImageFilters.h"
 #include "Runtime/Camera/Component/CameraLegacyDeferredHost.h"
 #include "Runtime/Camera/Component/CameraMotionVectors.h"
@@ -607,9 +608,14 @@ void CameraFireEvent(Camera& camera, int32_t event)
     const CommandBufferEventList& buffers = camera.GetRenderEvents();
     if (event < 0 || event >= buffers.GetEventCount() || buffers.GetBuffers(event).empty())
         return;
+    // The buffers' grab passes grab through the camera's own record: one copy per name per rendering.
+    GrabCamera grabCamera;
+    FillGrabCamera(camera, grabCamera);
     CommandBufferPassContext context;
     context.keywords = &GetGlobalShaderKeywords();
     context.properties = &GetGlobalShaderProperties();
+    context.grabs = &camera.GetCommandBufferGrabs();
+    context.grabCamera = &grabCamera;
     ExecuteCommandBufferEvent(buffers, event, 0xFFFFFFFFu, context);
 }
 

@@ -84,7 +84,8 @@ bool CameraFindCachedShadowMap(void* userData, const RenderLoopContext& context,
                                ForwardShadowedLight& record);
 // A numbered camera event of the loops: before the forward opaque queue (10) the camera's render
 // callbacks of kind 1, before the transparent queue (16) those of kind 0, after it (17) those of
-// kind 2; other events run none. The camera keeps no command buffers yet.
+// kind 2; other events run none. Then the command buffers attached at the event, whose grab passes
+// grab through the camera's grab record (Camera::GetCommandBufferGrabs).
 void CameraFireEvent(Camera& camera, int32_t event);
 struct ScreenSpaceShadowCamera;
 // The camera's shadow-map hook of the loops: the map is rendered from the cull's caster records and

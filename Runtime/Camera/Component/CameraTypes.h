@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
+class CameraGrabMap;
 
 // A layer mask's stored form: a "BitField" holding "m_Bits".
 inline constexpr uint32_t kCullingMaskBitsMetaFlags = 0x400001;
@@ -98,11 +99,13 @@ struct CameraRenderCallback
 };
 
 // The render-loop context and image-effect lists a camera keeps between its renders; the render
-// loops own what it points to.
+// loops own what it points to. `grabs` is the grab record of the command buffers' grab passes in the
+// current rendering (made on first use, destroyed when the rendering's resources are released).
 struct CameraRenderLoopData
 {
     void* renderLoop = nullptr;
     void* imageEffects = nullptr;
+    CameraGrabMap* grabs = nullptr;
 };
 
 // What CameraSaveMatrices keeps.

@@ -32,6 +32,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/GrabPasses.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/PassState.h"
@@ -438,17 +439,23 @@ private:
     ShaderKeywordSet m_Saved;
 };
 
-// Sets pass i up; answers the vertex program's input channels (-1 when it reads none known) or
-// false when the sub-shader has no pass there.
+// Sets pass i up; answers the vertex program's input channels (-1 when it reads none known), or false
+// when the sub-shader has no pass there or the pass draws nothing (a grab pass grabs and binds no
+// programs: drawing after it would draw with whatever the device had bound before).
 bool PrepareDrawPass(GfxDevice& device, const DrawPasses& passes, int i, CommandBufferPassContext& context,
                      int32_t& channels, ShaderScript::SubProgram** stages = nullptr)
 {
     ShaderScript::Pass* pass = passes.subShader->passes[size_t(i)];
     if (pass == nullptr)
         return false;
-    channels = PassApply(device, *pass, passes.data->stateValuesHash, passes.shader, *context.keywords,
-                         passes.data->properties, stages);
-    return true;
+    CommandBufferGrab grab;
+    grab.map = context.grabs;
+    grab.camera = context.grabCamera;
+    grab.sheet = context.properties;
+    channels =
+        PassApply(device, *pass, passes.data->stateValuesHash, passes.shader, *context.keywords,
+                  passes.data->properties, stages, nullptr, PassStencilSetting::kStateAndReference, &grab);
+    return pass->kind == ShaderScript::PassKind::kNormal;
 }
 
 const ShaderPropertySheet* SheetAt(const RenderingCommandBuffer& buffer, int32_t index)

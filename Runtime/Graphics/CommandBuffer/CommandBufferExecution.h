@@ -25,6 +25,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class BaseRenderer;
+class CameraGrabMap;
 class GfxDevice;
 class Material;
 class Mesh;
@@ -34,17 +35,23 @@ class RenderTexture;
 class Shader;
 class ShaderPropertySheet;
 struct ComputeBuffer;
+struct GrabCamera;
 struct RenderSurfaceBase;
 struct SharedMaterialData;
 struct ShaderKeywordSet;
 
 // What a buffer runs in: the keyword set and global sheet its commands change, and a flag raised
-// for the buffer's duration.
+// for the buffer's duration. A camera running its buffers also gives its grab record and what a grab
+// reads of it: the grab passes its buffers draw then grab through the record (each name copied once
+// per camera rendering, into the sheet `properties`); without them a grab pass grabs for the
+// current camera as any other pass.
 struct CommandBufferPassContext
 {
     ShaderKeywordSet* keywords = nullptr;
     ShaderPropertySheet* properties = nullptr;
     uint8_t executingCommandBuffer = 0;
+    CameraGrabMap* grabs = nullptr;
+    const GrabCamera* grabCamera = nullptr;
 };
 
 struct TempRTPair

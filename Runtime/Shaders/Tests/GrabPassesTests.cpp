@@ -266,4 +266,114 @@ TEST_F(GrabPasses, ACommandBufferGrabWithoutARecordEntryChangesNothing)
     GetGlobalShaderProperties().Clear();
 }
 
+// Applied with a camera's command-buffer grab record, a grab pass grabs through that record: each
+// name once per record, into the given sheet, with the record's camera's region; a second camera's
+// record (after the first camera's grabs went back) copies again with its own region.
+TEST_F(GrabPasses, ApplyingAGrabPassWithARecordGrabsOncePerCamera)
+{
+    const int32_t id = FastPropertyNameFromString("_BackgroundTexture");
+    ShaderScript::Pass& pass = const_cast<ShaderScript::Pass&>(GrabPass("_BackgroundTexture"));
+    ShaderScript::SubProgram* out[kPassProgramSlotCount] = {};
+    ShaderPropertySheet material;
+    const GrabCamera second{0.0f, 0.0f, 64.0f, 32.0f, kRTFormatARGB32, false};
+    g_HasCamera = false; // the record's camera is used, not the current one
+    const GrabCamera* cameras[2] = {&g_Camera, &second};
+    const int expected[2][4] = {{10, 21, 101, 50}, {0, 0, 64, 32}};
+    for (int c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE(c);
+        grabber.grabs.clear();
+        CameraGrabMap map;
+        ShaderPropertySheet target;
+        CommandBufferGrab grab;
+        grab.map = &map;
+        grab.camera = cameras[c];
+        grab.sheet = &target;
+        const uint64_t before = grabber.GetPassSetUpCount();
+        for (int draw = 0; draw < 3; ++draw)
+            EXPECT_EQ(PassApply(grabber, pass, 0, nullptr, ShaderKeywordSet(), material, out, nullptr,
+                                PassStencilSetting::kStateAndReference, &grab),
+                      -1);
+        EXPECT_EQ(grabber.GetPassSetUpCount(), before + 3);
+        ASSERT_EQ(grabber.grabs.size(), 1u) << "one copy per name per camera";
+        EXPECT_EQ(grabber.grabs[0].x, expected[c][0]);
+        EXPECT_EQ(grabber.grabs[0].y, expected[c][1]);
+        EXPECT_EQ(grabber.grabs[0].width, expected[c][2]);
+        EXPECT_EQ(grabber.grabs[0].height, expected[c][3]);
+        ASSERT_NE(target.GetTexture(id), nullptr);
+        EXPECT_EQ(target.GetTexture(id)->textureID, grabber.grabs[0].target);
+        EXPECT_EQ(material.GetTexture(id), nullptr);
+        EXPECT_EQ(map.Size(), 1u);
+        ReleaseGrabTextures(); // the camera has rendered
+        EXPECT_EQ(GetRenderBufferManager().GetInUseTextureCount(), 0u);
+    }
+    GetGlobalShaderProperties().Clear();
+    ResetImmediateDrawPassRecord();
+}
+
+// A record that is not complete grabs nothing; without a record the current camera's grab runs.
+TEST_F(GrabPasses, ARecordWithoutCameraOrSheetGrabsNothing)
+{
+    ShaderScript::Pass& pass = const_cast<ShaderScript::Pass&>(GrabPass("_BackgroundTexture"));
+    CameraGrabMap map;
+    ShaderPropertySheet target;
+    CommandBufferGrab noCamera;
+    noCamera.map = &map;
+    noCamera.sheet = &target;
+    CommandBufferGrab noSheet;
+    noSheet.map = &map;
+    noSheet.camera = &g_Camera;
+    for (const CommandBufferGrab* grab : {&noCamera, &noSheet})
+        PassGrabForCommandBuffer(pass, *grab);
+    EXPECT_TRUE(grabber.grabs.empty());
+    EXPECT_EQ(map.Size(), 0u);
+    CommandBufferGrab noMap;
+    noMap.camera = &g_Camera;
+    noMap.sheet = &target;
+    ShaderPropertySheet material;
+    PassApply(grabber, pass, 0, nullptr, ShaderKeywordSet(), material, nullptr, nullptr,
+              PassStencilSetting::kStateAndReference, &noMap);
+    EXPECT_EQ(grabber.grabs.size(), 1u) << "the current camera's grab";
+    EXPECT_EQ(target.GetTexture(FastPropertyNameFromString("_BackgroundTexture")), nullptr);
+    GetGlobalShaderProperties().Clear();
+    ResetImmediateDrawPassRecord();
+}
+
+// An unnamed grab of the record keeps its texture while later unnamed grabs replace theirs: a grab
+// pass drawn by the camera itself between two command-buffer grabs does not hand the record's
+// texture back to the pool, which could give it to the next taker while the record's sheets name it.
+TEST_F(GrabPasses, ARecordKeepsItsUnnamedTextureUntilItGoes)
+{
+    RenderBufferManager& pool = GetRenderBufferManager();
+    const int32_t id = GetDefaultGrabTextureName();
+    ShaderPropertySheet target;
+    ShaderPropertySheet sheet;
+    int32_t recordTexture = 0;
+    {
+        CameraGrabMap map;
+        CommandBufferGrab grab;
+        grab.map = &map;
+        grab.camera = &g_Camera;
+        grab.sheet = &target;
+        PassGrabForCommandBuffer(GrabPass(nullptr), grab);
+        ASSERT_NE(target.GetTexture(id), nullptr);
+        recordTexture = target.GetTexture(id)->textureID;
+        EXPECT_EQ(pool.GetInUseTextureCount(), 1u);
+
+        PassGrab(GrabPass(nullptr), sheet);
+        PassGrab(GrabPass(nullptr), sheet);
+        ASSERT_NE(sheet.GetTexture(id), nullptr);
+        EXPECT_NE(sheet.GetTexture(id)->textureID, recordTexture);
+        EXPECT_EQ(pool.GetInUseTextureCount(), 2u) << "the record's texture stays out of the pool";
+
+        PassGrabForCommandBuffer(GrabPass(nullptr), grab);
+        EXPECT_EQ(target.GetTexture(id)->textureID, recordTexture);
+        EXPECT_EQ(grabber.grabs.size(), 3u) << "the record copied once, each unnamed pass grab once";
+    }
+    EXPECT_EQ(pool.GetInUseTextureCount(), 1u) << "the record gave its texture back";
+    ReleaseGrabTextures();
+    EXPECT_EQ(pool.GetInUseTextureCount(), 0u);
+    GetGlobalShaderProperties().Clear();
+}
+
 } // namespace

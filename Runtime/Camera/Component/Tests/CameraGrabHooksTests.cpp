@@ -1,6 +1,6 @@
 // The camera's side of grab passes: a grab pass reads the render manager's current camera, a named
 // grab is copied once until the camera's temporary render resources are released, and without a
-// current camera nothing is grabbed.
+// current camera nothing is grabbed. The command buffers' grab record lives for one rendering.
 
 #include "Runtime/Camera/Component/CameraGrabHooks.h"
 
@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -106,4 +107,39 @@ TEST_F(CameraGrabHooksTest, AGrabPassGrabsTheCurrentCameraOncePerRendering)
     PassGrab(GrabPass("_BackgroundTexture"), sheet);
     EXPECT_EQ(device.grabs.size(), 2u);
 }
+// The grab record of the camera's command buffers lives for one rendering: its sheets and textures
+// are gone when the camera's temporary render resources are released, and the next rendering starts
+// an empty record that copies again.
+TEST_F(CameraGrabHooksTest, TheCommandBufferGrabRecordGoesWithTheRendering)
+{
+    Camera* camera = NewGrabCamera();
+    ASSERT_NE(camera, nullptr);
+    const int32_t id = FastPropertyNameFromString("_BackgroundTexture");
+    GrabCamera values;
+    FillGrabCamera(*camera, values);
+    for (int rendering = 0; rendering < 2; ++rendering)
+    {
+        SCOPED_TRACE(rendering);
+        CameraGrabMap& grabs = camera->GetCommandBufferGrabs();
+        EXPECT_EQ(&grabs, &camera->GetCommandBufferGrabs());
+        EXPECT_EQ(grabs.Size(), 0u);
+        ShaderPropertySheet sheet;
+        CommandBufferGrab grab;
+        grab.map = &grabs;
+        grab.camera = &values;
+        grab.sheet = &sheet;
+        PassGrabForCommandBuffer(GrabPass("_BackgroundTexture"), grab);
+        PassGrabForCommandBuffer(GrabPass("_BackgroundTexture"), grab);
+        ASSERT_EQ(device.grabs.size(), size_t(rendering + 1)) << "one copy per rendering";
+        EXPECT_EQ(device.grabs.back().x, 75);
+        EXPECT_EQ(device.grabs.back().y, 267);
+        EXPECT_NE(sheet.GetTexture(id), nullptr);
+        EXPECT_EQ(grabs.Size(), 1u);
+        EXPECT_EQ(GetRenderBufferManager().GetInUseTextureCount(), 1u);
+        camera->ReleaseTemporaryRenderResources();
+        EXPECT_EQ(GetRenderBufferManager().GetInUseTextureCount(), 0u);
+    }
+    GetGlobalShaderProperties().Clear();
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderServices/InstancingLayout.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -267,6 +268,54 @@ TEST_F(CommandBufferDrawTest, DrawMeshRunsTheNamedPassesOrEveryPass)
             "RenderingCommandBuffer: invalid pass index " + std::to_string(c.pass) + " in DrawMesh";
         EXPECT_EQ(capture.Count(message.c_str()), c.invalid ? 1u : 0u);
     }
+}
+
+// A grab pass draws nothing: it grabs (here for no camera: nothing) and binds no programs, so
+// drawing the mesh after it would draw with whatever the device had bound. The passes around it
+// draw; every pass counts one set-up.
+TEST_F(CommandBufferDrawTest, AGrabPassIsSetUpButDrawsNothing)
+{
+    Shader* shader = MakeShader("Tests/GrabBetween");
+    SerializedShader& parsed = *shader->GetParsedForm();
+    parsed.m_Name = "Tests/GrabBetween";
+    SerializedSubShader subShader;
+    subShader.m_Passes.push_back(MakeVertexFragmentPass());
+    SerializedPass grab;
+    grab.m_Type = 2;
+    grab.m_TextureName = "_BackgroundTexture";
+    subShader.m_Passes.push_back(grab);
+    subShader.m_Passes.push_back(MakeVertexFragmentPass());
+    parsed.m_SubShaders.push_back(subShader);
+    // A grab pass is supported where the device has a render target.
+    const int savedTargets = GetGraphicsCaps().maxRenderTargets;
+    GetGraphicsCaps().maxRenderTargets = 1;
+    shader->AwakeFromLoad(kAwakeFromCode);
+    GetGraphicsCaps().maxRenderTargets = savedTargets;
+    Material* material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+    ASSERT_NE(material, nullptr);
+    produced.push_back(material);
+    const struct
+    {
+        int pass;
+        size_t draws;
+        uint64_t setUps;
+    } cases[] = {{-1, 2, 3}, {1, 0, 1}, {2, 1, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pass);
+        buffer->Clear();
+        device.draws.clear();
+        ASSERT_EQ(buffer->DrawMesh(mesh->GetInstanceID(), Translation(0, 0, 0), material->GetInstanceID(), 0,
+                                   c.pass, nullptr),
+                  CommandBufferRecordError::kNone);
+        const uint64_t before = device.GetPassSetUpCount();
+        LogCapture capture;
+        Run();
+        EXPECT_EQ(Count("mesh"), c.draws);
+        EXPECT_EQ(device.GetPassSetUpCount() - before, c.setUps);
+        EXPECT_EQ(capture.Count("invalid pass index"), 0u) << "the grab pass is kept";
+    }
+    ResetImmediateDrawPassRecord();
 }
 
 TEST_F(CommandBufferDrawTest, TheMaterialsKeywordsHoldForTheCommandOnly)

@@ -97,6 +97,14 @@ SCRIPTING_CLASS(checkedreadfixture::ConvertScript, "CheckedReadFixture", "Conver
     SCRIPTING_FIELD(text);
 }
 
+SCRIPTING_CLASS(checkedreadfixture::ExposedTailScript, "CheckedReadFixture", "ExposedTailScript",
+                kCheckedReadAssembly)
+{
+    SCRIPTING_FIELD(exposed);
+    SCRIPTING_FIELD(count);
+    SCRIPTING_FIELD(label);
+}
+
 SCRIPTING_CLASS(checkedreadfixture::ContainerScript, "CheckedReadFixture", "ContainerScript",
                 kCheckedReadAssembly)
 {

@@ -109,6 +109,15 @@ struct ContainerScript : RazezAraruz::MonoBehaviour
     scripting::Array* names;  // string[]
 };
 
+// An exposed reference followed by other fields.
+struct ExposedTailScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(ExposedTailScript, RazezAraruz::MonoBehaviour)
+    RazezAraruz::ExposedReference<RazezAraruz::GameObject>* exposed;
+    int32_t count;
+    scripting::String* label;
+};
+
 // A serializable class that stores nothing (its one field is not serialized), and a script holding an
 // array of it.
 struct Hollow : scripting::Object

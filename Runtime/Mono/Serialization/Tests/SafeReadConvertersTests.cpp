@@ -678,4 +678,39 @@ TEST_F(SafeReadConvertersTest, WhatTheStreamedWriteStoresReadsBackThroughTheChec
     EXPECT_EQ(target->position.y, 7.0f);
     EXPECT_EQ(GetArrayLengthSafe(target->payloads), 0u);
 }
+// A script's exposed reference stores its name's 32-bit identifier, and its tree says so ("exposedName"
+// a "string" holding an int "id", four bytes), so the checked read takes it and every later field as
+// written.
+TEST_F(SafeReadConvertersTest, AnExposedReferenceAndTheFieldsAfterItReadBackThroughTheCheckedRead)
+{
+    ScriptingClassPtr klass = ClassOf("ExposedTailScript");
+    auto* source = reinterpret_cast<ExposedTailScript*>(NewInstance("ExposedTailScript"));
+    using Exposed = RazezAraruz::ExposedReference<RazezAraruz::GameObject>;
+    source->exposed = reinterpret_cast<Exposed*>(scripting::ObjectNew(Exposed::ManagedClass()));
+    ASSERT_NE(source->exposed, nullptr);
+    source->exposed->exposedName.id = int32_t(0xCBF43926u);
+    source->count = 0x1234567;
+    source->label = scripting::StringNew("after the reference");
+
+    const StoredObject stored = StoreInstance(source, klass);
+    ASSERT_FALSE(stored.bytes.empty());
+    const TypeTreeIterator name = TypeTreeRoot(stored.tree).FindChild("exposed.exposedName");
+    ASSERT_FALSE(name.IsNull());
+    EXPECT_STREQ(name.Type(), "string");
+    const TypeTreeIterator id = name.FindChild("id");
+    ASSERT_FALSE(id.IsNull());
+    EXPECT_STREQ(id.Type(), "int");
+    EXPECT_EQ(name.GetNode().m_ByteSize, 4);
+    EXPECT_TRUE(name.FindChild("Array").IsNull()) << "no characters are stored";
+
+    auto* target = reinterpret_cast<ExposedTailScript*>(NewInstance("ExposedTailScript"));
+    EXPECT_FALSE(SafeReadInstance(stored, target, klass));
+    ASSERT_NE(target->exposed, nullptr);
+    EXPECT_EQ(uint32_t(target->exposed->exposedName.id), 0xCBF43926u);
+    EXPECT_EQ(target->count, 0x1234567);
+    ASSERT_NE(target->label, nullptr);
+    EXPECT_EQ(std::u16string(scripting::StringChars(target->label), scripting::StringLength(target->label)),
+              u"after the reference");
+}
+
 } // namespace
