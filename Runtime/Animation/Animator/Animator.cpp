@@ -685,6 +685,7 @@ void Animator::ClearBindings()
 {
     m_Clips.clear();
     m_WrittenValues.clear();
+    m_SkeletonValues.clear();
     ReleaseWrittenProperties();
     ReleaseSceneDefaults();
     ClearBindingCache(m_BindingCache);
@@ -778,7 +779,13 @@ void Animator::BindWrittenValues()
     m_WrittenValues.clear();
     ReleaseWrittenProperties();
     ReleaseSceneDefaults();
+    m_SkeletonValues.clear();
     Transform* root = GetAvatarRoot();
+    if (m_Bindings != nullptr && root != nullptr && !m_HasTransformHierarchy)
+    {
+        BindSkeletonValues();
+        return;
+    }
     if (m_Bindings == nullptr || root == nullptr || !m_HasTransformHierarchy)
         return;
     dynamic_array<TransformBindingEntry> map(kMemTempAlloc);
@@ -848,6 +855,50 @@ void Animator::BindWrittenValues()
             values.m_IntValues.Get()[written.m_Index] =
                 written.m_ObjectReference ? GetObjectReference(written.m_Binding)
                                           : int32_t(std::floor(GetFloatValue(written.m_Binding) + 0.5f));
+    }
+}
+
+void Animator::BindSkeletonValues()
+{
+    // Without a hierarchy a transform curve animates the skeleton node its path names (the root node is
+    // the animator's own transform, which the avatar root places); a path naming no node binds nothing.
+    const vovoraz::AvatarConstant* constant = m_AvatarData.m_Constant;
+    if (constant == nullptr || constant->m_AvatarSkeleton.IsNull() || constant->m_AvatarSkeleton->m_NodeCount == 0)
+        return;
+    const vovoraz::Skeleton& skeleton = *constant->m_AvatarSkeleton;
+    for (size_t i = 0; i < m_Bindings->GetValueCount(); ++i)
+    {
+        const AnimationSetBindingValue& value = m_Bindings->GetValue(i);
+        if (value.m_Type != kWrittenPosition && value.m_Type != kWrittenRotation &&
+            value.m_Type != kWrittenScale)
+            continue;
+        const int32_t node = vovoraz::SkeletonFindNode(skeleton, value.m_Path);
+        if (node <= 0)
+            continue;
+        m_SkeletonValues.push_back(AnimatorSkeletonValue{value.m_Type, value.m_Index, uint32_t(node)});
+    }
+    // A channel the playing clip leaves alone keeps the node's default pose.
+    const AnimatorBindingConstant& set = m_Bindings->Get();
+    if (set.m_Values == nullptr || m_SkeletonValues.empty() || constant->m_AvatarSkeletonPose.IsNull())
+        return;
+    m_SceneDefaults = vovoraz::CreateValueArray(*set.m_Values, m_BindingAllocator);
+    if (m_SceneDefaults == nullptr)
+        return;
+    if (set.m_DefaultValues != nullptr)
+        vovoraz::ValueArrayCopy(*set.m_DefaultValues, *m_SceneDefaults);
+    const vovoraz::SkeletonPose& pose = *constant->m_AvatarSkeletonPose;
+    vovoraz::ValueArray& values = *m_SceneDefaults;
+    for (const AnimatorSkeletonValue& bound : m_SkeletonValues)
+    {
+        if (bound.m_Node >= pose.m_Count)
+            continue;
+        const vovoraz::xform& x = pose.m_Poses[bound.m_Node];
+        if (bound.m_Type == kWrittenPosition && bound.m_Index < values.m_PositionCount)
+            values.m_PositionValues.Get()[bound.m_Index] = x.t;
+        else if (bound.m_Type == kWrittenRotation && bound.m_Index < values.m_QuaternionCount)
+            values.m_QuaternionValues.Get()[bound.m_Index] = x.q;
+        else if (bound.m_Type == kWrittenScale && bound.m_Index < values.m_ScaleCount)
+            values.m_ScaleValues.Get()[bound.m_Index] = x.s;
     }
 }
 

@@ -686,6 +686,23 @@ void WriteJobSkeleton(AnimatorJob& job)
     {
         if (!constant.m_AvatarSkeletonPose.IsNull())
             vovoraz::SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, *pose);
+        // The clips' curves on skeleton nodes over the default pose.
+        if (job.m_Output != nullptr && job.m_Output->m_Values != nullptr)
+        {
+            const vovoraz::ValueArray& values = *job.m_Output->m_Values;
+            for (const AnimatorSkeletonValue& bound : animator.GetSkeletonValues())
+            {
+                if (bound.m_Node >= pose->m_Count)
+                    continue;
+                vovoraz::xform& x = pose->m_Poses[bound.m_Node];
+                if (bound.m_Type == kWrittenPosition && bound.m_Index < values.m_PositionCount)
+                    x.t = values.m_PositionValues.Get()[bound.m_Index];
+                else if (bound.m_Type == kWrittenRotation && bound.m_Index < values.m_QuaternionCount)
+                    x.q = vovoraz::QuatNormalize(values.m_QuaternionValues.Get()[bound.m_Index]);
+                else if (bound.m_Type == kWrittenScale && bound.m_Index < values.m_ScaleCount)
+                    x.s = values.m_ScaleValues.Get()[bound.m_Index];
+            }
+        }
         pose->m_Poses[0] = avatar.m_Memory->m_AvatarX;
     }
     vovoraz::SkeletonPoseToAffine(*pose, *local);
