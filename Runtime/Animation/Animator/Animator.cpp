@@ -498,6 +498,9 @@ bool Animator::InitializeAvatarData()
     if (!m_HasTransformHierarchy && root != nullptr && !constant->m_AvatarSkeleton.IsNull() &&
         constant->m_AvatarSkeleton->m_NodeCount != 0)
         m_ExposedTransforms = CreateOptimizedTransformBindings(*root, *constant, m_BindingAllocator);
+    // With one, a human's skeleton pose is written back to the transforms naming its nodes.
+    if (m_HasTransformHierarchy && root != nullptr && vovoraz::AvatarConstantIsHumanoid(*constant))
+        m_HumanTransforms = CreateAvatarTransformBindings(*root, *constant, m_BindingAllocator);
     return true;
 }
 
@@ -511,6 +514,18 @@ void Animator::RefreshExposedTransformAccess()
         Transform* transform = m_ExposedTransforms->exposedTransforms[i].transform;
         m_ExposedAccess.push_back(transform != nullptr ? TransformGetTransformAccess(*transform)
                                                        : TransformAccess{});
+    }
+}
+
+void Animator::RefreshHumanTransformAccess()
+{
+    m_HumanAccess.clear();
+    if (m_HumanTransforms == nullptr)
+        return;
+    for (int32_t i = 0; i < m_HumanTransforms->nodeCount; ++i)
+    {
+        Transform* transform = m_HumanTransforms->nodeTransforms[i];
+        m_HumanAccess.push_back(transform != nullptr ? TransformGetTransformAccess(*transform) : TransformAccess{});
     }
 }
 
@@ -537,6 +552,9 @@ void Animator::DestroyAvatarData()
     DestroyAvatarTransformBindings(m_ExposedTransforms, m_BindingAllocator);
     m_ExposedTransforms = nullptr;
     m_ExposedAccess.clear();
+    DestroyAvatarTransformBindings(m_HumanTransforms, m_BindingAllocator);
+    m_HumanTransforms = nullptr;
+    m_HumanAccess.clear();
     AnimatorAvatarData& data = m_AvatarData;
     if (data.m_OwnsConstant && data.m_Constant != nullptr)
         vovoraz::DestroyAvatarConstant(const_cast<vovoraz::AvatarConstant*>(data.m_Constant),

@@ -292,6 +292,12 @@ public:
     // The exposed transforms' accesses, one an entry, as of the last refresh (main thread).
     void RefreshExposedTransformAccess();
     const dynamic_array<TransformAccess>& GetExposedTransformAccess() const { return m_ExposedAccess; }
+    // With a hierarchy, for a human avatar: the transforms naming the avatar skeleton's nodes, which
+    // the write step sets from the retargeted skeleton pose before the clips' own channels; null
+    // otherwise. Their accesses, one a node, as of the last refresh (main thread).
+    const AvatarTransformBindings* GetHumanTransforms() const { return m_HumanTransforms; }
+    void RefreshHumanTransformAccess();
+    const dynamic_array<TransformAccess>& GetHumanTransformAccess() const { return m_HumanAccess; }
 
     // The fence of the last job that reads the animator's pose (skinning): a reader schedules its job
     // after it and stores its own fence here; the animator waits on it before the pose changes or
@@ -371,6 +377,8 @@ private:
     vovoraz::AffinePose* m_SkinningGlobal = nullptr;
     AvatarTransformBindings* m_ExposedTransforms = nullptr;
     dynamic_array<TransformAccess> m_ExposedAccess{kMemAnimation};
+    AvatarTransformBindings* m_HumanTransforms = nullptr;
+    dynamic_array<TransformAccess> m_HumanAccess{kMemAnimation};
     dynamic_array<AnimatorWrittenProperty> m_WrittenProperties{kMemAnimation};
     // The bound transforms' values when they were bound: what a clip leaves alone and what the
     // default-values write restores.

@@ -635,6 +635,32 @@ void WriteJobTransforms(AnimatorJob& job)
     }
 }
 
+// A human avatar's retargeted skeleton pose back into the transforms naming its nodes (local position
+// and rotation; the root node is the animator's own transform, which root motion places, and scale is
+// the clips' to set).
+void WriteJobHumanSkeleton(AnimatorJob& job)
+{
+    Animator& animator = *job.m_Animator;
+    const AvatarTransformBindings* bindings = animator.GetHumanTransforms();
+    const vovoraz::AvatarOutput* output = animator.GetAvatarData().m_Output;
+    if (bindings == nullptr || output == nullptr || output->m_SkeletonPoseOutput == nullptr)
+        return;
+    const vovoraz::SkeletonPose& pose = *output->m_SkeletonPoseOutput;
+    const dynamic_array<TransformAccess>& accesses = animator.GetHumanTransformAccess();
+    for (int32_t i = 1; i < bindings->nodeCount && size_t(i) < accesses.size() && uint32_t(i) < pose.m_Count; ++i)
+    {
+        const TransformAccess& access = accesses[size_t(i)];
+        if (bindings->nodeTransforms[i] == nullptr || access.hierarchy == nullptr)
+            continue;
+        const vovoraz::xform& x = pose.m_Poses[uint32_t(i)];
+        const bool changed = WriteAnimatedTransformChannels(
+            *access.hierarchy, access.index, kAnimatedPositionChannel | kAnimatedRotationChannel,
+            Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w), Vector3f::one(),
+            job.m_InterestMask);
+        job.m_TransformsChanged = job.m_TransformsChanged || changed;
+    }
+}
+
 // The transforms an animator without a hierarchy keeps visible (children of its root) take their
 // skeleton node's pose relative to the root: the local poses from the node up to the root composed.
 void WriteExposedTransforms(AnimatorJob& job, const vovoraz::Skeleton& skeleton,
@@ -722,7 +748,11 @@ void WriteGroupJob(void* userData, unsigned index)
             continue;
         job.m_WritePending = false;
         if (job.m_Animator->GetHasTransformHierarchy())
+        {
+            if (job.m_Human)
+                WriteJobHumanSkeleton(job);
             WriteJobTransforms(job);
+        }
         else if (job.m_SkeletonPending)
             WriteJobSkeleton(job);
     }
@@ -776,6 +806,8 @@ void WriteHierarchyGroups(dynamic_array<AnimatorHierarchyGroup>& groups)
             // Without a hierarchy the skeleton pose is rooted at the animator's transform, read here
             // (transforms are read on the main thread); the skinning jobs reading the last pose finish.
             vovoraz::AvatarMemory* memory = job.m_Animator->GetAvatarData().m_Memory;
+            if (root != nullptr && job.m_Human && job.m_Animator->GetHasTransformHierarchy())
+                job.m_Animator->RefreshHumanTransformAccess();
             if (root != nullptr && memory != nullptr && !job.m_Animator->GetHasTransformHierarchy() &&
                 job.m_Animator->EnsureSkinningPoses())
             {
