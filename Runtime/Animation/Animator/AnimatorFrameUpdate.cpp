@@ -237,6 +237,20 @@ void FireAnimationEvents(AnimatorJob& job)
 
 void ApplyBuiltinRootMotion(Animator& animator);
 
+// The avatar root (the animator's transform) placed where the step's root motion left the avatar root
+// (world position and rotation, converted into its parent's space by the setters, which tell every
+// system watching the transform).
+void WriteRootMotionThroughBindings(Animator& animator)
+{
+    const AnimatorAvatarData& avatar = animator.GetAvatarData();
+    Transform* root = animator.GetAvatarRoot();
+    if (avatar.m_Memory == nullptr || root == nullptr)
+        return;
+    const vovoraz::xform& x = avatar.m_Memory->m_AvatarX;
+    root->SetPosition(Vector3f(x.t.x, x.t.y, x.t.z));
+    root->SetRotation(NormalizeSafe(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w)));
+}
+
 // Whether the job's animator still exists: a handler sent without the destruction guard may have
 // destroyed it (a gone job is never touched again).
 bool JobAnimatorAlive(AnimatorJob& job)
@@ -273,8 +287,18 @@ bool ApplyRootMotion(AnimatorJob& job)
         ForbidImmediateDestroyScope forbid;
         handled = SendStateMachineMessages(animator, uint32_t(StateMachineMessage::kStateMove)) || handled;
     }
-    if (!handled && animator.IsInitialized() && animator.GetApplyRootMotion())
-        ApplyBuiltinRootMotion(animator);
+    if (animator.IsInitialized())
+    {
+        // Every weighted source turns its motion into per-step deltas (a motion-to-delta node heads
+        // each): the bindings' root takes the motion itself, whoever handled the move.
+        const AnimatorAvatarData& avatar = animator.GetAvatarData();
+        const AnimatorBindingConstant& constant = animator.GetBindingConstant();
+        const bool deltas = avatar.m_Input != nullptr && avatar.m_Input->m_RootMotion;
+        if (deltas && (constant.m_RootMotion || constant.m_IsHuman))
+            WriteRootMotionThroughBindings(animator);
+        else if (!handled && animator.GetApplyRootMotion())
+            ApplyBuiltinRootMotion(animator);
+    }
     animator.SetFlag(kAnimatorApplyingRootMotion, false);
     return handled;
 }
