@@ -498,6 +498,9 @@ bool Animator::InitializeAvatarData()
     if (!m_HasTransformHierarchy && root != nullptr && !constant->m_AvatarSkeleton.IsNull() &&
         constant->m_AvatarSkeleton->m_NodeCount != 0)
         m_ExposedTransforms = CreateOptimizedTransformBindings(*root, *constant, m_BindingAllocator);
+    // With one, a human's skeleton pose is written back to the transforms naming its nodes.
+    if (m_HasTransformHierarchy && root != nullptr && vovoraz::AvatarConstantIsHumanoid(*constant))
+        m_HumanTransforms = CreateAvatarTransformBindings(*root, *constant, m_BindingAllocator);
     return true;
 }
 
@@ -511,6 +514,18 @@ void Animator::RefreshExposedTransformAccess()
         Transform* transform = m_ExposedTransforms->exposedTransforms[i].transform;
         m_ExposedAccess.push_back(transform != nullptr ? TransformGetTransformAccess(*transform)
                                                        : TransformAccess{});
+    }
+}
+
+void Animator::RefreshHumanTransformAccess()
+{
+    m_HumanAccess.clear();
+    if (m_HumanTransforms == nullptr)
+        return;
+    for (int32_t i = 0; i < m_HumanTransforms->nodeCount; ++i)
+    {
+        Transform* transform = m_HumanTransforms->nodeTransforms[i];
+        m_HumanAccess.push_back(transform != nullptr ? TransformGetTransformAccess(*transform) : TransformAccess{});
     }
 }
 
@@ -537,6 +552,9 @@ void Animator::DestroyAvatarData()
     DestroyAvatarTransformBindings(m_ExposedTransforms, m_BindingAllocator);
     m_ExposedTransforms = nullptr;
     m_ExposedAccess.clear();
+    DestroyAvatarTransformBindings(m_HumanTransforms, m_BindingAllocator);
+    m_HumanTransforms = nullptr;
+    m_HumanAccess.clear();
     AnimatorAvatarData& data = m_AvatarData;
     if (data.m_OwnsConstant && data.m_Constant != nullptr)
         vovoraz::DestroyAvatarConstant(const_cast<vovoraz::AvatarConstant*>(data.m_Constant),
@@ -685,6 +703,7 @@ void Animator::ClearBindings()
 {
     m_Clips.clear();
     m_WrittenValues.clear();
+    m_SkeletonValues.clear();
     ReleaseWrittenProperties();
     ReleaseSceneDefaults();
     ClearBindingCache(m_BindingCache);
@@ -778,7 +797,13 @@ void Animator::BindWrittenValues()
     m_WrittenValues.clear();
     ReleaseWrittenProperties();
     ReleaseSceneDefaults();
+    m_SkeletonValues.clear();
     Transform* root = GetAvatarRoot();
+    if (m_Bindings != nullptr && root != nullptr && !m_HasTransformHierarchy)
+    {
+        BindSkeletonValues();
+        return;
+    }
     if (m_Bindings == nullptr || root == nullptr || !m_HasTransformHierarchy)
         return;
     dynamic_array<TransformBindingEntry> map(kMemTempAlloc);
@@ -848,6 +873,50 @@ void Animator::BindWrittenValues()
             values.m_IntValues.Get()[written.m_Index] =
                 written.m_ObjectReference ? GetObjectReference(written.m_Binding)
                                           : int32_t(std::floor(GetFloatValue(written.m_Binding) + 0.5f));
+    }
+}
+
+void Animator::BindSkeletonValues()
+{
+    // Without a hierarchy a transform curve animates the skeleton node its path names (the root node is
+    // the animator's own transform, which the avatar root places); a path naming no node binds nothing.
+    const vovoraz::AvatarConstant* constant = m_AvatarData.m_Constant;
+    if (constant == nullptr || constant->m_AvatarSkeleton.IsNull() || constant->m_AvatarSkeleton->m_NodeCount == 0)
+        return;
+    const vovoraz::Skeleton& skeleton = *constant->m_AvatarSkeleton;
+    for (size_t i = 0; i < m_Bindings->GetValueCount(); ++i)
+    {
+        const AnimationSetBindingValue& value = m_Bindings->GetValue(i);
+        if (value.m_Type != kWrittenPosition && value.m_Type != kWrittenRotation &&
+            value.m_Type != kWrittenScale)
+            continue;
+        const int32_t node = vovoraz::SkeletonFindNode(skeleton, value.m_Path);
+        if (node <= 0)
+            continue;
+        m_SkeletonValues.push_back(AnimatorSkeletonValue{value.m_Type, value.m_Index, uint32_t(node)});
+    }
+    // A channel the playing clip leaves alone keeps the node's default pose.
+    const AnimatorBindingConstant& set = m_Bindings->Get();
+    if (set.m_Values == nullptr || m_SkeletonValues.empty() || constant->m_AvatarSkeletonPose.IsNull())
+        return;
+    m_SceneDefaults = vovoraz::CreateValueArray(*set.m_Values, m_BindingAllocator);
+    if (m_SceneDefaults == nullptr)
+        return;
+    if (set.m_DefaultValues != nullptr)
+        vovoraz::ValueArrayCopy(*set.m_DefaultValues, *m_SceneDefaults);
+    const vovoraz::SkeletonPose& pose = *constant->m_AvatarSkeletonPose;
+    vovoraz::ValueArray& values = *m_SceneDefaults;
+    for (const AnimatorSkeletonValue& bound : m_SkeletonValues)
+    {
+        if (bound.m_Node >= pose.m_Count)
+            continue;
+        const vovoraz::xform& x = pose.m_Poses[bound.m_Node];
+        if (bound.m_Type == kWrittenPosition && bound.m_Index < values.m_PositionCount)
+            values.m_PositionValues.Get()[bound.m_Index] = x.t;
+        else if (bound.m_Type == kWrittenRotation && bound.m_Index < values.m_QuaternionCount)
+            values.m_QuaternionValues.Get()[bound.m_Index] = x.q;
+        else if (bound.m_Type == kWrittenScale && bound.m_Index < values.m_ScaleCount)
+            values.m_ScaleValues.Get()[bound.m_Index] = x.s;
     }
 }
 

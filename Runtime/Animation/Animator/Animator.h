@@ -118,6 +118,15 @@ struct AnimatorWrittenValue
     size_t m_TransformIndex = 0;
 };
 
+// Without a transform hierarchy, a transform channel the write step sets on a skeleton node of the
+// avatar's skeleton pose (the node the curve's path names; never the root node).
+struct AnimatorSkeletonValue
+{
+    uint32_t m_Type = kWrittenPosition;
+    uint32_t m_Index = 0;
+    uint32_t m_Node = 0;
+};
+
 // A property channel the write step sets: a float value (type 1) or an int value (type 3, an
 // enumeration or an object reference's instance ID) at its index among the evaluated values, and the
 // property it was bound to on the game object its path names (cleared when that object is destroyed).
@@ -239,6 +248,8 @@ public:
     AnimatorBindingCache& GetBindingCache() { return m_BindingCache; }
     // The transform channels the bound clips animate, found by path below the animator.
     const dynamic_array<AnimatorWrittenValue>& GetWrittenValues() const { return m_WrittenValues; }
+    // Without a hierarchy: the transform channels the bound clips animate on skeleton nodes.
+    const dynamic_array<AnimatorSkeletonValue>& GetSkeletonValues() const { return m_SkeletonValues; }
     // Sets every bound transform channel from the values (evaluated, or the scene defaults). With
     // skipRootMotion, the avatar root's position and rotation are left to the root motion while it is
     // applied (generic root motion moves the root, its curves do not set it).
@@ -281,6 +292,12 @@ public:
     // The exposed transforms' accesses, one an entry, as of the last refresh (main thread).
     void RefreshExposedTransformAccess();
     const dynamic_array<TransformAccess>& GetExposedTransformAccess() const { return m_ExposedAccess; }
+    // With a hierarchy, for a human avatar: the transforms naming the avatar skeleton's nodes, which
+    // the write step sets from the retargeted skeleton pose before the clips' own channels; null
+    // otherwise. Their accesses, one a node, as of the last refresh (main thread).
+    const AvatarTransformBindings* GetHumanTransforms() const { return m_HumanTransforms; }
+    void RefreshHumanTransformAccess();
+    const dynamic_array<TransformAccess>& GetHumanTransformAccess() const { return m_HumanAccess; }
 
     // The fence of the last job that reads the animator's pose (skinning): a reader schedules its job
     // after it and stores its own fence here; the animator waits on it before the pose changes or
@@ -319,6 +336,7 @@ private:
     void UpdateBindingConstant();
     void ReleaseFrameOutputs();
     void BindWrittenValues();
+    void BindSkeletonValues();
     void ReleaseSceneDefaults();
     void AllocatePlayableMemory();
     void WriteDefaultValues();
@@ -353,11 +371,14 @@ private:
     // The bindings the playables evaluate against, over the clip list (null until bound).
     AnimationSetBindingConstant* m_Bindings = nullptr;
     dynamic_array<AnimatorWrittenValue> m_WrittenValues{kMemAnimation};
+    dynamic_array<AnimatorSkeletonValue> m_SkeletonValues{kMemAnimation};
     AnimatorFrameOutputs m_FrameOutputs;
     vovoraz::AffinePose* m_SkinningLocal = nullptr;
     vovoraz::AffinePose* m_SkinningGlobal = nullptr;
     AvatarTransformBindings* m_ExposedTransforms = nullptr;
     dynamic_array<TransformAccess> m_ExposedAccess{kMemAnimation};
+    AvatarTransformBindings* m_HumanTransforms = nullptr;
+    dynamic_array<TransformAccess> m_HumanAccess{kMemAnimation};
     dynamic_array<AnimatorWrittenProperty> m_WrittenProperties{kMemAnimation};
     // The bound transforms' values when they were bound: what a clip leaves alone and what the
     // default-values write restores.

@@ -237,6 +237,20 @@ void FireAnimationEvents(AnimatorJob& job)
 
 void ApplyBuiltinRootMotion(Animator& animator);
 
+// The avatar root (the animator's transform) placed where the step's root motion left the avatar root
+// (world position and rotation, converted into its parent's space by the setters, which tell every
+// system watching the transform).
+void WriteRootMotionThroughBindings(Animator& animator)
+{
+    const AnimatorAvatarData& avatar = animator.GetAvatarData();
+    Transform* root = animator.GetAvatarRoot();
+    if (avatar.m_Memory == nullptr || root == nullptr)
+        return;
+    const vovoraz::xform& x = avatar.m_Memory->m_AvatarX;
+    root->SetPosition(Vector3f(x.t.x, x.t.y, x.t.z));
+    root->SetRotation(NormalizeSafe(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w)));
+}
+
 // Whether the job's animator still exists: a handler sent without the destruction guard may have
 // destroyed it (a gone job is never touched again).
 bool JobAnimatorAlive(AnimatorJob& job)
@@ -273,8 +287,18 @@ bool ApplyRootMotion(AnimatorJob& job)
         ForbidImmediateDestroyScope forbid;
         handled = SendStateMachineMessages(animator, uint32_t(StateMachineMessage::kStateMove)) || handled;
     }
-    if (!handled && animator.IsInitialized() && animator.GetApplyRootMotion())
-        ApplyBuiltinRootMotion(animator);
+    if (animator.IsInitialized())
+    {
+        // Every weighted source turns its motion into per-step deltas (a motion-to-delta node heads
+        // each): the bindings' root takes the motion itself, whoever handled the move.
+        const AnimatorAvatarData& avatar = animator.GetAvatarData();
+        const AnimatorBindingConstant& constant = animator.GetBindingConstant();
+        const bool deltas = avatar.m_Input != nullptr && avatar.m_Input->m_RootMotion;
+        if (deltas && (constant.m_RootMotion || constant.m_IsHuman))
+            WriteRootMotionThroughBindings(animator);
+        else if (!handled && animator.GetApplyRootMotion())
+            ApplyBuiltinRootMotion(animator);
+    }
     animator.SetFlag(kAnimatorApplyingRootMotion, false);
     return handled;
 }
@@ -635,6 +659,32 @@ void WriteJobTransforms(AnimatorJob& job)
     }
 }
 
+// A human avatar's retargeted skeleton pose back into the transforms naming its nodes (local position
+// and rotation; the root node is the animator's own transform, which root motion places, and scale is
+// the clips' to set).
+void WriteJobHumanSkeleton(AnimatorJob& job)
+{
+    Animator& animator = *job.m_Animator;
+    const AvatarTransformBindings* bindings = animator.GetHumanTransforms();
+    const vovoraz::AvatarOutput* output = animator.GetAvatarData().m_Output;
+    if (bindings == nullptr || output == nullptr || output->m_SkeletonPoseOutput == nullptr)
+        return;
+    const vovoraz::SkeletonPose& pose = *output->m_SkeletonPoseOutput;
+    const dynamic_array<TransformAccess>& accesses = animator.GetHumanTransformAccess();
+    for (int32_t i = 1; i < bindings->nodeCount && size_t(i) < accesses.size() && uint32_t(i) < pose.m_Count; ++i)
+    {
+        const TransformAccess& access = accesses[size_t(i)];
+        if (bindings->nodeTransforms[i] == nullptr || access.hierarchy == nullptr)
+            continue;
+        const vovoraz::xform& x = pose.m_Poses[uint32_t(i)];
+        const bool changed = WriteAnimatedTransformChannels(
+            *access.hierarchy, access.index, kAnimatedPositionChannel | kAnimatedRotationChannel,
+            Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w), Vector3f::one(),
+            job.m_InterestMask);
+        job.m_TransformsChanged = job.m_TransformsChanged || changed;
+    }
+}
+
 // The transforms an animator without a hierarchy keeps visible (children of its root) take their
 // skeleton node's pose relative to the root: the local poses from the node up to the root composed.
 void WriteExposedTransforms(AnimatorJob& job, const vovoraz::Skeleton& skeleton,
@@ -686,6 +736,23 @@ void WriteJobSkeleton(AnimatorJob& job)
     {
         if (!constant.m_AvatarSkeletonPose.IsNull())
             vovoraz::SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, *pose);
+        // The clips' curves on skeleton nodes over the default pose.
+        if (job.m_Output != nullptr && job.m_Output->m_Values != nullptr)
+        {
+            const vovoraz::ValueArray& values = *job.m_Output->m_Values;
+            for (const AnimatorSkeletonValue& bound : animator.GetSkeletonValues())
+            {
+                if (bound.m_Node >= pose->m_Count)
+                    continue;
+                vovoraz::xform& x = pose->m_Poses[bound.m_Node];
+                if (bound.m_Type == kWrittenPosition && bound.m_Index < values.m_PositionCount)
+                    x.t = values.m_PositionValues.Get()[bound.m_Index];
+                else if (bound.m_Type == kWrittenRotation && bound.m_Index < values.m_QuaternionCount)
+                    x.q = vovoraz::QuatNormalize(values.m_QuaternionValues.Get()[bound.m_Index]);
+                else if (bound.m_Type == kWrittenScale && bound.m_Index < values.m_ScaleCount)
+                    x.s = values.m_ScaleValues.Get()[bound.m_Index];
+            }
+        }
         pose->m_Poses[0] = avatar.m_Memory->m_AvatarX;
     }
     vovoraz::SkeletonPoseToAffine(*pose, *local);
@@ -705,7 +772,11 @@ void WriteGroupJob(void* userData, unsigned index)
             continue;
         job.m_WritePending = false;
         if (job.m_Animator->GetHasTransformHierarchy())
+        {
+            if (job.m_Human)
+                WriteJobHumanSkeleton(job);
             WriteJobTransforms(job);
+        }
         else if (job.m_SkeletonPending)
             WriteJobSkeleton(job);
     }
@@ -759,6 +830,8 @@ void WriteHierarchyGroups(dynamic_array<AnimatorHierarchyGroup>& groups)
             // Without a hierarchy the skeleton pose is rooted at the animator's transform, read here
             // (transforms are read on the main thread); the skinning jobs reading the last pose finish.
             vovoraz::AvatarMemory* memory = job.m_Animator->GetAvatarData().m_Memory;
+            if (root != nullptr && job.m_Human && job.m_Animator->GetHasTransformHierarchy())
+                job.m_Animator->RefreshHumanTransformAccess();
             if (root != nullptr && memory != nullptr && !job.m_Animator->GetHasTransformHierarchy() &&
                 job.m_Animator->EnsureSkinningPoses())
             {

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Bindings/AnimationModule.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Bindings/AnimatedPropertyEvaluator.h"
 #include "Runtime/Animation/Bindings/GenericPropertyBinder.h"
@@ -7,7 +8,8 @@
 
 namespace
 {
-VovorazAnimation s_Module;
+// The running module (made at start under the animation label, freed at stop); null otherwise.
+VovorazAnimation* s_Module = nullptr;
 AnimatorModuleHooks s_AnimatorHooks;
 } // namespace
 
@@ -76,7 +78,9 @@ void VovorazAnimation::PreparePlayableExtension(void* extension, float time,
 void StartAnimationModule()
 {
     InitHumanNameTables();
-    SetIAnimation(&s_Module);
+    if (s_Module == nullptr)
+        s_Module = NEW_WITH_LABEL(VovorazAnimation, kMemAnimation)();
+    SetIAnimation(s_Module);
 }
 
 void StopAnimationModule()
@@ -84,11 +88,15 @@ void StopAnimationModule()
     if (GenericBindingRegistry* registry = GetGenericBindingRegistry())
         registry->Clear();
     ReleaseHumanNameTables();
-    if (GetIAnimation() == &s_Module)
+    if (s_Module == nullptr)
+        return;
+    if (GetIAnimation() == s_Module)
         SetIAnimation(nullptr);
+    DeleteWithLabel(s_Module, kMemAnimation);
+    s_Module = nullptr;
 }
 
-VovorazAnimation& GetAnimationModule()
+VovorazAnimation* GetAnimationModule()
 {
     return s_Module;
 }

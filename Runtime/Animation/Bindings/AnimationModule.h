@@ -11,7 +11,7 @@
 //
 // The animation area starts the module when its classes join the engine class list (before any
 // class's initialise callback runs, so those callbacks find it) and stops it in the clip class's
-// clean-up. Main thread.
+// clean-up: the module object exists from the start to the stop. Main thread.
 
 #include <cstdint>
 
@@ -49,9 +49,12 @@ public:
     void PreparePlayableExtension(void* extension, float time, scripting::Object* scriptInstance) override;
 };
 
-// Builds the humanoid name tables and stores the module in the IAnimation slot.
+// Builds the humanoid name tables, makes the module object (under the animation label; a running
+// module is kept) and stores it in the IAnimation slot.
 void StartAnimationModule();
-// Empties the registry, releases the humanoid name tables and clears the slot when it still holds the module.
+// Empties the registry, releases the humanoid name tables, clears the slot when it still holds the
+// module and frees the module object. Shared code reaches the module through GetIAnimation only, and
+// finds none once it is stopped.
 void StopAnimationModule();
-// The module object (whether or not it is started).
-VovorazAnimation& GetAnimationModule();
+// The running module object; null before the start and after the stop.
+VovorazAnimation* GetAnimationModule();

@@ -6,6 +6,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectEvents.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererRegistry.h"
@@ -26,6 +28,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Utilities/Crc32.h"
 
 IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, kSkinnedMeshRendererClassID, "", kObjectClassNone)
 
@@ -244,6 +247,8 @@ void SkinnedMeshRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void SkinnedMeshRenderer::MainThreadCleanup()
 {
+    // The animator's listener list must not keep a renderer that is going away.
+    UnbindBonesFromAnimator();
     m_MeshUserNode.Unlink();
     m_ResolvedMesh = nullptr;
     ReleaseDeviceResources();
@@ -529,10 +534,48 @@ void SkinnedMeshRenderer::UnbindBonesFromAnimator()
     if (m_BoundAnimator == nullptr)
         return;
     SyncFence(m_SkinMatricesFence);
+    CallbackListRemove(m_BoundAnimatorComponent->GetEventList(), &OnBoundAnimatorEvent, this);
     m_BoneSkeletonIndices.clear();
+    m_RootSkeletonIndex = 0;
     m_BoundAnimator = nullptr;
+    m_BoundAnimatorComponent = nullptr;
     ManagerMarkDirty();
 }
+
+void SkinnedMeshRenderer::OnBoundAnimatorEvent(void* userData, Object* sender, ObjectEventKind kind)
+{
+    auto* renderer = static_cast<SkinnedMeshRenderer*>(userData);
+    // The animator rebuilt or cleared its skeleton, or goes away: the mapping no longer holds.
+    if (renderer == nullptr || sender != renderer->m_BoundAnimatorComponent)
+        return;
+    if (kind == kObjectEventAnimator || kind == kObjectEventWillDestroy)
+        renderer->UnbindBonesFromAnimator();
+}
+
+namespace
+{
+const RuntimeTypeRecord* AnimatorType()
+{
+    // The animator lies above the renderers; its class is found by name once it is registered.
+    static const RuntimeTypeRecord* s_Type = nullptr;
+    if (s_Type == nullptr)
+        s_Type = FindRuntimeTypeByName("Animator", kFindTypeNameExact);
+    return s_Type;
+}
+
+// The first animator on the game object or one of its ancestors.
+Component* FindAnimatorAbove(Transform& transform)
+{
+    const RuntimeTypeRecord* type = AnimatorType();
+    if (type == nullptr)
+        return nullptr;
+    for (Transform* at = &transform; at != nullptr; at = at->GetParent())
+        if (GameObject* gameObject = at->GetGameObjectPtr())
+            if (Component* found = GameObjectQueryComponent(*gameObject, type))
+                return found;
+    return nullptr;
+}
+} // namespace
 
 void SkinnedMeshRenderer::BindBonesToAnimator()
 {
@@ -545,11 +588,46 @@ void SkinnedMeshRenderer::BindBonesToAnimator()
         ErrorStringObject(mesh->GetInstanceID(), "Bones do not match bindpose.");
         return;
     }
-    // The animator would be looked for on the game object and its ancestors next. There is no
-    // animation module yet (no Animator class, no skeleton mapping), so the binding ends here and a
-    // renderer without bones whose mesh has bind poses stays unskinned.
-    if (GetIAnimation() == nullptr)
+    IAnimation* animation = GetIAnimation();
+    GameObject* gameObject = GetGameObjectPtr();
+    auto* own = gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    Component* found = own != nullptr ? FindAnimatorAbove(*own) : nullptr;
+    if (found == nullptr || animation == nullptr)
         return;
+    auto* animator = reinterpret_cast<Animator*>(found);
+    m_BoundAnimator = animator;
+    m_BoundAnimatorComponent = found;
+    SyncFence(m_SkinMatricesFence);
+    // The listener goes on before the mappings, so a renderer whose mapping failed still lets go of
+    // the animator when it rebuilds or goes away.
+    CallbackListAdd(found->GetEventList(), &OnBoundAnimatorEvent, this);
+    if (found->GetGameObjectPtr() == gameObject)
+        m_RootSkeletonIndex = 0;
+    else
+    {
+        uint32_t rootHash = mesh->m_RootBoneNameHash;
+        if (rootHash == 0)
+        {
+            core::string path;
+            TransformBuildPath(path, *own,
+                               static_cast<Transform*>(GameObjectGetTransform(*found->GetGameObjectPtr())));
+            rootHash = ComputeCrc32(path.c_str(), path.size());
+        }
+        uint16_t rootIndex = 0;
+        if (!animation->MapBonesToSkeleton(*animator, &rootHash, 1, &rootIndex))
+            return;
+        m_RootSkeletonIndex = rootIndex;
+    }
+    const size_t count = mesh->m_BoneNameHashes.size();
+    if (!m_BoneSkeletonIndices.resize_uninitialized(count))
+    {
+        m_BoneSkeletonIndices.clear();
+        return;
+    }
+    if (!animation->MapBonesToSkeleton(*animator, mesh->m_BoneNameHashes.data(), int32_t(count),
+                                       m_BoneSkeletonIndices.data()))
+        m_BoneSkeletonIndices.clear();
+    ManagerMarkDirty();
 }
 
 bool SkinnedMeshRenderer::GetBoneWorldMatricesFromTransforms(Matrix4x4f* out, int32_t count) const

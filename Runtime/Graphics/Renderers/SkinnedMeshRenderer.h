@@ -9,9 +9,12 @@
 // Bones: m_Bones holds one transform per bind pose of the mesh, matched by position. With fewer
 // entries than bind poses the skin matrices cannot be computed and the renderer is not skinned;
 // entries past the bind pose count are not used. With no bones and no bind poses the vertices are
-// used unskinned and placed by the root transform. With no bones but bind poses the bones would come
-// from an animator's skeleton: there is no animation module yet, so BindBonesToAnimator stops after
-// looking for the animator (it checks the mesh's bone names first) and such a renderer is not drawn.
+// used unskinned and placed by the root transform. With no bones but bind poses the bones come from
+// the skeleton of the first animator on the game object or above it (an animator without a transform
+// hierarchy): BindBonesToAnimator maps the mesh's bone name hashes (and the root's path below the
+// animator) onto the skeleton through the animation module, and the skin matrices are then computed
+// from the animator's pose by the module's job, after the animator's pose job. A failed mapping leaves
+// the renderer unskinned; the binding lets go when the animator rebuilds its skeleton or goes away.
 //
 // Stored form (version 2): the renderer's fields, then "m_Quality", "m_UpdateWhenOffscreen",
 // "m_SkinnedMotionVectors", align, "m_Mesh", "m_Bones", "m_BlendShapeWeights", "m_RootBone",
@@ -22,6 +25,7 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/ObjectEvents.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
@@ -140,6 +144,10 @@ public:
     void UnbindBonesFromAnimator();
     void BindBonesToAnimator();
     Animator* GetBoundAnimator() const { return m_BoundAnimator; }
+    // The bound animator as the component it is (the animator class lies above the renderers).
+    Component* GetBoundAnimatorComponent() const { return m_BoundAnimatorComponent; }
+    // The skeleton indices of the mesh's bones (empty when unbound or unmapped) and of the root.
+    const dynamic_array<uint16_t>& GetBoneSkeletonIndices() const { return m_BoneSkeletonIndices; }
     // Main-thread matrix and bounds update.
     void UpdateSkinnedTransformInfo();
     // Bone boxes carried by count matrices; false without a mesh or usable bone boxes.
@@ -177,6 +185,7 @@ public:
     void* m_Cloth = nullptr;
 
 private:
+    static void OnBoundAnimatorEvent(void* userData, Object* sender, ObjectEventKind kind);
     void ReleaseDeviceResources();
     void ManagerMarkDirty();
     void ManagerRefreshAlwaysUpdate();
@@ -193,6 +202,7 @@ private:
     AABB m_AABB;
     Mesh* m_ResolvedMesh = nullptr;
     Animator* m_BoundAnimator = nullptr;
+    Component* m_BoundAnimatorComponent = nullptr;
     MeshUserNode m_MeshUserNode;
     int32_t m_ManagerIndex = -1;
 };

@@ -764,9 +764,9 @@ bool SkinnedMeshRendererManager::BuildRecordWithBones(uint32_t slot)
 
 bool SkinnedMeshRendererManager::BuildRecordWithoutBones(uint32_t slot)
 {
-    // The bones would come from the bound animator's skeleton through the animation module's
-    // skin-matrix job; without an animation module no such job can be built, so the renderer stays
-    // dirty and is updated on the main thread.
+    // The bones come from the bound animator's skeleton through the animation module's skin-matrix
+    // job; without an animation module, an animator above the renderer or a mapping of its bones no
+    // such job can be built, so the renderer stays dirty and is updated on the main thread.
     SkinnedMeshRenderer& renderer = *m_Renderers[slot];
     AnimatorSkinMatricesJobRecord job;
     return BuildAnimatorSkinJob(renderer, job, 0, true, false);

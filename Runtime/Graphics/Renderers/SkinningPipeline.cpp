@@ -10,10 +10,12 @@
 #include "Runtime/Graphics/Mesh/MeshBoneWeights.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRendererManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -158,6 +160,10 @@ bool BuildAnimatorSkinJob(SkinnedMeshRenderer& renderer, AnimatorSkinMatricesJob
     out.animator = renderer.GetBoundAnimator();
     out.boneSkeletonIndices = renderer.m_BoneSkeletonIndices.data();
     out.rootSkeletonIndex = renderer.m_RootSkeletonIndex;
+    if (Component* animator = renderer.GetBoundAnimatorComponent())
+        if (GameObject* gameObject = animator->GetGameObjectPtr())
+            if (auto* transform = static_cast<Transform*>(GameObjectGetTransform(*gameObject)))
+                out.animatorTransform = TransformGetTransformAccess(*transform);
     out.count = count;
     out.worldOnly = worldOnly ? 1 : 0;
     out.freeAfterRun = freeAfterRun ? 1 : 0;
@@ -189,13 +195,26 @@ bool ComputeSkinMatrices(SkinnedMeshRenderer& renderer, JobFence& outFence, Matr
         }
         auto* data = new (block) AnimatorSkinJobData{job};
         SetSkinMatricesOutput(data->record, out);
+        // After the animator's last job on its pose, and the animator waits for this one before it
+        // writes the pose again.
+        IAnimation* animation = GetIAnimation();
+        JobFence* animatorFence =
+            animation != nullptr ? animation->GetAnimatorJobFence(*renderer.GetBoundAnimator()) : nullptr;
+        const JobFence dependency = animatorFence != nullptr ? *animatorFence : JobFence();
         if (GetJobQueue() == nullptr)
+        {
+            if (animatorFence != nullptr)
+                SyncFence(*animatorFence);
             RunAnimatorSkinJob(data);
+        }
         else if (batch != nullptr)
             ScheduleJobWithDependency(*batch, renderer.m_SkinMatricesFence, &RunAnimatorSkinJob, data,
-                                      JobFence());
+                                      dependency);
         else
-            ScheduleJobWithFence(renderer.m_SkinMatricesFence, &RunAnimatorSkinJob, data);
+            ScheduleJobWithFenceAndDependency(renderer.m_SkinMatricesFence, &RunAnimatorSkinJob, data,
+                                              dependency);
+        if (animatorFence != nullptr)
+            *animatorFence = renderer.m_SkinMatricesFence;
         outFence = renderer.m_SkinMatricesFence;
         return true;
     }

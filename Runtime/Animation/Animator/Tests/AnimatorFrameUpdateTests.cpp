@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@
 #include "Runtime/Animation/Animator/AnimatorQueries.h"
 #include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
 #include "Runtime/Animation/Assets/Avatar.h"
+#include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
+#include "Runtime/Animation/Vovoraz/Skeleton.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
@@ -555,3 +558,70 @@ TEST_F(AnimatorFrameTest, TheMoveMessageIsListedOnceWithTheModulesOptions)
     EXPECT_EQ(listed, 1u);
 }
 } // namespace
+// A human avatar's retargeted skeleton pose is written back to the transforms naming its nodes
+// ("Hips", "Hips/Spine"): their local position and rotation become the pose's, whatever they were;
+// a generic animator over the same hierarchy leaves them as they stand.
+TEST_F(AnimatorFrameTest, TheHumanSkeletonIsWrittenBackToItsTransforms)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    Avatar avatar;
+    avatar.AdoptAvatarConstant(CreateStickAvatar(avatar.GetAllocator()));
+    ASSERT_TRUE(AvatarHasHuman(&avatar));
+    const vovoraz::Skeleton& skeleton = *avatar.GetAvatarConstant()->m_AvatarSkeleton;
+    const int32_t hipsNode = vovoraz::SkeletonFindNode(skeleton, ComputeCrc32("Hips", 4));
+    const int32_t spineNode = vovoraz::SkeletonFindNode(skeleton, ComputeCrc32("Hips/Spine", 10));
+    ASSERT_GT(hipsNode, 0);
+    ASSERT_GT(spineNode, 0);
+    for (const bool human : {true, false})
+    {
+        SCOPED_TRACE(human ? "human" : "generic");
+        Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(1, 0, 0))));
+        Transform* root = static_cast<Transform*>(GameObjectGetTransform(animator->GetGameObject()));
+        GameObject* hips = NewGameObject("Hips");
+        GameObject* spine = NewGameObject("Spine");
+        m_Objects.push_back(hips->GetInstanceID());
+        m_Objects.push_back(spine->GetInstanceID());
+        auto* hipsTransform = static_cast<Transform*>(GameObjectGetTransform(*hips));
+        auto* spineTransform = static_cast<Transform*>(GameObjectGetTransform(*spine));
+        TransformSetParent(*hipsTransform, root, TransformSetParentMode::kLocalPositionStays);
+        TransformSetParent(*spineTransform, hipsTransform, TransformSetParentMode::kLocalPositionStays);
+        const Vector3f odd(9, 9, 9);
+        const Quaternionf turned(0, std::sqrt(0.5f), 0, std::sqrt(0.5f));
+        hipsTransform->SetLocalPosition(odd);
+        spineTransform->SetLocalRotation(turned);
+        if (human)
+            animator->SetAvatar(&avatar);
+        animator->Rebind(false);
+        ASSERT_TRUE(animator->IsInitialized());
+        ASSERT_EQ(animator->GetBindingConstant().m_IsHuman, human);
+        Frame(*animator, 0.5f);
+        EXPECT_NEAR(m_Top->GetLocalPosition().x, 0.5f, 1e-4f) << "the clip's own channel still";
+        if (!human)
+        {
+            EXPECT_EQ(hipsTransform->GetLocalPosition(), odd);
+            const Quaternionf kept = spineTransform->GetLocalRotation();
+            EXPECT_NEAR(kept.x * turned.x + kept.y * turned.y + kept.z * turned.z + kept.w * turned.w, 1.0f,
+                        1e-5f);
+            continue;
+        }
+        ASSERT_NE(animator->GetHumanTransforms(), nullptr);
+        const vovoraz::SkeletonPose& pose = *animator->GetAvatarData().m_Output->m_SkeletonPoseOutput;
+        const vovoraz::xform& h = pose.m_Poses[uint32_t(hipsNode)];
+        const vovoraz::xform& s = pose.m_Poses[uint32_t(spineNode)];
+        const Vector3f at = hipsTransform->GetLocalPosition();
+        EXPECT_NEAR(at.x, h.t.x, 1e-5f);
+        EXPECT_NEAR(at.y, h.t.y, 1e-5f);
+        EXPECT_NEAR(at.z, h.t.z, 1e-5f);
+        EXPECT_GT(std::fabs(at.x - odd.x) + std::fabs(at.y - odd.y) + std::fabs(at.z - odd.z), 1.0f);
+        const Quaternionf q = spineTransform->GetLocalRotation();
+        const float dot = q.x * s.q.x + q.y * s.q.y + q.z * s.q.z + q.w * s.q.w;
+        EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f) << "the spine takes the pose's rotation";
+        const float fromTurned = q.x * turned.x + q.y * turned.y + q.z * turned.z + q.w * turned.w;
+        EXPECT_LT(std::fabs(fromTurned), 0.999f) << "and leaves the one it had";
+        // The spine's node hangs from the hips along x at the hips' length (the stick avatar's rule).
+        const Vector3f spineAt = spineTransform->GetLocalPosition();
+        EXPECT_NEAR(spineAt.x, s.t.x, 1e-5f);
+        EXPECT_GT(Magnitude(spineAt), 0.0f);
+        animator->SetAvatar(nullptr);
+    }
+}

@@ -10,6 +10,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
 #include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Animation/Director/AnimationTransformPlayables.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -125,5 +128,74 @@ TEST_F(AnimatorRootMotionTest, WithoutRootMotionTheRootCurvesSetTheRoot)
     ASSERT_TRUE(animator->GetBindingConstant().m_RootMotion);
     Frame(*animator, 0.25f);
     EXPECT_NEAR(m_Transform->GetPosition().z, 1.0f + 2.0f * (3 * 0.5625f - 2 * 0.421875f) - 1.0f, 1e-3f);
+}
+
+// Another graph drives the animator through a motion-to-delta node over the walk: every source gives
+// per-step deltas, so the root takes the motion through the bindings while root motion is applied (an
+// "OnAnimatorMove" handler does not stop it), and without root motion the root curves set the root.
+class DeltaGraphRootMotionTest : public AnimatorRootMotionTest
+{
+protected:
+    AnimationPlayableOutput* DeltaOutput(Animator& animator)
+    {
+        m_Other = PlayableGraph::Create("timeline").Resolve();
+        EXPECT_NE(m_Other, nullptr);
+        if (m_Other == nullptr)
+            return nullptr;
+        AnimationClipPlayable* clip = CreateAnimationClipPlayable(*m_Other, Walk());
+        AnimationMotionXToDeltaPlayable* delta = CreateAnimationMotionXToDeltaPlayable(*m_Other);
+        EXPECT_TRUE(delta->SetInputCount(1));
+        EXPECT_TRUE(m_Other->Connect(clip, 0, delta, 0));
+        AnimationPlayableOutput* output = CreateAnimationOutput(*m_Other, "timeline");
+        output->SetSourcePlayable(delta);
+        output->SetTarget(&animator);
+        EXPECT_TRUE(delta->ContainsMotionXToDelta());
+        return output;
+    }
+    PlayableGraph* m_Other = nullptr;
+};
+
+TEST_F(DeltaGraphRootMotionTest, EveryDeltaSourceMovesTheRootThroughTheBindings)
+{
+    const float after75 = 2.0f * (3 * 0.5625f - 2 * 0.421875f);
+    struct Case
+    {
+        bool apply;
+        bool handler;
+    } const cases[] = {{true, false}, {true, true}, {false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "apply " << c.apply << " handler " << c.handler);
+        Animator* animator = Walker(c.apply);
+        if (c.handler)
+            ASSERT_NE(AddScript(animator->GetGameObject(), scripting::ManagedClassOf<MoveHandler>::Get()),
+                      nullptr);
+        ASSERT_NE(DeltaOutput(*animator), nullptr);
+        g_Moves = 0;
+        m_Other->Evaluate(0.5f, 0, 0);
+        EXPECT_EQ(g_Moves, c.handler ? 1 : 0);
+        Vector3f at = m_Transform->GetPosition();
+        if (!c.apply)
+        {
+            // The curve's value, from the origin: no motion.
+            EXPECT_NEAR(at.x, 0.0f, 1e-4f);
+            EXPECT_NEAR(at.z, 1.0f, 1e-3f);
+            EXPECT_EQ(animator->GetRootMotion().m_DeltaPosition, Vector3f::zero());
+            m_Other->Evaluate(0.25f, 0, 0);
+            EXPECT_NEAR(m_Transform->GetPosition().z, after75, 1e-3f);
+            PlayableGraph::Destroy(m_Other->GetHandle());
+            continue;
+        }
+        // From where it stood, by the step's change.
+        EXPECT_NEAR(at.x, 5.0f, 1e-4f);
+        EXPECT_NEAR(at.z, 1.0f, 1e-3f);
+        EXPECT_NEAR(animator->GetRootMotion().m_DeltaPosition.z, 1.0f, 1e-3f);
+        m_Other->Evaluate(0.25f, 0, 0);
+        at = m_Transform->GetPosition();
+        EXPECT_NEAR(at.x, 5.0f, 1e-4f);
+        EXPECT_NEAR(at.z, after75, 1e-3f);
+        EXPECT_NEAR(animator->GetRootMotion().m_DeltaPosition.z, after75 - 1.0f, 1e-3f);
+        PlayableGraph::Destroy(m_Other->GetHandle());
+    }
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
@@ -18,7 +19,12 @@
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/MeshBoneWeights.h"
+#include "Runtime/Graphics/Mesh/MeshEditing.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Renderers/SkinningPipeline.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -104,7 +110,8 @@ protected:
 TEST_F(AnimatorSkinningTest, BonesMapOntoTheSkeletonOnlyWithoutATransformHierarchy)
 {
     IAnimation* module = GetIAnimation();
-    ASSERT_EQ(module, &GetAnimationModule());
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(module, GetAnimationModule());
     Animator* generic = NewAnimator("Generic", NewController(), true);
     Animator* rig = Rig();
     ASSERT_TRUE(rig->IsInitialized());
@@ -266,5 +273,208 @@ TEST_F(AnimatorSkinningTest, TheExposedTransformsTakeTheirNodesPose)
     // The arm gone, the next write passes it by.
     DestroyObjectImmediately(arm, true);
     UpdateAnimators(&output, 1, true, true, false);
+}
+
+// A skinned renderer without bones whose mesh names its bones binds to the animator above it: its
+// bones map onto the animator's skeleton and its skin follows the skeleton the animator's clip moves.
+class SkinnedRendererOnARigTest : public AnimatorSkinningTest
+{
+protected:
+    // The arm from its rest place (0, 1, 0) to (2, 1, 0) in 1 s, the hand from its quarter turn
+    // about z to a half turn (flat tangents: half way at 0.5 s).
+    AnimationClip* Wave()
+    {
+        auto* clip = Make<AnimationClip>();
+        AnimationCurveVector3 arm;
+        arm.m_Curve.push_back(CurveKeyVector3Init(0.0f, Vector3f(0, 1, 0)));
+        arm.m_Curve.push_back(CurveKeyVector3Init(1.0f, Vector3f(2, 1, 0)));
+        EXPECT_TRUE(clip->AddPositionCurve(arm, "Arm"));
+        AnimationCurveQuaternion hand;
+        const float h = std::sqrt(0.5f);
+        hand.m_Curve.push_back(CurveKeyQuaternionInit(0.0f, Quaternionf(0, 0, h, h)));
+        hand.m_Curve.push_back(CurveKeyQuaternionInit(1.0f, Quaternionf(0, 0, 1, 0)));
+        EXPECT_TRUE(clip->AddRotationCurve(hand, "Arm/Hand"));
+        EnsureMuscleClip(*clip);
+        return clip;
+    }
+    // Three vertices up the y axis: (0, 1, 0) on the arm, (0, 2, 0) and (0, 3, 0) on the hand; the
+    // bind poses undo the bones' rest places relative to the root.
+    Mesh* Sleeve(const std::vector<uint32_t>& boneHashes)
+    {
+        auto* mesh = Make<Mesh>();
+        const Vector3f positions[] = {Vector3f(0, 1, 0), Vector3f(0, 2, 0), Vector3f(0, 3, 0)};
+        MeshSetVertices(*mesh, positions, 3);
+        const uint32_t indices[] = {0, 1, 2};
+        MeshSetSubMeshCount(*mesh, 1, false);
+        EXPECT_TRUE(MeshSetTriangles(*mesh, indices, 3, 0, MeshTopology::kTriangles, 0, 0));
+        BoneWeights4 weights[3];
+        for (int v = 0; v < 3; ++v)
+        {
+            weights[v].weight[0] = 1.0f;
+            weights[v].boneIndex[0] = v == 0 ? 0 : 1;
+        }
+        EXPECT_TRUE(MeshSetBoneWeights(*mesh, weights, 3));
+        const float h = std::sqrt(0.5f);
+        Matrix4x4f poses[2];
+        Matrix4x4fSetInverseTR(poses[0], Vector3f(0, 1, 0), Quaternionf::identity());
+        Matrix4x4fSetInverseTR(poses[1], Vector3f(0, 2, 0), Quaternionf(0, 0, h, h));
+        MeshSetBindposes(*mesh, poses, 2);
+        mesh->m_BoneNameHashes.clear();
+        for (uint32_t hash : boneHashes)
+            mesh->m_BoneNameHashes.push_back(hash);
+        MeshRecalculateBounds(*mesh);
+        return mesh;
+    }
+    SkinnedMeshRenderer* AddRenderer(GameObject& gameObject, Mesh* mesh)
+    {
+        auto* renderer = static_cast<SkinnedMeshRenderer*>(
+            AddComponent(gameObject, SkinnedMeshRenderer::GetClassRuntimeType(), nullptr, nullptr));
+        EXPECT_NE(renderer, nullptr);
+        if (renderer != nullptr)
+            renderer->SetSharedMesh(PPtr<Mesh>(mesh));
+        return renderer;
+    }
+    void Frame(Animator& rig, float delta)
+    {
+        PlayableOutput* output = rig.GetOwnOutput();
+        for (AnimatorControllerPlayable* playable : rig.GetControllerPlayables())
+            playable->UpdateStateMachines(delta);
+        UpdateAnimators(&output, 1, true, true, false);
+    }
+    // The renderer's vertices skinned from its skin matrices (x, y, z each).
+    static std::vector<float> Skinned(SkinnedMeshRenderer& renderer)
+    {
+        std::vector<float> out;
+        SkinJobRecord* record = PrepareSkinJob(renderer, false, nullptr);
+        EXPECT_NE(record, nullptr);
+        if (record == nullptr)
+            return out;
+        SyncFence(record->skinMatrixFence);
+        std::vector<uint8_t> bytes(size_t(record->sourceStride) * record->vertexCount, 0);
+        record->destination = bytes.data();
+        EXPECT_TRUE(DeformSkinnedMesh(*record));
+        for (uint32_t v = 0; v < record->vertexCount; ++v)
+        {
+            float p[3];
+            std::memcpy(p, bytes.data() + size_t(v) * record->sourceStride, sizeof(p));
+            out.insert(out.end(), {p[0], p[1], p[2]});
+        }
+        ReleaseSkinJobRecord(record);
+        return out;
+    }
+    static void ExpectNear(const std::vector<float>& actual, const std::vector<float>& expected)
+    {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < actual.size(); ++i)
+            EXPECT_NEAR(actual[i], expected[i], 1e-4f) << "at " << i;
+    }
+};
+
+TEST_F(SkinnedRendererOnARigTest, ASkinnedMeshFollowsTheAnimatedSkeleton)
+{
+    Animator* rig = Rig(NewController(Wave()));
+    ASSERT_TRUE(rig->IsInitialized());
+    ASSERT_EQ(rig->GetSkeletonValues().size(), 2u) << "the arm's position and the hand's rotation";
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(rig->GetGameObject()));
+    transform->SetPosition(Vector3f(5, 0, 0));
+    SkinnedMeshRenderer* renderer = AddRenderer(rig->GetGameObject(), Sleeve({kArmHash, kHandHash}));
+    ASSERT_NE(renderer, nullptr);
+
+    // Before the animator has written a pose the skin is the rest pose (root space).
+    ExpectNear(Skinned(*renderer), {0, 1, 0, 0, 2, 0, 0, 3, 0});
+    ASSERT_EQ(renderer->GetBoundAnimator(), rig);
+    ASSERT_EQ(renderer->GetBoneSkeletonIndices().size(), 2u);
+    EXPECT_EQ(renderer->GetBoneSkeletonIndices()[0], 1);
+    EXPECT_EQ(renderer->GetBoneSkeletonIndices()[1], 2);
+    EXPECT_EQ(renderer->m_RootSkeletonIndex, 0) << "the renderer is on the animator's own object";
+
+    // Half way: the arm one unit along x, the hand turned 135 degrees; the vertex one unit up the
+    // hand's x axis swings with it.
+    Frame(*rig, 0.5f);
+    const float c = std::sqrt(0.5f);
+    ExpectNear(Skinned(*renderer), {1, 1, 0, 1, 2, 0, 1 - c, 2 + c, 0});
+    // The skin matrices are in the root's space: moving the animator moves none of them.
+    transform->SetPosition(Vector3f(-3, 2, 0));
+    Frame(*rig, 0.0f);
+    ExpectNear(Skinned(*renderer), {1, 1, 0, 1, 2, 0, 1 - c, 2 + c, 0});
+    // At the end: the arm at (2, 1, 0), the hand a half turn.
+    Frame(*rig, 0.5f);
+    ExpectNear(Skinned(*renderer), {2, 1, 0, 2, 2, 0, 1, 2, 0});
+    // The renderer's job left its fence with the animator, which waits on it before its next pose.
+    EXPECT_EQ(GetIAnimation()->GetAnimatorJobFence(*rig), &rig->GetJobFence());
+}
+
+// The root is the renderer's path below the animator when the mesh names no root bone; a renderer on
+// a child naming no skeleton node cannot bind its bones (logged) and is not skinned.
+TEST_F(SkinnedRendererOnARigTest, TheRootIsTheRenderersPathBelowTheAnimator)
+{
+    Animator* rig = Rig(NewController(Wave()));
+    auto* rigTransform = static_cast<Transform*>(GameObjectGetTransform(rig->GetGameObject()));
+    struct Case
+    {
+        const char* name;
+        bool maps;
+        uint16_t root;
+    } cases[] = {{"Arm", true, 1}, {"Sleeve", false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* child = NewGameObject(c.name);
+        m_Objects.push_back(child->GetInstanceID());
+        TransformSetParent(*static_cast<Transform*>(GameObjectGetTransform(*child)), rigTransform,
+                           TransformSetParentMode::kLocalPositionStays);
+        SkinnedMeshRenderer* renderer = AddRenderer(*child, Sleeve({kArmHash, kHandHash}));
+        ASSERT_NE(renderer, nullptr);
+        LogCapture capture;
+        renderer->BindBonesToAnimator();
+        EXPECT_EQ(renderer->GetBoundAnimator(), rig) << "the animator stays set";
+        EXPECT_EQ(renderer->GetBoneSkeletonIndices().empty(), !c.maps);
+        EXPECT_EQ(capture.Count("The input bones do not match the skeleton of the Avatar(Rig Avatar)."),
+                  c.maps ? 0u : 1u);
+        if (c.maps)
+            EXPECT_EQ(renderer->m_RootSkeletonIndex, c.root);
+        JobFence fence;
+        alignas(16) Matrix4x4f matrices[2];
+        EXPECT_EQ(ComputeSkinMatrices(*renderer, fence, matrices, 2, nullptr), c.maps);
+        SyncFence(fence);
+    }
+}
+
+// A bone the skeleton lacks leaves the renderer without skeleton indices, unskinned; the animator
+// rebuilding its skeleton, or going away, lets the renderer go, and it binds again when asked.
+TEST_F(SkinnedRendererOnARigTest, TheBindingEndsWithAMissTheAnimatorsRebindOrItsDestruction)
+{
+    Animator* rig = Rig(NewController(Wave()));
+    SkinnedMeshRenderer* missing = AddRenderer(rig->GetGameObject(), Sleeve({kArmHash, 0x9999}));
+    ASSERT_NE(missing, nullptr);
+    {
+        LogCapture capture;
+        JobFence fence;
+        alignas(16) Matrix4x4f matrices[2];
+        EXPECT_FALSE(ComputeSkinMatrices(*missing, fence, matrices, 2, nullptr));
+        EXPECT_EQ(capture.Count("The input bones do not match the skeleton"), 1u);
+        EXPECT_TRUE(missing->GetBoneSkeletonIndices().empty());
+        EXPECT_EQ(PrepareSkinJob(*missing, false, nullptr), nullptr);
+    }
+    DestroyObjectImmediately(missing, true);
+
+    Animator* second = NewAnimator("Second", NewController(Wave()), false);
+    second->SetAvatar(&m_Avatar);
+    second->Rebind(false);
+    m_Rigs.push_back(second);
+    SkinnedMeshRenderer* renderer = AddRenderer(second->GetGameObject(), Sleeve({kArmHash, kHandHash}));
+    ASSERT_NE(renderer, nullptr);
+    renderer->BindBonesToAnimator();
+    ASSERT_EQ(renderer->GetBoundAnimator(), second);
+    second->Rebind(false);
+    EXPECT_EQ(renderer->GetBoundAnimator(), nullptr) << "the skeleton was rebuilt";
+    EXPECT_TRUE(renderer->GetBoneSkeletonIndices().empty());
+    ExpectNear(Skinned(*renderer), {0, 1, 0, 0, 2, 0, 0, 3, 0});
+    EXPECT_EQ(renderer->GetBoundAnimator(), second) << "bound again when its matrices were needed";
+    m_Rigs.pop_back();
+    second->SetAvatar(nullptr);
+    DestroyObjectImmediately(second, true);
+    EXPECT_EQ(renderer->GetBoundAnimator(), nullptr) << "the animator went away";
+    EXPECT_EQ(PrepareSkinJob(*renderer, false, nullptr), nullptr) << "no animator above it now";
 }
 } // namespace

@@ -135,7 +135,8 @@ TEST_F(AnimatedPropertyEvaluatorTest, TheModulesPlayableExtensionIsTheClipsEvalu
     ASSERT_NE(clip, nullptr);
     Driven* object = NewDriven();
     ASSERT_NE(object, nullptr);
-    IAnimation& module = GetAnimationModule();
+    ASSERT_NE(GetIAnimation(), nullptr);
+    IAnimation& module = *GetIAnimation();
     EXPECT_EQ(module.CreatePlayableExtension(nullptr, object), nullptr) << "no clip, no extension";
     void* extension = module.CreatePlayableExtension(clip, object);
     ASSERT_NE(extension, nullptr);
@@ -158,7 +159,7 @@ TEST_F(AnimatedPropertyEvaluatorTest, AScriptPlayablesExtensionDrivesItsBehaviou
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
     AnimationClip* clip = NewSpeedClip();
     ASSERT_NE(clip, nullptr);
-    ScopedAnimationModule registered(&GetAnimationModule());
+    ScopedAnimationModule registered(GetAnimationModule());
     mp::PlayableGraph graph = mp::PlayableGraph::Create(scripting::StringNew("driven"));
     PlayableGraph* native = reinterpret_cast<const HPlayableGraph*>(&graph)->Resolve();
     ASSERT_NE(native, nullptr);
@@ -321,7 +322,8 @@ TEST_F(AnimatedPropertyEvaluatorTest, TheModuleMakesAndFreesEvaluatorsForPlayabl
     AnimationCurveAddKey(record->curve, CurveKeyInit(1.0f, 10.0f));
     Driven* object = NewDriven();
     ASSERT_NE(object, nullptr);
-    VovorazAnimation& module = GetAnimationModule();
+    ASSERT_NE(GetAnimationModule(), nullptr);
+    VovorazAnimation& module = *GetAnimationModule();
     EXPECT_EQ(module.CreateAnimatedPropertyEvaluator(nullptr, object), nullptr);
     GameObject* notAClip = NewGameObject("NotAClip");
     ASSERT_NE(notAClip, nullptr);

@@ -35,7 +35,8 @@ class GenericPropertyBinderTest : public BindingTest
 
 TEST_F(GenericPropertyBinderTest, TheEngineStartsTheModuleAndItFillsTheRegistry)
 {
-    ASSERT_EQ(GetIAnimation(), &GetAnimationModule());
+    ASSERT_NE(GetIAnimation(), nullptr);
+    ASSERT_EQ(GetIAnimation(), GetAnimationModule());
     GenericBindingRegistry* registry = GetGenericBindingRegistry();
     ASSERT_NE(registry, nullptr);
     CountingBinding binding;
