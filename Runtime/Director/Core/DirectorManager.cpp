@@ -12,6 +12,8 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
@@ -101,7 +103,6 @@ DirectorManager::~DirectorManager()
         }
         AtomicStackDestroy(m_Commands);
     }
-    ClearScriptPlayableMethodCache();
     ShutdownConnectionPool();
     HandleNodePoolsShutdown();
 }
@@ -580,8 +581,57 @@ void DirectorManager::EvaluateNow(HPlayableGraph handle, double deltaTime)
                     m_FrameRecord.sampleRate);
 }
 
+int16_t DirectorManager::GetScriptMethodIndex(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return 0;
+    auto found = m_ScriptClasses.find(klass);
+    if (found != m_ScriptClasses.end())
+        return found->second;
+    // The callbacks are looked up on the class and its bases up to the managed "PlayableBehaviour".
+    const ScriptingClassPtr boundary = GetCoreScriptingClasses().playableBehaviour;
+    ScriptPlayableMethods record;
+    bool any = false;
+    for (int i = 0; i < kScriptPlayableMethodCount; ++i)
+    {
+        record.methods[i] =
+            ScriptingFindMethodUpTo(GetScriptPlayableMethodName(static_cast<ScriptPlayableMethod>(i)), klass, boundary);
+        any = any || record.methods[i] != nullptr;
+    }
+    int16_t index = -1;
+    if (any)
+    {
+        if (m_MethodRecords.size() >= static_cast<size_t>(kMaxScriptPlayableClasses))
+        {
+            if (!m_LoggedMethodCacheFull)
+                ErrorStringMsg(
+                    "Playables: more than %d script classes with callbacks; further classes get none",
+                    kMaxScriptPlayableClasses);
+            m_LoggedMethodCacheFull = true;
+        }
+        else
+        {
+            m_MethodRecords.push_back(record);
+            index = static_cast<int16_t>((static_cast<int>(m_MethodRecords.size()) << 2) | m_CacheGeneration);
+        }
+    }
+    m_ScriptClasses.emplace(klass, index);
+    return index;
+}
+
+const ScriptPlayableMethods& DirectorManager::GetScriptMethods(int16_t index) const
+{
+    if (index <= 0 || (index & 3) != m_CacheGeneration)
+        return m_EmptyMethods;
+    const size_t position = static_cast<size_t>((index >> 2) - 1);
+    return position < m_MethodRecords.size() ? m_MethodRecords[position] : m_EmptyMethods;
+}
+
 void DirectorManager::ClearScriptMethodCache()
 {
     ApplyCommands();
-    ClearScriptPlayableMethodCache();
+    m_ScriptClasses.clear();
+    m_MethodRecords.clear();
+    m_LoggedMethodCacheFull = false;
+    m_CacheGeneration = static_cast<uint8_t>((m_CacheGeneration + 1) & 3);
 }

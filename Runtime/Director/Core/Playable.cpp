@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableScriptCallbacks.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -58,14 +59,14 @@ Playable::~Playable()
     ReleaseExtension();
     ReleaseConnections(m_Connections);
     m_Connections = nullptr;
-    ReleaseHandleNode(HandleNodeKind::kPlayable, m_HandleNode);
+    ReleasePlayableNode(m_HandleNode);
     m_HandleNode = nullptr;
     ReleaseGCHandle(m_ScriptInstance);
 }
 
 HPlayable Playable::GetHandle()
 {
-    return GetOrTakeHandle<Playable>(m_HandleNode, HandleNodeKind::kPlayable, this);
+    return GetOrTakeHandle<Playable>(m_HandleNode, &AcquirePlayableNode, this);
 }
 
 bool Playable::CanRunOnWorker() const
@@ -474,7 +475,7 @@ bool Playable::HasScriptInstance() const
 int16_t Playable::GetScriptMethodIndex()
 {
     if (m_ScriptMethodIndex == 0 && HasScriptInstance())
-        m_ScriptMethodIndex = ResolveScriptMethodIndex(ScriptingObjectGetClass(GetScriptInstance()));
+        m_ScriptMethodIndex = DirectorManager::Get().GetScriptMethodIndex(ScriptingObjectGetClass(GetScriptInstance()));
     return m_ScriptMethodIndex;
 }
 
@@ -484,7 +485,7 @@ void Playable::SetScriptInstance(ScriptingObjectPtr instance)
     if (instance == nullptr)
         return; // the resolved index stays
     AcquireStrongGCHandle(m_ScriptInstance, instance);
-    m_ScriptMethodIndex = ResolveScriptMethodIndex(ScriptingObjectGetClass(instance));
+    m_ScriptMethodIndex = DirectorManager::Get().GetScriptMethodIndex(ScriptingObjectGetClass(instance));
     if (m_ScriptMethodIndex == 0)
         return;
     // Also a class without callbacks (-1): the node can no longer run on a worker.

@@ -242,14 +242,14 @@ TEST_F(DirectorManagerTest, ThePlayersPauseReachesEveryPlayingGraph)
 
 TEST_F(DirectorManagerTest, ClearingTheMethodCacheMovesTheGenerationOn)
 {
-    const uint8_t before = GetScriptPlayableMethodGeneration();
+    const uint8_t before = DirectorManager::Get().GetScriptMethodGeneration();
     DirectorManager::Get().ClearScriptMethodCache();
-    EXPECT_EQ(GetScriptPlayableMethodGeneration(), static_cast<uint8_t>((before + 1) & 3));
+    EXPECT_EQ(DirectorManager::Get().GetScriptMethodGeneration(), static_cast<uint8_t>((before + 1) & 3));
     // Indices of the old generation, 0 and -1 all resolve to the empty record.
     const int16_t stale = static_cast<int16_t>((1 << 2) | before);
     for (int16_t index : {stale, int16_t{0}, int16_t{-1}, int16_t{0x7FFF}})
     {
-        const ScriptPlayableMethods& methods = GetScriptPlayableMethods(index);
+        const ScriptPlayableMethods& methods = DirectorManager::Get().GetScriptMethods(index);
         for (ScriptingMethodPtr method : methods.methods)
             EXPECT_EQ(method, nullptr);
     }
