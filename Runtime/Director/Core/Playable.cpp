@@ -13,8 +13,29 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
+static_assert(sizeof(Playable) <= 128,
+              "a playable node with its first connection block stays within 256 bytes");
+
 namespace
 {
+// A strong GC handle on the object (kScriptingNoGCHandle when the runtime cannot make one, logged).
+int32_t NewStrongScriptHandle(ScriptingObjectPtr object)
+{
+    ScriptingGCHandle record;
+    AcquireStrongGCHandle(record, object);
+    return record.handle;
+}
+
+// Frees a handle made by NewStrongScriptHandle and empties it.
+void ReleaseScriptHandle(int32_t& handle)
+{
+    ScriptingGCHandle record;
+    record.handle = handle;
+    record.kind = ScriptingGCHandleKind::kStrong;
+    ReleaseGCHandle(record);
+    handle = kScriptingNoGCHandle;
+}
+
 // Calls visit(node) once for every playable that feeds root, directly or not, in depth-first input
 // order; a node's own inputs are walked only when visit answers true. The walk keeps its own stack,
 // so a deep chain cannot exhaust the thread's, and a node reached by many paths is visited once
@@ -46,7 +67,7 @@ void VisitInputsOnce(const Playable& root, Visit&& visit)
 }
 } // namespace
 
-Playable::Playable(PlayableOutputKind outputKind) : m_OutputKind(outputKind)
+Playable::Playable(PlayableOutputKind outputKind) : m_OutputKind(static_cast<uint8_t>(outputKind) & 3)
 {
     m_Connections = AcquireConnections(0);
     if (m_Connections != nullptr)
@@ -61,7 +82,7 @@ Playable::~Playable()
     m_Connections = nullptr;
     ReleasePlayableNode(m_HandleNode);
     m_HandleNode = nullptr;
-    ReleaseGCHandle(m_ScriptInstance);
+    ReleaseScriptHandle(m_ScriptHandle);
 }
 
 HPlayable Playable::GetHandle()
@@ -136,7 +157,8 @@ float Playable::GetInputWeight(int32_t index) const
 
 void Playable::PrepareData(PlayableVisit& visit)
 {
-    InvokeScriptFrameCallback(*this, ScriptPlayableMethod::kPrepareData, visit, visit.frame->deltaTime);
+    if (HasScriptInstance())
+        InvokeScriptFrameCallback(*this, ScriptPlayableMethod::kPrepareData, visit, visit.frame->deltaTime);
 }
 
 void Playable::PrepareFrame(PlayableVisit& visit)
@@ -147,7 +169,8 @@ void Playable::PrepareFrame(PlayableVisit& visit)
         if (IAnimation* animation = GetIAnimation())
             animation->PreparePlayableExtension(m_Extension, static_cast<float>(m_Time), GetScriptInstance());
     }
-    InvokeScriptFrameCallback(*this, ScriptPlayableMethod::kPrepareFrame, visit, visit.remainingDelta);
+    if (HasScriptInstance())
+        InvokeScriptFrameCallback(*this, ScriptPlayableMethod::kPrepareFrame, visit, visit.remainingDelta);
 }
 
 void Playable::SetLeadTime(float leadTime)
@@ -232,7 +255,7 @@ void Playable::OnDestroy()
     NotifyGraphStop(*this);
     InvokeScriptHandleCallback(*this, ScriptPlayableMethod::kOnPlayableDestroy);
     ReleaseExtension();
-    ReleaseGCHandle(m_ScriptInstance);
+    ReleaseScriptHandle(m_ScriptHandle);
     m_ScriptMethodIndex = 0;
 }
 
@@ -242,7 +265,7 @@ void Playable::AdvanceTime(double delta)
     if ((m_Flags & kPlayableTimeSet) == 0)
     {
         m_PreviousTime = m_Time;
-        if (m_Extrapolation == PlayableExtrapolation::kNone)
+        if (GetExtrapolation() == PlayableExtrapolation::kNone)
         {
             const double advanced = m_Time + delta;
             m_Time = advanced < m_Duration ? advanced : m_Duration;
@@ -252,7 +275,7 @@ void Playable::AdvanceTime(double delta)
         else
         {
             double next = m_Time + delta;
-            if (m_Extrapolation == PlayableExtrapolation::kHold)
+            if (GetExtrapolation() == PlayableExtrapolation::kHold)
             {
                 if (next > m_Duration)
                     next = m_Duration;
@@ -464,12 +487,7 @@ void Playable::MarkConnectionsChanged()
 
 ScriptingObjectPtr Playable::GetScriptInstance() const
 {
-    return GetGCHandleTarget(m_ScriptInstance);
-}
-
-bool Playable::HasScriptInstance() const
-{
-    return m_ScriptInstance.handle != kScriptingNoGCHandle;
+    return GCHandleTarget(m_ScriptHandle);
 }
 
 int16_t Playable::GetScriptMethodIndex()
@@ -481,10 +499,10 @@ int16_t Playable::GetScriptMethodIndex()
 
 void Playable::SetScriptInstance(ScriptingObjectPtr instance)
 {
-    ReleaseGCHandle(m_ScriptInstance);
+    ReleaseScriptHandle(m_ScriptHandle);
     if (instance == nullptr)
         return; // the resolved index stays
-    AcquireStrongGCHandle(m_ScriptInstance, instance);
+    m_ScriptHandle = NewStrongScriptHandle(instance);
     m_ScriptMethodIndex = DirectorManager::Get().GetScriptMethodIndex(ScriptingObjectGetClass(instance));
     if (m_ScriptMethodIndex == 0)
         return;

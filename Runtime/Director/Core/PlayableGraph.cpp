@@ -219,6 +219,7 @@ Playable* PlayableGraph::CreatePlayable(PlayableOutputKind kind, const PlayableT
         return nullptr;
     }
     Playable* playable = new (memory) Playable(kind);
+    playable->m_Flags |= kPlayablePlain;
     LinkPlayable(playable, type);
     return playable;
 }
