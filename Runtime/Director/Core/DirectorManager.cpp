@@ -1,5 +1,6 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -20,6 +21,10 @@
 namespace
 {
 RuntimeStatic<DirectorManager> g_Manager(kMemDirector, "Director", "DirectorManager", true, 16);
+// The manager from the start of its constructor to the end of its destructor. While it is being
+// released the lazy static no longer hands it out (and asking would wait on that very release), yet
+// the destruction passes call scripts that reach it: they get it from here.
+std::atomic<DirectorManager*> g_Live{nullptr};
 
 void ClearCacheNotification()
 {
@@ -57,6 +62,8 @@ DirectorManager& DirectorManager::Get()
 
 DirectorManager* GetDirectorManager()
 {
+    if (DirectorManager* live = g_Live.load(std::memory_order_acquire))
+        return live;
     return g_Manager.Get();
 }
 
@@ -84,6 +91,7 @@ DirectorManager::DirectorManager()
     GlobalCallbacksGet()[kGlobalCallbackTimeReset].RegisterWith(&TimeResetNotification);
     m_Commands = AtomicStackCreate();
     HandleNodePoolsStart();
+    g_Live.store(this, std::memory_order_release);
 }
 
 DirectorManager::~DirectorManager()
@@ -105,6 +113,7 @@ DirectorManager::~DirectorManager()
     }
     ShutdownConnectionPool();
     HandleNodePoolsShutdown();
+    g_Live.store(nullptr, std::memory_order_release);
 }
 
 void DirectorManager::DestroyAllGraphs()

@@ -240,6 +240,29 @@ TEST_F(DirectorManagerTest, ThePlayersPauseReachesEveryPlayingGraph)
     EXPECT_EQ(Journal(), (std::vector<std::string>{"p:paused", "p:resumed"}));
 }
 
+// The manager's destruction pass tells every node its play state changed; what a node does then
+// (a script's "OnBehaviourPause" looks its methods up in the manager) reaches the manager being
+// destroyed, not a new one, and does not wait on the destruction.
+DirectorManager* g_ManagerSeenInDestruction = nullptr;
+
+TEST_F(DirectorManagerTest, NodesReachTheManagerWhileItDestroysTheirGraphs)
+{
+    DirectorManager* manager = GetDirectorManager();
+    PlayableGraph* graph = NewGraph("torn down");
+    RecordingPlayable* node = Node(graph, "n");
+    Output(graph, node);
+    graph->Play();
+    manager->ApplyCommands();
+    g_ManagerSeenInDestruction = nullptr;
+    node->onStateChange = [](RecordingPlayable&, PlayState state)
+    {
+        if (state == PlayState::kPaused)
+            g_ManagerSeenInDestruction = &DirectorManager::Get();
+    };
+    DestroyDirectorManager();
+    EXPECT_EQ(g_ManagerSeenInDestruction, manager);
+}
+
 TEST_F(DirectorManagerTest, ClearingTheMethodCacheMovesTheGenerationOn)
 {
     const uint8_t before = DirectorManager::Get().GetScriptMethodGeneration();
