@@ -261,42 +261,7 @@ void Playable::OnDestroy()
 
 void Playable::AdvanceTime(double delta)
 {
-    m_Flags &= ~(kPlayableLooped | kPlayableHeld);
-    if ((m_Flags & kPlayableTimeSet) == 0)
-    {
-        m_PreviousTime = m_Time;
-        if (GetExtrapolation() == PlayableExtrapolation::kNone)
-        {
-            const double advanced = m_Time + delta;
-            m_Time = advanced < m_Duration ? advanced : m_Duration;
-            if (std::fabs(m_Time - m_Duration) <= 1e-30)
-                m_Flags |= kPlayableDone;
-        }
-        else
-        {
-            double next = m_Time + delta;
-            if (GetExtrapolation() == PlayableExtrapolation::kHold)
-            {
-                if (next > m_Duration)
-                    next = m_Duration;
-                if (next == m_Duration)
-                    m_Flags |= kPlayableHeld;
-            }
-            else
-            {
-                if (next >= m_Duration)
-                    next = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(next, m_Duration);
-                if (next <= m_Time)
-                    m_Flags |= kPlayableLooped;
-            }
-            m_Time = next;
-        }
-    }
-    if ((m_Flags & kPlayableTimeSet) == 0)
-        m_Flags |= kPlayableAdvanced;
-    else
-        m_Flags &= ~kPlayableAdvanced;
-    m_Flags &= ~kPlayableTimeSet;
+    AdvanceLocalTime(delta);
 }
 
 bool Playable::SetInputConnection(Playable* input, int32_t index, int32_t sourcePort)

@@ -9,6 +9,7 @@
 // time, delay, play state and flags of the nodes it visits.
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #include "Runtime/Director/Core/PlayableConnections.h"
@@ -91,6 +92,9 @@ public:
     // Graph-stop notification when due, "OnPlayableDestroy", release of the script instance.
     virtual void OnDestroy();
     virtual void AdvanceTime(double delta);
+    // The base AdvanceTime (what a plain node's walk calls directly): the local time moves by delta
+    // unless it was set this frame, bounded by the duration as the extrapolation says.
+    void AdvanceLocalTime(double delta);
     virtual bool SetInputConnection(Playable* input, int32_t index, int32_t sourcePort);
     virtual bool SetOutputConnection(Playable* consumer, int32_t port);
     virtual void DisconnectInput(int32_t index);
@@ -205,3 +209,43 @@ private:
     const PlayableTypeDescriptor* m_TypeDescriptor = nullptr;
     PlayableGraph* m_Graph = nullptr;
 };
+
+inline void Playable::AdvanceLocalTime(double delta)
+{
+    m_Flags &= ~(kPlayableLooped | kPlayableHeld);
+    if ((m_Flags & kPlayableTimeSet) == 0)
+    {
+        m_PreviousTime = m_Time;
+        if (GetExtrapolation() == PlayableExtrapolation::kNone)
+        {
+            const double advanced = m_Time + delta;
+            m_Time = advanced < m_Duration ? advanced : m_Duration;
+            if (std::fabs(m_Time - m_Duration) <= 1e-30)
+                m_Flags |= kPlayableDone;
+        }
+        else
+        {
+            double next = m_Time + delta;
+            if (GetExtrapolation() == PlayableExtrapolation::kHold)
+            {
+                if (next > m_Duration)
+                    next = m_Duration;
+                if (next == m_Duration)
+                    m_Flags |= kPlayableHeld;
+            }
+            else
+            {
+                if (next >= m_Duration)
+                    next = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(next, m_Duration);
+                if (next <= m_Time)
+                    m_Flags |= kPlayableLooped;
+            }
+            m_Time = next;
+        }
+    }
+    if ((m_Flags & kPlayableTimeSet) == 0)
+        m_Flags |= kPlayableAdvanced;
+    else
+        m_Flags &= ~kPlayableAdvanced;
+    m_Flags &= ~kPlayableTimeSet;
+}

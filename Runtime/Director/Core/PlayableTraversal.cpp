@@ -33,7 +33,7 @@ bool CanRunOnWorkerOf(const Playable& node)
 void AdvanceTimeOf(Playable& node, double delta)
 {
     if (node.IsPlain())
-        node.Playable::AdvanceTime(delta);
+        node.AdvanceLocalTime(delta);
     else
         node.AdvanceTime(delta);
 }
@@ -119,10 +119,13 @@ private:
     size_t m_Size = 0;
 };
 
+// The prepare callback's body, inlined into the walk of prepare passes (defined below).
+bool PrepareVisit(PlayableVisit& visit);
+
 // Steps 1 to 5 of a visit: false when the node is not descended into. callback is the visitor's (the
 // prepare callback itself for prepare passes, so that it is called directly).
 template <class Callback>
-bool Enter(PlayableVisitor& visitor, WalkLevel& level, bool root, Callback callback)
+[[gnu::always_inline]] inline bool Enter(PlayableVisitor& visitor, WalkLevel& level, bool root, Callback callback)
 {
     Playable* node = level.visit.node;
     if (node == nullptr)
@@ -280,12 +283,14 @@ void VisitPlayables(PlayableVisitor& visitor, PlayableVisit& root)
 {
     // Prepare passes, by far the most frequent, call their callback directly.
     if (visitor.callback == &PrepareVisitCallback)
-        Walk(visitor, root, [](PlayableVisit& visit) { return PrepareVisitCallback(visit); });
+        Walk(visitor, root, [](PlayableVisit& visit) { return PrepareVisit(visit); });
     else
         Walk(visitor, root, visitor.callback);
 }
 
-void PlayStateUpdate(Playable& node, PlayableVisit& visit)
+namespace
+{
+[[gnu::always_inline]] inline void UpdatePlayState(Playable& node, PlayableVisit& visit)
 {
     const FrameInfo& frame = *visit.frame;
     if (frame.evaluationKind == EvaluationKind::kGraphStart ||
@@ -307,7 +312,7 @@ void PlayStateUpdate(Playable& node, PlayableVisit& visit)
         NotifyGraphStop(node);
 }
 
-bool PrepareVisitCallback(PlayableVisit& visit)
+[[gnu::always_inline]] inline bool PrepareVisit(PlayableVisit& visit)
 {
     Playable& node = *visit.node;
     FrameInfo& frame = *visit.frame;
@@ -318,12 +323,12 @@ bool PrepareVisitCallback(PlayableVisit& visit)
     if (kind == EvaluationKind::kGraphStart || kind == EvaluationKind::kGraphStop ||
         kind == EvaluationKind::kGraphDestruction)
     {
-        PlayStateUpdate(node, visit);
+        UpdatePlayState(node, visit);
         return true;
     }
     if (frame.parentPlayState == PlayState::kDelayed)
     {
-        PlayStateUpdate(node, visit);
+        UpdatePlayState(node, visit);
         if (node.GetLeadTime() >= node.GetDelay())
             PrepareDataOf(node, visit);
     }
@@ -347,7 +352,7 @@ bool PrepareVisitCallback(PlayableVisit& visit)
         }
         if (node.GetDelay() > 0.0)
         {
-            PlayStateUpdate(node, visit);
+            UpdatePlayState(node, visit);
             if (node.GetLeadTime() >= node.GetDelay())
                 PrepareDataOf(node, visit);
         }
@@ -359,7 +364,7 @@ bool PrepareVisitCallback(PlayableVisit& visit)
                 if (visit.parent == nullptr)
                     frame.rootTime = node.GetTime();
             }
-            PlayStateUpdate(node, visit);
+            UpdatePlayState(node, visit);
             if (frame.effectivePlayState == PlayState::kPlaying)
                 PrepareFrameOf(node, visit);
         }
@@ -370,4 +375,15 @@ bool PrepareVisitCallback(PlayableVisit& visit)
         node.SetFlags(node.GetFlags() & ~kPlayableConnectionsChanged);
     }
     return true;
+}
+} // namespace
+
+void PlayStateUpdate(Playable& node, PlayableVisit& visit)
+{
+    UpdatePlayState(node, visit);
+}
+
+bool PrepareVisitCallback(PlayableVisit& visit)
+{
+    return PrepareVisit(visit);
 }
