@@ -69,7 +69,9 @@ void HandleNodePoolsShutdown()
     g_Started.store(false);
 }
 
-HandleNode* AcquireHandleNode(HandleNodeKind kind)
+namespace
+{
+HandleNode* AcquireNode(HandleNodeKind kind)
 {
     if (AtomicNode* link = AtomicStackPop(FreeList(kind)))
     {
@@ -80,13 +82,44 @@ HandleNode* AcquireHandleNode(HandleNodeKind kind)
     return NewHandleNode(0);
 }
 
-void ReleaseHandleNode(HandleNodeKind kind, HandleNode* node)
+void ReleaseNode(HandleNodeKind kind, HandleNode* node)
 {
     if (node == nullptr)
         return;
     node->version += 2;
     node->target = nullptr;
     AtomicStackPush(FreeList(kind), &node->link);
+}
+} // namespace
+
+HandleNode* AcquirePlayableNode()
+{
+    return AcquireNode(HandleNodeKind::kPlayable);
+}
+
+HandleNode* AcquireGraphNode()
+{
+    return AcquireNode(HandleNodeKind::kGraph);
+}
+
+HandleNode* AcquireOutputNode()
+{
+    return AcquireNode(HandleNodeKind::kOutput);
+}
+
+void ReleasePlayableNode(HandleNode* node)
+{
+    ReleaseNode(HandleNodeKind::kPlayable, node);
+}
+
+void ReleaseGraphNode(HandleNode* node)
+{
+    ReleaseNode(HandleNodeKind::kGraph, node);
+}
+
+void ReleaseOutputNode(HandleNode* node)
+{
+    ReleaseNode(HandleNodeKind::kOutput, node);
 }
 
 size_t CountFreeHandleNodes(HandleNodeKind kind)

@@ -87,23 +87,27 @@ bool PlayableHandleIsValid(const PlayableHandleRecord<Target>& handle)
 void HandleNodePoolsStart();
 // Frees every node left in the three free lists (nodes still owned by a target stay with it).
 void HandleNodePoolsShutdown();
-// A node of the kind with a null target: from the free list, else newly allocated at version 0.
-// Null (logged) only when memory runs out.
-HandleNode* AcquireHandleNode(HandleNodeKind kind);
+// A node with a null target: from the kind's free list, else newly allocated at version 0. Null
+// (logged) only when memory runs out.
+HandleNode* AcquirePlayableNode();
+HandleNode* AcquireGraphNode();
+HandleNode* AcquireOutputNode();
 // Version + 2, target cleared, back on the kind's free list. A null node does nothing.
-void ReleaseHandleNode(HandleNodeKind kind, HandleNode* node);
+void ReleasePlayableNode(HandleNode* node);
+void ReleaseGraphNode(HandleNode* node);
+void ReleaseOutputNode(HandleNode* node);
 // How many nodes of the kind wait in the free list (tests and diagnostics; not exact while other
 // threads push or pop).
 size_t CountFreeHandleNodes(HandleNodeKind kind);
 
 // The lazy node of a target: takes a node the first time, sets the target and returns (node,
-// version); later calls return the same. A target whose node cannot be had gets the null handle.
+// version); later calls return the same. acquire is the kind's Acquire…Node. A target whose node cannot be had gets the null handle.
 template <class Target>
-PlayableHandleRecord<Target> GetOrTakeHandle(HandleNode*& slot, HandleNodeKind kind, Target* target)
+PlayableHandleRecord<Target> GetOrTakeHandle(HandleNode*& slot, HandleNode* (*acquire)(), Target* target)
 {
     if (slot == nullptr)
     {
-        slot = AcquireHandleNode(kind);
+        slot = acquire();
         if (slot == nullptr)
             return NullPlayableHandle<Target>();
         slot->target = target;

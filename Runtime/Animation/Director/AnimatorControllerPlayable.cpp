@@ -152,12 +152,7 @@ bool AnimatorControllerPlayable::SetupControllerData()
 void AnimatorControllerPlayable::DestroyControllerData()
 {
     DestroyControllerWorkspace(m_ControllerData.m_ControllerWorkspace, m_Allocator);
-    if (m_MemoryContiguous)
-        m_Allocator.Deallocate(m_ControllerData.m_ControllerMemory);
-    else
-        DestroyControllerMemory(m_ControllerData.m_ControllerMemory, m_Allocator);
-    m_MemoryContiguous = false;
-    m_MemorySize = 0;
+    FreeControllerMemory();
     DestroyControllerInput(m_ControllerData.m_ControllerInput, m_Allocator);
     m_ControllerData.m_ControllerWorkspace = nullptr;
     m_ControllerData.m_ControllerMemory = nullptr;
@@ -1098,8 +1093,12 @@ void AnimatorControllerPlayable::OnDestroy()
 
 // --- memory snapshots --------------------------------------------------------------------------------------
 
-ControllerMemorySnapshot SerializeControllerMemory(ControllerMemory& memory,
-                                                   memory::RuntimeBaseAllocator& allocator)
+namespace
+{
+// The memory packed as a blob into a block of the allocator; a null block when packing fails or the
+// allocator gives none (logged only when asked: an in-place allocator refusing is not an error).
+ControllerMemorySnapshot WriteControllerMemory(ControllerMemory& memory, memory::RuntimeBaseAllocator& allocator,
+                                               bool logNoBlock)
 {
     ControllerMemorySnapshot snapshot;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -1109,26 +1108,44 @@ ControllerMemorySnapshot SerializeControllerMemory(ControllerMemory& memory,
     snapshot.m_Block = allocator.Allocate(bytes.size(), 16);
     if (snapshot.m_Block == nullptr)
     {
-        ErrorString("Controller memory: no memory for a snapshot");
+        if (logNoBlock)
+            ErrorString("Controller memory: no memory for a snapshot");
         return snapshot;
     }
+    // Offsets are relative to their slots: the packed bytes work wherever they are copied.
     std::memcpy(snapshot.m_Block, bytes.data(), bytes.size());
     snapshot.m_Size = bytes.size();
     return snapshot;
 }
+} // namespace
+
+ControllerMemorySnapshot SerializeControllerMemory(ControllerMemory& memory,
+                                                   memory::RuntimeBaseAllocator& allocator)
+{
+    return WriteControllerMemory(memory, allocator, true);
+}
+
+void AnimatorControllerPlayable::FreeControllerMemory()
+{
+    if (m_ControllerData.m_ControllerMemorySize != 0)
+        m_Allocator.Deallocate(m_ControllerData.m_ControllerMemory);
+    else
+        DestroyControllerMemory(m_ControllerData.m_ControllerMemory, m_Allocator);
+    m_ControllerData.m_ControllerMemory = nullptr;
+    m_ControllerData.m_ControllerMemorySize = 0;
+}
 
 void AnimatorControllerPlayable::MakeMemoryContiguous()
 {
-    if (m_ControllerData.m_ControllerMemory == nullptr || m_MemoryContiguous)
+    if (m_ControllerData.m_ControllerMemory == nullptr || IsMemoryContiguous())
         return;
     const ControllerMemorySnapshot snapshot =
         SerializeControllerMemory(*m_ControllerData.m_ControllerMemory, m_Allocator);
     if (snapshot.m_Block == nullptr)
         return;
-    DestroyControllerMemory(m_ControllerData.m_ControllerMemory, m_Allocator);
+    FreeControllerMemory();
     m_ControllerData.m_ControllerMemory = snapshot.Memory();
-    m_MemorySize = snapshot.m_Size;
-    m_MemoryContiguous = true;
+    m_ControllerData.m_ControllerMemorySize = snapshot.m_Size;
 }
 
 bool AnimatorControllerPlayable::LoadControllerMemory(ControllerMemory& source)
@@ -1148,27 +1165,28 @@ bool AnimatorControllerPlayable::LoadControllerMemory(ControllerMemory& source)
         ErrorString("Controller memory: the snapshot was not taken from this controller's shape");
         return false;
     }
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!BlobWriteControllerMemory(source, bytes, kBlobWideOffsetPlatforms[0], false) || bytes.empty())
-        return false;
-    if (!m_MemoryContiguous || bytes.size() > m_MemorySize)
+    // In place: the current block, of its recorded size, is the whole of an in-place allocator, which
+    // refuses a snapshot that does not fit (and a memory that is not one block has no room to offer).
+    ControllerMemorySnapshot loaded;
+    if (m_ControllerData.m_ControllerMemorySize != 0)
     {
-        void* block = m_Allocator.Allocate(bytes.size(), 16);
-        if (block == nullptr)
+        memory::InPlaceAllocator inPlace(m_ControllerData.m_ControllerMemory, m_ControllerData.m_ControllerMemorySize);
+        loaded = WriteControllerMemory(source, inPlace, false);
+    }
+    if (loaded.m_Block == nullptr)
+    {
+        // A new block of the snapshot's size; the old memory is freed only once the new one is written,
+        // so a failure leaves the node as it was.
+        loaded = WriteControllerMemory(source, m_Allocator, false);
+        if (loaded.m_Block == nullptr)
         {
             ErrorString("Controller memory: no memory to load a snapshot");
             return false;
         }
-        if (m_MemoryContiguous)
-            m_Allocator.Deallocate(m_ControllerData.m_ControllerMemory);
-        else
-            DestroyControllerMemory(m_ControllerData.m_ControllerMemory, m_Allocator);
-        m_ControllerData.m_ControllerMemory = static_cast<ControllerMemory*>(block);
-        m_MemorySize = bytes.size();
-        m_MemoryContiguous = true;
+        FreeControllerMemory();
+        m_ControllerData.m_ControllerMemory = loaded.Memory();
+        m_ControllerData.m_ControllerMemorySize = loaded.m_Size;
     }
-    // Offsets are relative to their slots: the packed bytes work wherever they are copied.
-    std::memcpy(static_cast<void*>(m_ControllerData.m_ControllerMemory), bytes.data(), bytes.size());
     m_ControllerData.m_ControllerMemory->m_InPlayback = true;
     for (uint32_t j = 0; j < m_Mixers.size() && j < m_ControllerData.m_ControllerMemory->m_StateMachineCount;
          ++j)

@@ -162,8 +162,11 @@ public:
 
     // Replaces the memory by one position-independent block (the form snapshots load into in place).
     void MakeMemoryContiguous();
-    bool IsMemoryContiguous() const { return m_MemoryContiguous; }
-    // Writes a snapshot over the memory: in place when it fits the current block, else into a new one.
+    bool IsMemoryContiguous() const { return m_ControllerData.m_ControllerMemorySize != 0; }
+    // The byte size of the contiguous block, 0 while the memory is not one block.
+    size_t GetControllerMemorySize() const { return m_ControllerData.m_ControllerMemorySize; }
+    // Writes a snapshot over the memory: in place through an in-place allocator over the current block
+    // when it fits there, else into a new block of the node allocator (the old memory freed after).
     // Freezes the state machines (the recorder's playback drives them) and brings every state-machine
     // mixer to the layout the snapshot's machines are in. False (logged) for a snapshot of another
     // controller's shape.
@@ -200,6 +203,8 @@ private:
 
     bool SetupControllerData();
     void DestroyControllerData();
+    // Frees the controller memory, a contiguous block or a tree of records.
+    void FreeControllerMemory();
     void BuildGraph();
     void DestroyGraph();
     bool BuildLayer(uint32_t layer);
@@ -226,6 +231,10 @@ private:
         vovoraz::ControllerInput* m_ControllerInput = nullptr;
         vovoraz::ControllerMemory* m_ControllerMemory = nullptr;
         vovoraz::ControllerWorkspace* m_ControllerWorkspace = nullptr;
+        // Cleared at creation: the byte size of the controller memory's block once the memory is one
+        // position-independent block of the node allocator (MakeMemoryContiguous, LoadControllerMemory),
+        // the room a snapshot may be loaded into in place; 0 while it is a tree of records.
+        size_t m_ControllerMemorySize = 0;
     };
     Memory m_ControllerData;
     // The controller's clips by the index the blend-tree leaves use, with their compiled constants.
@@ -245,8 +254,6 @@ private:
     dynamic_array<int32_t> m_StateMachineBehaviours{kMemAnimation};
     dynamic_array<int32_t> m_BehaviourCopies{kMemAnimation};
     Object* m_BehaviourAnimator = nullptr;
-    size_t m_MemorySize = 0;         // the block's size while the memory is contiguous
-    bool m_MemoryContiguous = false; // m_ControllerData.m_ControllerMemory is one block of the node allocator
     bool m_MultiThreaded = true;
 };
 

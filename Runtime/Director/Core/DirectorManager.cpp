@@ -1,5 +1,6 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -12,12 +13,18 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
 RuntimeStatic<DirectorManager> g_Manager(kMemDirector, "Director", "DirectorManager", true, 16);
+// The manager from the start of its constructor to the end of its destructor. While it is being
+// released the lazy static no longer hands it out (and asking would wait on that very release), yet
+// the destruction passes call scripts that reach it: they get it from here.
+std::atomic<DirectorManager*> g_Live{nullptr};
 
 void ClearCacheNotification()
 {
@@ -55,6 +62,8 @@ DirectorManager& DirectorManager::Get()
 
 DirectorManager* GetDirectorManager()
 {
+    if (DirectorManager* live = g_Live.load(std::memory_order_acquire))
+        return live;
     return g_Manager.Get();
 }
 
@@ -82,6 +91,7 @@ DirectorManager::DirectorManager()
     GlobalCallbacksGet()[kGlobalCallbackTimeReset].RegisterWith(&TimeResetNotification);
     m_Commands = AtomicStackCreate();
     HandleNodePoolsStart();
+    g_Live.store(this, std::memory_order_release);
 }
 
 DirectorManager::~DirectorManager()
@@ -101,9 +111,9 @@ DirectorManager::~DirectorManager()
         }
         AtomicStackDestroy(m_Commands);
     }
-    ClearScriptPlayableMethodCache();
     ShutdownConnectionPool();
     HandleNodePoolsShutdown();
+    g_Live.store(nullptr, std::memory_order_release);
 }
 
 void DirectorManager::DestroyAllGraphs()
@@ -580,8 +590,57 @@ void DirectorManager::EvaluateNow(HPlayableGraph handle, double deltaTime)
                     m_FrameRecord.sampleRate);
 }
 
+int16_t DirectorManager::GetScriptMethodIndex(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return 0;
+    auto found = m_ScriptClasses.find(klass);
+    if (found != m_ScriptClasses.end())
+        return found->second;
+    // The callbacks are looked up on the class and its bases up to the managed "PlayableBehaviour".
+    const ScriptingClassPtr boundary = GetCoreScriptingClasses().playableBehaviour;
+    ScriptPlayableMethods record;
+    bool any = false;
+    for (int i = 0; i < kScriptPlayableMethodCount; ++i)
+    {
+        record.methods[i] =
+            ScriptingFindMethodUpTo(GetScriptPlayableMethodName(static_cast<ScriptPlayableMethod>(i)), klass, boundary);
+        any = any || record.methods[i] != nullptr;
+    }
+    int16_t index = -1;
+    if (any)
+    {
+        if (m_MethodRecords.size() >= static_cast<size_t>(kMaxScriptPlayableClasses))
+        {
+            if (!m_LoggedMethodCacheFull)
+                ErrorStringMsg(
+                    "Playables: more than %d script classes with callbacks; further classes get none",
+                    kMaxScriptPlayableClasses);
+            m_LoggedMethodCacheFull = true;
+        }
+        else
+        {
+            m_MethodRecords.push_back(record);
+            index = static_cast<int16_t>((static_cast<int>(m_MethodRecords.size()) << 2) | m_CacheGeneration);
+        }
+    }
+    m_ScriptClasses.emplace(klass, index);
+    return index;
+}
+
+const ScriptPlayableMethods& DirectorManager::GetScriptMethods(int16_t index) const
+{
+    if (index <= 0 || (index & 3) != m_CacheGeneration)
+        return m_EmptyMethods;
+    const size_t position = static_cast<size_t>((index >> 2) - 1);
+    return position < m_MethodRecords.size() ? m_MethodRecords[position] : m_EmptyMethods;
+}
+
 void DirectorManager::ClearScriptMethodCache()
 {
     ApplyCommands();
-    ClearScriptPlayableMethodCache();
+    m_ScriptClasses.clear();
+    m_MethodRecords.clear();
+    m_LoggedMethodCacheFull = false;
+    m_CacheGeneration = static_cast<uint8_t>((m_CacheGeneration + 1) & 3);
 }

@@ -12,8 +12,10 @@
 // Threads: main thread, except QueueCommand (any thread) and the worker part of PrepareStage.
 
 #include <cstdint>
+#include <map>
 
 #include "Runtime/Director/Core/PlayableOutput.h"
+#include "Runtime/Director/Core/PlayableScriptCallbacks.h"
 #include "Runtime/Director/Core/PlayableTypes.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -76,9 +78,15 @@ public:
     bool IsPausedWhilePlaying() const;
     void RequestTimeReset();
     void EvaluateNow(HPlayableGraph handle, double deltaTime);
-    // Forgets the script method records (the engine-wide reload notifications call it, after applying
-    // the queued commands).
+    // The script method cache. The index of a class (0 for a null class), made and cached on its first
+    // request; see PlayableScriptCallbacks.h for its form.
+    int16_t GetScriptMethodIndex(ScriptingClassPtr klass);
+    // The record of an index; the empty record for 0, -1, another generation or a position past the end.
+    const ScriptPlayableMethods& GetScriptMethods(int16_t index) const;
+    // Applies the queued commands, then forgets every class and record and moves the generation on
+    // (existing indices then resolve to the empty record). The engine-wide reload notifications call it.
     void ClearScriptMethodCache();
+    uint8_t GetScriptMethodGeneration() const { return m_CacheGeneration; }
 
     const DirectorTimeRecord& GetFrameRecord() const { return m_FrameRecord; }
     const DirectorTimeRecord& GetFixedRecord() const { return m_FixedRecord; }
@@ -132,6 +140,13 @@ private:
     // While commands are applied: the graphs destroyed so far in the call.
     dynamic_array<PlayableGraph*>* m_DestroyedInCall = nullptr;
     bool m_TimeResetPending = false;
+    // The script method cache: class to index, the records the positive indices name, the record of
+    // every other index, and the 2-bit generation.
+    std::map<ScriptingClassPtr, int16_t> m_ScriptClasses;
+    dynamic_array<ScriptPlayableMethods> m_MethodRecords{kMemDirector};
+    ScriptPlayableMethods m_EmptyMethods;
+    uint8_t m_CacheGeneration = 0;
+    bool m_LoggedMethodCacheFull = false;
 };
 
 // The manager, made on first use; never null.

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableScriptCallbacks.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -12,8 +13,29 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
+static_assert(sizeof(Playable) <= 128,
+              "a playable node with its first connection block stays within 256 bytes");
+
 namespace
 {
+// A strong GC handle on the object (kScriptingNoGCHandle when the runtime cannot make one, logged).
+int32_t NewStrongScriptHandle(ScriptingObjectPtr object)
+{
+    ScriptingGCHandle record;
+    AcquireStrongGCHandle(record, object);
+    return record.handle;
+}
+
+// Frees a handle made by NewStrongScriptHandle and empties it.
+void ReleaseScriptHandle(int32_t& handle)
+{
+    ScriptingGCHandle record;
+    record.handle = handle;
+    record.kind = ScriptingGCHandleKind::kStrong;
+    ReleaseGCHandle(record);
+    handle = kScriptingNoGCHandle;
+}
+
 // Calls visit(node) once for every playable that feeds root, directly or not, in depth-first input
 // order; a node's own inputs are walked only when visit answers true. The walk keeps its own stack,
 // so a deep chain cannot exhaust the thread's, and a node reached by many paths is visited once
@@ -45,7 +67,7 @@ void VisitInputsOnce(const Playable& root, Visit&& visit)
 }
 } // namespace
 
-Playable::Playable(PlayableOutputKind outputKind) : m_OutputKind(outputKind)
+Playable::Playable(PlayableOutputKind outputKind) : m_OutputKind(static_cast<uint8_t>(outputKind) & 3)
 {
     m_Connections = AcquireConnections(0);
     if (m_Connections != nullptr)
@@ -58,14 +80,14 @@ Playable::~Playable()
     ReleaseExtension();
     ReleaseConnections(m_Connections);
     m_Connections = nullptr;
-    ReleaseHandleNode(HandleNodeKind::kPlayable, m_HandleNode);
+    ReleasePlayableNode(m_HandleNode);
     m_HandleNode = nullptr;
-    ReleaseGCHandle(m_ScriptInstance);
+    ReleaseScriptHandle(m_ScriptHandle);
 }
 
 HPlayable Playable::GetHandle()
 {
-    return GetOrTakeHandle<Playable>(m_HandleNode, HandleNodeKind::kPlayable, this);
+    return GetOrTakeHandle<Playable>(m_HandleNode, &AcquirePlayableNode, this);
 }
 
 bool Playable::CanRunOnWorker() const
@@ -135,7 +157,8 @@ float Playable::GetInputWeight(int32_t index) const
 
 void Playable::PrepareData(PlayableVisit& visit)
 {
-    InvokeScriptFrameCallback(*this, ScriptPlayableMethod::kPrepareData, visit, visit.frame->deltaTime);
+    if (HasScriptInstance())
+        InvokeScriptFrameCallback(*this, ScriptPlayableMethod::kPrepareData, visit, visit.frame->deltaTime);
 }
 
 void Playable::PrepareFrame(PlayableVisit& visit)
@@ -146,7 +169,8 @@ void Playable::PrepareFrame(PlayableVisit& visit)
         if (IAnimation* animation = GetIAnimation())
             animation->PreparePlayableExtension(m_Extension, static_cast<float>(m_Time), GetScriptInstance());
     }
-    InvokeScriptFrameCallback(*this, ScriptPlayableMethod::kPrepareFrame, visit, visit.remainingDelta);
+    if (HasScriptInstance())
+        InvokeScriptFrameCallback(*this, ScriptPlayableMethod::kPrepareFrame, visit, visit.remainingDelta);
 }
 
 void Playable::SetLeadTime(float leadTime)
@@ -231,48 +255,13 @@ void Playable::OnDestroy()
     NotifyGraphStop(*this);
     InvokeScriptHandleCallback(*this, ScriptPlayableMethod::kOnPlayableDestroy);
     ReleaseExtension();
-    ReleaseGCHandle(m_ScriptInstance);
+    ReleaseScriptHandle(m_ScriptHandle);
     m_ScriptMethodIndex = 0;
 }
 
 void Playable::AdvanceTime(double delta)
 {
-    m_Flags &= ~(kPlayableLooped | kPlayableHeld);
-    if ((m_Flags & kPlayableTimeSet) == 0)
-    {
-        m_PreviousTime = m_Time;
-        if (m_Extrapolation == PlayableExtrapolation::kNone)
-        {
-            const double advanced = m_Time + delta;
-            m_Time = advanced < m_Duration ? advanced : m_Duration;
-            if (std::fabs(m_Time - m_Duration) <= 1e-30)
-                m_Flags |= kPlayableDone;
-        }
-        else
-        {
-            double next = m_Time + delta;
-            if (m_Extrapolation == PlayableExtrapolation::kHold)
-            {
-                if (next > m_Duration)
-                    next = m_Duration;
-                if (next == m_Duration)
-                    m_Flags |= kPlayableHeld;
-            }
-            else
-            {
-                if (next >= m_Duration)
-                    next = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(next, m_Duration);
-                if (next <= m_Time)
-                    m_Flags |= kPlayableLooped;
-            }
-            m_Time = next;
-        }
-    }
-    if ((m_Flags & kPlayableTimeSet) == 0)
-        m_Flags |= kPlayableAdvanced;
-    else
-        m_Flags &= ~kPlayableAdvanced;
-    m_Flags &= ~kPlayableTimeSet;
+    AdvanceLocalTime(delta);
 }
 
 bool Playable::SetInputConnection(Playable* input, int32_t index, int32_t sourcePort)
@@ -463,28 +452,23 @@ void Playable::MarkConnectionsChanged()
 
 ScriptingObjectPtr Playable::GetScriptInstance() const
 {
-    return GetGCHandleTarget(m_ScriptInstance);
-}
-
-bool Playable::HasScriptInstance() const
-{
-    return m_ScriptInstance.handle != kScriptingNoGCHandle;
+    return GCHandleTarget(m_ScriptHandle);
 }
 
 int16_t Playable::GetScriptMethodIndex()
 {
     if (m_ScriptMethodIndex == 0 && HasScriptInstance())
-        m_ScriptMethodIndex = ResolveScriptMethodIndex(ScriptingObjectGetClass(GetScriptInstance()));
+        m_ScriptMethodIndex = DirectorManager::Get().GetScriptMethodIndex(ScriptingObjectGetClass(GetScriptInstance()));
     return m_ScriptMethodIndex;
 }
 
 void Playable::SetScriptInstance(ScriptingObjectPtr instance)
 {
-    ReleaseGCHandle(m_ScriptInstance);
+    ReleaseScriptHandle(m_ScriptHandle);
     if (instance == nullptr)
         return; // the resolved index stays
-    AcquireStrongGCHandle(m_ScriptInstance, instance);
-    m_ScriptMethodIndex = ResolveScriptMethodIndex(ScriptingObjectGetClass(instance));
+    m_ScriptHandle = NewStrongScriptHandle(instance);
+    m_ScriptMethodIndex = DirectorManager::Get().GetScriptMethodIndex(ScriptingObjectGetClass(instance));
     if (m_ScriptMethodIndex == 0)
         return;
     // Also a class without callbacks (-1): the node can no longer run on a worker.

@@ -9,6 +9,7 @@
 // time, delay, play state and flags of the nodes it visits.
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #include "Runtime/Director/Core/PlayableConnections.h"
@@ -31,6 +32,9 @@ enum PlayableFlags : uint32_t
     kPlayableLooped = 0x100,
     kPlayableHeld = 0x200,
     kPlayablePassthrough = 0x400,
+    // Made by PlayableGraph::CreatePlayable: exactly a Playable, so the walk calls its operations
+    // directly (no virtual call) and skips the ones that have nothing to do.
+    kPlayablePlain = 0x800,
 };
 
 // Bits of Playable::m_Locks.
@@ -88,6 +92,9 @@ public:
     // Graph-stop notification when due, "OnPlayableDestroy", release of the script instance.
     virtual void OnDestroy();
     virtual void AdvanceTime(double delta);
+    // The base AdvanceTime (what a plain node's walk calls directly): the local time moves by delta
+    // unless it was set this frame, bounded by the duration as the extrapolation says.
+    void AdvanceLocalTime(double delta);
     virtual bool SetInputConnection(Playable* input, int32_t index, int32_t sourcePort);
     virtual bool SetOutputConnection(Playable* consumer, int32_t port);
     virtual void DisconnectInput(int32_t index);
@@ -114,7 +121,7 @@ public:
     // with callbacks, calls "OnPlayableCreate" and keeps the graph off the workers.
     void SetScriptInstance(ScriptingObjectPtr instance);
     ScriptingObjectPtr GetScriptInstance() const;
-    bool HasScriptInstance() const;
+    bool HasScriptInstance() const { return m_ScriptHandle != kScriptingNoGCHandle; }
     int16_t GetScriptMethodIndex();
 
     int32_t GetInputCount() const { return static_cast<int32_t>(m_Connections->inputCount); }
@@ -138,17 +145,18 @@ public:
     void SetDuration(double duration) { m_Duration = duration; }
     double GetSpeed() const { return m_Speed; }
     void SetSpeed(double speed) { m_Speed = speed; }
-    PlayableExtrapolation GetExtrapolation() const { return m_Extrapolation; }
-    void SetExtrapolation(PlayableExtrapolation mode) { m_Extrapolation = mode; }
+    PlayableExtrapolation GetExtrapolation() const { return static_cast<PlayableExtrapolation>(m_Extrapolation); }
+    void SetExtrapolation(PlayableExtrapolation mode) { m_Extrapolation = static_cast<uint8_t>(mode) & 3; }
     void SetPropagateSetTime(bool value);
     void SetTraversalMode(int32_t mode);
     bool IsPassthrough() const { return (m_Flags & kPlayablePassthrough) != 0; }
+    bool IsPlain() const { return (m_Flags & kPlayablePlain) != 0; }
     bool IsDestroyed() const { return (m_Flags & kPlayableDestroyed) != 0; }
     uint32_t GetFlags() const { return m_Flags; }
-    void SetFlags(uint32_t flags) { m_Flags = flags; }
+    void SetFlags(uint32_t flags) { m_Flags = static_cast<uint16_t>(flags); }
     uint8_t GetLocks() const { return m_Locks; }
-    void SetLocks(uint8_t locks) { m_Locks = locks; }
-    PlayableOutputKind GetOutputKind() const { return m_OutputKind; }
+    void SetLocks(uint8_t locks) { m_Locks = locks & (kPlayableInputsLocked | kPlayableWeightsLocked); }
+    PlayableOutputKind GetOutputKind() const { return static_cast<PlayableOutputKind>(m_OutputKind); }
     uint64_t GetLastVisitedFrame() const { return m_LastVisitedFrame; }
     void SetLastVisitedFrame(uint64_t frame) { m_LastVisitedFrame = frame; }
     PlayState GetLastEffectivePlayState() const { return m_LastEffectivePlayState; }
@@ -175,26 +183,69 @@ private:
     friend class PlayableGraph;
 
     // What the walk reads of every node comes first (with the virtual table pointer and the list
-    // links, the first cache line); the small fields are packed together.
+    // links, the first cache line); the small fields are packed together so that a node is 128 bytes
+    // and, with its first connection block, 256.
     PlayableConnections* m_Connections;
     uint64_t m_LastVisitedFrame = ~uint64_t(0);
     double m_Delay = 0.0;
     double m_Time = 0.0;
     double m_Speed = 1.0;
-    uint32_t m_Flags = kPlayableConnectionsChanged;
+    uint16_t m_Flags = kPlayableConnectionsChanged; // PlayableFlags (12 bits)
+    int16_t m_ScriptMethodIndex = 0;
     float m_LeadTime = 0.0f;
+    // The attached script's strong GC handle (kScriptingNoGCHandle while none): the handle keeps the
+    // object, and the runtime's handle table gives it back, so no object pointer is cached beside it.
+    int32_t m_ScriptHandle = kScriptingNoGCHandle;
     PlayState m_PlayState = PlayState::kPlaying;
     PlayState m_LastEffectivePlayState = static_cast<PlayState>(-1);
-    PlayableOutputKind m_OutputKind;
-    PlayableExtrapolation m_Extrapolation = PlayableExtrapolation::kNone;
-    int16_t m_ScriptMethodIndex = 0;
-    uint8_t m_Locks = 0;
     uint8_t m_KindTag = 0;
+    uint8_t m_OutputKind : 2;                                                     // PlayableOutputKind
+    uint8_t m_Extrapolation : 2 = static_cast<uint8_t>(PlayableExtrapolation::kNone); // PlayableExtrapolation
+    uint8_t m_Locks : 2 = 0;                                                      // PlayableLocks
     double m_Duration = DBL_MAX;
     double m_PreviousTime = 0.0;
     void* m_Extension = nullptr;
     HandleNode* m_HandleNode = nullptr;
-    ScriptingGCHandle m_ScriptInstance;
     const PlayableTypeDescriptor* m_TypeDescriptor = nullptr;
     PlayableGraph* m_Graph = nullptr;
 };
+
+inline void Playable::AdvanceLocalTime(double delta)
+{
+    m_Flags &= ~(kPlayableLooped | kPlayableHeld);
+    if ((m_Flags & kPlayableTimeSet) == 0)
+    {
+        m_PreviousTime = m_Time;
+        if (GetExtrapolation() == PlayableExtrapolation::kNone)
+        {
+            const double advanced = m_Time + delta;
+            m_Time = advanced < m_Duration ? advanced : m_Duration;
+            if (std::fabs(m_Time - m_Duration) <= 1e-30)
+                m_Flags |= kPlayableDone;
+        }
+        else
+        {
+            double next = m_Time + delta;
+            if (GetExtrapolation() == PlayableExtrapolation::kHold)
+            {
+                if (next > m_Duration)
+                    next = m_Duration;
+                if (next == m_Duration)
+                    m_Flags |= kPlayableHeld;
+            }
+            else
+            {
+                if (next >= m_Duration)
+                    next = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(next, m_Duration);
+                if (next <= m_Time)
+                    m_Flags |= kPlayableLooped;
+            }
+            m_Time = next;
+        }
+    }
+    if ((m_Flags & kPlayableTimeSet) == 0)
+        m_Flags |= kPlayableAdvanced;
+    else
+        m_Flags &= ~kPlayableAdvanced;
+    m_Flags &= ~kPlayableTimeSet;
+}

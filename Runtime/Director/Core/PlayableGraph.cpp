@@ -21,7 +21,7 @@ PlayableGraph::PlayableGraph(const char* name)
 
 PlayableGraph::~PlayableGraph()
 {
-    ReleaseHandleNode(HandleNodeKind::kGraph, m_HandleNode);
+    ReleaseGraphNode(m_HandleNode);
     m_HandleNode = nullptr;
     ReleaseGCHandle(m_Resolver);
 }
@@ -50,7 +50,7 @@ void PlayableGraph::Destroy(HPlayableGraph handle)
 
 HPlayableGraph PlayableGraph::GetHandle()
 {
-    return GetOrTakeHandle<PlayableGraph>(m_HandleNode, HandleNodeKind::kGraph, this);
+    return GetOrTakeHandle<PlayableGraph>(m_HandleNode, &AcquireGraphNode, this);
 }
 
 void PlayableGraph::Play()
@@ -219,6 +219,7 @@ Playable* PlayableGraph::CreatePlayable(PlayableOutputKind kind, const PlayableT
         return nullptr;
     }
     Playable* playable = new (memory) Playable(kind);
+    playable->m_Flags |= kPlayablePlain;
     LinkPlayable(playable, type);
     return playable;
 }

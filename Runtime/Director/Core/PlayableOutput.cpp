@@ -23,7 +23,7 @@ PlayableOutput::PlayableOutput(PlayableGraph* graph) : m_Graph(graph) {}
 
 PlayableOutput::~PlayableOutput()
 {
-    ReleaseHandleNode(HandleNodeKind::kOutput, m_HandleNode);
+    ReleaseOutputNode(m_HandleNode);
     m_HandleNode = nullptr;
     ReleaseGCHandle(m_UserData);
 }
@@ -60,7 +60,7 @@ void PlayableOutput::OnPrepareFrame(const FrameInfo&) {}
 
 HPlayableOutput PlayableOutput::GetHandle()
 {
-    return GetOrTakeHandle<PlayableOutput>(m_HandleNode, HandleNodeKind::kOutput, this);
+    return GetOrTakeHandle<PlayableOutput>(m_HandleNode, &AcquireOutputNode, this);
 }
 
 Playable* PlayableOutput::GetSourcePlayable() const
@@ -110,7 +110,7 @@ void PlayableOutput::PrepareFrame(const FrameInfo& frame, int32_t position)
 void PlayableOutput::CleanUp()
 {
     OnDestroy();
-    ReleaseHandleNode(HandleNodeKind::kOutput, m_HandleNode);
+    ReleaseOutputNode(m_HandleNode);
     m_HandleNode = nullptr;
     ReleaseGCHandle(m_UserData);
 }

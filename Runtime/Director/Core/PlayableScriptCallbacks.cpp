@@ -1,8 +1,6 @@
 #include "Runtime/Director/Core/PlayableScriptCallbacks.h"
 
-#include <map>
-#include <vector>
-
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -16,21 +14,6 @@ const char* const kMethodNames[kScriptPlayableMethodCount] = {
     "OnBehaviourDelay", "OnBehaviourPlay", "OnBehaviourPause", "OnGraphStart",      "OnGraphStop",
 };
 
-struct MethodCache
-{
-    std::map<ScriptingClassPtr, int16_t> classes;
-    std::vector<ScriptPlayableMethods> records;
-    uint8_t generation = 0;
-    bool loggedFull = false;
-};
-
-MethodCache& Cache()
-{
-    static MethodCache cache;
-    return cache;
-}
-
-const ScriptPlayableMethods kEmptyMethods{};
 uint64_t g_CallbackCount = 0;
 
 // The managed handle value handed to callbacks: node address and version.
@@ -46,7 +29,7 @@ ScriptingMethodPtr FindCallback(Playable& node, ScriptPlayableMethod method)
     if (!node.HasScriptInstance())
         return nullptr;
     const int16_t index = node.GetScriptMethodIndex();
-    return GetScriptPlayableMethods(index).methods[static_cast<int>(method)];
+    return DirectorManager::Get().GetScriptMethods(index).methods[static_cast<int>(method)];
 }
 
 void Invoke(ScriptingInvocation& invocation)
@@ -63,66 +46,6 @@ const char* GetScriptPlayableMethodName(ScriptPlayableMethod method)
 {
     const int i = static_cast<int>(method);
     return i >= 0 && i < kScriptPlayableMethodCount ? kMethodNames[i] : "";
-}
-
-int16_t ResolveScriptMethodIndex(ScriptingClassPtr klass)
-{
-    if (klass == nullptr)
-        return 0;
-    MethodCache& cache = Cache();
-    auto found = cache.classes.find(klass);
-    if (found != cache.classes.end())
-        return found->second;
-    const ScriptingClassPtr boundary = GetCoreScriptingClasses().playableBehaviour;
-    ScriptPlayableMethods record;
-    bool any = false;
-    for (int i = 0; i < kScriptPlayableMethodCount; ++i)
-    {
-        record.methods[i] = ScriptingFindMethodUpTo(kMethodNames[i], klass, boundary);
-        any = any || record.methods[i] != nullptr;
-    }
-    int16_t index = -1;
-    if (any)
-    {
-        if (cache.records.size() >= static_cast<size_t>(kMaxScriptPlayableClasses))
-        {
-            if (!cache.loggedFull)
-                ErrorStringMsg(
-                    "Playables: more than %d script classes with callbacks; further classes get none",
-                    kMaxScriptPlayableClasses);
-            cache.loggedFull = true;
-        }
-        else
-        {
-            cache.records.push_back(record);
-            index = static_cast<int16_t>((static_cast<int>(cache.records.size()) << 2) | cache.generation);
-        }
-    }
-    cache.classes.emplace(klass, index);
-    return index;
-}
-
-const ScriptPlayableMethods& GetScriptPlayableMethods(int16_t index)
-{
-    const MethodCache& cache = Cache();
-    if (index <= 0 || (index & 3) != cache.generation)
-        return kEmptyMethods;
-    const size_t position = static_cast<size_t>((index >> 2) - 1);
-    return position < cache.records.size() ? cache.records[position] : kEmptyMethods;
-}
-
-void ClearScriptPlayableMethodCache()
-{
-    MethodCache& cache = Cache();
-    cache.classes.clear();
-    std::vector<ScriptPlayableMethods>().swap(cache.records);
-    cache.loggedFull = false;
-    cache.generation = static_cast<uint8_t>((cache.generation + 1) & 3);
-}
-
-uint8_t GetScriptPlayableMethodGeneration()
-{
-    return Cache().generation;
 }
 
 ScriptFrameData MakeScriptFrameData(const Playable& node, const FrameInfo& frame, double deltaTime)

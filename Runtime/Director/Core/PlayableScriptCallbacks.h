@@ -1,7 +1,7 @@
 #pragma once
 // The managed callbacks of a script attached to a playable (a class derived from the managed
-// "PlayableBehaviour"), the cache of their method records per script class, and the graph-start and
-// graph-stop notifications of a node.
+// "PlayableBehaviour") and the graph-start and graph-stop notifications of a node. The director
+// manager caches the method records per script class (DirectorManager::GetScriptMethodIndex).
 //
 // A script method index of 0 means nothing resolved, -1 a class that defines none of the callbacks,
 // and a positive value (position << 2) | generation with position counting from 1 into the record
@@ -41,14 +41,6 @@ struct ScriptPlayableMethods
 {
     ScriptingMethodPtr methods[kScriptPlayableMethodCount] = {};
 };
-
-// The cached index of the class (0 for a null class).
-int16_t ResolveScriptMethodIndex(ScriptingClassPtr klass);
-// The record of an index; the empty record for 0, -1, another generation or a position past the end.
-const ScriptPlayableMethods& GetScriptPlayableMethods(int16_t index);
-// Forgets every class and record and moves the generation on (existing indices go empty).
-void ClearScriptPlayableMethodCache();
-uint8_t GetScriptPlayableMethodGeneration();
 
 // The frame data of a callback from the frame record and the node's flags.
 ScriptFrameData MakeScriptFrameData(const Playable& node, const FrameInfo& frame, double deltaTime);

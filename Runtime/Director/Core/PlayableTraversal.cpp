@@ -22,6 +22,44 @@ float SpeedAsFloat(double speed)
     return static_cast<float>(speed);
 }
 
+// The node operations the walk calls. A plain node (exactly a Playable) gets the base operations
+// directly, and none of those that would do nothing: the frame and data preparation without a
+// script or an extension, the play-state notification.
+bool CanRunOnWorkerOf(const Playable& node)
+{
+    return node.IsPlain() ? node.Playable::CanRunOnWorker() : node.CanRunOnWorker();
+}
+
+void AdvanceTimeOf(Playable& node, double delta)
+{
+    if (node.IsPlain())
+        node.AdvanceLocalTime(delta);
+    else
+        node.AdvanceTime(delta);
+}
+
+void PrepareFrameOf(Playable& node, PlayableVisit& visit)
+{
+    if (!node.IsPlain())
+        node.PrepareFrame(visit);
+    else if (node.HasScriptInstance() || node.GetExtension() != nullptr)
+        node.Playable::PrepareFrame(visit);
+}
+
+void PrepareDataOf(Playable& node, PlayableVisit& visit)
+{
+    if (!node.IsPlain())
+        node.PrepareData(visit);
+    else if (node.HasScriptInstance())
+        node.Playable::PrepareData(visit);
+}
+
+void EffectivePlayStateChangedOf(Playable& node, PlayState state)
+{
+    if (!node.IsPlain())
+        node.OnEffectivePlayStateChanged(state);
+}
+
 struct WalkLevel
 {
     PlayableVisit visit;
@@ -81,8 +119,13 @@ private:
     size_t m_Size = 0;
 };
 
-// Steps 1 to 5 of a visit: false when the node is not descended into.
-bool Enter(PlayableVisitor& visitor, WalkLevel& level, bool root)
+// The prepare callback's body, inlined into the walk of prepare passes (defined below).
+bool PrepareVisit(PlayableVisit& visit);
+
+// Steps 1 to 5 of a visit: false when the node is not descended into. callback is the visitor's (the
+// prepare callback itself for prepare passes, so that it is called directly).
+template <class Callback>
+[[gnu::always_inline]] inline bool Enter(PlayableVisitor& visitor, WalkLevel& level, bool root, Callback callback)
 {
     Playable* node = level.visit.node;
     if (node == nullptr)
@@ -98,11 +141,16 @@ bool Enter(PlayableVisitor& visitor, WalkLevel& level, bool root)
         frame.effectivePlayState = DerivePlayState(frame.effectivePlayState, *node);
         frame.effectiveSpeed = SpeedAsFloat(node->GetSpeed());
     }
-    visitor.workerFlag = visitor.workerFlag && node->CanRunOnWorker();
-    if (!visitor.workerFlag && frame.onWorker != 0)
-        return false;
+    // Only a worker pass asks: on the main thread every node may run, and the flag is read only by
+    // worker passes.
+    if (frame.onWorker != 0)
+    {
+        visitor.workerFlag = visitor.workerFlag && CanRunOnWorkerOf(*node);
+        if (!visitor.workerFlag)
+            return false;
+    }
     const bool passthrough = node->IsPassthrough();
-    if (!visitor.callback(level.visit) && !passthrough)
+    if (!callback(level.visit) && !passthrough)
         return false;
     level.parentSpeed = frame.effectiveSpeed;
     level.parentState = frame.effectivePlayState;
@@ -154,12 +202,15 @@ PlayState DerivePlayState(PlayState parent, const Playable& child)
     }
 }
 
-void VisitPlayables(PlayableVisitor& visitor, PlayableVisit& root)
+namespace
+{
+template <class Callback>
+void Walk(PlayableVisitor& visitor, PlayableVisit& root, Callback callback)
 {
     WalkStack stack;
     WalkLevel first{};
     first.visit = root;
-    if (!Enter(visitor, first, true))
+    if (!Enter(visitor, first, true, callback))
     {
         root = first.visit;
         return;
@@ -211,11 +262,13 @@ void VisitPlayables(PlayableVisitor& visitor, PlayableVisit& root)
         target.visit.changed = parentChanged;
         if (child == nullptr)
         {
-            Enter(visitor, alone, false);
+            Enter(visitor, alone, false, callback);
             stack.Top().visit.changed |= alone.visit.changed;
             continue;
         }
-        if (!Enter(visitor, *child, false))
+        // A node without inputs is done once entered (its level would give no child): it leaves the
+        // stack at once, as one that is not descended into.
+        if (!Enter(visitor, *child, false, callback) || child->visit.node->GetInputCount() == 0)
         {
             const bool changed = child->visit.changed;
             stack.Pop();
@@ -224,7 +277,20 @@ void VisitPlayables(PlayableVisitor& visitor, PlayableVisit& root)
     }
 }
 
-void PlayStateUpdate(Playable& node, PlayableVisit& visit)
+} // namespace
+
+void VisitPlayables(PlayableVisitor& visitor, PlayableVisit& root)
+{
+    // Prepare passes, by far the most frequent, call their callback directly.
+    if (visitor.callback == &PrepareVisitCallback)
+        Walk(visitor, root, [](PlayableVisit& visit) { return PrepareVisit(visit); });
+    else
+        Walk(visitor, root, visitor.callback);
+}
+
+namespace
+{
+[[gnu::always_inline]] inline void UpdatePlayState(Playable& node, PlayableVisit& visit)
 {
     const FrameInfo& frame = *visit.frame;
     if (frame.evaluationKind == EvaluationKind::kGraphStart ||
@@ -234,18 +300,19 @@ void PlayStateUpdate(Playable& node, PlayableVisit& visit)
     if (state != node.GetLastEffectivePlayState())
     {
         node.SetLastEffectivePlayState(state);
-        node.OnEffectivePlayStateChanged(state);
+        EffectivePlayStateChangedOf(node, state);
         const ScriptPlayableMethod method =
             state == PlayState::kPaused    ? ScriptPlayableMethod::kOnBehaviourPause
             : state == PlayState::kPlaying ? ScriptPlayableMethod::kOnBehaviourPlay
                                            : ScriptPlayableMethod::kOnBehaviourDelay;
-        InvokeScriptFrameCallback(node, method, visit, visit.remainingDelta);
+        if (node.HasScriptInstance())
+            InvokeScriptFrameCallback(node, method, visit, visit.remainingDelta);
     }
     if (frame.evaluationKind == EvaluationKind::kGraphStop)
         NotifyGraphStop(node);
 }
 
-bool PrepareVisitCallback(PlayableVisit& visit)
+[[gnu::always_inline]] inline bool PrepareVisit(PlayableVisit& visit)
 {
     Playable& node = *visit.node;
     FrameInfo& frame = *visit.frame;
@@ -256,14 +323,14 @@ bool PrepareVisitCallback(PlayableVisit& visit)
     if (kind == EvaluationKind::kGraphStart || kind == EvaluationKind::kGraphStop ||
         kind == EvaluationKind::kGraphDestruction)
     {
-        PlayStateUpdate(node, visit);
+        UpdatePlayState(node, visit);
         return true;
     }
     if (frame.parentPlayState == PlayState::kDelayed)
     {
-        PlayStateUpdate(node, visit);
+        UpdatePlayState(node, visit);
         if (node.GetLeadTime() >= node.GetDelay())
-            node.PrepareData(visit);
+            PrepareDataOf(node, visit);
     }
     else
     {
@@ -285,21 +352,21 @@ bool PrepareVisitCallback(PlayableVisit& visit)
         }
         if (node.GetDelay() > 0.0)
         {
-            PlayStateUpdate(node, visit);
+            UpdatePlayState(node, visit);
             if (node.GetLeadTime() >= node.GetDelay())
-                node.PrepareData(visit);
+                PrepareDataOf(node, visit);
         }
         else
         {
             if (frame.effectivePlayState == PlayState::kPlaying)
             {
-                node.AdvanceTime(visit.remainingDelta * frame.effectiveSpeed);
+                AdvanceTimeOf(node, visit.remainingDelta * frame.effectiveSpeed);
                 if (visit.parent == nullptr)
                     frame.rootTime = node.GetTime();
             }
-            PlayStateUpdate(node, visit);
+            UpdatePlayState(node, visit);
             if (frame.effectivePlayState == PlayState::kPlaying)
-                node.PrepareFrame(visit);
+                PrepareFrameOf(node, visit);
         }
     }
     if ((node.GetFlags() & kPlayableConnectionsChanged) != 0)
@@ -308,4 +375,15 @@ bool PrepareVisitCallback(PlayableVisit& visit)
         node.SetFlags(node.GetFlags() & ~kPlayableConnectionsChanged);
     }
     return true;
+}
+} // namespace
+
+void PlayStateUpdate(Playable& node, PlayableVisit& visit)
+{
+    UpdatePlayState(node, visit);
+}
+
+bool PrepareVisitCallback(PlayableVisit& visit)
+{
+    return PrepareVisit(visit);
 }

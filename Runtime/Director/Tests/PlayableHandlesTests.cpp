@@ -22,7 +22,7 @@ struct Target
     HandleNode* node = nullptr;
     HPlayable Handle()
     {
-        return GetOrTakeHandle<Playable>(node, HandleNodeKind::kPlayable, reinterpret_cast<Playable*>(this));
+        return GetOrTakeHandle<Playable>(node, &AcquirePlayableNode, reinterpret_cast<Playable*>(this));
     }
 };
 
@@ -38,18 +38,57 @@ TEST_F(PlayableHandles, PreparedNodesWaitAtVersionTwo)
     // Asked again: the same node and version.
     EXPECT_EQ(target.Handle(), handle);
     EXPECT_EQ(CountFreeHandleNodes(HandleNodeKind::kPlayable), kPreparedPlayableHandleNodes - 1);
-    ReleaseHandleNode(HandleNodeKind::kPlayable, target.node);
+    ReleasePlayableNode(target.node);
 }
 
 TEST_F(PlayableHandles, AnEmptyListMakesANodeAtVersionZero)
 {
-    HandleNode* node = AcquireHandleNode(HandleNodeKind::kOutput);
+    HandleNode* node = AcquireOutputNode();
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->version, 0u);
     EXPECT_EQ(node->target, nullptr);
-    ReleaseHandleNode(HandleNodeKind::kOutput, node);
+    ReleaseOutputNode(node);
     EXPECT_EQ(node->version, 2u);
     EXPECT_EQ(CountFreeHandleNodes(HandleNodeKind::kOutput), 1u);
+}
+
+TEST_F(PlayableHandles, EachKindsNodesGoBackToTheirOwnFreeList)
+{
+    struct Pool
+    {
+        const char* label;
+        HandleNodeKind kind;
+        HandleNode* (*acquire)();
+        void (*release)(HandleNode*);
+    };
+    const Pool pools[] = {
+        {"playable", HandleNodeKind::kPlayable, &AcquirePlayableNode, &ReleasePlayableNode},
+        {"graph", HandleNodeKind::kGraph, &AcquireGraphNode, &ReleaseGraphNode},
+        {"output", HandleNodeKind::kOutput, &AcquireOutputNode, &ReleaseOutputNode},
+    };
+    for (const Pool& pool : pools)
+    {
+        SCOPED_TRACE(pool.label);
+        size_t before[kHandleNodeKindCount];
+        for (size_t k = 0; k < kHandleNodeKindCount; ++k)
+            before[k] = CountFreeHandleNodes(static_cast<HandleNodeKind>(k));
+        HandleNode* node = pool.acquire();
+        ASSERT_NE(node, nullptr);
+        const uint32_t version = node->version;
+        pool.release(node);
+        EXPECT_EQ(node->version, version + 2);
+        for (size_t k = 0; k < kHandleNodeKindCount; ++k)
+        {
+            const bool own = static_cast<HandleNodeKind>(k) == pool.kind;
+            // Only the playable list starts filled, so its acquire takes a node back off it.
+            const size_t expected = own && pool.kind != HandleNodeKind::kPlayable ? before[k] + 1 : before[k];
+            EXPECT_EQ(CountFreeHandleNodes(static_cast<HandleNodeKind>(k)), expected) << "list " << k;
+        }
+        // The released node is the next one its own kind hands out.
+        HandleNode* again = pool.acquire();
+        EXPECT_EQ(again, node);
+        pool.release(again);
+    }
 }
 
 TEST_F(PlayableHandles, ValidityFollowsTheNodesVersion)
@@ -83,7 +122,7 @@ TEST_F(PlayableHandles, ValidityFollowsTheNodesVersion)
     EXPECT_FALSE(original.IsNull());
 
     // Released and reused for another target: the old handle stays invalid, the new one is 2 further on.
-    ReleaseHandleNode(HandleNodeKind::kPlayable, node);
+    ReleasePlayableNode(node);
     first.node = nullptr;
     EXPECT_FALSE(original.IsValid());
     Target second;
@@ -95,7 +134,7 @@ TEST_F(PlayableHandles, ValidityFollowsTheNodesVersion)
     EXPECT_FALSE((HPlayable{node, original.version | 1u, 0}).IsValid());
     EXPECT_TRUE(reused.IsValid());
     EXPECT_EQ(reused.Resolve(), reinterpret_cast<Playable*>(&second));
-    ReleaseHandleNode(HandleNodeKind::kPlayable, second.node);
+    ReleasePlayableNode(second.node);
 }
 
 TEST_F(PlayableHandles, TwoThreadsShareTheFreeListsWithoutLosingANode)
@@ -106,7 +145,7 @@ TEST_F(PlayableHandles, TwoThreadsShareTheFreeListsWithoutLosingANode)
     {
         for (int i = 0; i < kRounds; ++i)
         {
-            HandleNode* node = AcquireHandleNode(HandleNodeKind::kPlayable);
+            HandleNode* node = AcquirePlayableNode();
             if (node == nullptr || node->target != nullptr)
             {
                 errors.fetch_add(1);
@@ -117,7 +156,7 @@ TEST_F(PlayableHandles, TwoThreadsShareTheFreeListsWithoutLosingANode)
             std::this_thread::yield();
             if (__atomic_load_n(&node->target, __ATOMIC_RELAXED) != reinterpret_cast<void*>(marker))
                 errors.fetch_add(1);
-            ReleaseHandleNode(HandleNodeKind::kPlayable, node);
+            ReleasePlayableNode(node);
         }
     };
     std::thread a(worker, uintptr_t{0x10});

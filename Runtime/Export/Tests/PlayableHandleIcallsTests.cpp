@@ -40,37 +40,44 @@ const VersionCase kCases[] = {
     {"a released node", false, 0, true, false},    {"no node", true, 0, false, false},
 };
 
+// A kind's node pool: its Acquire…Node and Release…Node.
+struct NodePool
+{
+    HandleNode* (*acquire)();
+    void (*release)(HandleNode*);
+};
+
 template <class ManagedHandle>
-void CheckValidity(HandleNodeKind kind)
+void CheckValidity(NodePool pool)
 {
     HandleNodePoolsStart();
     for (const VersionCase& c : kCases)
     {
         SCOPED_TRACE(c.label);
-        HandleNode* node = AcquireHandleNode(kind);
+        HandleNode* node = pool.acquire();
         ASSERT_NE(node, nullptr);
         const uint32_t version = node->version + static_cast<uint32_t>(c.versionOffset);
         if (c.releaseFirst)
-            ReleaseHandleNode(kind, node);
+            pool.release(node);
         ManagedHandle handle{c.nullNode ? nullptr : node, c.nullNode ? kNullHandleVersion : version};
         bool valid = !c.valid;
         EXPECT_EQ(CatchManaged([&] { valid = handle.IsValid(); }), nullptr);
         EXPECT_EQ(valid, c.valid);
         EXPECT_EQ(ManagedHandle::IsValid_Injected(&handle), c.valid);
         if (!c.releaseFirst)
-            ReleaseHandleNode(kind, node);
+            pool.release(node);
     }
     HandleNodePoolsShutdown();
 }
 
 TEST_F(PlayableHandleIcalls, APlayableHandleIsValidWhileItsNodeKeepsTheVersion)
 {
-    CheckValidity<RazezAraruz::PlayableHandle>(HandleNodeKind::kPlayable);
+    CheckValidity<RazezAraruz::PlayableHandle>({&AcquirePlayableNode, &ReleasePlayableNode});
 }
 
 TEST_F(PlayableHandleIcalls, AnOutputHandleIsValidWhileItsNodeKeepsTheVersion)
 {
-    CheckValidity<RazezAraruz::PlayableOutputHandle>(HandleNodeKind::kOutput);
+    CheckValidity<RazezAraruz::PlayableOutputHandle>({&AcquireOutputNode, &ReleaseOutputNode});
 }
 } // namespace
 } // namespace enginetests

@@ -616,6 +616,56 @@ TEST_F(AnimatorControllerPlayableTest, SnapshotsLoadInPlaceAndLayTheMixersOut)
     snapshots.Deallocate(snapshot.m_Block);
 }
 
+TEST_F(AnimatorControllerPlayableTest, TheMemorysRecordedSizeDecidesWhereASnapshotLoads)
+{
+    Controller data;
+    Controller other;
+    AnimatorControllerPlayable* node = CreateAnimatorControllerPlayable(*m_Graph, NewController(data.constant));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetControllerMemorySize(), 0u) << "cleared at creation";
+    EXPECT_FALSE(node->IsMemoryContiguous());
+    Frame(*node);
+    ASSERT_EQ(node->SetTrigger(kGo), ControllerParameterResult::kDone);
+    Frame(*node);
+    ASSERT_TRUE(node->IsInTransition(0));
+
+    memory::HeapAllocator snapshots(kMemAnimation);
+    ControllerMemorySnapshot snapshot =
+        SerializeControllerMemory(*const_cast<ControllerMemory*>(node->GetControllerMemory()), snapshots);
+    ASSERT_NE(snapshot.m_Block, nullptr);
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(*node);
+    ASSERT_FALSE(node->IsInTransition(0));
+
+    // A tree of records offers no room: the snapshot goes to a new block of its own size.
+    const ControllerMemory* tree = node->GetControllerMemory();
+    ASSERT_TRUE(node->LoadControllerMemory(*snapshot.Memory()));
+    EXPECT_NE(node->GetControllerMemory(), tree);
+    EXPECT_EQ(node->GetControllerMemorySize(), snapshot.m_Size);
+    EXPECT_TRUE(node->IsMemoryContiguous());
+    EXPECT_TRUE(node->IsInTransition(0));
+
+    // The block of the recorded size takes the next snapshot in place, whatever the memory now holds.
+    const ControllerMemory* block = node->GetControllerMemory();
+    snapshot.Memory()->m_StateMachineMemory[0]->m_InInterruptedTransition = true;
+    ASSERT_TRUE(node->LoadControllerMemory(*snapshot.Memory()));
+    EXPECT_EQ(node->GetControllerMemory(), block);
+    EXPECT_EQ(node->GetControllerMemorySize(), snapshot.m_Size);
+    EXPECT_TRUE(node->GetControllerMemory()->m_StateMachineMemory[0]->m_InInterruptedTransition);
+    // Loading the node's own memory (the source is the block being written) keeps it whole.
+    ASSERT_TRUE(node->LoadControllerMemory(*const_cast<ControllerMemory*>(node->GetControllerMemory())));
+    EXPECT_EQ(node->GetControllerMemory(), block);
+    EXPECT_TRUE(node->GetControllerMemory()->m_StateMachineMemory[0]->m_InInterruptedTransition);
+    EXPECT_EQ(node->GetControllerMemory()->m_LayerCount, snapshot.Memory()->m_LayerCount);
+
+    // A controller change drops the block and the recorded size with it.
+    node->SetController(NewController(other.constant));
+    EXPECT_NE(node->GetControllerMemory(), nullptr);
+    EXPECT_EQ(node->GetControllerMemorySize(), 0u);
+    EXPECT_FALSE(node->IsMemoryContiguous());
+    snapshots.Deallocate(snapshot.m_Block);
+}
+
 TEST_F(AnimatorControllerPlayableTest, DestroyingTheNodeGivesEveryRecordBack)
 {
     Controller data;

@@ -240,16 +240,39 @@ TEST_F(DirectorManagerTest, ThePlayersPauseReachesEveryPlayingGraph)
     EXPECT_EQ(Journal(), (std::vector<std::string>{"p:paused", "p:resumed"}));
 }
 
+// The manager's destruction pass tells every node its play state changed; what a node does then
+// (a script's "OnBehaviourPause" looks its methods up in the manager) reaches the manager being
+// destroyed, not a new one, and does not wait on the destruction.
+DirectorManager* g_ManagerSeenInDestruction = nullptr;
+
+TEST_F(DirectorManagerTest, NodesReachTheManagerWhileItDestroysTheirGraphs)
+{
+    DirectorManager* manager = GetDirectorManager();
+    PlayableGraph* graph = NewGraph("torn down");
+    RecordingPlayable* node = Node(graph, "n");
+    Output(graph, node);
+    graph->Play();
+    manager->ApplyCommands();
+    g_ManagerSeenInDestruction = nullptr;
+    node->onStateChange = [](RecordingPlayable&, PlayState state)
+    {
+        if (state == PlayState::kPaused)
+            g_ManagerSeenInDestruction = &DirectorManager::Get();
+    };
+    DestroyDirectorManager();
+    EXPECT_EQ(g_ManagerSeenInDestruction, manager);
+}
+
 TEST_F(DirectorManagerTest, ClearingTheMethodCacheMovesTheGenerationOn)
 {
-    const uint8_t before = GetScriptPlayableMethodGeneration();
+    const uint8_t before = DirectorManager::Get().GetScriptMethodGeneration();
     DirectorManager::Get().ClearScriptMethodCache();
-    EXPECT_EQ(GetScriptPlayableMethodGeneration(), static_cast<uint8_t>((before + 1) & 3));
+    EXPECT_EQ(DirectorManager::Get().GetScriptMethodGeneration(), static_cast<uint8_t>((before + 1) & 3));
     // Indices of the old generation, 0 and -1 all resolve to the empty record.
     const int16_t stale = static_cast<int16_t>((1 << 2) | before);
     for (int16_t index : {stale, int16_t{0}, int16_t{-1}, int16_t{0x7FFF}})
     {
-        const ScriptPlayableMethods& methods = GetScriptPlayableMethods(index);
+        const ScriptPlayableMethods& methods = DirectorManager::Get().GetScriptMethods(index);
         for (ScriptingMethodPtr method : methods.methods)
             EXPECT_EQ(method, nullptr);
     }

@@ -14,7 +14,76 @@ namespace
 {
 class PlayableTraversalTest : public PlayableTest
 {
+public:
+    RecordingPlayable* MakeNode(PlayableGraph* graph) { return Node(graph, "n"); }
 };
+
+// One node of a small mixing tree, with the values that make its time move differently.
+struct ShapedNode
+{
+    int parent; // -1 for the root
+    double speed;
+    double delay;
+    double duration;
+    PlayableExtrapolation extrapolation;
+    bool paused;
+};
+const ShapedNode kShapedTree[] = {
+    {-1, 1.0, 0.0, DBL_MAX, PlayableExtrapolation::kNone, false},
+    {0, 2.0, 0.25, DBL_MAX, PlayableExtrapolation::kNone, false},
+    {0, 0.5, 0.0, 0.4, PlayableExtrapolation::kLoop, false},
+    {0, 1.0, 0.0, 0.3, PlayableExtrapolation::kHold, false},
+    {1, 1.0, 0.1, 0.5, PlayableExtrapolation::kNone, false},
+    {1, 3.0, 0.0, DBL_MAX, PlayableExtrapolation::kNone, true},
+    {2, -1.0, 0.0, DBL_MAX, PlayableExtrapolation::kNone, false},
+};
+
+// The tree's times, delays, flags and play states after some frames, built from plain nodes
+// (PlayableGraph::CreatePlayable) or from a derived kind that keeps the base operations.
+std::vector<double> ShapedTreeState(PlayableTest& test, PlayableGraph* graph, bool plain,
+                                    RecordingPlayable* (*derived)(PlayableTest&, PlayableGraph*))
+{
+    std::vector<Playable*> nodes;
+    for (const ShapedNode& shape : kShapedTree)
+    {
+        Playable* node = plain ? graph->CreatePlayable(PlayableOutputKind::kScript, nullptr) : derived(test, graph);
+        EXPECT_EQ(node->IsPlain(), plain);
+        node->SetSpeed(shape.speed);
+        node->SetDelay(shape.delay);
+        node->SetDuration(shape.duration);
+        node->SetExtrapolation(shape.extrapolation);
+        if (shape.paused)
+            node->Pause();
+        if (shape.parent >= 0)
+            EXPECT_TRUE(graph->Connect(node, 0, nodes[shape.parent], -1));
+        nodes.push_back(node);
+    }
+    graph->CreateScriptOutput("out")->SetSourcePlayable(nodes[0]);
+    std::vector<double> state;
+    for (int frame = 0; frame < 9; ++frame)
+    {
+        graph->Evaluate(0.07, 0, 0);
+        for (Playable* node : nodes)
+        {
+            state.push_back(node->GetTime());
+            state.push_back(node->GetDelay());
+            state.push_back(static_cast<double>(node->GetFlags() & ~kPlayablePlain));
+            state.push_back(static_cast<double>(node->GetLastEffectivePlayState()));
+        }
+    }
+    return state;
+}
+
+TEST_F(PlayableTraversalTest, PlainNodesMoveAsNodesOfADerivedKind)
+{
+    auto derived = [](PlayableTest& test, PlayableGraph* graph) -> RecordingPlayable*
+    { return static_cast<PlayableTraversalTest&>(test).MakeNode(graph); };
+    const std::vector<double> plain = ShapedTreeState(*this, NewGraph("plain"), true, derived);
+    const std::vector<double> virtualCalls = ShapedTreeState(*this, NewGraph("derived"), false, derived);
+    EXPECT_EQ(plain, virtualCalls);
+    // The frames did move the tree: a loop wrapped, a hold held, a delay ran out.
+    EXPECT_NE(plain.front(), 0.0);
+}
 
 TEST_F(PlayableTraversalTest, InputsAreVisitedDepthFirstInIndexOrder)
 {
