@@ -725,13 +725,19 @@ void WriteGroupJob(void* userData, unsigned index)
 }
 
 // Groups of consecutive jobs on one transform hierarchy, over the jobs ordered by hierarchy (list order
-// kept within a hierarchy). The order array keeps the job addresses the groups point into.
+// kept within a hierarchy). The order array keeps the job addresses the groups point into; it comes in
+// list order, which is the order of the jobs' addresses in their array, so that sorting by hierarchy
+// then address keeps list order without the buffer a stable sort takes.
 void BuildHierarchyGroups(dynamic_array<AnimatorJob*>& order, dynamic_array<AnimatorHierarchyGroup>& groups)
 {
-    std::stable_sort(
-        order.begin(), order.end(),
-        [](const AnimatorJob* a, const AnimatorJob* b)
-        { return std::less<const TransformHierarchy*>()(a->m_Access.hierarchy, b->m_Access.hierarchy); });
+    std::sort(order.begin(), order.end(),
+              [](const AnimatorJob* a, const AnimatorJob* b)
+              {
+                  if (a->m_Access.hierarchy != b->m_Access.hierarchy)
+                      return std::less<const TransformHierarchy*>()(a->m_Access.hierarchy,
+                                                                    b->m_Access.hierarchy);
+                  return std::less<const AnimatorJob*>()(a, b);
+              });
     groups.clear();
     for (size_t i = 0; i < order.size();)
     {
