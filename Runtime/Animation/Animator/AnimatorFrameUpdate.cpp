@@ -420,32 +420,43 @@ void StoreRootMotion(AnimatorJob& job)
     result.m_GravityWeight = job.m_Output->m_MotionOutput->m_GravityWeight;
 }
 
-// One animator's prepare job: its root-motion pass, then the animation events its sources passed.
-void PrepareJob(void* userData, unsigned index)
+// The animation events the job's sources passed this frame, into its list.
+void CollectJobEvents(AnimatorJob& job)
 {
-    AnimatorJob& job = static_cast<AnimatorJob*>(userData)[index];
-    if (job.m_MakesMotion)
-        RootMotionJob(&job, 0);
     if (job.m_CollectsEvents)
         for (const WeightedSource& source : job.m_Sources)
             if (auto* playable = static_cast<AnimationPlayable*>(source.m_Playable.Resolve()))
                 playable->CollectAnimationEvents(1.0f, job.m_Events);
 }
 
-// The prepare jobs, one an animator: what they read is taken on the main thread first (transforms,
-// memory), the root-motion results stored on it after.
+// One animator's prepare job: its root-motion pass, then the animation events its sources passed.
+void PrepareJob(void* userData, unsigned index)
+{
+    AnimatorJob& job = *static_cast<AnimatorJob* const*>(userData)[index];
+    RootMotionJob(&job, 0);
+    CollectJobEvents(job);
+}
+
+// The prepare jobs, one an animator that makes root motion: what they read is taken on the main thread
+// first (transforms, memory), the root-motion results stored on it after. An animator without root
+// motion has only its events to collect, a walk shorter than a job's cost: on the main thread.
 void PreparePass(dynamic_array<AnimatorJob>& jobs)
 {
+    dynamic_array<AnimatorJob*> moving(kMemTempAlloc);
     for (AnimatorJob& job : jobs)
     {
         job.m_MakesMotion = PrepareRootMotion(job);
         job.m_CollectsEvents = job.m_Animator->IsInitialized() &&
                                (job.m_Animator->GetFlags() & kAnimatorFiringEvents) == 0;
-    }
-    RunBatch(&PrepareJob, jobs.data(), jobs.size());
-    for (AnimatorJob& job : jobs)
         if (job.m_MakesMotion)
-            StoreRootMotion(job);
+            moving.push_back(&job);
+    }
+    RunBatch(&PrepareJob, moving.data(), moving.size());
+    for (AnimatorJob& job : jobs)
+        if (!job.m_MakesMotion)
+            CollectJobEvents(job);
+    for (AnimatorJob* job : moving)
+        StoreRootMotion(*job);
     // The outputs belong to the animators; the write step takes them again.
     for (AnimatorJob& job : jobs)
         job.m_Output = job.m_Scratch = nullptr;

@@ -222,62 +222,67 @@ TEST_F(AnimatorFrameTest, ALoneOutputAtAPartWeightIsBlendedOverTheDefaults)
         EXPECT_NEAR(m_Top->GetLocalPosition().z, 2.0f * step.x, 1e-4f) << "weight " << step.weight;
     }
 }
-// The prepare jobs collect the events the sources passed on whichever thread runs them; they fire on
-// the main thread in job order, the same at every worker count.
-TEST_F(AnimatorFrameTest, EventsCollectedByThePrepareJobsFireAlikeAtAnyWorkerCount)
+// The events the sources passed are collected in the prepare jobs of animators that compute root
+// motion (on whichever thread runs them), on the main thread for the others; they fire on the main
+// thread in job order, the same at every worker count.
+TEST_F(AnimatorFrameTest, EventsCollectedInThePrepareStepFireAlikeAtAnyWorkerCount)
 {
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
     constexpr int kAnimators = 5;
-    std::vector<PlayableOutput*> outputs;
-    std::vector<Animator*> animators;
-    for (int i = 0; i < kAnimators; ++i)
+    for (bool rootMotion : {false, true})
     {
-        AnimationClip* clip = MoveTop(Vector3f(2, 0, 0));
-        AnimationEvent hit;
-        hit.time = 0.1f + 0.1f * float(i);
-        hit.functionName = "Hit";
-        hit.floatParameter = float(i);
-        clip->GetEvents().push_back(hit);
-        Animator* animator = CubeWithTop(NewController(clip));
-        ASSERT_NE(AddScript(animator->GetGameObject(), scripting::ManagedClassOf<FrameProbe>::Get()),
-                  nullptr);
-        animators.push_back(animator);
-        outputs.push_back(animator->GetOwnOutput());
-    }
-    ASSERT_EQ(GetJobQueue(), nullptr) << "the runs below make their own job system";
-    // Each run starts every animator's controller again and plays two frames: 0.25 s, then 0.3 s.
-    auto run = [&](int workers)
-    {
-        g_Received.clear();
-        if (workers > 0)
-            JobSystemCreateWithWorkers(workers);
-        for (Animator* animator : animators)
-            animator->Rebind(true);
-        for (float delta : {0.25f, 0.3f})
+        std::vector<PlayableOutput*> outputs;
+        std::vector<Animator*> animators;
+        for (int i = 0; i < kAnimators; ++i)
         {
-            for (Animator* animator : animators)
-                for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
-                    playable->UpdateStateMachines(delta);
-            UpdateAnimators(outputs.data(), outputs.size(), true, true, false);
+            AnimationClip* clip = MoveTop(Vector3f(2, 0, 0));
+            AnimationEvent hit;
+            hit.time = 0.1f + 0.1f * float(i);
+            hit.functionName = "Hit";
+            hit.floatParameter = float(i);
+            clip->GetEvents().push_back(hit);
+            Animator* animator = CubeWithTop(NewController(clip));
+            animator->SetApplyRootMotion(rootMotion);
+            ASSERT_NE(AddScript(animator->GetGameObject(), scripting::ManagedClassOf<FrameProbe>::Get()),
+                      nullptr);
+            animators.push_back(animator);
+            outputs.push_back(animator->GetOwnOutput());
         }
-        if (workers > 0)
-            JobSystemDestroy();
-        std::vector<std::string> received = g_Received;
-        g_Received.clear();
-        return received;
-    };
-    const std::vector<std::string> inline_ = run(0);
-    // Both layers pass each event: animators 0 and 1 in the first frame, 2 to 4 in the second; every
-    // job's events fire before the first "OnAnimatorMove".
-    const std::vector<std::string> moves(kAnimators, "OnAnimatorMove");
-    std::vector<std::string> expected{"Hit 0", "Hit 0", "Hit 1", "Hit 1"};
-    expected.insert(expected.end(), moves.begin(), moves.end());
-    for (const char* hit : {"Hit 2", "Hit 2", "Hit 3", "Hit 3", "Hit 4", "Hit 4"})
-        expected.push_back(hit);
-    expected.insert(expected.end(), moves.begin(), moves.end());
-    EXPECT_EQ(inline_, expected);
-    for (int workers : {1, 2, 4})
-        EXPECT_EQ(run(workers), inline_) << workers << " workers";
+        ASSERT_EQ(GetJobQueue(), nullptr) << "the runs below make their own job system";
+        // Each run starts every animator's controller again and plays two frames: 0.25 s, then 0.3 s.
+        auto run = [&](int workers)
+        {
+            g_Received.clear();
+            if (workers > 0)
+                JobSystemCreateWithWorkers(workers);
+            for (Animator* animator : animators)
+                animator->Rebind(true);
+            for (float delta : {0.25f, 0.3f})
+            {
+                for (Animator* animator : animators)
+                    for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+                        playable->UpdateStateMachines(delta);
+                UpdateAnimators(outputs.data(), outputs.size(), true, true, false);
+            }
+            if (workers > 0)
+                JobSystemDestroy();
+            std::vector<std::string> received = g_Received;
+            g_Received.clear();
+            return received;
+        };
+        const std::vector<std::string> inline_ = run(0);
+        // Both layers pass each event: animators 0 and 1 in the first frame, 2 to 4 in the second;
+        // every job's events fire before the first "OnAnimatorMove".
+        const std::vector<std::string> moves(kAnimators, "OnAnimatorMove");
+        std::vector<std::string> expected{"Hit 0", "Hit 0", "Hit 1", "Hit 1"};
+        expected.insert(expected.end(), moves.begin(), moves.end());
+        for (const char* hit : {"Hit 2", "Hit 2", "Hit 3", "Hit 3", "Hit 4", "Hit 4"})
+            expected.push_back(hit);
+        expected.insert(expected.end(), moves.begin(), moves.end());
+        EXPECT_EQ(inline_, expected) << "root motion " << rootMotion;
+        for (int workers : {1, 2, 4})
+            EXPECT_EQ(run(workers), inline_) << workers << " workers, root motion " << rootMotion;
+    }
     g_Received.shrink_to_fit();
 }
 TEST_F(AnimatorFrameTest, RebindDuringTheWriteIsRefused)
