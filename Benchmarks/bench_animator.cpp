@@ -2,8 +2,10 @@
 //
 //   Animators1000/Engine: 1,000 generic animators, each playing a two-layer controller whose states
 //     play one clip moving 20 child transforms; one step advances every controller's state machines by
-//     1/30 s, then the prepare and write steps run over all the animators' outputs at once (the pose
-//     evaluations as jobs on 2 workers, the writes on the main thread).
+//     1/30 s (one job a controller, as the director prepares graphs whose state machines run
+//     multithreaded), then the prepare and write steps run over all the animators' outputs at once
+//     (the prepare jobs, the pose evaluations and the hierarchy writes as jobs on 2 workers and the
+//     main thread; job collection, events, messages and the property writes on the main thread).
 //   Animators1000/PlainCurveLoop: the same 20 curves of each of the 1,000 hierarchies evaluated for both
 //     layers on one thread, blended and set through Transform::SetLocalPosition. Goal: at least 1.5x
 //     faster (Engine time at most 2/3 of the loop's).
@@ -21,9 +23,12 @@
 // bytes) one more animator adds over its hierarchy of 20 transforms: AnimatorBytes without a
 // controller (nothing bound), PlayingBytes with the controller after a frame (its 20 bound transforms,
 // the controller playable and its nodes, the frame outputs), UnboundBytes with the same controller
-// over a clip without curves after a frame (the controller's memory with nothing bound). Goal: at
-// most 8 KiB beside the controller memory. The controller's nodes keep values for what is bound, so
-// PlayingBytes - UnboundBytes counts the bound transforms' share of the controller too.
+// over a clip without curves after a frame (the controller's memory with nothing bound),
+// ControllerBytes the controller's memory alone (the same controller's playable in a graph of its own,
+// its nodes' memory made for the playing animator's bindings, its state machines run once), and
+// AnimatorOwnBytes = PlayingBytes - ControllerBytes, the animator's own share (the component, its
+// graph and output, bindings, binding cache, avatar data and frame outputs). Goal: AnimatorOwnBytes at
+// most 8 KiB.
 //
 // The engine is set up once (runtime statics, the engine class list, a scripting manager with the
 // core and animation modules, a job system of 2 workers); main starts the managed runtime first.
@@ -58,6 +63,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
@@ -193,6 +199,7 @@ struct Bench
     double animatorBytes = 0.0;
     double playingBytes = 0.0;
     double unboundBytes = 0.0;
+    double controllerBytes = 0.0;
 
     static size_t EngineBytes()
     {
@@ -246,8 +253,21 @@ struct Bench
         const size_t plain = EngineBytes();
         Animated(true, nullptr);
         const size_t bare = EngineBytes();
-        Animated(true, asset);
+        GameObject* playing = Animated(true, asset);
         const size_t full = EngineBytes();
+        // The controller's share: the same controller's playable in a graph of its own, given its
+        // memory for the playing animator's bindings and run once, as the animator's frame does.
+        auto* animator = static_cast<Animator*>(
+            GameObjectQueryComponent(*playing, Animator::GetClassRuntimeType()));
+        HPlayableGraph graph = PlayableGraph::Create("Controller");
+        const size_t beforeController = EngineBytes();
+        if (PlayableGraph* own = graph.Resolve())
+            if (AnimatorControllerPlayable* playable = CreateAnimatorControllerPlayable(*own, asset))
+            {
+                PrepareAnimationSubtree(*playable, animator->GetBindingConstant());
+                playable->UpdateStateMachines(kStep);
+            }
+        controllerBytes = double(EngineBytes()) - double(beforeController);
         // The same controller over a clip without curves.
         AnimationClip* empty = Produce<AnimationClip>();
         EnsureMuscleClip(*empty);
@@ -401,8 +421,15 @@ static void BM_Animators1000_Engine(benchmark::State& state)
     Bench& bench = TheBench();
     for (auto _ : state)
     {
-        for (AnimatorControllerPlayable* playable : bench.playables)
-            playable->UpdateStateMachines(kStep);
+        // The director prepares graphs whose controllers run their state machines multithreaded on
+        // its workers, one job a graph, before the animation stage: so here.
+        JobFence fence;
+        ScheduleJobForEach(
+            fence,
+            [](void* userData, unsigned index)
+            { static_cast<AnimatorControllerPlayable**>(userData)[index]->UpdateStateMachines(kStep); },
+            bench.playables.data(), unsigned(bench.playables.size()), nullptr);
+        SyncFence(fence);
         UpdateAnimators(bench.outputs.data(), bench.outputs.size(), true, true, false);
     }
     benchmark::DoNotOptimize(bench.children[0][3]->GetLocalPosition());
@@ -410,6 +437,8 @@ static void BM_Animators1000_Engine(benchmark::State& state)
     state.counters["AnimatorBytes"] = bench.animatorBytes;
     state.counters["PlayingBytes"] = bench.playingBytes;
     state.counters["UnboundBytes"] = bench.unboundBytes;
+    state.counters["ControllerBytes"] = bench.controllerBytes;
+    state.counters["AnimatorOwnBytes"] = bench.playingBytes - bench.controllerBytes;
 }
 BENCHMARK(BM_Animators1000_Engine)->Name("Animators1000/Engine")->Unit(benchmark::kMicrosecond);
 

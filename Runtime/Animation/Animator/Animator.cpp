@@ -927,22 +927,29 @@ void Animator::ReleaseFrameOutputs()
     m_FrameOutputs = AnimatorFrameOutputs{};
 }
 
-const AnimatorFrameOutputs* Animator::EnsureFrameOutputs()
+const AnimatorFrameOutputs* Animator::EnsureFrameOutputs(bool withScratch)
 {
     const vovoraz::ValueArrayConstant* values = m_BindingConstant.m_Values;
     if (values == nullptr)
         return nullptr;
-    if (m_FrameOutputs.m_Result == nullptr || m_FrameOutputs.m_Scratch == nullptr)
+    const bool motion = m_BindingConstant.Motion();
+    const bool human = m_BindingConstant.m_IsHuman;
+    const bool skip = m_BindingConstant.m_SkipSecondHumanPose;
+    if (m_FrameOutputs.m_Result == nullptr)
     {
-        ReleaseFrameOutputs();
-        const bool motion = m_BindingConstant.Motion();
-        const bool human = m_BindingConstant.m_IsHuman;
-        const bool skip = m_BindingConstant.m_SkipSecondHumanPose;
         m_FrameOutputs.m_Result =
             vovoraz::CreateAnimationNodeOutput(*values, motion, human, skip, m_BindingAllocator);
+        if (m_FrameOutputs.m_Result == nullptr)
+        {
+            ReleaseFrameOutputs();
+            return nullptr;
+        }
+    }
+    if (withScratch && m_FrameOutputs.m_Scratch == nullptr)
+    {
         m_FrameOutputs.m_Scratch =
             vovoraz::CreateAnimationNodeOutput(*values, motion, human, skip, m_BindingAllocator);
-        if (m_FrameOutputs.m_Result == nullptr || m_FrameOutputs.m_Scratch == nullptr)
+        if (m_FrameOutputs.m_Scratch == nullptr)
         {
             ReleaseFrameOutputs();
             return nullptr;

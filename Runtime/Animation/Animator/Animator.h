@@ -151,7 +151,8 @@ struct AnimatorRootMotion
 
 // The node outputs the frame update evaluates an animator into: the result and a scratch (the root
 // motion of one source, a second output before it is blended in). Made for the bindings of the moment
-// on first use and kept until they change, so a frame allocates none.
+// on first use and kept until they change, so a frame allocates none; the scratch only once a frame
+// needs it (an animator of one source at full weight without root motion never does).
 struct AnimatorFrameOutputs
 {
     vovoraz::AnimationNodeOutput* m_Result = nullptr;
@@ -264,8 +265,9 @@ public:
     vovoraz::memory::RuntimeBaseAllocator& GetEvaluationAllocator() { return m_BindingAllocator; }
     // The frame outputs for the current bindings (with a motion output when the bindings compute root
     // motion, human poses for a human avatar); null without value bindings or when memory is refused.
-    // Main thread; they stay valid until the bindings change.
-    const AnimatorFrameOutputs* EnsureFrameOutputs();
+    // Main thread; they stay valid until the bindings change. The scratch is made when asked for, and
+    // is null in the answer until then.
+    const AnimatorFrameOutputs* EnsureFrameOutputs(bool withScratch);
     bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
 
     // Visibility culling.

@@ -52,7 +52,8 @@ struct AnimatorJob
     TransformAccess m_Access;
     uint64_t m_InterestMask = 0;
     dynamic_array<WeightedSource> m_Sources{kMemTempAlloc};
-    dynamic_array<AnimationClipEventRecord> m_Events{kMemTempAlloc};
+    // Filled by the prepare job on a worker, emptied on the main thread: the job-temporary label.
+    dynamic_array<AnimationClipEventRecord> m_Events{kMemTempJobAlloc};
     // The animator's kept frame outputs and the bindings they were made for.
     vovoraz::AnimationNodeOutput* m_Output = nullptr;
     vovoraz::AnimationNodeOutput* m_Scratch = nullptr;
@@ -62,6 +63,9 @@ struct AnimatorJob
     // avatar root where the step started.
     bool m_SomeRootMotion = false;
     bool m_EveryRootMotion = false;
+    // What the prepare job does for this animator: the root-motion pass, the event collection.
+    bool m_MakesMotion = false;
+    bool m_CollectsEvents = false;
     vovoraz::xform m_StartX;
     bool m_Human = false;
     bool m_WritePending = false;
@@ -357,7 +361,7 @@ bool PrepareRootMotion(AnimatorJob& job)
         if (auto* playable = static_cast<AnimationPlayable*>(source.m_Playable.Resolve()))
             if (playable->GetSubtreeNeedsRebind() || !playable->IsMemoryAllocated())
                 PrepareAnimationSubtree(*playable, constant);
-    const AnimatorFrameOutputs* outputs = animator.EnsureFrameOutputs();
+    const AnimatorFrameOutputs* outputs = animator.EnsureFrameOutputs(true);
     if (outputs == nullptr)
         return false;
     job.m_Output = outputs->m_Result;
@@ -440,19 +444,41 @@ void StoreRootMotion(AnimatorJob& job)
     result.m_GravityWeight = job.m_Output->m_MotionOutput->m_GravityWeight;
 }
 
-void RootMotionPass(dynamic_array<AnimatorJob>& jobs)
+// The animation events the job's sources passed this frame, into its list.
+void CollectJobEvents(AnimatorJob& job)
+{
+    if (job.m_CollectsEvents)
+        for (const WeightedSource& source : job.m_Sources)
+            if (auto* playable = static_cast<AnimationPlayable*>(source.m_Playable.Resolve()))
+                playable->CollectAnimationEvents(1.0f, job.m_Events);
+}
+
+// One animator's prepare job: its root-motion pass, then the animation events its sources passed.
+void PrepareJob(void* userData, unsigned index)
+{
+    AnimatorJob& job = *static_cast<AnimatorJob* const*>(userData)[index];
+    RootMotionJob(&job, 0);
+    CollectJobEvents(job);
+}
+
+// The prepare jobs, one an animator that makes root motion: what they read is taken on the main thread
+// first (transforms, memory), the root-motion results stored on it after. An animator without root
+// motion has only its events to collect, a walk shorter than a job's cost: on the main thread.
+void PreparePass(dynamic_array<AnimatorJob>& jobs)
 {
     dynamic_array<AnimatorJob*> moving(kMemTempAlloc);
     for (AnimatorJob& job : jobs)
-        if (PrepareRootMotion(job))
-            moving.push_back(&job);
-    // One job an animator, over the list of those that make motion.
-    auto run = [](void* userData, unsigned index)
     {
-        AnimatorJob* job = static_cast<AnimatorJob* const*>(userData)[index];
-        RootMotionJob(job, 0);
-    };
-    RunBatch(run, moving.data(), moving.size());
+        job.m_MakesMotion = PrepareRootMotion(job);
+        job.m_CollectsEvents = job.m_Animator->IsInitialized() &&
+                               (job.m_Animator->GetFlags() & kAnimatorFiringEvents) == 0;
+        if (job.m_MakesMotion)
+            moving.push_back(&job);
+    }
+    RunBatch(&PrepareJob, moving.data(), moving.size());
+    for (AnimatorJob& job : jobs)
+        if (!job.m_MakesMotion)
+            CollectJobEvents(job);
     for (AnimatorJob* job : moving)
         StoreRootMotion(*job);
     // The outputs belong to the animators; the write step takes them again.
@@ -524,12 +550,7 @@ void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
         if (vovoraz::AvatarMemory* memory = animator.GetAvatarData().m_Memory)
             memory->m_SkeletonPoseOutputReady = false;
     }
-    RootMotionPass(jobs);
-    for (AnimatorJob& job : jobs)
-        if (job.m_Animator->IsInitialized() && (job.m_Animator->GetFlags() & kAnimatorFiringEvents) == 0)
-            for (const WeightedSource& source : job.m_Sources)
-                if (auto* playable = static_cast<AnimationPlayable*>(source.m_Playable.Resolve()))
-                    playable->CollectAnimationEvents(1.0f, job.m_Events);
+    PreparePass(jobs);
     {
         ForbidImmediateDestroyScope forbid;
         for (AnimatorJob& job : jobs)
@@ -569,6 +590,9 @@ void EvaluateJob(void* userData, unsigned index)
     AnimatorJob& job = *static_cast<AnimatorJob* const*>(userData)[index];
     Animator& animator = *job.m_Animator;
     const AnimatorBindingConstant& constant = animator.GetBindingConstant();
+    // The output starts from the default values (the animator's own output: no other job touches it).
+    if (constant.m_DefaultValues != nullptr)
+        vovoraz::ValueArrayCopy(*constant.m_DefaultValues, *job.m_Output->m_Values);
     AnimationPlayableEvaluationInput input;
     input.m_Time = &job.m_Time;
     bool first = true;
@@ -783,13 +807,19 @@ void WriteGroupJob(void* userData, unsigned index)
 }
 
 // Groups of consecutive jobs on one transform hierarchy, over the jobs ordered by hierarchy (list order
-// kept within a hierarchy). The order array keeps the job addresses the groups point into.
+// kept within a hierarchy). The order array keeps the job addresses the groups point into; it comes in
+// list order, which is the order of the jobs' addresses in their array, so that sorting by hierarchy
+// then address keeps list order without the buffer a stable sort takes.
 void BuildHierarchyGroups(dynamic_array<AnimatorJob*>& order, dynamic_array<AnimatorHierarchyGroup>& groups)
 {
-    std::stable_sort(
-        order.begin(), order.end(),
-        [](const AnimatorJob* a, const AnimatorJob* b)
-        { return std::less<const TransformHierarchy*>()(a->m_Access.hierarchy, b->m_Access.hierarchy); });
+    std::sort(order.begin(), order.end(),
+              [](const AnimatorJob* a, const AnimatorJob* b)
+              {
+                  if (a->m_Access.hierarchy != b->m_Access.hierarchy)
+                      return std::less<const TransformHierarchy*>()(a->m_Access.hierarchy,
+                                                                    b->m_Access.hierarchy);
+                  return std::less<const AnimatorJob*>()(a, b);
+              });
     groups.clear();
     for (size_t i = 0; i < order.size();)
     {
@@ -989,14 +1019,14 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
             if (auto* playable = static_cast<AnimationPlayable*>(source.m_Playable.Resolve()))
                 if (playable->GetSubtreeNeedsRebind() || !playable->IsMemoryAllocated())
                     PrepareAnimationSubtree(*playable, constant);
-        const AnimatorFrameOutputs* kept = animator.EnsureFrameOutputs();
+        // A single source at full weight is evaluated straight into the result: no scratch.
+        const bool straight = job.m_Sources.size() == 1 && job.m_Sources[0].m_Weight == 1.0f;
+        const AnimatorFrameOutputs* kept = animator.EnsureFrameOutputs(!straight);
         if (kept == nullptr)
             continue;
         job.m_Output = kept->m_Result;
         job.m_Scratch = kept->m_Scratch;
         job.m_BindingVersion = constant.m_BindingVersion;
-        if (constant.m_DefaultValues != nullptr)
-            vovoraz::ValueArrayCopy(*constant.m_DefaultValues, *job.m_Output->m_Values);
         evaluated.push_back(&job);
     }
     RunBatch(&EvaluateJob, evaluated.data(), evaluated.size());

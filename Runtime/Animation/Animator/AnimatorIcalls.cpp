@@ -29,20 +29,22 @@ int32_t HashOf(ScriptingStringPtr name)
 {
     if (name == nullptr)
         return 0;
-    // A short name of ASCII units without a NUL (the usual one) is narrowed on the stack and hashed
-    // in one pass; a longer one without a NUL is hashed straight from its units; a NUL ends the name.
+    // A name of ASCII units without a NUL (the usual one) is hashed straight from its units in one
+    // pass, each unit its byte; a unit past ASCII or a NUL hands the name to the general forms.
     const char16_t* units = scripting::StringChars(name);
     const int32_t length = scripting::StringLength(name);
-    constexpr int32_t kShortName = 64;
-    if (length <= kShortName)
+    const uint32_t* table = Crc32Table();
+    uint32_t crc = kCrc32InitialValue;
+    int32_t i = 0;
+    for (; i < length; ++i)
     {
-        unsigned char bytes[kShortName];
-        int32_t i = 0;
-        for (; i < length && units[i] != u'\0' && units[i] < 128; ++i)
-            bytes[i] = static_cast<unsigned char>(units[i]);
-        if (i == length)
-            return int32_t(ComputeCrc32(bytes, size_t(length)));
+        const char16_t unit = units[i];
+        if (unit == u'\0' || unit >= 128)
+            break;
+        crc = table[(crc ^ uint32_t(unit)) & 0xFFu] ^ (crc >> 8);
     }
+    if (i == length)
+        return int32_t(FinishCrc32(crc));
     if (std::find(units, units + length, u'\0') == units + length)
         return int32_t(CRC32OfManagedString(name));
     core::string utf8(kMemTempAlloc);

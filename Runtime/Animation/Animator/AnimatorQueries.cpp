@@ -19,18 +19,22 @@ const AnimatorControllerPlayable* FirstController(const Animator& animator)
 
 using ParameterOperation = ControllerParameterResult (AnimatorControllerPlayable::*)(uint32_t);
 
-uint32_t ForEveryController(Animator& animator, int32_t id, ParameterOperation operation)
+template <ParameterOperation operation>
+uint32_t ForEveryController(Animator& animator, int32_t id)
 {
     if (animator.GetBoundOutputs().empty())
         return kAnimatorNoBoundOutput;
+    const dynamic_array<AnimatorControllerPlayable*>& list = animator.GetControllerPlayables();
+    const size_t count = list.size();
+    // The usual animator has one controller playable: read once and told, with no copy to make.
+    if (count == 1)
+        return kAnimatorNoControllerPlayable | uint32_t((list[0]->*operation)(uint32_t(id)));
     // A copy: nothing a parameter change does may disturb the walk. The usual few playables are
     // copied onto the stack, so a trigger set from a script allocates nothing.
-    const dynamic_array<AnimatorControllerPlayable*>& list = animator.GetControllerPlayables();
     constexpr size_t kOnStack = 8;
     AnimatorControllerPlayable* onStack[kOnStack];
     dynamic_array<AnimatorControllerPlayable*> onHeap(kMemTempAlloc);
     AnimatorControllerPlayable* const* playables = onStack;
-    const size_t count = list.size();
     if (count <= kOnStack)
         std::copy(list.begin(), list.end(), onStack);
     else
@@ -71,12 +75,12 @@ int32_t AnimatorStringToHash(const char* utf8)
 
 uint32_t AnimatorSetTrigger(Animator& animator, int32_t id)
 {
-    return ForEveryController(animator, id, &AnimatorControllerPlayable::SetTrigger);
+    return ForEveryController<&AnimatorControllerPlayable::SetTrigger>(animator, id);
 }
 
 uint32_t AnimatorResetTrigger(Animator& animator, int32_t id)
 {
-    return ForEveryController(animator, id, &AnimatorControllerPlayable::ResetTrigger);
+    return ForEveryController<&AnimatorControllerPlayable::ResetTrigger>(animator, id);
 }
 
 int32_t AnimatorGetLayerCount(const Animator& animator)

@@ -150,9 +150,16 @@ void RefreshTransformAccess(AnimatorBindingCache& cache)
 
 void WriteBoundTransformChanges(AnimatorBindingCache& cache)
 {
+    // Bound transforms mostly share their animator's hierarchy: a hierarchy just queued, with nothing
+    // written between, is not queued again.
+    const TransformHierarchy* queued = nullptr;
     for (const AnimatorBoundTransform& bound : cache.m_Transforms)
-        if (bound.m_Transform != nullptr && bound.m_Access.hierarchy != nullptr)
+        if (bound.m_Transform != nullptr && bound.m_Access.hierarchy != nullptr &&
+            bound.m_Access.hierarchy != queued)
+        {
             TransformQueueChange(bound.m_Access);
+            queued = bound.m_Access.hierarchy;
+        }
 }
 
 namespace

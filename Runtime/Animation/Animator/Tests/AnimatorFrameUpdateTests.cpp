@@ -201,6 +201,93 @@ TEST_F(AnimatorFrameTest, TwoOutputsAreBlendedByTheSecondWeight)
     EXPECT_NEAR(at.z, 0.5f, 1e-4f);
 }
 
+// The own output alone at full weight is evaluated straight into the result; at a part weight the
+// result is its pose over the defaults, blended through the scratch output made only then.
+TEST_F(AnimatorFrameTest, ALoneOutputAtAPartWeightIsBlendedOverTheDefaults)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 4))));
+    PlayableOutput* output = animator->GetOwnOutput();
+    ASSERT_NE(output, nullptr);
+    struct Step
+    {
+        float weight;
+        float delta;
+        float x; // Top's x after the frame: the pose at the time reached, times the weight
+    };
+    // At 0.25 s the pose is 2 * (3t^2 - 2t^3); the defaults are where Top stood at the binding, 0.
+    const float at25 = 2.0f * (3 * 0.0625f - 2 * 0.015625f);
+    for (const Step& step : {Step{1.0f, 0.25f, at25}, Step{0.5f, 0.25f, 0.5f * 1.0f}, Step{0.25f, 0.0f, 0.25f},
+                             Step{1.0f, 0.0f, 1.0f}})
+    {
+        output->SetWeight(step.weight);
+        Frame(*animator, step.delta);
+        EXPECT_NEAR(m_Top->GetLocalPosition().x, step.x, 1e-4f) << "weight " << step.weight;
+        EXPECT_NEAR(m_Top->GetLocalPosition().z, 2.0f * step.x, 1e-4f) << "weight " << step.weight;
+    }
+}
+// The events the sources passed are collected in the prepare jobs of animators that compute root
+// motion (on whichever thread runs them), on the main thread for the others; they fire on the main
+// thread in job order, the same at every worker count.
+TEST_F(AnimatorFrameTest, EventsCollectedInThePrepareStepFireAlikeAtAnyWorkerCount)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    constexpr int kAnimators = 5;
+    for (bool rootMotion : {false, true})
+    {
+        std::vector<PlayableOutput*> outputs;
+        std::vector<Animator*> animators;
+        for (int i = 0; i < kAnimators; ++i)
+        {
+            AnimationClip* clip = MoveTop(Vector3f(2, 0, 0));
+            AnimationEvent hit;
+            hit.time = 0.1f + 0.1f * float(i);
+            hit.functionName = "Hit";
+            hit.floatParameter = float(i);
+            clip->GetEvents().push_back(hit);
+            Animator* animator = CubeWithTop(NewController(clip));
+            animator->SetApplyRootMotion(rootMotion);
+            ASSERT_NE(AddScript(animator->GetGameObject(), scripting::ManagedClassOf<FrameProbe>::Get()),
+                      nullptr);
+            animators.push_back(animator);
+            outputs.push_back(animator->GetOwnOutput());
+        }
+        ASSERT_EQ(GetJobQueue(), nullptr) << "the runs below make their own job system";
+        // Each run starts every animator's controller again and plays two frames: 0.25 s, then 0.3 s.
+        auto run = [&](int workers)
+        {
+            g_Received.clear();
+            if (workers > 0)
+                JobSystemCreateWithWorkers(workers);
+            for (Animator* animator : animators)
+                animator->Rebind(true);
+            for (float delta : {0.25f, 0.3f})
+            {
+                for (Animator* animator : animators)
+                    for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+                        playable->UpdateStateMachines(delta);
+                UpdateAnimators(outputs.data(), outputs.size(), true, true, false);
+            }
+            if (workers > 0)
+                JobSystemDestroy();
+            std::vector<std::string> received = g_Received;
+            g_Received.clear();
+            return received;
+        };
+        const std::vector<std::string> inline_ = run(0);
+        // Both layers pass each event: animators 0 and 1 in the first frame, 2 to 4 in the second;
+        // every job's events fire before the first "OnAnimatorMove".
+        const std::vector<std::string> moves(kAnimators, "OnAnimatorMove");
+        std::vector<std::string> expected{"Hit 0", "Hit 0", "Hit 1", "Hit 1"};
+        expected.insert(expected.end(), moves.begin(), moves.end());
+        for (const char* hit : {"Hit 2", "Hit 2", "Hit 3", "Hit 3", "Hit 4", "Hit 4"})
+            expected.push_back(hit);
+        expected.insert(expected.end(), moves.begin(), moves.end());
+        EXPECT_EQ(inline_, expected) << "root motion " << rootMotion;
+        for (int workers : {1, 2, 4})
+            EXPECT_EQ(run(workers), inline_) << workers << " workers, root motion " << rootMotion;
+    }
+    g_Received.shrink_to_fit();
+}
 TEST_F(AnimatorFrameTest, RebindDuringTheWriteIsRefused)
 {
     Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
