@@ -82,9 +82,12 @@ public:
     void SetApplyPlayableIK(bool value) { m_ApplyPlayableIK = value; }
     bool GetRemoveStartOffset() const { return m_RemoveStartOffset; }
     void SetRemoveStartOffset(bool value) { m_RemoveStartOffset = value; }
-    // The bytes of the clip output and the motion scratch, the records the node keeps beyond its clip
-    // memory (the memory budget: at most 512 + 4 per curve).
+    // The bytes of the records the node keeps for its evaluation beyond its clip memory: the clip output,
+    // with root motion the motion scratch and the previous sample's output and memory, for a loop-pose or
+    // additive clip the start, stop and reference values. The budget: at most 1024 + 28 per curve + 3 ×
+    // the bytes of one value array of the bindings (ValueArrayBytes).
     size_t GetEvaluationRecordBytes() const;
+    static size_t ValueArrayBytes(const vovoraz::ValueArray& values);
 
 private:
     // Where a looping clip's events stop when it leaves through the running transition: its start
@@ -97,6 +100,10 @@ private:
     void WriteMissingClipRoot(const AnimatorBindingConstant& constant,
                               const AnimationPlayableEvaluationInput& input,
                               vovoraz::AnimationNodeOutput& output);
+    // The start, stop and reference value arrays, made on the first need and kept; false when refused.
+    bool EnsureDeltaValues(const vovoraz::ValueArrayConstant& values);
+    // The clip's start, stop and reference values under the mask into those arrays; false when refused.
+    bool GatherDeltaValues(const AnimatorBindingConstant& constant, const vovoraz::ValueArrayMask& mask);
 
     const vovoraz::ClipMuscleConstant* m_ClipConstant = nullptr;
     const vovoraz::ClipValueBindings* m_ClipBinding = nullptr;
@@ -104,6 +111,14 @@ private:
     vovoraz::ClipOutput* m_ClipOutput = nullptr;
     vovoraz::MotionOutput* m_MotionScratch = nullptr;
     vovoraz::xform* m_RootMotionScratch = nullptr; // three transforms
+    // The previous sample of a frame with motion: its own cache, so the current one reads on from
+    // m_ClipMemory's.
+    vovoraz::ClipOutput* m_PreviousClipOutput = nullptr;
+    vovoraz::ClipMemory* m_PreviousClipMemory = nullptr;
+    // The clip's start, stop and reference values gathered into the bindings' layout.
+    vovoraz::ValueArray* m_DeltaStart = nullptr;
+    vovoraz::ValueArray* m_DeltaStop = nullptr;
+    vovoraz::ValueArray* m_DeltaReference = nullptr;
     float m_SampledTime = 0.0f;
     bool m_RootMotionDone = false;
     float m_PreviousTime = 0.0f;
