@@ -34,20 +34,16 @@ bool HasRootMotionBone(const AnimatorBindingConstant& constant)
     return constant.m_Avatar != nullptr && AvatarConstantHasRootMotionBone(*constant.m_Avatar);
 }
 
-// Re-roots the avatar's root-motion bone in values under root, with the chain's poses made for the call.
-void RebaseRootMotion(const AnimatorBindingConstant& constant, const xform& root, ValueArray& values)
+// Re-roots the avatar's root-motion bone in values under root, with the chain's poses the node keeps
+// (made fresh for the call).
+void RebaseRootMotion(const AnimatorBindingConstant& constant, const xform& root, ValueArray& values,
+                      SkeletonPose& local, SkeletonPose& global)
 {
-    const AvatarConstant& avatar = *constant.m_Avatar;
-    memory::HeapAllocator temporary(kMemTempAlloc);
-    SkeletonPose* local = CreateSkeletonPose(*avatar.m_RootMotionSkeleton, temporary);
-    SkeletonPose* global = CreateSkeletonPose(*avatar.m_RootMotionSkeleton, temporary);
-    if (local != nullptr && global != nullptr)
-        RebaseRootMotionBone(avatar, constant.m_NodeBindings, constant.m_NodeBindingCount, root, values,
-                             *local, *global);
-    DestroySkeletonPose(local, temporary);
-    DestroySkeletonPose(global, temporary);
+    std::fill_n(local.m_Poses.Get(), local.m_Count, xform{});
+    std::fill_n(global.m_Poses.Get(), global.m_Count, xform{});
+    RebaseRootMotionBone(*constant.m_Avatar, constant.m_NodeBindings, constant.m_NodeBindingCount, root, values,
+                         local, global);
 }
-
 } // namespace
 
 float ClipLoopTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
@@ -152,6 +148,9 @@ size_t AnimationClipPlayable::GetEvaluationRecordBytes() const
     for (const ValueArray* values : {m_DeltaStart, m_DeltaStop, m_DeltaReference})
         if (values != nullptr)
             bytes += ValueArrayBytes(*values);
+    for (const SkeletonPose* pose : {m_RebaseLocal, m_RebaseGlobal})
+        if (pose != nullptr)
+            bytes += sizeof(SkeletonPose) + sizeof(xform) * pose->m_Count;
     return bytes;
 }
 
@@ -238,6 +237,14 @@ void AnimationClipPlayable::DoAllocateMemory(const AnimatorBindingConstant& cons
             void* block = m_Allocator.Allocate(3 * sizeof(xform), alignof(xform));
             m_RootMotionScratch = block != nullptr ? new (block) xform[3]() : nullptr;
             ok = m_RootMotionScratch != nullptr;
+            // A generic rig's root-motion bone is re-rooted every frame through two poses of its chain.
+            if (ok && HasRootMotionBone(constant))
+            {
+                const Skeleton& chain = *constant.m_Avatar->m_RootMotionSkeleton;
+                m_RebaseLocal = CreateSkeletonPose(chain, m_Allocator);
+                m_RebaseGlobal = CreateSkeletonPose(chain, m_Allocator);
+                ok = m_RebaseLocal != nullptr && m_RebaseGlobal != nullptr;
+            }
         }
         if (!ok)
         {
@@ -256,6 +263,10 @@ void AnimationClipPlayable::DeallocateMemory()
         m_Allocator.Deallocate(m_MotionScratch);
     if (m_RootMotionScratch != nullptr)
         m_Allocator.Deallocate(m_RootMotionScratch);
+    DestroySkeletonPose(m_RebaseLocal, m_Allocator);
+    DestroySkeletonPose(m_RebaseGlobal, m_Allocator);
+    m_RebaseLocal = nullptr;
+    m_RebaseGlobal = nullptr;
     DestroyClipMemory(m_PreviousClipMemory, m_Allocator);
     DestroyClipOutput(m_PreviousClipOutput, m_Allocator);
     for (ValueArray** values : {&m_DeltaStart, &m_DeltaStop, &m_DeltaReference})
@@ -459,9 +470,10 @@ void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
     // A generic rig's root-motion bone moves with the root motion: it is re-rooted under the clip's
     // motion transform, and the loop pose's start and stop values under theirs.
     const bool rebase = !input.m_Additive && constant.m_RootMotion && m_RootMotionScratch != nullptr &&
-                        HasRootMotionBone(constant);
+                        m_RebaseLocal != nullptr && m_RebaseGlobal != nullptr && HasRootMotionBone(constant);
     if (rebase)
-        RebaseRootMotion(constant, m_RootMotionScratch[kReferenceCurrent], *output.m_Values);
+        RebaseRootMotion(constant, m_RootMotionScratch[kReferenceCurrent], *output.m_Values, *m_RebaseLocal,
+                         *m_RebaseGlobal);
     const bool loopPose = m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend;
     if ((input.m_Additive || loopPose) && constant.m_Values != nullptr)
     {
@@ -469,8 +481,10 @@ void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
         {
             if (rebase)
             {
-                RebaseRootMotion(constant, m_RootMotionScratch[kReferenceStart], *m_DeltaStart);
-                RebaseRootMotion(constant, m_RootMotionScratch[kReferenceStop], *m_DeltaStop);
+                RebaseRootMotion(constant, m_RootMotionScratch[kReferenceStart], *m_DeltaStart, *m_RebaseLocal,
+                                 *m_RebaseGlobal);
+                RebaseRootMotion(constant, m_RootMotionScratch[kReferenceStop], *m_DeltaStop, *m_RebaseLocal,
+                                 *m_RebaseGlobal);
             }
             if (input.m_Additive)
                 ValueArraySubtractReference(*m_DeltaReference, *output.m_Mask, *output.m_Values);

@@ -12,6 +12,7 @@
 
 namespace vovoraz
 {
+struct SkeletonPose;
 struct StateMachineMemory;
 }
 
@@ -84,8 +85,9 @@ public:
     void SetRemoveStartOffset(bool value) { m_RemoveStartOffset = value; }
     // The bytes of the records the node keeps for its evaluation beyond its clip memory: the clip output,
     // with root motion the motion scratch and the previous sample's output and memory, for a loop-pose or
-    // additive clip the start, stop and reference values. The budget: at most 1024 + 28 per curve + 3 ×
-    // the bytes of one value array of the bindings (ValueArrayBytes).
+    // additive clip the start, stop and reference values, for a generic rig's root-motion bone two poses
+    // of its chain. The budget: at most 1024 + 28 per curve + 3 × the bytes of one value array of the
+    // bindings (ValueArrayBytes) + 2 × the bytes of a pose of the chain.
     size_t GetEvaluationRecordBytes() const;
     static size_t ValueArrayBytes(const vovoraz::ValueArray& values);
 
@@ -119,6 +121,9 @@ private:
     vovoraz::ValueArray* m_DeltaStart = nullptr;
     vovoraz::ValueArray* m_DeltaStop = nullptr;
     vovoraz::ValueArray* m_DeltaReference = nullptr;
+    // A generic rig's root-motion chain, local and global, for re-rooting its bone.
+    vovoraz::SkeletonPose* m_RebaseLocal = nullptr;
+    vovoraz::SkeletonPose* m_RebaseGlobal = nullptr;
     float m_SampledTime = 0.0f;
     bool m_RootMotionDone = false;
     float m_PreviousTime = 0.0f;

@@ -1070,6 +1070,15 @@ TEST_F(AnimationPlayablesTest, ClipReRootsTheRootMotionBoneOfAGenericRig)
         EXPECT_NEAR(bone.y, c.bone.y, 1e-4f) << c.what;
         EXPECT_NEAR(bone.z, c.bone.z, 1e-4f) << c.what;
         EXPECT_TRUE(output->m_Mask->m_PositionValues[boneValue]) << c.what;
+        // The chain's poses live with the node: the same frame again allocates nothing and gives the
+        // same bone.
+        {
+            AllocationCounter counter;
+            EvaluateBothPasses(*mixer, *output, 0.25f);
+            EXPECT_EQ(counter.Stop(), 0) << c.what;
+        }
+        EXPECT_NEAR(output->m_Values->m_PositionValues[boneValue].x, c.bone.x, 1e-4f) << c.what;
+        EXPECT_NEAR(output->m_Values->m_PositionValues[boneValue].z, c.bone.z, 1e-4f) << c.what;
         DestroyAnimationNodeOutput(output, m_Allocator);
         m_Graph->DestroyPlayable(mixer->GetHandle());
         m_Graph->DestroyPlayable(node->GetHandle());
