@@ -5,7 +5,7 @@
 // - Controllers64: 64 controller playables of 3 layers, each layer a state machine of two states
 //   whose trees are 2D freeform Cartesian blends of four clips on two float parameters, a trigger
 //   toggling between them; one frame is the state machines and the pose evaluated into a node
-//   output (Engine), against the same states, transitions and blend weights from a hand-written
+//   output, both passes as the animator runs them (Engine), against the same states, transitions and blend weights from a hand-written
 //   per-state switch calling the same weight function, then the same clips sampled and blended
 //   (HandWritten).
 
@@ -313,8 +313,13 @@ void BM_Controllers64_Engine(benchmark::State& state)
         nodes.push_back(CreateAnimatorControllerPlayable(*graph, scene.controller));
         outputs.push_back(CreateAnimationNodeOutput(*scene.values, false, false, false, scene.heap));
     }
+    // The two passes as the animator hands them: the root-motion pass asks for no generic values, the
+    // full pass for all of them.
     AnimationFrameTime time;
     time.m_DeltaTime = kFrame;
+    AnimationPlayableEvaluationInput rootInput;
+    rootInput.m_Time = &time;
+    rootInput.m_WriteValues = false;
     AnimationPlayableEvaluationInput input;
     input.m_Time = &time;
     int frame = 0;
@@ -332,8 +337,10 @@ void BM_Controllers64_Engine(benchmark::State& state)
                 node.SetTrigger(kGo);
             node.UpdateStateMachines(kFrame);
             node.AfterStateMachines();
-            PrepareAnimationSubtree(node, scene.constant);
-            node.EvaluateRootMotion(scene.constant, input, *outputs[i]);
+            // As the animator does: the subtree is prepared when it asks for it (first frame, rebinds).
+            if (node.GetSubtreeNeedsRebind() || !node.IsMemoryAllocated())
+                PrepareAnimationSubtree(node, scene.constant);
+            node.EvaluateRootMotion(scene.constant, rootInput, *outputs[i]);
             node.Evaluate(scene.constant, input, *outputs[i]);
         }
         benchmark::DoNotOptimize(outputs[kControllers - 1]->m_Values->m_FloatValues[kPoseFloats - 1]);

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -33,45 +34,16 @@ bool HasRootMotionBone(const AnimatorBindingConstant& constant)
     return constant.m_Avatar != nullptr && AvatarConstantHasRootMotionBone(*constant.m_Avatar);
 }
 
-// Re-roots the avatar's root-motion bone in values under root, with the chain's poses made for the call.
-void RebaseRootMotion(const AnimatorBindingConstant& constant, const xform& root, ValueArray& values)
+// Re-roots the avatar's root-motion bone in values under root, with the chain's poses the node keeps
+// (made fresh for the call).
+void RebaseRootMotion(const AnimatorBindingConstant& constant, const xform& root, ValueArray& values,
+                      SkeletonPose& local, SkeletonPose& global)
 {
-    const AvatarConstant& avatar = *constant.m_Avatar;
-    memory::HeapAllocator temporary(kMemTempAlloc);
-    SkeletonPose* local = CreateSkeletonPose(*avatar.m_RootMotionSkeleton, temporary);
-    SkeletonPose* global = CreateSkeletonPose(*avatar.m_RootMotionSkeleton, temporary);
-    if (local != nullptr && global != nullptr)
-        RebaseRootMotionBone(avatar, constant.m_NodeBindings, constant.m_NodeBindingCount, root, values,
-                             *local, *global);
-    DestroySkeletonPose(local, temporary);
-    DestroySkeletonPose(global, temporary);
+    std::fill_n(local.m_Poses.Get(), local.m_Count, xform{});
+    std::fill_n(global.m_Poses.Get(), global.m_Count, xform{});
+    RebaseRootMotionBone(*constant.m_Avatar, constant.m_NodeBindings, constant.m_NodeBindingCount, root, values,
+                         local, global);
 }
-
-// The start, stop and reference values of a clip, in temporaries for one evaluation.
-class ClipDeltaValues
-{
-public:
-    ClipDeltaValues(const ValueArrayConstant& constant) : m_Allocator(kMemTempAlloc)
-    {
-        m_Start = CreateValueArray(constant, m_Allocator);
-        m_Stop = CreateValueArray(constant, m_Allocator);
-        m_Reference = CreateValueArray(constant, m_Allocator);
-    }
-    ~ClipDeltaValues()
-    {
-        DestroyValueArray(m_Start, m_Allocator);
-        DestroyValueArray(m_Stop, m_Allocator);
-        DestroyValueArray(m_Reference, m_Allocator);
-    }
-    ClipDeltaValues(const ClipDeltaValues&) = delete;
-    ClipDeltaValues& operator=(const ClipDeltaValues&) = delete;
-    bool Valid() const { return m_Start != nullptr && m_Stop != nullptr && m_Reference != nullptr; }
-
-    memory::HeapAllocator m_Allocator;
-    ValueArray* m_Start = nullptr;
-    ValueArray* m_Stop = nullptr;
-    ValueArray* m_Reference = nullptr;
-};
 } // namespace
 
 float ClipLoopTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
@@ -155,6 +127,13 @@ float AnimationClipPlayable::ClipLength() const
     return constant != nullptr ? constant->m_StopTime - constant->m_StartTime : 0.0f;
 }
 
+size_t AnimationClipPlayable::ValueArrayBytes(const ValueArray& values)
+{
+    return sizeof(ValueArray) + sizeof(float3) * (size_t(values.m_PositionCount) + values.m_ScaleCount) +
+           sizeof(float4) * values.m_QuaternionCount + sizeof(float) * values.m_FloatCount +
+           sizeof(int32_t) * values.m_IntCount + sizeof(bool) * values.m_BoolCount;
+}
+
 size_t AnimationClipPlayable::GetEvaluationRecordBytes() const
 {
     size_t bytes = 0;
@@ -162,7 +141,55 @@ size_t AnimationClipPlayable::GetEvaluationRecordBytes() const
         bytes += sizeof(ClipOutput) + sizeof(float) * m_ClipOutput->m_Count;
     if (m_MotionScratch != nullptr)
         bytes += sizeof(MotionOutput);
+    if (m_PreviousClipOutput != nullptr)
+        bytes += sizeof(ClipOutput) + sizeof(float) * m_PreviousClipOutput->m_Count;
+    if (m_PreviousClipMemory != nullptr)
+        bytes += sizeof(ClipMemory) + sizeof(ClipMemoryKey) * m_PreviousClipMemory->m_StreamedCount;
+    for (const ValueArray* values : {m_DeltaStart, m_DeltaStop, m_DeltaReference})
+        if (values != nullptr)
+            bytes += ValueArrayBytes(*values);
+    for (const SkeletonPose* pose : {m_RebaseLocal, m_RebaseGlobal})
+        if (pose != nullptr)
+            bytes += sizeof(SkeletonPose) + sizeof(xform) * pose->m_Count;
     return bytes;
+}
+
+namespace
+{
+// Values as CreateValueArray makes them: positions 0, rotations the identity, scales 1, the rest 0.
+void ResetValueArray(ValueArray& values)
+{
+    std::fill_n(values.m_PositionValues.Get(), values.m_PositionCount, float3{});
+    std::fill_n(values.m_QuaternionValues.Get(), values.m_QuaternionCount, float4{0.0f, 0.0f, 0.0f, 1.0f});
+    std::fill_n(values.m_ScaleValues.Get(), values.m_ScaleCount, float3{1.0f, 1.0f, 1.0f, 0.0f});
+    std::fill_n(values.m_FloatValues.Get(), values.m_FloatCount, 0.0f);
+    std::fill_n(values.m_IntValues.Get(), values.m_IntCount, 0);
+    std::fill_n(values.m_BoolValues.Get(), values.m_BoolCount, false);
+}
+} // namespace
+
+bool AnimationClipPlayable::EnsureDeltaValues(const ValueArrayConstant& values)
+{
+    if (m_DeltaStart == nullptr)
+        m_DeltaStart = CreateValueArray(values, m_Allocator);
+    if (m_DeltaStop == nullptr)
+        m_DeltaStop = CreateValueArray(values, m_Allocator);
+    if (m_DeltaReference == nullptr)
+        m_DeltaReference = CreateValueArray(values, m_Allocator);
+    return m_DeltaStart != nullptr && m_DeltaStop != nullptr && m_DeltaReference != nullptr;
+}
+
+bool AnimationClipPlayable::GatherDeltaValues(const AnimatorBindingConstant& constant, const ValueArrayMask& mask)
+{
+    if (constant.m_Values == nullptr || !EnsureDeltaValues(*constant.m_Values))
+        return false;
+    // Each gathering starts from fresh values, as a new array would: entries outside the mask or without
+    // a curve keep no value from an earlier frame.
+    ResetValueArray(*m_DeltaStart);
+    ResetValueArray(*m_DeltaStop);
+    ResetValueArray(*m_DeltaReference);
+    ClipStartStopValues(*m_ClipConstant, *m_ClipBinding, mask, *m_DeltaStart, *m_DeltaStop, *m_DeltaReference);
+    return true;
 }
 
 void AnimationClipPlayable::DoAllocateMemory(const AnimatorBindingConstant& constant)
@@ -197,13 +224,27 @@ void AnimationClipPlayable::DoAllocateMemory(const AnimatorBindingConstant& cons
         {
             void* block = m_Allocator.Allocate(sizeof(MotionOutput), 16);
             m_MotionScratch = block != nullptr ? new (block) MotionOutput() : nullptr;
-            ok = m_MotionScratch != nullptr;
+            m_PreviousClipOutput = CreateClipOutput(*clip, m_Allocator);
+            m_PreviousClipMemory = CopyClipMemory(*m_ClipMemory, m_Allocator);
+            ok = m_MotionScratch != nullptr && m_PreviousClipOutput != nullptr && m_PreviousClipMemory != nullptr;
         }
+        // A loop-pose clip reads its start and stop values every frame; an additive one comes to need
+        // them on its first additive evaluation.
+        if (ok && m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend && constant.m_Values != nullptr)
+            ok = EnsureDeltaValues(*constant.m_Values);
         if (ok && constant.m_RootMotion)
         {
             void* block = m_Allocator.Allocate(3 * sizeof(xform), alignof(xform));
             m_RootMotionScratch = block != nullptr ? new (block) xform[3]() : nullptr;
             ok = m_RootMotionScratch != nullptr;
+            // A generic rig's root-motion bone is re-rooted every frame through two poses of its chain.
+            if (ok && HasRootMotionBone(constant))
+            {
+                const Skeleton& chain = *constant.m_Avatar->m_RootMotionSkeleton;
+                m_RebaseLocal = CreateSkeletonPose(chain, m_Allocator);
+                m_RebaseGlobal = CreateSkeletonPose(chain, m_Allocator);
+                ok = m_RebaseLocal != nullptr && m_RebaseGlobal != nullptr;
+            }
         }
         if (!ok)
         {
@@ -222,6 +263,20 @@ void AnimationClipPlayable::DeallocateMemory()
         m_Allocator.Deallocate(m_MotionScratch);
     if (m_RootMotionScratch != nullptr)
         m_Allocator.Deallocate(m_RootMotionScratch);
+    DestroySkeletonPose(m_RebaseLocal, m_Allocator);
+    DestroySkeletonPose(m_RebaseGlobal, m_Allocator);
+    m_RebaseLocal = nullptr;
+    m_RebaseGlobal = nullptr;
+    DestroyClipMemory(m_PreviousClipMemory, m_Allocator);
+    DestroyClipOutput(m_PreviousClipOutput, m_Allocator);
+    for (ValueArray** values : {&m_DeltaStart, &m_DeltaStop, &m_DeltaReference})
+    {
+        if (*values != nullptr)
+            DestroyValueArray(*values, m_Allocator);
+        *values = nullptr;
+    }
+    m_PreviousClipMemory = nullptr;
+    m_PreviousClipOutput = nullptr;
     m_ClipMemory = nullptr;
     m_ClipOutput = nullptr;
     m_MotionScratch = nullptr;
@@ -293,16 +348,14 @@ void AnimationClipPlayable::EvaluateRootMotion(const AnimatorBindingConstant& co
     const bool backwards = input.m_Time != nullptr && input.m_Time->m_Backwards;
     const bool motion = constant.Motion() && output.m_MotionOutput != nullptr;
 
-    // The previous sample goes through a memory of its own so the current one reads on from the cache.
-    memory::HeapAllocator temporary(kMemTempAlloc);
+    // The previous sample goes through a memory of its own, fresh each frame, so the current one reads on
+    // from the cache.
     ClipOutput* previousOutput = nullptr;
-    if (motion)
+    if (motion && m_PreviousClipOutput != nullptr && m_PreviousClipMemory != nullptr)
     {
-        previousOutput = CreateClipOutput(*m_ClipConstant->m_Clip.Get(), temporary);
-        ClipMemory* previousMemory = CopyClipMemory(*m_ClipMemory, temporary);
-        if (previousOutput != nullptr && previousMemory != nullptr)
-            Sample(previous, backwards, *previousMemory, *previousOutput);
-        DestroyClipMemory(previousMemory, temporary);
+        previousOutput = m_PreviousClipOutput;
+        ResetClipMemory(*m_PreviousClipMemory);
+        Sample(previous, backwards, *m_PreviousClipMemory, *previousOutput);
     }
     m_SampledTime = Sample(normalized, backwards, *m_ClipMemory, *m_ClipOutput);
 
@@ -353,27 +406,23 @@ void AnimationClipPlayable::EvaluateRootMotion(const AnimatorBindingConstant& co
         if (input.m_Additive)
             RootMotionResultClearFrame(result);
     }
-    DestroyClipOutput(previousOutput, temporary);
 
     const bool loopPose = m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend;
     if (writesRoot && (input.m_Additive || loopPose) && constant.m_Values != nullptr)
     {
-        ClipDeltaValues deltas(*constant.m_Values);
-        if (deltas.Valid())
+        if (GatherDeltaValues(constant, *output.m_Mask))
         {
-            ClipStartStopValues(*m_ClipConstant, *m_ClipBinding, *output.m_Mask, *deltas.m_Start,
-                                *deltas.m_Stop, *deltas.m_Reference);
             const int32_t p = constant.m_RootPositionIndex, q = constant.m_RootRotationIndex,
                           s = constant.m_RootScaleIndex;
             if (input.m_Additive)
-                ValueArraySubtractReferenceAt(*deltas.m_Reference, *output.m_Mask, *output.m_Values, p, q, s);
+                ValueArraySubtractReferenceAt(*m_DeltaReference, *output.m_Mask, *output.m_Values, p, q, s);
             else
-                ValueArrayAddDeltaAt(*deltas.m_Start, *deltas.m_Stop, *output.m_Mask, *output.m_Values,
+                ValueArrayAddDeltaAt(*m_DeltaStart, *m_DeltaStop, *output.m_Mask, *output.m_Values,
                                      m_SampledTime, p, q, s);
             if (input.m_WriteValues && input.m_Additive)
-                ValueArraySubtractReferenceFloats(*deltas.m_Reference, *output.m_Mask, *output.m_Values);
+                ValueArraySubtractReferenceFloats(*m_DeltaReference, *output.m_Mask, *output.m_Values);
             else if (input.m_WriteValues)
-                ValueArrayAddDeltaFloats(*deltas.m_Start, *deltas.m_Stop, *output.m_Mask, *output.m_Values,
+                ValueArrayAddDeltaFloats(*m_DeltaStart, *m_DeltaStop, *output.m_Mask, *output.m_Values,
                                          m_SampledTime);
         }
     }
@@ -421,26 +470,26 @@ void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
     // A generic rig's root-motion bone moves with the root motion: it is re-rooted under the clip's
     // motion transform, and the loop pose's start and stop values under theirs.
     const bool rebase = !input.m_Additive && constant.m_RootMotion && m_RootMotionScratch != nullptr &&
-                        HasRootMotionBone(constant);
+                        m_RebaseLocal != nullptr && m_RebaseGlobal != nullptr && HasRootMotionBone(constant);
     if (rebase)
-        RebaseRootMotion(constant, m_RootMotionScratch[kReferenceCurrent], *output.m_Values);
+        RebaseRootMotion(constant, m_RootMotionScratch[kReferenceCurrent], *output.m_Values, *m_RebaseLocal,
+                         *m_RebaseGlobal);
     const bool loopPose = m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend;
     if ((input.m_Additive || loopPose) && constant.m_Values != nullptr)
     {
-        ClipDeltaValues deltas(*constant.m_Values);
-        if (deltas.Valid())
+        if (GatherDeltaValues(constant, *output.m_Mask))
         {
-            ClipStartStopValues(*m_ClipConstant, *m_ClipBinding, *output.m_Mask, *deltas.m_Start,
-                                *deltas.m_Stop, *deltas.m_Reference);
             if (rebase)
             {
-                RebaseRootMotion(constant, m_RootMotionScratch[kReferenceStart], *deltas.m_Start);
-                RebaseRootMotion(constant, m_RootMotionScratch[kReferenceStop], *deltas.m_Stop);
+                RebaseRootMotion(constant, m_RootMotionScratch[kReferenceStart], *m_DeltaStart, *m_RebaseLocal,
+                                 *m_RebaseGlobal);
+                RebaseRootMotion(constant, m_RootMotionScratch[kReferenceStop], *m_DeltaStop, *m_RebaseLocal,
+                                 *m_RebaseGlobal);
             }
             if (input.m_Additive)
-                ValueArraySubtractReference(*deltas.m_Reference, *output.m_Mask, *output.m_Values);
+                ValueArraySubtractReference(*m_DeltaReference, *output.m_Mask, *output.m_Values);
             else
-                ValueArrayAddDelta(*deltas.m_Start, *deltas.m_Stop, *output.m_Mask, *output.m_Values,
+                ValueArrayAddDelta(*m_DeltaStart, *m_DeltaStop, *output.m_Mask, *output.m_Values,
                                    m_SampledTime);
         }
     }

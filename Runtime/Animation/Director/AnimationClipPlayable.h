@@ -12,6 +12,7 @@
 
 namespace vovoraz
 {
+struct SkeletonPose;
 struct StateMachineMemory;
 }
 
@@ -82,9 +83,13 @@ public:
     void SetApplyPlayableIK(bool value) { m_ApplyPlayableIK = value; }
     bool GetRemoveStartOffset() const { return m_RemoveStartOffset; }
     void SetRemoveStartOffset(bool value) { m_RemoveStartOffset = value; }
-    // The bytes of the clip output and the motion scratch, the records the node keeps beyond its clip
-    // memory (the memory budget: at most 512 + 4 per curve).
+    // The bytes of the records the node keeps for its evaluation beyond its clip memory: the clip output,
+    // with root motion the motion scratch and the previous sample's output and memory, for a loop-pose or
+    // additive clip the start, stop and reference values, for a generic rig's root-motion bone two poses
+    // of its chain. The budget: at most 1024 + 28 per curve + 3 × the bytes of one value array of the
+    // bindings (ValueArrayBytes) + 2 × the bytes of a pose of the chain.
     size_t GetEvaluationRecordBytes() const;
+    static size_t ValueArrayBytes(const vovoraz::ValueArray& values);
 
 private:
     // Where a looping clip's events stop when it leaves through the running transition: its start
@@ -97,6 +102,10 @@ private:
     void WriteMissingClipRoot(const AnimatorBindingConstant& constant,
                               const AnimationPlayableEvaluationInput& input,
                               vovoraz::AnimationNodeOutput& output);
+    // The start, stop and reference value arrays, made on the first need and kept; false when refused.
+    bool EnsureDeltaValues(const vovoraz::ValueArrayConstant& values);
+    // The clip's start, stop and reference values under the mask into those arrays; false when refused.
+    bool GatherDeltaValues(const AnimatorBindingConstant& constant, const vovoraz::ValueArrayMask& mask);
 
     const vovoraz::ClipMuscleConstant* m_ClipConstant = nullptr;
     const vovoraz::ClipValueBindings* m_ClipBinding = nullptr;
@@ -104,6 +113,17 @@ private:
     vovoraz::ClipOutput* m_ClipOutput = nullptr;
     vovoraz::MotionOutput* m_MotionScratch = nullptr;
     vovoraz::xform* m_RootMotionScratch = nullptr; // three transforms
+    // The previous sample of a frame with motion: its own cache, so the current one reads on from
+    // m_ClipMemory's.
+    vovoraz::ClipOutput* m_PreviousClipOutput = nullptr;
+    vovoraz::ClipMemory* m_PreviousClipMemory = nullptr;
+    // The clip's start, stop and reference values gathered into the bindings' layout.
+    vovoraz::ValueArray* m_DeltaStart = nullptr;
+    vovoraz::ValueArray* m_DeltaStop = nullptr;
+    vovoraz::ValueArray* m_DeltaReference = nullptr;
+    // A generic rig's root-motion chain, local and global, for re-rooting its bone.
+    vovoraz::SkeletonPose* m_RebaseLocal = nullptr;
+    vovoraz::SkeletonPose* m_RebaseGlobal = nullptr;
     float m_SampledTime = 0.0f;
     bool m_RootMotionDone = false;
     float m_PreviousTime = 0.0f;

@@ -939,6 +939,16 @@ void AnimatorControllerPlayable::DoAllocateMemory(const AnimatorBindingConstant&
         if (parameter >= 0)
             m_ParameterCurveMap[parameter] = FloatValuePosition(*m_AnimatorValues, binding.m_ValueIndex);
     }
+    m_CurveDrivenFloats.clear();
+    for (int32_t position : m_ParameterCurveMap)
+        if (position >= 0)
+            m_CurveDrivenFloats.push_back(m_AnimatorValues->m_ValueArray[position].m_Index);
+    if (m_AnimatorValues != nullptr && !m_ParameterCurveMap.empty())
+    {
+        m_ValuesMask = CreateValueArrayMask(*m_AnimatorValues, m_Allocator);
+        if (m_ValuesMask == nullptr)
+            ErrorStringMsg("Animation: no memory for a controller's values mask; its clips write every value");
+    }
     for (uint32_t i = 0; m_LayerMixer != nullptr && i < m_ControllerData.m_ControllerConstant->m_LayerCount;
          ++i)
         if (const LayerConstant* layer = Element(m_ControllerData.m_ControllerConstant->m_LayerArray,
@@ -962,11 +972,36 @@ void AnimatorControllerPlayable::DoAllocateMemory(const AnimatorBindingConstant&
 void AnimatorControllerPlayable::DeallocateMemory()
 {
     m_ParameterCurveMap.clear();
+    m_CurveDrivenFloats.clear();
+    if (m_ValuesMask != nullptr)
+        DestroyValueArrayMask(m_ValuesMask, m_Allocator);
+    m_ValuesMask = nullptr;
     if (m_DefaultValuesCopy != nullptr)
         DestroyValueArray(m_DefaultValuesCopy, m_Allocator);
     m_DefaultValuesCopy = nullptr;
     m_AnimatorValues = nullptr;
     AnimationPlayable::DeallocateMemory();
+}
+
+const ValueArrayMask* AnimatorControllerPlayable::PassValuesMask(const AnimationPlayableEvaluationInput& input,
+                                                                 bool rootPass)
+{
+    if (m_ValuesMask == nullptr)
+        return input.m_ValuesMask;
+    // What the caller asked for: its mask, everything without one, no float when it writes none.
+    if (input.m_ValuesMask != nullptr)
+        ValueArrayMaskCopy(*input.m_ValuesMask, *m_ValuesMask);
+    else
+        ValueArrayMaskFill(*m_ValuesMask, true);
+    if (!input.m_WriteValues)
+        ValueArrayMaskFillFloats(*m_ValuesMask, false);
+    // The root-motion pass adds the curve-driven floats (they feed the parameters before the state
+    // machines read them); the full pass leaves them out, as that pass already wrote them.
+    bool* floats = m_ValuesMask->m_FloatValues.Get();
+    for (uint32_t index : m_CurveDrivenFloats)
+        if (floats != nullptr && index < m_ValuesMask->m_FloatCount)
+            floats[index] = rootPass;
+    return m_ValuesMask;
 }
 
 void AnimatorControllerPlayable::EvaluateRootMotion(const AnimatorBindingConstant& constant,
@@ -982,6 +1017,8 @@ void AnimatorControllerPlayable::EvaluateRootMotion(const AnimatorBindingConstan
         ValueArrayCopyByMapReverse(*parameters, *m_ControllerData.m_ControllerConstant->m_DefaultValues,
                                    *m_AnimatorValues, *output.m_Values, m_ParameterCurveMap.data());
     AnimationPlayableEvaluationInput own = input;
+    if (curves)
+        own.m_ValuesMask = PassValuesMask(input, true);
     own.m_WriteValues = own.m_WriteValues || curves;
     if (m_DefaultValuesCopy != nullptr)
         own.m_DefaultValuesOverride = m_DefaultValuesCopy;
@@ -997,7 +1034,10 @@ void AnimatorControllerPlayable::Evaluate(const AnimatorBindingConstant& constan
 {
     AnimationPlayableEvaluationInput own = input;
     if (!m_ParameterCurveMap.empty())
+    {
+        own.m_ValuesMask = PassValuesMask(input, false);
         own.m_WriteValues = true;
+    }
     if (m_DefaultValuesCopy != nullptr)
         own.m_DefaultValuesOverride = m_DefaultValuesCopy;
     AnimationPlayable::Evaluate(constant, own, output);

@@ -217,6 +217,8 @@ private:
     const vovoraz::ValueConstant* Parameter(uint32_t id, int32_t& index) const;
     ControllerParameterResult CheckParameter(uint32_t id, bool setter, uint32_t typeA, uint32_t typeB,
                                              const vovoraz::ValueConstant*& value) const;
+    // The values mask a pass hands its inputs (the caller's own when the node keeps none).
+    const vovoraz::ValueArrayMask* PassValuesMask(const AnimationPlayableEvaluationInput& input, bool rootPass);
     // The tree a clip query reads and its share of the mixer; null for none.
     AnimationBlendTreePlayable* ClipInfoTree(int32_t layer, bool current, float& weight) const;
 
@@ -244,6 +246,11 @@ private:
     dynamic_array<int32_t> m_ParameterCurveMap{kMemAnimation};
     const vovoraz::ValueArrayConstant* m_AnimatorValues = nullptr;
     vovoraz::ValueArray* m_DefaultValuesCopy = nullptr;
+    // The animator floats that clip curves write into parameters, and the values mask each pass hands
+    // its inputs: the root-motion pass writes only those floats (besides whatever its caller asked
+    // for), the full pass everything its caller asked for but those.
+    dynamic_array<uint32_t> m_CurveDrivenFloats{kMemAnimation};
+    vovoraz::ValueArrayMask* m_ValuesMask = nullptr;
     AnimationLayerMixerPlayable* m_LayerMixer = nullptr;
     HPlayable m_LayerMixerHandle = NullPlayableHandle<Playable>();
     // Per state machine, its mixers by motion set.

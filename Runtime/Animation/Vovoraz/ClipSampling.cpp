@@ -110,6 +110,14 @@ ClipMemory* CopyClipMemory(const ClipMemory& memory, memory::RuntimeBaseAllocato
     return CreateClipMemoryWithCounts(memory.m_StreamedCount, memory.m_ConstantCount, allocator);
 }
 
+void ResetClipMemory(ClipMemory& memory)
+{
+    memory.m_Time = -std::numeric_limits<float>::infinity();
+    memory.m_Cursor = 0;
+    if (memory.m_Keys != nullptr)
+        std::fill_n(memory.m_Keys, memory.m_StreamedCount, ClipMemoryKey{});
+}
+
 void DestroyClipMemory(ClipMemory* memory, memory::RuntimeBaseAllocator& allocator)
 {
     if (memory == nullptr)

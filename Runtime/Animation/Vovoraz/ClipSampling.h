@@ -49,6 +49,8 @@ ClipMemory* CreateClipMemoryForCount(const Clip& clip, uint32_t totalCount,
 // A memory with the counts of memory and a fresh cache (before the first seek, cursor at the start).
 ClipMemory* CopyClipMemory(const ClipMemory& memory, memory::RuntimeBaseAllocator& allocator);
 void DestroyClipMemory(ClipMemory* memory, memory::RuntimeBaseAllocator& allocator);
+// Gives memory a fresh cache in place, as CopyClipMemory would (before the first seek, cursor at the start).
+void ResetClipMemory(ClipMemory& memory);
 ClipOutput* CreateClipOutput(const Clip& clip, memory::RuntimeBaseAllocator& allocator);
 void DestroyClipOutput(ClipOutput* output, memory::RuntimeBaseAllocator& allocator);
 

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <typeinfo>
 #include <vector>
 
+#include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
@@ -39,10 +43,102 @@
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
+#if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
+// The sanitizer runtimes' allocation hooks (the compiler ships no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
 using namespace vovoraz;
 
 namespace
 {
+#if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
+std::atomic<bool> g_HookCounting{false};
+std::atomic<int> g_HookCount{0};
+void OnMallocHook(const volatile void*, size_t)
+{
+    if (g_HookCounting.load(std::memory_order_relaxed))
+        g_HookCount.fetch_add(1, std::memory_order_relaxed);
+}
+void OnFreeHook(const volatile void*) {}
+#endif
+
+// Counts the allocations made while it lives: through the sanitizer's allocation hooks in sanitizer
+// builds (every label is then served by the system heap), else by wrapping every label's allocator.
+class AllocationCounter
+{
+public:
+    AllocationCounter()
+    {
+#if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(&OnMallocHook, &OnFreeHook) != 0;
+        m_Hooked = installed;
+        g_HookCount.store(0);
+        g_HookCounting.store(m_Hooked);
+#endif
+        if (m_Hooked)
+            return;
+        MemoryManager& manager = GetMemoryManager();
+        for (int32_t id = 0; id < kMemLabelCount; ++id)
+        {
+            const MemLabelId label = MakeMemLabel(static_cast<MemLabelIdentifier>(id));
+            BaseAllocator* inner = manager.GetAllocator(label);
+            if (inner == nullptr)
+                continue;
+            m_Wrappers.push_back(std::make_unique<Wrapper>(*inner, m_Count));
+            if (BaseAllocator* previous = manager.ReplaceLabelAllocator(label, m_Wrappers.back().get()))
+                m_Replaced.emplace_back(label, previous);
+        }
+        m_Count = 0;
+    }
+    ~AllocationCounter() { Stop(); }
+    // Stops counting, restores the label allocators and answers the count.
+    int Stop()
+    {
+        if (m_Stopped)
+            return m_Count;
+        m_Stopped = true;
+#if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
+        g_HookCounting.store(false);
+        m_Count += g_HookCount.load();
+#endif
+        for (auto it = m_Replaced.rbegin(); it != m_Replaced.rend(); ++it)
+            GetMemoryManager().ReplaceLabelAllocator(it->first, it->second);
+        return m_Count;
+    }
+    bool IsCounting() const { return m_Hooked || !m_Replaced.empty(); }
+
+private:
+    class Wrapper : public BaseAllocator
+    {
+    public:
+        Wrapper(BaseAllocator& inner, int& count) : BaseAllocator("counting"), m_Inner(inner), m_Count(count) {}
+        void* Allocate(size_t size, size_t alignment) override
+        {
+            ++m_Count;
+            return m_Inner.Allocate(size, alignment);
+        }
+        void* Reallocate(void* block, size_t size, size_t alignment) override
+        {
+            ++m_Count;
+            return m_Inner.Reallocate(block, size, alignment);
+        }
+        void Deallocate(void* block) override { m_Inner.Deallocate(block); }
+        bool OwnsPointer(const void* pointer) override { return m_Inner.OwnsPointer(pointer); }
+        size_t BlockSize(const void* block) override { return m_Inner.BlockSize(block); }
+
+    private:
+        BaseAllocator& m_Inner;
+        int& m_Count;
+    };
+    std::vector<std::unique_ptr<Wrapper>> m_Wrappers;
+    std::vector<std::pair<MemLabelId, BaseAllocator*>> m_Replaced;
+    int m_Count = 0;
+    bool m_Hooked = false;
+    bool m_Stopped = false;
+};
+
 // A script playable: looked through by the effective-input rule.
 class ScriptNode : public Playable
 {
@@ -319,12 +415,89 @@ TEST_F(AnimationPlayablesTest, MemoryIsAllocatedOnce)
     EXPECT_FALSE(clip->IsMemoryAllocated());
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemAnimation), before);
 
-    // With root motion the motion scratch joins the clip output; both stay within 512 + 4 per curve.
+    // With root motion the motion scratch and the previous sample's records join the clip output; a
+    // loop-pose clip adds its start, stop and reference values. All stay within the budget: 1024 + 28
+    // per curve + 3 value arrays of the bindings.
+    const size_t plain = (clip->AllocateMemory(m_Constant), clip->GetEvaluationRecordBytes());
+    clip->DeallocateMemory();
     m_Constant.m_RootMotion = true;
     clip->AllocateMemory(m_Constant);
-    EXPECT_GE(clip->GetEvaluationRecordBytes(), sizeof(MotionOutput));
-    EXPECT_LE(clip->GetEvaluationRecordBytes(), 512u + 4u * 1u);
+    const size_t motion = clip->GetEvaluationRecordBytes();
+    EXPECT_GE(motion, plain + sizeof(MotionOutput) + sizeof(ClipOutput) + sizeof(ClipMemory));
     clip->DeallocateMemory();
+    m_Clips.back()->constant->m_LoopTime = true;
+    m_Clips.back()->constant->m_LoopBlend = true;
+    clip->AllocateMemory(m_Constant);
+    const size_t arrayBytes = AnimationClipPlayable::ValueArrayBytes(*m_Defaults);
+    EXPECT_EQ(clip->GetEvaluationRecordBytes(), motion + 3 * arrayBytes);
+    EXPECT_LE(clip->GetEvaluationRecordBytes(), 1024u + 28u * 1u + 3 * arrayBytes);
+    clip->DeallocateMemory();
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemAnimation), before);
+    m_Constant.m_RootMotion = false;
+}
+
+// A clip node keeps what its frames need in its own memory: once the first frame has run, a frame of a
+// root-motion, loop-pose clip (plain, additive, and under a mixer) allocates nothing.
+TEST_F(AnimationPlayablesTest, FramesAfterTheFirstAllocateNothing)
+{
+    m_Constant.m_RootMotion = true;
+    AnimationClipPlayable* a = Clip(2.0f, 6.0f);
+    m_Clips.back()->constant->m_LoopTime = true;
+    m_Clips.back()->constant->m_LoopBlend = true;
+    AnimationClipPlayable* b = Clip(4.0f, 0.0f);
+    AnimationClipPlayable* fresh = Clip(2.0f, 6.0f); // evaluated once, at the end
+    m_Clips.back()->constant->m_LoopTime = true;
+    m_Clips.back()->constant->m_LoopBlend = true;
+    AnimationMixerPlayable* mixer = Mixer({{a, 0.5f}, {b, 0.5f}});
+    AllocateAll(*mixer);
+    AnimationNodeOutput* output = CreateAnimationNodeOutput(*m_Values, true, false, false, m_Allocator);
+    struct Case
+    {
+        const char* what;
+        AnimationPlayable* node;
+        bool additive;
+    };
+    const Case cases[] = {{"a loop-pose clip", a, false}, {"an additive clip", b, true}, {"a mixer", mixer, false}};
+    for (const Case& c : cases)
+    {
+        AnimationFrameTime time;
+        time.m_DeltaTime = 0.25f;
+        AnimationPlayableEvaluationInput input;
+        input.m_Time = &time;
+        input.m_Additive = c.additive;
+        auto frame = [&](int i)
+        {
+            for (AnimationClipPlayable* clip : {a, b})
+            {
+                clip->SetPreviousTime(0.1f * float(i));
+                clip->SetTime(0.1f * float(i + 1));
+            }
+            c.node->EvaluateRootMotion(m_Constant, input, *output);
+            c.node->Evaluate(m_Constant, input, *output);
+        };
+        frame(0);
+        AllocationCounter counter;
+        ASSERT_TRUE(counter.IsCounting());
+        for (int i = 1; i < 4; ++i)
+            frame(i);
+        EXPECT_EQ(counter.Stop(), 0) << c.what;
+    }
+    // The records kept do not change what a frame gives: the reused node against a fresh one, both at
+    // 0.4 s (a straight clip loop-blended holds its start value), with the same motion.
+    fresh->AllocateMemory(m_Constant);
+    AnimationNodeOutput* once = CreateAnimationNodeOutput(*m_Values, true, false, false, m_Allocator);
+    for (AnimationClipPlayable* clip : {a, fresh})
+    {
+        clip->SetPreviousTime(0.3f);
+        clip->SetTime(0.4f);
+    }
+    EvaluateBothPasses(*a, *output, 0.25f);
+    EvaluateBothPasses(*fresh, *once, 0.25f);
+    EXPECT_NEAR(output->m_Values->m_FloatValues[0], 2.0f, 1e-4f);
+    EXPECT_EQ(output->m_Values->m_FloatValues[0], once->m_Values->m_FloatValues[0]);
+    EXPECT_EQ(output->m_MotionOutput->m_DeltaTime, once->m_MotionOutput->m_DeltaTime);
+    DestroyAnimationNodeOutput(once, m_Allocator);
+    DestroyAnimationNodeOutput(output, m_Allocator);
     m_Constant.m_RootMotion = false;
 }
 
@@ -897,6 +1070,15 @@ TEST_F(AnimationPlayablesTest, ClipReRootsTheRootMotionBoneOfAGenericRig)
         EXPECT_NEAR(bone.y, c.bone.y, 1e-4f) << c.what;
         EXPECT_NEAR(bone.z, c.bone.z, 1e-4f) << c.what;
         EXPECT_TRUE(output->m_Mask->m_PositionValues[boneValue]) << c.what;
+        // The chain's poses live with the node: the same frame again allocates nothing and gives the
+        // same bone.
+        {
+            AllocationCounter counter;
+            EvaluateBothPasses(*mixer, *output, 0.25f);
+            EXPECT_EQ(counter.Stop(), 0) << c.what;
+        }
+        EXPECT_NEAR(output->m_Values->m_PositionValues[boneValue].x, c.bone.x, 1e-4f) << c.what;
+        EXPECT_NEAR(output->m_Values->m_PositionValues[boneValue].z, c.bone.z, 1e-4f) << c.what;
         DestroyAnimationNodeOutput(output, m_Allocator);
         m_Graph->DestroyPlayable(mixer->GetHandle());
         m_Graph->DestroyPlayable(node->GetHandle());

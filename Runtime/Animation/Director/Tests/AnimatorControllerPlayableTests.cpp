@@ -21,6 +21,7 @@
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Animation/Vovoraz/Tests/ControllerConstantBuilder.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
+#include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -339,6 +340,76 @@ TEST_F(AnimatorControllerPlayableTest, TriggerRunsTheTransitionIntoTheBlendTreeA
     EXPECT_EQ(frames, 60);
     ASSERT_TRUE(node->GetStateInfo(0, ControllerStateSlot::kNext, info));
     EXPECT_EQ(info.m_Name, kIdle);
+}
+
+// The values mask each pass hands its clips. The root-motion pass writes the curve-driven floats
+// ("Driven", float 1) and no other float unless its caller asks for floats; the full pass writes what its
+// caller asks for but those. Float 0, which Idle's clip raises, shows what each pass wrote.
+TEST_F(AnimatorControllerPlayableTest, ValuesMaskLimitsEachPassToItsFloats)
+{
+    Controller data;
+    AnimatorControllerPlayable* node =
+        CreateAnimatorControllerPlayable(*m_Graph, NewController(data.constant));
+    ASSERT_NE(node, nullptr);
+    for (int frame = 0; frame < 30; ++frame)
+        Frame(*node);
+    const float expected = Frame(*node) + kStep; // Idle's clip is a straight rise over 1 s
+    node->UpdateStateMachines(kStep);
+    node->AfterStateMachines();
+    ValueArrayMask* callerMask = CreateValueArrayMask(*m_Values, m_Allocator);
+    ASSERT_NE(callerMask, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool rootWrites;    // the caller's m_WriteValues in the root-motion pass
+        bool callerMask;    // the caller hands a mask ...
+        bool callerFloat0;  // ... that holds float 0
+        bool rootFloat0;    // float 0 written by the root-motion pass
+        bool fullFloat0;    // and by the full pass
+    };
+    const Case cases[] = {
+        {"the animator's passes: no floats, then all", false, false, false, false, true},
+        {"a caller writing floats in both passes", true, false, false, true, true},
+        {"a caller's mask without float 0", true, true, false, false, false},
+        {"a caller's mask with float 0", true, true, true, true, true},
+    };
+    const float sentinel = -42.0f;
+    for (const Case& c : cases)
+    {
+        ValueArrayMaskFill(*callerMask, true);
+        callerMask->m_FloatValues[0] = c.callerFloat0;
+        // Evaluating again at the same time gives the same pose: each case reads this frame.
+        AnimationNodeOutput* output = CreateAnimationNodeOutput(*m_Values, false, false, false, m_Allocator);
+        output->m_Values->m_FloatValues[0] = sentinel;
+        output->m_Values->m_FloatValues[1] = sentinel;
+        AnimationFrameTime time;
+        time.m_DeltaTime = kStep;
+        AnimationPlayableEvaluationInput input;
+        input.m_Time = &time;
+        input.m_WriteValues = c.rootWrites;
+        input.m_ValuesMask = c.callerMask ? callerMask : nullptr;
+        node->EvaluateRootMotion(m_Constant, input, *output);
+        EXPECT_EQ(output->m_Mask->m_FloatValues[0], c.rootFloat0) << c.what;
+        if (c.rootFloat0)
+            EXPECT_NEAR(output->m_Values->m_FloatValues[0], expected, 1e-4f) << c.what;
+        else
+            EXPECT_EQ(output->m_Values->m_FloatValues[0], sentinel) << c.what << ": not written";
+        // The curve-driven float gets the parameter's default, then the clips' value (no curve: that
+        // default), whatever the caller asked for.
+        EXPECT_EQ(output->m_Values->m_FloatValues[1], 0.0f) << c.what;
+
+        output->m_Values->m_FloatValues[0] = sentinel;
+        output->m_Values->m_FloatValues[1] = sentinel;
+        input.m_WriteValues = true;
+        node->Evaluate(m_Constant, input, *output);
+        if (c.fullFloat0)
+            EXPECT_NEAR(output->m_Values->m_FloatValues[0], expected, 1e-4f) << c.what;
+        else
+            EXPECT_EQ(output->m_Values->m_FloatValues[0], sentinel) << c.what << ": not written";
+        EXPECT_EQ(output->m_Values->m_FloatValues[1], sentinel) << c.what << ": the full pass leaves it";
+        DestroyAnimationNodeOutput(output, m_Allocator);
+    }
+    DestroyValueArrayMask(callerMask, m_Allocator);
 }
 
 // A state's new clip rebuilds that clip's memory only: the layer keeps the output it holds for states that
