@@ -137,7 +137,7 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
 
     // A returning player starts in the menu; the entry focused by the keyboard is the last level
     // played's; the first level's entry has its completed mark, and a tap there (a touch through the
-    // event system's raycasts) starts the level whose entry is drawn on top at that point.
+    // event system's raycasts) starts the first level: each entry has a place of its own.
     const std::string returning = folder.Write("returning.input", std::string(kEnterTheLastLevel) +
                                                                       "tap Interface/Hud/Menu/MenuButton\n"
                                                                       "wait scene Menu within 600\n"
@@ -150,8 +150,10 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
     const std::size_t heights = second.out.find("level_start: level_name=Heights");
     ASSERT_NE(heights, std::string::npos) << second.out;
-    EXPECT_EQ(second.out.find("level_start: level_name=First"), std::string::npos)
+    EXPECT_EQ(second.out.find("level_start: level_name=First"), second.out.find("level_start: level_name=First", heights))
         << "the submitted entry is the last level's";
+    EXPECT_NE(second.out.find("level_start: level_name=First", heights), std::string::npos)
+        << "the tap on the first level's mark started it" << second.out;
     EXPECT_LT(second.out.find("vantorel: scene 'Menu' loaded"), heights) << "no level before the menu";
     EXPECT_EQ(CountOf(second.out, "Analytics event level_start: "), 2u)
         << "the tap on the mark started a level" << second.out;
@@ -444,7 +446,7 @@ TEST_F(PlayerGameTest, TheMenusEntriesEachTakeTheTouchesOfTheirOwnPlace)
 {
     const std::string grid = "Interface/LevelSelect/Pages/PageContent/Page(Clone)/Grid/";
     const std::string row = "Interface/MainMenu/Entries/";
-    const std::vector<std::string> rowEntries = {"Options", "EndScene", "Achievements", "Quit"};
+    const std::vector<std::string> rowEntries = {"OptionsEntry", "EndSceneEntry", "AchievementsEntry", "QuitEntry"};
     std::string text = "wait scene Level within 600\n"
                        "wait state move 121 within 600\n"
                        "tap Interface/Hud/Menu/MenuButton\n"
@@ -455,8 +457,8 @@ TEST_F(PlayerGameTest, TheMenusEntriesEachTakeTheTouchesOfTheirOwnPlace)
         text += "locate " + row + entry + "\n";
     text += "locate " + grid + "First\nlocate " + grid + "Heights\n";
     text += "tap " + grid + "Heights\nwait frames 30\n";
-    text += "tap " + row + "Options\nwait state menu 1 within 600\nlocate " + row + "Play\n";
-    text += "tap " + row + "Play\nwait state menu 0 within 600\nwait frames 30\n";
+    text += "tap " + row + "OptionsEntry\nwait state menu 1 within 600\nlocate " + row + "PlayEntry\n";
+    text += "tap " + row + "PlayEntry\nwait state menu 0 within 600\nwait frames 30\n";
     text += "tap " + grid + "First\nwait scene Level within 600\n";
     const ChildProcessResult run = Play(folder.Write("entries.input", text));
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -478,7 +480,7 @@ TEST_F(PlayerGameTest, TheMenusEntriesEachTakeTheTouchesOfTheirOwnPlace)
         xs.push_back(x);
     }
     double playX = 0, playY = 0;
-    ASSERT_TRUE(CentreOf(run.out, row + "Play", playX, playY)) << run.out;
+    ASSERT_TRUE(CentreOf(run.out, row + "PlayEntry", playX, playY)) << run.out;
     EXPECT_EQ(playX, xs.front());
     EXPECT_EQ(playY, firstY);
     double firstX = 0, firstLevelY = 0, secondX = 0, secondY = 0;

@@ -580,7 +580,7 @@ bool ParseCentre(const std::string& out, const std::string& path, double& x, dou
 }
 
 // The main menu's entries sit in a row of their own places; in the options its first place is Play.
-constexpr const char* kPlayEntry = "Interface/MainMenu/Entries/Play";
+constexpr const char* kPlayEntry = "Interface/MainMenu/Entries/PlayEntry";
 
 class PlayerWindow : public ::testing::Test
 {
