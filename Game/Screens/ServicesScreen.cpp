@@ -93,9 +93,9 @@ SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, co
 
 void ServicesScreen::BuildEntriesBody()
 {
-    m_Entry1 = CreateEntry(m_Entry1Data, "OnEntry1Clicked", "Play");
-    m_Entry2 = CreateEntry(m_Entry2Data, "OnEntry2Clicked", "Options");
-    m_Entry3 = CreateEntry(m_Entry3Data, "OnEntry3Clicked", "EndScene");
+    m_Entry1 = CreateEntry(m_Entry1Data, "OnEntry1Clicked", "PlayEntry");
+    m_Entry2 = CreateEntry(m_Entry2Data, "OnEntry2Clicked", "OptionsEntry");
+    m_Entry3 = CreateEntry(m_Entry3Data, "OnEntry3Clicked", "EndSceneEntry");
     if (!Live(m_RateButton))
         return;
     m_RateButton->get_gameObject()->SetActive(false);
@@ -200,7 +200,7 @@ void MainMenuScreen::Construct()
 void MainMenuScreen::BuildEntriesBody()
 {
     ServicesScreen::BuildEntriesBody();
-    m_FourthButton = CreateEntry(m_FourthButtonData, "OnFourthClicked", "Achievements");
+    m_FourthButton = CreateEntry(m_FourthButtonData, "OnFourthClicked", "AchievementsEntry");
     if (Live(m_FourthButton) && !mobileservices::GetServices().IsSignedIn())
     {
         m_FourthButton->SetInteractable(false);
@@ -211,7 +211,7 @@ void MainMenuScreen::BuildEntriesBody()
             });
     }
     if (!IsLandscapeDevice())
-        CreateEntry(m_FifthButtonData, "OnFifthClicked", "Quit");
+        CreateEntry(m_FifthButtonData, "OnFifthClicked", "QuitEntry");
 }
 
 void MainMenuScreen::OnSignedIn()
