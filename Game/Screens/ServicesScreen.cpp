@@ -71,7 +71,8 @@ void ServicesScreen::OnDestroy()
     ReleaseHandle(m_WeakSelf);
 }
 
-SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, const char* onClick, const char* name)
+SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, const char* onClick,
+                                        const char* name)
 {
     if (!Live(m_EntryTemplate) || !Live(m_EntryParent))
     {

@@ -150,7 +150,8 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
     const std::size_t heights = second.out.find("level_start: level_name=Heights");
     ASSERT_NE(heights, std::string::npos) << second.out;
-    EXPECT_EQ(second.out.find("level_start: level_name=First"), second.out.find("level_start: level_name=First", heights))
+    EXPECT_EQ(second.out.find("level_start: level_name=First"),
+              second.out.find("level_start: level_name=First", heights))
         << "the submitted entry is the last level's";
     EXPECT_NE(second.out.find("level_start: level_name=First", heights), std::string::npos)
         << "the tap on the first level's mark started it" << second.out;
@@ -446,7 +447,8 @@ TEST_F(PlayerGameTest, TheMenusEntriesEachTakeTheTouchesOfTheirOwnPlace)
 {
     const std::string grid = "Interface/LevelSelect/Pages/PageContent/Page(Clone)/Grid/";
     const std::string row = "Interface/MainMenu/Entries/";
-    const std::vector<std::string> rowEntries = {"OptionsEntry", "EndSceneEntry", "AchievementsEntry", "QuitEntry"};
+    const std::vector<std::string> rowEntries = {"OptionsEntry", "EndSceneEntry", "AchievementsEntry",
+                                                 "QuitEntry"};
     std::string text = "wait scene Level within 600\n"
                        "wait state move 121 within 600\n"
                        "tap Interface/Hud/Menu/MenuButton\n"
@@ -489,9 +491,10 @@ TEST_F(PlayerGameTest, TheMenusEntriesEachTakeTheTouchesOfTheirOwnPlace)
     EXPECT_GE(std::abs(secondX - firstX) + std::abs(secondY - firstLevelY), 120.0);
 
     const std::string transcript = Transcript(run.out);
-    EXPECT_TRUE(InOrder(transcript, {"vantorel: menu machine in state 0\n", "vantorel: sound 2\n",
-                                     "vantorel: menu machine in state 1\n", "vantorel: menu machine in state 0\n",
-                                     "vantorel: sound 4\n", "vantorel: scene 'Level' loaded\n"}))
+    EXPECT_TRUE(
+        InOrder(transcript, {"vantorel: menu machine in state 0\n", "vantorel: sound 2\n",
+                             "vantorel: menu machine in state 1\n", "vantorel: menu machine in state 0\n",
+                             "vantorel: sound 4\n", "vantorel: scene 'Level' loaded\n"}))
         << transcript;
     // The locked entry's touch loaded nothing: the level comes once, after the first level's touch.
     const std::size_t menu = transcript.find("vantorel: scene 'Menu' loaded\n");

@@ -647,8 +647,9 @@ TEST_F(PlayerWindow, ShowsTheFramesItWritesAndAClickOnPlayOpensTheLevelSelect)
     ASSERT_TRUE(ParseCentre(player.Text(), kPlayEntry, centreX, centreY)) << player.Text();
     // Before the click the options are up, Play on offer: the level select's state comes only after.
     const size_t clickedFrom = player.Text().size();
-    EXPECT_TRUE(InOrder(player.Text(), {"vantorel: menu machine in state 0\n", "vantorel: menu machine in state 1\n",
-                                        "vantorel: snapshot 'menu' written\n"}))
+    EXPECT_TRUE(
+        InOrder(player.Text(), {"vantorel: menu machine in state 0\n", "vantorel: menu machine in state 1\n",
+                                "vantorel: snapshot 'menu' written\n"}))
         << player.Text();
 
     const std::string dump = folder.Path() + "/window.xwd";
@@ -689,9 +690,9 @@ TEST_F(PlayerWindow, ShowsTheFramesItWritesAndAClickOnPlayOpensTheLevelSelect)
     const int status = player.WaitForExit(Now() + kStepDeadlineSeconds);
     const std::string& out = player.Text();
     EXPECT_EQ(status, 0) << out;
-    EXPECT_TRUE(InOrder(out.substr(clickedFrom), {"vantorel: menu machine in state 0\n",
-                                                  "vantorel: the input script ended after ",
-                                                  "vantorel: shut down cleanly\n"}))
+    EXPECT_TRUE(InOrder(out.substr(clickedFrom),
+                        {"vantorel: menu machine in state 0\n", "vantorel: the input script ended after ",
+                         "vantorel: shut down cleanly\n"}))
         << out;
     EXPECT_EQ(out.find("vantorel: scene 'Level' loaded\n", clickedFrom), std::string::npos) << out;
 }
