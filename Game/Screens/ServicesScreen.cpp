@@ -71,7 +71,8 @@ void ServicesScreen::OnDestroy()
     ReleaseHandle(m_WeakSelf);
 }
 
-SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, const char* onClick)
+SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, const char* onClick,
+                                        const char* name)
 {
     if (!Live(m_EntryTemplate) || !Live(m_EntryParent))
     {
@@ -81,6 +82,7 @@ SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, co
     auto* entry = RazezAraruz::Object::Instantiate<SideButton>(m_EntryTemplate, m_EntryParent);
     if (!Live(entry))
         return nullptr;
+    entry->get_gameObject()->set_name(scripting::StringNew(name));
     entry->Setup(description.Icon, description.SecondaryIcon, description.Label);
     SubscriptionSet* subscriptions = get_Subscriptions();
     subscriptions->SubscribeMethod(entry->get_ButtonEventA(), this, "OnEntryHighlight");
@@ -92,9 +94,9 @@ SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, co
 
 void ServicesScreen::BuildEntriesBody()
 {
-    m_Entry1 = CreateEntry(m_Entry1Data, "OnEntry1Clicked");
-    m_Entry2 = CreateEntry(m_Entry2Data, "OnEntry2Clicked");
-    m_Entry3 = CreateEntry(m_Entry3Data, "OnEntry3Clicked");
+    m_Entry1 = CreateEntry(m_Entry1Data, "OnEntry1Clicked", "PlayEntry");
+    m_Entry2 = CreateEntry(m_Entry2Data, "OnEntry2Clicked", "OptionsEntry");
+    m_Entry3 = CreateEntry(m_Entry3Data, "OnEntry3Clicked", "EndSceneEntry");
     if (!Live(m_RateButton))
         return;
     m_RateButton->get_gameObject()->SetActive(false);
@@ -199,7 +201,7 @@ void MainMenuScreen::Construct()
 void MainMenuScreen::BuildEntriesBody()
 {
     ServicesScreen::BuildEntriesBody();
-    m_FourthButton = CreateEntry(m_FourthButtonData, "OnFourthClicked");
+    m_FourthButton = CreateEntry(m_FourthButtonData, "OnFourthClicked", "AchievementsEntry");
     if (Live(m_FourthButton) && !mobileservices::GetServices().IsSignedIn())
     {
         m_FourthButton->SetInteractable(false);
@@ -210,7 +212,7 @@ void MainMenuScreen::BuildEntriesBody()
             });
     }
     if (!IsLandscapeDevice())
-        CreateEntry(m_FifthButtonData, "OnFifthClicked");
+        CreateEntry(m_FifthButtonData, "OnFifthClicked", "QuitEntry");
 }
 
 void MainMenuScreen::OnSignedIn()

@@ -61,7 +61,9 @@ struct ServicesScreen : MenuScreen
     void BuildEntries() { scripting::VirtualsOf<MenuPanelVirtuals>(this).BuildEntries(this); }
     void BuildEntriesBody();
     // The new entry (null when the template or parent is missing), its click going to `onClick`.
-    SideButton* CreateEntry(UIMainMenuSideButtonData description, const char* onClick);
+    // It is named `name`, so a path through the menu names one entry (the copies of the template
+    // would all share the copy's name).
+    SideButton* CreateEntry(UIMainMenuSideButtonData description, const char* onClick, const char* name);
     void ShowFirstEntry();
     void ShowSecondEntry();
     bool ShouldOfferRating();

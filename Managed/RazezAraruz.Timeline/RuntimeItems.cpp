@@ -1,6 +1,7 @@
 #include "Managed/RazezAraruz.Timeline/RuntimeItems.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Managed/RazezAraruz.AudioModule/AudioPlayables.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -30,6 +31,9 @@ template <class T>
 T* NewClipItem(SequenceClip* clip, Playable playable, Playable mixer)
 {
     T* item = NewItem<T>();
+    // No bound read yet: the first read converts.
+    item->m_StartSeconds = std::numeric_limits<double>::quiet_NaN();
+    item->m_EndSeconds = std::numeric_limits<double>::quiet_NaN();
     item->m_Clip = clip;
     item->m_Playable = playable;
     item->m_ParentMixer = mixer;
@@ -93,11 +97,23 @@ double RuntimeClipItem::get_duration()
 }
 std::int64_t RuntimeClipItem::IntervalStartBody()
 {
-    return TickTime::NearestTick(get_start());
+    const double start = get_start();
+    if (!(start == m_StartSeconds))
+    {
+        m_StartTick = TickTime::NearestTick(start); // raises before anything is kept
+        m_StartSeconds = start;
+    }
+    return m_StartTick;
 }
 std::int64_t RuntimeClipItem::IntervalEndBody()
 {
-    return TickTime::NearestTick(get_start() + get_duration());
+    const double end = get_start() + get_duration();
+    if (!(end == m_EndSeconds))
+    {
+        m_EndTick = TickTime::NearestTick(end);
+        m_EndSeconds = end;
+    }
+    return m_EndTick;
 }
 
 // ---- MixedClipItem ----
@@ -122,6 +138,7 @@ void MixedClipItem::SetEnableBody(bool value)
 
 void MixedClipItem::EvaluateAtBody(double localTime, FrameData)
 {
+    const SequenceClip::FeatureScope features(m_Clip);
     SetEnableBody(true);
     float weight = 1.0f;
     if (m_Clip->IsPreExtrapolatedTime(localTime))
@@ -166,6 +183,7 @@ void PrerollClipItem::SetEnableBody(bool value)
 
 void PrerollClipItem::EvaluateAtBody(double localTime, FrameData frameData)
 {
+    const SequenceClip::FeatureScope features(m_Clip);
     if (frameData.get_timeHeld())
     {
         SetEnableBody(false);

@@ -53,6 +53,14 @@ struct RuntimeClipItem : RuntimeItem
 {
     SCRIPTING_OBJECT(RuntimeClipItem, RuntimeItem)
 
+    // The bounds last read, in seconds, and their ticks (not managed fields): the interval index
+    // reads both bounds of many items each query, and the same seconds give the same ticks, so the
+    // conversion runs again only for a bound that moved.
+    double m_StartSeconds;
+    double m_EndSeconds;
+    std::int64_t m_StartTick;
+    std::int64_t m_EndTick;
+
     double get_start();
     double get_duration();
     std::int64_t IntervalStartBody();

@@ -100,12 +100,32 @@ FeatureSlot FeatureSlotOf(scripting::Object* asset)
 }
 } // namespace
 
-ClipFeatures SequenceClip::get_clipFeatures()
+namespace
 {
-    if (m_Asset == nullptr)
-        return kDefaultFeatures;
-    const FeatureSlot slot = FeatureSlotOf(m_Asset);
-    return slot != nullptr ? slot(m_Asset) : kDefaultFeatures;
+ClipFeatures AskAsset(scripting::Object* asset)
+{
+    if (asset == nullptr)
+        return SequenceClip::kDefaultFeatures;
+    const FeatureSlot slot = FeatureSlotOf(asset);
+    return slot != nullptr ? slot(asset) : SequenceClip::kDefaultFeatures;
+}
+} // namespace
+
+SequenceClip::FeatureScope::FeatureScope(SequenceClip* clip)
+    : m_Clip(clip), m_Asset(clip != nullptr ? clip->m_Asset : nullptr),
+      m_Features(clip != nullptr ? AskAsset(m_Asset) : kDefaultFeatures), m_Outer(s_FeatureScope)
+{
+    s_FeatureScope = this;
+}
+
+SequenceClip::FeatureScope::~FeatureScope()
+{
+    s_FeatureScope = m_Outer;
+}
+
+ClipFeatures SequenceClip::AskClipFeatures()
+{
+    return AskAsset(m_Asset);
 }
 
 bool SequenceClip::HasAny(ClipFeatures features, ClipFeatures flag)

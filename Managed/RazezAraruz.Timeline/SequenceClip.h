@@ -115,6 +115,30 @@ struct SequenceClip : scripting::Object
 
     ClipFeatures get_clipFeatures();
     static bool HasAny(ClipFeatures features, ClipFeatures flag);
+
+    // While a scope lives, the clip's features are asked of its asset once: one evaluation of a clip
+    // reads them about ten times (its times, blends and extrapolation), and nothing in between can
+    // change them. A read for another clip, or after the clip's asset was replaced, asks the asset.
+    // Scopes nest; main thread only, like the clips.
+    class FeatureScope
+    {
+    public:
+        explicit FeatureScope(SequenceClip* clip);
+        ~FeatureScope();
+        FeatureScope(const FeatureScope&) = delete;
+        FeatureScope& operator=(const FeatureScope&) = delete;
+
+    private:
+        friend struct SequenceClip;
+        SequenceClip* m_Clip;
+        scripting::Object* m_Asset;
+        ClipFeatures m_Features;
+        FeatureScope* m_Outer;
+    };
+    // The innermost live scope (on the stack, which the collector scans), or null.
+    static inline FeatureScope* s_FeatureScope = nullptr;
+    // The features as the asset gives them, past any scope.
+    ClipFeatures AskClipFeatures();
     static bool SupportsExtrapolation(SequenceClip* clip);
 
     double get_start() { return m_Start; }
@@ -166,6 +190,14 @@ struct SequenceClip : scripting::Object
     // The value clamped to +-1 000 000 s; not-a-number and infinities log an error and give the fallback.
     static double Sanitize(double value, double fallback);
 };
+// The scope's answer is read in place: an evaluation asks about ten times.
+inline ClipFeatures SequenceClip::get_clipFeatures()
+{
+    if (const FeatureScope* scope = s_FeatureScope;
+        scope != nullptr && scope->m_Clip == this && scope->m_Asset == m_Asset)
+        return scope->m_Features;
+    return AskClipFeatures();
+}
 } // namespace RazezAraruz::Timeline
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Timeline::ClipFeatures)

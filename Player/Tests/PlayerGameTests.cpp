@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -136,7 +137,7 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
 
     // A returning player starts in the menu; the entry focused by the keyboard is the last level
     // played's; the first level's entry has its completed mark, and a tap there (a touch through the
-    // event system's raycasts) starts the level whose entry is drawn on top at that point.
+    // event system's raycasts) starts the first level: each entry has a place of its own.
     const std::string returning = folder.Write("returning.input", std::string(kEnterTheLastLevel) +
                                                                       "tap Interface/Hud/Menu/MenuButton\n"
                                                                       "wait scene Menu within 600\n"
@@ -149,8 +150,11 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
     const std::size_t heights = second.out.find("level_start: level_name=Heights");
     ASSERT_NE(heights, std::string::npos) << second.out;
-    EXPECT_EQ(second.out.find("level_start: level_name=First"), std::string::npos)
+    EXPECT_EQ(second.out.find("level_start: level_name=First"),
+              second.out.find("level_start: level_name=First", heights))
         << "the submitted entry is the last level's";
+    EXPECT_NE(second.out.find("level_start: level_name=First", heights), std::string::npos)
+        << "the tap on the first level's mark started it" << second.out;
     EXPECT_LT(second.out.find("vantorel: scene 'Menu' loaded"), heights) << "no level before the menu";
     EXPECT_EQ(CountOf(second.out, "Analytics event level_start: "), 2u)
         << "the tap on the mark started a level" << second.out;
@@ -424,5 +428,77 @@ TEST_F(PlayerGameTest, AWaitPastItsLimitNamesTheSceneAndTheStatesReached)
     EXPECT_NE((run.out + run.err).find("in scene 'Level' with menu -1, level 120, move 121"),
               std::string::npos)
         << run.out << run.err;
+}
+// Where the run printed an object's centre ("locate PATH"); false when it printed none.
+bool CentreOf(const std::string& out, const std::string& path, double& x, double& y)
+{
+    const std::string prefix = "vantorel: '" + path + "' is centred at (";
+    const std::size_t at = out.find(prefix);
+    return at != std::string::npos && std::sscanf(out.c_str() + at + prefix.size(), "%lf, %lf)", &x, &y) == 2;
+}
+
+// The menu's entries each have a place of their own, so a touch reaches the entry under it and no
+// other: the main menu's row (Options in the level select, Play in its place in the options; the
+// end scene, the achievements and quit beside it) and the level select's grid (the first level,
+// which a first start may play before completing anything, and the locked second one). The locked
+// entry answers with its error sound; Options opens the options (menu state 1), Play the level
+// select again (state 0), and the first level's entry plays it.
+TEST_F(PlayerGameTest, TheMenusEntriesEachTakeTheTouchesOfTheirOwnPlace)
+{
+    const std::string grid = "Interface/LevelSelect/Pages/PageContent/Page(Clone)/Grid/";
+    const std::string row = "Interface/MainMenu/Entries/";
+    const std::vector<std::string> rowEntries = {"OptionsEntry", "EndSceneEntry", "AchievementsEntry",
+                                                 "QuitEntry"};
+    std::string text = "wait scene Level within 600\n"
+                       "wait state move 121 within 600\n"
+                       "tap Interface/Hud/Menu/MenuButton\n"
+                       "wait scene Menu within 600\n"
+                       "wait state menu 0 within 600\n"
+                       "wait frames 30\n";
+    for (const std::string& entry : rowEntries)
+        text += "locate " + row + entry + "\n";
+    text += "locate " + grid + "First\nlocate " + grid + "Heights\n";
+    text += "tap " + grid + "Heights\nwait frames 30\n";
+    text += "tap " + row + "OptionsEntry\nwait state menu 1 within 600\nlocate " + row + "PlayEntry\n";
+    text += "tap " + row + "PlayEntry\nwait state menu 0 within 600\nwait frames 30\n";
+    text += "tap " + grid + "First\nwait scene Level within 600\n";
+    const ChildProcessResult run = Play(folder.Write("entries.input", text));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    // The row's entries side by side, each at least a 124-pixel cell from the next; Play takes the
+    // place Options leaves.
+    std::vector<double> xs;
+    double firstY = 0;
+    for (const std::string& entry : rowEntries)
+    {
+        double x = 0, y = 0;
+        ASSERT_TRUE(CentreOf(run.out, row + entry, x, y)) << entry << "\n" << run.out;
+        if (!xs.empty())
+        {
+            EXPECT_GE(x - xs.back(), 124.0) << entry;
+            EXPECT_EQ(y, firstY) << entry;
+        }
+        firstY = y;
+        xs.push_back(x);
+    }
+    double playX = 0, playY = 0;
+    ASSERT_TRUE(CentreOf(run.out, row + "PlayEntry", playX, playY)) << run.out;
+    EXPECT_EQ(playX, xs.front());
+    EXPECT_EQ(playY, firstY);
+    double firstX = 0, firstLevelY = 0, secondX = 0, secondY = 0;
+    ASSERT_TRUE(CentreOf(run.out, grid + "First", firstX, firstLevelY)) << run.out;
+    ASSERT_TRUE(CentreOf(run.out, grid + "Heights", secondX, secondY)) << run.out;
+    EXPECT_GE(std::abs(secondX - firstX) + std::abs(secondY - firstLevelY), 120.0);
+
+    const std::string transcript = Transcript(run.out);
+    EXPECT_TRUE(
+        InOrder(transcript, {"vantorel: menu machine in state 0\n", "vantorel: sound 2\n",
+                             "vantorel: menu machine in state 1\n", "vantorel: menu machine in state 0\n",
+                             "vantorel: sound 4\n", "vantorel: scene 'Level' loaded\n"}))
+        << transcript;
+    // The locked entry's touch loaded nothing: the level comes once, after the first level's touch.
+    const std::size_t menu = transcript.find("vantorel: scene 'Menu' loaded\n");
+    ASSERT_NE(menu, std::string::npos) << transcript;
+    EXPECT_EQ(CountOf(transcript.substr(menu), "vantorel: scene 'Level' loaded\n"), 1u) << transcript;
 }
 } // namespace

@@ -1,8 +1,8 @@
 // The player's "--window". Under a virtual X server of its own (ctest "PlayerWindow", label "xvfb",
 // reported skipped where Xvfb is not installed): the game played from its built data in a window,
 // whose pixels read back through the server (xwd) equal the "menu" PNG the same run wrote; a click
-// of the window system's pointer (xdotool) on the place the run printed for the first level's entry
-// plays that level; closing the window (the window manager's close request) ends the run cleanly.
+// of the window system's pointer (xdotool) on the place the run printed for the main menu's Play
+// entry opens the level select; closing the window (the window manager's close request) ends the run cleanly.
 // Without a server: SDL's "dummy" driver opens no window (a failed start-up), and the test's own
 // XWD reader refuses every header whose sizes pass the bytes left.
 //
@@ -579,7 +579,8 @@ bool ParseCentre(const std::string& out, const std::string& path, double& x, dou
     return at != std::string::npos && std::sscanf(out.c_str() + at + prefix.size(), "%lf, %lf)", &x, &y) == 2;
 }
 
-constexpr const char* kFirstLevelEntry = "Interface/LevelSelect/Pages/PageContent/Page(Clone)/Grid/First";
+// The main menu's entries sit in a row of their own places; in the options its first place is Play.
+constexpr const char* kPlayEntry = "Interface/MainMenu/Entries/PlayEntry";
 
 class PlayerWindow : public ::testing::Test
 {
@@ -622,11 +623,11 @@ protected:
 };
 
 // The window shows the frames pixel for pixel: read back through the server once the run has written
-// its "menu" snapshot, it equals that PNG (the menu has settled: later frames are the same). A click
-// at the place the run printed for the first level's entry (flipped from the screen's bottom-left
-// origin to the window's top-left one) is a touch there: the level select covers the screen and the
-// level is played again, and the run ends with its script.
-TEST_F(PlayerWindow, ShowsTheFramesItWritesAndAClickPlaysTheLevelUnderIt)
+// its "menu" snapshot, it equals that PNG (the menu has settled: later frames are the same). The
+// script has opened the options (menu state 1) and waits; a click at the place the run printed for
+// the Play entry (flipped from the screen's bottom-left origin to the window's top-left one) is a
+// touch there: Play opens the level select (menu state 0), which ends the script and the run.
+TEST_F(PlayerWindow, ShowsTheFramesItWritesAndAClickOnPlayOpensTheLevelSelect)
 {
     const std::string frames = folder.Path() + "/frames";
     std::filesystem::create_directories(frames);
@@ -643,7 +644,13 @@ TEST_F(PlayerWindow, ShowsTheFramesItWritesAndAClickPlaysTheLevelUnderIt)
     EXPECT_EQ(height, 1334);
     ASSERT_TRUE(player.WaitFor("vantorel: snapshot 'menu' written", from, deadline)) << player.Text();
     double centreX = 0, centreY = 0;
-    ASSERT_TRUE(ParseCentre(player.Text(), kFirstLevelEntry, centreX, centreY)) << player.Text();
+    ASSERT_TRUE(ParseCentre(player.Text(), kPlayEntry, centreX, centreY)) << player.Text();
+    // Before the click the options are up, Play on offer: the level select's state comes only after.
+    const size_t clickedFrom = player.Text().size();
+    EXPECT_TRUE(
+        InOrder(player.Text(), {"vantorel: menu machine in state 0\n", "vantorel: menu machine in state 1\n",
+                                "vantorel: snapshot 'menu' written\n"}))
+        << player.Text();
 
     const std::string dump = folder.Path() + "/window.xwd";
     char id[32];
@@ -683,9 +690,11 @@ TEST_F(PlayerWindow, ShowsTheFramesItWritesAndAClickPlaysTheLevelUnderIt)
     const int status = player.WaitForExit(Now() + kStepDeadlineSeconds);
     const std::string& out = player.Text();
     EXPECT_EQ(status, 0) << out;
-    EXPECT_TRUE(InOrder(out, {"vantorel: snapshot 'menu' written\n", "vantorel: menu machine in state 3\n",
-                              "vantorel: scene 'Level' loaded\n", "vantorel: move machine in state 121\n",
-                              "vantorel: the input script ended after ", "vantorel: shut down cleanly\n"}));
+    EXPECT_TRUE(InOrder(out.substr(clickedFrom),
+                        {"vantorel: menu machine in state 0\n", "vantorel: the input script ended after ",
+                         "vantorel: shut down cleanly\n"}))
+        << out;
+    EXPECT_EQ(out.find("vantorel: scene 'Level' loaded\n", clickedFrom), std::string::npos) << out;
 }
 
 // A run that has no end of its own ends cleanly when its window goes: asked to close by the window

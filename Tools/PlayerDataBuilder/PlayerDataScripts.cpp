@@ -11,6 +11,7 @@
 
 #include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
@@ -785,6 +786,11 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
         assemblies.push_back({RazezAraruz::kAnimationModuleFileName, kAssemblyTypeEngine});
     if (directs)
         assemblies.push_back({RazezAraruz::kDirectorModuleFileName, kAssemblyTypeEngine});
+    // The package's audio tracks and clip assets hold the audio module's clips and sources, and the
+    // audio playables their graphs make are the module's classes: without it a sequence with an audio
+    // track makes no graph at all.
+    if (sequences)
+        assemblies.push_back({RazezAraruz::kAudioModuleFileName, kAssemblyTypeEngine});
     if (sequences)
         assemblies.push_back({RazezAraruz::Timeline::kTimelineFileName, 0});
     // The particle module maps the native particle system to its managed class: a script field that

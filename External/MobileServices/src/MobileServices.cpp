@@ -97,8 +97,11 @@ bool IsValidSavedGameName(const std::string& name)
 
 Services& GetServices()
 {
-    static Services services;
-    return services;
+    // Never destroyed: the engine's quit path can reach the services from an exit handler that
+    // runs after the statics made since it was registered are gone (a scene's quit message sent
+    // while the process ends through exit()). What it holds goes with the process.
+    static Services* const services = new Services;
+    return *services;
 }
 
 void Services::Initialize(const Config& config, DoneCallback done)

@@ -277,4 +277,34 @@ TEST_F(MobileServicesTest, TheRatingPromptFollowsItsRules)
     EXPECT_FALSE(services.RequestRating());
     EXPECT_EQ(services.RatingPromptsShown(), 1);
 }
+
+// The engine's quit path can still reach the process's services from an exit handler, after the
+// statics made since that handler was registered are gone (a scene's quit message sent while the
+// process ends through exit()). The services outlive every handler: a shutdown, a listener and a
+// query from the last handler run find them whole (a freed instance fails under the sanitizer, or
+// as a crash, not as exit status 0).
+void ShutDownTheServicesAtExit()
+{
+    mobileservices::Services& services = mobileservices::GetServices();
+    services.Shutdown();
+    const std::int32_t handle = services.AddSignedInListener([] {});
+    if (services.IsSignedIn() || !services.RemoveSignedInListener(handle))
+        std::_Exit(3);
+}
+
+TEST(MobileServicesExitTest, AnExitHandlerRegisteredBeforeTheFirstUseFindsTheServicesWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(&ShutDownTheServicesAtExit);
+            mobileservices::Services& services = mobileservices::GetServices();
+            services.AddSignedInListener([] {});
+            services.AddSignedInListener([] {});
+            services.ReportAchievement("first", 50.0, nullptr);
+            services.InjectFailure(Operation::kSignIn, "refused", 2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 } // namespace

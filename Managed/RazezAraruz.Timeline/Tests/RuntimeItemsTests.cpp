@@ -135,6 +135,35 @@ TEST_F(RuntimeItemsTest, ClipItemsCoverTheirTickInterval)
     EXPECT_NE(CatchManaged([&] { (void)farItem->get_intervalStart(); }), nullptr);
 }
 
+// The item keeps the ticks of the bounds it last read: a clip moved, lengthened or moved past the
+// tick range is read anew (a bound that failed to convert raises again and keeps nothing).
+TEST_F(RuntimeItemsTest, AClipItemsBoundsFollowItsClipAfterAnEarlierRead)
+{
+    SequenceClip* clip = Clip(10e-12, 10e-12);
+    MixedClipItem* item = MixedClipItem::New(clip, Source(), m_Mixer);
+    struct Step
+    {
+        double start, duration;
+        std::int64_t startTick, endTick;
+    };
+    for (const Step& step :
+         {Step{10e-12, 10e-12, 10, 20}, Step{30e-12, 10e-12, 30, 40}, Step{30e-12, 25e-12, 30, 55},
+          Step{0.0, 1e-12, 0, 1}, Step{10e-12, 10e-12, 10, 20}})
+    {
+        clip->m_Start = step.start;
+        clip->m_Duration = step.duration;
+        EXPECT_EQ(item->get_intervalStart(), step.startTick) << step.start;
+        EXPECT_EQ(item->get_intervalEnd(), step.endTick) << step.start << " + " << step.duration;
+        EXPECT_EQ(item->get_intervalStart(), step.startTick) << "read twice";
+    }
+    clip->m_Start = 1e8;
+    EXPECT_NE(CatchManaged([&] { (void)item->get_intervalStart(); }), nullptr);
+    EXPECT_NE(CatchManaged([&] { (void)item->get_intervalStart(); }), nullptr)
+        << "nothing kept from the failure";
+    clip->m_Start = 10e-12;
+    EXPECT_EQ(item->get_intervalStart(), 10);
+}
+
 TEST_F(RuntimeItemsTest, AMixedItemSetsWeightTimeAndDurationAndASeekAwayDisablesIt)
 {
     SequenceClip* clip = Clip(1.0, 4.0);

@@ -108,6 +108,36 @@ TEST_F(SequenceClipTest, AssetsWithoutADeclarationOnlyBlend)
     EXPECT_EQ(declared->EvaluateMixIn(0.0), 1.0f);
 }
 
+// A feature scope answers for its own clip and asset only: another clip, the same clip after its
+// asset was replaced, and every read after the scope ends ask the asset; an inner scope hands back
+// to the outer one.
+TEST_F(SequenceClipTest, AFeatureScopeAnswersForItsClipAndAssetOnly)
+{
+    SequenceClip* clip = Clip(0.0, 1.0, ClipFeatures::Blending);
+    SequenceClip* other = Clip(0.0, 1.0, ClipFeatures::ClipIn);
+    auto* asset = static_cast<FeatureAsset*>(clip->m_Asset);
+    {
+        const SequenceClip::FeatureScope scope(clip);
+        asset->m_Features = ClipFeatures::Looping; // not asked again within the scope
+        EXPECT_EQ(clip->get_clipFeatures(), ClipFeatures::Blending);
+        EXPECT_EQ(other->get_clipFeatures(), ClipFeatures::ClipIn);
+        {
+            const SequenceClip::FeatureScope inner(other);
+            static_cast<FeatureAsset*>(other->m_Asset)->m_Features = ClipFeatures::Extrapolation;
+            EXPECT_EQ(other->get_clipFeatures(), ClipFeatures::ClipIn);
+            EXPECT_EQ(clip->get_clipFeatures(), ClipFeatures::Looping) << "the inner scope is another clip's";
+        }
+        EXPECT_EQ(clip->get_clipFeatures(), ClipFeatures::Blending) << "back to the outer scope";
+        EXPECT_EQ(other->get_clipFeatures(), ClipFeatures::Extrapolation);
+        clip->m_Asset = FeatureAsset::New(ClipFeatures::SpeedMultiplier);
+        EXPECT_EQ(clip->get_clipFeatures(), ClipFeatures::SpeedMultiplier) << "a replaced asset is asked";
+        clip->m_Asset = nullptr;
+        EXPECT_EQ(clip->get_clipFeatures(), ClipFeatures::Blending) << "no asset: the default";
+        clip->m_Asset = asset;
+    }
+    EXPECT_EQ(clip->get_clipFeatures(), ClipFeatures::Looping) << "after the scope the asset answers";
+}
+
 TEST_F(SequenceClipTest, TimeScaleAndEaseReadClamped)
 {
     struct ScaleCase

@@ -30,7 +30,10 @@ void AudioClipPlayable::PrepareFrame(PlayableVisit& visit)
 {
     Playable::PrepareFrame(visit);
     AudioClip* clip = GetClip();
-    const bool withinClip = clip != nullptr && (m_Looped || GetTime() < double(clip->GetLengthSeconds()));
+    // The clip's sound begins once the start delay has passed, while the playable's time runs from the
+    // schedule's beginning: the place reached in the clip leaves out the part of the delay gone by.
+    const double reached = GetTime() - std::min(m_ChannelTime, m_StartDelay);
+    const bool withinClip = clip != nullptr && (m_Looped || reached < double(clip->GetLengthSeconds()));
     m_ChannelPlaying =
         withinClip && m_ChannelTime >= m_StartDelay && (m_PauseDelay <= 0.0 || m_ChannelTime < m_PauseDelay);
     m_ChannelTime += visit.remainingDelta;

@@ -7,10 +7,11 @@
 // The channel: each evaluation that reaches a playing clip playable decides whether its channel
 // plays, counting the seconds since its schedule began (a new start delay begins it again): it plays
 // once that count reaches the start delay and until it reaches the pause delay (none when the pause
-// delay is not above 0), while the playable has a clip and, unless looped, its time is before the
-// clip's end. Pausing the playable (or stopping its graph) closes the channel. Until the sound kit
-// mixes graphs, the silent output lists every playing channel reachable from an audio output with a
-// target (through inputs of positive weight) under that target source.
+// delay is not above 0), while the playable has a clip and, unless looped, the place it has reached
+// in the clip (its time less the part of the start delay gone by) is before the clip's end. Pausing
+// the playable (or stopping its graph) closes the channel. Until the sound kit mixes graphs, the
+// silent output lists every playing channel reachable from an audio output with a target (through
+// inputs of positive weight) under that target source.
 //
 // Threads: main thread, like the graph.
 

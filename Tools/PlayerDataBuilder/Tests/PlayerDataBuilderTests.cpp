@@ -1102,7 +1102,8 @@ TEST(PlayerDataBuilderTest, ADirectorStoresItsAssetBindingsAndExposedReferences)
 
 // A sequence is assets of the timeline package's classes: the sequence, its tracks and their clip
 // assets, each its own entry. They bring the package's assembly (after the animation module, whose
-// clips and animators its tracks play), and every stored field reaches the file: the root track
+// clips and animators its tracks play, and the audio module, whose clips, sources and playables its
+// audio tracks hold and make), and every stored field reaches the file: the root track
 // list, the track's clips with their times and assets, the clip asset's animation clip.
 TEST(PlayerDataBuilderTest, SequencesStoreTheirTracksClipsAndClipAssetsAndListTheTimeline)
 {
@@ -1128,8 +1129,11 @@ TEST(PlayerDataBuilderTest, SequencesStoreTheirTracksClipsAndClipAssetsAndListTh
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
     const size_t animation = managers.find("\"RazezAraruz.AnimationModule.dll\"");
     const size_t timeline = managers.find("\"RazezAraruz.Timeline.dll\"");
+    const size_t audio = managers.find("\"RazezAraruz.AudioModule.dll\"");
     ASSERT_NE(timeline, std::string::npos) << managers;
     EXPECT_LT(animation, timeline) << managers;
+    ASSERT_NE(audio, std::string::npos) << managers;
+    EXPECT_LT(audio, timeline) << managers;
 
     const std::string resources = DumpObjects(built.data + "/resources.assets");
     const auto after = [&resources](const char* name)

@@ -293,6 +293,7 @@ TEST_F(AudioPlayableChannels, AClipPlayableIsListedUnderItsOutputsSourceBetweenI
         {"after its start delay", 0.5, 0.0, 10.0, false, true, {false, false, true, true}},
         {"until its pause delay", 0.0, 0.5, 10.0, false, true, {true, true, false, false}},
         {"until its clip ends", 0.0, 0.0, 0.5, false, true, {true, false, false, false}},
+        {"its whole clip after its start delay", 0.5, 0.0, 0.5, false, true, {false, false, true, false}},
         {"looped past its clip's end", 0.0, 0.0, 0.5, true, true, {true, true, true, true}},
         {"nowhere without a target", 0.0, 0.0, 10.0, false, false, {false, false, false, false}},
     };
