@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "Runtime/Interfaces/AnimationSlotInstalls.h"
+
 namespace
 {
 // One pointer-sized slot, null at process start. Release on store and acquire on load so that a
@@ -19,6 +21,7 @@ private:
 };
 
 ModuleSlot<IAnimation> gAnimation;
+std::atomic<uint32_t> gAnimationInstalls{0};
 ModuleSlot<IAnimationStateNetworkProvider> gAnimationStateNetworkProvider;
 ModuleSlot<IAssetBundle> gAssetBundle;
 ModuleSlot<IAudio> gAudio;
@@ -48,7 +51,13 @@ IAnimation* GetIAnimation()
 }
 void SetIAnimation(IAnimation* module)
 {
+    if (module != nullptr && module != gAnimation.Get())
+        gAnimationInstalls.fetch_add(1, std::memory_order_relaxed);
     gAnimation.Set(module);
+}
+uint32_t GetIAnimationInstallCount()
+{
+    return gAnimationInstalls.load(std::memory_order_relaxed);
 }
 IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider()
 {

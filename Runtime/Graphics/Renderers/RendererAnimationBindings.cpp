@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Interfaces/AnimationSlotInstalls.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -23,8 +24,10 @@ RendererAnimationBinding* s_ReferenceBinding = nullptr;
 RendererMaterialAnimationBinding* s_MaterialBinding = nullptr;
 GenericPropertyBinding* s_GenericBinding = nullptr;
 const RuntimeTypeRecord* s_RendererType = nullptr;
-// The module the three are registered with (null: not registered yet).
+// The module the three are registered with (null: not registered yet), and its install: a module
+// made again at a freed one's address is another install, with an emptied registry.
 IAnimation* s_RegisteredWith = nullptr;
+uint32_t s_RegisteredInstall = 0;
 
 Renderer* AsRenderer(Object* object)
 {
@@ -123,7 +126,9 @@ void RegisterWithAnimation()
     IAnimation* animation = GetIAnimation();
     if (animation == nullptr)
         s_RegisteredWith = nullptr; // a module installed again registers them again
-    if (animation == nullptr || animation == s_RegisteredWith || s_RendererType == nullptr)
+    const uint32_t install = GetIAnimationInstallCount();
+    if (animation == nullptr || (animation == s_RegisteredWith && install == s_RegisteredInstall) ||
+        s_RendererType == nullptr)
         return;
     animation->RegisterBindingInterface(s_RendererType, kRendererMaterialReferenceBindingKind,
                                         s_ReferenceBinding);
@@ -131,6 +136,7 @@ void RegisterWithAnimation()
                                         s_MaterialBinding);
     animation->RegisterBindingInterface(s_RendererType, kRendererGenericBindingKind, s_GenericBinding);
     s_RegisteredWith = animation;
+    s_RegisteredInstall = install;
 }
 } // namespace
 

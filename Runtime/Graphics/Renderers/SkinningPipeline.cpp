@@ -150,11 +150,16 @@ void SetSkinMatricesOutput(AnimatorSkinMatricesJobRecord& record, Matrix4x4f* ou
 bool BuildAnimatorSkinJob(SkinnedMeshRenderer& renderer, AnimatorSkinMatricesJobRecord& out, int32_t count,
                           bool worldOnly, bool freeAfterRun)
 {
-    if (renderer.GetBoundAnimator() == nullptr)
-        renderer.BindBonesToAnimator();
     Mesh* mesh = renderer.GetResolvedMesh();
+    // A mapping made for another bone count (the mesh changed since it was made) is made again: the
+    // job reads one skeleton index per matrix.
+    const bool stale = mesh != nullptr && !renderer.m_BoneSkeletonIndices.empty() &&
+                       renderer.m_BoneSkeletonIndices.size() != mesh->GetSharedData().bindPoses.size();
+    if (renderer.GetBoundAnimator() == nullptr || stale)
+        renderer.BindBonesToAnimator();
     if (renderer.GetBoundAnimator() == nullptr || renderer.m_BoneSkeletonIndices.empty() ||
-        g_AnimatorSkinMatricesJob == nullptr || mesh == nullptr)
+        size_t(count) > renderer.m_BoneSkeletonIndices.size() || g_AnimatorSkinMatricesJob == nullptr ||
+        mesh == nullptr)
         return false;
     out = AnimatorSkinMatricesJobRecord();
     out.animator = renderer.GetBoundAnimator();

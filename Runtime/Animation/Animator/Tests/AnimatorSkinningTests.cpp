@@ -477,4 +477,34 @@ TEST_F(SkinnedRendererOnARigTest, TheBindingEndsWithAMissTheAnimatorsRebindOrIts
     EXPECT_EQ(renderer->GetBoundAnimator(), nullptr) << "the animator went away";
     EXPECT_EQ(PrepareSkinJob(*renderer, false, nullptr), nullptr) << "no animator above it now";
 }
+
+// The mesh gaining a bone after the renderer bound: the mapping made for two bones must not serve the
+// three skin matrices now asked for (the job would read past the mapping); it is made again.
+TEST_F(SkinnedRendererOnARigTest, AMeshThatGainsBonesIsMappedAgainBeforeItsMatrices)
+{
+    Animator* rig = Rig(NewController(Wave()));
+    Mesh* mesh = Sleeve({kArmHash, kHandHash});
+    SkinnedMeshRenderer* renderer = AddRenderer(rig->GetGameObject(), mesh);
+    ASSERT_NE(renderer, nullptr);
+    renderer->BindBonesToAnimator();
+    ASSERT_EQ(renderer->GetBoneSkeletonIndices().size(), 2u);
+
+    const float h = std::sqrt(0.5f);
+    Matrix4x4f poses[3];
+    Matrix4x4fSetInverseTR(poses[0], Vector3f(0, 1, 0), Quaternionf::identity());
+    Matrix4x4fSetInverseTR(poses[1], Vector3f(0, 2, 0), Quaternionf(0, 0, h, h));
+    Matrix4x4fSetIdentity(poses[2]);
+    MeshSetBindposes(*mesh, poses, 3);
+    mesh->m_BoneNameHashes.push_back(kRootHash);
+
+    JobFence fence;
+    alignas(16) Matrix4x4f matrices[3];
+    ASSERT_TRUE(ComputeSkinMatrices(*renderer, fence, matrices, 3, nullptr));
+    SyncFence(fence);
+    ASSERT_EQ(renderer->GetBoneSkeletonIndices().size(), 3u);
+    EXPECT_EQ(renderer->GetBoneSkeletonIndices()[2], 0) << "the third bone is the root node";
+    // The root bone's matrix undoes nothing: the identity (in the root's space, before any pose).
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(matrices[2].m_Data[i], (i % 5) == 0 ? 1.0f : 0.0f, 1e-5f) << "at " << i;
+}
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "Runtime/Animation/GenericPropertyBinding.h"
@@ -397,5 +398,28 @@ TEST_F(RendererAnimationBindingsTest, BindingsRegisterWhenAModuleIsInstalledLate
     EXPECT_EQ(other.registered.size(), 3u);
     CreateRendererAnimationBindings(Renderer::GetClassRuntimeType());
     EXPECT_EQ(other.registered.size(), 3u);
+}
+
+// A module stopped and started again may be made at the address the stopped one had (its registry
+// emptied at the stop): the bindings go to the new module all the same.
+TEST_F(RendererAnimationBindingsTest, BindingsRegisterWithAModuleMadeAgainAtTheSameAddress)
+{
+    alignas(RecordingAnimation) unsigned char storage[sizeof(RecordingAnimation)];
+    auto* first = new (storage) RecordingAnimation();
+    SetIAnimation(first);
+    RegisterRendererAnimationBindingsIfNeeded();
+    ASSERT_EQ(first->registered.size(), 3u);
+
+    // Stopped and made again in the same place, with no renderer awaking in between.
+    SetIAnimation(nullptr);
+    first->~RecordingAnimation();
+    auto* second = new (storage) RecordingAnimation();
+    SetIAnimation(second);
+    RegisterRendererAnimationBindingsIfNeeded();
+    EXPECT_EQ(second->registered.size(), 3u);
+    RegisterRendererAnimationBindingsIfNeeded();
+    EXPECT_EQ(second->registered.size(), 3u) << "once per module";
+    SetIAnimation(savedAnimation);
+    second->~RecordingAnimation();
 }
 } // namespace
