@@ -17,6 +17,8 @@
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
+#include "Runtime/Animation/Vovoraz/ControllerRecords.h"
+#include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
@@ -128,6 +130,7 @@ Animator::~Animator()
 {
     // The main-thread clean-up released everything it made; this covers an object never woken.
     DestroyAvatarData();
+    DestroyPlaybackData();
     ReleaseWrittenProperties();
     ReleaseSceneDefaults();
     ReleaseFrameOutputs();
@@ -542,6 +545,22 @@ bool Animator::EnsureSkinningPoses()
     return m_SkinningLocal != nullptr && m_SkinningGlobal != nullptr;
 }
 
+namespace
+{
+// The avatar records of one avatar data, and the constant when the animator made it.
+void ReleaseAvatarParts(AnimatorAvatarData& data, vovoraz::memory::RuntimeBaseAllocator& allocator)
+{
+    if (data.m_OwnsConstant && data.m_Constant != nullptr)
+        vovoraz::DestroyAvatarConstant(const_cast<vovoraz::AvatarConstant*>(data.m_Constant), allocator);
+    vovoraz::DestroyAvatarInput(data.m_Input, allocator);
+    if (data.m_Output != nullptr)
+        vovoraz::DestroyAvatarOutput(data.m_Output, allocator);
+    vovoraz::DestroyAvatarMemory(data.m_Memory, allocator);
+    vovoraz::DestroyAvatarWorkspace(data.m_Workspace, allocator);
+    data = AnimatorAvatarData{};
+}
+} // namespace
+
 void Animator::DestroyAvatarData()
 {
     // Skinning jobs read the poses below until their fence is met.
@@ -555,16 +574,18 @@ void Animator::DestroyAvatarData()
     DestroyAvatarTransformBindings(m_HumanTransforms, m_BindingAllocator);
     m_HumanTransforms = nullptr;
     m_HumanAccess.clear();
-    AnimatorAvatarData& data = m_AvatarData;
-    if (data.m_OwnsConstant && data.m_Constant != nullptr)
-        vovoraz::DestroyAvatarConstant(const_cast<vovoraz::AvatarConstant*>(data.m_Constant),
-                                       m_BindingAllocator);
-    vovoraz::DestroyAvatarInput(data.m_Input, m_BindingAllocator);
-    if (data.m_Output != nullptr)
-        vovoraz::DestroyAvatarOutput(data.m_Output, m_BindingAllocator);
-    vovoraz::DestroyAvatarMemory(data.m_Memory, m_BindingAllocator);
-    vovoraz::DestroyAvatarWorkspace(data.m_Workspace, m_BindingAllocator);
-    data = AnimatorAvatarData{};
+    ReleaseAvatarParts(m_AvatarData, m_BindingAllocator);
+}
+
+void Animator::DestroyPlaybackData()
+{
+    AnimatorPlaybackData& data = m_PlaybackData;
+    ReleaseAvatarParts(data.m_AvatarData, m_BindingAllocator);
+    if (data.m_Bindings != nullptr)
+        vovoraz::DestroyAnimationSetBindings(data.m_Bindings, m_BindingAllocator);
+    if (data.m_ControllerMemory != nullptr)
+        vovoraz::DestroyControllerMemory(data.m_ControllerMemory, m_BindingAllocator);
+    data = AnimatorPlaybackData{};
 }
 
 const vovoraz::AvatarConstant* Animator::GetAvatarConstant()

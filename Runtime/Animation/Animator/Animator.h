@@ -55,7 +55,9 @@ struct AvatarOutput;
 struct AvatarWorkspace;
 struct AnimationNodeOutput;
 struct AffinePose;
+struct ControllerMemory;
 } // namespace vovoraz
+struct AnimationSetBindings;
 
 inline constexpr int32_t kAnimatorVersion = 3;
 
@@ -101,6 +103,17 @@ struct AnimatorAvatarData
     vovoraz::AvatarWorkspace* m_Workspace = nullptr;
     bool m_OwnsConstant = false;
     bool m_IsSet = false;
+};
+
+// A second avatar record with the set bindings and controller memory that go with it, as a recorded
+// playback would keep them. Nothing in this system fills it (the animator never records or plays
+// back); the animator frees what it holds when it goes: the avatar parts as for its own avatar data,
+// then the binding record, then the controller memory.
+struct AnimatorPlaybackData
+{
+    AnimatorAvatarData m_AvatarData;
+    AnimationSetBindings* m_Bindings = nullptr;
+    vovoraz::ControllerMemory* m_ControllerMemory = nullptr;
 };
 
 // A transform channel the write step sets: the value's kind and index among the evaluated values, and
@@ -226,6 +239,8 @@ public:
     // The avatar constant, initializing the avatar data first when it is not set.
     const vovoraz::AvatarConstant* GetAvatarConstant();
     const AnimatorAvatarData& GetAvatarData() const { return m_AvatarData; }
+    // The playback record (empty in this system); tests fill it to show the animator frees it.
+    AnimatorPlaybackData& GetPlaybackData() { return m_PlaybackData; }
     // The transform the avatar is rooted at: the animator's own (cached by instance ID).
     Transform* GetAvatarRoot();
 
@@ -330,6 +345,7 @@ private:
 
     bool InitializeAvatarData();
     void DestroyAvatarData();
+    void DestroyPlaybackData();
     void CreateAnimatorGraph();
     void CreateControllerPlayable();
     void DestroyControllerPlayable();
@@ -369,6 +385,7 @@ private:
     Avatar* m_Avatar = nullptr;
     vovoraz::memory::HeapAllocator m_BindingAllocator;
     AnimatorAvatarData m_AvatarData;
+    AnimatorPlaybackData m_PlaybackData;
     JobFence m_JobFence;
     // The bindings the playables evaluate against, over the clip list (null until bound).
     AnimationSetBindingConstant* m_Bindings = nullptr;

@@ -14,6 +14,9 @@
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Vovoraz/AvatarRecords.h"
+#include "Runtime/Animation/Vovoraz/ControllerRecords.h"
+#include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/Tests/ControllerConstantBuilder.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -358,3 +361,35 @@ TEST_F(AnimatorTest, ClearingWaitsForTheReadersOfThePose)
     JobSystemDestroy();
 }
 } // namespace
+
+// Nothing in the engine fills the playback record; whatever is put there goes with the animator
+// (the leak checker of the sanitizer builds fails this test when it does not).
+TEST_F(AnimatorTest, ThePlaybackRecordsPartsGoWithTheAnimator)
+{
+    Animator* generic = NewAnimator("Generic", nullptr, true);
+    ASSERT_TRUE(generic->IsInitialized());
+    const AvatarConstant* avatar = generic->GetAvatarData().m_Constant;
+    ASSERT_NE(avatar, nullptr);
+    vovoraz::memory::RuntimeBaseAllocator& allocator = generic->GetEvaluationAllocator();
+
+    AnimatorPlaybackData& playback = generic->GetPlaybackData();
+    EXPECT_EQ(playback.m_AvatarData.m_Input, nullptr);
+    EXPECT_EQ(playback.m_Bindings, nullptr);
+    EXPECT_EQ(playback.m_ControllerMemory, nullptr);
+    playback.m_AvatarData.m_Input = vovoraz::CreateAvatarInput(allocator);
+    playback.m_AvatarData.m_Memory = vovoraz::CreateAvatarMemory(allocator);
+    playback.m_AvatarData.m_Workspace = vovoraz::CreateAvatarWorkspace(*avatar, allocator);
+    playback.m_AvatarData.m_Constant = avatar; // not owned: stays with the first avatar data
+    playback.m_Bindings = vovoraz::CreateAnimationSetBindings(nullptr, 0, allocator);
+    playback.m_ControllerMemory = vovoraz::CreateControllerMemory(*m_Data.constant, allocator);
+    ASSERT_NE(playback.m_AvatarData.m_Input, nullptr);
+    ASSERT_NE(playback.m_AvatarData.m_Memory, nullptr);
+    ASSERT_NE(playback.m_AvatarData.m_Workspace, nullptr);
+    ASSERT_NE(playback.m_Bindings, nullptr);
+    ASSERT_NE(playback.m_ControllerMemory, nullptr);
+
+    // A rebind leaves it alone; the animator's destruction frees it.
+    generic->Rebind(true);
+    EXPECT_NE(generic->GetPlaybackData().m_ControllerMemory, nullptr);
+    DestroyObjectImmediately(&generic->GetGameObject(), true);
+}
