@@ -15,6 +15,7 @@
 namespace
 {
 using Value = rapidjson::Value;
+using SerializedShaderTypes::BufferBinding;
 
 struct Platform
 {
@@ -404,7 +405,7 @@ public:
     {
         if (!Keys(object, where,
                   {"keywords", "channels", "vectors", "matrices", "textures", "tier", "gles20", "gles30",
-                   "metal", "metalVertexEntry", "metalFragmentEntry", "defineKeywords"}))
+                   "metal", "metalVertexEntry", "metalFragmentEntry", "metalBuffers", "defineKeywords"}))
             return false;
         SerializedSubProgram program;
         const Value* keywords = nullptr;
@@ -443,6 +444,11 @@ public:
         if (!String(object, "metalVertexEntry", where, vertexEntry) ||
             !String(object, "metalFragmentEntry", where, fragmentEntry))
             return false;
+        std::vector<BufferBinding> metalBuffers;
+        if (!MetalBuffers(object, where, metalBuffers))
+            return false;
+        if (!metalBuffers.empty() && !object.HasMember("metal"))
+            return Fail(where + ".metalBuffers", "the variant has no metal program");
         bool any = false;
         for (const Platform& platform : kPlatforms)
         {
@@ -463,13 +469,53 @@ public:
             std::string checkError;
             if (m_CheckGlsl && !metal && !CheckGlslProgramText(text, level, checkError))
                 return Fail(where + "." + platform.key, std::string(file.c_str()) + ": " + checkError);
-            AddStage(pass, kShaderStageVertex, program, platform, platform.vertexType,
+            // Metal functions take their buffers at the slots the description names; GLSL programs
+            // declare their storage blocks' bindings themselves (read back from the linked program).
+            SerializedSubProgram staged = program;
+            if (metal)
+                for (const BufferBinding& b : metalBuffers)
+                    staged.AddBufferParam(b.m_Name, b.m_Index);
+            AddStage(pass, kShaderStageVertex, staged, platform, platform.vertexType,
                      metal ? MetalCode(vertexEntry, text) : text);
-            AddStage(pass, kShaderStageFragment, program, platform, platform.fragmentType,
+            AddStage(pass, kShaderStageFragment, staged, platform, platform.fragmentType,
                      metal ? MetalCode(fragmentEntry, text) : text);
         }
         if (!any)
             return Fail(where, "names no program file (gles20, gles30 or metal)");
+        return true;
+    }
+
+    // "metalBuffers": [ { "name": ..., "index": slot } ]: the buffers the variant's Metal functions
+    // read, each at its own slot of the stage's 31-entry buffer table.
+    bool MetalBuffers(const Value& object, const std::string& where, std::vector<BufferBinding>& out)
+    {
+        const Value* list = nullptr;
+        if (!Array(object, "metalBuffers", where, list))
+            return false;
+        for (rapidjson::SizeType i = 0; list != nullptr && i < list->Size(); ++i)
+        {
+            const Value& p = (*list)[i];
+            const std::string at = where + ".metalBuffers[" + std::to_string(i) + "]";
+            core::string name;
+            int32_t index = -1;
+            if (!Keys(p, at, {"name", "index"}) || !String(p, "name", at, name) || !Int(p, "index", at, index))
+                return false;
+            if (name.empty())
+                return Fail(at + ".name", "must not be empty");
+            if (index < 0 || index >= kShaderMetalBufferSlots)
+                return Fail(at + ".index", "must be 0 to " + std::to_string(kShaderMetalBufferSlots - 1));
+            for (const BufferBinding& b : out)
+            {
+                if (b.m_Index == index)
+                    return Fail(at + ".index", std::to_string(index) + " is taken by " + b.m_Name.c_str());
+                if (b.m_Name == name)
+                    return Fail(at + ".name", std::string(name.c_str()) + " is named twice");
+            }
+            BufferBinding binding;
+            binding.m_Name = name;
+            binding.m_Index = index;
+            out.push_back(binding);
+        }
         return true;
     }
 

@@ -361,6 +361,8 @@ void EndEncoder(EncoderObject* e)
     if (!e || e->ended)
         return;
     e->ended = true;
+    // The encoder holds its bound buffers only while it records.
+    std::map<uint32_t, VertexStageBinding>().swap(e->vertexBindings);
     CommandBufferObject* owner = e->owner;
     if (e->kind == EncoderKind::Render)
     {
@@ -376,6 +378,55 @@ void EndEncoder(EncoderObject* e)
 CommandBufferObject* EncoderRecording(EncoderObject* e, const char* what)
 {
     return Recording(e, what);
+}
+
+void BindVertexStageBuffer(EncoderObject& e, uint32_t index, const Buffer& buffer, size_t offset)
+{
+    if (!buffer)
+    {
+        e.vertexBindings.erase(index);
+        return;
+    }
+    VertexStageBinding& binding = e.vertexBindings[index];
+    binding.buffer = buffer;
+    binding.offset = offset;
+    binding.setBytes = false;
+    std::vector<uint8_t>().swap(binding.bytes);
+}
+
+void SetVertexStageOffset(EncoderObject& e, uint32_t index, size_t offset)
+{
+    const auto found = e.vertexBindings.find(index);
+    if (found == e.vertexBindings.end() || found->second.setBytes)
+    {
+        Refuse("setVertexBufferOffset: no buffer is bound at the index");
+        return;
+    }
+    found->second.offset = offset;
+}
+
+void RecordDrawBindings(EncoderObject& e, const char* selector, uint32_t instanceCount, uint32_t baseInstance)
+{
+    const bool keep = KitKeepsDrawnBuffers();
+    RecordedDraw draw;
+    draw.selector = selector;
+    draw.instanceCount = instanceCount;
+    draw.baseInstance = baseInstance;
+    draw.vertexBuffers.reserve(e.vertexBindings.size());
+    for (const auto& [index, binding] : e.vertexBindings)
+    {
+        DrawnBuffer drawn;
+        drawn.index = index;
+        drawn.object = binding.setBytes ? nullptr : binding.buffer.Get();
+        drawn.offset = binding.offset;
+        if (keep && binding.setBytes)
+            drawn.bytes = binding.bytes;
+        else if (keep && binding.buffer && binding.offset < binding.buffer.Get()->bytes.size())
+            drawn.bytes.assign(binding.buffer.Get()->bytes.begin() + std::ptrdiff_t(binding.offset),
+                               binding.buffer.Get()->bytes.end());
+        draw.vertexBuffers.push_back(std::move(drawn));
+    }
+    e.draws.push_back(std::move(draw));
 }
 
 bool CheckRenderPass(const RenderPassDescriptor& pass)
@@ -640,7 +691,10 @@ void RenderCommandEncoder::setFragmentSamplerStates(const SamplerState* samplers
 void RenderCommandEncoder::setVertexBuffer(const Buffer& buffer, size_t offset, uint32_t index)
 {
     if (Recording(m, "setVertexBuffer"))
+    {
         m->Record("setVertexBuffer:offset:atIndex:", {int64_t(offset), index}, {buffer.Get()});
+        BindVertexStageBuffer(*m, index, buffer, offset);
+    }
 }
 
 void RenderCommandEncoder::setFragmentBuffer(const Buffer& buffer, size_t offset, uint32_t index)
@@ -653,7 +707,10 @@ void RenderCommandEncoder::drawPrimitives(uint32_t primitiveType, uint32_t verte
                                           uint32_t instanceCount)
 {
     if (Recording(m, "drawPrimitives"))
+    {
         m->Record("drawPrimitives", {primitiveType, vertexStart, vertexCount, instanceCount});
+        RecordDrawBindings(*m, "drawPrimitives", instanceCount, 0);
+    }
 }
 
 void RenderCommandEncoder::setColorStoreAction(StoreAction action, uint32_t index)
@@ -711,6 +768,11 @@ bool RenderCommandEncoder::isEnded() const
 std::vector<RecordedCommand> RenderCommandEncoder::recordedCommands() const
 {
     return m ? m->commands : std::vector<RecordedCommand>();
+}
+
+std::vector<RecordedDraw> RenderCommandEncoder::recordedDraws() const
+{
+    return m ? m->draws : std::vector<RecordedDraw>();
 }
 
 // ---- Blit encoders ----

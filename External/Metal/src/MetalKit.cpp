@@ -19,6 +19,7 @@ struct KitState
     DeviceProfile profile;
     std::vector<std::string> missingClasses;
     bool noDrawable = false;
+    bool keepDrawnBuffers = false;
     int refusals = 0;
     std::string lastRefusal;
 };
@@ -286,6 +287,16 @@ bool KitNoDrawable()
     return WithKit([&](KitState& kit) { return kit.noDrawable; });
 }
 
+void KitSetKeepDrawnBuffers(bool keep)
+{
+    WithKit([&](KitState& kit) { kit.keepDrawnBuffers = keep; });
+}
+
+bool KitKeepsDrawnBuffers()
+{
+    return WithKit([&](KitState& kit) { return kit.keepDrawnBuffers; });
+}
+
 void KitHoldGPU(bool hold)
 {
     GpuState& gpu = Gpu();
@@ -342,6 +353,7 @@ void KitReset()
     kit.profile = DeviceProfile();
     std::vector<std::string>().swap(kit.missingClasses);
     kit.noDrawable = false;
+    kit.keepDrawnBuffers = false;
     kit.refusals = 0;
     kit.lastRefusal.clear();
 }

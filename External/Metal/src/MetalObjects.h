@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "Metal/Metal.h"
@@ -155,6 +156,11 @@ public:
 
 // The encoder's command buffer while it records (null for nil; an ended encoder refuses).
 CommandBufferObject* EncoderRecording(EncoderObject* e, const char* what);
+// A draw of a recording render encoder into its draw list, with its vertex-stage bindings.
+void RecordDrawBindings(EncoderObject& e, const char* selector, uint32_t instanceCount, uint32_t baseInstance);
+// Binds a buffer (nil unbinds) or moves a bound buffer's offset at a vertex-stage slot.
+void BindVertexStageBuffer(EncoderObject& e, uint32_t index, const Buffer& buffer, size_t offset);
+void SetVertexStageOffset(EncoderObject& e, uint32_t index, size_t offset);
 
 // Formats a pipeline may blend: normalised and float colour formats (not integer ones).
 bool IsBlendableFormat(PixelFormat format);
@@ -179,6 +185,15 @@ enum class EncoderKind
     Compute,
 };
 
+// What the vertex stage of a render encoder has at one slot: a buffer and its offset, or set bytes.
+struct VertexStageBinding
+{
+    Handle<BufferObject> buffer;
+    size_t offset = 0;
+    bool setBytes = false;
+    std::vector<uint8_t> bytes; // the set bytes
+};
+
 class EncoderObject : public Object
 {
 public:
@@ -190,6 +205,10 @@ public:
     std::vector<RecordedCommand> commands;
     bool ended = false;
     bool tessellationFactorsSet = false; // render encoders: a factor buffer was given
+    // Render encoders: the vertex stage's bindings by slot (dropped when the encoder ends) and the
+    // draws recorded with them.
+    std::map<uint32_t, VertexStageBinding> vertexBindings;
+    std::vector<RecordedDraw> draws;
     void Record(const char* selector, std::vector<int64_t> arguments = {},
                 std::vector<const void*> objects = {})
     {

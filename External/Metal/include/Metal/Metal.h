@@ -449,6 +449,28 @@ struct RecordedCommand
     std::vector<const void*> objects;
 };
 
+// A vertex-stage buffer as a draw found it: its argument-table slot, the buffer (nil for bytes set
+// on the encoder), the offset it was bound at and, while the kit keeps drawn contents
+// (KitSetKeepDrawnBuffers), a copy of what the draw reads: the buffer's bytes from that offset to
+// its end, or the set bytes.
+struct DrawnBuffer
+{
+    uint32_t index = 0;
+    const void* object = nullptr;
+    size_t offset = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// One draw of a render encoder: its selector, instance count and first instance, and the buffers
+// bound to the vertex stage at the time, in slot order.
+struct RecordedDraw
+{
+    std::string selector;
+    uint32_t instanceCount = 0;
+    uint32_t baseInstance = 0;
+    std::vector<DrawnBuffer> vertexBuffers;
+};
+
 class CommandBufferObject;
 class CommandBuffer;
 class EncoderObject;
@@ -518,6 +540,8 @@ public:
     void endEncoding();
     bool isEnded() const;
     std::vector<RecordedCommand> recordedCommands() const;
+    // The draws recorded so far with the vertex stage's bindings each one read.
+    std::vector<RecordedDraw> recordedDraws() const;
 };
 
 class BlitCommandEncoder : public Handle<EncoderObject>
@@ -810,6 +834,10 @@ DeviceProfile KitGetDeviceProfile();
 void KitSetMissingClasses(const std::vector<std::string>& names);
 // Layers hand out no drawable (test switch).
 void KitSetNoDrawable(bool none);
+// Draws keep a copy of the bytes of their vertex-stage buffers (test switch; a draw then copies
+// every bound buffer from its offset on).
+void KitSetKeepDrawnBuffers(bool keep);
+bool KitKeepsDrawnBuffers();
 // While held, the GPU thread starts no committed buffer (test switch).
 void KitHoldGPU(bool hold);
 // Blocks until every committed buffer has run (a bound in milliseconds; false when it passed).
