@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "Metal/Metal.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
