@@ -362,7 +362,9 @@ void EndEncoder(EncoderObject* e)
         return;
     e->ended = true;
     // The encoder holds its bound buffers only while it records.
-    std::map<uint32_t, VertexStageBinding>().swap(e->vertexBindings);
+    for (VertexStageBinding& binding : e->vertexBindings)
+        binding = VertexStageBinding();
+    e->vertexBound = 0;
     CommandBufferObject* owner = e->owner;
     if (e->kind == EncoderKind::Render)
     {
@@ -382,46 +384,68 @@ CommandBufferObject* EncoderRecording(EncoderObject* e, const char* what)
 
 void BindVertexStageBuffer(EncoderObject& e, uint32_t index, const Buffer& buffer, size_t offset)
 {
+    if (index >= kVertexStageSlots)
+        return;
+    VertexStageBinding& binding = e.vertexBindings[index];
     if (!buffer)
     {
-        e.vertexBindings.erase(index);
+        binding = VertexStageBinding();
+        e.vertexBound &= ~(1u << index);
         return;
     }
-    VertexStageBinding& binding = e.vertexBindings[index];
     binding.buffer = buffer;
     binding.offset = offset;
     binding.setBytes = false;
-    std::vector<uint8_t>().swap(binding.bytes);
+    binding.bytes.clear();
+    e.vertexBound |= 1u << index;
+}
+
+void BindVertexStageBytes(EncoderObject& e, uint32_t index, const void* bytes, size_t length)
+{
+    if (index >= kVertexStageSlots)
+        return;
+    VertexStageBinding& binding = e.vertexBindings[index];
+    binding.buffer = Buffer();
+    binding.offset = 0;
+    binding.setBytes = true;
+    // The bytes are needed only by the draws the kit lists.
+    if (KitRecordsDraws())
+        binding.bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
+    else
+        binding.bytes.clear();
+    e.vertexBound |= 1u << index;
 }
 
 void SetVertexStageOffset(EncoderObject& e, uint32_t index, size_t offset)
 {
-    const auto found = e.vertexBindings.find(index);
-    if (found == e.vertexBindings.end() || found->second.setBytes)
+    if (index >= kVertexStageSlots || (e.vertexBound & (1u << index)) == 0 || e.vertexBindings[index].setBytes)
     {
         Refuse("setVertexBufferOffset: no buffer is bound at the index");
         return;
     }
-    found->second.offset = offset;
+    e.vertexBindings[index].offset = offset;
 }
 
 void RecordDrawBindings(EncoderObject& e, const char* selector, uint32_t instanceCount, uint32_t baseInstance)
 {
-    const bool keep = KitKeepsDrawnBuffers();
+    if (!KitRecordsDraws())
+        return;
     RecordedDraw draw;
     draw.selector = selector;
     draw.instanceCount = instanceCount;
     draw.baseInstance = baseInstance;
-    draw.vertexBuffers.reserve(e.vertexBindings.size());
-    for (const auto& [index, binding] : e.vertexBindings)
+    for (uint32_t index = 0; index < kVertexStageSlots; ++index)
     {
+        if ((e.vertexBound & (1u << index)) == 0)
+            continue;
+        const VertexStageBinding& binding = e.vertexBindings[index];
         DrawnBuffer drawn;
         drawn.index = index;
         drawn.object = binding.setBytes ? nullptr : binding.buffer.Get();
         drawn.offset = binding.offset;
-        if (keep && binding.setBytes)
+        if (binding.setBytes)
             drawn.bytes = binding.bytes;
-        else if (keep && binding.buffer && binding.offset < binding.buffer.Get()->bytes.size())
+        else if (binding.buffer && binding.offset < binding.buffer.Get()->bytes.size())
             drawn.bytes.assign(binding.buffer.Get()->bytes.begin() + std::ptrdiff_t(binding.offset),
                                binding.buffer.Get()->bytes.end());
         draw.vertexBuffers.push_back(std::move(drawn));

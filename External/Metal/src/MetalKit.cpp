@@ -19,7 +19,6 @@ struct KitState
     DeviceProfile profile;
     std::vector<std::string> missingClasses;
     bool noDrawable = false;
-    bool keepDrawnBuffers = false;
     int refusals = 0;
     std::string lastRefusal;
 };
@@ -287,14 +286,20 @@ bool KitNoDrawable()
     return WithKit([&](KitState& kit) { return kit.noDrawable; });
 }
 
-void KitSetKeepDrawnBuffers(bool keep)
+namespace
 {
-    WithKit([&](KitState& kit) { kit.keepDrawnBuffers = keep; });
+// Read at every draw: a flag of its own rather than the kit's locked state.
+std::atomic<bool> g_RecordDraws{false};
+} // namespace
+
+void KitSetRecordDraws(bool record)
+{
+    g_RecordDraws.store(record, std::memory_order_relaxed);
 }
 
-bool KitKeepsDrawnBuffers()
+bool KitRecordsDraws()
 {
-    return WithKit([&](KitState& kit) { return kit.keepDrawnBuffers; });
+    return g_RecordDraws.load(std::memory_order_relaxed);
 }
 
 void KitHoldGPU(bool hold)
@@ -345,6 +350,7 @@ void KitResetRefusals()
 
 void KitReset()
 {
+    KitSetRecordDraws(false);
     KitHoldGPU(false);
     KitWaitIdle();
     KitState& kit = Kit();
@@ -353,7 +359,6 @@ void KitReset()
     kit.profile = DeviceProfile();
     std::vector<std::string>().swap(kit.missingClasses);
     kit.noDrawable = false;
-    kit.keepDrawnBuffers = false;
     kit.refusals = 0;
     kit.lastRefusal.clear();
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 
 #include "Metal/Metal.h"
@@ -158,8 +157,9 @@ public:
 CommandBufferObject* EncoderRecording(EncoderObject* e, const char* what);
 // A draw of a recording render encoder into its draw list, with its vertex-stage bindings.
 void RecordDrawBindings(EncoderObject& e, const char* selector, uint32_t instanceCount, uint32_t baseInstance);
-// Binds a buffer (nil unbinds) or moves a bound buffer's offset at a vertex-stage slot.
+// Binds a buffer (nil unbinds), set bytes or moves a bound buffer's offset at a vertex-stage slot.
 void BindVertexStageBuffer(EncoderObject& e, uint32_t index, const Buffer& buffer, size_t offset);
+void BindVertexStageBytes(EncoderObject& e, uint32_t index, const void* bytes, size_t length);
 void SetVertexStageOffset(EncoderObject& e, uint32_t index, size_t offset);
 
 // Formats a pipeline may blend: normalised and float colour formats (not integer ones).
@@ -185,14 +185,17 @@ enum class EncoderKind
     Compute,
 };
 
-// What the vertex stage of a render encoder has at one slot: a buffer and its offset, or set bytes.
+// What the vertex stage of a render encoder has at one slot: a buffer and its offset, or set bytes
+// (kept while the kit records draws).
 struct VertexStageBinding
 {
     Handle<BufferObject> buffer;
     size_t offset = 0;
     bool setBytes = false;
-    std::vector<uint8_t> bytes; // the set bytes
+    std::vector<uint8_t> bytes;
 };
+// The slots of a stage's buffer argument table.
+inline constexpr uint32_t kVertexStageSlots = 31;
 
 class EncoderObject : public Object
 {
@@ -205,9 +208,10 @@ public:
     std::vector<RecordedCommand> commands;
     bool ended = false;
     bool tessellationFactorsSet = false; // render encoders: a factor buffer was given
-    // Render encoders: the vertex stage's bindings by slot (dropped when the encoder ends) and the
-    // draws recorded with them.
-    std::map<uint32_t, VertexStageBinding> vertexBindings;
+    // Render encoders: the vertex stage's bindings by slot with the mask of the bound ones (dropped
+    // when the encoder ends), and the draws recorded with them.
+    VertexStageBinding vertexBindings[kVertexStageSlots];
+    uint32_t vertexBound = 0;
     std::vector<RecordedDraw> draws;
     void Record(const char* selector, std::vector<int64_t> arguments = {},
                 std::vector<const void*> objects = {})

@@ -432,11 +432,7 @@ void RenderCommandEncoder::setVertexBytes(const void* bytes, size_t length, uint
     if (Recording(m, "setVertexBytes") && bytes != nullptr && length <= 4096)
     {
         m->Record("setVertexBytes:length:atIndex:", {int64_t(length), index});
-        VertexStageBinding& binding = m->vertexBindings[index];
-        binding.buffer = Buffer();
-        binding.offset = 0;
-        binding.setBytes = true;
-        binding.bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
+        BindVertexStageBytes(*m, index, bytes, length);
     }
 }
 

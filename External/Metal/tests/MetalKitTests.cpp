@@ -434,10 +434,10 @@ TEST_F(MetalKit, PatchDrawsNeedAFactorBufferInsideItsLength)
     EXPECT_EQ(c[1].arguments, (std::vector<int64_t>{1000}));
     EXPECT_EQ(c[2].arguments, (std::vector<int64_t>{3, 0, 2, 0, 4, 1}));
 }
-// Each draw lists the vertex stage's buffers as it found them (slot, buffer, offset); while the kit
-// keeps drawn contents, a copy of what the draw reads, taken at the draw, so later writes do not
-// reach it. Unbinding, moved offsets, set bytes and indirect instance counts are followed; the
-// encoder lets go of its buffers when it ends.
+// While the kit records draws, each draw lists the vertex stage's buffers as it found them (slot,
+// buffer, offset) with a copy of what it reads, taken at the draw, so later writes do not reach it.
+// Unbinding, moved offsets, set bytes and indirect instance counts are followed; a draw made with
+// the switch off is not listed; the encoder lets go of its buffers when it ends.
 TEST_F(MetalKit, DrawsRecordTheirInstancesAndTheVertexStagesBuffers)
 {
     mtl::Texture target = MakeTexture(mtl::PixelFormatRGBA8Unorm, 2, 2);
@@ -457,7 +457,7 @@ TEST_F(MetalKit, DrawsRecordTheirInstancesAndTheVertexStagesBuffers)
     const uint32_t indexedArguments[5] = {6, 7, 0, 0, 2};
     std::memcpy(static_cast<uint8_t*>(indirect.contents()) + 20, indexedArguments, 20);
 
-    mtl::KitSetKeepDrawnBuffers(true);
+    mtl::KitSetRecordDraws(true);
     mtl::CommandBuffer cb = queue.commandBuffer();
     mtl::RenderCommandEncoder e = cb.renderCommandEncoder(pass);
     e.setVertexBuffer(records, 4, 1);
@@ -471,8 +471,9 @@ TEST_F(MetalKit, DrawsRecordTheirInstancesAndTheVertexStagesBuffers)
     e.drawPrimitives(3, 0, 3, 2, 1);
     e.setVertexBufferOffset(0, 7); // nothing at 7: refused
     EXPECT_EQ(mtl::KitRefusalCount(), 1);
-    mtl::KitSetKeepDrawnBuffers(false);
     e.drawIndexedPrimitivesIndirect(3, 0, indices, 0, indirect, 20);
+    mtl::KitSetRecordDraws(false);
+    e.drawPrimitives(3, 0, 3, 9, 0); // not listed
     EXPECT_EQ(records.retainCount(), 2) << "held by the encoder while it records";
     e.endEncoding();
     EXPECT_EQ(records.retainCount(), 1) << "an ended encoder holds no buffer";
@@ -506,19 +507,19 @@ TEST_F(MetalKit, DrawsRecordTheirInstancesAndTheVertexStagesBuffers)
     EXPECT_EQ(draws[1].vertexBuffers[1].offset, 12u);
     EXPECT_EQ(draws[1].vertexBuffers[1].bytes, (std::vector<uint8_t>{22, 23, 24, 25}));
 
-    // Without kept contents the bindings are listed, their bytes not.
+    // The indirect draw's instances come from its arguments.
     EXPECT_EQ(draws[2].selector, "drawIndexedPrimitivesIndirect");
     EXPECT_EQ(draws[2].instanceCount, 7u);
     EXPECT_EQ(draws[2].baseInstance, 2u);
     ASSERT_EQ(draws[2].vertexBuffers.size(), 2u);
     EXPECT_EQ(draws[2].vertexBuffers[1].object, records.Get());
-    EXPECT_TRUE(draws[2].vertexBuffers[1].bytes.empty());
-    EXPECT_TRUE(draws[2].vertexBuffers[0].bytes.empty());
+    EXPECT_EQ(draws[2].vertexBuffers[1].bytes.size(), 4u);
+    EXPECT_EQ(draws[2].vertexBuffers[0].bytes, (std::vector<uint8_t>{1, 2, 3}));
 
-    // The reset turns the copies off again.
-    mtl::KitSetKeepDrawnBuffers(true);
+    // The reset turns the recording off again.
+    mtl::KitSetRecordDraws(true);
     mtl::KitReset();
-    EXPECT_FALSE(mtl::KitKeepsDrawnBuffers());
+    EXPECT_FALSE(mtl::KitRecordsDraws());
     mtl::KitSetEnabled(true);
 }
 } // namespace

@@ -60,7 +60,7 @@ protected:
         // Shaders keep the programs of the real device's platform.
         SetGfxDevice(device);
         SetRealGfxDevice(device);
-        mtl::KitSetKeepDrawnBuffers(true);
+        mtl::KitSetRecordDraws(true);
     }
     void TearDown() override
     {

@@ -297,7 +297,7 @@ TEST_F(MetalDraws, PerDrawSheetsBindTheirComputeBuffersAtTheirSlots)
     device->InitializeBuffer(records, data, 0);
     ASSERT_NE(records->computeId, 0);
     ASSERT_EQ(device->ComputeBuffers().count(records->computeId), 1u);
-    mtl::KitSetKeepDrawnBuffers(true);
+    mtl::KitSetRecordDraws(true);
     DrawBuffersRange range;
     range.topology = 0;
     range.vertexCount = 3;
