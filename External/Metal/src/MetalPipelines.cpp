@@ -228,9 +228,11 @@ void RenderCommandEncoder::drawPrimitivesIndirect(uint32_t primitiveType, const 
     {
         m->Record("drawPrimitivesIndirect", {primitiveType, int64_t(indirectBufferOffset)},
                   {indirectBuffer.Get()});
-        // The arguments: vertex count, instance count, first vertex, first instance.
+        // The arguments: vertex count, instance count, first vertex, first instance (read only for a
+        // listed draw: the GPU may still be writing them).
         uint32_t words[4] = {};
-        std::memcpy(words, indirectBuffer.Get()->bytes.data() + indirectBufferOffset, sizeof(words));
+        if (KitRecordsDraws())
+            std::memcpy(words, indirectBuffer.Get()->bytes.data() + indirectBufferOffset, sizeof(words));
         RecordDrawBindings(*m, "drawPrimitivesIndirect", words[1], words[3]);
     }
 }
@@ -249,7 +251,8 @@ void RenderCommandEncoder::drawIndexedPrimitivesIndirect(uint32_t primitiveType,
                   {indexBuffer.Get(), indirectBuffer.Get()});
         // The arguments: index count, instance count, first index, base vertex, first instance.
         uint32_t words[5] = {};
-        std::memcpy(words, indirectBuffer.Get()->bytes.data() + indirectBufferOffset, sizeof(words));
+        if (KitRecordsDraws())
+            std::memcpy(words, indirectBuffer.Get()->bytes.data() + indirectBufferOffset, sizeof(words));
         RecordDrawBindings(*m, "drawIndexedPrimitivesIndirect", words[1], words[4]);
     }
 }
