@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <limits>
 #include <map>
 
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -473,8 +475,11 @@ public:
             // declare their storage blocks' bindings themselves (read back from the linked program).
             SerializedSubProgram staged = program;
             if (metal)
+            {
+                MoveValuesIntoMetalGlobals(staged);
                 for (const BufferBinding& b : metalBuffers)
                     staged.AddBufferParam(b.m_Name, b.m_Index);
+            }
             AddStage(pass, kShaderStageVertex, staged, platform, platform.vertexType,
                      metal ? MetalCode(vertexEntry, text) : text);
             AddStage(pass, kShaderStageFragment, staged, platform, platform.fragmentType,
@@ -485,8 +490,33 @@ public:
         return true;
     }
 
+    // A Metal function reads its values from one constant buffer at slot 0, the struct "Globals"
+    // with each value at its index as a byte offset; the device applies values through constant
+    // buffers only, so the variant's values become the members of that buffer.
+    static void MoveValuesIntoMetalGlobals(SerializedSubProgram& program)
+    {
+        if (program.m_VectorParams.empty() && program.m_MatrixParams.empty())
+            return;
+        SerializedSubProgram::ConstantBuffer globals;
+        globals.m_Name = kMetalGlobalsBufferName;
+        int64_t size = 0;
+        for (const SerializedSubProgram::VectorParameter& v : program.m_VectorParams)
+        {
+            // Array elements take 16 bytes each; a single value its components.
+            const int64_t bytes = v.m_ArraySize > 0 ? int64_t(v.m_ArraySize) * 16 : int64_t(std::max(v.m_Dim, 1)) * 4;
+            size = std::max(size, int64_t(v.m_Index) + bytes);
+        }
+        for (const SerializedSubProgram::MatrixParameter& m : program.m_MatrixParams)
+            size = std::max(size, int64_t(m.m_Index) + int64_t(std::max(m.m_ArraySize, 1)) * 64);
+        globals.m_Size = int32_t(std::min<int64_t>((size + 15) / 16 * 16, std::numeric_limits<int32_t>::max()));
+        globals.m_VectorParams.swap(program.m_VectorParams);
+        globals.m_MatrixParams.swap(program.m_MatrixParams);
+        program.m_ConstantBuffers.push_back(std::move(globals));
+        program.AddConstantBufferBinding(core::string(kMetalGlobalsBufferName), 0);
+    }
+
     // "metalBuffers": [ { "name": ..., "index": slot } ]: the buffers the variant's Metal functions
-    // read, each at its own slot of the stage's 31-entry buffer table.
+    // read, each at its own slot of the stage's 31-entry buffer table after the values' slot 0.
     bool MetalBuffers(const Value& object, const std::string& where, std::vector<BufferBinding>& out)
     {
         const Value* list = nullptr;
@@ -502,8 +532,9 @@ public:
                 return false;
             if (name.empty())
                 return Fail(at + ".name", "must not be empty");
-            if (index < 0 || index >= kShaderMetalBufferSlots)
-                return Fail(at + ".index", "must be 0 to " + std::to_string(kShaderMetalBufferSlots - 1));
+            // Slot 0 holds the variant's values ("Globals").
+            if (index < 1 || index >= kShaderMetalBufferSlots)
+                return Fail(at + ".index", "must be 1 to " + std::to_string(kShaderMetalBufferSlots - 1));
             for (const BufferBinding& b : out)
             {
                 if (b.m_Index == index)

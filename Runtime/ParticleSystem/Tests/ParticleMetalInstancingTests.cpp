@@ -301,6 +301,20 @@ TEST_F(MeshParticlesOnMetal, DrawInstancedWithTheRecordsTheCopiedPathsJobWrites)
         EXPECT_EQ(counter, 4u);
         ASSERT_GE(records->bytes.size(), counter + expected.size()) << mesh;
         EXPECT_EQ(std::memcmp(records->bytes.data() + counter, expected.data(), expected.size()), 0) << mesh;
+        // The function's values at slot 0: the draw's first record (durez_BaseInstanceID at 160,
+        // with the half that keeps its floor exact) and the material's tint at 128.
+        const mtl::DrawnBuffer* globals = nullptr;
+        for (const mtl::DrawnBuffer& bound : draw.vertexBuffers)
+            if (bound.index == 0)
+                globals = &bound;
+        ASSERT_NE(globals, nullptr) << "the values at slot 0, mesh " << mesh;
+        ASSERT_GE(globals->bytes.size(), 176u) << mesh;
+        float baseInstance = 0.0f, tint[4] = {};
+        std::memcpy(&baseInstance, globals->bytes.data() + 160, 4);
+        std::memcpy(tint, globals->bytes.data() + 128, sizeof(tint));
+        EXPECT_FLOAT_EQ(baseInstance, float(first) + 0.5f) << mesh;
+        for (float channel : tint)
+            EXPECT_FLOAT_EQ(channel, 1.0f) << mesh;
         // The records this mesh's instances read are its particles'.
         for (uint32_t i = 0; i < draw.instanceCount; ++i)
         {
