@@ -418,7 +418,8 @@ void BindVertexStageBytes(EncoderObject& e, uint32_t index, const void* bytes, s
 
 void SetVertexStageOffset(EncoderObject& e, uint32_t index, size_t offset)
 {
-    if (index >= kVertexStageSlots || (e.vertexBound & (1u << index)) == 0 || e.vertexBindings[index].setBytes)
+    if (index >= kVertexStageSlots || (e.vertexBound & (1u << index)) == 0 ||
+        e.vertexBindings[index].setBytes)
     {
         Refuse("setVertexBufferOffset: no buffer is bound at the index");
         return;

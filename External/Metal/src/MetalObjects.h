@@ -156,7 +156,8 @@ public:
 // The encoder's command buffer while it records (null for nil; an ended encoder refuses).
 CommandBufferObject* EncoderRecording(EncoderObject* e, const char* what);
 // A draw of a recording render encoder into its draw list, with its vertex-stage bindings.
-void RecordDrawBindings(EncoderObject& e, const char* selector, uint32_t instanceCount, uint32_t baseInstance);
+void RecordDrawBindings(EncoderObject& e, const char* selector, uint32_t instanceCount,
+                        uint32_t baseInstance);
 // Binds a buffer (nil unbinds), set bytes or moves a bound buffer's offset at a vertex-stage slot.
 void BindVertexStageBuffer(EncoderObject& e, uint32_t index, const Buffer& buffer, size_t offset);
 void BindVertexStageBytes(EncoderObject& e, uint32_t index, const void* bytes, size_t length);

@@ -184,7 +184,7 @@ protected:
     std::vector<ParticleSystemRenderer*> made;
 };
 
-TEST_F(MeshParticlesOnMetal, DrawInstancedWithTheRecordsTheCopiedPathsJobWrites)
+TEST_F(MeshParticlesOnMetal, DrawInstancedWithTheRecordsTheComputeBufferJobWrites)
 {
     EXPECT_TRUE(GetGraphicsCaps().hasInstancing);
     Shader* shader = SampleParticleMeshShader();
@@ -244,10 +244,11 @@ TEST_F(MeshParticlesOnMetal, DrawInstancedWithTheRecordsTheCopiedPathsJobWrites)
         // rotation's trace is 1 + 2 cos(angle), whichever the axis.
         for (int a = 0; a < 3; ++a)
             for (int b = a + 1; b < 3; ++b)
-                EXPECT_NEAR(m[3 * a] * m[3 * b] + m[3 * a + 1] * m[3 * b + 1] + m[3 * a + 2] * m[3 * b + 2], 0.0f,
-                            1e-5f)
+                EXPECT_NEAR(m[3 * a] * m[3 * b] + m[3 * a + 1] * m[3 * b + 1] + m[3 * a + 2] * m[3 * b + 2],
+                            0.0f, 1e-5f)
                     << "record " << r << " columns " << a << ", " << b;
-        EXPECT_NEAR((m[0] + m[4] + m[8]) / size, 1.0f + 2.0f * std::cos(particles.rotation[2][p]), 1e-4f) << r;
+        EXPECT_NEAR((m[0] + m[4] + m[8]) / size, 1.0f + 2.0f * std::cos(particles.rotation[2][p]), 1e-4f)
+            << r;
         EXPECT_NEAR(m[9], particles.position[0][p], 1e-5f) << r;
         EXPECT_NEAR(m[10], particles.position[1][p], 1e-5f) << r;
         EXPECT_NEAR(m[11], particles.position[2][p], 1e-5f) << r;
@@ -321,7 +322,8 @@ TEST_F(MeshParticlesOnMetal, DrawInstancedWithTheRecordsTheCopiedPathsJobWrites)
             const uint32_t p = order[first + i];
             float translation[3];
             std::memcpy(translation,
-                        records->bytes.data() + counter + size_t(first + i) * kMeshParticleInstanceRecordBytes + 36,
+                        records->bytes.data() + counter +
+                            size_t(first + i) * kMeshParticleInstanceRecordBytes + 36,
                         sizeof(translation));
             EXPECT_FLOAT_EQ(translation[0], particles.position[0][p]) << mesh << " " << i;
             EXPECT_FLOAT_EQ(translation[2], particles.position[2][p]) << mesh << " " << i;
