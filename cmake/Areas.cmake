@@ -708,7 +708,7 @@ engine_area(ParticleSystem
         Runtime/ParticleSystem
         Runtime/ParticleSystem/modules
     DEPS Engine RendererComponents CameraComponent
-    TEST_DEPS Export EngineTestSupport Writer
+    TEST_DEPS Export EngineTestSupport Writer GfxDeviceMetal ShaderWriter
     TEST_LIBS PkgConfig::ZLIB)
 target_compile_options(ParticleSystem PRIVATE -ffp-contract=off -fno-fast-math)
 
@@ -1187,8 +1187,10 @@ engine_finish_areas()
 if(TARGET ParticleSystem_tests)
     target_compile_options(ParticleSystem_tests PRIVATE -ffp-contract=off -fno-fast-math)
     # The stored-system test compares the writer's bytes with the checked-in file.
+    # The mesh particles drawn on the Metal device take the sample particle mesh shader.
     engine_build_paths(ParticleSystem_tests
-        PARTICLE_SYSTEM_TEST_DATA "${CMAKE_SOURCE_DIR}/Runtime/ParticleSystem/Tests/data")
+        PARTICLE_SYSTEM_TEST_DATA "${CMAKE_SOURCE_DIR}/Runtime/ParticleSystem/Tests/data"
+        SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
 endif()
 
 # The halo and lit-shader drawing tests read the sample shaders.

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <limits>
 #include <map>
 
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -15,6 +17,7 @@
 namespace
 {
 using Value = rapidjson::Value;
+using SerializedShaderTypes::BufferBinding;
 
 struct Platform
 {
@@ -404,7 +407,7 @@ public:
     {
         if (!Keys(object, where,
                   {"keywords", "channels", "vectors", "matrices", "textures", "tier", "gles20", "gles30",
-                   "metal", "metalVertexEntry", "metalFragmentEntry", "defineKeywords"}))
+                   "metal", "metalVertexEntry", "metalFragmentEntry", "metalBuffers", "defineKeywords"}))
             return false;
         SerializedSubProgram program;
         const Value* keywords = nullptr;
@@ -443,6 +446,11 @@ public:
         if (!String(object, "metalVertexEntry", where, vertexEntry) ||
             !String(object, "metalFragmentEntry", where, fragmentEntry))
             return false;
+        std::vector<BufferBinding> metalBuffers;
+        if (!MetalBuffers(object, where, metalBuffers))
+            return false;
+        if (!metalBuffers.empty() && !object.HasMember("metal"))
+            return Fail(where + ".metalBuffers", "the variant has no metal program");
         bool any = false;
         for (const Platform& platform : kPlatforms)
         {
@@ -463,13 +471,82 @@ public:
             std::string checkError;
             if (m_CheckGlsl && !metal && !CheckGlslProgramText(text, level, checkError))
                 return Fail(where + "." + platform.key, std::string(file.c_str()) + ": " + checkError);
-            AddStage(pass, kShaderStageVertex, program, platform, platform.vertexType,
+            // Metal functions take their buffers at the slots the description names; GLSL programs
+            // declare their storage blocks' bindings themselves (read back from the linked program).
+            SerializedSubProgram staged = program;
+            if (metal)
+            {
+                MoveValuesIntoMetalGlobals(staged);
+                for (const BufferBinding& b : metalBuffers)
+                    staged.AddBufferParam(b.m_Name, b.m_Index);
+            }
+            AddStage(pass, kShaderStageVertex, staged, platform, platform.vertexType,
                      metal ? MetalCode(vertexEntry, text) : text);
-            AddStage(pass, kShaderStageFragment, program, platform, platform.fragmentType,
+            AddStage(pass, kShaderStageFragment, staged, platform, platform.fragmentType,
                      metal ? MetalCode(fragmentEntry, text) : text);
         }
         if (!any)
             return Fail(where, "names no program file (gles20, gles30 or metal)");
+        return true;
+    }
+
+    // A Metal function reads its values from one constant buffer at slot 0, the struct "Globals"
+    // with each value at its index as a byte offset; the device applies values through constant
+    // buffers only, so the variant's values become the members of that buffer.
+    static void MoveValuesIntoMetalGlobals(SerializedSubProgram& program)
+    {
+        if (program.m_VectorParams.empty() && program.m_MatrixParams.empty())
+            return;
+        SerializedSubProgram::ConstantBuffer globals;
+        globals.m_Name = kMetalGlobalsBufferName;
+        int64_t size = 0;
+        for (const SerializedSubProgram::VectorParameter& v : program.m_VectorParams)
+        {
+            // Array elements take 16 bytes each; a single value its components.
+            const int64_t bytes = v.m_ArraySize > 0 ? int64_t(v.m_ArraySize) * 16 : int64_t(std::max(v.m_Dim, 1)) * 4;
+            size = std::max(size, int64_t(v.m_Index) + bytes);
+        }
+        for (const SerializedSubProgram::MatrixParameter& m : program.m_MatrixParams)
+            size = std::max(size, int64_t(m.m_Index) + int64_t(std::max(m.m_ArraySize, 1)) * 64);
+        globals.m_Size = int32_t(std::min<int64_t>((size + 15) / 16 * 16, std::numeric_limits<int32_t>::max()));
+        globals.m_VectorParams.swap(program.m_VectorParams);
+        globals.m_MatrixParams.swap(program.m_MatrixParams);
+        program.m_ConstantBuffers.push_back(std::move(globals));
+        program.AddConstantBufferBinding(core::string(kMetalGlobalsBufferName), 0);
+    }
+
+    // "metalBuffers": [ { "name": ..., "index": slot } ]: the buffers the variant's Metal functions
+    // read, each at its own slot of the stage's 31-entry buffer table after the values' slot 0.
+    bool MetalBuffers(const Value& object, const std::string& where, std::vector<BufferBinding>& out)
+    {
+        const Value* list = nullptr;
+        if (!Array(object, "metalBuffers", where, list))
+            return false;
+        for (rapidjson::SizeType i = 0; list != nullptr && i < list->Size(); ++i)
+        {
+            const Value& p = (*list)[i];
+            const std::string at = where + ".metalBuffers[" + std::to_string(i) + "]";
+            core::string name;
+            int32_t index = -1;
+            if (!Keys(p, at, {"name", "index"}) || !String(p, "name", at, name) || !Int(p, "index", at, index))
+                return false;
+            if (name.empty())
+                return Fail(at + ".name", "must not be empty");
+            // Slot 0 holds the variant's values ("Globals").
+            if (index < 1 || index >= kShaderMetalBufferSlots)
+                return Fail(at + ".index", "must be 1 to " + std::to_string(kShaderMetalBufferSlots - 1));
+            for (const BufferBinding& b : out)
+            {
+                if (b.m_Index == index)
+                    return Fail(at + ".index", std::to_string(index) + " is taken by " + b.m_Name.c_str());
+                if (b.m_Name == name)
+                    return Fail(at + ".name", std::string(name.c_str()) + " is named twice");
+            }
+            BufferBinding binding;
+            binding.m_Name = name;
+            binding.m_Index = index;
+            out.push_back(binding);
+        }
         return true;
     }
 

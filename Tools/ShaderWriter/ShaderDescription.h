@@ -31,6 +31,12 @@
 // taken from; alpha blends with the colour's factors and operation unless its own keys are given. A variant's
 // program text files are named relative to the description; each platform given adds one vertex and one
 // fragment sub-program whose blob entries hold the text (GLSL with both stages, Metal with both functions).
+// A variant's Metal functions read its "vectors" and "matrices" from the constant buffer "Globals"
+// at buffer slot 0, each value at its "index" as a byte offset (matrices 64 bytes, array elements
+// 16). Its "metalBuffers" ([ { "name": "durez_ParticleInstanceData", "index": 1 } ]) are the
+// buffers its Metal functions read, each at its slot of the stage's buffer table (1 to 30, each
+// slot and name once; the variant needs a "metal" program); GLSL programs declare their storage
+// blocks' bindings in their text, so only the Metal sub-programs list them.
 // A pass with "use" names another shader's pass; one with "grab" is a grab pass into that texture.
 // A variant with "defineKeywords": true gets its keywords as "#define NAME 1" lines in its GLSL
 // texts (after each "#version" line, or at the start of a text without one), so that one program
@@ -56,6 +62,10 @@ inline constexpr size_t kShaderDescriptionMaxItems = 4096;
 inline constexpr char kInstancingKeywordName[] = "INSTANCING_ON";
 inline constexpr char kProceduralInstancingKeywordName[] = "PROCEDURAL_INSTANCING_ON";
 inline constexpr size_t kShaderDescriptionMaxFileSize = 4u << 20;
+// The slots of a Metal stage's buffer table a variant's "metalBuffers" may name.
+inline constexpr int32_t kShaderMetalBufferSlots = 31;
+// The constant buffer a variant's Metal functions read its values from, at slot 0.
+inline constexpr char kMetalGlobalsBufferName[] = "Globals";
 
 // Reads a file the description names; false with error when it cannot.
 using ShaderFileLoader = std::function<bool(const std::string& name, std::string& bytes, std::string& error)>;

@@ -2,7 +2,8 @@
 using namespace metal;
 // Mesh particles drawn instanced: each instance is one particle's record in the instance buffer,
 // 14 words (a 3 x 4 transform by columns, the RGBA8 colour, the sheet frame), read from the first
-// record of this draw on.
+// record of this draw on. The device's compute buffers hold a 4-byte counter before their data,
+// so the records start at the buffer's second word.
 // The variant's values at their offsets: the matrix at 64, the vectors from 128 on.
 struct Globals
 {
@@ -16,6 +17,7 @@ struct Globals
 struct VertexIn { float4 position [[attribute(0)]]; float4 color [[attribute(3)]]; float2 uv [[attribute(4)]]; };
 struct VertexOut { float4 position [[position]]; float4 color; float2 uv; };
 constant uint kRecordWords = 14;
+constant uint kCounterWords = 1;
 static float3 Column(device const uint* words, uint base, uint column)
 {
     const uint at = base + 3 * column;
@@ -26,7 +28,7 @@ vertex VertexOut vertexMain(VertexIn in [[stage_in]], constant Globals& g [[buff
                             uint instance [[instance_id]])
 {
     const uint base = (uint(g.durez_BaseInstanceID) + instance) * kRecordWords;
-    device const uint* words = durez_ParticleInstanceData;
+    device const uint* words = durez_ParticleInstanceData + kCounterWords;
     const float3 world = Column(words, base, 0) * in.position.x + Column(words, base, 1) * in.position.y +
                          Column(words, base, 2) * in.position.z + Column(words, base, 3);
     const float4 particleColor = unpack_unorm4x8_to_float(words[base + 12]);

@@ -361,6 +361,10 @@ void EndEncoder(EncoderObject* e)
     if (!e || e->ended)
         return;
     e->ended = true;
+    // The encoder holds its bound buffers only while it records.
+    for (VertexStageBinding& binding : e->vertexBindings)
+        binding = VertexStageBinding();
+    e->vertexBound = 0;
     CommandBufferObject* owner = e->owner;
     if (e->kind == EncoderKind::Render)
     {
@@ -376,6 +380,78 @@ void EndEncoder(EncoderObject* e)
 CommandBufferObject* EncoderRecording(EncoderObject* e, const char* what)
 {
     return Recording(e, what);
+}
+
+void BindVertexStageBuffer(EncoderObject& e, uint32_t index, const Buffer& buffer, size_t offset)
+{
+    if (index >= kVertexStageSlots)
+        return;
+    VertexStageBinding& binding = e.vertexBindings[index];
+    if (!buffer)
+    {
+        binding = VertexStageBinding();
+        e.vertexBound &= ~(1u << index);
+        return;
+    }
+    binding.buffer = buffer;
+    binding.offset = offset;
+    binding.setBytes = false;
+    binding.bytes.clear();
+    e.vertexBound |= 1u << index;
+}
+
+void BindVertexStageBytes(EncoderObject& e, uint32_t index, const void* bytes, size_t length)
+{
+    if (index >= kVertexStageSlots)
+        return;
+    VertexStageBinding& binding = e.vertexBindings[index];
+    binding.buffer = Buffer();
+    binding.offset = 0;
+    binding.setBytes = true;
+    // The bytes are needed only by the draws the kit lists.
+    if (KitRecordsDraws())
+        binding.bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
+    else
+        binding.bytes.clear();
+    e.vertexBound |= 1u << index;
+}
+
+void SetVertexStageOffset(EncoderObject& e, uint32_t index, size_t offset)
+{
+    if (index >= kVertexStageSlots || (e.vertexBound & (1u << index)) == 0 ||
+        e.vertexBindings[index].setBytes)
+    {
+        Refuse("setVertexBufferOffset: no buffer is bound at the index");
+        return;
+    }
+    e.vertexBindings[index].offset = offset;
+}
+
+void RecordDrawBindings(EncoderObject& e, const char* selector, uint32_t instanceCount, uint32_t baseInstance)
+{
+    if (!KitRecordsDraws())
+        return;
+    RecordedDraw draw;
+    draw.selector = selector;
+    draw.instanceCount = instanceCount;
+    draw.baseInstance = baseInstance;
+    for (uint32_t index = 0; index < kVertexStageSlots; ++index)
+    {
+        if ((e.vertexBound & (1u << index)) == 0)
+            continue;
+        const VertexStageBinding& binding = e.vertexBindings[index];
+        DrawnBuffer drawn;
+        drawn.index = index;
+        drawn.object = binding.setBytes ? nullptr : binding.buffer.Get();
+        drawn.offset = binding.offset;
+        if (binding.setBytes)
+            drawn.bytes = binding.bytes;
+        else if (binding.buffer && binding.offset < binding.buffer.Get()->bytes.size())
+            drawn.bytes.assign(binding.buffer.Get()->bytes.begin() + std::ptrdiff_t(binding.offset),
+                               binding.buffer.Get()->bytes.end());
+        draw.vertexBuffers.push_back(std::move(drawn));
+    }
+    e.draws.push_back(std::move(draw));
 }
 
 bool CheckRenderPass(const RenderPassDescriptor& pass)
@@ -640,7 +716,10 @@ void RenderCommandEncoder::setFragmentSamplerStates(const SamplerState* samplers
 void RenderCommandEncoder::setVertexBuffer(const Buffer& buffer, size_t offset, uint32_t index)
 {
     if (Recording(m, "setVertexBuffer"))
+    {
         m->Record("setVertexBuffer:offset:atIndex:", {int64_t(offset), index}, {buffer.Get()});
+        BindVertexStageBuffer(*m, index, buffer, offset);
+    }
 }
 
 void RenderCommandEncoder::setFragmentBuffer(const Buffer& buffer, size_t offset, uint32_t index)
@@ -653,7 +732,10 @@ void RenderCommandEncoder::drawPrimitives(uint32_t primitiveType, uint32_t verte
                                           uint32_t instanceCount)
 {
     if (Recording(m, "drawPrimitives"))
+    {
         m->Record("drawPrimitives", {primitiveType, vertexStart, vertexCount, instanceCount});
+        RecordDrawBindings(*m, "drawPrimitives", instanceCount, 0);
+    }
 }
 
 void RenderCommandEncoder::setColorStoreAction(StoreAction action, uint32_t index)
@@ -711,6 +793,11 @@ bool RenderCommandEncoder::isEnded() const
 std::vector<RecordedCommand> RenderCommandEncoder::recordedCommands() const
 {
     return m ? m->commands : std::vector<RecordedCommand>();
+}
+
+std::vector<RecordedDraw> RenderCommandEncoder::recordedDraws() const
+{
+    return m ? m->draws : std::vector<RecordedDraw>();
 }
 
 // ---- Blit encoders ----

@@ -286,6 +286,22 @@ bool KitNoDrawable()
     return WithKit([&](KitState& kit) { return kit.noDrawable; });
 }
 
+namespace
+{
+// Read at every draw: a flag of its own rather than the kit's locked state.
+std::atomic<bool> g_RecordDraws{false};
+} // namespace
+
+void KitSetRecordDraws(bool record)
+{
+    g_RecordDraws.store(record, std::memory_order_relaxed);
+}
+
+bool KitRecordsDraws()
+{
+    return g_RecordDraws.load(std::memory_order_relaxed);
+}
+
 void KitHoldGPU(bool hold)
 {
     GpuState& gpu = Gpu();
@@ -334,6 +350,7 @@ void KitResetRefusals()
 
 void KitReset()
 {
+    KitSetRecordDraws(false);
     KitHoldGPU(false);
     KitWaitIdle();
     KitState& kit = Kit();

@@ -155,6 +155,13 @@ public:
 
 // The encoder's command buffer while it records (null for nil; an ended encoder refuses).
 CommandBufferObject* EncoderRecording(EncoderObject* e, const char* what);
+// A draw of a recording render encoder into its draw list, with its vertex-stage bindings.
+void RecordDrawBindings(EncoderObject& e, const char* selector, uint32_t instanceCount,
+                        uint32_t baseInstance);
+// Binds a buffer (nil unbinds), set bytes or moves a bound buffer's offset at a vertex-stage slot.
+void BindVertexStageBuffer(EncoderObject& e, uint32_t index, const Buffer& buffer, size_t offset);
+void BindVertexStageBytes(EncoderObject& e, uint32_t index, const void* bytes, size_t length);
+void SetVertexStageOffset(EncoderObject& e, uint32_t index, size_t offset);
 
 // Formats a pipeline may blend: normalised and float colour formats (not integer ones).
 bool IsBlendableFormat(PixelFormat format);
@@ -179,6 +186,18 @@ enum class EncoderKind
     Compute,
 };
 
+// What the vertex stage of a render encoder has at one slot: a buffer and its offset, or set bytes
+// (kept while the kit records draws).
+struct VertexStageBinding
+{
+    Handle<BufferObject> buffer;
+    size_t offset = 0;
+    bool setBytes = false;
+    std::vector<uint8_t> bytes;
+};
+// The slots of a stage's buffer argument table.
+inline constexpr uint32_t kVertexStageSlots = 31;
+
 class EncoderObject : public Object
 {
 public:
@@ -190,6 +209,11 @@ public:
     std::vector<RecordedCommand> commands;
     bool ended = false;
     bool tessellationFactorsSet = false; // render encoders: a factor buffer was given
+    // Render encoders: the vertex stage's bindings by slot with the mask of the bound ones (dropped
+    // when the encoder ends), and the draws recorded with them.
+    VertexStageBinding vertexBindings[kVertexStageSlots];
+    uint32_t vertexBound = 0;
+    std::vector<RecordedDraw> draws;
     void Record(const char* selector, std::vector<int64_t> arguments = {},
                 std::vector<const void*> objects = {})
     {

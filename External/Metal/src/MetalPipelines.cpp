@@ -3,6 +3,8 @@
 
 #include "MetalObjects.h"
 
+#include <cstring>
+
 namespace mtl
 {
 bool IsBlendableFormat(PixelFormat format)
@@ -193,7 +195,10 @@ void RenderCommandEncoder::drawPrimitives(uint32_t primitiveType, uint32_t verte
                                           uint32_t instanceCount, uint32_t baseInstance)
 {
     if (Recording(m, "drawPrimitives"))
+    {
         m->Record("drawPrimitives", {primitiveType, vertexStart, vertexCount, instanceCount, baseInstance});
+        RecordDrawBindings(*m, "drawPrimitives", instanceCount, baseInstance);
+    }
 }
 
 void RenderCommandEncoder::drawIndexedPrimitives(uint32_t primitiveType, uint32_t indexCount,
@@ -212,6 +217,7 @@ void RenderCommandEncoder::drawIndexedPrimitives(uint32_t primitiveType, uint32_
               {primitiveType, indexCount, indexType, int64_t(indexBufferOffset), instanceCount, baseVertex,
                baseInstance},
               {indexBuffer.Get()});
+    RecordDrawBindings(*m, "drawIndexedPrimitives", instanceCount, baseInstance);
 }
 
 void RenderCommandEncoder::drawPrimitivesIndirect(uint32_t primitiveType, const Buffer& indirectBuffer,
@@ -219,8 +225,16 @@ void RenderCommandEncoder::drawPrimitivesIndirect(uint32_t primitiveType, const 
 {
     if (Recording(m, "drawPrimitivesIndirect") &&
         BufferHolds(indirectBuffer, indirectBufferOffset, 16, "drawPrimitivesIndirect"))
+    {
         m->Record("drawPrimitivesIndirect", {primitiveType, int64_t(indirectBufferOffset)},
                   {indirectBuffer.Get()});
+        // The arguments: vertex count, instance count, first vertex, first instance (read only for a
+        // listed draw: the GPU may still be writing them).
+        uint32_t words[4] = {};
+        if (KitRecordsDraws())
+            std::memcpy(words, indirectBuffer.Get()->bytes.data() + indirectBufferOffset, sizeof(words));
+        RecordDrawBindings(*m, "drawPrimitivesIndirect", words[1], words[3]);
+    }
 }
 
 void RenderCommandEncoder::drawIndexedPrimitivesIndirect(uint32_t primitiveType, uint32_t indexType,
@@ -231,9 +245,16 @@ void RenderCommandEncoder::drawIndexedPrimitivesIndirect(uint32_t primitiveType,
     if (Recording(m, "drawIndexedPrimitivesIndirect") &&
         BufferHolds(indexBuffer, indexBufferOffset, 0, "index") &&
         BufferHolds(indirectBuffer, indirectBufferOffset, 20, "drawIndexedPrimitivesIndirect"))
+    {
         m->Record("drawIndexedPrimitivesIndirect",
                   {primitiveType, indexType, int64_t(indexBufferOffset), int64_t(indirectBufferOffset)},
                   {indexBuffer.Get(), indirectBuffer.Get()});
+        // The arguments: index count, instance count, first index, base vertex, first instance.
+        uint32_t words[5] = {};
+        if (KitRecordsDraws())
+            std::memcpy(words, indirectBuffer.Get()->bytes.data() + indirectBufferOffset, sizeof(words));
+        RecordDrawBindings(*m, "drawIndexedPrimitivesIndirect", words[1], words[4]);
+    }
 }
 
 void RenderCommandEncoder::setRenderPipelineState(const RenderPipelineState& state)
@@ -339,12 +360,16 @@ void RenderCommandEncoder::drawPatches(uint32_t controlPoints, uint32_t patchSta
         "baseInstance:",
         {controlPoints, patchStart, patchCount, int64_t(patchIndexBufferOffset), instanceCount, baseInstance},
         {patchIndexBuffer.Get()});
+    RecordDrawBindings(*m, "drawPatches", instanceCount, baseInstance);
 }
 
 void RenderCommandEncoder::setVertexBufferOffset(size_t offset, uint32_t index)
 {
     if (Recording(m, "setVertexBufferOffset"))
+    {
         m->Record("setVertexBufferOffset:atIndex:", {int64_t(offset), index});
+        SetVertexStageOffset(*m, index, offset);
+    }
 }
 
 namespace
@@ -372,7 +397,12 @@ void RenderCommandEncoder::setFragmentBufferOffset(size_t offset, uint32_t index
 void RenderCommandEncoder::setVertexBuffers(const Buffer* buffers, const size_t* offsets, Range range)
 {
     if (Recording(m, "setVertexBuffers"))
+    {
         RecordBuffers(*m, "setVertexBuffers:offsets:withRange:", buffers, offsets, range);
+        for (uint32_t i = 0; i < range.length; ++i)
+            BindVertexStageBuffer(*m, uint32_t(range.location + i), buffers ? buffers[i] : Buffer(),
+                                  offsets ? offsets[i] : 0);
+    }
 }
 
 void RenderCommandEncoder::setFragmentBuffers(const Buffer* buffers, const size_t* offsets, Range range)
@@ -403,7 +433,10 @@ void ComputeCommandEncoder::setBuffers(const Buffer* buffers, const size_t* offs
 void RenderCommandEncoder::setVertexBytes(const void* bytes, size_t length, uint32_t index)
 {
     if (Recording(m, "setVertexBytes") && bytes != nullptr && length <= 4096)
+    {
         m->Record("setVertexBytes:length:atIndex:", {int64_t(length), index});
+        BindVertexStageBytes(*m, index, bytes, length);
+    }
 }
 
 void RenderCommandEncoder::setFragmentBytes(const void* bytes, size_t length, uint32_t index)

@@ -434,4 +434,92 @@ TEST_F(MetalKit, PatchDrawsNeedAFactorBufferInsideItsLength)
     EXPECT_EQ(c[1].arguments, (std::vector<int64_t>{1000}));
     EXPECT_EQ(c[2].arguments, (std::vector<int64_t>{3, 0, 2, 0, 4, 1}));
 }
+// While the kit records draws, each draw lists the vertex stage's buffers as it found them (slot,
+// buffer, offset) with a copy of what it reads, taken at the draw, so later writes do not reach it.
+// Unbinding, moved offsets, set bytes and indirect instance counts are followed; a draw made with
+// the switch off is not listed; the encoder lets go of its buffers when it ends.
+TEST_F(MetalKit, DrawsRecordTheirInstancesAndTheVertexStagesBuffers)
+{
+    mtl::Texture target = MakeTexture(mtl::PixelFormatRGBA8Unorm, 2, 2);
+    mtl::RenderPassDescriptor pass = mtl::RenderPassDescriptor::Make();
+    mtl::RenderPassAttachmentDescriptor a = mtl::RenderPassAttachmentDescriptor::Make();
+    a.setTexture(target);
+    a.setLoadAction(mtl::LoadAction::Clear);
+    a.setStoreAction(mtl::StoreAction::Store);
+    pass.setColorAttachment(0, a);
+    mtl::Buffer records = device.newBuffer(16, mtl::ResourceStorageModeShared);
+    mtl::Buffer other = device.newBuffer(8, mtl::ResourceStorageModeShared);
+    mtl::Buffer indices = device.newBuffer(12, mtl::ResourceStorageModeShared);
+    mtl::Buffer indirect = device.newBuffer(40, mtl::ResourceStorageModeShared);
+    auto* bytes = static_cast<uint8_t*>(records.contents());
+    for (uint8_t i = 0; i < 16; ++i)
+        bytes[i] = uint8_t(10 + i);
+    const uint32_t indexedArguments[5] = {6, 7, 0, 0, 2};
+    std::memcpy(static_cast<uint8_t*>(indirect.contents()) + 20, indexedArguments, 20);
+
+    mtl::KitSetRecordDraws(true);
+    mtl::CommandBuffer cb = queue.commandBuffer();
+    mtl::RenderCommandEncoder e = cb.renderCommandEncoder(pass);
+    e.setVertexBuffer(records, 4, 1);
+    e.setVertexBuffers(&other, nullptr, mtl::Range{3, 1});
+    const uint8_t constants[3] = {1, 2, 3};
+    e.setVertexBytes(constants, sizeof(constants), 0);
+    e.drawIndexedPrimitives(3, 6, 0, indices, 0, 40, 0, 5);
+    bytes[4] = 99; // after the draw: the first draw keeps what it read
+    e.setVertexBufferOffset(12, 1);
+    e.setVertexBuffers(nullptr, nullptr, mtl::Range{3, 1}); // slot 3 unbound
+    e.drawPrimitives(3, 0, 3, 2, 1);
+    e.setVertexBufferOffset(0, 7); // nothing at 7: refused
+    EXPECT_EQ(mtl::KitRefusalCount(), 1);
+    e.drawIndexedPrimitivesIndirect(3, 0, indices, 0, indirect, 20);
+    mtl::KitSetRecordDraws(false);
+    e.drawPrimitives(3, 0, 3, 9, 0); // not listed
+    EXPECT_EQ(records.retainCount(), 2) << "held by the encoder while it records";
+    e.endEncoding();
+    EXPECT_EQ(records.retainCount(), 1) << "an ended encoder holds no buffer";
+    cb.commit();
+    cb.waitUntilCompleted();
+
+    const std::vector<mtl::RecordedDraw> draws = e.recordedDraws();
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].selector, "drawIndexedPrimitives");
+    EXPECT_EQ(draws[0].instanceCount, 40u);
+    EXPECT_EQ(draws[0].baseInstance, 5u);
+    ASSERT_EQ(draws[0].vertexBuffers.size(), 3u);
+    EXPECT_EQ(draws[0].vertexBuffers[0].index, 0u);
+    EXPECT_EQ(draws[0].vertexBuffers[0].object, nullptr);
+    EXPECT_EQ(draws[0].vertexBuffers[0].bytes, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(draws[0].vertexBuffers[1].index, 1u);
+    EXPECT_EQ(draws[0].vertexBuffers[1].object, records.Get());
+    EXPECT_EQ(draws[0].vertexBuffers[1].offset, 4u);
+    std::vector<uint8_t> fromFour;
+    for (uint8_t i = 4; i < 16; ++i)
+        fromFour.push_back(uint8_t(10 + i));
+    EXPECT_EQ(draws[0].vertexBuffers[1].bytes, fromFour);
+    EXPECT_EQ(draws[0].vertexBuffers[2].index, 3u);
+    EXPECT_EQ(draws[0].vertexBuffers[2].object, other.Get());
+    EXPECT_EQ(draws[0].vertexBuffers[2].bytes.size(), 8u);
+
+    EXPECT_EQ(draws[1].selector, "drawPrimitives");
+    EXPECT_EQ(draws[1].instanceCount, 2u);
+    EXPECT_EQ(draws[1].baseInstance, 1u);
+    ASSERT_EQ(draws[1].vertexBuffers.size(), 2u);
+    EXPECT_EQ(draws[1].vertexBuffers[1].offset, 12u);
+    EXPECT_EQ(draws[1].vertexBuffers[1].bytes, (std::vector<uint8_t>{22, 23, 24, 25}));
+
+    // The indirect draw's instances come from its arguments.
+    EXPECT_EQ(draws[2].selector, "drawIndexedPrimitivesIndirect");
+    EXPECT_EQ(draws[2].instanceCount, 7u);
+    EXPECT_EQ(draws[2].baseInstance, 2u);
+    ASSERT_EQ(draws[2].vertexBuffers.size(), 2u);
+    EXPECT_EQ(draws[2].vertexBuffers[1].object, records.Get());
+    EXPECT_EQ(draws[2].vertexBuffers[1].bytes.size(), 4u);
+    EXPECT_EQ(draws[2].vertexBuffers[0].bytes, (std::vector<uint8_t>{1, 2, 3}));
+
+    // The reset turns the recording off again.
+    mtl::KitSetRecordDraws(true);
+    mtl::KitReset();
+    EXPECT_FALSE(mtl::KitRecordsDraws());
+    mtl::KitSetEnabled(true);
+}
 } // namespace

@@ -406,6 +406,10 @@ public:
                                        const DrawBuffersRange* ranges, int rangeCount, int instanceShift);
     // Writes one stage's values into the constant buffers and binds its textures and buffers.
     void MetalApplyGpuProgram(int stage, const GpuParameterLayout& layout, const GpuValuesBuffer& values);
+    // The blocks after the value groups, from position on: textures, the compute buffers (bound at
+    // their parameters' slots) and the stage bindings.
+    void MetalApplyResourceBlocks(int stage, const GpuParameterLayout& layout, const GpuValuesBuffer& values,
+                                  size_t position);
     void MetalUpdateBuiltinSlots();
     void MetalResolveBuiltinRecords();
     // The first vertex-stage buffer slot after the vertex program's own buffers.

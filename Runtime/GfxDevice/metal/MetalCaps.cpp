@@ -92,6 +92,8 @@ void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform,
     caps.deviceVersionString = "Metal";
     caps.versionString = "Metal";
     caps.shaderCaps = 0x0010CEEBu | (f1 ? 0x10u : 0u) | (f7 ? 0x30000u : 0u);
+    // Every feature set draws instanced (the shader caps' instancing bit, 0x800).
+    caps.hasInstancing = (caps.shaderCaps & 0x800u) != 0;
     caps.activeTier = 1;
     caps.videoMemoryMB = platform.videoMemoryMB;
     caps.usesReverseZ = true;

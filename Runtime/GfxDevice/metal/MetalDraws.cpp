@@ -269,9 +269,15 @@ void GfxDeviceMetal::MetalApplyGpuProgram(int stage, const GpuParameterLayout& l
                        stage, values.size());
         return;
     }
-    size_t position = ApplyTextureBlock(values, cursor.position, *this, stage);
+    MetalApplyResourceBlocks(stage, layout, values, cursor.position);
+}
+
+void GfxDeviceMetal::MetalApplyResourceBlocks(int stage, const GpuParameterLayout& layout,
+                                              const GpuValuesBuffer& values, size_t position)
+{
+    ValuesCursor cursor{values.data(), values.size()};
+    cursor.position = ApplyTextureBlock(values, position, *this, stage);
     // Compute buffers: (parameter index, handle) pairs closed by -1.
-    cursor.position = position;
     for (;;)
     {
         uint32_t index = 0, handle = 0;
@@ -342,6 +348,10 @@ void GfxDeviceMetal::ApplyShaderPropertiesCopied(const ShaderPropertySheet& prop
             ok = WalkGroup(cursor, cb.values, cb.scalarCount, cb.vectorCount, m_ConstantBuffers,
                            m_ConstantBuffers->Find(cb.nameId, cb.size));
         }
+        // The sheet's textures and compute buffers reach the stage as a program's do (a particle
+        // system's instance records are one).
+        if (ok)
+            MetalApplyResourceBlocks(s + 1, *m_Layouts[s], values, cursor.position);
     }
 }
 

@@ -451,6 +451,139 @@ TEST_F(ShaderDescription, InstancingKeywordsMarkTheirPass)
     ASSERT_EQ(instancedTypes.size(), 2u);
     EXPECT_EQ(instancedTypes[0], 4) << "the OpenGL ES 3 program";
     EXPECT_EQ(instancedTypes[1], kGpuProgramTypeMetalVertex) << "the Metal program";
+    // The Metal functions of the instanced variant read the instance records at buffer slot 1; the
+    // GLSL program and the plain variant list no buffer.
+    for (int32_t stage : {kShaderStageVertex, kShaderStageFragment})
+        for (const SerializedSubProgram& program : pass.m_Programs[stage].m_SubPrograms)
+        {
+            const bool instanced = ShaderKeywordSetIsEnabled(program.m_KeywordSet, instancing);
+            const bool metal = program.m_GpuProgramType == kGpuProgramTypeMetalVertex ||
+                               program.m_GpuProgramType == kGpuProgramTypeMetalFragment;
+            if (!instanced || !metal)
+            {
+                EXPECT_TRUE(program.m_BufferParams.empty()) << program.m_GpuProgramType;
+                continue;
+            }
+            ASSERT_EQ(program.m_BufferParams.size(), 1u) << program.m_GpuProgramType;
+            EXPECT_STREQ(program.m_BufferParams[0].m_Name.c_str(), "durez_ParticleInstanceData");
+            EXPECT_EQ(program.m_BufferParams[0].m_Index, 1);
+        }
+}
+
+// A Metal function reads its variant's values from "Globals" at slot 0, each at its index as a byte
+// offset: the Metal sub-programs hold them in that constant buffer (sized to the last value,
+// rounded to 16 bytes), the GLSL ones keep them as values of their own.
+TEST_F(ShaderDescription, MetalProgramsReadTheirValuesFromTheGlobalsBuffer)
+{
+    const std::string path = std::string(SHADER_TEST_DATA) + "/../../../Shaders/sample-particle-mesh.json";
+    std::string json, readError;
+    ASSERT_TRUE(ShaderFileLoaderBeside(path)("sample-particle-mesh.json", json, readError)) << readError;
+    DescribedShaderAsset asset;
+    std::string error;
+    ASSERT_TRUE(ParseShaderDescription(json, ShaderFileLoaderBeside(path), asset, error)) << error;
+    const SerializedPass& pass = asset.parsed.m_SubShaders[0].m_Passes[0];
+    const int32_t instancing = ShaderKeywordGetOrCreate("INSTANCING_ON");
+    size_t metalPrograms = 0;
+    for (int32_t stage : {kShaderStageVertex, kShaderStageFragment})
+        for (const SerializedSubProgram& program : pass.m_Programs[stage].m_SubPrograms)
+        {
+            const bool instanced = ShaderKeywordSetIsEnabled(program.m_KeywordSet, instancing);
+            const bool metal = program.m_GpuProgramType == kGpuProgramTypeMetalVertex ||
+                               program.m_GpuProgramType == kGpuProgramTypeMetalFragment;
+            if (!metal)
+            {
+                EXPECT_TRUE(program.m_ConstantBuffers.empty()) << program.m_GpuProgramType;
+                EXPECT_FALSE(program.m_VectorParams.empty()) << program.m_GpuProgramType;
+                continue;
+            }
+            ++metalPrograms;
+            EXPECT_TRUE(program.m_VectorParams.empty());
+            EXPECT_TRUE(program.m_MatrixParams.empty());
+            ASSERT_EQ(program.m_ConstantBuffers.size(), 1u);
+            const SerializedSubProgram::ConstantBuffer& globals = program.m_ConstantBuffers[0];
+            EXPECT_STREQ(globals.m_Name.c_str(), "Globals");
+            ASSERT_EQ(program.m_ConstantBufferBindings.size(), 1u);
+            EXPECT_STREQ(program.m_ConstantBufferBindings[0].m_Name.c_str(), "Globals");
+            EXPECT_EQ(program.m_ConstantBufferBindings[0].m_Index, 0);
+            // The plain variant: two matrices at 0 and 64, the tint at 128 (144 bytes); the
+            // instanced one: the matrix at 64, four values up to the float at 164 (176 bytes).
+            EXPECT_EQ(globals.m_Size, instanced ? 176 : 144) << instanced;
+            EXPECT_EQ(globals.m_VectorParams.size(), instanced ? 4u : 1u) << instanced;
+            EXPECT_EQ(globals.m_MatrixParams.size(), instanced ? 1u : 2u) << instanced;
+        }
+    EXPECT_EQ(metalPrograms, 4u) << "a vertex and a fragment program for each variant";
+}
+
+// "metalBuffers" binds buffers for the Metal sub-programs of a variant only, each slot 1 to 30 (0
+// holds the values) and each name once; what cannot be bound fails where it stands.
+TEST_F(ShaderDescription, MetalBuffersBindTheMetalProgramsAtTheirSlots)
+{
+    const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&)
+    {
+        bytes = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+                "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+        return true;
+    };
+    const auto json = [](const std::string& buffers, const std::string& programs)
+    {
+        return R"({"name": "A", "subShaders": [ { "passes": [ { "variants": [ { "metalBuffers": )" + buffers +
+               ", " + programs + " } ] } ] } ]}";
+    };
+    const std::string both = R"("gles30": "a.glsl", "metal": "a.metal")";
+    {
+        DescribedShaderAsset asset;
+        std::string error;
+        ASSERT_TRUE(ParseShaderDescription(
+            json(R"([ { "name": "records", "index": 1 }, { "name": "lights", "index": 30 } ])", both), load,
+            asset, error))
+            << error;
+        const SerializedPass& pass = asset.parsed.m_SubShaders[0].m_Passes[0];
+        for (int32_t stage : {kShaderStageVertex, kShaderStageFragment})
+        {
+            ASSERT_EQ(pass.m_Programs[stage].m_SubPrograms.size(), 2u) << stage;
+            for (const SerializedSubProgram& program : pass.m_Programs[stage].m_SubPrograms)
+            {
+                if (program.m_GpuProgramType == kGpuProgramTypeGLES3)
+                {
+                    EXPECT_TRUE(program.m_BufferParams.empty()) << stage;
+                    continue;
+                }
+                ASSERT_EQ(program.m_BufferParams.size(), 2u) << stage;
+                EXPECT_STREQ(program.m_BufferParams[0].m_Name.c_str(), "records");
+                EXPECT_EQ(program.m_BufferParams[0].m_Index, 1);
+                EXPECT_STREQ(program.m_BufferParams[1].m_Name.c_str(), "lights");
+                EXPECT_EQ(program.m_BufferParams[1].m_Index, 30);
+            }
+        }
+    }
+    const struct
+    {
+        const char* buffers;
+        const char* programs;
+        const char* error;
+    } cases[] = {
+        {R"({ "name": "a" })", R"("metal": "a.metal")", "variants[0].metalBuffers: must be an array"},
+        {R"([ 3 ])", R"("metal": "a.metal")", "metalBuffers[0]: must be an object"},
+        {R"([ { "name": "a", "index": 31 } ])", R"("metal": "a.metal")", "metalBuffers[0].index: must be 1 to 30"},
+        {R"([ { "name": "a", "index": 0 } ])", R"("metal": "a.metal")", "metalBuffers[0].index: must be 1 to 30"},
+        {R"([ { "name": "a", "index": -1 } ])", R"("metal": "a.metal")", "metalBuffers[0].index: must be 1 to 30"},
+        {R"([ { "name": "a" } ])", R"("metal": "a.metal")", "metalBuffers[0].index: must be 1 to 30"},
+        {R"([ { "index": 2 } ])", R"("metal": "a.metal")", "metalBuffers[0].name: must not be empty"},
+        {R"([ { "name": "a", "index": 2, "slot": 3 } ])", R"("metal": "a.metal")", "metalBuffers[0]"},
+        {R"([ { "name": "a", "index": 2 }, { "name": "b", "index": 2 } ])", R"("metal": "a.metal")",
+         "metalBuffers[1].index: 2 is taken by a"},
+        {R"([ { "name": "a", "index": 2 }, { "name": "a", "index": 3 } ])", R"("metal": "a.metal")",
+         "metalBuffers[1].name: a is named twice"},
+        {R"([ { "name": "a", "index": 2 } ])", R"("gles30": "a.glsl")",
+         "variants[0].metalBuffers: the variant has no metal program"},
+    };
+    for (const auto& c : cases)
+    {
+        DescribedShaderAsset asset;
+        std::string error;
+        EXPECT_FALSE(ParseShaderDescription(json(c.buffers, c.programs), load, asset, error)) << c.buffers;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.buffers << "\n  gave: " << error;
+    }
 }
 
 // With "defineKeywords" a program that needs its variant's keyword defined passes the GLSL check;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Metal/MetalTypes.h"
@@ -449,6 +450,27 @@ struct RecordedCommand
     std::vector<const void*> objects;
 };
 
+// A vertex-stage buffer as a draw found it: its argument-table slot, the buffer (nil for bytes set
+// on the encoder), the offset it was bound at and a copy of what the draw reads: the buffer's bytes
+// from that offset to its end, or the set bytes.
+struct DrawnBuffer
+{
+    uint32_t index = 0;
+    const void* object = nullptr;
+    size_t offset = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// One draw of a render encoder while the kit records draws (KitSetRecordDraws): its selector, instance
+// count and first instance, and the buffers bound to the vertex stage at the time, in slot order.
+struct RecordedDraw
+{
+    std::string_view selector;
+    uint32_t instanceCount = 0;
+    uint32_t baseInstance = 0;
+    std::vector<DrawnBuffer> vertexBuffers;
+};
+
 class CommandBufferObject;
 class CommandBuffer;
 class EncoderObject;
@@ -518,6 +540,8 @@ public:
     void endEncoding();
     bool isEnded() const;
     std::vector<RecordedCommand> recordedCommands() const;
+    // The draws recorded while the kit recorded draws, with the vertex stage's bindings each read.
+    std::vector<RecordedDraw> recordedDraws() const;
 };
 
 class BlitCommandEncoder : public Handle<EncoderObject>
@@ -810,6 +834,11 @@ DeviceProfile KitGetDeviceProfile();
 void KitSetMissingClasses(const std::vector<std::string>& names);
 // Layers hand out no drawable (test switch).
 void KitSetNoDrawable(bool none);
+// Render encoders list their draws with a copy of the vertex-stage buffers each reads (test
+// switch, off at start and after KitReset; a listed draw copies every bound buffer from its offset
+// on).
+void KitSetRecordDraws(bool record);
+bool KitRecordsDraws();
 // While held, the GPU thread starts no committed buffer (test switch).
 void KitHoldGPU(bool hold);
 // Blocks until every committed buffer has run (a bound in milliseconds; false when it passed).

@@ -13,6 +13,7 @@
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/GfxBatchItem.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -274,6 +275,74 @@ TEST_F(MetalDraws, DrawsIssueTheirArgumentsAndCount)
     EXPECT_EQ(Named(Commands(), "drawPrimitives").back().arguments[3], 6);
     device->SetSinglePassStereo(0);
     EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
+// A per-draw sheet binds the compute buffers it names at their parameters' slots, as the program's
+// own values do (a particle system's instance records reach its instanced draws so): the draw reads
+// the buffer's hidden counter and then its data; the vertex streams go past the slot. A buffer the
+// layout does not name, or a handle of no buffer, binds nothing.
+TEST_F(MetalDraws, PerDrawSheetsBindTheirComputeBuffersAtTheirSlots)
+{
+    vertexLayout.buffers.push_back(BufferParameter{900, 3, -1, -1});
+    const GpuValuesBuffer values = Values(1, 1, 1, 1);
+    Bind(&values);
+    const uint32_t data[4] = {11, 12, 13, 14};
+    GfxBufferDesc desc;
+    desc.size = sizeof(data);
+    desc.target = 0x40;
+    desc.stride = 4;
+    auto* records = static_cast<BufferMetal*>(device->CreateBuffer(desc));
+    buffers.push_back(records);
+    records->computeId = device->CreateComputeBufferID();
+    device->InitializeBuffer(records, data, 0);
+    ASSERT_NE(records->computeId, 0);
+    ASSERT_EQ(device->ComputeBuffers().count(records->computeId), 1u);
+    mtl::KitSetRecordDraws(true);
+    DrawBuffersRange range;
+    range.topology = 0;
+    range.vertexCount = 3;
+    range.instanceCount = 5;
+    // The refused ones first: a binding stays once made.
+    const struct
+    {
+        int32_t nameId;
+        intptr_t handle;
+        bool bound;
+    } cases[] = {{901, intptr_t(records->computeId), false},
+                 {900, 4242, false},
+                 {900, intptr_t(records->computeId), true}};
+    size_t drawn = 0;
+    for (const auto& c : cases)
+    {
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        sheet.SetBuffer(c.nameId, c.handle);
+        device->ApplyShaderPropertiesCopied(sheet);
+        Draw(nullptr, range);
+        const std::vector<mtl::RecordedDraw> draws = device->CommandState().renderEncoder.recordedDraws();
+        ASSERT_EQ(draws.size(), ++drawn) << c.nameId;
+        const mtl::RecordedDraw& draw = draws.back();
+        EXPECT_EQ(draw.instanceCount, 5u);
+        const mtl::DrawnBuffer* atThree = nullptr;
+        bool streamAtFour = false;
+        for (const mtl::DrawnBuffer& b : draw.vertexBuffers)
+        {
+            if (b.index == 3)
+                atThree = &b;
+            streamAtFour = streamAtFour || (b.index == 4 && b.object == vertices->buffer.Get());
+        }
+        EXPECT_TRUE(streamAtFour) << "the stream goes past the buffer parameter's slot";
+        if (!c.bound)
+        {
+            EXPECT_EQ(atThree, nullptr) << c.nameId << " " << c.handle;
+            continue;
+        }
+        ASSERT_NE(atThree, nullptr);
+        EXPECT_EQ(atThree->object, records->buffer.Get());
+        EXPECT_EQ(atThree->offset, records->offset);
+        ASSERT_GE(atThree->bytes.size(), records->counterOffset + sizeof(data));
+        EXPECT_EQ(std::memcmp(atThree->bytes.data() + records->counterOffset, data, sizeof(data)), 0);
+    }
+    EXPECT_EQ(mtl::KitRefusalCount(), 0) << mtl::KitLastRefusal();
 }
 
 // A batch of whole draws: each item its own draw with its ranges, its mirroring and its own values

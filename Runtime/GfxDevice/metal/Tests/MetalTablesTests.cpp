@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
@@ -210,6 +212,23 @@ TEST_F(MetalCapsTable, TextureSizesAndTargetsFollowTheFeatureSets)
     EXPECT_FALSE(metal.hasFamily3v2Features);
     EXPECT_FALSE(metal.lacksFamily3Features);
     EXPECT_EQ(caps.shaderCaps, 0x0010CEEBu);
+}
+
+// Every feature set draws instanced and reads compute buffers in vertex functions, so mesh
+// particles (and other instanced draws) take their instanced path on the device.
+TEST_F(MetalCapsTable, EveryFeatureSetDrawsInstancedFromVertexStageBuffers)
+{
+    const std::vector<std::vector<int>> sets = {{}, {0, 1}, {0, 1, 5}, {4}, {4, 7}};
+    for (const std::vector<int>& featureSets : sets)
+    {
+        mtl::DeviceProfile profile;
+        profile.featureSets = featureSets;
+        Fill(profile, 110000);
+        EXPECT_TRUE(caps.hasInstancing) << featureSets.size();
+        EXPECT_NE(caps.shaderCaps & 0x800u, 0u) << featureSets.size();
+        EXPECT_NE(caps.shaderCaps & 0x4000u, 0u) << featureSets.size();
+        EXPECT_EQ(caps.maxVertexProgramBuffers, 31) << featureSets.size();
+    }
 }
 
 TEST_F(MetalCapsTable, VendorWordsAnyCase)
