@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,8 +100,10 @@ Services& GetServices()
 {
     // Never destroyed: the engine's quit path can reach the services from an exit handler that
     // runs after the statics made since it was registered are gone (a scene's quit message sent
-    // while the process ends through exit()). What it holds goes with the process.
-    static Services* const services = new Services;
+    // while the process ends through exit()). What it holds goes with the process. Made in static
+    // storage rather than on the heap, so the first use allocates nothing of its own.
+    alignas(Services) static unsigned char storage[sizeof(Services)];
+    static Services* const services = new (storage) Services;
     return *services;
 }
 
