@@ -1068,10 +1068,11 @@ TEST(ValueArrayOperations, MixesMatchAPlainReferenceEntryByEntry)
             TestSet defaults(counts);
             ReferenceMix::Fill(defaults, {1.0f, 99, false}, counts);
             TestSet out(counts);
-            // What the destination held before the mix must not leak into it.
+            // What the destination held before the mix must not leak into it: its values, and weights left
+            // by an earlier mix (a mixer clears the mask only; every weight reads 0.747 here).
             ReferenceMix::Fill(out, {1.0f, 77, false}, counts);
             ValueArrayMaskClear(out.mask);
-            ValueArrayWeightClear(out.weights, 0);
+            ValueArrayWeightClear(out.weights, 0x3f);
             for (size_t k = 0; k < c.inputs.size(); ++k)
                 impl.accumulate(sets[k]->values, sets[k]->mask, out.values, out.mask, out.weights,
                                 c.inputs[k].weight);
