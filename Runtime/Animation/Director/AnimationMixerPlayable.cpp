@@ -186,8 +186,10 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
         return;
     }
     AnimationNodeOutput& temp = *scratch->m_Output;
+    // The weights need no clearing: an entry the output does not hold yet starts at weight 0 (ints at -1)
+    // when an input first provides it, and finishing reads the weights of held entries only. The mask
+    // clears below make every entry this mix writes unheld.
     ValueArrayWeight& weights = *scratch->m_Weights;
-    ValueArrayWeightClear(weights, 0);
     if (rootPass)
     {
         if (motion)

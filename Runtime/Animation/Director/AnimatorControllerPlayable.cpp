@@ -1035,7 +1035,11 @@ void AnimatorControllerPlayable::Evaluate(const AnimatorBindingConstant& constan
     AnimationPlayableEvaluationInput own = input;
     if (!m_ParameterCurveMap.empty())
     {
-        own.m_ValuesMask = PassValuesMask(input, false);
+        // With no curve-driven parameter and a caller asking for every value, the pass's mask would be
+        // all set: the clips take no mask then, which writes the same and copies straight through.
+        const bool everything =
+            input.m_ValuesMask == nullptr && input.m_WriteValues && m_CurveDrivenFloats.empty();
+        own.m_ValuesMask = everything ? nullptr : PassValuesMask(input, false);
         own.m_WriteValues = true;
     }
     if (m_DefaultValuesCopy != nullptr)

@@ -314,14 +314,16 @@ void FloatEntries(const ValueArray& defaults, const float* output, const ClipVal
             }
             return;
         }
+        // The gate keeps what an entry held where it is off: selected rather than branched on, so the
+        // loop runs straight through mixed gates.
         for (uint32_t i = 0; i < n; ++i)
         {
-            if (!gates[i])
-                continue;
+            const bool open = gates[i];
             const int32_t c = curves[i];
             const bool bound = static_cast<uint32_t>(c) < curveCount;
-            to[i] = bound ? output[c] : defaultValues[i];
-            present[i] = bound | unboundMask;
+            const float value = bound ? output[c] : defaultValues[i];
+            to[i] = open ? value : to[i];
+            present[i] = open ? (bound | unboundMask) : present[i];
         }
         return;
     }
@@ -445,12 +447,16 @@ void ValueArrayFromClipOutput(const ValueArray& defaults, const float* output,
         if (!Gated(gate, positionGate, gate != nullptr ? gate->m_PositionCount : 0, i))
             PositionEntry(defaults, output, bindings, i, values, mask, unboundMask);
     const bool* quaternionGate = gate != nullptr ? gate->m_QuaternionValues.Get() : nullptr;
-    EulerBatch batch;
-    for (uint32_t i = 0; i < values.m_QuaternionCount; ++i)
-        if (!Gated(gate, quaternionGate, gate != nullptr ? gate->m_QuaternionCount : 0, i))
-            QuaternionEntry(output, bindings, i, defaults, values, mask, unboundMask, &batch);
-    if (batch.count != 0)
-        EulerBatchRun(batch);
+    if (values.m_QuaternionCount != 0)
+    {
+        // The batch (cleared when made) only for arrays with rotations.
+        EulerBatch batch;
+        for (uint32_t i = 0; i < values.m_QuaternionCount; ++i)
+            if (!Gated(gate, quaternionGate, gate != nullptr ? gate->m_QuaternionCount : 0, i))
+                QuaternionEntry(output, bindings, i, defaults, values, mask, unboundMask, &batch);
+        if (batch.count != 0)
+            EulerBatchRun(batch);
+    }
     const bool* scaleGate = gate != nullptr ? gate->m_ScaleValues.Get() : nullptr;
     for (uint32_t i = 0; i < values.m_ScaleCount; ++i)
         if (!Gated(gate, scaleGate, gate != nullptr ? gate->m_ScaleCount : 0, i))

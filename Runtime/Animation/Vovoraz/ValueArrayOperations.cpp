@@ -314,8 +314,11 @@ struct Run
     T* data = nullptr;
 };
 
+// The run accessors sit in every whole operation's loop over the kinds: inlined, they fold to loads.
+#define VALUE_RUN_INLINE [[gnu::always_inline]] inline
+
 template <class T, class Element>
-Run<T> RunOf(uint32_t count, const OffsetPtr<Element>& pointer)
+VALUE_RUN_INLINE Run<T> RunOf(uint32_t count, const OffsetPtr<Element>& pointer)
 {
     Element* data = pointer.Get();
     if (data == nullptr)
@@ -325,7 +328,7 @@ Run<T> RunOf(uint32_t count, const OffsetPtr<Element>& pointer)
 
 // A kind's run of a value array, its mask or its weights (the three name their arrays alike).
 template <class T, class Record>
-Run<T> KindRun(const Record& record, Slot kind)
+VALUE_RUN_INLINE Run<T> KindRun(const Record& record, Slot kind)
 {
     switch (kind)
     {
@@ -340,43 +343,43 @@ Run<T> KindRun(const Record& record, Slot kind)
 }
 
 // Vector slots as runs of floats, four per slot.
-Run<float> Slots(const ValueArray& values, Slot kind)
+VALUE_RUN_INLINE Run<float> Slots(const ValueArray& values, Slot kind)
 {
     return KindRun<float>(values, kind);
 }
-Run<bool> Flags(const ValueArrayMask& mask, Slot kind)
+VALUE_RUN_INLINE Run<bool> Flags(const ValueArrayMask& mask, Slot kind)
 {
     return KindRun<bool>(mask, kind);
 }
-Run<float> Weights(const ValueArrayWeight& weights, Slot kind)
+VALUE_RUN_INLINE Run<float> Weights(const ValueArrayWeight& weights, Slot kind)
 {
     return KindRun<float>(weights, kind);
 }
-Run<float> Floats(const ValueArray& values)
+VALUE_RUN_INLINE Run<float> Floats(const ValueArray& values)
 {
     return RunOf<float>(values.m_FloatCount, values.m_FloatValues);
 }
-Run<int32_t> Ints(const ValueArray& values)
+VALUE_RUN_INLINE Run<int32_t> Ints(const ValueArray& values)
 {
     return RunOf<int32_t>(values.m_IntCount, values.m_IntValues);
 }
-Run<bool> FloatFlags(const ValueArrayMask& mask)
+VALUE_RUN_INLINE Run<bool> FloatFlags(const ValueArrayMask& mask)
 {
     return RunOf<bool>(mask.m_FloatCount, mask.m_FloatValues);
 }
-Run<bool> IntFlags(const ValueArrayMask& mask)
+VALUE_RUN_INLINE Run<bool> IntFlags(const ValueArrayMask& mask)
 {
     return RunOf<bool>(mask.m_IntCount, mask.m_IntValues);
 }
-Run<float> FloatWeights(const ValueArrayWeight& weights)
+VALUE_RUN_INLINE Run<float> FloatWeights(const ValueArrayWeight& weights)
 {
     return RunOf<float>(weights.m_FloatCount, weights.m_FloatValues);
 }
-Run<float> IntWeights(const ValueArrayWeight& weights)
+VALUE_RUN_INLINE Run<float> IntWeights(const ValueArrayWeight& weights)
 {
     return RunOf<float>(weights.m_IntCount, weights.m_IntValues);
 }
-Run<float> NoRun()
+VALUE_RUN_INLINE Run<float> NoRun()
 {
     return {};
 }
@@ -750,6 +753,8 @@ struct Mixing
             const Run<bool> sm = Flags(sourceMask, kind), dm = Flags(destinationMask, kind);
             const Run<float> wt = Weights(destinationWeights, kind);
             const uint32_t count = Common(s, d, sm, dm, wt);
+            if (count == 0)
+                continue;
             const Range range = at != nullptr ? Clip(at[int(kind)], count) : Whole(count);
             if (kind == Slot::kQuaternion)
                 AccumulateSlots<Slot::kQuaternion>(s.data, sm.data, d.data, dm.data, wt.data, range, w);
@@ -798,6 +803,8 @@ struct Mixing
             const Run<float> d = Slots(destination, kind), wt = Weights(weights, kind);
             const Run<bool> m = Flags(mask, kind);
             const uint32_t count = Common(d, m, wt);
+            if (count == 0)
+                continue;
             const Range range = at != nullptr ? Clip(at[int(kind)], count) : Whole(count);
             const Run<float> fill = defaults != nullptr ? Slots(*defaults, kind) : NoRun();
             if (kind == Slot::kQuaternion)

@@ -412,6 +412,51 @@ TEST_F(AnimatorControllerPlayableTest, ValuesMaskLimitsEachPassToItsFloats)
     DestroyValueArrayMask(callerMask, m_Allocator);
 }
 
+// A controller none of whose parameters a curve drives: its full pass, asked for every value, writes the
+// same values and flags whether the caller hands no mask or one with every flag set (the pass then gives
+// its clips no mask). Float 1 is bound to nothing here.
+TEST_F(AnimatorControllerPlayableTest, WithoutCurveDrivenParametersTheFullPassWritesAsUnderAFullMask)
+{
+    m_Constant.m_GenericBindingCount = 1; // the "Driven" binding left out
+    Controller data;
+    AnimatorControllerPlayable* node =
+        CreateAnimatorControllerPlayable(*m_Graph, NewController(data.constant));
+    ASSERT_NE(node, nullptr);
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(*node);
+    node->UpdateStateMachines(kStep);
+    node->AfterStateMachines();
+    ValueArrayMask* full = CreateValueArrayMask(*m_Values, m_Allocator);
+    ASSERT_NE(full, nullptr);
+    ValueArrayMaskFill(*full, true);
+    AnimationNodeOutput* outputs[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+        outputs[k] = CreateAnimationNodeOutput(*m_Values, false, false, false, m_Allocator);
+        ASSERT_NE(outputs[k], nullptr);
+        outputs[k]->m_Values->m_FloatValues[0] = -42.0f;
+        outputs[k]->m_Values->m_FloatValues[1] = -42.0f;
+        AnimationFrameTime time;
+        time.m_DeltaTime = kStep;
+        AnimationPlayableEvaluationInput input;
+        input.m_Time = &time;
+        input.m_ValuesMask = k == 0 ? nullptr : full;
+        node->EvaluateRootMotion(m_Constant, input, *outputs[k]);
+        input.m_WriteValues = true;
+        node->Evaluate(m_Constant, input, *outputs[k]);
+    }
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(outputs[0]->m_Values->m_FloatValues[i], outputs[1]->m_Values->m_FloatValues[i]) << i;
+        EXPECT_EQ(outputs[0]->m_Mask->m_FloatValues[i], outputs[1]->m_Mask->m_FloatValues[i]) << i;
+    }
+    EXPECT_NE(outputs[0]->m_Values->m_FloatValues[0], -42.0f); // the clips wrote float 0
+    EXPECT_TRUE(outputs[0]->m_Mask->m_FloatValues[0]);
+    for (AnimationNodeOutput* output : outputs)
+        DestroyAnimationNodeOutput(output, m_Allocator);
+    DestroyValueArrayMask(full, m_Allocator);
+}
+
 // A state's new clip rebuilds that clip's memory only: the layer keeps the output it holds for states that
 // do not write defaults. Idle raises float 0; Go leads in 0.1 s to Hold, whose clip animates nothing and
 // which keeps what the layer held, so float 0 never falls back to its default on the way.

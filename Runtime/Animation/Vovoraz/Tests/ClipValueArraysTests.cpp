@@ -247,6 +247,44 @@ TEST(VovorazClipValueArrays, GateMaskSkipsEntriesButNotInts)
     EXPECT_EQ(floatsOnly.ints[0], 9);
 }
 
+TEST(VovorazClipValueArrays, AClosedGateKeepsAFloatsValueAndFlagWhateverTheyWere)
+{
+    // Nine floats: bound and unbound (-1, past the curves), gates open and closed in every mix, the old
+    // flags set and clear under closed gates.
+    const std::vector<float> output = {10, 11, 12, 13};
+    const int16_t curves[9] = {0, -1, 1, 2, 7, 3, 0, -1, 2};
+    const uint8_t open[9] = {1, 0, 1, 0, 1, 1, 0, 0, 1};
+    ClipValueBindings b;
+    b.m_CurveCount = 4;
+    b.m_FloatCount = 9;
+    b.m_FloatCurves = curves;
+    for (bool unbound : {false, true})
+    {
+        TestValues defaults(0, 0, 0, 9, 0), gate(0, 0, 0, 9, 0), out(0, 0, 0, 9, 0);
+        for (uint32_t i = 0; i < 9; ++i)
+        {
+            defaults.floats[i] = -float(i);
+            gate.flags[3][i] = open[i];
+            out.floats[i] = 100.0f + float(i);
+            out.flags[3][i] = uint8_t(i % 2);
+        }
+        ValueArrayFloatsFromClipOutput(defaults.values, output.data(), b, out.values, out.mask, unbound,
+                                       &gate.mask);
+        for (uint32_t i = 0; i < 9; ++i)
+        {
+            const bool bound = curves[i] >= 0 && curves[i] < 4;
+            if (!open[i])
+            {
+                EXPECT_EQ(out.floats[i], 100.0f + float(i)) << i;
+                EXPECT_EQ(out.flags[3][i], uint8_t(i % 2)) << i;
+                continue;
+            }
+            EXPECT_EQ(out.floats[i], bound ? output[size_t(curves[i])] : -float(i)) << i;
+            EXPECT_EQ(out.flags[3][i], bound || unbound ? 1 : 0) << i;
+        }
+    }
+}
+
 TEST(VovorazClipValueArrays, BadIndicesCountAsUnbound)
 {
     // A curve run past the output, an int that indexes past the table, a NaN int value: defaults, not reads.

@@ -895,3 +895,235 @@ TEST(ValueArrayOperations, FloatCopiesTakeTheCommonPrefixOrTheFlaggedEntries)
         EXPECT_EQ(destination.I(0), 0);
     }
 }
+
+namespace
+{
+
+// A mixer's accumulate-then-finish written out one entry at a time, as the rules above state it: what the
+// mixing operations must give exactly (quaternions to within the normalisation's rounding).
+struct ReferenceMix
+{
+    struct Input
+    {
+        float weight;
+        uint32_t seed;
+        bool partialMask; // every third entry not provided
+    };
+
+    static float Source(uint32_t seed, uint32_t i, uint32_t lane)
+    {
+        return float(int((seed * 131u + i * 17u + lane * 7u) % 23u) - 11) * 0.125f;
+    }
+    static bool Provided(const Input& in, uint32_t i) { return !in.partialMask || (i + in.seed) % 3 != 0; }
+    static void Fill(TestSet& set, const Input& in, const Counts& c)
+    {
+        for (uint32_t i = 0; i < c.positions; ++i)
+            set.P(i) = {Source(in.seed, i, 0), Source(in.seed, i, 1), Source(in.seed, i, 2), 0};
+        for (uint32_t i = 0; i < c.scales; ++i)
+            set.S(i) = {Source(in.seed, i, 3), Source(in.seed, i, 4), Source(in.seed, i, 5), 0};
+        for (uint32_t i = 0; i < c.quaternions; ++i)
+            set.Q(i) = AxisAngle(0.6f, 0.0f, 0.8f, Source(in.seed, i, 6) * (i % 2 == 0 ? 1.0f : 20.0f));
+        for (uint32_t i = 0; i < c.floats; ++i)
+            set.F(i) = Source(in.seed, i, 7);
+        for (uint32_t i = 0; i < c.ints; ++i)
+            set.I(i) = int32_t(in.seed * 10 + i);
+        auto flag = [&](OffsetPtr<bool>& run, uint32_t count)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                run[i] = Provided(in, i);
+        };
+        flag(set.mask.m_PositionValues, c.positions);
+        flag(set.mask.m_QuaternionValues, c.quaternions);
+        flag(set.mask.m_ScaleValues, c.scales);
+        flag(set.mask.m_FloatValues, c.floats);
+        flag(set.mask.m_IntValues, c.ints);
+    }
+
+    // A vector kind: the weighted sum, then (1 - weight) x default where the weight is below 1.
+    static float3 Vector(const std::vector<Input>& inputs, const std::vector<std::unique_ptr<TestSet>>& sets,
+                         uint32_t i, bool scale, const float3* fill, bool& held)
+    {
+        float3 sum{0, 0, 0, 0};
+        float weight = 0.0f;
+        held = false;
+        for (size_t k = 0; k < inputs.size(); ++k)
+        {
+            if (!Provided(inputs[k], i))
+                continue;
+            const float3 s = scale ? sets[k]->S(i) : sets[k]->P(i);
+            const float w = inputs[k].weight;
+            sum = float3{sum.x + w * s.x, sum.y + w * s.y, sum.z + w * s.z, 0};
+            weight += w;
+            held = true;
+        }
+        if (held && fill != nullptr && weight < 1.0f)
+        {
+            const float f = 1.0f - weight;
+            sum = float3{sum.x + f * fill->x, sum.y + f * fill->y, sum.z + f * fill->z, 0};
+        }
+        return sum;
+    }
+    static float Float(const std::vector<Input>& inputs, const std::vector<std::unique_ptr<TestSet>>& sets,
+                       uint32_t i, const float* fill, bool& held)
+    {
+        float sum = 0.0f, weight = 0.0f;
+        held = false;
+        for (size_t k = 0; k < inputs.size(); ++k)
+        {
+            if (!Provided(inputs[k], i))
+                continue;
+            sum += inputs[k].weight * sets[k]->F(i);
+            weight += inputs[k].weight;
+            held = true;
+        }
+        if (held && fill != nullptr && weight < 1.0f)
+            sum += (1.0f - weight) * *fill;
+        return sum;
+    }
+    static float4 Quaternion(const std::vector<Input>& inputs, const std::vector<std::unique_ptr<TestSet>>& sets,
+                             uint32_t i, const float4* fill, bool& held)
+    {
+        float4 sum{0, 0, 0, 0};
+        float weight = 0.0f;
+        held = false;
+        auto add = [&](float4 q, float w)
+        {
+            if (sum.x * q.x + sum.y * q.y + sum.z * q.z + sum.w * q.w < 0.0f)
+                q = float4{-q.x, -q.y, -q.z, -q.w};
+            sum = float4{sum.x + w * q.x, sum.y + w * q.y, sum.z + w * q.z, sum.w + w * q.w};
+        };
+        for (size_t k = 0; k < inputs.size(); ++k)
+        {
+            if (!Provided(inputs[k], i))
+                continue;
+            add(sets[k]->Q(i), inputs[k].weight);
+            weight += inputs[k].weight;
+            held = true;
+        }
+        if (held && fill != nullptr && weight < 1.0f)
+            add(*fill, 1.0f - weight);
+        const float length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z + sum.w * sum.w);
+        return float4{sum.x / length, sum.y / length, sum.z / length, sum.w / length};
+    }
+    // The heaviest input's int, the earlier one on a tie.
+    static int32_t Int(const std::vector<Input>& inputs, const std::vector<std::unique_ptr<TestSet>>& sets,
+                       uint32_t i, bool& held)
+    {
+        int32_t value = 0;
+        float best = -1.0f;
+        held = false;
+        for (size_t k = 0; k < inputs.size(); ++k)
+        {
+            if (!Provided(inputs[k], i))
+                continue;
+            held = true;
+            if (inputs[k].weight > best)
+            {
+                best = inputs[k].weight;
+                value = sets[k]->I(i);
+            }
+        }
+        return value;
+    }
+};
+
+} // namespace
+
+TEST(ValueArrayOperations, MixesMatchAPlainReferenceEntryByEntry)
+{
+    using Input = ReferenceMix::Input;
+    struct Case
+    {
+        const char* name;
+        std::vector<Input> inputs;
+        bool additive; // no defaults fill the missing weight
+    };
+    const Case cases[] = {
+        {"one input at weight 1", {{1.0f, 1, false}}, false},
+        {"one input at weight 0", {{0.0f, 2, false}}, false},
+        {"one partial input", {{0.3f, 3, false}}, false},
+        {"two inputs summing to 1", {{0.25f, 4, false}, {0.75f, 5, false}}, false},
+        {"several inputs under 1", {{0.2f, 6, false}, {0.1f, 7, false}, {0.3f, 8, false}}, false},
+        {"several inputs over 1", {{0.7f, 9, false}, {0.6f, 10, false}, {0.5f, 11, false}}, false},
+        {"an input of weight 0 among others", {{0.4f, 12, false}, {0.0f, 13, false}, {0.6f, 14, false}}, false},
+        {"masked inputs", {{0.5f, 15, true}, {0.25f, 16, true}, {0.25f, 17, false}}, false},
+        {"masked inputs only", {{0.6f, 18, true}, {0.4f, 19, true}}, false},
+        {"equal int weights", {{0.5f, 20, false}, {0.5f, 21, false}}, false},
+        {"additive, partial", {{0.3f, 22, false}, {0.2f, 23, true}}, true},
+        {"additive, one input", {{1.0f, 24, true}}, true},
+    };
+    // Counts off the four-entry blocks, so the blocks and the remainders both run.
+    const Counts counts{6, 9, 5, 11, 3};
+    for (const Implementation& impl : kImplementations)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(impl.name) + ": " + c.name);
+            std::vector<std::unique_ptr<TestSet>> sets;
+            for (const Input& in : c.inputs)
+            {
+                sets.push_back(std::make_unique<TestSet>(counts));
+                ReferenceMix::Fill(*sets.back(), in, counts);
+            }
+            TestSet defaults(counts);
+            ReferenceMix::Fill(defaults, {1.0f, 99, false}, counts);
+            TestSet out(counts);
+            // What the destination held before the mix must not leak into it: its values, and weights left
+            // by an earlier mix (a mixer clears the mask only; every weight reads 0.747 here).
+            ReferenceMix::Fill(out, {1.0f, 77, false}, counts);
+            ValueArrayMaskClear(out.mask);
+            ValueArrayWeightClear(out.weights, 0x3f);
+            for (size_t k = 0; k < c.inputs.size(); ++k)
+                impl.accumulate(sets[k]->values, sets[k]->mask, out.values, out.mask, out.weights,
+                                c.inputs[k].weight);
+            impl.finish(c.additive ? nullptr : &defaults.values, out.mask, out.weights, out.values);
+
+            bool held = false;
+            for (uint32_t i = 0; i < counts.positions; ++i)
+            {
+                const float3 fill = defaults.P(i);
+                const float3 expected = ReferenceMix::Vector(c.inputs, sets, i, false,
+                                                             c.additive ? nullptr : &fill, held);
+                EXPECT_EQ(out.mask.m_PositionValues[i], held) << "position " << i;
+                if (held)
+                    EXPECT_EQ(std::memcmp(&out.P(i), &expected, 12), 0)
+                        << "position " << i << ": " << out.P(i).x << " " << expected.x;
+            }
+            for (uint32_t i = 0; i < counts.scales; ++i)
+            {
+                const float3 fill = defaults.S(i);
+                const float3 expected = ReferenceMix::Vector(c.inputs, sets, i, true,
+                                                             c.additive ? nullptr : &fill, held);
+                EXPECT_EQ(out.mask.m_ScaleValues[i], held) << "scale " << i;
+                if (held)
+                    EXPECT_EQ(std::memcmp(&out.S(i), &expected, 12), 0)
+                        << "scale " << i << ": " << out.S(i).x << " " << expected.x;
+            }
+            for (uint32_t i = 0; i < counts.quaternions; ++i)
+            {
+                const float4 fill = defaults.Q(i);
+                const float4 expected =
+                    ReferenceMix::Quaternion(c.inputs, sets, i, c.additive ? nullptr : &fill, held);
+                EXPECT_EQ(out.mask.m_QuaternionValues[i], held) << "rotation " << i;
+                if (held)
+                    EXPECT_TRUE(Near4(out.Q(i), expected, 1e-5f)) << "rotation " << i;
+            }
+            for (uint32_t i = 0; i < counts.floats; ++i)
+            {
+                const float fill = defaults.F(i);
+                const float expected =
+                    ReferenceMix::Float(c.inputs, sets, i, c.additive ? nullptr : &fill, held);
+                EXPECT_EQ(out.mask.m_FloatValues[i], held) << "float " << i;
+                if (held)
+                    EXPECT_EQ(out.F(i), expected) << "float " << i;
+            }
+            for (uint32_t i = 0; i < counts.ints; ++i)
+            {
+                const int32_t expected = ReferenceMix::Int(c.inputs, sets, i, held);
+                EXPECT_EQ(out.mask.m_IntValues[i], held) << "int " << i;
+                if (held)
+                    EXPECT_EQ(out.I(i), expected) << "int " << i;
+            }
+        }
+    }
+}
