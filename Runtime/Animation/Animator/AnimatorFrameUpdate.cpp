@@ -248,8 +248,8 @@ bool HasMotionOutput(const Animator& animator)
            outputs.m_Result->m_MotionOutput != nullptr;
 }
 
-// True when a component of the game object took the built-in motion itself ("a physics body that
-// moves itself"): the bindings then leave the root alone.
+// True when the built-in motion was applied: by a component of the game object ("a physics body that
+// moves itself") or to the transform. The bindings then leave the root alone.
 bool ApplyBuiltinRootMotion(Animator& animator);
 
 // The avatar root (the animator's transform) placed where the step's root motion left the avatar root
@@ -305,25 +305,25 @@ bool ApplyRootMotion(AnimatorJob& job)
     if (animator.IsInitialized())
     {
         // Every weighted source turns its motion into per-step deltas (a motion-to-delta node heads
-        // each): the bindings' root takes the motion itself, whoever handled the move.
-        // A human avatar's root always follows its motion; a generic one only when its bindings
-        // compute root motion into a motion output.
+        // each): the bindings' root takes the motion itself, whoever handled the move. A human
+        // avatar's root always follows its motion; a generic one only when its bindings compute root
+        // motion into a motion output.
         const AnimatorAvatarData& avatar = animator.GetAvatarData();
         const AnimatorBindingConstant& constant = animator.GetBindingConstant();
         const bool deltas = avatar.m_Input != nullptr && avatar.m_Input->m_RootMotion;
         const bool motionOutput = HasMotionOutput(animator);
         bool written = false;
-        bool taken = false;
+        bool applied = false;
         if (deltas && ((motionOutput && constant.m_RootMotion) || constant.m_IsHuman))
         {
             WriteRootMotionThroughBindings(animator);
             written = true;
         }
         else if (!handled && animator.GetApplyRootMotion())
-            taken = ApplyBuiltinRootMotion(animator);
-        // Unhandled motion the bindings accept for the animator's setting goes through them (a
-        // component that took the built-in motion has applied it already).
-        if (!written && !handled && !taken &&
+            applied = ApplyBuiltinRootMotion(animator);
+        // Unhandled motion the bindings accept for the animator's setting goes through them, unless
+        // the built-in motion has been applied already.
+        if (!written && !handled && !applied &&
             AnimatorBindingsAcceptRootMotion(animator, animator.GetApplyRootMotion()))
             WriteRootMotionThroughBindings(animator);
     }
@@ -544,9 +544,8 @@ bool ApplyBuiltinRootMotion(Animator& animator)
         return false;
     transform->SetPosition(data.targetPosition);
     transform->SetRotation(data.targetRotation);
-    return false;
+    return true;
 }
-
 
 void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
 {
