@@ -782,8 +782,8 @@ bool SkinnedMeshRendererManager::BuildRecordWithoutBones(uint32_t slot)
     const TransformAccess rootAccess = TransformGetTransformAccess(*root);
     TransformHierarchy* hierarchy = ownAccess.hierarchy;
     // The bounds job reads the animator's transform beside the renderer's: one hierarchy for both.
-    if (hierarchy == nullptr || job.animatorTransform.hierarchy != hierarchy || rootAccess.hierarchy != hierarchy ||
-        !TransformHierarchyIsValidSlot(hierarchy, rootAccess.index) ||
+    if (hierarchy == nullptr || job.animatorTransform.hierarchy != hierarchy ||
+        rootAccess.hierarchy != hierarchy || !TransformHierarchyIsValidSlot(hierarchy, rootAccess.index) ||
         !TransformHierarchyIsValidSlot(hierarchy, job.animatorTransform.index))
         return false;
 

@@ -21,8 +21,8 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/MemoryLabelLeakListener.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace rootmotiontests
 {
