@@ -283,6 +283,8 @@ public:
     // Main thread; they stay valid until the bindings change. The scratch is made when asked for, and
     // is null in the answer until then.
     const AnimatorFrameOutputs* EnsureFrameOutputs(bool withScratch);
+    // The frame outputs as they stand (none made).
+    const AnimatorFrameOutputs& GetFrameOutputs() const { return m_FrameOutputs; }
     bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours; }
 
     // Visibility culling.

@@ -239,7 +239,18 @@ void FireAnimationEvents(AnimatorJob& job)
     animator.SetFlag(kAnimatorFiringEvents, false);
 }
 
-void ApplyBuiltinRootMotion(Animator& animator);
+// Whether the avatar's output carries a motion output: the root-motion pass computes into the frame
+// outputs' motion, made when the bindings compute motion.
+bool HasMotionOutput(const Animator& animator)
+{
+    const AnimatorFrameOutputs& outputs = animator.GetFrameOutputs();
+    return animator.GetAvatarData().m_Output != nullptr && outputs.m_Result != nullptr &&
+           outputs.m_Result->m_MotionOutput != nullptr;
+}
+
+// True when the built-in motion was applied: by a component of the game object ("a physics body that
+// moves itself") or to the transform. The bindings then leave the root alone.
+bool ApplyBuiltinRootMotion(Animator& animator);
 
 // The avatar root (the animator's transform) placed where the step's root motion left the avatar root
 // (world position and rotation, converted into its parent's space by the setters, which tell every
@@ -294,14 +305,27 @@ bool ApplyRootMotion(AnimatorJob& job)
     if (animator.IsInitialized())
     {
         // Every weighted source turns its motion into per-step deltas (a motion-to-delta node heads
-        // each): the bindings' root takes the motion itself, whoever handled the move.
+        // each): the bindings' root takes the motion itself, whoever handled the move. A human
+        // avatar's root always follows its motion; a generic one only when its bindings compute root
+        // motion into a motion output.
         const AnimatorAvatarData& avatar = animator.GetAvatarData();
         const AnimatorBindingConstant& constant = animator.GetBindingConstant();
         const bool deltas = avatar.m_Input != nullptr && avatar.m_Input->m_RootMotion;
-        if (deltas && (constant.m_RootMotion || constant.m_IsHuman))
+        const bool motionOutput = HasMotionOutput(animator);
+        bool written = false;
+        bool applied = false;
+        if (deltas && ((motionOutput && constant.m_RootMotion) || constant.m_IsHuman))
+        {
             WriteRootMotionThroughBindings(animator);
+            written = true;
+        }
         else if (!handled && animator.GetApplyRootMotion())
-            ApplyBuiltinRootMotion(animator);
+            applied = ApplyBuiltinRootMotion(animator);
+        // Unhandled motion the bindings accept for the animator's setting goes through them, unless
+        // the built-in motion has been applied already.
+        if (!written && !handled && !applied &&
+            AnimatorBindingsAcceptRootMotion(animator, animator.GetApplyRootMotion()))
+            WriteRootMotionThroughBindings(animator);
     }
     animator.SetFlag(kAnimatorApplyingRootMotion, false);
     return handled;
@@ -489,12 +513,12 @@ void PreparePass(dynamic_array<AnimatorJob>& jobs)
 // The motion the animator applies itself: offered to the game object's components first ("a physics
 // body that moves itself" answers that it did), else the transform takes the avatar root's world
 // position and rotation. Nothing moves for a step without motion.
-void ApplyBuiltinRootMotion(Animator& animator)
+bool ApplyBuiltinRootMotion(Animator& animator)
 {
     const AnimatorAvatarData& avatar = animator.GetAvatarData();
     GameObject* gameObject = animator.GetGameObjectPtr();
     if (!avatar.m_IsSet || avatar.m_Memory == nullptr || gameObject == nullptr || !animator.IsInitialized())
-        return;
+        return false;
     const AnimatorRootMotion& motion = animator.GetRootMotion();
     const vovoraz::xform& x = avatar.m_Memory->m_AvatarX;
     RootMotionData data;
@@ -508,18 +532,19 @@ void ApplyBuiltinRootMotion(Animator& animator)
         message.data = reinterpret_cast<intptr_t>(&data);
         GameObjectSendMessage(*gameObject, kOnAnimatorMoveBuiltin, message);
         if (data.didApply)
-            return;
+            return true;
     }
     const Quaternionf& r = motion.m_DeltaRotation;
     const bool moved =
         motion.m_DeltaPosition != Vector3f::zero() || r.x != 0.0f || r.y != 0.0f || r.z != 0.0f;
     if (!moved)
-        return;
+        return false;
     Transform* transform = animator.GetAvatarRoot();
     if (transform == nullptr)
-        return;
+        return false;
     transform->SetPosition(data.targetPosition);
     transform->SetRotation(data.targetRotation);
+    return true;
 }
 
 void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
@@ -1094,6 +1119,18 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
     }
 }
 } // namespace
+
+bool AnimatorBindingsAcceptRootMotion(Animator& animator, bool applyRootMotion)
+{
+    // Only an applied setting moves the root through the bindings; without it the root curves set the
+    // root as any other channel. The bindings need a root to move and a motion output to move it by.
+    if (!applyRootMotion || !animator.IsInitialized() || animator.GetAvatarRoot() == nullptr)
+        return false;
+    if (animator.GetAvatarData().m_Memory == nullptr || !HasMotionOutput(animator))
+        return false;
+    const AnimatorBindingConstant& constant = animator.GetBindingConstant();
+    return constant.m_Values != nullptr && (constant.m_RootMotion || constant.m_IsHuman);
+}
 
 void UpdateAnimators(PlayableOutput* const* outputs, size_t count, bool prepare, bool write, bool force)
 {

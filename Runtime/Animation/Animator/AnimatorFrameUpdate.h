@@ -23,6 +23,11 @@ class Animator;
 // "OnAnimatorMove": sent to the animator's game object in every prepare step, after the events.
 extern MessageIdentifier kAnimatorMoveMessage;
 
+// Whether the animator's bindings take root motion for the given apply-root-motion setting: only when
+// it is set, with a bound avatar root and a motion output the bindings compute (generic root motion, or
+// a human avatar). False for an animator that is not initialized.
+bool AnimatorBindingsAcceptRootMotion(Animator& animator, bool applyRootMotion);
+
 void UpdateAnimators(PlayableOutput* const* outputs, size_t count, bool prepare, bool write, bool force);
 void AnimatorPrepareStage(PlayableOutput* const* outputs, size_t count);
 void AnimatorWriteStage(PlayableOutput* const* outputs, size_t count);

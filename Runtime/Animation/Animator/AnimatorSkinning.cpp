@@ -69,8 +69,10 @@ JobFence* JobFenceHook(Animator& animator)
 }
 } // namespace
 
-bool GetSkeletonPoseForSkinning(Animator& animator, int32_t rootBone, const TransformAccess& access,
-                                AnimatorSkinningPose& out)
+namespace
+{
+bool SkeletonPoseForSkinning(Animator& animator, int32_t rootBone, const AnimatorSkinningRoot* root,
+                             AnimatorSkinningPose& out)
 {
     out = AnimatorSkinningPose{};
     const AnimatorAvatarData& avatar = animator.GetAvatarData();
@@ -96,16 +98,15 @@ bool GetSkeletonPoseForSkinning(Animator& animator, int32_t rootBone, const Tran
     {
         if (!constant.m_AvatarSkeletonPose.IsNull())
             vovoraz::SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, *local);
-        if (access.hierarchy != nullptr)
+        if (root != nullptr)
         {
-            Vector3f position;
-            Quaternionf rotation;
-            TransformGetPositionAndRotation(access, position, rotation);
-            const Vector3f scale = TransformGetLossyScale(access);
-            vovoraz::xform& root = local->m_Poses[0];
-            root.t = vovoraz::float3{position.x, position.y, position.z};
-            root.q = vovoraz::QuatNormalize(vovoraz::float4{rotation.x, rotation.y, rotation.z, rotation.w});
-            root.s = vovoraz::float3{scale.x, scale.y, scale.z};
+            const Vector3f& position = root->m_Position;
+            const Quaternionf& rotation = root->m_Rotation;
+            const Vector3f& scale = root->m_Scale;
+            vovoraz::xform& node = local->m_Poses[0];
+            node.t = vovoraz::float3{position.x, position.y, position.z};
+            node.q = vovoraz::QuatNormalize(vovoraz::float4{rotation.x, rotation.y, rotation.z, rotation.w});
+            node.s = vovoraz::float3{scale.x, scale.y, scale.z};
         }
         vovoraz::SkeletonPoseToAffine(*local, *affine);
         vovoraz::AffinePoseComputeGlobal(*skeleton, *affine, *global);
@@ -117,6 +118,30 @@ bool GetSkeletonPoseForSkinning(Animator& animator, int32_t rootBone, const Tran
     vovoraz::DestroyAffinePose(affine, temporary);
     vovoraz::DestroyAffinePose(global, temporary);
     return made;
+}
+} // namespace
+
+bool GetSkeletonPoseForSkinning(Animator& animator, int32_t rootBone, const TransformAccess& access,
+                                AnimatorSkinningPose& out)
+{
+    if (access.hierarchy == nullptr)
+        return SkeletonPoseForSkinning(animator, rootBone, nullptr, out);
+    // Read only when the default pose is needed (the written pose does not depend on it).
+    const AnimatorAvatarData& avatar = animator.GetAvatarData();
+    const bool ready = avatar.m_Memory != nullptr && avatar.m_Memory->m_SkeletonPoseOutputReady &&
+                       animator.GetSkinningGlobalPose() != nullptr;
+    if (ready)
+        return SkeletonPoseForSkinning(animator, rootBone, nullptr, out);
+    AnimatorSkinningRoot root;
+    TransformGetPositionAndRotation(access, root.m_Position, root.m_Rotation);
+    root.m_Scale = TransformGetLossyScale(access);
+    return SkeletonPoseForSkinning(animator, rootBone, &root, out);
+}
+
+bool GetSkeletonPoseForSkinning(Animator& animator, int32_t rootBone, const AnimatorSkinningRoot& root,
+                                AnimatorSkinningPose& out)
+{
+    return SkeletonPoseForSkinning(animator, rootBone, &root, out);
 }
 
 void ReleaseSkeletonPoseForSkinning(AnimatorSkinningPose& pose)
@@ -163,9 +188,15 @@ void AnimatorSkinMatricesJob(AnimatorSkinMatricesJobRecord* record)
     Matrix4x4f* out = record->output;
     const int32_t count = record->count;
     AnimatorSkinningPose pose;
-    const bool have = record->animator != nullptr &&
-                      GetSkeletonPoseForSkinning(*record->animator, record->rootSkeletonIndex,
-                                                 record->animatorTransform, pose);
+    bool have = false;
+    if (record->animator != nullptr && record->rootTaken != 0)
+    {
+        const AnimatorSkinningRoot root{record->rootPosition, record->rootRotation, record->rootScale};
+        have = GetSkeletonPoseForSkinning(*record->animator, record->rootSkeletonIndex, root, pose);
+    }
+    else if (record->animator != nullptr)
+        have = GetSkeletonPoseForSkinning(*record->animator, record->rootSkeletonIndex,
+                                          record->animatorTransform, pose);
     if (!have)
     {
         ErrorString("no animated pose. thread failure.");

@@ -12,6 +12,8 @@
 #include <cstdint>
 
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/TransformAccess.h"
 
 class Animator;
@@ -33,6 +35,16 @@ struct AnimatorSkinningPose
 // skeleton): the one the write step left while it is ready, else one built from the avatar's default
 // pose rooted at the animator's transform (access) in world space. False without one.
 bool GetSkeletonPoseForSkinning(Animator& animator, int32_t rootBone, const TransformAccess& access,
+                                AnimatorSkinningPose& out);
+// The same, with the default pose rooted at world values taken beforehand (a job that must not read
+// the animator's transform).
+struct AnimatorSkinningRoot
+{
+    Vector3f m_Position;
+    Quaternionf m_Rotation;
+    Vector3f m_Scale;
+};
+bool GetSkeletonPoseForSkinning(Animator& animator, int32_t rootBone, const AnimatorSkinningRoot& root,
                                 AnimatorSkinningPose& out);
 void ReleaseSkeletonPoseForSkinning(AnimatorSkinningPose& pose);
 

@@ -31,6 +31,8 @@
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -67,6 +69,13 @@ struct AnimatorSkinMatricesJobRecord
     uint8_t freeAfterRun = 0;
     TransformAccess animatorTransform;
     Matrix4x4f* output = nullptr; // 16-byte aligned
+    // A job scheduled to run later takes the animator's world position, rotation and scale on the main
+    // thread when it is built (rootTaken 1): the main thread may move that transform while the job
+    // runs. A job run at once, or from a job that reads the same hierarchy, reads animatorTransform.
+    uint8_t rootTaken = 0;
+    Vector3f rootPosition = Vector3f::zero();
+    Quaternionf rootRotation = Quaternionf::identity();
+    Vector3f rootScale = Vector3f::one();
 };
 using AnimatorSkinMatricesJobFunc = void (*)(AnimatorSkinMatricesJobRecord* record);
 // Installed by the animation module when it starts and cleared when it stops; null without one.

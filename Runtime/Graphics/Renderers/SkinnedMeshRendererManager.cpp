@@ -766,10 +766,76 @@ bool SkinnedMeshRendererManager::BuildRecordWithoutBones(uint32_t slot)
 {
     // The bones come from the bound animator's skeleton through the animation module's skin-matrix
     // job; without an animation module, an animator above the renderer or a mapping of its bones no
-    // such job can be built, so the renderer stays dirty and is updated on the main thread.
+    // such job can be built, so the renderer stays dirty and is updated on the main thread. The record
+    // keeps the job (bone world matrices, kept by the record) so the bounds job can run it.
     SkinnedMeshRenderer& renderer = *m_Renderers[slot];
+    Mesh* mesh = renderer.GetResolvedMesh();
+    const int32_t poseCount = mesh != nullptr ? int32_t(mesh->GetSharedData().bindPoses.size()) : 0;
     AnimatorSkinMatricesJobRecord job;
-    return BuildAnimatorSkinJob(renderer, job, 0, true, false);
+    if (!BuildAnimatorSkinJob(renderer, job, poseCount, true, false))
+        return false;
+    Transform* own = renderer.GetTransformToDrawWith();
+    Transform* root = renderer.GetRootBoneTransform();
+    if (own == nullptr || root == nullptr)
+        return false;
+    const TransformAccess ownAccess = TransformGetTransformAccess(*own);
+    const TransformAccess rootAccess = TransformGetTransformAccess(*root);
+    TransformHierarchy* hierarchy = ownAccess.hierarchy;
+    // The bounds job reads the animator's transform beside the renderer's: one hierarchy for both.
+    if (hierarchy == nullptr || job.animatorTransform.hierarchy != hierarchy ||
+        rootAccess.hierarchy != hierarchy || !TransformHierarchyIsValidSlot(hierarchy, rootAccess.index) ||
+        !TransformHierarchyIsValidSlot(hierarchy, job.animatorTransform.index))
+        return false;
+
+    // The bones' boxes, with off-screen updates only; box i belongs to node i + 1 (node 0 the root).
+    const bool boneBounds =
+        renderer.GetUpdateWhenOffscreen() && (mesh == nullptr || MeshHasBoneWeights(*mesh));
+    dynamic_array<int32_t> boxNodes(kMemTempAlloc);
+    dynamic_array<AABB> boxes(kMemTempAlloc);
+    if (boneBounds)
+    {
+        if (mesh == nullptr || !MeshValidateBoneIndices(*mesh, poseCount))
+            return false;
+        const dynamic_array<MinMaxAABB>& cached = MeshGetCachedBonesBounds(*mesh);
+        if (cached.size() != size_t(poseCount))
+            return false;
+        for (int32_t i = 0; i < poseCount; ++i)
+        {
+            const MinMaxAABB& box = cached[size_t(i)];
+            if (BoxIsEmpty(box))
+                continue;
+            boxNodes.push_back(i + 1);
+            boxes.push_back(AABB((box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f));
+        }
+    }
+
+    const int32_t nodeCount = boneBounds ? poseCount + 1 : 0;
+    SkinnedRendererRecord* record = AllocateRecord(nodeCount, poseCount, int32_t(boxes.size()));
+    if (record == nullptr)
+        return false;
+    for (int32_t n = 0; n < nodeCount; ++n)
+    {
+        record->parentIndices[n] = n == 0 ? -1 : 0;
+        record->hierarchyIndices[n] = -1; // the animator's skeleton, not transforms
+    }
+    for (int32_t i = 0; i < poseCount; ++i)
+        record->boneNodes[i] = boneBounds ? i + 1 : 0;
+    std::copy(boxNodes.begin(), boxNodes.end(), record->boxNodes);
+    std::copy(boxes.begin(), boxes.end(), record->boneBoxes);
+    record->animatorRecord = 1;
+    record->rotationPosition = mesh != nullptr && !MeshHasBoneWeights(*mesh) && !renderer.HasCloth() ? 0 : 1;
+    record->blended = renderer.GetSkinBonesPerVertex(true) != 1 ? 1 : 0;
+    record->boneBounds = boneBounds ? 1 : 0;
+    record->hasLiveBone = 0;
+    record->rendererTransform = ownAccess;
+    record->rootIndex = rootAccess.index;
+    record->localBounds = renderer.GetStoredAABB();
+    record->animatorJob = job;
+    Transform* keyTransform = hierarchy->transforms[job.animatorTransform.index];
+    GameObject* keyObject = keyTransform != nullptr ? keyTransform->GetGameObjectPtr() : nullptr;
+    record->keyGameObjectID = keyObject != nullptr ? keyObject->GetInstanceID() : 0;
+    InsertRecord(slot, record);
+    return true;
 }
 
 // ---- Matrices ----
@@ -867,12 +933,23 @@ void ComputeBoundsInJob(const SkinnedRendererRecord& record, SkinnedBoundsResult
     if (record.blended != 0)
         out.transformType |= uint32_t(TransformType::kNonUniformScale);
 
-    if (record.boneBounds != 0 && record.boundCount > 0 && record.animatorRecord == 0)
+    // An animator record's nodes come from its skin-matrix job (node 0 the root, node i + 1 bone i).
+    const bool animatorNodes = record.animatorRecord != 0 && g_AnimatorSkinMatricesJob != nullptr &&
+                               record.nodeCount > 1 && record.animatorJob.count == record.nodeCount - 1;
+    if (record.boneBounds != 0 && record.boundCount > 0 && (record.animatorRecord == 0 || animatorNodes))
     {
         NodeMatrices world(record.nodeCount);
         Matrix4x4f identity;
         Matrix4x4fSetIdentity(identity);
-        WalkNodes(record, identity, world.data());
+        if (animatorNodes)
+        {
+            world.data()[0] = identity;
+            AnimatorSkinMatricesJobRecord job = record.animatorJob;
+            SetSkinMatricesOutput(job, world.data() + 1);
+            g_AnimatorSkinMatricesJob(&job);
+        }
+        else
+            WalkNodes(record, identity, world.data());
         constexpr float inf = std::numeric_limits<float>::infinity();
         MinMaxAABB total;
         total.min = Vector3f(inf, inf, inf);

@@ -168,7 +168,18 @@ bool BuildAnimatorSkinJob(SkinnedMeshRenderer& renderer, AnimatorSkinMatricesJob
     if (Component* animator = renderer.GetBoundAnimatorComponent())
         if (GameObject* gameObject = animator->GetGameObjectPtr())
             if (auto* transform = static_cast<Transform*>(GameObjectGetTransform(*gameObject)))
+            {
                 out.animatorTransform = TransformGetTransformAccess(*transform);
+                // Freed after its run: a scheduled job, which must not read the transform the main
+                // thread may be moving meanwhile.
+                if (freeAfterRun)
+                {
+                    out.rootTaken = 1;
+                    out.rootPosition = transform->GetPosition();
+                    out.rootRotation = transform->GetRotation();
+                    out.rootScale = transform->GetLossyScale();
+                }
+            }
     out.count = count;
     out.worldOnly = worldOnly ? 1 : 0;
     out.freeAfterRun = freeAfterRun ? 1 : 0;

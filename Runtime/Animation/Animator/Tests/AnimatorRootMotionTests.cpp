@@ -4,20 +4,25 @@
 // root as any other channel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
 #include "Runtime/Animation/Animator/Tests/AnimatorTestSupport.h"
+#include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
+#include "Runtime/Animation/Vovoraz/AvatarRecords.h"
+#include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace rootmotiontests
 {
@@ -195,6 +200,78 @@ TEST_F(DeltaGraphRootMotionTest, EveryDeltaSourceMovesTheRootThroughTheBindings)
         EXPECT_NEAR(at.x, 5.0f, 1e-4f);
         EXPECT_NEAR(at.z, after75, 1e-3f);
         EXPECT_NEAR(animator->GetRootMotion().m_DeltaPosition.z, after75 - 1.0f, 1e-3f);
+        PlayableGraph::Destroy(m_Other->GetHandle());
+    }
+}
+
+// The bindings take root motion only for an applied setting, with a motion output to move their root
+// by; an animator that is not initialized takes none.
+TEST_F(AnimatorRootMotionTest, TheBindingsAcceptRootMotionOnlyWhenItIsApplied)
+{
+    struct Case
+    {
+        bool apply;
+        bool asked;
+        bool accepted;
+    } const cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "apply " << c.apply << " asked " << c.asked);
+        Animator* animator = Walker(c.apply);
+        ASSERT_TRUE(animator->IsInitialized());
+        Frame(*animator, 0.1f);
+        const AnimatorFrameOutputs& outputs = animator->GetFrameOutputs();
+        EXPECT_EQ(outputs.m_Result != nullptr && outputs.m_Result->m_MotionOutput != nullptr, c.apply)
+            << "a motion output while root motion is computed";
+        EXPECT_EQ(AnimatorBindingsAcceptRootMotion(*animator, c.asked), c.accepted);
+    }
+    // No controller, no bindings to move a root by.
+    Animator* bare = NewAnimator("Bare", nullptr);
+    bare->SetApplyRootMotion(true);
+    EXPECT_FALSE(AnimatorBindingsAcceptRootMotion(*bare, true));
+}
+
+// A human avatar's root takes the root motion through the bindings whenever every source gives
+// per-step deltas, even with root motion not applied; a generic one then keeps the curve's value.
+TEST_F(DeltaGraphRootMotionTest, AHumanRootTakesTheMotionWithoutApplyingIt)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    Avatar avatar;
+    avatar.AdoptAvatarConstant(CreateStickAvatar(avatar.GetAllocator()));
+    ASSERT_TRUE(AvatarHasHuman(&avatar));
+    for (bool human : {true, false})
+    {
+        SCOPED_TRACE(human ? "human" : "generic");
+        Animator* animator = NewAnimator(human ? "Human" : "Generic", NewController(Walk()));
+        m_Transform = static_cast<Transform*>(GameObjectGetTransform(animator->GetGameObject()));
+        m_Transform->SetLocalPosition(Vector3f(5, 0, 0));
+        animator->SetApplyRootMotion(false);
+        if (human)
+            animator->SetAvatar(&avatar);
+        animator->Rebind(false);
+        ASSERT_TRUE(animator->IsInitialized());
+        ASSERT_EQ(animator->GetBindingConstant().m_IsHuman, human);
+        ASSERT_FALSE(animator->GetBindingConstant().m_RootMotion);
+        AnimationPlayableOutput* output = DeltaOutput(*animator);
+        ASSERT_NE(output, nullptr);
+        // The prepare step alone (the write step's root curve would set the root after it): the
+        // human root follows the avatar root advanced by the step's motion, the generic one stays.
+        m_Other->PrepareFrame(EvaluationKind::kExplicit, 0.5, 0, 0, false);
+        m_Other->NotifyChangedOutputs();
+        PlayableOutput* outputs[] = {output};
+        UpdateAnimators(outputs, 1, true, false, false);
+        const Vector3f at = m_Transform->GetPosition();
+        const vovoraz::xform& avatarX = animator->GetAvatarData().m_Memory->m_AvatarX;
+        EXPECT_NEAR(at.x, 5.0f, 1e-3f) << "from where it stood";
+        if (human)
+        {
+            EXPECT_NEAR(at.z, avatarX.t.z, 1e-4f);
+            EXPECT_GT(std::fabs(at.z), 0.1f) << "moved by the step's motion";
+        }
+        else
+            EXPECT_EQ(at.z, 0.0f);
+        if (human)
+            animator->SetAvatar(nullptr);
         PlayableGraph::Destroy(m_Other->GetHandle());
     }
 }

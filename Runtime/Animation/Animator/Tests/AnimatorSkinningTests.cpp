@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Renderers/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/Renderers/SkinningPipeline.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -506,5 +507,126 @@ TEST_F(SkinnedRendererOnARigTest, AMeshThatGainsBonesIsMappedAgainBeforeItsMatri
     // The root bone's matrix undoes nothing: the identity (in the root's space, before any pose).
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(matrices[2].m_Data[i], (i % 5) == 0 ? 1.0f : 0.0f, 1e-5f) << "at " << i;
+}
+
+// Before the animator has written a pose the job roots the rest pose where the animator stands. A job
+// built to run later takes that place on the main thread when it is built (the main thread may move
+// the animator meanwhile); one run at once reads the transform.
+TEST_F(SkinnedRendererOnARigTest, AScheduledSkinJobTakesTheAnimatorsPlaceWhenBuilt)
+{
+    Animator* rig = Rig(NewController(Wave()));
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(rig->GetGameObject()));
+    transform->SetPosition(Vector3f(5, 0, 0));
+    SkinnedMeshRenderer* renderer = AddRenderer(rig->GetGameObject(), Sleeve({kArmHash, kHandHash}));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(g_AnimatorSkinMatricesJob, nullptr);
+    struct Case
+    {
+        bool freeAfterRun;
+        Vector3f arm;
+    } const cases[] = {{true, Vector3f(5, 1, 0)}, {false, Vector3f(-3, 3, 0)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.freeAfterRun ? "scheduled" : "at once");
+        transform->SetPosition(Vector3f(5, 0, 0));
+        AnimatorSkinMatricesJobRecord job;
+        ASSERT_TRUE(BuildAnimatorSkinJob(*renderer, job, 2, true, c.freeAfterRun));
+        EXPECT_EQ(job.rootTaken, c.freeAfterRun ? 1 : 0);
+        ASSERT_FALSE(rig->GetAvatarData().m_Memory->m_SkeletonPoseOutputReady);
+        transform->SetPosition(Vector3f(-3, 2, 0));
+        SetSkinMatricesOutput(job, m_Matrices);
+        g_AnimatorSkinMatricesJob(&job);
+        ExpectPosition(m_Matrices[0], c.arm);
+    }
+}
+
+// The skin job on the job system while the main thread moves the animator: the job reads nothing the
+// main thread writes (shown by a thread-checking build), and its matrices are the rest pose's.
+TEST_F(SkinnedRendererOnARigTest, TheMainThreadMovesTheAnimatorWhileItsSkinJobRuns)
+{
+    ASSERT_EQ(GetJobQueue(), nullptr) << "the run below makes its own job system";
+    Animator* rig = Rig(NewController(Wave()));
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(rig->GetGameObject()));
+    SkinnedMeshRenderer* renderer = AddRenderer(rig->GetGameObject(), Sleeve({kArmHash, kHandHash}));
+    ASSERT_NE(renderer, nullptr);
+    JobSystemCreateWithWorkers(1);
+    for (int round = 0; round < 8; ++round)
+    {
+        JobFence fence;
+        alignas(16) Matrix4x4f matrices[2];
+        const bool scheduled = ComputeSkinMatrices(*renderer, fence, matrices, 2, nullptr);
+        EXPECT_TRUE(scheduled);
+        for (int step = 0; step < 16; ++step)
+            transform->SetPosition(Vector3f(float(step), float(round), 0));
+        SyncFence(fence);
+        if (!scheduled)
+            break;
+        EXPECT_TRUE(IsIdentity(matrices[0], 1e-4f));
+        EXPECT_TRUE(IsIdentity(matrices[1], 1e-4f));
+    }
+    // The renderer's fence is the animator's until the animator's next pose; both are done.
+    SyncFence(rig->GetJobFence());
+    JobSystemDestroy();
+}
+
+// A renderer without bones keeps an animator record: keyed on the animator's game object, its skin-
+// matrix job kept in it, and with off-screen updates one node per bind pose after the root, each bone
+// box on its bone's node; the bounds job takes the bones' places from the animator's skeleton.
+TEST_F(SkinnedRendererOnARigTest, ARendererWithoutBonesKeepsAnAnimatorRecord)
+{
+    Animator* rig = Rig(NewController(Wave()));
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(rig->GetGameObject()));
+    transform->SetPosition(Vector3f(5, 0, 0));
+    SkinnedMeshRenderer* renderer = AddRenderer(rig->GetGameObject(), Sleeve({kArmHash, kHandHash}));
+    ASSERT_NE(renderer, nullptr);
+    SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
+    ASSERT_NE(manager, nullptr);
+    // Bounds settled (a renderer whose bounds are still to be computed stays with the main thread).
+    renderer->SetLocalAABB(AABB(Vector3f(0, 2, 0), Vector3f(0, 1, 0)));
+    for (bool offscreen : {false, true})
+    {
+        SCOPED_TRACE(offscreen ? "off-screen" : "visible only");
+        renderer->SetUpdateWhenOffscreen(offscreen);
+        const int32_t slot = renderer->GetManagerIndex();
+        ASSERT_GE(slot, 0);
+        manager->MarkDirty(*renderer);
+        manager->RebuildRecord(uint32_t(slot));
+        EXPECT_FALSE(manager->IsDirty(uint32_t(slot)));
+        const SkinnedRendererRecord* record = manager->GetRecord(uint32_t(slot));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->animatorRecord, 1);
+        EXPECT_EQ(record->keyGameObjectID, rig->GetGameObject().GetInstanceID());
+        EXPECT_EQ(record->animatorJob.animator, rig);
+        EXPECT_EQ(record->animatorJob.count, 2);
+        EXPECT_EQ(record->animatorJob.worldOnly, 1);
+        EXPECT_EQ(record->animatorJob.freeAfterRun, 0);
+        EXPECT_EQ(record->boneBounds, offscreen ? 1 : 0);
+        if (!offscreen)
+        {
+            EXPECT_EQ(record->nodeCount, 0);
+            continue;
+        }
+        ASSERT_EQ(record->nodeCount, 3);
+        ASSERT_EQ(record->boundCount, 2);
+        EXPECT_EQ(record->boxNodes[0], 1);
+        EXPECT_EQ(record->boxNodes[1], 2);
+        // The arm's vertex at (5, 1, 0), the hand's from (5, 2, 0) to (5, 3, 0).
+        SkinnedBoundsResult result;
+        ComputeBoundsInJob(*record, result);
+        EXPECT_NEAR(result.worldBounds.m_Center.x, 5.0f, 1e-4f);
+        EXPECT_NEAR(result.worldBounds.m_Center.y, 2.0f, 1e-4f);
+        EXPECT_NEAR(result.worldBounds.m_Center.z, 0.0f, 1e-4f);
+        EXPECT_NEAR(result.worldBounds.m_Extent.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(result.worldBounds.m_Extent.y, 1.0f, 1e-4f);
+        EXPECT_NEAR(result.worldBounds.m_Extent.z, 0.0f, 1e-4f);
+        // The renderer's bounds follow the animator.
+        transform->SetPosition(Vector3f(0, 0, 4));
+        record = manager->GetRecord(uint32_t(slot));
+        ASSERT_NE(record, nullptr) << "a move keeps the record";
+        ComputeBoundsInJob(*record, result);
+        EXPECT_NEAR(result.worldBounds.m_Center.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(result.worldBounds.m_Center.z, 4.0f, 1e-4f);
+        transform->SetPosition(Vector3f(5, 0, 0));
+    }
 }
 } // namespace
