@@ -1,8 +1,6 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 
 #include <cstring>
-#include <unordered_set>
-#include <vector>
 
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -15,7 +13,9 @@ uint32_t PlayableOutputNameId(const char* name)
 }
 
 PlayableGraph::PlayableGraph(const char* name)
-    : m_PendingDestroyed(kMemDirector), m_RootCache(kMemDirector), m_Name(name != nullptr ? name : "")
+    : m_PendingDestroyed(kMemDirector), m_RootCache(kMemDirector), m_Name(name != nullptr ? name : ""),
+      m_ReachFrontier{dynamic_array<Playable*>(kMemDirector), dynamic_array<Playable*>(kMemDirector)},
+      m_ReachMarks(kMemDirector)
 {
 }
 
@@ -240,50 +240,117 @@ ScriptPlayableOutput* PlayableGraph::CreateScriptOutput(const char* name)
 
 namespace
 {
-// One side of the cycle search: a depth-first frontier over inputs (upstream) or consumers.
-class CycleSearchSide
-{
-public:
-    CycleSearchSide(Playable* start, bool upstream) : m_Upstream(upstream) { m_Pending.push_back(start); }
-    bool Exhausted() const { return m_Pending.empty(); }
-    // One node: true when it is `target`.
-    bool Step(const Playable* target)
-    {
-        Playable* node = m_Pending.back();
-        m_Pending.pop_back();
-        if (node == target)
-            return true;
-        if (!m_Seen.insert(node).second)
-            return false;
-        const int32_t count = m_Upstream ? node->GetInputCount() : node->GetOutputCount();
-        for (int32_t i = 0; i < count; ++i)
-        {
-            Playable* next = m_Upstream ? node->GetInputEntry(i).input : node->GetOutput(i);
-            if (next != nullptr)
-                m_Pending.push_back(next);
-        }
-        return false;
-    }
+constexpr size_t kFirstReachMarkCount = 64;
 
-private:
-    bool m_Upstream;
-    std::vector<Playable*> m_Pending;
-    std::unordered_set<const Playable*> m_Seen;
-};
+size_t ReachMarkSlot(const Playable* node, size_t mask)
+{
+    const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) >> 4;
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
 } // namespace
 
-bool PlayableGraph::Reaches(Playable* from, Playable* target) const
+bool PlayableGraph::GrowReachMarks()
 {
-    // `target` feeds `from` exactly when `from` lies downstream of `target`: both searches run in
-    // turns and the first to finish answers, so the cost is that of the smaller side.
-    CycleSearchSide up(from, true);
-    CycleSearchSide down(target, false);
-    while (!up.Exhausted() && !down.Exhausted())
+    const size_t count = m_ReachMarks.empty() ? kFirstReachMarkCount : m_ReachMarks.size() * 2;
+    dynamic_array<ReachMark> grown(kMemDirector);
+    if (!grown.resize(count, ReachMark{nullptr, 0, 0}))
+        return false;
+    // Only this search's marks move; the new table knows no older search.
+    const size_t mask = count - 1;
+    for (const ReachMark& mark : m_ReachMarks)
     {
-        if (up.Step(target) || down.Step(from))
-            return true;
+        if (mark.stamp != m_ReachStamp)
+            continue;
+        size_t slot = ReachMarkSlot(mark.node, mask);
+        while (grown[slot].stamp == m_ReachStamp)
+            slot = (slot + 1) & mask;
+        grown[slot] = mark;
     }
-    return false;
+    m_ReachMarks.swap(grown);
+    return true;
+}
+
+bool PlayableGraph::MarkReached(const Playable* node, uint32_t sideBit, bool& outOfMemory)
+{
+    for (;;)
+    {
+        const size_t mask = m_ReachMarks.size() - 1;
+        size_t slot = ReachMarkSlot(node, mask);
+        while (m_ReachMarks[slot].stamp == m_ReachStamp)
+        {
+            ReachMark& mark = m_ReachMarks[slot];
+            if (mark.node == node)
+            {
+                if ((mark.sides & sideBit) != 0)
+                    return false;
+                mark.sides |= sideBit;
+                return true;
+            }
+            slot = (slot + 1) & mask;
+        }
+        // At most half the slots in use, so that a probe stays short and always ends on a free slot.
+        if ((m_ReachMarked + 1) * 2 <= m_ReachMarks.size())
+        {
+            m_ReachMarks[slot] = ReachMark{node, m_ReachStamp, sideBit};
+            ++m_ReachMarked;
+            return true;
+        }
+        if (!GrowReachMarks())
+        {
+            outOfMemory = true;
+            return false;
+        }
+    }
+}
+
+PlayableGraph::ReachAnswer PlayableGraph::ReachStep(int side, const Playable* target)
+{
+    dynamic_array<Playable*>& frontier = m_ReachFrontier[side];
+    Playable* node = frontier.back();
+    frontier.pop_back();
+    if (node == target)
+        return ReachAnswer::kYes;
+    bool outOfMemory = false;
+    if (!MarkReached(node, 1u << side, outOfMemory))
+        return outOfMemory ? ReachAnswer::kOutOfMemory : ReachAnswer::kNo;
+    const bool upstream = side == 0;
+    const int32_t count = upstream ? node->GetInputCount() : node->GetOutputCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Playable* next = upstream ? node->GetInputEntry(i).input : node->GetOutput(i);
+        if (next != nullptr && !frontier.push_back(next))
+            return ReachAnswer::kOutOfMemory;
+    }
+    return ReachAnswer::kNo;
+}
+
+PlayableGraph::ReachAnswer PlayableGraph::Reaches(Playable* from, Playable* target)
+{
+    // A new stamp empties the table; when the stamps wrap, every slot is emptied for real once.
+    if (++m_ReachStamp == 0)
+    {
+        for (ReachMark& mark : m_ReachMarks)
+            mark.stamp = 0;
+        m_ReachStamp = 1;
+    }
+    m_ReachMarked = 0;
+    m_ReachFrontier[0].clear();
+    m_ReachFrontier[1].clear();
+    if ((m_ReachMarks.empty() && !GrowReachMarks()) || !m_ReachFrontier[0].push_back(from) ||
+        !m_ReachFrontier[1].push_back(target))
+        return ReachAnswer::kOutOfMemory;
+    // `target` feeds `from` exactly when `from` lies downstream of `target`: both searches run in
+    // turns (each depth-first) and the first to finish answers, so the cost is that of the smaller
+    // side.
+    while (!m_ReachFrontier[0].empty() && !m_ReachFrontier[1].empty())
+    {
+        ReachAnswer answer = ReachStep(0, target);
+        if (answer == ReachAnswer::kNo)
+            answer = ReachStep(1, from);
+        if (answer != ReachAnswer::kNo)
+            return answer;
+    }
+    return ReachAnswer::kNo;
 }
 
 namespace
@@ -317,10 +384,16 @@ bool PlayableGraph::Connect(Playable* source, int32_t sourcePort, Playable* dest
         return destination->SetInputConnection(nullptr, destinationPort, sourcePort);
     }
     // A node feeding its own input chain would make the walk and every upward search endless.
-    if (Reaches(source, destination))
+    switch (Reaches(source, destination))
     {
-        ErrorString("Cannot connect playables: the connection would create a cycle");
-        return false;
+        case ReachAnswer::kNo:
+            break;
+        case ReachAnswer::kYes:
+            ErrorString("Cannot connect playables: the connection would create a cycle");
+            return false;
+        case ReachAnswer::kOutOfMemory:
+            ErrorString("Cannot connect playables: out of memory while checking for a cycle");
+            return false;
     }
     // Both ends agree on the port: -1 stands for the source's last output port.
     const int32_t port = sourcePort == -1 ? source->GetOutputCount() - 1 : sourcePort;

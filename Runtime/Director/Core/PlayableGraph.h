@@ -114,8 +114,21 @@ private:
     void UnlinkPlayable(Playable* playable);
     void UnlinkOutput(PlayableOutput* output);
     void RefreshRootCache();
-    // Whether `from` is `target` or feeds it through some chain of inputs.
-    bool Reaches(Playable* from, Playable* target) const;
+    enum class ReachAnswer : uint8_t
+    {
+        kNo,
+        kYes,
+        kOutOfMemory,
+    };
+    // Whether `target` is `from` or feeds it through some chain of inputs (so that connecting `from`
+    // into `target` would close a cycle).
+    ReachAnswer Reaches(Playable* from, Playable* target);
+    // One step of one side of Reaches (side 0 follows inputs, side 1 consumers): kYes when the node
+    // taken from the side's frontier is `target`.
+    ReachAnswer ReachStep(int side, const Playable* target);
+    // Marks the node as seen by the side in this search: false when it already was.
+    bool MarkReached(const Playable* node, uint32_t sideBit, bool& outOfMemory);
+    bool GrowReachMarks();
 
     HandleNode* m_HandleNode = nullptr;
     DirectorUpdateMode m_TimeUpdateMode = DirectorUpdateMode::kDSPClock;
@@ -133,6 +146,21 @@ private:
     ScriptingGCHandle m_Resolver;
     bool m_InEvaluation = false;
     core::string m_Name;
+
+    // Kept between connections so that the cycle check allocates nothing once warm: the frontiers of
+    // its two searches and one open-addressing table of the nodes each has seen. A slot belongs to the
+    // current search only while it carries the search's stamp, so a search starts with an empty
+    // table without clearing it.
+    struct ReachMark
+    {
+        const Playable* node;
+        uint32_t stamp;
+        uint32_t sides;
+    };
+    dynamic_array<Playable*> m_ReachFrontier[2];
+    dynamic_array<ReachMark> m_ReachMarks;
+    size_t m_ReachMarked = 0;
+    uint32_t m_ReachStamp = 0;
 };
 
 template <class T, class... Args>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Director/Core/Tests/PlayableTestSupport.h"
 #include "Tests/LogCapture.h"
@@ -200,6 +201,98 @@ TEST_F(PlayableGraphTest, ConnectionsThatWouldMakeACycleAreRefused)
     Output(graph, a);
     graph->Evaluate(0.1, 0, 0);
     EXPECT_EQ(c->prepareCount, 1);
+}
+
+// Many connections in one graph, each checked against a model of who feeds whom: the check keeps its
+// marks between searches, so an answer must not depend on what earlier searches saw. Shapes with
+// shared inputs (diamonds) and long chains both arise, and plain nodes are mixed with derived ones.
+TEST_F(PlayableGraphTest, TheCycleCheckAgreesWithAModelOverManyConnections)
+{
+    struct Shape
+    {
+        const char* label;
+        int nodes;
+        int attempts;
+        uint32_t seed;
+        bool chain; // first link the nodes into one chain
+    };
+    const Shape shapes[] = {
+        {"a few nodes, many tries", 6, 120, 7u, false},
+        {"a wide graph", 60, 600, 11u, false},
+        {"a long chain and cross links", 150, 400, 23u, true},
+    };
+    for (const Shape& shape : shapes)
+    {
+        SCOPED_TRACE(shape.label);
+        PlayableGraph* graph = NewGraph();
+        std::vector<Playable*> nodes;
+        std::vector<int32_t> nextPort;
+        for (int i = 0; i < shape.nodes; ++i)
+        {
+            Playable* node = (i % 3 == 0) ? static_cast<Playable*>(Node(graph, "n"))
+                                          : graph->CreatePlayable(PlayableOutputKind::kScript, nullptr);
+            ASSERT_NE(node, nullptr);
+            ASSERT_TRUE(node->SetOutputCount(shape.attempts + 1));
+            nodes.push_back(node);
+            nextPort.push_back(0);
+        }
+        // feeds[d] holds every node with an edge into d.
+        std::vector<std::vector<int>> feeds(shape.nodes);
+        const auto upstreamOf = [&](int d, int s) {
+            // Whether s is d or feeds it, over the model.
+            std::vector<char> seen(shape.nodes, 0);
+            std::vector<int> pending{d};
+            while (!pending.empty())
+            {
+                const int n = pending.back();
+                pending.pop_back();
+                if (n == s)
+                    return true;
+                if (seen[n] != 0)
+                    continue;
+                seen[n] = 1;
+                for (int f : feeds[n])
+                    pending.push_back(f);
+            }
+            return false;
+        };
+        const auto connect = [&](int s, int d) {
+            const bool cycle = upstreamOf(s, d);
+            LogCapture capture;
+            const int32_t port = nextPort[s];
+            const bool accepted = graph->Connect(nodes[s], port, nodes[d], -1);
+            EXPECT_EQ(accepted, !cycle) << s << " -> " << d;
+            EXPECT_EQ(capture.Count("Cannot connect playables: the connection would create a cycle"),
+                      cycle ? 1u : 0u);
+            if (accepted)
+            {
+                ++nextPort[s];
+                feeds[d].push_back(s);
+            }
+        };
+        if (shape.chain)
+            for (int i = 1; i < shape.nodes; ++i)
+                connect(i, i - 1);
+        uint32_t state = shape.seed;
+        const auto next = [&state](int bound) {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<int>((state >> 8) % static_cast<uint32_t>(bound));
+        };
+        int refused = 0;
+        for (int a = 0; a < shape.attempts; ++a)
+        {
+            const int s = next(shape.nodes);
+            const int d = next(shape.nodes);
+            refused += upstreamOf(s, d) ? 1 : 0;
+            connect(s, d);
+        }
+        // Both answers were asked for.
+        EXPECT_GT(refused, 0);
+        EXPECT_LT(refused, shape.attempts);
+        // The graph is still a tree of inputs the walk ends on.
+        Output(graph, nodes[0]);
+        graph->Evaluate(0.1, 0, 0);
+    }
 }
 
 TEST_F(PlayableGraphTest, ASourcePortOfMinusOneIsTheSourcesLastPortAtBothEnds)
