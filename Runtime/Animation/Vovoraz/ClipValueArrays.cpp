@@ -150,7 +150,7 @@ float4 EulerFromHalfAngles(float hx, float hy, float hz, int32_t order)
 
 int32_t EulerOrderOf(const ClipValueBindings& bindings, uint32_t i)
 {
-    return bindings.m_EulerOrders != nullptr ? bindings.m_EulerOrders[i] : kEulerZYX;
+    return bindings.m_EulerOrders != nullptr ? bindings.m_EulerOrders[i] : int32_t(kEulerZYX);
 }
 
 // The first of width curves of a binding, or -1 when unbound or reaching past the output.
