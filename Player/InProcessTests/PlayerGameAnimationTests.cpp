@@ -6,7 +6,8 @@
 // keys), so at 0.6 s it is half way on both. The held entry's animator, driven by the button's
 // Animation transition, scales it to the pressed 0.95; no button is below 1 before the touch. The
 // director's activation track hides the entry row until 0.8 s. The options panel, shown once the
-// menu has settled, replays its animator's pop.
+// menu has settled, replays its animator's pop. The level select's entries show their lock state
+// on their previews: the first level's entry untinted, the locked second's darkened.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "Game/Board/LevelAssets.h"
+#include "Game/Screens/LevelEntryButton.h"
 #include "Game/Screens/MenuPanel.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.UI/Core/RawImage.h"
 #include "Modules/Director/PlayableDirector.h"
 #include "Player/InProcessTests/InProcessPlayerRun.h"
 #include "Player/InProcessTests/InProcessSceneObjects.h"
@@ -63,7 +68,46 @@ struct GameProbe
     std::vector<float> optionsScale;
     // The smallest horizontal scale among the buttons' animators, by presented frame.
     std::vector<std::pair<uint64_t, float>> smallestButton;
+    // The level entries of the last frame that had any: whether each is unlocked, whether it has a
+    // preview shown, and the preview's colour.
+    struct Entry
+    {
+        bool unlocked = false;
+        bool level = false;
+        bool alwaysUnlocked = false; // the level's own flag (the first level's)
+        bool preview = false;
+        RazezAraruz::Color color{};
+    };
+    std::vector<Entry> entries;
 };
+
+// The level entries in the running scene (active in the hierarchy), by instance ID.
+std::vector<GameProbe::Entry> LevelEntries()
+{
+    std::vector<GameProbe::Entry> entries;
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    FindAllObjectsOfType(MonoBehaviour::GetClassRuntimeType(), behaviours, ObjectSortMode::kByInstanceID);
+    for (Object* object : behaviours)
+    {
+        auto* behaviour = static_cast<MonoBehaviour*>(object);
+        ScriptingObjectPtr instance = behaviour->GetInstance();
+        if (instance == nullptr || behaviour->GetGameObjectPtr() == nullptr ||
+            !GameObjectIsActiveInHierarchy(behaviour->GetGameObject()) ||
+            std::strcmp(scripting::ClassGetName(scripting::ObjectGetClass(instance)), "LevelEntryButton") != 0)
+            continue;
+        auto* entry = static_cast<Game::LevelEntryButton*>(instance);
+        GameProbe::Entry seen;
+        seen.unlocked = entry->m_Unlocked;
+        seen.level = entry->m_Level != nullptr;
+        seen.alwaysUnlocked = seen.level && entry->m_Level->m_AlwaysUnlocked;
+        RazezAraruz::UI::RawImage* preview = entry->m_Preview;
+        seen.preview = preview != nullptr && preview->get_gameObject()->get_activeInHierarchy();
+        if (preview != nullptr)
+            seen.color = preview->get_color();
+        entries.push_back(seen);
+    }
+    return entries;
+}
 
 float SmallestButtonScale()
 {
@@ -131,6 +175,8 @@ void ProbeGameFrames(const FrameSink&, void* user)
     if (director != nullptr && title != nullptr && group != nullptr)
         probe.intro.push_back({director->GetTime(), RectTransformGetAnchoredPosition(*title).y,
                                group->GetAlpha(), row != nullptr ? int(row->IsSelfActive()) : -1});
+    if (std::vector<GameProbe::Entry> entries = LevelEntries(); !entries.empty())
+        probe.entries = std::move(entries);
     const float smallest = SmallestButtonScale();
     if (smallest < 1e8f)
         probe.smallestButton.emplace_back(probe.frame, smallest);
@@ -211,5 +257,25 @@ TEST(PlayerGameAnimation, TheIntroTheHeldEntryAndTheShownOptionsPanelAnimate)
     EXPECT_LT(probe.optionsScale.front(), 0.95f);
     EXPECT_GT(*std::max_element(probe.optionsScale.begin(), probe.optionsScale.end()), 1.02f);
     EXPECT_NEAR(probe.optionsScale.back(), 1.0f, 1e-4f);
+
+    // The level select's entries: the first level (always unlocked) and the second (unlocked by the
+    // first, not yet completed, so locked), each with its preview tinted by its lock state.
+    ASSERT_EQ(probe.entries.size(), size_t(2)) << run.out;
+    size_t locked = 0;
+    for (size_t i = 0; i < probe.entries.size(); ++i)
+    {
+        const GameProbe::Entry& entry = probe.entries[i];
+        EXPECT_TRUE(entry.level) << "entry " << i;
+        EXPECT_EQ(entry.unlocked, entry.alwaysUnlocked) << "entry " << i;
+        locked += entry.unlocked ? 0 : 1;
+        EXPECT_TRUE(entry.preview) << "entry " << i << " shows no preview, so no lock state";
+        const RazezAraruz::Color tint =
+            entry.unlocked ? Game::LevelEntryButton::kUnlockedTint : Game::LevelEntryButton::kLockedTint;
+        EXPECT_EQ(entry.color.r, tint.r) << "entry " << i;
+        EXPECT_EQ(entry.color.g, tint.g) << "entry " << i;
+        EXPECT_EQ(entry.color.b, tint.b) << "entry " << i;
+        EXPECT_EQ(entry.color.a, tint.a) << "entry " << i;
+    }
+    EXPECT_EQ(locked, size_t(1));
 }
 } // namespace

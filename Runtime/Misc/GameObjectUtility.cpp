@@ -391,6 +391,16 @@ bool PlanScriptRequirements(GameObject& gameObject, Object* script, PlanList& pl
         }
         if (engineType == nullptr)
             continue;
+        // An engine component the object already holds (or one already planned) meets the
+        // requirement even where its managed class is not known to stand for it.
+        if (requiredScript == nullptr)
+        {
+            bool held = HoldsComponentDerivedFrom(gameObject, engineType);
+            for (const PlannedComponent& each : accepted)
+                held = held || each.type->IsDerivedFrom(engineType);
+            if (held)
+                continue;
+        }
         if (!CheckRequiredClassAddable(gameObject, engineType, error) ||
             !CollectComponentsToAdd(gameObject, engineType, requiredScript, plan, accepted, error))
             return false;

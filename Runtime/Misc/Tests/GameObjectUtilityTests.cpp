@@ -502,6 +502,25 @@ TEST_F(GameObjectUtilityTest, ScriptRequirementsArePlannedFirst)
     EXPECT_EQ(ClassList(*other), "Transform,SphereCollider,MonoBehaviour<NeedsCollider>");
 }
 
+// A required engine class the object already holds is met by it even where the managed class is not
+// known as that engine class's counterpart: nothing is added a second time and the script is added.
+TEST_F(GameObjectUtilityTest, HeldEngineRequirementWithoutCounterpartIsMet)
+{
+    static const FakeClass kManagedTransform{"Transform", "RazezAraruz", &kManagedComponent};
+    MonoScript* needsTransform =
+        MakeScript(NewClass("NeedsTransform", "Game", &kManagedMonoBehaviour, {&kManagedTransform}));
+    GameObject* go = MakeGameObject("Held", {T("Transform")});
+    core::string error;
+    EXPECT_NE(AddComponent(*go, T("MonoBehaviour"), needsTransform, &error), nullptr) << error.c_str();
+    EXPECT_STREQ(error.c_str(), "");
+    EXPECT_EQ(ClassList(*go), "Transform,MonoBehaviour<NeedsTransform>");
+    // Without one, the requirement adds it first.
+    GameObject* bare = MakeGameObject("Bare", {});
+    error.clear();
+    EXPECT_NE(AddComponent(*bare, T("MonoBehaviour"), needsTransform, &error), nullptr) << error.c_str();
+    EXPECT_EQ(ClassList(*bare), "Transform,MonoBehaviour<NeedsTransform>");
+}
+
 TEST_F(GameObjectUtilityTest, ScriptValidityCodesGiveTheirMessages)
 {
     struct ValidityCase

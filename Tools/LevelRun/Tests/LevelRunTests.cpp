@@ -75,7 +75,9 @@ private:
 [[maybe_unused]] ::testing::Environment* const g_UserFolders =
     ::testing::AddGlobalTestEnvironment(new UserFoldersEnvironment);
 
-// A run that ended by itself (no signal, no deadline), and no sanitizer report on its error stream.
+// A run that ended by itself (no signal, no deadline), no sanitizer report on its error stream, and
+// no component the game adds missing from the engine level-run starts (the game's own components,
+// the diagnostic overlay's screen text among them, are the player's).
 ChildProcessResult LevelRun(const std::vector<std::string>& arguments)
 {
     ChildProcessResult result = RunChildProcess(kLevelRun, arguments, kDeadlineSeconds);
@@ -84,6 +86,8 @@ ChildProcessResult LevelRun(const std::vector<std::string>& arguments)
     EXPECT_EQ(result.signal, 0) << "level-run was ended by signal " << result.signal << "\n" << result.err;
     EXPECT_EQ(result.err.find("AddressSanitizer"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("runtime error"), std::string::npos) << result.err;
+    for (const std::string* stream : {&result.out, &result.err})
+        EXPECT_EQ(stream->find("which is not a Durez engine type"), std::string::npos) << *stream;
     return result;
 }
 
