@@ -107,6 +107,28 @@ void WalkNodes(const SkinnedRendererRecord& record, const Matrix4x4f& top, Matri
     }
 }
 
+// The mesh's non-empty bone boxes, box i kept on node nodeOf(i); false when the mesh's bone indices or
+// its cached boxes do not match the bone count.
+template <class NodeOf>
+bool CollectBoneBoxes(Mesh& mesh, int32_t boneCount, NodeOf nodeOf, dynamic_array<int32_t>& boxNodes,
+                      dynamic_array<AABB>& boxes)
+{
+    if (!MeshValidateBoneIndices(mesh, boneCount))
+        return false;
+    const dynamic_array<MinMaxAABB>& cached = MeshGetCachedBonesBounds(mesh);
+    if (cached.size() != size_t(boneCount))
+        return false;
+    for (int32_t i = 0; i < boneCount; ++i)
+    {
+        const MinMaxAABB& box = cached[size_t(i)];
+        if (BoxIsEmpty(box))
+            continue;
+        boxNodes.push_back(nodeOf(i));
+        boxes.push_back(AABB((box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f));
+    }
+    return true;
+}
+
 bool IsAncestorOrSelf(const TransformHierarchy& hierarchy, int32_t ancestor, int32_t slot)
 {
     size_t steps = 0;
@@ -721,22 +743,10 @@ bool SkinnedMeshRendererManager::BuildRecordWithBones(uint32_t slot)
     {
         if (mesh == nullptr)
             return false;
-        if (MeshHasBoneWeights(*mesh))
-        {
-            if (!MeshValidateBoneIndices(*mesh, boneCount))
-                return false;
-            const dynamic_array<MinMaxAABB>& cached = MeshGetCachedBonesBounds(*mesh);
-            if (cached.size() != size_t(boneCount))
-                return false;
-            for (int32_t i = 0; i < boneCount; ++i)
-            {
-                const MinMaxAABB& box = cached[size_t(i)];
-                if (BoxIsEmpty(box))
-                    continue;
-                boxNodes.push_back(boneNodes[size_t(i)]);
-                boxes.push_back(AABB((box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f));
-            }
-        }
+        if (MeshHasBoneWeights(*mesh) &&
+            !CollectBoneBoxes(
+                *mesh, boneCount, [&](int32_t i) { return boneNodes[size_t(i)]; }, boxNodes, boxes))
+            return false;
     }
 
     SkinnedRendererRecord* record =
@@ -792,22 +802,10 @@ bool SkinnedMeshRendererManager::BuildRecordWithoutBones(uint32_t slot)
         renderer.GetUpdateWhenOffscreen() && (mesh == nullptr || MeshHasBoneWeights(*mesh));
     dynamic_array<int32_t> boxNodes(kMemTempAlloc);
     dynamic_array<AABB> boxes(kMemTempAlloc);
-    if (boneBounds)
-    {
-        if (mesh == nullptr || !MeshValidateBoneIndices(*mesh, poseCount))
-            return false;
-        const dynamic_array<MinMaxAABB>& cached = MeshGetCachedBonesBounds(*mesh);
-        if (cached.size() != size_t(poseCount))
-            return false;
-        for (int32_t i = 0; i < poseCount; ++i)
-        {
-            const MinMaxAABB& box = cached[size_t(i)];
-            if (BoxIsEmpty(box))
-                continue;
-            boxNodes.push_back(i + 1);
-            boxes.push_back(AABB((box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f));
-        }
-    }
+    if (boneBounds &&
+        (mesh == nullptr || !CollectBoneBoxes(
+                                *mesh, poseCount, [](int32_t i) { return i + 1; }, boxNodes, boxes)))
+        return false;
 
     const int32_t nodeCount = boneBounds ? poseCount + 1 : 0;
     SkinnedRendererRecord* record = AllocateRecord(nodeCount, poseCount, int32_t(boxes.size()));
