@@ -21,7 +21,7 @@
 namespace
 {
 RuntimeStatic<DirectorManager> g_Manager(kMemDirector, "Director", "DirectorManager", true, 16);
-// The manager from the start of its constructor to the end of its destructor. While it is being
+// The manager from the end of its constructor to the end of its destructor. While it is being
 // released the lazy static no longer hands it out (and asking would wait on that very release), yet
 // the destruction passes call scripts that reach it: they get it from here.
 std::atomic<DirectorManager*> g_Live{nullptr};

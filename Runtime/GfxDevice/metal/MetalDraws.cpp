@@ -338,7 +338,7 @@ void GfxDeviceMetal::ApplyShaderPropertiesCopied(const ShaderPropertySheet& prop
             continue;
         values.resize_uninitialized(0);
         WriteParameterValuesFromSheet(*m_Layouts[s], properties, values);
-        // The sheet's form holds value groups only.
+        // The value groups first, then the constant buffers' values, then the resource blocks.
         ValuesCursor cursor{values.data(), values.size()};
         bool ok = WalkGroup(cursor, m_Layouts[s]->values, m_Layouts[s]->scalarCount,
                             m_Layouts[s]->vectorCount, nullptr, -1);
