@@ -21,6 +21,7 @@
 #include "Fuzz/FuzzEntry.h"
 #include "Fuzz/FuzzObjectRead.h"
 #include "Modules/Director/PlayableDirector.h"
+#include "Modules/Director/Tests/IdOnlyExposedNames.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -31,39 +32,6 @@ constexpr int kTreeCount = 4;
 TypeTree* g_Trees[kTreeCount] = {};
 
 // A stored form whose exposed names keep only their identifier, with fields after the references.
-struct IdOnlyName
-{
-    int32_t id = 0;
-    static const char* GetTypeString() { return "string"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(id, "id");
-    }
-};
-struct IdOnlyEntry
-{
-    IdOnlyName first;
-    PPtr<Object> second;
-    static const char* GetTypeString() { return "pair"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(first, "first");
-        transfer.Transfer(second, "second");
-    }
-};
-struct IdOnlyTable
-{
-    dynamic_array<IdOnlyEntry> m_References{kMemTempAlloc};
-    static const char* GetTypeString() { return "ExposedReferenceTable"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.TransferWithTypeString(m_References, "m_References", "map");
-        transfer.Align();
-    }
-};
 struct IdOnlyDirector
 {
     IdOnlyTable references;

@@ -53,6 +53,18 @@ protected:
         return texel;
     }
 
+    // One colour attachment over the target, cleared at the start and stored at the end.
+    static mtl::RenderPassDescriptor ClearedStoredPass(const mtl::Texture& target)
+    {
+        mtl::RenderPassDescriptor pass = mtl::RenderPassDescriptor::Make();
+        mtl::RenderPassAttachmentDescriptor a = mtl::RenderPassAttachmentDescriptor::Make();
+        a.setTexture(target);
+        a.setLoadAction(mtl::LoadAction::Clear);
+        a.setStoreAction(mtl::StoreAction::Store);
+        pass.setColorAttachment(0, a);
+        return pass;
+    }
+
     void RunClearPass(const mtl::Texture& target, const mtl::ClearColor& color, const mtl::Texture& resolve,
                       mtl::StoreAction store)
     {
@@ -406,12 +418,7 @@ TEST_F(MetalKit, DeferredStoreActionsMustBeChosenBeforeTheEnd)
 TEST_F(MetalKit, PatchDrawsNeedAFactorBufferInsideItsLength)
 {
     mtl::Texture target = MakeTexture(mtl::PixelFormatRGBA8Unorm, 2, 2);
-    mtl::RenderPassDescriptor pass = mtl::RenderPassDescriptor::Make();
-    mtl::RenderPassAttachmentDescriptor a = mtl::RenderPassAttachmentDescriptor::Make();
-    a.setTexture(target);
-    a.setLoadAction(mtl::LoadAction::Clear);
-    a.setStoreAction(mtl::StoreAction::Store);
-    pass.setColorAttachment(0, a);
+    mtl::RenderPassDescriptor pass = ClearedStoredPass(target);
     mtl::Buffer factors = device.newBuffer(64, mtl::ResourceStorageModeShared);
     mtl::CommandBuffer cb = queue.commandBuffer();
     mtl::RenderCommandEncoder e = cb.renderCommandEncoder(pass);
@@ -441,12 +448,7 @@ TEST_F(MetalKit, PatchDrawsNeedAFactorBufferInsideItsLength)
 TEST_F(MetalKit, DrawsRecordTheirInstancesAndTheVertexStagesBuffers)
 {
     mtl::Texture target = MakeTexture(mtl::PixelFormatRGBA8Unorm, 2, 2);
-    mtl::RenderPassDescriptor pass = mtl::RenderPassDescriptor::Make();
-    mtl::RenderPassAttachmentDescriptor a = mtl::RenderPassAttachmentDescriptor::Make();
-    a.setTexture(target);
-    a.setLoadAction(mtl::LoadAction::Clear);
-    a.setStoreAction(mtl::StoreAction::Store);
-    pass.setColorAttachment(0, a);
+    mtl::RenderPassDescriptor pass = ClearedStoredPass(target);
     mtl::Buffer records = device.newBuffer(16, mtl::ResourceStorageModeShared);
     mtl::Buffer other = device.newBuffer(8, mtl::ResourceStorageModeShared);
     mtl::Buffer indices = device.newBuffer(12, mtl::ResourceStorageModeShared);

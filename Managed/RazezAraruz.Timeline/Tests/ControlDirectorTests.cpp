@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
 #include "Managed/RazezAraruz.Timeline/Tests/TimelineTrackFixtures.h"
 #include "Modules/Director/PlayableDirector.h"
+#include "Modules/Director/Tests/DirectorFrameSteps.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -147,17 +148,7 @@ protected:
     // A frame of the behaviour managers with the director manager's stages, in the player loop's order.
     void Frame(double seconds)
     {
-        clock.Advance(seconds);
-        GetTimeManager().Update();
-        GetBehaviourManager().Update();
-        DirectorManager& manager = *GetDirectorManager();
-        const float delta = static_cast<float>(seconds);
-        manager.SampleTime(DirectorFrameTimes{1.0f, delta, delta});
-        manager.RunStage(DirectorStage::kUpdate);
-        manager.RunStage(DirectorStage::kAnimationBegin);
-        manager.RunStage(DirectorStage::kAnimationEnd);
-        GetLateBehaviourManager().Update();
-        manager.RunStage(DirectorStage::kLateUpdate);
+        RunDirectorFrame(clock, seconds);
     }
     void Frames(int count, double seconds)
     {

@@ -1,6 +1,7 @@
 #include "Modules/Director/Tests/DirectorTestSupport.h"
 
 #include "Modules/Audio/Public/AudioPlayables.h"
+#include "Modules/Director/Tests/DirectorFrameSteps.h"
 #include "Modules/Director/TexturePlayableOutput.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -128,17 +129,7 @@ mp::PlayableDirector* DirectorTest::Listen(PlayableDirector& director)
 
 void DirectorTest::DirectorFrame(double seconds)
 {
-    clock.Advance(seconds);
-    GetTimeManager().Update();
-    GetBehaviourManager().Update();
-    DirectorManager& manager = *GetDirectorManager();
-    const float delta = static_cast<float>(seconds);
-    manager.SampleTime(DirectorFrameTimes{1.0f, delta, delta});
-    manager.RunStage(DirectorStage::kUpdate);
-    manager.RunStage(DirectorStage::kAnimationBegin);
-    manager.RunStage(DirectorStage::kAnimationEnd);
-    GetLateBehaviourManager().Update();
-    manager.RunStage(DirectorStage::kLateUpdate);
+    RunDirectorFrame(clock, seconds);
 }
 } // namespace directortests
 

@@ -14,6 +14,7 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Director/PlayableDirector.h"
 #include "Modules/Director/Tests/DirectorTestSupport.h"
+#include "Modules/Director/Tests/IdOnlyExposedNames.h"
 #include "Modules/Director/TexturePlayableOutput.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
@@ -512,39 +513,6 @@ TEST_F(DirectorTest, ExposedReferencesReadThroughTheirTypeTreeWithTheFieldsAfter
 // A stored form that keeps only the name's identifier: "first" a "string" holding an int "id" (the
 // scripts' property-name shape, four bytes). The type-checked read takes the identifier from it and
 // every field after it as stored.
-struct IdOnlyName
-{
-    int32_t id = 0;
-    static const char* GetTypeString() { return "string"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(id, "id");
-    }
-};
-struct IdOnlyEntry
-{
-    IdOnlyName first;
-    PPtr<Object> second;
-    static const char* GetTypeString() { return "pair"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(first, "first");
-        transfer.Transfer(second, "second");
-    }
-};
-struct IdOnlyTable
-{
-    dynamic_array<IdOnlyEntry> m_References{kMemDirector};
-    static const char* GetTypeString() { return "ExposedReferenceTable"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.TransferWithTypeString(m_References, "m_References", "map");
-        transfer.Align();
-    }
-};
 struct IdOnlyThenFields
 {
     IdOnlyTable references;
