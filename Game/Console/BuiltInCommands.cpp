@@ -189,8 +189,10 @@ SCRIPTING_CLASS(Game::ClearHistoryCommand, Game::kGameNamespace, "ClearHistoryCo
 
 SCRIPTING_CLASS(Game::EchoCommand, Game::kGameNamespace, "EchoCommand", Game::kGameImageName)
 {
-    scripting::MethodDeclareParameters(builder.Method<&Game::EchoCommand::Run>("Run"),
-                                       {scripting::Param("text"), scripting::Param("status")});
+    scripting::MethodDeclareParameters(
+        builder.Method<&Game::EchoCommand::Run>("Run"),
+        {scripting::Param("text"),
+         scripting::Param("status", &scripting::DefaultOf<Game::CommandStatus::Info>)});
 }
 
 SCRIPTING_VALUE_TYPE(Game::MacroAction, Game::kGameNamespace, "MacroAction", Game::kGameImageName)

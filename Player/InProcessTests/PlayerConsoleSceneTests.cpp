@@ -78,7 +78,7 @@ TEST_P(PlayerConsoleScene, TheTypedLinesAndTheirResultsReachTheWindowsLog)
     ASSERT_NE(run.out.find(std::string("Version:  OpenGL ES ") + GetParam()), std::string::npos) << run.out;
     ASSERT_TRUE(watch.seen) << "the scene's console window was never found";
     EXPECT_EQ(watch.log, (std::vector<std::string>{
-                             "[Input] echo hello", "[Error] The command needs 2 arguments; 1 missing.",
+                             "[Input] echo hello", "[Info] hello",
                              "[Input] list", "[Info] clearhistory echo macro list clear "}))
         << run.out;
     EXPECT_EQ(watch.line, "") << "the input line is empty after each submit";

@@ -44,6 +44,8 @@ TEST(PlayerSampleClock, TheClockGraphCallsItsPlayablesInTraversalOrderUntilItIsD
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Exception"), std::string::npos) << run.out;
+    // The sample's scene loads no UI module: the canvases' managed hook is not looked for.
+    EXPECT_EQ(run.out.find("Unable to find"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  Clock [Transform, MonoBehaviour]\n"), std::string::npos) << run.out;
 
     const std::vector<std::string> ordered = {

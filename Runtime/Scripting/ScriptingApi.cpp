@@ -529,6 +529,17 @@ ScriptingClassPtr ScriptingSkipGenericClasses(ScriptingClassPtr klass, Scripting
     return current;
 }
 
+bool ScriptingAssemblyIsLoaded(const char* assemblyFileName)
+{
+    if (assemblyFileName == nullptr)
+        return false;
+    if (std::strcmp(assemblyFileName, kScriptingCorlibAssembly) == 0)
+        return true;
+    if (const ScriptingManager* manager = GetScriptingManager())
+        return ScriptingManagerHasAssembly(*manager, assemblyFileName);
+    return scripting::ImageFind(assemblyFileName) != nullptr;
+}
+
 ScriptingClassPtr ScriptingFindClass(const char* assemblyFileName, const char* nameSpace,
                                      const char* className)
 {

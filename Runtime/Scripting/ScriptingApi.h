@@ -134,6 +134,10 @@ ScriptingMethodPtr ScriptingFindMethodUpTo(const char* methodName, ScriptingClas
 // base class.
 ScriptingClassPtr ScriptingSkipGenericClasses(ScriptingClassPtr klass, ScriptingClassPtr stopClass);
 
+// Whether the named assembly is loaded: one of the scripting manager's assemblies once the manager
+// exists, before it a runtime image of that file name. Lets a caller skip an optional module's hooks
+// without looking them up (and logging them missing).
+bool ScriptingAssemblyIsLoaded(const char* assemblyFileName);
 // A top-level class of the named assembly, or null. Once the scripting manager exists it resolves the
 // assembly (its name map and the engine-assembly fallback, ScriptingManagerFindClass); before, the
 // runtime's image of that file name. Never logs.

@@ -418,6 +418,11 @@ void BuildNativeTypeMaps(ScriptingManager& manager, const CommonScriptingClasses
 
 // ---- Assemblies ----
 
+bool ScriptingManagerHasAssembly(const ScriptingManager& manager, const char* assemblyFileName)
+{
+    return assemblyFileName != nullptr && manager.FindAssemblyIndex(assemblyFileName) >= 0;
+}
+
 ScriptingClassPtr ScriptingManagerFindClass(const ScriptingManager& manager, const char* assemblyFileName,
                                             const char* nameSpace, const char* className)
 {

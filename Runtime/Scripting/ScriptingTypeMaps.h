@@ -43,3 +43,5 @@ void BuildNativeTypeMaps(ScriptingManager& manager, const CommonScriptingClasses
 // null. Never logs.
 ScriptingClassPtr ScriptingManagerFindClass(const ScriptingManager& manager, const char* assemblyFileName,
                                             const char* nameSpace, const char* className);
+// Whether the manager's name map holds the assembly (FindAssemblyIndex at 0 or above).
+bool ScriptingManagerHasAssembly(const ScriptingManager& manager, const char* assemblyFileName);

@@ -13,6 +13,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/UI/Canvas.h"
@@ -130,6 +131,9 @@ void SendWillRenderCanvases()
 {
     // Only while a scripting domain is loaded.
     if (GetCommonScriptingClasses().systemObject == nullptr)
+        return;
+    // A domain without the UI module has no canvases' hook to call, and its table would log it missing.
+    if (!ScriptingAssemblyIsLoaded(GetUIScriptingClassesModule().assemblyFileName))
         return;
     ScriptingMethodPtr method = GetUIScriptingClasses().canvas_SendWillRenderCanvases;
     if (method == nullptr)

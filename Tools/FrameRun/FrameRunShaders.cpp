@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -163,6 +165,12 @@ void StopDataFolderEngine()
 
 std::vector<int64_t> LoadDefaultResourceShaders(const std::string& dataFolder)
 {
+    struct stat folder;
+    if (stat(dataFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+    {
+        std::fprintf(stderr, "frame-run: the data folder '%s' is missing\n", dataFolder.c_str());
+        return {};
+    }
     const std::string defaults = dataFolder + "/durez default resources";
     const std::vector<int64_t> builtins = DataFolderPathIDs(defaults, Shader::GetClassRuntimeType());
     if (builtins.empty())

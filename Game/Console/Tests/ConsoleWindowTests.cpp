@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,6 +109,41 @@ TEST_F(ConsoleWindowTest, InitializationMakesTheConsoleOnce)
     EXPECT_EQ(bare->get_Console()->get_CommandCount(), 1) << "the clear command alone";
 }
 
+// Every registered command's help ends in its usage ("name a [b]"): the words after the name are its
+// parameters, the bracketed ones those with a default. The signature the console binds has the same.
+TEST_F(ConsoleWindowTest, EachCommandsHelpShowsItsParametersAndWhichAreOptional)
+{
+    Game::ConsoleWindow* window = NewWindow(m_Folder.Path());
+    window->Start();
+    Game::DevConsole* console = window->get_Console();
+    ASSERT_NE(console, nullptr);
+    ASSERT_GT(console->get_CommandCount(), 0);
+    for (std::int32_t i = 0; i < console->get_CommandCount(); ++i)
+    {
+        Game::ConsoleCommand* command = console->m_Commands->Data()[i];
+        const std::string name = Utf8(command->get_Name());
+        const std::string help = Utf8(command->get_Help());
+        std::int32_t required = 0;
+        std::int32_t all = 0;
+        const size_t colon = help.rfind(": ");
+        if (colon != std::string::npos)
+        {
+            std::istringstream words(help.substr(colon + 2));
+            std::string word;
+            words >> word; // the command's own name
+            while (words >> word)
+            {
+                ++all;
+                required += word.front() != '[';
+            }
+        }
+        const std::optional<Game::CommandSignature> signature = command->Signature();
+        ASSERT_TRUE(signature.has_value()) << name;
+        EXPECT_EQ(signature->ParameterCount(), all) << name << ": " << help;
+        EXPECT_EQ(signature->RequiredCount(), required) << name << ": " << help;
+    }
+}
+
 TEST_F(ConsoleWindowTest, AMissingOrBrokenTableStopsTheInitialization)
 {
     struct Case
@@ -186,7 +222,7 @@ TEST_F(ConsoleWindowTest, TheHintShowsTheCommandAndTheCompletion)
     Game::ConsoleHintPane& hint = window->View()->hint;
     Type(window, "ECH");
     EXPECT_EQ(Game::ToUtf8(hint.Content(0)),
-              "echo text status - Prints a text with a status: echo text [status].");
+              "echo text status=Info - Prints a text with a status: echo text [status].");
     EXPECT_EQ(Game::ToUtf8(hint.Content(1)), "command: ");
     EXPECT_EQ(Game::ToUtf8(hint.Content(2)), "");
     EXPECT_EQ(Game::ToUtf8(hint.Content(3)), "ECH");
@@ -213,7 +249,7 @@ TEST_F(ConsoleWindowTest, EachLineErrorHasItsText)
         std::size_t kind;
     };
     const Case cases[] = {
-        {"echo", "The command needs 2 arguments; 2 missing.", 0},
+        {"echo", "The command needs 1 arguments; 1 missing.", 0},
         {"echo x=1", "The command has no parameter named 'x'.", 1},
         {"echo a info c", "3 arguments given; the command takes 2.", 2},
         {"signed 1", "The console cannot convert '1' to SByte.", 3},

@@ -282,7 +282,7 @@ TEST_F(ConsoleTest, BuiltInCommands)
     EXPECT_TRUE(Game::IsA<Game::DuplicateCommandException>(
         enginetests::CatchManaged([&] { Game::RegisterBuiltInCommands(console); })));
     EXPECT_EQ(Run(console, "echoname hello warning"), Lines{"[Warning] hello"});
-    EXPECT_EQ(Run(console, "echoname hello"), Lines{"[Error] MissingArguments 2|1"});
+    EXPECT_EQ(Run(console, "echoname hello"), Lines{"[Info] hello"}) << "the status is optional";
     EXPECT_EQ(Run(console, "listname"), Lines{"[Info] pair kinds signed text silent raise nest a b "
                                               "clearhistoryname echoname macroname listname "});
     EXPECT_EQ(Run(console, "listname modifiers"), Lines{"[Info] repeatname "});

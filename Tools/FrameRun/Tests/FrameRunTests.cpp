@@ -561,7 +561,9 @@ TEST(FrameRun, AFrameDataFolderWithoutTheShaderOrMaterialsExits1)
     const ChildProcessResult absent =
         RunFrameRun({"--data", noMaterials.Path() + "/nothing", "--frame", "--out", noMaterials.Path() + "/f.png"});
     EXPECT_EQ(absent.exitCode, 1);
-    EXPECT_TRUE(Has(absent.err, "holds no shaders")) << absent.err;
+    EXPECT_TRUE(Has(absent.err, "the data folder '" + noMaterials.Path() + "/nothing' is missing"))
+        << absent.err;
+    EXPECT_FALSE(Has(absent.err, "holds no shaders")) << absent.err;
 }
 
 // The sample shader's GLSL cut to 10 bytes (stored unchecked): its pass has no stages and cannot
@@ -719,10 +721,11 @@ TEST(FrameRun, AMaterialFrameWithSomethingMissingExits1NamingIt)
         std::string data;
         const char* material;
         bool noEgl;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"EGL", data, "Checker", true, "device could not start (EGL gave no surfaceless context)"},
-        {"data", dir.Path() + "/nothing", "Checker", false, "holds no shaders"},
+        {"data", dir.Path() + "/nothing", "Checker", false,
+         "the data folder '" + dir.Path() + "/nothing' is missing"},
         {"material", data, "Marble", false, "holds no material 'Marble'"},
         {"texture", data, "Orange", false, "the material 'Orange' names no 2D texture in _MainTex"},
         {"pass", passlessData, "Passless", false, "no pass 0"},
