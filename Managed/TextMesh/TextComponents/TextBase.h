@@ -929,6 +929,8 @@ private:
                               std::int32_t& widthSteps);
     PreferredPass SizeSearchStep(float fontSize, bool grow, float width, float height,
                                  std::int32_t& widthSteps);
+    // Puts back the soft hyphens a measurement turned into hyphens at those code indices.
+    void RestoreSoftHyphens(const std::int32_t* indices, std::size_t count);
     // The reset before a preferred pass; answers the size to measure at.
     float ResetForPreferredPass();
     void ConvertForPreferredPass();

@@ -9,6 +9,7 @@
 // far more often than the text has codes stops, so every measurement ends.
 
 #include <cmath>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/TextMesh/Assets/Settings.h"
@@ -78,17 +79,26 @@ struct TMP_TextBase::PreferredPass
     Vector2 result;
     float fontSize;
     bool ignoreAutoSize;
+    // The soft hyphen this pass turned into a hyphen before restarting, or -1.
+    std::int32_t hyphenatedAt = -1;
 };
 
 RazezAraruz::Vector2 TMP_TextBase::ComputePreferredValuesBody(float fontSize, Vector2 marginSize,
                                                               bool ignoreAutoSize)
 {
     std::int32_t widthSteps = 0;
+    // The measurement breaks lines at soft hyphens as the layout does, turning each into a hyphen
+    // and measuring again; the codes get their soft hyphens back when it ends, so the layout that
+    // follows draws a hyphen only where its own lines break (its limits can differ from these).
+    std::vector<std::int32_t> hyphenated;
     for (;;)
     {
         const PreferredPass pass = MeasureOnce(fontSize, marginSize, ignoreAutoSize, widthSteps);
+        if (pass.hyphenatedAt >= 0)
+            hyphenated.push_back(pass.hyphenatedAt);
         if (!pass.restart)
         {
+            RestoreSoftHyphens(hyphenated.data(), hyphenated.size());
             // Every way out ends the preferred pass: a flag left set would make the next pre-pass of
             // the component's own text skip sizing its mesh buffers and sub-meshes.
             m_InPreferredPass = false;
@@ -97,6 +107,17 @@ RazezAraruz::Vector2 TMP_TextBase::ComputePreferredValuesBody(float fontSize, Ve
         fontSize = pass.fontSize;
         ignoreAutoSize = pass.ignoreAutoSize;
     }
+}
+
+void TMP_TextBase::RestoreSoftHyphens(const std::int32_t* indices, std::size_t count)
+{
+    if (m_CharCodes == nullptr)
+        return;
+    const auto codeLength = static_cast<std::int32_t>(scripting::ArrayLength(m_CharCodes));
+    std::int32_t* codes = scripting::ArrayData<std::int32_t>(m_CharCodes);
+    for (std::size_t k = 0; k < count; ++k)
+        if (const std::int32_t index = indices[k]; index >= 0 && index < codeLength && codes[index] == kHyphen)
+            codes[index] = kSoftHyphen;
 }
 
 // The restart through the size search: a width reduction step while one is left, else a smaller size;
@@ -387,7 +408,7 @@ TMP_TextBase::PreferredPass TMP_TextBase::MeasureOnce(float fontSize, Vector2 ma
                     {
                         m_IsTruncated = true;
                         codes[i] = kHyphen;
-                        return PreferredPass{true, Vector2{}, fontSize, true};
+                        return PreferredPass{true, Vector2{}, fontSize, true, i};
                     }
                     adjustLineOffset(false);
                     const float lineDescender = m_MaxLineDescender - m_LineOffset;

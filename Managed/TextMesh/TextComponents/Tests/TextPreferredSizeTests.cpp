@@ -107,7 +107,9 @@ TEST_F(TextPreferredSizeTest, WrappedLinesOfOneParagraphAddUpAndJustifiedLinesGe
     }
 }
 
-TEST_F(TextPreferredSizeTest, ASoftHyphenAtTheBreakBecomesAHyphenAndTheTextIsTruncated)
+// The measurement counts a hyphen where it breaks at a soft hyphen, and leaves the codes as they were:
+// the layout that follows may break elsewhere and must not draw that hyphen inside a line.
+TEST_F(TextPreferredSizeTest, ASoftHyphenAtTheBreakIsMeasuredAsAHyphenAndTheCodesKeepIt)
 {
     m_Sans->glyphList->Add(TextMesh::TMP_Glyph::Copy(m_Sans->glyphList->GetItem(0)));
     m_Sans->glyphList->GetItem(m_Sans->glyphList->GetCount() - 1)->id = 0xAD;
@@ -117,7 +119,7 @@ TEST_F(TextPreferredSizeTest, ASoftHyphenAtTheBreakBecomesAHyphenAndTheTextIsTru
     t->m_WordWrap = true;
     const Vector2 size = t->GetPreferredSize(60.0f, 1000.0f);
     EXPECT_TRUE(t->m_IsTruncated);
-    EXPECT_EQ(CodesOf(t), u"ab-cd");
+    EXPECT_EQ(CodesOf(t), u"ab\u00ADcd");
     EXPECT_FLOAT_EQ(size.x, 100.01f) << "ab- and cd";
     EXPECT_FLOAT_EQ(size.y, 110.01f);
 
@@ -130,7 +132,7 @@ TEST_F(TextPreferredSizeTest, ASoftHyphenAtTheBreakBecomesAHyphenAndTheTextIsTru
     longer->m_WordWrap = true;
     const Vector2 measured = longer->GetPreferredSize(30.0f, 1000.0f);
     EXPECT_GT(measured.y, 50.0f);
-    EXPECT_EQ(CodesOf(longer).find(u'\u00AD'), 399u * 2u + 1u) << "all but the last became hyphens";
+    EXPECT_EQ(CodesOf(longer), many) << "every hyphen measured is a soft hyphen again";
 }
 
 TEST_F(TextPreferredSizeTest, TheAutomaticSizeSearchEndsOnTheGridWhereTheTextFits)
