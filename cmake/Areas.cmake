@@ -30,6 +30,9 @@
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
 #   Profiler     markers
 #   Jobs         job queue, fences, batch dispatcher, background worker
+#   Physics2DSolver  the 2D rigid-body solver's geometry core (Modules/Physics2D/Solver, namespace
+#                Solver2D): math records, settings, allocators, shapes, manifolds, distance and time
+#                of impact, the bounds tree and broad-phase, contacts; below the 2D physics module
 #   File         files, accessors, cached readers and writers, file helpers, archives
 #   ArchiveWriter  the archive writer tool (tests, data tools, fuzz seeds and benchmarks)
 #   Objects      type registry, objects, game objects and components, serialization, persistent
@@ -259,6 +262,15 @@ engine_area(Profiler
 engine_area(Jobs
     DIRS Runtime/Jobs
     DEPS Foundation)
+
+# The 2D solver beneath the 2D physics module: plain geometry over the memory manager, including
+# nothing of the module. Debian's Box2D is the tests' oracle only, called from translation units that
+# include nothing of ours.
+find_package(box2d CONFIG REQUIRED)
+engine_area(Physics2DSolver
+    DIRS Modules/Physics2D/Solver
+    DEPS Foundation
+    TEST_LIBS box2d::box2d)
 
 engine_area(File
     DIRS Runtime/File
