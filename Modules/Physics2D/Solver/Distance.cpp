@@ -1,5 +1,7 @@
 #include "Modules/Physics2D/Solver/Distance.h"
 
+#include <cmath>
+
 #include "Modules/Physics2D/Solver/CapsuleShape.h"
 #include "Modules/Physics2D/Solver/ChainShape.h"
 #include "Modules/Physics2D/Solver/CircleShape.h"
@@ -51,25 +53,9 @@ void b2SupportShape::Bind(const b2Shape& shape, int32_t child)
     radius = shape.radius;
 }
 
-int32_t b2SupportShape::FindSupportPoint(const b2Vector2& direction) const
-{
-    int32_t best = 0;
-    float bestValue = count > 0 ? Dot(points[0], direction) : 0.0f;
-    for (int32_t i = 1; i < count; ++i)
-    {
-        float value = Dot(points[i], direction);
-        if (value > bestValue)
-        {
-            best = i;
-            bestValue = value;
-        }
-    }
-    return best;
-}
-
 namespace
 {
-void SetVertex(b2GjkVertex& v, const b2DistanceQuery& q, int32_t indexA, int32_t indexB)
+inline void SetVertex(b2GjkVertex& v, const b2DistanceQuery& q, int32_t indexA, int32_t indexB)
 {
     v.indexA = indexA;
     v.indexB = indexB;
@@ -122,6 +108,27 @@ void RestoreSimplex(b2GjkSimplex& s, const b2WitnessCache& cache, const b2Distan
     }
 }
 
+// Weights d[i] / sum(d) that stay finite when the sum is so small that its inverse is not (points a
+// few units of the smallest float apart); a sum that is not positive (a degenerate simplex) shares
+// the weight equally.
+template <int N>
+void SetWeights(b2GjkVertex* const (&vertices)[N], const float (&d)[N])
+{
+    float sum = 0.0f;
+    for (int i = 0; i < N; ++i)
+        sum += d[i];
+    float inverse = 1.0f / sum;
+    for (int i = 0; i < N; ++i)
+    {
+        if (sum > 0.0f && std::isfinite(inverse))
+            vertices[i]->weight = d[i] * inverse;
+        else if (sum > 0.0f)
+            vertices[i]->weight = d[i] / sum;
+        else
+            vertices[i]->weight = 1.0f / N;
+    }
+}
+
 void ReduceSegment(b2GjkSimplex& s)
 {
     b2Vector2 w1 = s.vertices[0].w;
@@ -142,9 +149,7 @@ void ReduceSegment(b2GjkSimplex& s)
         s.count = 1;
         return;
     }
-    float inverse = 1.0f / (d1 + d2);
-    s.vertices[0].weight = d1 * inverse;
-    s.vertices[1].weight = d2 * inverse;
+    SetWeights({&s.vertices[0], &s.vertices[1]}, {d1, d2});
 }
 
 void ReduceTriangle(b2GjkSimplex& s)
@@ -167,16 +172,12 @@ void ReduceTriangle(b2GjkSimplex& s)
     }
     else if (d12_1 > 0.0f && d12_2 > 0.0f && d123_3 <= 0.0f)
     {
-        float inverse = 1.0f / (d12_1 + d12_2);
-        v[0].weight = d12_1 * inverse;
-        v[1].weight = d12_2 * inverse;
+        SetWeights({&v[0], &v[1]}, {d12_1, d12_2});
         s.count = 2;
     }
     else if (d13_1 > 0.0f && d13_2 > 0.0f && d123_2 <= 0.0f)
     {
-        float inverse = 1.0f / (d13_1 + d13_2);
-        v[0].weight = d13_1 * inverse;
-        v[2].weight = d13_2 * inverse;
+        SetWeights({&v[0], &v[2]}, {d13_1, d13_2});
         v[1] = v[2];
         s.count = 2;
     }
@@ -194,18 +195,13 @@ void ReduceTriangle(b2GjkSimplex& s)
     }
     else if (d23_1 > 0.0f && d23_2 > 0.0f && d123_1 <= 0.0f)
     {
-        float inverse = 1.0f / (d23_1 + d23_2);
-        v[1].weight = d23_1 * inverse;
-        v[2].weight = d23_2 * inverse;
+        SetWeights({&v[1], &v[2]}, {d23_1, d23_2});
         v[0] = v[2];
         s.count = 2;
     }
     else
     {
-        float inverse = 1.0f / (d123_1 + d123_2 + d123_3);
-        v[0].weight = d123_1 * inverse;
-        v[1].weight = d123_2 * inverse;
-        v[2].weight = d123_3 * inverse;
+        SetWeights({&v[0], &v[1], &v[2]}, {d123_1, d123_2, d123_3});
     }
 }
 

@@ -23,7 +23,21 @@ struct b2SupportShape
     // Binds a shape's child; an unknown kind or a child that does not exist leaves the record unchanged.
     void Bind(const b2Shape& shape, int32_t child);
     // The index of the point furthest along direction (the first of equals).
-    int32_t FindSupportPoint(const b2Vector2& direction) const;
+    int32_t FindSupportPoint(const b2Vector2& direction) const
+    {
+        int32_t best = 0;
+        float bestValue = count > 0 ? Dot(points[0], direction) : 0.0f;
+        for (int32_t i = 1; i < count; ++i)
+        {
+            float value = Dot(points[i], direction);
+            if (value > bestValue)
+            {
+                best = i;
+                bestValue = value;
+            }
+        }
+        return best;
+    }
     const b2Vector2& Point(int32_t index) const { return points[index]; }
 };
 

@@ -3,6 +3,7 @@
 // polygon faces that may serve as the contact normal.
 
 #include "Modules/Physics2D/Solver/EdgeShape.h"
+#include "Modules/Physics2D/Solver/ManifoldClipping.h"
 #include "Modules/Physics2D/Solver/Manifolds.h"
 #include "Modules/Physics2D/Solver/PolygonShape.h"
 
@@ -222,9 +223,9 @@ void b2ManifoldEdgePolygon(b2ContactManifold& manifold, const b2EdgeShape& edgeA
     b2Vector2 sideNormal1{refNormal.y, -refNormal.x};
     b2Vector2 sideNormal2 = -sideNormal1;
     b2ClipPoint first[2], clipped[2];
-    if (b2ClipToHalfPlane(first, incident, sideNormal1, Dot(sideNormal1, p1), i1) < 2)
+    if (ManifoldDetail::ClipToHalfPlane(first, incident, sideNormal1, Dot(sideNormal1, p1), i1) < 2)
         return;
-    if (b2ClipToHalfPlane(clipped, first, sideNormal2, Dot(sideNormal2, p2), i2) < 2)
+    if (ManifoldDetail::ClipToHalfPlane(clipped, first, sideNormal2, Dot(sideNormal2, p2), i2) < 2)
         return;
 
     if (!polygonPrimary)

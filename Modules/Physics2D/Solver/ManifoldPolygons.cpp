@@ -2,6 +2,7 @@
 // (clipping held to the reference face, with a point-to-point fallback), used for capsules, rounded
 // chain children and polygons whose radius rounds them.
 
+#include "Modules/Physics2D/Solver/ManifoldClipping.h"
 #include "Modules/Physics2D/Solver/Manifolds.h"
 #include "Modules/Physics2D/Solver/PolygonShape.h"
 
@@ -35,11 +36,11 @@ bool FindReferenceFace(ReferenceFace& face, const b2PolygonShape& polygonA, cons
     if (polygonA.pointCount < 1 || polygonB.pointCount < 1)
         return false;
     int32_t edgeA = 0;
-    float sA = b2MaxFaceSeparation(edgeA, polygonA, poseA, polygonB, poseB);
+    float sA = ManifoldDetail::MaxFaceSeparation(edgeA, polygonA, poseA, polygonB, poseB);
     if (!(sA <= r))
         return false;
     int32_t edgeB = 0;
-    float sB = b2MaxFaceSeparation(edgeB, polygonB, poseB, polygonA, poseA);
+    float sB = ManifoldDetail::MaxFaceSeparation(edgeB, polygonB, poseB, polygonA, poseA);
     if (!(sB <= r))
         return false;
 
@@ -53,7 +54,8 @@ bool FindReferenceFace(ReferenceFace& face, const b2PolygonShape& polygonA, cons
         face.polygon1->pointCount > kMaxPolygonPoints ? kMaxPolygonPoints : face.polygon1->pointCount;
     face.i2 = face.i1 + 1 < count1 ? face.i1 + 1 : 0;
 
-    b2SelectIncidentEdge(face.incident, *face.polygon1, face.pose1, face.i1, *face.polygon2, face.pose2);
+    ManifoldDetail::SelectIncidentEdge(face.incident, *face.polygon1, face.pose1, face.i1, *face.polygon2,
+                                       face.pose2);
 
     b2Vector2 localR1 = face.polygon1->points[face.i1];
     b2Vector2 localR2 = face.polygon1->points[face.i2];
@@ -71,9 +73,9 @@ bool FindReferenceFace(ReferenceFace& face, const b2PolygonShape& polygonA, cons
 bool ClipIncident(b2ClipPoint clipped[2], const ReferenceFace& face, float sideOffset1, float sideOffset2)
 {
     b2ClipPoint first[2];
-    if (b2ClipToHalfPlane(first, face.incident, -face.tangent, sideOffset1, face.i1) < 2)
+    if (ManifoldDetail::ClipToHalfPlane(first, face.incident, -face.tangent, sideOffset1, face.i1) < 2)
         return false;
-    return b2ClipToHalfPlane(clipped, first, face.tangent, sideOffset2, face.i2) >= 2;
+    return ManifoldDetail::ClipToHalfPlane(clipped, first, face.tangent, sideOffset2, face.i2) >= 2;
 }
 
 // Writes the clipped points within r of the reference face; returns their number.

@@ -43,24 +43,6 @@ void b2Matrix33::InvertSymmetric(b2Matrix33& out) const
     out.ez = {out.ex.z, out.ey.z, det * (a11 * a22 - a12 * a12)};
 }
 
-b2Rotation b2Rotation::FromAngle(float angle)
-{
-    // One combined evaluation (the C library's sincosf).
-    float s, c;
-    ::sincosf(angle, &s, &c);
-    return {s, c};
-}
-
-b2Pose b2MotionSweep::PoseAt(float beta) const
-{
-    b2Pose pose;
-    pose.position = (1.0f - beta) * startCenter + beta * endCenter;
-    float angle = (1.0f - beta) * startAngle + beta * endAngle;
-    pose.rotation = b2Rotation::FromAngle(angle);
-    pose.position -= Rotate(pose.rotation, localCenter);
-    return pose;
-}
-
 void b2MotionSweep::AdvanceTo(float alpha)
 {
     // A sweep already at its end has no motion left to advance through.

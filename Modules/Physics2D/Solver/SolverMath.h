@@ -157,7 +157,13 @@ struct b2Rotation
     float sine = 0.0f;
     float cosine = 1.0f;
 
-    static b2Rotation FromAngle(float angle);
+    // One combined sine-and-cosine evaluation (the C library's sincosf).
+    static b2Rotation FromAngle(float angle)
+    {
+        b2Rotation q;
+        ::sincosf(angle, &q.sine, &q.cosine);
+        return q;
+    }
 };
 
 inline b2Vector2 Rotate(const b2Rotation& q, const b2Vector2& v)
@@ -208,7 +214,14 @@ struct b2MotionSweep
     float startFraction = 0.0f;
 
     // The pose at fraction beta of the motion (0 start, 1 end).
-    b2Pose PoseAt(float beta) const;
+    b2Pose PoseAt(float beta) const
+    {
+        b2Pose pose;
+        pose.position = (1.0f - beta) * startCenter + beta * endCenter;
+        pose.rotation = b2Rotation::FromAngle((1.0f - beta) * startAngle + beta * endAngle);
+        pose.position -= Rotate(pose.rotation, localCenter);
+        return pose;
+    }
     // Moves the start to fraction alpha of the step.
     void AdvanceTo(float alpha);
     // Brings the start angle into [0, 2 pi), moving the end angle by the same amount.

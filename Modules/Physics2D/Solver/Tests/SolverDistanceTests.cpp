@@ -203,6 +203,27 @@ TEST(Solver2DDistanceTests, SupportShapeBindsEveryKind)
     EXPECT_EQ(support.FindSupportPoint({1, 0}), 0);
 }
 
+TEST(Solver2DDistanceTests, TinySegmentKeepsFiniteWeights)
+{
+    // A segment so short that the sum of its two weights, |e|^2, has an inverse beyond the largest
+    // float; found by fuzz_solver2d_geometry with two chain children.
+    b2EdgeShape segment;
+    segment.start = {0.0f, 0.0f};
+    segment.end = {1e-20f, 0.0f};
+    b2CircleShape point;
+    b2DistanceQuery query;
+    query.shapeA.Bind(segment, 0);
+    query.shapeB.Bind(point, 0);
+    query.poseB = At(0.5e-20f, 1.0f);
+    b2WitnessCache cache;
+    b2DistanceResult result;
+    b2GjkDistance(result, cache, query);
+    EXPECT_EQ(cache.count, 2);
+    ASSERT_TRUE(std::isfinite(result.pointA.x) && std::isfinite(result.pointA.y));
+    EXPECT_NEAR(result.pointA.x, 0.5e-20f, 1e-21f);
+    EXPECT_NEAR(result.distance, 1.0f, 1e-6f);
+}
+
 TEST(Solver2DDistanceTests, NotANumberEndsWithinTheIterationLimit)
 {
     b2PolygonShape box = Box(1.0f, 1.0f);
