@@ -100,6 +100,8 @@
 #                output and their internal calls
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
 #                per-frame update, and their internal calls
+#   Physics2D    the 2D physics module (Modules/Physics2D): for now its engine hooks (the grid and
+#                tilemap messages, two shader property names, the idle and empty registrations)
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
 #   IMGUI        the immediate-mode GUI's native side (Modules/IMGUI): GUI events, clip stacks, the
 #                displays' GUI states, the OnGUI dispatch, the GUI materials and fonts, and their
@@ -805,6 +807,11 @@ engine_area(DurezWebRequest
 # The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set,
 # with its internal calls in ScriptBindings. Its class joins the engine class list through its
 # registration hook.
+# The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).
+engine_area(Physics2D
+    DIRS Modules/Physics2D
+    DEPS Engine Physics2DSolver)
+
 engine_area(TextRendering
     DIRS
         Modules/TextRendering
