@@ -266,8 +266,9 @@ engine_area(Jobs
     DEPS Foundation)
 
 # The 2D solver beneath the 2D physics module: plain geometry over the memory manager, including
-# nothing of the module. Debian's Box2D is the tests' oracle only, called from translation units that
-# include nothing of ours.
+# nothing of the module. It is this project's own code; no other physics project's source or header
+# implementation was read to write it. Debian's Box2D is the tests' oracle and bench_solver2d's peer
+# only, called from translation units that include nothing of ours.
 find_package(box2d CONFIG REQUIRED)
 engine_area(Physics2DSolver
     DIRS Modules/Physics2D/Solver

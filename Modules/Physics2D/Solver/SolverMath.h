@@ -6,10 +6,10 @@
 // Normalising follows one rule across the solver: a vector is scaled to unit length only when its
 // length is at least kSolverEpsilon; a shorter vector is left as it is (its length is still returned).
 //
-// The solver in this folder (Modules/Physics2D/Solver) is this project's own code, written from its
-// design notes alone. No other physics project's source or header implementation was read to write
-// it; Debian's Box2D package is linked only by tests and benchmarks, as an oracle and a peer, from
-// translation units that include nothing of ours.
+// The solver in this folder (Modules/Physics2D/Solver) is this project's own code. No other physics
+// project's source or header implementation was read to write it; Debian's Box2D package is linked
+// only by tests and benchmarks, as an oracle and a peer, from translation units that include
+// nothing of ours.
 
 #include <cmath>
 #include <cstdint>

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Motions, Solver2DFatBoundsTest,
 
 TEST(Solver2DBoundsTreeTests, InvariantsHoldAfterEveryChange)
 {
-    std::mt19937 rng(17201);
+    std::mt19937 rng(5101);
     b2BoundsTree tree;
     std::vector<int32_t> live;
     std::uniform_int_distribution<int> action(0, 9);
@@ -130,7 +130,7 @@ TEST(Solver2DBoundsTreeTests, InvariantsHoldAfterEveryChange)
 
 TEST(Solver2DBoundsTreeTests, OverlapsMatchABruteForceSearch)
 {
-    std::mt19937 rng(17202);
+    std::mt19937 rng(5102);
     b2BoundsTree tree;
     std::vector<std::pair<int32_t, b2Bounds>> proxies;
     for (int i = 0; i < 500; ++i)
@@ -316,7 +316,7 @@ TEST(Solver2DBroadphaseTests, DroppingAProxyQueuedTwiceRemovesBothEntries)
 
 TEST(Solver2DBroadphaseTests, PairPassesEqualABruteForceOverlapList)
 {
-    std::mt19937 rng(17203);
+    std::mt19937 rng(5103);
     b2BroadphaseIndex index;
     std::vector<int32_t> ids;
     std::vector<int> records(400);

@@ -61,6 +61,19 @@ struct ShapeData
     }
 };
 
+bool TakesTheBoxFallback(const ShapeData& s)
+{
+    auto shape = s.Build();
+    const auto& polygon = static_cast<const b2PolygonShape&>(*shape);
+    const b2Vector2 box[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    if (polygon.pointCount != 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (!(polygon.points[i] == box[i]))
+            return false;
+    return true;
+}
+
 class CaseMaker
 {
 public:
@@ -76,11 +89,16 @@ public:
             s.data = {Uniform(0.05f, 1.5f), 1.0f, Uniform(-0.5f, 0.5f), Uniform(-0.5f, 0.5f)};
             return s;
         }
-        int count = std::uniform_int_distribution<int>(3, 8)(rng);
-        float extent = Uniform(0.2f, 2.0f);
-        s.data = {GetSolverSettings().contactOffset, static_cast<float>(count)};
-        for (int i = 0; i < 2 * count; ++i)
-            s.data.push_back(Uniform(-extent, extent));
+        // The oracle asserts on points without a hull (welded or collinear), where ours takes the box
+        // fallback: such draws are drawn again.
+        do
+        {
+            int count = std::uniform_int_distribution<int>(3, 8)(rng);
+            float extent = Uniform(0.2f, 2.0f);
+            s.data = {GetSolverSettings().contactOffset, static_cast<float>(count)};
+            for (int i = 0; i < 2 * count; ++i)
+                s.data.push_back(Uniform(-extent, extent));
+        } while (TakesTheBoxFallback(s));
         return s;
     }
 
@@ -109,7 +127,7 @@ bool Close(float a, float b, float tolerance)
 
 TEST(Solver2DDifferentialTests, MassDataOfPolygonsAndCircles)
 {
-    CaseMaker maker(36113);
+    CaseMaker maker(9001);
     int mismatches = 0;
     for (int i = 0; i < kCases; ++i)
     {
@@ -192,13 +210,13 @@ TEST_P(Solver2DDifferentialManifoldTest, WorldManifoldsMatchTheOracle)
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, Solver2DDifferentialManifoldTest,
-    ::testing::Values(ManifoldPairCase{"circles", Kind::kCircle, Kind::kCircle, 36114},
-                      ManifoldPairCase{"polygon-circle", Kind::kPolygon, Kind::kCircle, 36115},
-                      ManifoldPairCase{"polygons", Kind::kPolygon, Kind::kPolygon, 36116}));
+    ::testing::Values(ManifoldPairCase{"circles", Kind::kCircle, Kind::kCircle, 9002},
+                      ManifoldPairCase{"polygon-circle", Kind::kPolygon, Kind::kCircle, 9003},
+                      ManifoldPairCase{"polygons", Kind::kPolygon, Kind::kPolygon, 9004}));
 
 TEST(Solver2DDifferentialTests, GjkDistanceMatchesTheOracle)
 {
-    CaseMaker maker(36117);
+    CaseMaker maker(9005);
     int mismatches = 0, separated = 0;
     for (int i = 0; i < kCases; ++i)
     {
@@ -255,7 +273,7 @@ b2MotionSweep ToSweep(const std::vector<float>& s)
 
 TEST(Solver2DDifferentialTests, TimeOfImpactMatchesTheOracle)
 {
-    CaseMaker maker(36118);
+    CaseMaker maker(9006);
     int mismatches = 0;
     int states[5] = {};
     for (int i = 0; i < kCases; ++i)

@@ -159,7 +159,7 @@ b2Vector3 Multiply(const b2Matrix33& m, const b2Vector3& v)
 
 TEST(Solver2DMathTests, Matrix33SolvesInvertWhatTheyMultiply)
 {
-    std::mt19937 rng(172);
+    std::mt19937 rng(5100);
     for (int i = 0; i < 200; ++i)
     {
         b2Matrix33 m = RandomMatrix(rng);
