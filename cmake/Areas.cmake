@@ -30,6 +30,9 @@
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
 #   Profiler     markers
 #   Jobs         job queue, fences, batch dispatcher, background worker
+#   Physics2DSolver  the 2D rigid-body solver's geometry core (Modules/Physics2D/Solver, namespace
+#                Solver2D): math records, settings, allocators, shapes, manifolds, distance and time
+#                of impact, the bounds tree and broad-phase, contacts; below the 2D physics module
 #   File         files, accessors, cached readers and writers, file helpers, archives
 #   ArchiveWriter  the archive writer tool (tests, data tools, fuzz seeds and benchmarks)
 #   Objects      type registry, objects, game objects and components, serialization, persistent
@@ -97,6 +100,8 @@
 #                output and their internal calls
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
 #                per-frame update, and their internal calls
+#   Physics2D    the 2D physics module (Modules/Physics2D): for now its engine hooks (the grid and
+#                tilemap messages, two shader property names, the idle and empty registrations)
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
 #   IMGUI        the immediate-mode GUI's native side (Modules/IMGUI): GUI events, clip stacks, the
 #                displays' GUI states, the OnGUI dispatch, the GUI materials and fonts, and their
@@ -259,6 +264,16 @@ engine_area(Profiler
 engine_area(Jobs
     DIRS Runtime/Jobs
     DEPS Foundation)
+
+# The 2D solver beneath the 2D physics module: plain geometry over the memory manager, including
+# nothing of the module. It is this project's own code; no other physics project's source or header
+# implementation was read to write it. Debian's Box2D is the tests' oracle and bench_solver2d's peer
+# only, called from translation units that include nothing of ours.
+find_package(box2d CONFIG REQUIRED)
+engine_area(Physics2DSolver
+    DIRS Modules/Physics2D/Solver
+    DEPS Foundation
+    TEST_LIBS box2d::box2d)
 
 engine_area(File
     DIRS Runtime/File
@@ -793,6 +808,11 @@ engine_area(DurezWebRequest
 # The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set,
 # with its internal calls in ScriptBindings. Its class joins the engine class list through its
 # registration hook.
+# The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).
+engine_area(Physics2D
+    DIRS Modules/Physics2D
+    DEPS Engine Physics2DSolver)
+
 engine_area(TextRendering
     DIRS
         Modules/TextRendering
