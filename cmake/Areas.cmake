@@ -39,6 +39,8 @@
 #   Transform    transform hierarchy and component
 #   Interfaces   optional-module interface slots, message identifiers, joystick names, the
 #                director manager, the generic animation property binding
+#   GIData       the GI data files, their buffered stream and the GI data store (Runtime/GI/Enlighten)
+#                over the GI kit's records
 #   Scripting    the layer over the managed runtime, internal-call hooks, scripting-class tables
 #   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit and
 #                the plain lists only)
@@ -307,6 +309,13 @@ engine_area(Interfaces
     TEST_LIBS PkgConfig::ZLIB)
 
 # The managed runtime kit is declared after the areas; the name resolves when the build is generated.
+# The GI data files and their store: the buffered stream, the eight stored kinds, the per-system
+# and per-probe-set records, over the GI kit's records.
+engine_area(GIData
+    DIRS Runtime/GI/Enlighten
+    DEPS File Interfaces
+    LIBS GIKit)
+
 engine_area(Scripting
     DIRS Runtime/Scripting
     DEPS Definitions Objects Jobs Profiler
@@ -1252,6 +1261,9 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/InputKit/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/External/InputKit ${CMAKE_BINARY_DIR}/External/InputKit)
 endif()
+
+# The GI kit: a kit of its own with no dependency on the engine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/GIKit ${CMAKE_BINARY_DIR}/External/GIKit)
 
 # The game-services kit: a kit of its own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/GameKit ${CMAKE_BINARY_DIR}/External/GameKit)
