@@ -81,12 +81,16 @@ public:
 
     size_t held = 0;
     size_t peak = 0;
+    size_t allocations = 0;
+    std::map<std::string, std::vector<size_t>> sizesByText;
     void ResetPeak() { peak = held; }
 
 private:
-    static void* Allocate(void* user, size_t size, size_t alignment, const char*, int, const char*)
+    static void* Allocate(void* user, size_t size, size_t alignment, const char*, int, const char* text)
     {
         auto* self = static_cast<TrackingKitAllocator*>(user);
+        ++self->allocations;
+        self->sizesByText[text].push_back(size);
         void* block = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
         self->m_Sizes[block] = size;
         self->held += size;
