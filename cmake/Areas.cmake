@@ -1285,6 +1285,11 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/Tools/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/Tools ${CMAKE_BINARY_DIR}/Tools)
 endif()
 
+# The GI data tests compare the GI data fuzz target's checked-in seeds with the GI kit's writer.
+if(TARGET Enlighten_tests)
+    engine_build_paths(Enlighten_tests GI_DATA_SEEDS "${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_gi_data")
+endif()
+
 # The renderer tests compare the serialized-file fuzz target's renderer seed with the writer's output.
 if(TARGET Renderers_tests)
     engine_build_paths(Renderers_tests

@@ -419,4 +419,40 @@ SampleSystemFiles MakeSampleSystem(const SampleSystemOptions& options)
     files.pos = WritePositionsFile(positions);
     return files;
 }
+
+std::vector<NamedSeed> MakeGIDataFuzzSeeds()
+{
+    struct Variant
+    {
+        const char* name;
+        SampleSystemOptions options;
+    };
+    std::vector<Variant> variants(3);
+    variants[0].name = "full";
+    variants[1].name = "no_optional_blocks";
+    variants[1].options.optionalBlocks = false;
+    variants[1].options.seed = 2;
+    variants[2].name = "extra_chunk";
+    variants[2].options.rgbExtraChunk = true;
+    variants[2].options.outputWidth = 4;
+    variants[2].options.outputHeight = 2;
+    variants[2].options.clusterCount = 1;
+    variants[2].options.probeCount = 1;
+    variants[2].options.seed = 3;
+    static const char* const kKinds[8] = {"iws", "vis", "caw", "rsc", "rgb", "ecm", "rpc", "pos"};
+    std::vector<NamedSeed> seeds;
+    for (const Variant& variant : variants)
+    {
+        const SampleSystemFiles files = MakeSampleSystem(variant.options);
+        const ByteVector* byKind[8] = {&files.iws, &files.vis, &files.caw, &files.rsc,
+                                       &files.rgb, &files.ecm, &files.rpc, &files.pos};
+        for (uint8_t kind = 0; kind < 8; ++kind)
+        {
+            ByteVector bytes{kind};
+            bytes.insert(bytes.end(), byKind[kind]->begin(), byKind[kind]->end());
+            seeds.push_back(NamedSeed{kKinds[kind], variant.name, std::move(bytes)});
+        }
+    }
+    return seeds;
+}
 } // namespace GIKit

@@ -7,7 +7,7 @@
 
 DurezGeoStream::DurezGeoStream(FileAccessor& file)
     : m_File(&file), m_Ok(true), m_EndOfStream(false), m_Position(0), m_PageStart(0), m_PageLength(0),
-      m_PagePending(false), m_Page{}
+      m_PagePending(false), m_FileLength(GIKit::kGeoStreamLengthUnknown), m_Page{}
 {
 }
 
@@ -25,7 +25,14 @@ bool DurezGeoStream::SetPosition(uint64_t position)
 
 uint64_t DurezGeoStream::GetLength()
 {
-    return FileAccessorSize(*m_File);
+    return FileLength();
+}
+
+uint64_t DurezGeoStream::FileLength()
+{
+    if (m_FileLength == GIKit::kGeoStreamLengthUnknown)
+        m_FileLength = FileAccessorSize(*m_File);
+    return m_FileLength;
 }
 
 bool DurezGeoStream::LoadPage(uint64_t base)
@@ -35,7 +42,7 @@ bool DurezGeoStream::LoadPage(uint64_t base)
     {
         m_PageLength = 0;
         m_Ok = false;
-        if (base >= FileAccessorSize(*m_File))
+        if (base >= FileLength())
             m_EndOfStream = true;
         return false;
     }
@@ -58,7 +65,7 @@ size_t DurezGeoStream::ReadDirect(uint8_t* destination, uint64_t n, size_t eleme
         m_Position += got;
         done += got;
     }
-    if (done < n || m_Position >= FileAccessorSize(*m_File))
+    if (done < n || m_Position >= FileLength())
         m_EndOfStream = true;
     // A short read fails the stream too, so readers that test IsOk never take a cut record.
     if (done < n)
@@ -98,6 +105,12 @@ size_t DurezGeoStream::Read(void* destination, size_t elementSize, size_t elemen
         return elementCount;
     }
     return ReadDirect(static_cast<uint8_t*>(destination), n, elementSize);
+}
+
+void DurezGeoStream::NoteWritten(uint64_t end)
+{
+    if (m_FileLength != GIKit::kGeoStreamLengthUnknown && end > m_FileLength)
+        m_FileLength = end;
 }
 
 bool DurezGeoStream::Flush()
@@ -162,6 +175,7 @@ size_t DurezGeoStream::Write(const void* source, size_t elementSize, size_t elem
         }
         m_Position += written;
         done += written;
+        NoteWritten(m_Position);
     }
     return elementCount;
 }

@@ -42,8 +42,10 @@ public:
 
 private:
     bool LoadPage(uint64_t base);
+    uint64_t FileLength();
     size_t ReadDirect(uint8_t* destination, uint64_t n, size_t elementSize);
     bool Flush();
+    void NoteWritten(uint64_t end);
 
     FileAccessor* m_File;
     bool m_Ok;
@@ -54,5 +56,7 @@ private:
     uint64_t m_PageLength;
     // Whether the page holds pending bytes (a read first writes them out).
     bool m_PagePending;
+    // The file's length, asked once (kGeoStreamLengthUnknown until then) and grown by writes.
+    uint64_t m_FileLength;
     uint8_t m_Page[kPageSize];
 };

@@ -101,6 +101,17 @@ struct SampleSystemFiles
     ByteVector iws, vis, caw, rsc, rgb, ecm, rpc, pos;
 };
 
+// The GI data fuzz target's seeds: one byte naming the kind (0 iws, 1 vis, 2 caw, 3 rsc, 4 rgb,
+// 5 ecm, 6 rpc, 7 pos) followed by the file, for sample systems with and without their optional
+// blocks and with an extra "rgb" chunk; named "<kind>_<variant>".
+struct NamedSeed
+{
+    const char* kind;
+    const char* variant;
+    ByteVector bytes;
+};
+std::vector<NamedSeed> MakeGIDataFuzzSeeds();
+
 // A consistent system (every texel of the level-0 output belongs to a cluster; cluster c uses
 // material c % materialCount) and probe set, varied by the seed.
 SampleSystemFiles MakeSampleSystem(const SampleSystemOptions& options);

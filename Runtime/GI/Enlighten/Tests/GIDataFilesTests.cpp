@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -509,5 +510,24 @@ TEST_F(GIDataFiles, EveryKindCutAtEveryLengthIsRefusedWithBoundedMemory)
         }
         Write(hash, kind.name, whole);
         EXPECT_TRUE(kind.load(m_Folder, hash));
+    }
+}
+
+TEST(GIDataSeeds, TheCheckedInFuzzSeedsAreTheWritersOutput)
+{
+    const std::vector<NamedSeed> seeds = MakeGIDataFuzzSeeds();
+    ASSERT_FALSE(seeds.empty());
+    for (const NamedSeed& seed : seeds)
+    {
+        const std::string path = std::string(GI_DATA_SEEDS) + "/" + seed.kind + "_" + seed.variant;
+        SCOPED_TRACE(path);
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr) << "regenerate with gi-data-seeds";
+        std::vector<uint8_t> stored;
+        uint8_t chunk[4096];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof(chunk), file)) != 0;)
+            stored.insert(stored.end(), chunk, chunk + got);
+        std::fclose(file);
+        EXPECT_EQ(stored, seed.bytes);
     }
 }
