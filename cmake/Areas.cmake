@@ -82,6 +82,7 @@
 #   Engine       the player, its loop, settings and engine sequences (Runtime/Misc), the preload
 #                manager and load operations (Runtime/PreloadManager), the scene manager
 #                (Runtime/SceneManager)
+#   GIInputs     the GI material and input hashes over the engine (Runtime/GI/Enlighten/Inputs)
 #   SceneTestSupport  the scene stand-ins and the preload fixture of the Engine area's test programs
 #   UI           the native canvas group
 #   CameraComponent  the camera component (a behaviour, beside the graphics floor's Runtime/Camera)
@@ -619,6 +620,12 @@ engine_area(Engine
     DEPS GameCode Graphics Input Scripting Interfaces Director Transform Platform Jobs Profiler Preferences
         PlatformInformation
     TEST_DEPS Writer SceneTestSupport)
+
+# The GI runtime's inputs over the engine: the material, matrix and light hashes the GI input side
+# compares (Runtime/GI/Enlighten/Inputs).
+engine_area(GIInputs
+    DIRS Runtime/GI/Enlighten/Inputs
+    DEPS Engine GIData)
 
 # The Engine area's test programs share the scene stand-in classes, the preload fixture and the
 # managed runtime's sanitizer options (test programs only).
