@@ -86,6 +86,7 @@
 #   SceneTestSupport  the scene stand-ins and the preload fixture of the Engine area's test programs
 #   UI           the native canvas group
 #   CameraComponent  the camera component (a behaviour, beside the graphics floor's Runtime/Camera)
+#   GILights     the lights of realtime GI: selection, light hashes, falloff-table references
 #   RendererComponents  the renderer component base and the renderer transform-update table
 #                (Runtime/Graphics/Renderers, beside the graphics floor)
 #   Animation    clips and controllers as engine objects, their stored forms and the constant
@@ -646,6 +647,13 @@ engine_area(CameraComponent
         Runtime/Graphics/ScriptableRenderLoop
     DEPS Engine Graphics
     TEST_DEPS Export EngineTestSupport Writer)
+
+# The lights of realtime GI over the light component: selection, light hashes, falloff-table
+# references (Runtime/GI/Enlighten/Lights).
+engine_area(GILights
+    DIRS Runtime/GI/Enlighten/Lights
+    DEPS CameraComponent GIInputs
+    TEST_DEPS EngineTestSupport)
 
 # The renderer component base and the renderer transform-update table: the component joins the
 # engine class list through its registration hook and fills the player loop's renderer-update slot,
