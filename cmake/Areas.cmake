@@ -69,6 +69,7 @@
 #                asynchronous upload
 #   Graphics     render manager, render-buffer manager, textures, shaders and materials, shader
 #                property names, the mesh, renderer and material service tables, cameras, streaming
+#   GITextures   the GI system texture kinds and their textures (Runtime/GI/Enlighten/Textures)
 #   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files; the display link;
 #                the main display's Metal layer record over the Metal kit
 #   UIKit        the application object and its main loop, windows, views, view controllers, screens
@@ -466,6 +467,12 @@ engine_area(Graphics
 
 # The stored shaders' writer (platform blobs and their LZ4 chunk table) for the data builder, tests,
 # fuzz seeds and benchmarks; its compressor stays out of the engine areas.
+# The GI system texture kinds and the routine that makes their textures
+# (Runtime/GI/Enlighten/Textures).
+engine_area(GITextures
+    DIRS Runtime/GI/Enlighten/Textures
+    DEPS Graphics)
+
 engine_area(ShaderWriter
     DIRS Tools/ShaderWriter
     DEPS Graphics Writer
