@@ -179,7 +179,7 @@ struct HashPairs
         {
             Hash128 h;
             const uint64_t x = next(), y = next();
-            std::memcpy(&h, &x, 8);
+            std::memcpy(static_cast<void*>(&h), &x, 8);
             std::memcpy(reinterpret_cast<uint8_t*>(&h) + 8, &y, 8);
             if (i < 500)
             {

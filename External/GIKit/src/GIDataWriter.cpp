@@ -99,7 +99,8 @@ ByteVector BuildInputWorkspacePrecomp(const std::vector<InputCluster>& clusters,
 ByteVector BuildProjectedPoints(uint32_t width, uint32_t height, const std::vector<ProjectedPoint>& points)
 {
     ByteVector out;
-    PutBytes(out, kProjectedPointSignature, 4);
+    for (uint8_t b : kProjectedPointSignature)
+        out.push_back(b);
     PutU32(out, kProjectedPointVersion);
     PutU32(out, width);
     PutU32(out, height);

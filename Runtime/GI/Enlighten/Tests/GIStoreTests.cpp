@@ -44,7 +44,7 @@ protected:
 Hash128 HashOf(uint64_t first, uint64_t second)
 {
     Hash128 hash;
-    std::memcpy(&hash, &first, 8);
+    std::memcpy(static_cast<void*>(&hash), &first, 8);
     std::memcpy(reinterpret_cast<uint8_t*>(&hash) + 8, &second, 8);
     return hash;
 }
