@@ -420,7 +420,9 @@ TEST(GIKitRecords, RGBXTextureRefusesDamagedStreams)
         texture->Release();
         EXPECT_EQ(spy.lines.size(), c.line ? 1u : 0u);
         if (c.line && !spy.lines.empty())
+        {
             EXPECT_EQ(spy.lines[0], c.line);
+        }
         EXPECT_TRUE(spy.live.empty());
     }
 }

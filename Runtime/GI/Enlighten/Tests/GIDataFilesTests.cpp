@@ -477,12 +477,18 @@ TEST_F(GIDataFiles, BlockLengthsAndCountsPastTheEndAreRefused)
         m_Log.Clear();
         TrackingKitAllocator kit;
         for (const Kind& kind : AllKinds())
+        {
             if (std::string(kind.name) == c.kind)
+            {
                 EXPECT_FALSE(kind.load(m_Folder, hash));
+            }
+        }
         EXPECT_LE(kit.peak, 2 * c.bytes.size() + 4096);
         EXPECT_EQ(m_Log.Count("Failed reading from: '"), 1u);
         if (c.line != nullptr)
+        {
             EXPECT_EQ(m_Log.Count(c.line), 1u);
+        }
         EXPECT_EQ(kit.held, 0u);
     }
 }
