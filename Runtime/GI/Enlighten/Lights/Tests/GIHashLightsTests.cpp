@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/Light.h"
@@ -82,6 +83,8 @@ TEST_F(GIHashLights, SelectionModesAndTheirFilters)
     disabled->SetEnabled(false);
     Light* hidden = NewLight("hidden");
     GameObjectSetActive(*hidden->GetGameObjectPtr(), false);
+    Light* asset = NewLight("asset"); // a light of a stored asset, not of the scene
+    SetObjectPersistent(asset, true);
 
     struct Row
     {
@@ -110,6 +113,10 @@ TEST_F(GIHashLights, SelectionModesAndTheirFilters)
     dynamic_array<Light*> gathered;
     EXPECT_EQ(GatherRealtimeGILights(gathered), 2u);
     EXPECT_EQ(Names(gathered), (std::vector<std::string>{"realtime", "unbaked"}));
+    SetObjectPersistent(asset, false);
+    gathered.clear();
+    GatherGILights(gathered, GILightSelection::kAll, true, 0);
+    EXPECT_EQ(Names(gathered), (std::vector<std::string>{"realtime", "unbaked", "baked", "area", "asset"}));
 }
 
 TEST_F(GIHashLights, BakeModeFromTheSettings)
