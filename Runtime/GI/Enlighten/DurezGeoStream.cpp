@@ -56,12 +56,12 @@ size_t DurezGeoStream::ReadDirect(uint8_t* destination, uint64_t n, size_t eleme
     uint64_t done = 0;
     while (done < n)
     {
-        const uint64_t piece = std::min(n - done, kMaxDirectPiece);
+        const uint64_t chunk = std::min(n - done, kMaxDirectChunk);
         uint64_t got = 0;
-        FileAccessorReadAt(*m_File, m_Position, piece, destination + done, &got);
+        FileAccessorReadAt(*m_File, m_Position, chunk, destination + done, &got);
         if (got == 0)
             break; // a failure or the file's end: never retried
-        got = std::min(got, piece);
+        got = std::min(got, chunk);
         m_Position += got;
         done += got;
     }
@@ -165,9 +165,9 @@ size_t DurezGeoStream::Write(const void* source, size_t elementSize, size_t elem
     uint64_t done = 0;
     while (done < n)
     {
-        const uint64_t piece = std::min(n - done, kMaxDirectPiece);
+        const uint64_t chunk = std::min(n - done, kMaxDirectChunk);
         uint64_t written = 0;
-        FileAccessorWriteAt(*m_File, m_Position, piece, bytes + done, &written);
+        FileAccessorWriteAt(*m_File, m_Position, chunk, bytes + done, &written);
         if (written == 0)
         {
             m_Ok = false; // a failure, or a write that takes nothing and would never finish

@@ -2,7 +2,7 @@
 // DurezGeoStream: the GI kit's stream over an open engine file (FileAccessor). It keeps one
 // 4,096-byte page of the file so the many small field reads of the GI readers cost one file read
 // per page; a request that does not fit the 4 KiB-aligned page around the position goes straight
-// to the file, in pieces of at most 512 MiB. Writes gather in the same page as a write-behind
+// to the file, in chunks of at most 512 MiB. Writes gather in the same page as a write-behind
 // window and reach the file when the window must move and when the stream is destroyed.
 //
 // Reads: a direct read that ends early (the file's end, a failed file read) delivers the whole
@@ -24,7 +24,7 @@ class DurezGeoStream final : public GIKit::IGeoStream
 {
 public:
     static constexpr uint64_t kPageSize = 4096;
-    static constexpr uint64_t kMaxDirectPiece = 0x20000000;
+    static constexpr uint64_t kMaxDirectChunk = 0x20000000;
 
     explicit DurezGeoStream(FileAccessor& file);
     // Writes pending bytes to the file.
