@@ -42,6 +42,8 @@
 #   Transform    transform hierarchy and component
 #   Interfaces   optional-module interface slots, message identifiers, joystick names, the
 #                director manager, the generic animation property binding
+#   GIData       the GI data files, their buffered stream and the GI data store (Runtime/GI/Enlighten)
+#                over the GI kit's records
 #   Scripting    the layer over the managed runtime, internal-call hooks, scripting-class tables
 #   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit and
 #                the plain lists only)
@@ -70,6 +72,7 @@
 #                asynchronous upload
 #   Graphics     render manager, render-buffer manager, textures, shaders and materials, shader
 #                property names, the mesh, renderer and material service tables, cameras, streaming
+#   GITextures   the GI system texture kinds and their textures (Runtime/GI/Enlighten/Textures)
 #   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files; the display link;
 #                the main display's Metal layer record over the Metal kit
 #   UIKit        the application object and its main loop, windows, views, view controllers, screens
@@ -83,9 +86,11 @@
 #   Engine       the player, its loop, settings and engine sequences (Runtime/Misc), the preload
 #                manager and load operations (Runtime/PreloadManager), the scene manager
 #                (Runtime/SceneManager)
+#   GIInputs     the GI material and input hashes over the engine (Runtime/GI/Enlighten/Inputs)
 #   SceneTestSupport  the scene stand-ins and the preload fixture of the Engine area's test programs
 #   UI           the native canvas group
 #   CameraComponent  the camera component (a behaviour, beside the graphics floor's Runtime/Camera)
+#   GILights     the lights of realtime GI: selection, light hashes, falloff-table references
 #   RendererComponents  the renderer component base and the renderer transform-update table
 #                (Runtime/Graphics/Renderers, beside the graphics floor)
 #   Animation    clips and controllers as engine objects, their stored forms and the constant
@@ -322,6 +327,13 @@ engine_area(Interfaces
     TEST_LIBS PkgConfig::ZLIB)
 
 # The managed runtime kit is declared after the areas; the name resolves when the build is generated.
+# The GI data files and their store: the buffered stream, the eight stored kinds, the per-system
+# and per-probe-set records, over the GI kit's records.
+engine_area(GIData
+    DIRS Runtime/GI/Enlighten
+    DEPS File Interfaces
+    LIBS GIKit)
+
 engine_area(Scripting
     DIRS Runtime/Scripting
     DEPS Definitions Objects Jobs Profiler
@@ -470,6 +482,12 @@ engine_area(Graphics
 
 # The stored shaders' writer (platform blobs and their LZ4 chunk table) for the data builder, tests,
 # fuzz seeds and benchmarks; its compressor stays out of the engine areas.
+# The GI system texture kinds and the routine that makes their textures
+# (Runtime/GI/Enlighten/Textures).
+engine_area(GITextures
+    DIRS Runtime/GI/Enlighten/Textures
+    DEPS Graphics)
+
 engine_area(ShaderWriter
     DIRS Tools/ShaderWriter
     DEPS Graphics Writer
@@ -626,6 +644,12 @@ engine_area(Engine
         PlatformInformation
     TEST_DEPS Writer SceneTestSupport)
 
+# The GI runtime's inputs over the engine: the material, matrix and light hashes the GI input side
+# compares (Runtime/GI/Enlighten/Inputs).
+engine_area(GIInputs
+    DIRS Runtime/GI/Enlighten/Inputs
+    DEPS Engine GIData)
+
 # The Engine area's test programs share the scene stand-in classes, the preload fixture and the
 # managed runtime's sanitizer options (test programs only).
 if(ENGINE_BUILD_TESTS)
@@ -645,6 +669,13 @@ engine_area(CameraComponent
         Runtime/Graphics/ScriptableRenderLoop
     DEPS Engine Graphics
     TEST_DEPS Export EngineTestSupport Writer)
+
+# The lights of realtime GI over the light component: selection, light hashes, falloff-table
+# references (Runtime/GI/Enlighten/Lights).
+engine_area(GILights
+    DIRS Runtime/GI/Enlighten/Lights
+    DEPS CameraComponent GIInputs
+    TEST_DEPS EngineTestSupport)
 
 # The renderer component base and the renderer transform-update table: the component joins the
 # engine class list through its registration hook and fills the player loop's renderer-update slot,
@@ -1273,6 +1304,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/External/InputKit/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/External/InputKit ${CMAKE_BINARY_DIR}/External/InputKit)
 endif()
 
+# The GI kit: a kit of its own with no dependency on the engine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/GIKit ${CMAKE_BINARY_DIR}/External/GIKit)
+
 # The game-services kit: a kit of its own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/GameKit ${CMAKE_BINARY_DIR}/External/GameKit)
 
@@ -1291,6 +1325,11 @@ endif()
 # Development tools built with the engine (the serialized-file dump).
 if(EXISTS ${CMAKE_SOURCE_DIR}/Tools/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/Tools ${CMAKE_BINARY_DIR}/Tools)
+endif()
+
+# The GI data tests compare the GI data fuzz target's checked-in seeds with the GI kit's writer.
+if(TARGET Enlighten_tests)
+    engine_build_paths(Enlighten_tests GI_DATA_SEEDS "${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_gi_data")
 endif()
 
 # The renderer tests compare the serialized-file fuzz target's renderer seed with the writer's output.
