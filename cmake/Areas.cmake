@@ -836,14 +836,14 @@ engine_area(DurezWebRequest
     DEPS Export
     TEST_DEPS ManagedDurezWebRequestModule EngineTestSupport)
 
-# The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set,
-# with its internal calls in ScriptBindings. Its class joins the engine class list through its
-# registration hook.
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).
 engine_area(Physics2D
     DIRS Modules/Physics2D
     DEPS Engine Physics2DSolver)
 
+# The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set,
+# with its internal calls in ScriptBindings. Its class joins the engine class list through its
+# registration hook.
 engine_area(TextRendering
     DIRS
         Modules/TextRendering
