@@ -120,6 +120,33 @@ struct SubscriptionSet : SubscriptionSetBase
             Subscribe(event, GameEventOf<T...>::MakeListener(target, methodName));
     }
 
+    // Subscribes the target's handler (a member pointer: SubscribeMethod<&Hud::OnUndo>(event, this)),
+    // with a listener made by the event's class; a null event changes nothing and makes no listener.
+    template <auto Handler>
+    requires eventdetail::HandlerOf<Handler>
+    void SubscribeMethod(GameEvent* event, eventdetail::HandlerClass<Handler>* target)
+    {
+        if (event != nullptr)
+            Subscribe(event, GameEvent::MakeListener<Handler>(target));
+    }
+    template <auto Handler, class... T>
+    requires eventdetail::HandlerOf<Handler, T...>
+    void SubscribeMethod(GameEventOf<T...>* event, eventdetail::HandlerClass<Handler>* target)
+    {
+        if (event != nullptr)
+            Subscribe(event, GameEventOf<T...>::template MakeListener<Handler>(target));
+    }
+
+    // Subscribes the listener `make` makes for the target (a handler chosen at run time); nothing,
+    // and no listener made, for a null event.
+    template <class Event, class Target>
+    requires std::is_base_of_v<GameEventBase, Event>
+    void SubscribeMethod(Event* event, Target* target, ListenerMaker<Target> make)
+    {
+        if (event != nullptr)
+            Subscribe(event, make(target));
+    }
+
     // The managed class's closed typed forms, one describer per payload type (AddTypedSubscriptions).
     using TypedForms = void (*)(scripting::ClassBuilder<SubscriptionSet>& builder);
     // Adds the describer; false (logged) once the class has been described, when it would come too
