@@ -14,6 +14,10 @@
 //   GAME_TYPED_SUBSCRIPTIONS(T) or GAME_TYPED_SUBSCRIPTIONS(T1, T2) (at static initialisation, before
 //   the class is first described), and the closed forms run the C++ forms below.
 //
+// A handler is named by member pointer, SubscribeMethod<&Hud::OnUndo>(event, this) (GameEvent.h);
+// one chosen at run time travels as a ListenerMaker. The forms taking a method name are for names
+// that come from data.
+//
 // Subscribe with a null event (or a null handler) changes nothing. Unsubscribe answers whether the
 // binding was there. UnsubscribeAll detaches every handler and empties the set; a handler attached
 // to the event directly, not through this set, stays.

@@ -261,6 +261,31 @@ TEST_F(HandlerBindingTest, PayloadHandlersGetTheRaisedValues)
     EXPECT_EQ(Log().size(), 5u);
 }
 
+int g_ListenersMade = 0;
+scripting::Delegate* CountedBetaListener(HandlerProbe* target)
+{
+    ++g_ListenersMade;
+    return GameEvent::MakeListener<&HandlerProbe::Beta>(target);
+}
+
+TEST_F(HandlerBindingTest, AHandlerChosenAtRunTimeIsSubscribedThroughItsMaker)
+{
+    HandlerProbe* probe = NewProbe(8);
+    const Game::ListenerMaker<HandlerProbe> makers[] = {&GameEvent::MakeListener<&HandlerProbe::Alpha>,
+                                                        &CountedBetaListener};
+    GameEvent* event = GameEvent::New();
+    Game::SubscriptionSet* set = Game::SubscriptionSet::New();
+    g_ListenersMade = 0;
+    set->SubscribeMethod(static_cast<GameEvent*>(nullptr), probe, makers[1]);
+    EXPECT_EQ(g_ListenersMade, 0) << "no listener is made for a null event";
+    for (const auto make : makers)
+        set->SubscribeMethod(event, probe, make);
+    EXPECT_EQ(g_ListenersMade, 1);
+    EXPECT_EQ(set->get_Count(), 2);
+    event->Raise();
+    EXPECT_EQ(Log(), (Strings{"8:alpha", "8:beta"}));
+}
+
 TEST_F(HandlerBindingTest, AnInheritedHandlerBindsOnADerivedTarget)
 {
     auto* derived = NewProbe<DerivedHandlerProbe>(3);
