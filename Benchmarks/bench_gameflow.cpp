@@ -82,7 +82,7 @@ void BM_EventRaise4_Engine(benchmark::State& state)
     Game::GameEvent* event = Game::GameEvent::New();
     FlowSink* sinks[4] = {NewSink(), NewSink(), NewSink(), NewSink()};
     for (FlowSink* sink : sinks)
-        event->AddListener(Game::GameEvent::MakeListener(sink, "Call"));
+        event->AddListener(Game::GameEvent::MakeListener<&FlowSink::Call>(sink));
     event->Raise();
     const std::size_t before = scripting::HeapAllocatedBytes();
     for (auto _ : state)
@@ -133,7 +133,7 @@ void BM_SubscribeDrop8_Engine(benchmark::State& state)
     for (int i = 0; i < 8; ++i)
     {
         events[i] = Game::GameEvent::New();
-        handlers[i] = Game::GameEvent::MakeListener(NewSink(), "Call");
+        handlers[i] = Game::GameEvent::MakeListener<&FlowSink::Call>(NewSink());
     }
     Game::SubscriptionSet* set = Game::SubscriptionSet::New();
     for (int i = 0; i < 8; ++i)

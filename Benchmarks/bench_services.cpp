@@ -159,7 +159,7 @@ void BM_TypedRaise_Engine(benchmark::State& state)
     for (ValueSink*& sink : sinks)
     {
         sink = Game::NewObject<ValueSink>();
-        set->SubscribeMethod(event, sink, "OnValue");
+        set->SubscribeMethod<&ValueSink::OnValue>(event, sink);
     }
     event->Raise(1);
     if (sinks[7]->m_Sum != 1)

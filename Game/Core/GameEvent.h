@@ -23,6 +23,12 @@
 // the wrong class in the untyped raise; an argument array shorter than the event's payload gives
 // IndexOutOfRangeException.
 //
+// Listeners name their handler by member pointer, GameEvent::MakeListener<&Hud::OnUndo>(this),
+// resolved when the listener is made as CoreModuleHandlers.h describes: a handler that does not
+// exist, takes other parameters than the event's payload, returns a value or belongs to a class the
+// target does not derive from is a compile error; one never registered raises MissingMethodException
+// naming the member. The forms taking a method name are for names that come from data.
+//
 // Threads: main thread only.
 
 #include <cstddef>
@@ -32,6 +38,7 @@
 
 #include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/HashSet.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -63,6 +70,12 @@ struct GameEventBaseVirtuals
     void (*InvokeListener)(GameEventBase*, scripting::Delegate*, scripting::Array*);
 };
 
+// A handler of a Target chosen at run time among members named in the code (a table's row, an
+// argument): the listener maker of the member, &GameEvent::MakeListener<&Options::NextLanguage>
+// (or the payload event's MakeListener for a payload handler).
+template <class Target>
+using ListenerMaker = scripting::Delegate* (*)(Target* target);
+
 namespace eventdetail
 {
 // Whether the listener may be called: false when its target is an engine object that is gone.
@@ -81,6 +94,25 @@ void RequireElementClass(scripting::Object* element, scripting::ClassRecord* kla
 // arguments; ArgumentNullException for a null target, MissingMethodException for no such method.
 scripting::Delegate* MakeDelegate(scripting::ClassRecord* delegateClass, scripting::Object* target,
                                   const char* methodName, std::size_t parameters);
+
+// Handlers named by member pointer (CoreModuleHandlers.h).
+using RazezAraruz::Events::HandlerClass;
+using RazezAraruz::Events::HandlerOf;
+
+template <auto Handler>
+scripting::Delegate* MakeHandlerDelegate(scripting::ClassRecord* delegateClass, HandlerClass<Handler>* target)
+{
+    return scripting::DelegateNewOf<Handler>(delegateClass, target);
+}
+
+// A delegate of DelegateClass (System.Action or one of the engine's delegates) over the target's
+// handler: MakeDelegate<EngineDelegate<>, &MenuButton::OnClickBody>(this).
+template <class DelegateClass, auto Handler>
+requires RazezAraruz::Events::DelegateHandler<Handler, DelegateClass> DelegateClass*
+MakeDelegate(HandlerClass<Handler>* target)
+{
+    return RazezAraruz::Events::HandlerDelegate<DelegateClass, Handler>(target);
+}
 
 template <class T>
 inline constexpr bool kIsReference = scripting::detail::kIsObjectPointer<T>;
@@ -186,6 +218,16 @@ struct GameEvent : GameEventBase
     // base). Raises ArgumentNullException for a null target and MissingMethodException when the class
     // has no such method.
     static scripting::Delegate* MakeListener(scripting::Object* target, const char* methodName);
+    // A System.Action over the target's handler, a member function without parameters.
+    template <auto Handler>
+    requires eventdetail::HandlerOf<Handler>
+    static scripting::Delegate* MakeListener(eventdetail::HandlerClass<Handler>* target)
+    {
+        return eventdetail::MakeHandlerDelegate<Handler>(scripting::Action::ManagedClass(), target);
+    }
+
+    template <class Target>
+    using ListenerMaker = Game::ListenerMaker<Target>;
 };
 
 // The open definitions "GameEvent`1" and "GameEvent`2".
@@ -241,6 +283,13 @@ struct GameEventOf<T> : GameEventBase
     {
         return eventdetail::MakeDelegate(Listener::ManagedClass(), target, methodName, 1);
     }
+    // A listener over the target's handler, a member function taking the payload.
+    template <auto Handler>
+    requires eventdetail::HandlerOf<Handler, T>
+    static scripting::Delegate* MakeListener(eventdetail::HandlerClass<Handler>* target)
+    {
+        return eventdetail::MakeHandlerDelegate<Handler>(Listener::ManagedClass(), target);
+    }
 
     static void Describe(scripting::ClassBuilder<GameEventOf>& builder);
 };
@@ -287,6 +336,12 @@ struct GameEventOf<T1, T2> : GameEventBase
     static scripting::Delegate* MakeListener(scripting::Object* target, const char* methodName)
     {
         return eventdetail::MakeDelegate(Listener::ManagedClass(), target, methodName, 2);
+    }
+    template <auto Handler>
+    requires eventdetail::HandlerOf<Handler, T1, T2>
+    static scripting::Delegate* MakeListener(eventdetail::HandlerClass<Handler>* target)
+    {
+        return eventdetail::MakeHandlerDelegate<Handler>(Listener::ManagedClass(), target);
     }
 
     static void Describe(scripting::ClassBuilder<GameEventOf>& builder);

@@ -124,7 +124,8 @@ void StateMachine::AddState(State* state)
     if (state->m_Id == m_CurrentId)
         m_CurrentState = state;
     if (state->m_Children != nullptr && state->m_Children->m_Changed != nullptr)
-        state->m_Children->m_Changed->AddListener(GameEvent::MakeListener(this, "BubbleChanged"));
+        state->m_Children->m_Changed->AddListener(
+            GameEvent::MakeListener<&StateMachine::BubbleChanged>(this));
 }
 
 State* StateMachine::GetState(std::int32_t id)

@@ -14,6 +14,10 @@
 //   GAME_TYPED_SUBSCRIPTIONS(T) or GAME_TYPED_SUBSCRIPTIONS(T1, T2) (at static initialisation, before
 //   the class is first described), and the closed forms run the C++ forms below.
 //
+// A handler is named by member pointer, SubscribeMethod<&Hud::OnUndo>(event, this) (GameEvent.h);
+// one chosen at run time travels as a ListenerMaker. The forms taking a method name are for names
+// that come from data.
+//
 // Subscribe with a null event (or a null handler) changes nothing. Unsubscribe answers whether the
 // binding was there. UnsubscribeAll detaches every handler and empties the set; a handler attached
 // to the event directly, not through this set, stays.
@@ -118,6 +122,33 @@ struct SubscriptionSet : SubscriptionSetBase
     {
         if (event != nullptr)
             Subscribe(event, GameEventOf<T...>::MakeListener(target, methodName));
+    }
+
+    // Subscribes the target's handler (a member pointer: SubscribeMethod<&Hud::OnUndo>(event, this)),
+    // with a listener made by the event's class; a null event changes nothing and makes no listener.
+    template <auto Handler>
+    requires eventdetail::HandlerOf<Handler>
+    void SubscribeMethod(GameEvent* event, eventdetail::HandlerClass<Handler>* target)
+    {
+        if (event != nullptr)
+            Subscribe(event, GameEvent::MakeListener<Handler>(target));
+    }
+    template <auto Handler, class... T>
+    requires eventdetail::HandlerOf<Handler, T...>
+    void SubscribeMethod(GameEventOf<T...>* event, eventdetail::HandlerClass<Handler>* target)
+    {
+        if (event != nullptr)
+            Subscribe(event, GameEventOf<T...>::template MakeListener<Handler>(target));
+    }
+
+    // Subscribes the listener `make` makes for the target (a handler chosen at run time); nothing,
+    // and no listener made, for a null event.
+    template <class Event, class Target>
+    requires std::is_base_of_v<GameEventBase, Event>
+    void SubscribeMethod(Event* event, Target* target, ListenerMaker<Target> make)
+    {
+        if (event != nullptr)
+            Subscribe(event, make(target));
     }
 
     // The managed class's closed typed forms, one describer per payload type (AddTypedSubscriptions).

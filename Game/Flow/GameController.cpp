@@ -189,7 +189,7 @@ void GameController::PlayLevel(LevelData* level, bool restart, bool sceneEntry)
         return;
     }
     m_LoadState->SetParams(level, restart, sceneEntry);
-    get_Subscriptions()->SubscribeMethod(m_LoadState->get_Done(), this, "EnterGameplay");
+    get_Subscriptions()->SubscribeMethod<&GameController::EnterGameplay>(m_LoadState->get_Done(), this);
     m_Machine->ChangeState(LevelLoadState::kId);
 }
 
@@ -202,12 +202,13 @@ void GameController::SubscribeGameplay(bool subscribe)
     };
     GameplayState* gameplay = m_GameplayState;
     const Binding bindings[] = {
-        {gameplay->get_MenuRequested(), GameEvent::MakeListener(this, "ReturnToLevelSelect")},
-        {gameplay->get_NextLevelRequested(), GameEvent::MakeListener(this, "PlayNextLevel")},
-        {gameplay->get_LevelRequested(), GameEventOf<LevelData*>::MakeListener(this, "PlayChosenLevel")},
-        {gameplay->get_EndRequested(), GameEvent::MakeListener(this, "LeaveToEndScene")},
-        {gameplay->get_RestartRequested(), GameEvent::MakeListener(this, "ReplayLevel")},
-        {gameplay->get_NextWorldRequested(), GameEvent::MakeListener(this, "PlayNextWorld")},
+        {gameplay->get_MenuRequested(), GameEvent::MakeListener<&GameController::ReturnToLevelSelect>(this)},
+        {gameplay->get_NextLevelRequested(), GameEvent::MakeListener<&GameController::PlayNextLevel>(this)},
+        {gameplay->get_LevelRequested(),
+         GameEventOf<LevelData*>::MakeListener<&GameController::PlayChosenLevel>(this)},
+        {gameplay->get_EndRequested(), GameEvent::MakeListener<&GameController::LeaveToEndScene>(this)},
+        {gameplay->get_RestartRequested(), GameEvent::MakeListener<&GameController::ReplayLevel>(this)},
+        {gameplay->get_NextWorldRequested(), GameEvent::MakeListener<&GameController::PlayNextWorld>(this)},
     };
     SubscriptionSet* subscriptions = get_Subscriptions();
     for (const Binding& binding : bindings)
@@ -223,13 +224,14 @@ void GameController::ExitLevel(bool restart)
         return;
     m_ExitState->SetRestart(restart);
     SubscribeGameplay(false);
-    get_Subscriptions()->SubscribeMethod(m_ExitState->get_Done(), this, "OnLevelExited");
+    get_Subscriptions()->SubscribeMethod<&GameController::OnLevelExited>(m_ExitState->get_Done(), this);
     m_Machine->ChangeState(LevelExitState::kId);
 }
 
 void GameController::EnterGameplay()
 {
-    get_Subscriptions()->Unsubscribe(m_LoadState->get_Done(), GameEvent::MakeListener(this, "EnterGameplay"));
+    get_Subscriptions()->Unsubscribe(m_LoadState->get_Done(),
+                                     GameEvent::MakeListener<&GameController::EnterGameplay>(this));
     SubscribeGameplay(true);
     m_Machine->ChangeState(GameplayState::kId);
     m_GameplayStarted->Raise();
@@ -237,7 +239,8 @@ void GameController::EnterGameplay()
 
 void GameController::OnLevelExited()
 {
-    get_Subscriptions()->Unsubscribe(m_ExitState->get_Done(), GameEvent::MakeListener(this, "OnLevelExited"));
+    get_Subscriptions()->Unsubscribe(m_ExitState->get_Done(),
+                                     GameEvent::MakeListener<&GameController::OnLevelExited>(this));
     m_Machine->ChangeState(StateMachine::kStopped);
     m_LevelExited->Raise();
 }
@@ -277,13 +280,13 @@ void GameController::PlayNextWorld()
 
 void GameController::ReturnToLevelSelect()
 {
-    SceneManager::AddSceneLoaded(GameScenes::LoadedListener(this, "OnMenuSceneLoaded"));
+    SceneManager::AddSceneLoaded(GameScenes::LoadedListener<&GameController::OnMenuSceneLoaded>(this));
     GameScenes::Load(GameScenes::kMenu);
 }
 
 void GameController::OnMenuSceneLoaded(Scene, LoadSceneMode)
 {
-    SceneManager::RemoveSceneLoaded(GameScenes::LoadedListener(this, "OnMenuSceneLoaded"));
+    SceneManager::RemoveSceneLoaded(GameScenes::LoadedListener<&GameController::OnMenuSceneLoaded>(this));
     GameRoot* root = GameRoot::FindInstance();
     MainMenuSystem* menu = root != nullptr ? root->get_MainMenuSystem() : nullptr;
     MenuController* controller = menu != nullptr ? menu->get_MenuController() : nullptr;

@@ -229,7 +229,7 @@ void GameRoot::SetMainMenuSystem(MainMenuSystem* system)
         m_MainMenuSystem->Deactivate();
     m_MainMenuSystem = system;
     if (Alive(system))
-        m_Subscriptions->SubscribeMethod(system->get_QuitRequested(), this, "Quit");
+        m_Subscriptions->SubscribeMethod<&GameRoot::Quit>(system->get_QuitRequested(), this);
     if (Alive(system))
         system->Activate();
 }

@@ -13,12 +13,6 @@ using RazezAraruz::SceneManagement::LoadSceneMode;
 using RazezAraruz::SceneManagement::Scene;
 using RazezAraruz::SceneManagement::SceneManager;
 
-scripting::Delegate* GameScenes::LoadedListener(scripting::Object* target, const char* method)
-{
-    return eventdetail::MakeDelegate(RazezAraruz::Events::EngineDelegate<Scene, LoadSceneMode>::ManagedClass(),
-                                     target, method, 2);
-}
-
 bool GameScenes::Load(const char* name)
 {
     if (SceneManager::LoadSceneAsync(scripting::StringNew(name), LoadSceneMode::Single) != nullptr)

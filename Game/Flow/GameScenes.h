@@ -5,6 +5,7 @@
 //
 // Threads: main thread only.
 
+#include "Game/Core/GameEvent.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 
 namespace Game
@@ -17,8 +18,15 @@ struct GameScenes
     static constexpr const char* kLevel = "Level";
     static constexpr const char* kEnd = "End";
 
-    // A listener of the scene-loaded event over the target's (Scene, LoadSceneMode) method.
-    static scripting::Delegate* LoadedListener(scripting::Object* target, const char* method);
+    // A listener of the scene-loaded event over the target's (Scene, LoadSceneMode) handler.
+    template <auto Handler>
+    static scripting::Delegate* LoadedListener(eventdetail::HandlerClass<Handler>* target)
+    {
+        return eventdetail::MakeDelegate<
+            RazezAraruz::Events::EngineDelegate<RazezAraruz::SceneManagement::Scene,
+                                                RazezAraruz::SceneManagement::LoadSceneMode>,
+            Handler>(target);
+    }
     // Starts loading the scene; false (logged) when the scene manager started nothing.
     static bool Load(const char* name);
     // The scene is the named one.

@@ -21,9 +21,10 @@ namespace Game
 {
 namespace
 {
-void Unsubscribe(SubscriptionSet* subscriptions, GameEvent* event, scripting::Object* target, const char* handler)
+template <auto Handler>
+void Unsubscribe(SubscriptionSet* subscriptions, GameEvent* event, eventdetail::HandlerClass<Handler>* target)
 {
-    subscriptions->Unsubscribe(event, GameEvent::MakeListener(target, handler));
+    subscriptions->Unsubscribe(event, GameEvent::MakeListener<Handler>(target));
 }
 } // namespace
 
@@ -77,8 +78,9 @@ void GameplayState::HookScreens()
     if (Live(m_Hud))
     {
         SubscriptionSet* subscriptions = get_Subscriptions();
-        subscriptions->SubscribeMethod(m_Hud->get_FirstButtonPressed(), this, "RequestMenu");
-        subscriptions->SubscribeMethod(m_Hud->get_ThirdButtonPressed(), this, "RestartWithReport");
+        subscriptions->SubscribeMethod<&GameplayState::RequestMenu>(m_Hud->get_FirstButtonPressed(), this);
+        subscriptions->SubscribeMethod<&GameplayState::RestartWithReport>(m_Hud->get_ThirdButtonPressed(),
+                                                                          this);
         m_Hud->Show(false, true);
     }
     if (HandView* hand = layout->get_handView(); Live(hand))
@@ -93,15 +95,15 @@ void GameplayState::HookLoader()
     if (GameRoot::FindInstance() != nullptr)
         m_Loader = LevelSession::RunningLoader();
     if (Live(m_Loader))
-        get_Subscriptions()->SubscribeMethod(m_Loader->get_Undone(), this, "OnUndone");
+        get_Subscriptions()->SubscribeMethod<&GameplayState::OnUndone>(m_Loader->get_Undone(), this);
     GoToMoveChoice();
 }
 
 void GameplayState::GoToMoveChoice()
 {
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->SubscribeMethod(m_MoveChoice->get_MoveChosen(), this, "OnMoveChosen");
-    subscriptions->SubscribeMethod(m_MoveChoice->get_CardRestored(), this, "ClearPendingCard");
+    subscriptions->SubscribeMethod<&GameplayState::OnMoveChosen>(m_MoveChoice->get_MoveChosen(), this);
+    subscriptions->SubscribeMethod<&GameplayState::ClearPendingCard>(m_MoveChoice->get_CardRestored(), this);
     get_Children()->ChangeState(kMoveChoiceStateId);
     if (m_PendingCard != nullptr)
     {
@@ -113,10 +115,11 @@ void GameplayState::GoToMoveChoice()
 void GameplayState::OnMoveChosen(CardData* card, std::int32_t direction)
 {
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->Unsubscribe(m_MoveChoice->get_MoveChosen(),
-                               GameEventOf<CardData*, std::int32_t>::MakeListener(this, "OnMoveChosen"));
-    Unsubscribe(subscriptions, m_MoveChoice->get_CardRestored(), this, "ClearPendingCard");
-    subscriptions->SubscribeMethod(m_MoveRun->get_Done(), this, "OnMoveFinished");
+    subscriptions->Unsubscribe(
+        m_MoveChoice->get_MoveChosen(),
+        GameEventOf<CardData*, std::int32_t>::MakeListener<&GameplayState::OnMoveChosen>(this));
+    Unsubscribe<&GameplayState::ClearPendingCard>(subscriptions, m_MoveChoice->get_CardRestored(), this);
+    subscriptions->SubscribeMethod<&GameplayState::OnMoveFinished>(m_MoveRun->get_Done(), this);
     m_RunningDirection = direction;
     m_RunningCard = card;
     m_MoveRun->SetMove(card, direction);
@@ -125,7 +128,7 @@ void GameplayState::OnMoveChosen(CardData* card, std::int32_t direction)
 
 void GameplayState::OnMoveFinished()
 {
-    Unsubscribe(get_Subscriptions(), m_MoveRun->get_Done(), this, "OnMoveFinished");
+    Unsubscribe<&GameplayState::OnMoveFinished>(get_Subscriptions(), m_MoveRun->get_Done(), this);
     m_RunningCard = nullptr;
     Board* board = Live(m_Loader) ? m_Loader->get_Board() : nullptr;
     Ball* ball = Live(m_Loader) ? m_Loader->get_Ball() : nullptr;
@@ -142,37 +145,39 @@ void GameplayState::OnMoveFinished()
 
 void GameplayState::GoToFailed()
 {
-    get_Subscriptions()->SubscribeMethod(m_MoveFailed->get_Done(), this, "OnFailedDone");
+    get_Subscriptions()->SubscribeMethod<&GameplayState::OnFailedDone>(m_MoveFailed->get_Done(), this);
     get_Children()->ChangeState(kMoveFailedStateId);
 }
 
 void GameplayState::OnFailedDone()
 {
-    Unsubscribe(get_Subscriptions(), m_MoveFailed->get_Done(), this, "OnFailedDone");
+    Unsubscribe<&GameplayState::OnFailedDone>(get_Subscriptions(), m_MoveFailed->get_Done(), this);
     GoToMoveChoice();
 }
 
 void GameplayState::GoToComplete()
 {
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->SubscribeMethod(m_LevelComplete->get_NextLevelReady(), this, "ForwardNextLevel");
-    subscriptions->SubscribeMethod(m_LevelComplete->get_LevelPicked(), this, "OnLevelPicked");
-    subscriptions->SubscribeMethod(m_LevelComplete->get_EndChosen(), this, "ForwardEnd");
-    subscriptions->SubscribeMethod(m_LevelComplete->get_RetryChosen(), this, "GoToReset");
-    subscriptions->SubscribeMethod(m_LevelComplete->get_NextWorldChosen(), this, "ForwardNextWorld");
+    subscriptions->SubscribeMethod<&GameplayState::ForwardNextLevel>(m_LevelComplete->get_NextLevelReady(),
+                                                                     this);
+    subscriptions->SubscribeMethod<&GameplayState::OnLevelPicked>(m_LevelComplete->get_LevelPicked(), this);
+    subscriptions->SubscribeMethod<&GameplayState::ForwardEnd>(m_LevelComplete->get_EndChosen(), this);
+    subscriptions->SubscribeMethod<&GameplayState::GoToReset>(m_LevelComplete->get_RetryChosen(), this);
+    subscriptions->SubscribeMethod<&GameplayState::ForwardNextWorld>(m_LevelComplete->get_NextWorldChosen(),
+                                                                     this);
     get_Children()->ChangeState(kLevelCompleteStateId);
 }
 
 void GameplayState::GoToReset()
 {
     GameRoot::PlaySoundIndex(kResetSound);
-    get_Subscriptions()->SubscribeMethod(m_LevelReset->get_Done(), this, "OnResetDone");
+    get_Subscriptions()->SubscribeMethod<&GameplayState::OnResetDone>(m_LevelReset->get_Done(), this);
     get_Children()->ChangeState(kLevelResetStateId);
 }
 
 void GameplayState::OnResetDone()
 {
-    Unsubscribe(get_Subscriptions(), m_LevelReset->get_Done(), this, "OnResetDone");
+    Unsubscribe<&GameplayState::OnResetDone>(get_Subscriptions(), m_LevelReset->get_Done(), this);
     m_RestartRequested->Raise();
 }
 

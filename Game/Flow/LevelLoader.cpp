@@ -1,30 +1,30 @@
 #include "Game/Flow/LevelLoader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "Game/Core/SubscriptionSet.h"
 #include "Game/Board/Ball.h"
 #include "Game/Board/BlockTypes.h"
 #include "Game/Board/BoardBlock.h"
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
+#include "Game/Board/LevelSelectData.h"
 #include "Game/Board/SurfaceAnimators.h"
 #include "Game/Core/GameEvent.h"
+#include "Game/Core/SubscriptionSet.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelCommands.h"
-#include "Game/Board/LevelSelectData.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
-#include "ScriptingRuntime/Dictionary.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -704,7 +704,7 @@ bool LevelLoader::PlayCard(CardData* card, std::int32_t direction)
     ++m_MoveCount;
     RemoveCard(card);
     if (GameEvent* finished = m_Ball->get_MoveFinished())
-        finished->AddListener(GameEvent::MakeListener(this, "OnBallMoveFinished"));
+        finished->AddListener(GameEvent::MakeListener<&LevelLoader::OnBallMoveFinished>(this));
     m_MoveRunning = true;
     try
     {

@@ -28,16 +28,19 @@ void LevelNavigatorScreen::StartBody()
     SubscriptionSet* subscriptions = get_Subscriptions();
     if (GameRoot* root = GameRoot::FindInstance())
     {
-        subscriptions->SubscribeMethod(root->get_DeveloperModeEnabled(), this, "OnDeveloperMode");
+        subscriptions->SubscribeMethod<&LevelNavigatorScreen::OnDeveloperMode>(
+            root->get_DeveloperModeEnabled(), this);
         if (root->get_DeveloperMode())
             OnDeveloperMode();
     }
     if (Live(m_Loader))
-        subscriptions->SubscribeMethod(m_Loader->get_LevelLoaded(), this, "OnLevelLoaded");
+        subscriptions->SubscribeMethod<&LevelNavigatorScreen::OnLevelLoaded>(m_Loader->get_LevelLoaded(),
+                                                                             this);
     if (Live(m_PreviousButton))
-        subscriptions->SubscribeMethod(m_PreviousButton->get_Clicked(), this, "StepBack");
+        subscriptions->SubscribeMethod<&LevelNavigatorScreen::StepBack>(m_PreviousButton->get_Clicked(),
+                                                                        this);
     if (Live(m_NextButton))
-        subscriptions->SubscribeMethod(m_NextButton->get_Clicked(), this, "StepForward");
+        subscriptions->SubscribeMethod<&LevelNavigatorScreen::StepForward>(m_NextButton->get_Clicked(), this);
 }
 
 void LevelNavigatorScreen::UpdateButtons()
@@ -67,7 +70,8 @@ void LevelNavigatorScreen::GoTo(LevelData* level)
     if (controller == nullptr)
         return;
     m_PendingLevel = level;
-    get_Subscriptions()->SubscribeMethod(controller->get_LevelExited(), this, "OnReadyToLoad");
+    get_Subscriptions()->SubscribeMethod<&LevelNavigatorScreen::OnReadyToLoad>(controller->get_LevelExited(),
+                                                                               this);
     controller->ExitLevel(false);
 }
 
@@ -76,7 +80,8 @@ void LevelNavigatorScreen::OnReadyToLoad()
     GameController* controller = RunningController();
     if (controller == nullptr)
         return;
-    get_Subscriptions()->Unsubscribe(controller->get_LevelExited(), GameEvent::MakeListener(this, "OnReadyToLoad"));
+    get_Subscriptions()->Unsubscribe(controller->get_LevelExited(),
+                                     GameEvent::MakeListener<&LevelNavigatorScreen::OnReadyToLoad>(this));
     controller->PlayLevel(m_PendingLevel, false, false);
 }
 } // namespace Game

@@ -99,7 +99,8 @@ void MainMenuSystem::OnActivateBody()
     if (m_Subscriptions == nullptr)
         m_Subscriptions = SubscriptionSet::New();
     if (Live(m_MenuController))
-        m_Subscriptions->SubscribeMethod(m_MenuController->get_QuitRequested(), this, "RaiseQuit");
+        m_Subscriptions->SubscribeMethod<&MainMenuSystem::RaiseQuit>(m_MenuController->get_QuitRequested(),
+                                                                     this);
 }
 
 MenuLayout* MainMenuSystem::RunningScreens()
@@ -142,7 +143,8 @@ void LevelSelectState::OnEnterBody(State*)
         m_Screen = layout->m_LevelSelectScreen;
         if (Live(m_Screen))
         {
-            get_Subscriptions()->SubscribeMethod(m_Screen->get_LevelChosen(), this, "OnScreenLevelChosen");
+            get_Subscriptions()->SubscribeMethod<&LevelSelectState::OnScreenLevelChosen>(
+                m_Screen->get_LevelChosen(), this);
             m_Screen->Show(false, true);
         }
         if (Live(layout->m_OptionsScreen))
@@ -247,7 +249,7 @@ void OptionsState::OnEnterBody(State*)
     m_Screen = As<OptionsScreen>(layout->m_OptionsScreen);
     if (Live(m_Screen))
     {
-        get_Subscriptions()->SubscribeMethod(m_Screen->get_BackPressed(), this, "OpenConfirm");
+        get_Subscriptions()->SubscribeMethod<&OptionsState::OpenConfirm>(m_Screen->get_BackPressed(), this);
         m_Screen->Show(false, true);
     }
     if (Live(layout->m_LevelSelectScreen))
@@ -278,8 +280,8 @@ void OptionsState::OnExitBody(State* next)
 
 void OptionsState::OpenConfirm()
 {
-    get_Subscriptions()->SubscribeMethod(m_ConfirmState->get_Confirmed(), this, "EraseProgress");
-    get_Subscriptions()->SubscribeMethod(m_ConfirmState->get_Cancelled(), this, "CloseConfirm");
+    get_Subscriptions()->SubscribeMethod<&OptionsState::EraseProgress>(m_ConfirmState->get_Confirmed(), this);
+    get_Subscriptions()->SubscribeMethod<&OptionsState::CloseConfirm>(m_ConfirmState->get_Cancelled(), this);
     get_Children()->ChangeState(kConfirmStateId);
 }
 
@@ -317,8 +319,8 @@ void ConfirmState::OnEnterBody(State*)
     m_Dialog = layout != nullptr ? As<DialogScreen>(layout->m_DialogScreen) : nullptr;
     if (!Live(m_Dialog))
         return;
-    get_Subscriptions()->SubscribeMethod(m_Dialog->get_OptionAChosen(), this, "OnConfirm");
-    get_Subscriptions()->SubscribeMethod(m_Dialog->get_OptionBChosen(), this, "OnCancel");
+    get_Subscriptions()->SubscribeMethod<&ConfirmState::OnConfirm>(m_Dialog->get_OptionAChosen(), this);
+    get_Subscriptions()->SubscribeMethod<&ConfirmState::OnCancel>(m_Dialog->get_OptionBChosen(), this);
     m_Dialog->Show(false, true);
 }
 
@@ -395,7 +397,7 @@ void MenuTransitionState::OnEnterBody(State*)
         m_Done->Raise();
         return;
     }
-    get_Subscriptions()->SubscribeMethod(m_Screen->get_Finished(), this, "OnFinished");
+    get_Subscriptions()->SubscribeMethod<&MenuTransitionState::OnFinished>(m_Screen->get_Finished(), this);
     m_Screen->Show(false, true);
     m_Screen->Play(position, colour, m_Covering);
 }
@@ -441,13 +443,15 @@ void MenuController::OnBeginBody()
     if (ServicesScreen* menu = MainMenuSystem::RunningMainMenu())
     {
         SubscriptionSet* subscriptions = get_Subscriptions();
-        subscriptions->SubscribeMethod(menu->get_EntryChosen1(), this, "GoToLevelSelect");
-        subscriptions->SubscribeMethod(menu->get_EntryChosen2(), this, "GoToOptions");
-        subscriptions->SubscribeMethod(menu->get_EntryChosen3(), this, "LoadEndScene");
+        subscriptions->SubscribeMethod<&MenuController::GoToLevelSelect>(menu->get_EntryChosen1(), this);
+        subscriptions->SubscribeMethod<&MenuController::GoToOptions>(menu->get_EntryChosen2(), this);
+        subscriptions->SubscribeMethod<&MenuController::LoadEndScene>(menu->get_EntryChosen3(), this);
         if (auto* extended = As<MainMenuScreen>(menu))
         {
-            subscriptions->SubscribeMethod(extended->get_FourthButtonClicked(), this, "ShowAchievements");
-            subscriptions->SubscribeMethod(extended->get_FifthButtonClicked(), this, "RequestQuit");
+            subscriptions->SubscribeMethod<&MenuController::ShowAchievements>(
+                extended->get_FourthButtonClicked(), this);
+            subscriptions->SubscribeMethod<&MenuController::RequestQuit>(extended->get_FifthButtonClicked(),
+                                                                         this);
         }
     }
     GoToLevelSelect();
@@ -489,8 +493,10 @@ void MenuController::GoToLevelSelect()
     if (m_Machine == nullptr)
         return;
     m_MenuSubscriptions->UnsubscribeAll();
-    m_MenuSubscriptions->SubscribeMethod(m_LevelSelectState->get_LevelChosen(), this, "StartLevel");
-    m_MenuSubscriptions->SubscribeMethod(m_LevelSelectState->get_ToggleRequested(), this, "GoToOptions");
+    m_MenuSubscriptions->SubscribeMethod<&MenuController::StartLevel>(m_LevelSelectState->get_LevelChosen(),
+                                                                      this);
+    m_MenuSubscriptions->SubscribeMethod<&MenuController::GoToOptions>(
+        m_LevelSelectState->get_ToggleRequested(), this);
     m_Machine->ChangeState(kLevelSelectStateId);
 }
 
@@ -499,7 +505,8 @@ void MenuController::GoToOptions()
     if (m_Machine == nullptr)
         return;
     m_MenuSubscriptions->UnsubscribeAll();
-    m_MenuSubscriptions->SubscribeMethod(m_OptionsState->get_ToggleRequested(), this, "GoToLevelSelect");
+    m_MenuSubscriptions->SubscribeMethod<&MenuController::GoToLevelSelect>(
+        m_OptionsState->get_ToggleRequested(), this);
     m_Machine->ChangeState(kOptionsStateId);
 }
 
@@ -510,7 +517,7 @@ void MenuController::ShowAchievements()
         root->get_Achievements()->ShowAchievements();
 }
 
-void MenuController::PlayTransition(bool covering, const char* then)
+void MenuController::PlayTransition(bool covering, Then then)
 {
     if (m_Machine == nullptr)
         return;
@@ -522,7 +529,7 @@ void MenuController::PlayTransition(bool covering, const char* then)
     m_Machine->ChangeState(kMenuTransitionStateId);
 }
 
-void MenuController::PlayTransitionInDefaultColour(bool covering, const char* then)
+void MenuController::PlayTransitionInDefaultColour(bool covering, Then then)
 {
     PlayTransition(covering, then);
     if (m_TransitionState != nullptr)
@@ -532,7 +539,7 @@ void MenuController::PlayTransitionInDefaultColour(bool covering, const char* th
 void MenuController::StartLevel(LevelData* level)
 {
     m_PendingLevel = level;
-    PlayTransition(true, "LoadGameplayScene");
+    PlayTransition(true, &GameEvent::MakeListener<&MenuController::LoadGameplayScene>);
 }
 
 void MenuController::LoadGameplayScene()
@@ -540,7 +547,7 @@ void MenuController::LoadGameplayScene()
     get_Subscriptions()->UnsubscribeAll();
     m_MenuSubscriptions->UnsubscribeAll();
     StopMachine();
-    SceneManager::AddSceneLoaded(GameScenes::LoadedListener(this, "OnGameplaySceneLoaded"));
+    SceneManager::AddSceneLoaded(GameScenes::LoadedListener<&MenuController::OnGameplaySceneLoaded>(this));
     GameScenes::Load(GameScenes::kLevel);
 }
 
@@ -548,14 +555,14 @@ void MenuController::OnGameplaySceneLoaded(Scene scene, LoadSceneMode)
 {
     if (!GameScenes::Is(scene, GameScenes::kLevel))
         return;
-    SceneManager::RemoveSceneLoaded(GameScenes::LoadedListener(this, "OnGameplaySceneLoaded"));
+    SceneManager::RemoveSceneLoaded(GameScenes::LoadedListener<&MenuController::OnGameplaySceneLoaded>(this));
     PlayLevelInLevelScene(m_PendingLevel, m_MissingLogged);
 }
 
 void MenuController::RequestQuit()
 {
     m_PendingLevel = nullptr;
-    PlayTransitionInDefaultColour(true, "RaiseQuitRequested");
+    PlayTransitionInDefaultColour(true, &GameEvent::MakeListener<&MenuController::RaiseQuitRequested>);
 }
 
 void MenuController::LoadEndScene()
@@ -569,14 +576,14 @@ void MenuController::LoadEndScene()
 void MenuController::EnterFromSceneLoad()
 {
     GoToLevelSelect();
-    PlayTransitionInDefaultColour(false, "ReenterLevelSelect");
+    PlayTransitionInDefaultColour(false, &GameEvent::MakeListener<&MenuController::ReenterLevelSelect>);
 }
 
 void MenuController::ReturnFromLevel(LevelData* level)
 {
     m_PendingLevel = level;
     GoToLevelSelect();
-    PlayTransition(false, "ReenterLevelSelectFromLevel");
+    PlayTransition(false, &GameEvent::MakeListener<&MenuController::ReenterLevelSelectFromLevel>);
 }
 
 void MenuController::ReenterLevelSelect()

@@ -179,10 +179,12 @@ struct MenuController : StatefulBehaviour
     void RaiseQuitRequested() { m_QuitRequested->Raise(); }
     void ReenterLevelSelect();
     void ReenterLevelSelectFromLevel() { ReenterLevelSelect(); }
-    // Covers (or reveals) with the transition state, then runs the named handler of this controller;
-    // the colour variant sets the layout's default transition colour over the one chosen on entry.
-    void PlayTransition(bool covering, const char* then);
-    void PlayTransitionInDefaultColour(bool covering, const char* then);
+    // Covers (or reveals) with the transition state, then runs the handler of this controller
+    // (&GameEvent::MakeListener<&MenuController::ReenterLevelSelect>, say); the colour variant sets
+    // the layout's default transition colour over the one chosen on entry.
+    using Then = GameEvent::ListenerMaker<MenuController>;
+    void PlayTransition(bool covering, Then then);
+    void PlayTransitionInDefaultColour(bool covering, Then then);
 
 private:
     void EnsureState();

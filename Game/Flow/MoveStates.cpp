@@ -110,20 +110,22 @@ void MoveChoiceState::OnEnterBody(State*)
     m_SwipeScreen = LayoutPanel(&GameplayLayout::m_SwipeScreen, "swipe screen", m_MissingLogged);
     if (m_SwipeScreen != nullptr)
     {
-        subscriptions->SubscribeMethod(m_SwipeScreen->get_DirectionChanged(), this, "SetDirection");
-        subscriptions->SubscribeMethod(m_SwipeScreen->get_DragStarted(), this, "AutoSelectSingleChoice");
-        subscriptions->SubscribeMethod(m_SwipeScreen->get_SwipeCompleted(), this, "Confirm");
+        subscriptions->SubscribeMethod<&MoveChoiceState::SetDirection>(m_SwipeScreen->get_DirectionChanged(),
+                                                                       this);
+        subscriptions->SubscribeMethod<&MoveChoiceState::AutoSelectSingleChoice>(
+            m_SwipeScreen->get_DragStarted(), this);
+        subscriptions->SubscribeMethod<&MoveChoiceState::Confirm>(m_SwipeScreen->get_SwipeCompleted(), this);
     }
     if (m_HandView != nullptr)
-        subscriptions->SubscribeMethod(m_HandView->get_CardClicked(), this, "OnCardClicked");
+        subscriptions->SubscribeMethod<&MoveChoiceState::OnCardClicked>(m_HandView->get_CardClicked(), this);
     if (HudScreen* hud = LayoutPanel(&GameplayLayout::m_Hud, "head-up display", m_MissingLogged))
-        subscriptions->SubscribeMethod(hud->get_UndoPressed(), this, "Undo");
+        subscriptions->SubscribeMethod<&MoveChoiceState::Undo>(hud->get_UndoPressed(), this);
 
     m_Loader = LevelSession::RunningLoader();
     if (LoaderLive())
     {
         SelectCardAt(0, m_Loader->get_MoveCount() == 0);
-        subscriptions->SubscribeMethod(m_Loader->get_Undone(), this, "OnUndone");
+        subscriptions->SubscribeMethod<&MoveChoiceState::OnUndone>(m_Loader->get_Undone(), this);
     }
     UpdateSwipeEnabled();
 }
@@ -296,7 +298,7 @@ void MoveRunState::OnEnterBody(State*)
     m_Ball = Live(m_Loader) ? m_Loader->get_Ball() : nullptr;
     m_Hud = LayoutPanel(&GameplayLayout::m_Hud, "head-up display", m_MissingLogged);
     if (m_Hud != nullptr)
-        get_Subscriptions()->SubscribeMethod(m_Hud->get_UndoPressed(), this, "UndoDuringMove");
+        get_Subscriptions()->SubscribeMethod<&MoveRunState::UndoDuringMove>(m_Hud->get_UndoPressed(), this);
     if (SwipeScreen* swipe = LayoutPanel(&GameplayLayout::m_SwipeScreen, "swipe screen", m_MissingLogged))
         swipe->SetSwipeEnabled(false);
     StartMove();
@@ -317,13 +319,14 @@ void MoveRunState::StartMove()
     UndoData* record = UndoData::New(m_Ball->get_CurrentBlock(), m_Card);
     m_Loader->SelectCard(m_Card);
     m_Loader->CommitMove(record);
-    get_Subscriptions()->SubscribeMethod(m_Ball->get_MoveFinished(), this, "OnMoveFinished");
+    get_Subscriptions()->SubscribeMethod<&MoveRunState::OnMoveFinished>(m_Ball->get_MoveFinished(), this);
     m_Ball->Play(m_Card, m_Direction);
 }
 
 void MoveRunState::OnMoveFinished()
 {
-    get_Subscriptions()->Unsubscribe(m_Ball->get_MoveFinished(), GameEvent::MakeListener(this, "OnMoveFinished"));
+    get_Subscriptions()->Unsubscribe(m_Ball->get_MoveFinished(),
+                                     GameEvent::MakeListener<&MoveRunState::OnMoveFinished>(this));
     if (Live(m_Loader))
         m_Loader->RemoveCard(m_Card, false);
     m_Done->Raise();
@@ -350,7 +353,8 @@ void MoveRunState::UndoDuringMove()
 void MoveRunState::OnExitBody(State* next)
 {
     if (Live(m_Hud))
-        get_Subscriptions()->Unsubscribe(m_Hud->get_UndoPressed(), GameEvent::MakeListener(this, "UndoDuringMove"));
+        get_Subscriptions()->Unsubscribe(m_Hud->get_UndoPressed(),
+                                         GameEvent::MakeListener<&MoveRunState::UndoDuringMove>(this));
     GameState::OnExitBody(next);
 }
 
@@ -372,7 +376,8 @@ void MoveFailedState::OnEnterBody(State*)
     m_Hud = LayoutPanel(&GameplayLayout::m_Hud, "head-up display", m_MissingLogged);
     m_HintScreen = LayoutPanel(&GameplayLayout::m_HintScreen, "hint screen", m_MissingLogged);
     if (m_Hud != nullptr)
-        get_Subscriptions()->SubscribeMethod(m_Hud->get_UndoPressed(), this, "UndoFromFailure");
+        get_Subscriptions()->SubscribeMethod<&MoveFailedState::UndoFromFailure>(m_Hud->get_UndoPressed(),
+                                                                                this);
     if (m_HintScreen != nullptr)
         m_HintScreen->ShowTip(true);
 }
@@ -525,10 +530,14 @@ void LevelCompleteState::ShowCompleteScreen()
         m_CompleteScreen->ShowLevels(world->m_ExtraLevels);
     else
         m_CompleteScreen->HideLevels();
-    m_ScreenSubscriptions->SubscribeMethod(m_CompleteScreen->get_LevelPicked(), this, "OnScreenLevelChosen");
-    m_ScreenSubscriptions->SubscribeMethod(m_CompleteScreen->get_ActionAPressed(), this, "NextWorldAfterHide");
-    m_ScreenSubscriptions->SubscribeMethod(m_CompleteScreen->get_ActionBPressed(), this, "EndAfterHide");
-    m_ScreenSubscriptions->SubscribeMethod(m_CompleteScreen->get_ActionCPressed(), this, "RetryAfterHide");
+    m_ScreenSubscriptions->SubscribeMethod<&LevelCompleteState::OnScreenLevelChosen>(
+        m_CompleteScreen->get_LevelPicked(), this);
+    m_ScreenSubscriptions->SubscribeMethod<&LevelCompleteState::NextWorldAfterHide>(
+        m_CompleteScreen->get_ActionAPressed(), this);
+    m_ScreenSubscriptions->SubscribeMethod<&LevelCompleteState::EndAfterHide>(
+        m_CompleteScreen->get_ActionBPressed(), this);
+    m_ScreenSubscriptions->SubscribeMethod<&LevelCompleteState::RetryAfterHide>(
+        m_CompleteScreen->get_ActionCPressed(), this);
     LevelList* next = Live(world) && Live(m_Loader) ? m_Loader->NextWorld(world) : nullptr;
     m_CompleteScreen->SetPrimary(Live(next));
     m_CompleteScreen->Show(false, true);
@@ -539,17 +548,20 @@ namespace
 {
 struct OnwardAction
 {
-    const char* method;
+    ListenerMaker<LevelCompleteState> listener; // of the screen's Hidden
     void (LevelCompleteState::*run)(MenuPanel*);
 };
 
 const OnwardAction& OnwardOf(LevelCompleteState::Onward onward)
 {
     static const OnwardAction actions[] = {
-        {"RaiseLevelPicked", &LevelCompleteState::RaiseLevelPicked},
-        {"RaiseEndChosen", &LevelCompleteState::RaiseEndChosen},
-        {"RaiseRetryChosen", &LevelCompleteState::RaiseRetryChosen},
-        {"RaiseNextWorldChosen", &LevelCompleteState::RaiseNextWorldChosen},
+        {&PanelEvent::MakeListener<&LevelCompleteState::RaiseLevelPicked>,
+         &LevelCompleteState::RaiseLevelPicked},
+        {&PanelEvent::MakeListener<&LevelCompleteState::RaiseEndChosen>, &LevelCompleteState::RaiseEndChosen},
+        {&PanelEvent::MakeListener<&LevelCompleteState::RaiseRetryChosen>,
+         &LevelCompleteState::RaiseRetryChosen},
+        {&PanelEvent::MakeListener<&LevelCompleteState::RaiseNextWorldChosen>,
+         &LevelCompleteState::RaiseNextWorldChosen},
     };
     return actions[static_cast<std::size_t>(onward)];
 }
@@ -567,7 +579,7 @@ void LevelCompleteState::HideScreenThen(Onward onward)
             colours->ParticlesOff();
         if (m_CompleteScreen->get_IsVisible())
         {
-            m_ScreenSubscriptions->SubscribeMethod(m_CompleteScreen->get_Hidden(), this, action.method);
+            m_ScreenSubscriptions->SubscribeMethod(m_CompleteScreen->get_Hidden(), this, action.listener);
             return;
         }
     }

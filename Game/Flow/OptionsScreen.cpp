@@ -125,7 +125,8 @@ void OptionsScreen::Build()
     GameSettings* settings = Settings();
     if (!IsLandscapeDevice())
     {
-        m_AchievementsButton = AddButton(Text(kAchievementsKey), "ShowAchievements");
+        m_AchievementsButton =
+            AddButton(Text(kAchievementsKey), &GameEvent::MakeListener<&OptionsScreen::ShowAchievements>);
         if (Live(m_AchievementsButton) && !mobileservices::GetServices().IsSignedIn())
         {
             m_AchievementsButton->SetInteractable(false);
@@ -138,37 +139,43 @@ void OptionsScreen::Build()
             });
         }
     }
-    m_LanguageRow = AddRow(Text(kLanguageKey), LanguageNameKey(Localization::LanguageUtf8()), "NextLanguage", true);
+    m_LanguageRow = AddRow(Text(kLanguageKey), LanguageNameKey(Localization::LanguageUtf8()),
+                           &GameEvent::MakeListener<&OptionsScreen::NextLanguage>, true);
     m_AudioHeading = AddHeading(Text(kAudioKey));
     bool localise = false;
     scripting::String* music = VolumeText(settings != nullptr ? settings->get_MusicVolume() : 0, localise);
-    m_MusicRow = AddRow(Text(kMusicKey), music, "NextMusicVolume", localise);
+    m_MusicRow =
+        AddRow(Text(kMusicKey), music, &GameEvent::MakeListener<&OptionsScreen::NextMusicVolume>, localise);
     scripting::String* sound = VolumeText(settings != nullptr ? settings->get_SoundVolume() : 0, localise);
-    m_SoundRow = AddRow(Text(kSoundKey), sound, "NextSoundVolume", localise);
+    m_SoundRow =
+        AddRow(Text(kSoundKey), sound, &GameEvent::MakeListener<&OptionsScreen::NextSoundVolume>, localise);
     if (HapticFeedback::IsSupported())
-        m_HapticsRow = AddRow(Text(kHapticsKey), OnOffText(settings != nullptr && settings->get_HapticsEnabled()),
-                              "ToggleHaptics", true);
-    m_FrameRateRow = AddRow(Text(kFrameRateKey), OnOffText(settings != nullptr && settings->get_LowFrameRate()),
-                            "ToggleLowFrameRate", true);
-    m_InvertRow = AddRow(Text(kInvertKey),
-                         Text(settings != nullptr && settings->get_InvertDrag() ? kInvertOnKey : kInvertOffKey),
-                         "ToggleInvertSwipe", true);
-    m_BackButton = AddButton(Text(kBackKey), "RaiseBackPressed");
+        m_HapticsRow =
+            AddRow(Text(kHapticsKey), OnOffText(settings != nullptr && settings->get_HapticsEnabled()),
+                   &GameEvent::MakeListener<&OptionsScreen::ToggleHaptics>, true);
+    m_FrameRateRow =
+        AddRow(Text(kFrameRateKey), OnOffText(settings != nullptr && settings->get_LowFrameRate()),
+               &GameEvent::MakeListener<&OptionsScreen::ToggleLowFrameRate>, true);
+    m_InvertRow =
+        AddRow(Text(kInvertKey),
+               Text(settings != nullptr && settings->get_InvertDrag() ? kInvertOnKey : kInvertOffKey),
+               &GameEvent::MakeListener<&OptionsScreen::ToggleInvertSwipe>, true);
+    m_BackButton = AddButton(Text(kBackKey), &GameEvent::MakeListener<&OptionsScreen::RaiseBackPressed>);
     GameRoot* root = GameRoot::FindInstance();
     if (root != nullptr && root->get_DeveloperMode())
-        m_UnlockButton = AddButton(Text(kUnlockKey), "UnlockAll");
+        m_UnlockButton = AddButton(Text(kUnlockKey), &GameEvent::MakeListener<&OptionsScreen::UnlockAll>);
 }
 
-void OptionsScreen::SubscribeRow(LabelledButton* button, const char* handler)
+void OptionsScreen::SubscribeRow(LabelledButton* button, RowHandler handler)
 {
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->SubscribeMethod(button->get_ButtonEventA(), this, "OnRowFocus");
-    subscriptions->SubscribeMethod(button->get_ButtonEventC(), this, "OnRowFocus");
-    subscriptions->SubscribeMethod(button->get_Clicked(), this, "OnRowClick");
+    subscriptions->SubscribeMethod<&OptionsScreen::OnRowFocus>(button->get_ButtonEventA(), this);
+    subscriptions->SubscribeMethod<&OptionsScreen::OnRowFocus>(button->get_ButtonEventC(), this);
+    subscriptions->SubscribeMethod<&OptionsScreen::OnRowClick>(button->get_Clicked(), this);
     subscriptions->SubscribeMethod(button->get_Clicked(), this, handler);
 }
 
-LabelledButton* OptionsScreen::AddButton(scripting::String* label, const char* handler)
+LabelledButton* OptionsScreen::AddButton(scripting::String* label, RowHandler handler)
 {
     if (!Live(m_ButtonTemplate) || !Live(m_Container))
         return nullptr;
@@ -181,7 +188,7 @@ LabelledButton* OptionsScreen::AddButton(scripting::String* label, const char* h
     return button;
 }
 
-OptionRow* OptionsScreen::AddRow(scripting::String* name, scripting::String* value, const char* handler,
+OptionRow* OptionsScreen::AddRow(scripting::String* name, scripting::String* value, RowHandler handler,
                                  bool localiseValue)
 {
     if (!Live(m_RowTemplate) || !Live(m_Container))

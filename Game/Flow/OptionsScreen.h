@@ -88,8 +88,11 @@ struct OptionsScreen : MenuScreen
     void Build();
     void FocusFirst();
     void FocusBack();
-    LabelledButton* AddButton(scripting::String* label, const char* handler);
-    OptionRow* AddRow(scripting::String* name, scripting::String* value, const char* handler, bool localiseValue);
+    // A row's click handler: &GameEvent::MakeListener<&OptionsScreen::NextLanguage>, say.
+    using RowHandler = GameEvent::ListenerMaker<OptionsScreen>;
+    LabelledButton* AddButton(scripting::String* label, RowHandler handler);
+    OptionRow* AddRow(scripting::String* name, scripting::String* value, RowHandler handler,
+                      bool localiseValue);
     LocalizedTMPText* AddHeading(scripting::String* key);
     // The volume's value text and whether it is a localisation key.
     static scripting::String* VolumeText(std::int32_t volume, bool& localise);
@@ -109,7 +112,7 @@ struct OptionsScreen : MenuScreen
     void RaiseBackPressed() { m_BackPressed->Raise(); }
 
 private:
-    void SubscribeRow(LabelledButton* button, const char* handler);
+    void SubscribeRow(LabelledButton* button, RowHandler handler);
     void SetVolumeRow(OptionRow* row, std::int32_t volume);
     void Select(MenuButton* button);
 };

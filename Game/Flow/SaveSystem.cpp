@@ -714,7 +714,7 @@ void SaveSystem::StartSync()
         WriteToCloud();
         return;
     }
-    m_Subscriptions->SubscribeMethod(m_CloudOpened, this, "WriteToCloud");
+    m_Subscriptions->SubscribeMethod<&SaveSystem::WriteToCloud>(m_CloudOpened, this);
     OpenCloud();
 }
 
@@ -727,7 +727,7 @@ void SaveSystem::WriteToCloud()
         OnCloudWritten(kNoSavedGameError);
         return;
     }
-    m_Subscriptions->Unsubscribe(m_CloudOpened, GameEvent::MakeListener(this, "WriteToCloud"));
+    m_Subscriptions->Unsubscribe(m_CloudOpened, GameEvent::MakeListener<&SaveSystem::WriteToCloud>(this));
     std::vector<std::uint8_t> bytes = SaveKit3::LoadRawBytes().value_or(std::vector<std::uint8_t>());
     ++m_UploadsStarted;
     std::shared_ptr<Pending> pending = Hold(this);

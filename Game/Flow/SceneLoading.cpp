@@ -68,12 +68,14 @@ void StartupSceneChooser::Start()
         return;
     if (root->get_SaveSystem()->get_IsLoaded())
     {
-        SceneManager::AddSceneLoaded(GameScenes::LoadedListener(this, "OnMenuSceneLoaded"));
+        SceneManager::AddSceneLoaded(
+            GameScenes::LoadedListener<&StartupSceneChooser::OnMenuSceneLoaded>(this));
         GameScenes::Load(GameScenes::kMenu);
     }
     else
     {
-        SceneManager::AddSceneLoaded(GameScenes::LoadedListener(this, "OnLevelSceneLoaded"));
+        SceneManager::AddSceneLoaded(
+            GameScenes::LoadedListener<&StartupSceneChooser::OnLevelSceneLoaded>(this));
         GameScenes::Load(GameScenes::kLevel);
     }
 }
@@ -82,13 +84,15 @@ void StartupSceneChooser::OnLevelSceneLoaded(Scene scene, LoadSceneMode)
 {
     if (!GameScenes::Is(scene, GameScenes::kLevel))
         return;
-    SceneManager::RemoveSceneLoaded(GameScenes::LoadedListener(this, "OnLevelSceneLoaded"));
+    SceneManager::RemoveSceneLoaded(
+        GameScenes::LoadedListener<&StartupSceneChooser::OnLevelSceneLoaded>(this));
     PlayLevelInLevelScene(m_FirstLevel, m_MissingLogged);
 }
 
 void StartupSceneChooser::OnMenuSceneLoaded(Scene, LoadSceneMode)
 {
-    SceneManager::RemoveSceneLoaded(GameScenes::LoadedListener(this, "OnMenuSceneLoaded"));
+    SceneManager::RemoveSceneLoaded(
+        GameScenes::LoadedListener<&StartupSceneChooser::OnMenuSceneLoaded>(this));
     OpenMenu(false, m_MissingLogged);
 }
 
@@ -125,8 +129,8 @@ void SceneLoader::OnActivateBody()
         return;
     if (m_Subscriptions == nullptr)
         m_Subscriptions = SubscriptionSet::New();
-    m_Subscriptions->SubscribeMethod(m_Requester->get_LevelChosen(), this, "LoadLevel");
-    m_Subscriptions->SubscribeMethod(m_Requester->get_BackChosen(), this, "LoadMenu");
+    m_Subscriptions->SubscribeMethod<&SceneLoader::LoadLevel>(m_Requester->get_LevelChosen(), this);
+    m_Subscriptions->SubscribeMethod<&SceneLoader::LoadMenu>(m_Requester->get_BackChosen(), this);
     AddChild(m_Requester);
 }
 
@@ -135,13 +139,13 @@ void SceneLoader::LoadLevel(LevelData* level)
     if (!Live(level))
         return;
     m_PendingLevel = level;
-    SceneManager::AddSceneLoaded(GameScenes::LoadedListener(this, "OnLevelSceneLoaded"));
+    SceneManager::AddSceneLoaded(GameScenes::LoadedListener<&SceneLoader::OnLevelSceneLoaded>(this));
     GameScenes::Load(GameScenes::kLevel);
 }
 
 void SceneLoader::LoadMenu()
 {
-    SceneManager::AddSceneLoaded(GameScenes::LoadedListener(this, "OnMenuSceneLoaded"));
+    SceneManager::AddSceneLoaded(GameScenes::LoadedListener<&SceneLoader::OnMenuSceneLoaded>(this));
     GameScenes::Load(GameScenes::kMenu);
 }
 
@@ -149,13 +153,13 @@ void SceneLoader::OnLevelSceneLoaded(Scene scene, LoadSceneMode)
 {
     if (!GameScenes::Is(scene, GameScenes::kLevel))
         return;
-    SceneManager::RemoveSceneLoaded(GameScenes::LoadedListener(this, "OnLevelSceneLoaded"));
+    SceneManager::RemoveSceneLoaded(GameScenes::LoadedListener<&SceneLoader::OnLevelSceneLoaded>(this));
     PlayLevelInLevelScene(m_PendingLevel, m_MissingLogged);
 }
 
 void SceneLoader::OnMenuSceneLoaded(Scene, LoadSceneMode)
 {
-    SceneManager::RemoveSceneLoaded(GameScenes::LoadedListener(this, "OnMenuSceneLoaded"));
+    SceneManager::RemoveSceneLoaded(GameScenes::LoadedListener<&SceneLoader::OnMenuSceneLoaded>(this));
     OpenMenu(true, m_MissingLogged);
 }
 } // namespace Game

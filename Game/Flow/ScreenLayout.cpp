@@ -199,7 +199,8 @@ void TransitionLayout::OnBeginBody()
 
 void TransitionLayout::HookBackButton(MenuButton* button)
 {
-    SubscribeButtonEvents(get_Subscriptions(), this, button, "Back");
+    SubscribeButtonEvents<&TransitionLayout::OnHighlight>(get_Subscriptions(), this, button,
+                                                          &GameEvent::MakeListener<&TransitionLayout::Back>);
 }
 
 void TransitionLayout::ArrangeForDevice()
@@ -215,7 +216,8 @@ void TransitionLayout::ArrangeForDevice()
     RazezAraruz::Transform* anchor = landscape ? m_LandscapeAnchor : m_PortraitAnchor;
     if (Live(anchor))
         m_MainPanel->get_transform()->SetParent(anchor);
-    get_Subscriptions()->SubscribeMethod(LevelChosenEventOf(m_MainPanel), this, "ChooseLevel");
+    get_Subscriptions()->SubscribeMethod<&TransitionLayout::ChooseLevel>(LevelChosenEventOf(m_MainPanel),
+                                                                         this);
     m_MainPanel->Start();
     m_MainPanel->Hide(true, true);
     m_MainPanel->Show(false, true);
@@ -262,7 +264,9 @@ void TransitionLayout::PlayTransition(bool back, RazezAraruz::Color colour)
         return;
     }
     get_Subscriptions()->SubscribeMethod(m_TransitionPanel->get_Finished(), this,
-                                         back ? "RaiseBackChosen" : "RaiseLevelChosen");
+                                         back
+                                             ? &GameEvent::MakeListener<&TransitionLayout::RaiseBackChosen>
+                                             : &GameEvent::MakeListener<&TransitionLayout::RaiseLevelChosen>);
     m_TransitionPanel->Play(Vector3{static_cast<float>(RazezAraruz::Screen::get_width()),
                                     static_cast<float>(RazezAraruz::Screen::get_height()), 0.0f},
                             colour, true);

@@ -144,8 +144,8 @@ void CardView::AwakeBody()
     MenuPanel::AwakeBody();
     if (!Live(m_Button) || m_ClickListener != nullptr)
         return;
-    m_ClickListener = eventdetail::MakeDelegate(RazezAraruz::Events::EngineDelegate<>::ManagedClass(), this,
-                                                "OnButtonClicked", 0);
+    m_ClickListener =
+        eventdetail::MakeDelegate<RazezAraruz::Events::EngineDelegate<>, &CardView::OnButtonClicked>(this);
     m_ListenedButton = m_Button;
     m_Button->get_onClick()->AddListener(static_cast<RazezAraruz::Events::EngineDelegate<>*>(m_ClickListener));
 }
@@ -175,7 +175,7 @@ void CardView::Setup(CardData* card, CardLayout* layout, std::int32_t index)
     m_Card = card;
     m_PlaceIndex = index;
     if (Live(layout))
-        m_ViewSubscriptions->SubscribeMethod(layout->get_Moved(), this, "StartGlide");
+        m_ViewSubscriptions->SubscribeMethod<&CardView::StartGlide>(layout->get_Moved(), this);
     PlaceBelow(index);
     ShowCounts();
     ApplyBackground();

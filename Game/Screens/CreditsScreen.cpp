@@ -9,10 +9,10 @@
 #include "Game/Services/Localization.h"
 #include "Game/Services/LocalizedTMPText.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
@@ -147,9 +147,9 @@ void CreditsScreen::AddLevelEntry()
     entry->Start();
     entry->Setup(m_Level);
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->SubscribeMethod(entry->get_ButtonEventA(), this, "OnEntryFocus");
-    subscriptions->SubscribeMethod(entry->get_ButtonEventC(), this, "OnEntryFocus");
-    subscriptions->SubscribeMethod(entry->get_LevelPicked(), this, "OnLevelPicked");
+    subscriptions->SubscribeMethod<&CreditsScreen::OnEntryFocus>(entry->get_ButtonEventA(), this);
+    subscriptions->SubscribeMethod<&CreditsScreen::OnEntryFocus>(entry->get_ButtonEventC(), this);
+    subscriptions->SubscribeMethod<&CreditsScreen::OnLevelPicked>(entry->get_LevelPicked(), this);
     entry->get_gameObject()->SetActive(true);
     if (RazezAraruz::RectTransform* rect = entry->get_RectTransform(); Live(rect))
         rect->set_sizeDelta(RazezAraruz::Vector2{kEntryWidth, rect->get_sizeDelta().y});

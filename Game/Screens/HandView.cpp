@@ -81,10 +81,10 @@ void HandView::StartBody()
     const RunningLoaderView loader = RunningLoader();
     m_Loader = loader.loader;
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->SubscribeMethod(loader.cardAdded, this, "AddCard");
-    subscriptions->SubscribeMethod(loader.cardRemoved, this, "RemoveCard");
-    subscriptions->SubscribeMethod(loader.selectedCardChanged, this, "OnSelectedCardChanged");
-    subscriptions->SubscribeMethod(loader.levelLoaded, this, "OnLevelLoaded");
+    subscriptions->SubscribeMethod<&HandView::AddCard>(loader.cardAdded, this);
+    subscriptions->SubscribeMethod<&HandView::RemoveCard>(loader.cardRemoved, this);
+    subscriptions->SubscribeMethod<&HandView::OnSelectedCardChanged>(loader.selectedCardChanged, this);
+    subscriptions->SubscribeMethod<&HandView::OnLevelLoaded>(loader.levelLoaded, this);
     if (Live(m_SlotRow))
         m_RowRest = m_SlotRow->get_localPosition();
     if (Live(m_MultiCardButton))
@@ -115,9 +115,9 @@ void HandView::AddCard(CardData* card)
     view->Start();
     view->Setup(card, slot, m_DealtCount);
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->SubscribeMethod(view->get_FocusA(), this, "OnCardFocus");
-    subscriptions->SubscribeMethod(view->get_FocusB(), this, "OnCardFocus");
-    subscriptions->SubscribeMethod(view->get_CardClicked(), this, "OnCardClicked");
+    subscriptions->SubscribeMethod<&HandView::OnCardFocus>(view->get_FocusA(), this);
+    subscriptions->SubscribeMethod<&HandView::OnCardFocus>(view->get_FocusB(), this);
+    subscriptions->SubscribeMethod<&HandView::OnCardClicked>(view->get_CardClicked(), this);
     if (Board* board = RunningBoard(); board != nullptr)
     {
         LevelData* level = board->get_Level();
@@ -134,9 +134,10 @@ void HandView::RemoveCard(CardData* card, bool immediate)
     if (!Live(view))
         return;
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->Unsubscribe(view->get_FocusA(), GameEvent::MakeListener(this, "OnCardFocus"));
-    subscriptions->Unsubscribe(view->get_FocusB(), GameEvent::MakeListener(this, "OnCardFocus"));
-    subscriptions->Unsubscribe(view->get_CardClicked(), CardEvent::MakeListener(this, "OnCardClicked"));
+    subscriptions->Unsubscribe(view->get_FocusA(), GameEvent::MakeListener<&HandView::OnCardFocus>(this));
+    subscriptions->Unsubscribe(view->get_FocusB(), GameEvent::MakeListener<&HandView::OnCardFocus>(this));
+    subscriptions->Unsubscribe(view->get_CardClicked(),
+                               CardEvent::MakeListener<&HandView::OnCardClicked>(this));
     m_Views->Remove(card);
     if (m_SelectedView == view)
         m_SelectedView = nullptr;
@@ -149,7 +150,7 @@ void HandView::RemoveCard(CardData* card, bool immediate)
         DestroyCardView(view);
         return;
     }
-    subscriptions->SubscribeMethod(view->get_Hidden(), this, "DestroyCardView");
+    subscriptions->SubscribeMethod<&HandView::DestroyCardView>(view->get_Hidden(), this);
     view->Hide(false, true);
     PlayBoardSound(223);
 }
@@ -159,7 +160,8 @@ void HandView::DestroyCardView(MenuPanel* panel)
     auto* view = As<CardView>(panel);
     if (!Live(view))
         return;
-    get_Subscriptions()->Unsubscribe(view->get_Hidden(), PanelEvent::MakeListener(this, "DestroyCardView"));
+    get_Subscriptions()->Unsubscribe(view->get_Hidden(),
+                                     PanelEvent::MakeListener<&HandView::DestroyCardView>(this));
     if (CardLayout* slot = view->get_Layout(); Live(slot))
         RazezAraruz::Object::Destroy(slot->get_gameObject());
     RazezAraruz::Object::Destroy(view->get_gameObject());

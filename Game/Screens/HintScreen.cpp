@@ -60,7 +60,7 @@ void HintScreen::StartBody()
     if (Live(m_TipPanel))
         m_TipPanel->Start();
     ShowTip(false);
-    get_Subscriptions()->SubscribeMethod(view.levelLoaded, this, "OnBoardLoaded");
+    get_Subscriptions()->SubscribeMethod<&HintScreen::OnBoardLoaded>(view.levelLoaded, this);
 }
 
 void HintScreen::UpdateBody()

@@ -20,17 +20,6 @@ void PlayFocusSound()
         PlayBoardSound(0);
 }
 
-void SubscribeButtonEvents(SubscriptionSet* subscriptions, scripting::Object* target, MenuButton* button,
-                           const char* handler)
-{
-    if (!Live(button))
-        return;
-    subscriptions->SubscribeMethod(button->get_ButtonEventA(), target, "OnButtonFocus");
-    subscriptions->SubscribeMethod(button->get_ButtonEventC(), target, "OnButtonFocus");
-    if (handler != nullptr)
-        subscriptions->SubscribeMethod(button->get_Clicked(), target, handler);
-}
-
 // ---- PaletteButton ----
 
 void PaletteButton::ApplyPalette(WorldPalette* palette)
@@ -86,10 +75,10 @@ void HudScreen::AwakeBody()
 void HudScreen::StartBody()
 {
     MenuPanel::StartBody();
-    const std::pair<HudButton*, const char*> buttons[] = {
-        {m_FirstButton, "OnFirstClicked"},
-        {m_UndoButton, "OnUndoClicked"},
-        {m_ThirdButton, "OnThirdClicked"},
+    const std::pair<HudButton*, ListenerMaker<HudScreen>> buttons[] = {
+        {m_FirstButton, &GameEvent::MakeListener<&HudScreen::OnFirstClicked>},
+        {m_UndoButton, &GameEvent::MakeListener<&HudScreen::OnUndoClicked>},
+        {m_ThirdButton, &GameEvent::MakeListener<&HudScreen::OnThirdClicked>},
     };
     for (const auto& [button, handler] : buttons)
     {
@@ -100,19 +89,19 @@ void HudScreen::StartBody()
     }
     SubscriptionSet* subscriptions = get_Subscriptions();
     if (Live(m_TitleButton))
-        subscriptions->SubscribeMethod(m_TitleButton->get_Clicked(), this, "OnTitleTapped");
+        subscriptions->SubscribeMethod<&HudScreen::OnTitleTapped>(m_TitleButton->get_Clicked(), this);
     const RunningLoaderView loader = RunningLoader();
     m_Loader = loader.loader;
-    subscriptions->SubscribeMethod(loader.levelLoaded, this, "OnBoardLoaded");
-    subscriptions->SubscribeMethod(loader.historyChanged, this, "UpdateUndo");
+    subscriptions->SubscribeMethod<&HudScreen::OnBoardLoaded>(loader.levelLoaded, this);
+    subscriptions->SubscribeMethod<&HudScreen::UpdateUndo>(loader.historyChanged, this);
     UpdateUndo();
     if (HasScreenInset())
         ShiftDown();
 }
 
-void HudScreen::SubscribeButton(MenuButton* button, const char* handler)
+void HudScreen::SubscribeButton(MenuButton* button, ListenerMaker<HudScreen> onClick)
 {
-    SubscribeButtonEvents(get_Subscriptions(), this, button, handler);
+    SubscribeButtonEvents<&HudScreen::OnButtonFocus>(get_Subscriptions(), this, button, onClick);
 }
 
 void HudScreen::UpdateUndo()

@@ -82,7 +82,7 @@ struct HudScreen : MenuScreen
 
     void AwakeBody();
     void StartBody();
-    void SubscribeButton(MenuButton* button, const char* handler);
+    void SubscribeButton(MenuButton* button, ListenerMaker<HudScreen> onClick);
     void UpdateUndo();
     void SetUndoEnabled(bool enabled);
     void ShiftDown();
@@ -97,9 +97,19 @@ struct HudScreen : MenuScreen
 
 // Plays the focus sound 0 unless the input kit suppresses it.
 void PlayFocusSound();
-// Records in `subscriptions` the target's OnButtonFocus(MenuButton*) as a listener of the button's
-// enter and selection events and, with a handler, the target's method `handler` as a listener of its
-// clicks. Nothing for a missing button.
-void SubscribeButtonEvents(SubscriptionSet* subscriptions, scripting::Object* target, MenuButton* button,
-                           const char* handler);
+// Records in `subscriptions` the target's focus handler OnFocus(MenuButton*) (its managed
+// "OnButtonFocus") as a listener of the button's enter and selection events and, with a handler,
+// the listener `onClick` makes for the target as a listener of its clicks. Nothing for a missing
+// button.
+template <auto OnFocus, class Target>
+void SubscribeButtonEvents(SubscriptionSet* subscriptions, Target* target, MenuButton* button,
+                           ListenerMaker<Target> onClick)
+{
+    if (!Live(button))
+        return;
+    subscriptions->SubscribeMethod<OnFocus>(button->get_ButtonEventA(), target);
+    subscriptions->SubscribeMethod<OnFocus>(button->get_ButtonEventC(), target);
+    if (onClick != nullptr)
+        subscriptions->SubscribeMethod(button->get_Clicked(), target, onClick);
+}
 } // namespace Game

@@ -45,17 +45,18 @@ void LevelCompleteScreen::Construct()
     m_EntrySubscriptions = SubscriptionSet::New();
 }
 
-void LevelCompleteScreen::SubscribeButton(MenuButton* button, const char* handler)
+void LevelCompleteScreen::SubscribeButton(MenuButton* button, ListenerMaker<LevelCompleteScreen> onClick)
 {
-    SubscribeButtonEvents(get_Subscriptions(), this, button, handler);
+    SubscribeButtonEvents<&LevelCompleteScreen::OnButtonFocus>(get_Subscriptions(), this, button, onClick);
 }
 
 void LevelCompleteScreen::StartBody()
 {
     MenuPanel::StartBody();
-    SubscribeButton(m_FixedButton, "OnFixedClicked");
-    SubscribeButton(m_PrimaryButton, "OnPrimaryClicked");
-    SubscribeButton(m_AlternativeButton, "OnAlternativeClicked");
+    SubscribeButton(m_FixedButton, &GameEvent::MakeListener<&LevelCompleteScreen::OnFixedClicked>);
+    SubscribeButton(m_PrimaryButton, &GameEvent::MakeListener<&LevelCompleteScreen::OnPrimaryClicked>);
+    SubscribeButton(m_AlternativeButton,
+                    &GameEvent::MakeListener<&LevelCompleteScreen::OnAlternativeClicked>);
     SetActive(m_EntryTemplate, false);
 }
 
@@ -120,8 +121,10 @@ void LevelCompleteScreen::BuildEntries(scripting::List<LevelData*>* levels)
             continue;
         entry->Start();
         entry->Setup(level);
-        SubscribeButtonEvents(m_EntrySubscriptions, this, entry, nullptr);
-        m_EntrySubscriptions->SubscribeMethod(entry->get_LevelPicked(), this, "OnLevelPicked");
+        SubscribeButtonEvents<&LevelCompleteScreen::OnButtonFocus, LevelCompleteScreen>(m_EntrySubscriptions,
+                                                                                        this, entry, nullptr);
+        m_EntrySubscriptions->SubscribeMethod<&LevelCompleteScreen::OnLevelPicked>(entry->get_LevelPicked(),
+                                                                                   this);
         entry->get_gameObject()->SetActive(true);
         m_Entries->Set(level, entry);
     }

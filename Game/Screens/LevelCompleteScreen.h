@@ -63,6 +63,6 @@ struct LevelCompleteScreen : MenuScreen
     void OnAlternativeClicked() { m_ActionBPressed->Raise(); }
 
 private:
-    void SubscribeButton(MenuButton* button, const char* handler);
+    void SubscribeButton(MenuButton* button, ListenerMaker<LevelCompleteScreen> onClick);
 };
 } // namespace Game

@@ -1,7 +1,7 @@
 // Level entries (LevelEntryButton.h).
 
-#include "Game/Core/SubscriptionSet.h"
 #include "Game/Screens/LevelEntryButton.h"
+#include "Game/Core/SubscriptionSet.h"
 
 #include "Game/Board/BoardHooks.h"
 #include "Game/Screens/Pulse.h"
@@ -81,8 +81,9 @@ void LevelEntryButton::Setup(LevelData* level)
         return;
     Refresh();
     if (!m_Unlocked)
-        Subscriptions()->SubscribeMethod(AllLevelsUnlockedEvent(), this, "OnProgressChanged");
-    Subscriptions()->SubscribeMethod(SaveLoadedEvent(), this, "OnProgressChanged");
+        Subscriptions()->SubscribeMethod<&LevelEntryButton::OnProgressChanged>(AllLevelsUnlockedEvent(),
+                                                                               this);
+    Subscriptions()->SubscribeMethod<&LevelEntryButton::OnProgressChanged>(SaveLoadedEvent(), this);
 }
 
 bool LevelEntryButton::Refresh()

@@ -77,9 +77,10 @@ void LevelSelectScreen::StartBody()
     SubscriptionSet* subscriptions = get_Subscriptions();
     if (Live(m_Tabs))
     {
-        subscriptions->SubscribeMethod(m_Tabs->get_WorldChosen(), this, "OnWorldChosen");
-        subscriptions->SubscribeMethod(m_Tabs->get_PreviousPressed(), this, "OnPreviousWorld");
-        subscriptions->SubscribeMethod(m_Tabs->get_NextPressed(), this, "OnNextWorld");
+        subscriptions->SubscribeMethod<&LevelSelectScreen::OnWorldChosen>(m_Tabs->get_WorldChosen(), this);
+        subscriptions->SubscribeMethod<&LevelSelectScreen::OnPreviousWorld>(m_Tabs->get_PreviousPressed(),
+                                                                            this);
+        subscriptions->SubscribeMethod<&LevelSelectScreen::OnNextWorld>(m_Tabs->get_NextPressed(), this);
         m_Tabs->Start();
         m_Tabs->Build(m_Data);
     }
@@ -92,8 +93,10 @@ void LevelSelectScreen::StartBody()
     if (Live(m_Scroller))
     {
         m_Scroller->SetPage(m_Scroller->get_Target());
-        subscriptions->SubscribeMethod(m_Scroller->get_PositionChanged(), this, "OnScrollPositionChanged");
-        subscriptions->SubscribeMethod(m_Scroller->get_DragEnded(), this, "OnScrollDragEnded");
+        subscriptions->SubscribeMethod<&LevelSelectScreen::OnScrollPositionChanged>(
+            m_Scroller->get_PositionChanged(), this);
+        subscriptions->SubscribeMethod<&LevelSelectScreen::OnScrollDragEnded>(m_Scroller->get_DragEnded(),
+                                                                              this);
     }
 }
 
@@ -107,9 +110,9 @@ void LevelSelectScreen::AddWorldPage(LevelList* world)
     page->Start();
     page->Build(world);
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->SubscribeMethod(page->get_EntrySelected(), this, "OnEntryHovered");
-    subscriptions->SubscribeMethod(page->get_EntryHovered(), this, "OnEntrySelected");
-    subscriptions->SubscribeMethod(page->get_LevelPicked(), this, "OnLevelPicked");
+    subscriptions->SubscribeMethod<&LevelSelectScreen::OnEntryHovered>(page->get_EntrySelected(), this);
+    subscriptions->SubscribeMethod<&LevelSelectScreen::OnEntrySelected>(page->get_EntryHovered(), this);
+    subscriptions->SubscribeMethod<&LevelSelectScreen::OnLevelPicked>(page->get_LevelPicked(), this);
     if (Live(m_Scroller))
         m_Scroller->AddItem(page);
     page->get_gameObject()->SetActive(true);

@@ -1,7 +1,7 @@
 // Panels, screens and buttons (MenuPanel.h).
 
-#include "Game/Core/SubscriptionSet.h"
 #include "Game/Screens/MenuPanel.h"
+#include "Game/Core/SubscriptionSet.h"
 
 #include <limits>
 #include <string>
@@ -245,7 +245,7 @@ void MenuButton::AwakeBody()
         return;
     // The listener calls OnClick through the managed virtual, so an override receives the clicks.
     m_ClickListener =
-        eventdetail::MakeDelegate(RazezAraruz::Events::EngineDelegate<>::ManagedClass(), this, "OnClick", 0);
+        eventdetail::MakeDelegate<RazezAraruz::Events::EngineDelegate<>, &MenuButton::OnClickBody>(this);
     m_ListenedButton = m_Button;
     m_Button->get_onClick()->AddListener(
         static_cast<RazezAraruz::Events::EngineDelegate<>*>(m_ClickListener));

@@ -71,7 +71,7 @@ void ServicesScreen::OnDestroy()
     ReleaseHandle(m_WeakSelf);
 }
 
-SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, const char* onClick,
+SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, scripting::Delegate* onClick,
                                         const char* name)
 {
     if (!Live(m_EntryTemplate) || !Live(m_EntryParent))
@@ -85,18 +85,21 @@ SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, co
     entry->get_gameObject()->set_name(scripting::StringNew(name));
     entry->Setup(description.Icon, description.SecondaryIcon, description.Label);
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->SubscribeMethod(entry->get_ButtonEventA(), this, "OnEntryHighlight");
-    subscriptions->SubscribeMethod(entry->get_ButtonEventC(), this, "OnEntryHighlight");
-    subscriptions->SubscribeMethod(entry->get_Clicked(), this, onClick);
+    subscriptions->SubscribeMethod<&ServicesScreen::OnEntryHighlight>(entry->get_ButtonEventA(), this);
+    subscriptions->SubscribeMethod<&ServicesScreen::OnEntryHighlight>(entry->get_ButtonEventC(), this);
+    subscriptions->Subscribe(entry->get_Clicked(), onClick);
     entry->get_gameObject()->SetActive(true);
     return entry;
 }
 
 void ServicesScreen::BuildEntriesBody()
 {
-    m_Entry1 = CreateEntry(m_Entry1Data, "OnEntry1Clicked", "PlayEntry");
-    m_Entry2 = CreateEntry(m_Entry2Data, "OnEntry2Clicked", "OptionsEntry");
-    m_Entry3 = CreateEntry(m_Entry3Data, "OnEntry3Clicked", "EndSceneEntry");
+    m_Entry1 = CreateEntry(m_Entry1Data, GameEvent::MakeListener<&ServicesScreen::OnEntry1Clicked>(this),
+                           "PlayEntry");
+    m_Entry2 = CreateEntry(m_Entry2Data, GameEvent::MakeListener<&ServicesScreen::OnEntry2Clicked>(this),
+                           "OptionsEntry");
+    m_Entry3 = CreateEntry(m_Entry3Data, GameEvent::MakeListener<&ServicesScreen::OnEntry3Clicked>(this),
+                           "EndSceneEntry");
     if (!Live(m_RateButton))
         return;
     m_RateButton->get_gameObject()->SetActive(false);
@@ -140,9 +143,9 @@ void ServicesScreen::ShowRateButton()
     m_RateButton->get_gameObject()->SetActive(true);
     m_RateButton->Show(false, true);
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->SubscribeMethod(m_RateButton->get_ButtonEventA(), this, "OnEntryHighlight");
-    subscriptions->SubscribeMethod(m_RateButton->get_ButtonEventC(), this, "OnEntryHighlight");
-    subscriptions->SubscribeMethod(m_RateButton->get_Clicked(), this, "OnRateClicked");
+    subscriptions->SubscribeMethod<&ServicesScreen::OnEntryHighlight>(m_RateButton->get_ButtonEventA(), this);
+    subscriptions->SubscribeMethod<&ServicesScreen::OnEntryHighlight>(m_RateButton->get_ButtonEventC(), this);
+    subscriptions->SubscribeMethod<&ServicesScreen::OnRateClicked>(m_RateButton->get_Clicked(), this);
 }
 
 void ServicesScreen::OnEntryHighlight(MenuButton*)
@@ -184,9 +187,12 @@ void ServicesScreen::OnRateClicked()
         return;
     m_RateButton->Hide(false, true);
     SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->Unsubscribe(m_RateButton->get_Clicked(), GameEvent::MakeListener(this, "OnRateClicked"));
-    subscriptions->Unsubscribe(m_RateButton->get_ButtonEventC(), ButtonEvent::MakeListener(this, "OnEntryHighlight"));
-    subscriptions->Unsubscribe(m_RateButton->get_ButtonEventA(), ButtonEvent::MakeListener(this, "OnEntryHighlight"));
+    subscriptions->Unsubscribe(m_RateButton->get_Clicked(),
+                               GameEvent::MakeListener<&ServicesScreen::OnRateClicked>(this));
+    subscriptions->Unsubscribe(m_RateButton->get_ButtonEventC(),
+                               ButtonEvent::MakeListener<&ServicesScreen::OnEntryHighlight>(this));
+    subscriptions->Unsubscribe(m_RateButton->get_ButtonEventA(),
+                               ButtonEvent::MakeListener<&ServicesScreen::OnEntryHighlight>(this));
 }
 
 // ---- MainMenuScreen ----
@@ -201,7 +207,9 @@ void MainMenuScreen::Construct()
 void MainMenuScreen::BuildEntriesBody()
 {
     ServicesScreen::BuildEntriesBody();
-    m_FourthButton = CreateEntry(m_FourthButtonData, "OnFourthClicked", "AchievementsEntry");
+    m_FourthButton =
+        CreateEntry(m_FourthButtonData, GameEvent::MakeListener<&MainMenuScreen::OnFourthClicked>(this),
+                    "AchievementsEntry");
     if (Live(m_FourthButton) && !mobileservices::GetServices().IsSignedIn())
     {
         m_FourthButton->SetInteractable(false);
@@ -212,7 +220,8 @@ void MainMenuScreen::BuildEntriesBody()
             });
     }
     if (!IsLandscapeDevice())
-        CreateEntry(m_FifthButtonData, "OnFifthClicked", "QuitEntry");
+        CreateEntry(m_FifthButtonData, GameEvent::MakeListener<&MainMenuScreen::OnFifthClicked>(this),
+                    "QuitEntry");
 }
 
 void MainMenuScreen::OnSignedIn()

@@ -60,10 +60,12 @@ struct ServicesScreen : MenuScreen
     void OnDestroy();
     void BuildEntries() { scripting::VirtualsOf<MenuPanelVirtuals>(this).BuildEntries(this); }
     void BuildEntriesBody();
-    // The new entry (null when the template or parent is missing), its click going to `onClick`.
+    // The new entry (null when the template or parent is missing), its click going to `onClick` (a
+    // listener of this screen's).
     // It is named `name`, so a path through the menu names one entry (the copies of the template
     // would all share the copy's name).
-    SideButton* CreateEntry(UIMainMenuSideButtonData description, const char* onClick, const char* name);
+    SideButton* CreateEntry(UIMainMenuSideButtonData description, scripting::Delegate* onClick,
+                            const char* name);
     void ShowFirstEntry();
     void ShowSecondEntry();
     bool ShouldOfferRating();

@@ -30,9 +30,9 @@ void DialogScreen::StartBody()
 {
     MenuPanel::StartBody();
     if (Live(m_ButtonA))
-        get_Subscriptions()->SubscribeMethod(m_ButtonA->get_Clicked(), this, "OnButtonAClicked");
+        get_Subscriptions()->SubscribeMethod<&DialogScreen::OnButtonAClicked>(m_ButtonA->get_Clicked(), this);
     if (Live(m_ButtonB))
-        get_Subscriptions()->SubscribeMethod(m_ButtonB->get_Clicked(), this, "OnButtonBClicked");
+        get_Subscriptions()->SubscribeMethod<&DialogScreen::OnButtonBClicked>(m_ButtonB->get_Clicked(), this);
 }
 
 void DialogScreen::OnShowBody()

@@ -50,9 +50,9 @@ void WorldPage::Build(LevelList* world)
         entry->get_gameObject()->set_name(level->get_name());
         entry->Start();
         entry->Setup(level);
-        m_PageSubscriptions->SubscribeMethod(entry->get_ButtonEventA(), this, "OnEntryFocusA");
-        m_PageSubscriptions->SubscribeMethod(entry->get_ButtonEventC(), this, "OnEntryFocusB");
-        m_PageSubscriptions->SubscribeMethod(entry->get_LevelPicked(), this, "OnLevelPicked");
+        m_PageSubscriptions->SubscribeMethod<&WorldPage::OnEntryFocusA>(entry->get_ButtonEventA(), this);
+        m_PageSubscriptions->SubscribeMethod<&WorldPage::OnEntryFocusB>(entry->get_ButtonEventC(), this);
+        m_PageSubscriptions->SubscribeMethod<&WorldPage::OnLevelPicked>(entry->get_LevelPicked(), this);
         entry->get_gameObject()->SetActive(true);
         m_Entries->Set(level, entry);
     }

@@ -32,8 +32,8 @@ void WorldButton::Setup(LevelList* world)
     m_World = world;
     Refresh();
     if (!m_StaticProgress)
-        m_ButtonSubscriptions->SubscribeMethod(AllLevelsUnlockedEvent(), this, "Refresh");
-    m_ButtonSubscriptions->SubscribeMethod(SaveLoadedEvent(), this, "Refresh");
+        m_ButtonSubscriptions->SubscribeMethod<&WorldButton::Refresh>(AllLevelsUnlockedEvent(), this);
+    m_ButtonSubscriptions->SubscribeMethod<&WorldButton::Refresh>(SaveLoadedEvent(), this);
 }
 
 void WorldButton::Refresh()
@@ -78,13 +78,13 @@ void WorldTabs::Construct()
     m_TabSubscriptions = SubscriptionSet::New();
 }
 
-void WorldTabs::ListenToArrow(MenuButton* arrow, const char* clickHandler)
+void WorldTabs::ListenToArrow(MenuButton* arrow, ListenerMaker<WorldTabs> onClick)
 {
     if (!Live(arrow))
         return;
-    m_TabSubscriptions->SubscribeMethod(arrow->get_ButtonEventA(), this, "OnArrowFocus");
-    m_TabSubscriptions->SubscribeMethod(arrow->get_ButtonEventC(), this, "OnArrowFocus");
-    m_TabSubscriptions->SubscribeMethod(arrow->get_Clicked(), this, clickHandler);
+    m_TabSubscriptions->SubscribeMethod<&WorldTabs::OnArrowFocus>(arrow->get_ButtonEventA(), this);
+    m_TabSubscriptions->SubscribeMethod<&WorldTabs::OnArrowFocus>(arrow->get_ButtonEventC(), this);
+    m_TabSubscriptions->SubscribeMethod(arrow->get_Clicked(), this, onClick);
 }
 
 void WorldTabs::StartBody()
@@ -92,8 +92,8 @@ void WorldTabs::StartBody()
     MenuPanel::StartBody();
     if (Live(m_ButtonTemplate))
         m_ButtonTemplate->get_gameObject()->SetActive(false);
-    ListenToArrow(m_PreviousArrow, "OnPreviousClicked");
-    ListenToArrow(m_NextArrow, "OnNextClicked");
+    ListenToArrow(m_PreviousArrow, &GameEvent::MakeListener<&WorldTabs::OnPreviousClicked>);
+    ListenToArrow(m_NextArrow, &GameEvent::MakeListener<&WorldTabs::OnNextClicked>);
 }
 
 void WorldTabs::Build(LevelSelectData* data)
@@ -113,9 +113,9 @@ void WorldTabs::Build(LevelSelectData* data)
         if (!Live(button))
             continue;
         button->Setup(worlds->GetItem(i));
-        m_TabSubscriptions->SubscribeMethod(button->get_ButtonEventA(), this, "OnArrowFocus");
-        m_TabSubscriptions->SubscribeMethod(button->get_ButtonEventC(), this, "OnArrowFocus");
-        m_TabSubscriptions->SubscribeMethod(button->get_WorldClicked(), this, "OnWorldClicked");
+        m_TabSubscriptions->SubscribeMethod<&WorldTabs::OnArrowFocus>(button->get_ButtonEventA(), this);
+        m_TabSubscriptions->SubscribeMethod<&WorldTabs::OnArrowFocus>(button->get_ButtonEventC(), this);
+        m_TabSubscriptions->SubscribeMethod<&WorldTabs::OnWorldClicked>(button->get_WorldClicked(), this);
         button->get_gameObject()->SetActive(true);
         button->SetSelected(false);
         m_Buttons->Add(button);

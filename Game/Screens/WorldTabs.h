@@ -89,6 +89,6 @@ struct WorldTabs : MenuPanel
     void OnDestroy();
 
 private:
-    void ListenToArrow(MenuButton* arrow, const char* clickHandler);
+    void ListenToArrow(MenuButton* arrow, ListenerMaker<WorldTabs> onClick);
 };
 } // namespace Game

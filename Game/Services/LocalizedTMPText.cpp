@@ -26,10 +26,8 @@ bool Is(scripting::String* language, const char* identifier)
 
 namespace localizeddetail
 {
-void Subscribe(scripting::Object* target, scripting::Action*& handler)
+void Subscribe(scripting::Action* handler)
 {
-    if (handler == nullptr)
-        handler = static_cast<scripting::Action*>(GameEvent::MakeListener(target, "Refresh"));
     Localization::add_LanguageChanged(handler);
 }
 

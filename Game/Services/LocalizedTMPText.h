@@ -17,6 +17,7 @@
 // Threads: main thread only.
 
 #include "Game/Core/GameBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 
 namespace scripting
 {
@@ -87,9 +88,17 @@ private:
 
 namespace localizeddetail
 {
-// The Refresh delegate of a behaviour (an Action over its instance method "Refresh"), made once and
-// kept in `handler`; subscribes it to or unsubscribes it from Localization.LanguageChanged.
-void Subscribe(scripting::Object* target, scripting::Action*& handler);
+// Adds the delegate to, or removes it from, Localization.LanguageChanged.
+void Subscribe(scripting::Action* handler);
 void Unsubscribe(scripting::Action* handler);
+// The Refresh delegate of a behaviour (an Action over its member Refresh), made once and kept in
+// `handler`, subscribed.
+template <class Target>
+void Subscribe(Target* target, scripting::Action*& handler)
+{
+    if (handler == nullptr)
+        handler = RazezAraruz::Events::HandlerDelegate<scripting::Action, &Target::Refresh>(target);
+    Subscribe(handler);
+}
 } // namespace localizeddetail
 } // namespace Game

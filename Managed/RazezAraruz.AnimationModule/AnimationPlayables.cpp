@@ -10,6 +10,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -87,8 +88,9 @@ Playables::PlayableBinding AnimationPlayableBinding::Create(scripting::String* n
     BindingStatics* statics = Binding();
     if (statics->s_CreateAnimationOutput == nullptr)
     {
-        scripting::MethodRecord* target = scripting::ClassGetMethodFromName(
-            AnimationPlayableBinding::ManagedClass(), "CreateAnimationOutput", 2);
+        scripting::MethodRecord* target =
+            scripting::ClassFindMethodOf<&AnimationPlayableBinding::CreateAnimationOutput>(
+                AnimationPlayableBinding::ManagedClass());
         statics->s_CreateAnimationOutput = static_cast<Playables::CreateOutputMethod*>(
             scripting::DelegateNew(Playables::CreateOutputMethod::ManagedClass(), nullptr, target, nullptr));
     }

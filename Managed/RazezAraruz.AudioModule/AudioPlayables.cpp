@@ -10,6 +10,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -155,7 +156,8 @@ Playables::PlayableBinding AudioPlayableBinding::Create(scripting::String* name,
     if (statics->s_CreateAudioOutput == nullptr)
     {
         scripting::MethodRecord* target =
-            scripting::ClassGetMethodFromName(AudioPlayableBinding::ManagedClass(), "CreateAudioOutput", 2);
+            scripting::ClassFindMethodOf<&AudioPlayableBinding::CreateAudioOutput>(
+                AudioPlayableBinding::ManagedClass());
         statics->s_CreateAudioOutput = static_cast<Playables::CreateOutputMethod*>(
             scripting::DelegateNew(Playables::CreateOutputMethod::ManagedClass(), nullptr, target, nullptr));
     }

@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -286,7 +287,8 @@ SpriteAtlasAction* SpriteAtlasManager::RegisterAction()
     SpriteAtlasManagerStatics* statics = Statics();
     if (statics->registerAction == nullptr)
     {
-        scripting::MethodRecord* method = scripting::ClassGetMethodFromName(ManagedClass(), "Register", 1);
+        scripting::MethodRecord* method =
+            scripting::ClassFindMethodOf<&SpriteAtlasManager::Register>(ManagedClass());
         statics->registerAction = static_cast<SpriteAtlasAction*>(
             scripting::DelegateNew(SpriteAtlasAction::ManagedClass(), nullptr, method, nullptr));
     }

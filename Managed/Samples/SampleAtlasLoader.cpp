@@ -11,6 +11,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -39,12 +40,12 @@ void Log(const char* format, Arguments... arguments)
     RazezAraruz::Debug::Log(scripting::StringNew(FormatText(format, arguments...).c_str()));
 }
 
-scripting::Delegate* Listener(AtlasLoader* self, scripting::ClassRecord* delegateClass, const char* method,
-                              int parameters)
+// A delegate of the class over the loader's static function F (no target).
+template <auto F>
+scripting::Delegate* StaticListener(scripting::ClassRecord* delegateClass)
 {
-    return scripting::DelegateNew(
-        delegateClass, self,
-        scripting::ClassGetMethodFromName(AtlasLoader::ManagedClass(), method, parameters), nullptr);
+    return scripting::DelegateNew(delegateClass, nullptr,
+                                  scripting::ClassFindMethodOf<F>(AtlasLoader::ManagedClass()), nullptr);
 }
 
 AtlasLoaderStatics* Statics()
@@ -59,7 +60,7 @@ void AtlasLoader::ListenForRequests()
     if (statics->s_Listener != nullptr)
         return;
     statics->s_Listener =
-        Listener(nullptr, RazezAraruz::U2D::RequestAtlasCallback::ManagedClass(), "KeepRequest", 2);
+        StaticListener<&AtlasLoader::KeepRequest>(RazezAraruz::U2D::RequestAtlasCallback::ManagedClass());
     SpriteAtlasManager::add_atlasRequested(statics->s_Listener);
     Log("%s", kAtlasLoaderListensText);
 }
@@ -75,8 +76,8 @@ void AtlasLoader::Awake()
 {
     if (!RazezAraruz::Object::op_Implicit(sprite))
         return;
-    m_OnRegistered =
-        Listener(this, RazezAraruz::U2D::SpriteAtlasAction::ManagedClass(), "OnAtlasRegistered", 1);
+    m_OnRegistered = scripting::DelegateNewOf<&AtlasLoader::OnAtlasRegistered>(
+        RazezAraruz::U2D::SpriteAtlasAction::ManagedClass(), this);
     SpriteAtlasManager::add_atlasRegistered(m_OnRegistered);
 }
 

@@ -115,7 +115,8 @@ protected:
     FinishCounter* Listen(Ball* ball)
     {
         auto* counter = static_cast<FinishCounter*>(scripting::ObjectNew(FinishCounter::ManagedClass()));
-        ball->get_MoveFinished()->AddListener(Game::GameEvent::MakeListener(counter, "OnFinished"));
+        ball->get_MoveFinished()->AddListener(
+            Game::GameEvent::MakeListener<&FinishCounter::OnFinished>(counter));
         return counter;
     }
     // Plays a card after a frame of the test step, so the first tick (inside Play) sees that step.

@@ -124,7 +124,8 @@ protected:
         AudioVolumes* volumes = NewVolumes(GameAudioVolumes::ManagedClass());
         Game::GameRoot::get_Instance()->SetAudioVolumes(volumes);
         auto* recorder = Game::NewObject<DecibelRecorder>();
-        volumes->get_MusicVolumeChanged()->AddListener(Game::VolumeEvent::MakeListener(recorder, "OnVolume"));
+        volumes->get_MusicVolumeChanged()->AddListener(
+            Game::VolumeEvent::MakeListener<&DecibelRecorder::OnVolume>(recorder));
         volumes->StepMusicVolume();
         volumes->StepSoundVolume();
         volumes->PlaySound(1);
@@ -174,7 +175,8 @@ TEST_F(AudioVolumesTest, AttachingAppliesTheVolumesAndStartsTheMusic)
 {
     AudioVolumes* volumes = NewVolumes();
     auto* recorder = Game::NewObject<DecibelRecorder>();
-    volumes->get_MusicVolumeChanged()->AddListener(Game::VolumeEvent::MakeListener(recorder, "OnVolume"));
+    volumes->get_MusicVolumeChanged()->AddListener(
+        Game::VolumeEvent::MakeListener<&DecibelRecorder::OnVolume>(recorder));
     volumes->StepMusicVolume(); // before Attach: no settings, nothing happens
     EXPECT_EQ(recorder->m_Calls, 0);
 

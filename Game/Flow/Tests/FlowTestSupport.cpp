@@ -203,7 +203,7 @@ CallCounter* FlowTest::NewCounter()
 
 scripting::Delegate* FlowTest::ListenerOf(CallCounter* counter)
 {
-    return Game::GameEvent::MakeListener(counter, "Call");
+    return Game::GameEvent::MakeListener<&CallCounter::Call>(counter);
 }
 
 std::vector<std::int32_t> FlowTest::HandIds(Game::LevelLoader* loader)

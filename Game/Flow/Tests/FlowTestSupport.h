@@ -101,12 +101,12 @@ protected:
     // A listener of an undo-record event (the loader's Undone).
     static scripting::Delegate* RecordListenerOf(CallCounter* counter)
     {
-        return Game::GameEventOf<Game::UndoData*>::MakeListener(counter, "CallWithRecord");
+        return Game::GameEventOf<Game::UndoData*>::MakeListener<&CallCounter::CallWithRecord>(counter);
     }
     // A listener of a board event (the loader's LevelLoaded).
     static scripting::Delegate* BoardListenerOf(CallCounter* counter)
     {
-        return Game::GameEventOf<Game::Board*>::MakeListener(counter, "CallWithBoard");
+        return Game::GameEventOf<Game::Board*>::MakeListener<&CallCounter::CallWithBoard>(counter);
     }
 
     static std::vector<std::int32_t> HandIds(Game::LevelLoader* loader);

@@ -106,9 +106,9 @@ void WarmUpEvents()
     ObjectEvent* objects = ObjectEvent::New();
     Game::GameEvent* plain = Game::GameEvent::New();
     Game::SubscriptionSet* set = Game::SubscriptionSet::New();
-    set->SubscribeMethod(values, recorder, "OnValue");
-    set->SubscribeMethod(pairs, recorder, "OnPair");
-    set->SubscribeMethod(objects, recorder, "OnObject");
+    set->SubscribeMethod<&PayloadRecorder::OnValue>(values, recorder);
+    set->SubscribeMethod<&PayloadRecorder::OnPair>(pairs, recorder);
+    set->SubscribeMethod<&PayloadRecorder::OnObject>(objects, recorder);
     values->Raise(1);
     values->RaiseBoxed(1);
     pairs->Raise(1, true);
@@ -197,18 +197,19 @@ TEST_F(GameEventTest, OrderFollowsTheSetsSlotsWithAFreedSlotReused)
     IntEvent* event = IntEvent::New();
     PayloadRecorder* recorders[4] = {NewRecorder(1), NewRecorder(2), NewRecorder(3), NewRecorder(4)};
     for (int i = 0; i < 3; ++i)
-        event->AddListener(IntEvent::MakeListener(recorders[i], "OnValue"));
-    event->RemoveListener(IntEvent::MakeListener(recorders[1], "OnValue"));
-    event->AddListener(IntEvent::MakeListener(recorders[3], "OnValue")); // takes slot 1
-    event->AddListener(IntEvent::MakeListener(recorders[1], "OnValue")); // a new slot at the end
+        event->AddListener(IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorders[i]));
+    event->RemoveListener(IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorders[1]));
+    event->AddListener(IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorders[3])); // takes slot 1
+    event->AddListener(
+        IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorders[1])); // a new slot at the end
     event->Raise(7);
     EXPECT_EQ(Log(), (Strings{"1:7", "4:7", "3:7", "2:7"}));
 
     // With every listener gone the set starts over from its first slot.
     for (PayloadRecorder* recorder : recorders)
-        event->RemoveListener(IntEvent::MakeListener(recorder, "OnValue"));
-    event->AddListener(IntEvent::MakeListener(recorders[2], "OnValue"));
-    event->AddListener(IntEvent::MakeListener(recorders[0], "OnValue"));
+        event->RemoveListener(IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorder));
+    event->AddListener(IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorders[2]));
+    event->AddListener(IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorders[0]));
     PayloadRecorder::Log().clear();
     event->Raise(1);
     EXPECT_EQ(Log(), (Strings{"3:1", "1:1"}));
@@ -262,8 +263,8 @@ TEST_F(GameEventTest, PayloadsReachTheListenersTypedAndUntyped)
     PairEvent* pair = PairEvent::New();
     ObjectEvent* objects = ObjectEvent::New();
     PayloadRecorder* recorder = NewRecorder(5);
-    pair->AddListener(PairEvent::MakeListener(recorder, "OnPair"));
-    objects->AddListener(ObjectEvent::MakeListener(recorder, "OnObject"));
+    pair->AddListener(PairEvent::MakeListener<&PayloadRecorder::OnPair>(recorder));
+    objects->AddListener(ObjectEvent::MakeListener<&PayloadRecorder::OnObject>(recorder));
     pair->Raise(3, true);
     pair->RaiseBoxed(-4, false);
     objects->Raise(recorder);
@@ -279,15 +280,15 @@ TEST_F(GameEventTest, WrongListenersAndShortOrWrongArgumentsRaiseOutOfRaise)
     IntEvent* event = IntEvent::New();
     PayloadRecorder* good = NewRecorder(1);
     PayloadRecorder* after = NewRecorder(2);
-    event->AddListener(IntEvent::MakeListener(good, "OnValue"));
+    event->AddListener(IntEvent::MakeListener<&PayloadRecorder::OnValue>(good));
     // A parameterless action among the listeners of a one-payload event.
-    event->AddListener(Game::GameEvent::MakeListener(NewCounter(), "Call"));
-    event->AddListener(IntEvent::MakeListener(after, "OnValue"));
+    event->AddListener(Game::GameEvent::MakeListener<&CallCounter::Call>(NewCounter()));
+    event->AddListener(IntEvent::MakeListener<&PayloadRecorder::OnValue>(after));
     EXPECT_EQ(Raised([&] { event->Raise(1); }), "System.InvalidCastException");
     EXPECT_EQ(Log(), (Strings{"1:1"})) << "the listeners after the wrong one are not called";
 
     IntEvent* plain = IntEvent::New();
-    plain->AddListener(IntEvent::MakeListener(good, "OnValue"));
+    plain->AddListener(IntEvent::MakeListener<&PayloadRecorder::OnValue>(good));
     struct Case
     {
         const char* name;
@@ -308,7 +309,7 @@ TEST_F(GameEventTest, WrongListenersAndShortOrWrongArgumentsRaiseOutOfRaise)
         EXPECT_EQ(Raised([&] { plain->GameEventBase::Raise(arguments); }), c.expected) << c.name;
     }
     PairEvent* pair = PairEvent::New();
-    pair->AddListener(PairEvent::MakeListener(good, "OnPair"));
+    pair->AddListener(PairEvent::MakeListener<&PayloadRecorder::OnPair>(good));
     scripting::Array* one = scripting::ArrayNew(scripting::ObjectClass(), 1, nullptr);
     EXPECT_EQ(Raised([&] { pair->GameEventBase::Raise(one); }), "System.IndexOutOfRangeException");
     EXPECT_EQ(Raised([&] { pair->GameEventBase::Raise(nullptr); }), "System.IndexOutOfRangeException");
@@ -321,7 +322,7 @@ TEST_F(GameEventTest, AnUnchangedRaiseAllocatesNothing)
     CallCounter* counters[4] = {NewCounter(), NewCounter(), NewCounter(), NewCounter()};
     for (CallCounter* counter : counters)
         plain->AddListener(ListenerOf(counter));
-    values->AddListener(IntEvent::MakeListener(NewRecorder(1), "OnValue"));
+    values->AddListener(IntEvent::MakeListener<&PayloadRecorder::OnValue>(NewRecorder(1)));
     plain->Raise();
     values->Raise(0);
     PayloadRecorder::Log().clear();
@@ -356,8 +357,8 @@ TEST_F(GameEventTest, ManySubscribeRaiseDropRoundsLeaveNoListener)
     PayloadRecorder* recorder = NewRecorder(1);
     for (int round = 0; round < 10000; ++round)
     {
-        set->SubscribeMethod(event, counter, "Call");
-        set->SubscribeMethod(values, recorder, "OnValue");
+        set->SubscribeMethod<&CallCounter::Call>(event, counter);
+        set->SubscribeMethod<&PayloadRecorder::OnValue>(values, recorder);
         event->Raise();
         set->UnsubscribeAll();
     }
@@ -375,8 +376,8 @@ TEST_F(GameEventTest, DeliverySkipsATargetDestroyedEarlierInTheRaise)
     ASSERT_NE(killer, nullptr);
     ASSERT_NE(victim, nullptr);
     killer->m_DestroyOnCall = victim;
-    event->AddListener(Game::GameEvent::MakeListener(killer, "Call"));
-    event->AddListener(Game::GameEvent::MakeListener(victim, "Call"));
+    event->AddListener(Game::GameEvent::MakeListener<&ProbeBehaviour::Call>(killer));
+    event->AddListener(Game::GameEvent::MakeListener<&ProbeBehaviour::Call>(victim));
     event->Raise();
     EXPECT_EQ(killer->m_Calls, 1);
     EXPECT_EQ(victim->m_Calls, 0) << "the destroyed behaviour is skipped";
@@ -422,19 +423,22 @@ TEST_F(GameEventTest, TypedSubscriptionsAreRecordedOnceAndDroppedWithTheRest)
     PairEvent* pairs = PairEvent::New();
     Game::SubscriptionSet* set = Game::SubscriptionSet::New();
     PayloadRecorder* recorder = NewRecorder(7);
-    set->Subscribe(values, IntEvent::MakeListener(recorder, "OnValue"));
-    set->Subscribe(values, IntEvent::MakeListener(recorder, "OnValue")); // the same pair: once
-    set->Subscribe(pairs, PairEvent::MakeListener(recorder, "OnPair"));
-    set->Subscribe(static_cast<IntEvent*>(nullptr), IntEvent::MakeListener(recorder, "OnValue"));
+    set->Subscribe(values, IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorder));
+    set->Subscribe(values,
+                   IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorder)); // the same pair: once
+    set->Subscribe(pairs, PairEvent::MakeListener<&PayloadRecorder::OnPair>(recorder));
+    set->Subscribe(static_cast<IntEvent*>(nullptr),
+                   IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorder));
     EXPECT_EQ(set->get_Count(), 2);
     EXPECT_EQ(values->get_ListenerCount(), 1);
     values->Raise(3);
     EXPECT_EQ(Log(), (Strings{"7:3"}));
 
-    EXPECT_TRUE(set->Unsubscribe(values, IntEvent::MakeListener(recorder, "OnValue"))) << "one removes it";
-    EXPECT_FALSE(set->Unsubscribe(values, IntEvent::MakeListener(recorder, "OnValue")));
+    EXPECT_TRUE(set->Unsubscribe(values, IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorder)))
+        << "one removes it";
+    EXPECT_FALSE(set->Unsubscribe(values, IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorder)));
     EXPECT_EQ(values->get_ListenerCount(), 0);
-    set->Subscribe(values, IntEvent::MakeListener(recorder, "OnValue"));
+    set->Subscribe(values, IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorder));
     set->UnsubscribeAll();
     EXPECT_EQ(values->get_ListenerCount(), 0) << "typed handlers go with the rest";
     EXPECT_EQ(pairs->get_ListenerCount(), 0);
@@ -487,7 +491,10 @@ TEST_F(GameEventTest, TheManagedTypedFormsAreClosedOverTheGamesPayloadTypes)
     MethodRecord* typedSubscribe = scripting::MethodInflate(subscribe, {ElementClassOf<std::int32_t>()});
     MethodRecord* typedUnsubscribe = scripting::MethodInflate(unsubscribe, {ElementClassOf<std::int32_t>()});
     auto call = [&](MethodRecord* method)
-    { return RunClosedForm(method, bindings, values, IntEvent::MakeListener(recorder, "OnValue")); };
+    {
+        return RunClosedForm(method, bindings, values,
+                             IntEvent::MakeListener<&PayloadRecorder::OnValue>(recorder));
+    };
     call(typedSubscribe);
     call(typedSubscribe);
     EXPECT_EQ(bindings->get_Count(), 1) << "the same pair once";
@@ -548,7 +555,10 @@ TEST_F(GameEventTest, TheTwoPayloadFormsAreClosedOverTheGamesPairs)
     MethodRecord* unsubscribe = closed("Unsubscribe", card, ElementClassOf<std::int32_t>());
     ASSERT_TRUE(subscribe != nullptr && unsubscribe != nullptr);
     auto call = [&](MethodRecord* method)
-    { return RunClosedForm(method, bindings, moves, MoveEvent::MakeListener(counter, "CallWithMove")); };
+    {
+        return RunClosedForm(method, bindings, moves,
+                             MoveEvent::MakeListener<&CallCounter::CallWithMove>(counter));
+    };
     call(subscribe);
     call(subscribe);
     EXPECT_EQ(bindings->get_Count(), 1) << "the same pair once";

@@ -65,7 +65,7 @@ FlowProbe* NewFlowProbe()
 FlowProbe* Listen(Game::GameEvent* event)
 {
     FlowProbe* probe = NewFlowProbe();
-    event->AddListener(Game::GameEvent::MakeListener(probe, "Count"));
+    event->AddListener(Game::GameEvent::MakeListener<&FlowProbe::Count>(probe));
     return probe;
 }
 
@@ -119,7 +119,7 @@ TEST_F(LevelFlowTest, CyclingWrapsAroundTheHandAndConfirmNeedsADirection)
     // No direction: Confirm deals the hand as a hint and raises nothing.
     FlowProbe* chosen = NewFlowProbe();
     choice->get_MoveChosen()->AddListener(
-        Game::GameEventOf<Game::CardData*, std::int32_t>::MakeListener(chosen, "OnMove"));
+        Game::GameEventOf<Game::CardData*, std::int32_t>::MakeListener<&FlowProbe::OnMove>(chosen));
     choice->SetDirection(Game::MoveChoiceState::kNoDirection, false);
     const std::int32_t impacts = Game::HapticFeedback::ImpactCount();
     Press({GameInput::kConfirm});
@@ -378,7 +378,8 @@ TEST_F(LevelFlowTest, TheNavigatorsTwoStepsEndInTheSecondLevel)
     FlowProbe* navigator = NewFlowProbe();
     navigator->m_Controller = scene.controller;
     navigator->m_Level = second;
-    scene.controller->get_LevelExited()->AddListener(Game::GameEvent::MakeListener(navigator, "PlayNext"));
+    scene.controller->get_LevelExited()->AddListener(
+        Game::GameEvent::MakeListener<&FlowProbe::PlayNext>(navigator));
     scene.controller->ExitLevel(false);
     EXPECT_EQ(navigator->m_Calls, 1);
     EXPECT_EQ(scene.TopState(), Game::GameplayState::kId);

@@ -82,10 +82,10 @@ protected:
     {
         auto* recorder = static_cast<CardEventRecorder*>(scripting::ObjectNew(CardEventRecorder::ManagedClass()));
         Game::SubscriptionSet* set = Game::SubscriptionSet::New();
-        set->SubscribeMethod(loader->get_CardAdded(), recorder, "OnAdded");
-        set->SubscribeMethod(loader->get_CardRemoved(), recorder, "OnRemoved");
-        set->SubscribeMethod(loader->get_SelectedCardChanged(), recorder, "OnSelected");
-        set->SubscribeMethod(loader->get_HistoryChanged(), recorder, "OnHistory");
+        set->SubscribeMethod<&CardEventRecorder::OnAdded>(loader->get_CardAdded(), recorder);
+        set->SubscribeMethod<&CardEventRecorder::OnRemoved>(loader->get_CardRemoved(), recorder);
+        set->SubscribeMethod<&CardEventRecorder::OnSelected>(loader->get_SelectedCardChanged(), recorder);
+        set->SubscribeMethod<&CardEventRecorder::OnHistory>(loader->get_HistoryChanged(), recorder);
         return recorder;
     }
 

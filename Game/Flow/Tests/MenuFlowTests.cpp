@@ -51,7 +51,7 @@ using Game::GameInput;
 MenuProbe* ListenTo(Game::GameEvent* event)
 {
     auto* probe = static_cast<MenuProbe*>(scripting::ObjectNew(MenuProbe::ManagedClass()));
-    event->AddListener(Game::GameEvent::MakeListener(probe, "Count"));
+    event->AddListener(Game::GameEvent::MakeListener<&MenuProbe::Count>(probe));
     return probe;
 }
 

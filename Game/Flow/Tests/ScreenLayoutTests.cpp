@@ -110,7 +110,7 @@ TEST_F(ScreenLayoutTest, EndingTheLayoutHidesItsPanelsLastAddedFirst)
     for (const char* name : {"First", "Second", "Third"})
     {
         auto* panel = Panel<Game::MenuPanel>(name);
-        panel->get_Hidden()->AddListener(Game::PanelEvent::MakeListener(log, "OnPanel"));
+        panel->get_Hidden()->AddListener(Game::PanelEvent::MakeListener<&PanelLog::OnPanel>(log));
         layout->AddChild(panel);
         EXPECT_TRUE(panel->get_IsVisible()) << name << ": started as it is added";
     }
@@ -130,7 +130,7 @@ TEST_F(ScreenLayoutTest, BackIsIgnoredWhileAWipeRunsAndALevelChoiceTakesItsPalet
     layout->m_TransitionPanel = NewTransition(ui);
     layout->Begin();
     PanelLog* backs = NewPanelLog();
-    layout->get_BackChosen()->AddListener(Game::GameEvent::MakeListener(backs, "Count"));
+    layout->get_BackChosen()->AddListener(Game::GameEvent::MakeListener<&PanelLog::Count>(backs));
     ASSERT_TRUE(layout->m_TransitionPanel->get_IsRunning()) << "the opening wipe runs at the start";
     Press({Game::GameInput::kCancel});
     EXPECT_TRUE(layout->m_TransitionPanel->get_IsRunning());
@@ -145,7 +145,8 @@ TEST_F(ScreenLayoutTest, BackIsIgnoredWhileAWipeRunsAndALevelChoiceTakesItsPalet
 
     // A level without a palette takes the default colour; one with a palette its main colour.
     PanelLog* chosen = NewPanelLog();
-    layout->get_LevelChosen()->AddListener(Game::GameEventOf<Game::LevelData*>::MakeListener(chosen, "OnLevel"));
+    layout->get_LevelChosen()->AddListener(
+        Game::GameEventOf<Game::LevelData*>::MakeListener<&PanelLog::OnLevel>(chosen));
     layout->ChooseLevel(nullptr);
     Game::LevelData* plain = NewLevel("Plain");
     layout->ChooseLevel(plain);

@@ -124,7 +124,7 @@ scripting::Delegate* Label(const char* label)
 {
     auto* listener = Game::NewObject<LabelListener>();
     listener->m_Label = scripting::StringNew(label);
-    return Game::GameEvent::MakeListener(listener, "Call");
+    return Game::GameEvent::MakeListener<&LabelListener::Call>(listener);
 }
 
 // The outer machine with states 1 and 2; state 1 nests a machine with states 11 and 12. Every

@@ -122,7 +122,8 @@ TEST_F(CreditsScreenTest, TheListIsBuiltOncePerLanguageAndEndsWithTheLevelEntry)
 
     // The entry under its row picks the level.
     auto* probe = static_cast<CreditsProbe*>(scripting::ObjectNew(CreditsProbe::ManagedClass()));
-    screen->get_LevelPicked()->AddListener(Game::GameEventOf<Game::LevelData*>::MakeListener(probe, "OnLevel"));
+    screen->get_LevelPicked()->AddListener(
+        Game::GameEventOf<Game::LevelData*>::MakeListener<&CreditsProbe::OnLevel>(probe));
     RazezAraruz::GameObject* row = screen->m_Created->GetItem(built - 2);
     auto* entry = row->GetComponentInChildren<Game::LevelEntryButton>();
     ASSERT_NE(entry, nullptr);

@@ -220,7 +220,7 @@ TEST_F(GameplayScreensTest, TheHandMirrorsTheLoaderThroughDealsSelectionsAndRemo
 
     // Clicks are forwarded with a selection haptic; a null card is not.
     PlayProbe* probe = NewProbe();
-    hand->get_CardClicked()->AddListener(Game::CardEvent::MakeListener(probe, "OnCard"));
+    hand->get_CardClicked()->AddListener(Game::CardEvent::MakeListener<&PlayProbe::OnCard>(probe));
     const std::int32_t haptics = Game::HapticFeedback::SelectionCount();
     kept->get_Button()->get_onClick()->Invoke();
     EXPECT_EQ(probe->m_Card, kept->get_Card());
@@ -341,7 +341,7 @@ TEST_F(GameplayScreensTest, TheHeadUpDisplayFollowsTheUndoStackTheLevelAndTheTit
     // The buttons raise their events in order.
     PlayProbe* probe = NewProbe();
     for (Game::GameEvent* event : {hud->get_FirstButtonPressed(), hud->get_UndoPressed(), hud->get_ThirdButtonPressed()})
-        event->AddListener(Game::GameEvent::MakeListener(probe, "Count"));
+        event->AddListener(Game::GameEvent::MakeListener<&PlayProbe::Count>(probe));
     hud->m_ThirdButton->get_Button()->OnClick();
     EXPECT_EQ(probe->m_Calls, 1);
 
@@ -385,10 +385,12 @@ protected:
     static PlayProbe* Watch(Game::SwipeScreen* swipe)
     {
         PlayProbe* probe = NewProbe();
-        swipe->get_DirectionChanged()->AddListener(Game::DirectionEvent::MakeListener(probe, "OnDirection"));
-        swipe->get_DragStarted()->AddListener(Game::GameEvent::MakeListener(probe, "OnStarted"));
-        swipe->get_DragEnded()->AddListener(Game::GameEvent::MakeListener(probe, "OnEnded"));
-        swipe->get_SwipeCompleted()->AddListener(Game::GameEvent::MakeListener(probe, "OnCompleted"));
+        swipe->get_DirectionChanged()->AddListener(
+            Game::DirectionEvent::MakeListener<&PlayProbe::OnDirection>(probe));
+        swipe->get_DragStarted()->AddListener(Game::GameEvent::MakeListener<&PlayProbe::OnStarted>(probe));
+        swipe->get_DragEnded()->AddListener(Game::GameEvent::MakeListener<&PlayProbe::OnEnded>(probe));
+        swipe->get_SwipeCompleted()->AddListener(
+            Game::GameEvent::MakeListener<&PlayProbe::OnCompleted>(probe));
         probe->m_Order = -1;
         return probe;
     }
@@ -536,7 +538,7 @@ TEST_F(GameplayScreensTest, TheCompleteScreenColoursItselfAndItsButtonsTakeTurns
 
     PlayProbe* probe = NewProbe();
     for (Game::GameEvent* event : {screen->get_ActionAPressed(), screen->get_ActionBPressed(), screen->get_ActionCPressed()})
-        event->AddListener(Game::GameEvent::MakeListener(probe, "Count"));
+        event->AddListener(Game::GameEvent::MakeListener<&PlayProbe::Count>(probe));
     screen->Show(true, true);
     EXPECT_EQ(LastSound(), 220);
     EXPECT_EQ(screen->m_HeaderGroup->get_alpha(), 1.0f);

@@ -154,8 +154,8 @@ TEST_F(LevelEntryTest, ClickingALockedEntryBuzzesAndFlashesAndASecondClickRestar
     RunFrame(uitests::kFrameStep);
     entry->Setup(LevelAt(world, 1));
     EntryProbe* probe = NewProbe();
-    entry->get_Clicked()->AddListener(Game::GameEvent::MakeListener(probe, "Count"));
-    entry->get_LevelPicked()->AddListener(Game::LevelEvent::MakeListener(probe, "OnLevel"));
+    entry->get_Clicked()->AddListener(Game::GameEvent::MakeListener<&EntryProbe::Count>(probe));
+    entry->get_LevelPicked()->AddListener(Game::LevelEvent::MakeListener<&EntryProbe::OnLevel>(probe));
     const std::int32_t impacts = Game::HapticFeedback::ImpactCount();
 
     entry->OnClick();
@@ -191,7 +191,7 @@ TEST_F(LevelEntryTest, AnUnlockedClickPicksTheLevelAndEntriesRefreshOnUnlockAllA
     second->Setup(LevelAt(world, 1));
     third->Setup(LevelAt(world, 2));
     EntryProbe* probe = NewProbe();
-    first->get_LevelPicked()->AddListener(Game::LevelEvent::MakeListener(probe, "OnLevel"));
+    first->get_LevelPicked()->AddListener(Game::LevelEvent::MakeListener<&EntryProbe::OnLevel>(probe));
     const std::int32_t selections = Game::HapticFeedback::SelectionCount();
     first->OnClick();
     EXPECT_EQ(probe->m_Level, LevelAt(world, 0));
@@ -259,9 +259,9 @@ TEST_F(WorldPageTest, APageBuildsOneEntryPerLevelAndForwardsFocusAndPicks)
     EntryProbe* selected = NewProbe();
     EntryProbe* hovered = NewProbe();
     EntryProbe* picked = NewProbe();
-    page->get_EntrySelected()->AddListener(Game::EntryEvent::MakeListener(selected, "OnEntry"));
-    page->get_EntryHovered()->AddListener(Game::EntryEvent::MakeListener(hovered, "OnEntry"));
-    page->get_LevelPicked()->AddListener(Game::LevelEvent::MakeListener(picked, "OnLevel"));
+    page->get_EntrySelected()->AddListener(Game::EntryEvent::MakeListener<&EntryProbe::OnEntry>(selected));
+    page->get_EntryHovered()->AddListener(Game::EntryEvent::MakeListener<&EntryProbe::OnEntry>(hovered));
+    page->get_LevelPicked()->AddListener(Game::LevelEvent::MakeListener<&EntryProbe::OnLevel>(picked));
     entry->get_ButtonEventA()->Raise(entry);
     EXPECT_EQ(selected->m_Entry, entry);
     EXPECT_EQ(LastSound(), 0);
@@ -339,7 +339,7 @@ TEST_F(WorldTabsTest, TabsShowOpenClosedAndCompletedWorldsAndRaiseOnceForANewSel
     EXPECT_FALSE(third->m_CompletedMark->get_activeSelf());
 
     EntryProbe* probe = NewProbe();
-    tabs->get_WorldChosen()->AddListener(Game::WorldEvent::MakeListener(probe, "OnWorld"));
+    tabs->get_WorldChosen()->AddListener(Game::WorldEvent::MakeListener<&EntryProbe::OnWorld>(probe));
     tabs->Select(lockedFirst, true);
     EXPECT_EQ(probe->m_Worlds, 1);
     EXPECT_TRUE(second->get_Selected());
@@ -358,8 +358,8 @@ TEST_F(WorldTabsTest, TabsShowOpenClosedAndCompletedWorldsAndRaiseOnceForANewSel
 
     // The arrows; focus plays sound 0.
     EntryProbe* arrows = NewProbe();
-    tabs->get_PreviousPressed()->AddListener(Game::GameEvent::MakeListener(arrows, "Count"));
-    tabs->get_NextPressed()->AddListener(Game::GameEvent::MakeListener(arrows, "Count"));
+    tabs->get_PreviousPressed()->AddListener(Game::GameEvent::MakeListener<&EntryProbe::Count>(arrows));
+    tabs->get_NextPressed()->AddListener(Game::GameEvent::MakeListener<&EntryProbe::Count>(arrows));
     tabs->m_PreviousArrow->get_Clicked()->Raise();
     tabs->m_NextArrow->get_Clicked()->Raise();
     EXPECT_EQ(arrows->m_Calls, 2);

@@ -220,7 +220,7 @@ TEST_F(LevelSelectTest, ASubmittedEntryRaisesLevelChosenAndASubmitWithNothingSel
     LevelSelectScreen* screen = NewScreen(OpenWorlds(2, 3));
     ASSERT_TRUE(screen != nullptr && system != nullptr);
     ChosenProbe* probe = static_cast<ChosenProbe*>(scripting::ObjectNew(ChosenProbe::ManagedClass()));
-    screen->get_LevelChosen()->AddListener(Game::LevelEvent::MakeListener(probe, "OnLevel"));
+    screen->get_LevelChosen()->AddListener(Game::LevelEvent::MakeListener<&ChosenProbe::OnLevel>(probe));
 
     screen->Show(true, true); // OnShow focuses the selected entry
     EXPECT_EQ(system->get_currentSelectedGameObject(), screen->get_Selected()->get_gameObject());

@@ -95,8 +95,8 @@ protected:
     static EventCounter* Watch(MenuPanel* panel)
     {
         EventCounter* counter = NewCounter();
-        panel->get_Shown()->AddListener(Game::PanelEvent::MakeListener(counter, "Shown"));
-        panel->get_Hidden()->AddListener(Game::PanelEvent::MakeListener(counter, "Hidden"));
+        panel->get_Shown()->AddListener(Game::PanelEvent::MakeListener<&EventCounter::Shown>(counter));
+        panel->get_Hidden()->AddListener(Game::PanelEvent::MakeListener<&EventCounter::Hidden>(counter));
         return counter;
     }
     static float Alpha(MenuPanel* panel) { return panel->m_CanvasGroup->get_alpha(); }
@@ -282,10 +282,10 @@ protected:
         EventCounter* counter = NewCounter();
         for (Game::GameEvent* event :
              {menuButton->get_Clicked(), menuButton->get_Pressed(), menuButton->get_Released()})
-            event->AddListener(Game::GameEvent::MakeListener(counter, "Count"));
+            event->AddListener(Game::GameEvent::MakeListener<&EventCounter::Count>(counter));
         for (Game::ButtonEvent* event :
              {menuButton->get_ButtonEventA(), menuButton->get_ButtonEventB(), menuButton->get_ButtonEventC()})
-            event->AddListener(Game::ButtonEvent::MakeListener(counter, "OnButton"));
+            event->AddListener(Game::ButtonEvent::MakeListener<&EventCounter::OnButton>(counter));
         return counter;
     }
 
@@ -313,7 +313,7 @@ protected:
         WatchButton();
         EventCounter* hider = NewCounter();
         hider->m_Screen = menu;
-        menu->get_Subscriptions()->SubscribeMethod(play->get_Clicked(), hider, "OnClicked");
+        menu->get_Subscriptions()->SubscribeMethod<&EventCounter::OnClicked>(play->get_Clicked(), hider);
         FramesUntil([&] { return events->m_Shown == 1; });
         Tap(1.0f, 1.0f);
         FramesUntil([&] { return events->m_Hidden == 1; });
@@ -340,7 +340,7 @@ TEST_F(MenuSceneTest, ATapThroughTheKitClicksTheButtonAndTheFadingScreenShowsAnd
     EventCounter* buttonEvents = WatchButton();
     EventCounter* hider = NewCounter();
     hider->m_Screen = menu;
-    menu->get_Subscriptions()->SubscribeMethod(play->get_Clicked(), hider, "OnClicked");
+    menu->get_Subscriptions()->SubscribeMethod<&EventCounter::OnClicked>(play->get_Clicked(), hider);
 
     ASSERT_GT(FramesUntil([&] { return screenEvents->m_Shown == 1; }), 10) << "the screen fades in";
 
@@ -375,8 +375,8 @@ TEST_F(MenuSceneTest, HideWithoutArgumentsDropsTheScreensHandlersAndTheDirectFor
     MenuButton* play = menuButton;
     ASSERT_TRUE(menu != nullptr && play != nullptr);
     EventCounter* counter = NewCounter();
-    menu->get_Subscriptions()->SubscribeMethod(play->get_Pressed(), counter, "Count");
-    menu->get_Subscriptions()->SubscribeMethod(play->get_ButtonEventA(), counter, "OnButton");
+    menu->get_Subscriptions()->SubscribeMethod<&EventCounter::Count>(play->get_Pressed(), counter);
+    menu->get_Subscriptions()->SubscribeMethod<&EventCounter::OnButton>(play->get_ButtonEventA(), counter);
 
     menu->Hide(false, true);
     play->get_Pressed()->Raise();
@@ -420,7 +420,7 @@ TEST_F(MenuSceneTest, TheClickListenerLeavesWithTheButtonAndOverridesReceiveTheC
     auto* counting = AddScriptTo<CountingMenuButton>(gameObject);
     ASSERT_TRUE(other != nullptr && counting != nullptr);
     EventCounter* clicks = NewCounter();
-    counting->get_Clicked()->AddListener(Game::GameEvent::MakeListener(clicks, "Count"));
+    counting->get_Clicked()->AddListener(Game::GameEvent::MakeListener<&EventCounter::Count>(clicks));
     other->get_onClick()->Invoke();
     EXPECT_EQ(counting->m_Overrides, 1);
     EXPECT_EQ(clicks->m_Calls, 1);

@@ -95,7 +95,8 @@ TEST_F(PresentationTest, WipesCloseAndOpenOverOneSecondAndRaiseFinished)
         EXPECT_NEAR(Game::TransitionScreen::SizeAt(s.t, s.opening), s.size, 0.5f) << s.t << " " << s.opening;
 
     auto* probe = static_cast<RelayProbe*>(scripting::ObjectNew(RelayProbe::ManagedClass()));
-    ASSERT_TRUE(screen->get_Finished()->AddListener(Game::GameEvent::MakeListener(probe, "OnFinished")));
+    ASSERT_TRUE(
+        screen->get_Finished()->AddListener(Game::GameEvent::MakeListener<&RelayProbe::OnFinished>(probe)));
     // A closing wipe: the cover shows, lifts half-way, the circle ends at 0.
     screen->Play(Vector3{10.0f, 20.0f, 0.0f}, Color{1.0f, 0.0f, 0.0f, 1.0f}, false);
     EXPECT_TRUE(screen->get_IsRunning());
@@ -310,12 +311,12 @@ TEST_F(PresentationTest, PanelGroupsAndRelays)
         auto* relay = static_cast<Game::CollisionEventRelay*>(AddScript(*native, klass)->GetInstance());
         auto* any = static_cast<RelayProbe*>(scripting::ObjectNew(RelayProbe::ManagedClass()));
         auto* each = static_cast<RelayProbe*>(scripting::ObjectNew(RelayProbe::ManagedClass()));
-        relay->m_AnyA->AddListener(Game::ContactEvent::MakeListener(any, "OnContact"));
-        relay->m_AnyB->AddListener(Game::CollisionEvent::MakeListener(any, "OnCollision"));
+        relay->m_AnyA->AddListener(Game::ContactEvent::MakeListener<&RelayProbe::OnContact>(any));
+        relay->m_AnyB->AddListener(Game::CollisionEvent::MakeListener<&RelayProbe::OnCollision>(any));
         for (Game::ContactEvent* event : {relay->m_A1, relay->m_A2, relay->m_A3})
-            event->AddListener(Game::ContactEvent::MakeListener(each, "OnContact"));
+            event->AddListener(Game::ContactEvent::MakeListener<&RelayProbe::OnContact>(each));
         for (Game::CollisionEvent* event : {relay->m_B1, relay->m_B2, relay->m_B3})
-            event->AddListener(Game::CollisionEvent::MakeListener(each, "OnCollision"));
+            event->AddListener(Game::CollisionEvent::MakeListener<&RelayProbe::OnCollision>(each));
         relay->OnTriggerEnter(holder->get_transform());
         relay->OnTriggerStay(holder->get_transform());
         relay->OnTriggerExit(holder->get_transform());

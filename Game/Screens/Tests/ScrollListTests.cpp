@@ -57,8 +57,9 @@ protected:
     static ScrollProbe* Watch(ScrollList* list)
     {
         auto* probe = static_cast<ScrollProbe*>(scripting::ObjectNew(ScrollProbe::ManagedClass()));
-        list->get_PositionChanged()->AddListener(Game::PositionEvent::MakeListener(probe, "OnPosition"));
-        list->get_DragEnded()->AddListener(Game::GameEvent::MakeListener(probe, "OnDragEnded"));
+        list->get_PositionChanged()->AddListener(
+            Game::PositionEvent::MakeListener<&ScrollProbe::OnPosition>(probe));
+        list->get_DragEnded()->AddListener(Game::GameEvent::MakeListener<&ScrollProbe::OnDragEnded>(probe));
         return probe;
     }
     static float ContentX(ScrollList* list) { return list->get_Content()->get_localPosition().x; }

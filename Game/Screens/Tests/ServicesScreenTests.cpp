@@ -132,7 +132,7 @@ TEST_F(ServicesScreenTest, EntriesShowTheirRecordsRaiseTheirEventsAndFollowTheLa
     EXPECT_EQ(LabelOf(screen->m_Entry1), "Spielen") << "the label follows the language";
 
     MenuProbe* probe = static_cast<MenuProbe*>(scripting::ObjectNew(MenuProbe::ManagedClass()));
-    screen->get_EntryChosen2()->AddListener(Game::GameEvent::MakeListener(probe, "Count"));
+    screen->get_EntryChosen2()->AddListener(Game::GameEvent::MakeListener<&MenuProbe::Count>(probe));
     screen->m_Entry2->OnClick();
     EXPECT_EQ(probe->m_Calls, 1);
     EXPECT_EQ(LastSound(), 1);
@@ -211,8 +211,8 @@ TEST_F(ServicesScreenTest, TheMainMenuDisablesItsFourthButtonUntilSignInAndHasNo
     ASSERT_NE(menu->get_FourthButton(), nullptr);
     EXPECT_FALSE(menu->get_FourthButton()->get_Button()->get_interactable());
     MenuProbe* probe = static_cast<MenuProbe*>(scripting::ObjectNew(MenuProbe::ManagedClass()));
-    menu->get_FourthButtonClicked()->AddListener(Game::GameEvent::MakeListener(probe, "Count"));
-    menu->get_FifthButtonClicked()->AddListener(Game::GameEvent::MakeListener(probe, "Count"));
+    menu->get_FourthButtonClicked()->AddListener(Game::GameEvent::MakeListener<&MenuProbe::Count>(probe));
+    menu->get_FifthButtonClicked()->AddListener(Game::GameEvent::MakeListener<&MenuProbe::Count>(probe));
     const std::int32_t sounds = Sounds();
     menu->get_FourthButton()->OnClick();
     EXPECT_EQ(probe->m_Calls, 1);

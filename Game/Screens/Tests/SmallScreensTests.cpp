@@ -110,8 +110,8 @@ TEST_F(SmallScreensTest, TheDialogRaisesOneEventPerButtonAndTheHintFollowsTheCon
     RunFrame(uitests::kFrameStep);
     EXPECT_FALSE(dialog->get_IsVisible()) << "hidden at the start";
     auto* probe = static_cast<DialogProbe*>(scripting::ObjectNew(DialogProbe::ManagedClass()));
-    dialog->get_OptionAChosen()->AddListener(Game::GameEvent::MakeListener(probe, "OnA"));
-    dialog->get_OptionBChosen()->AddListener(Game::GameEvent::MakeListener(probe, "OnB"));
+    dialog->get_OptionAChosen()->AddListener(Game::GameEvent::MakeListener<&DialogProbe::OnA>(probe));
+    dialog->get_OptionBChosen()->AddListener(Game::GameEvent::MakeListener<&DialogProbe::OnB>(probe));
     dialog->m_ButtonA->get_Clicked()->Raise();
     dialog->m_ButtonB->get_Clicked()->Raise();
     dialog->m_ButtonB->get_Clicked()->Raise();

@@ -63,7 +63,7 @@ TEST_F(CardsTest, AddCardAddsToTheHandWithRisingIds)
     Game::DevConsole* console = Game::DevConsole::New();
     console->RegisterCommand(Game::AddCardCommand::New(console));
     EventCounter* handChanged = EventCounter::New();
-    loader->get_HandChanged()->AddListener(Game::GameEvent::MakeListener(handChanged, "Call"));
+    loader->get_HandChanged()->AddListener(Game::GameEvent::MakeListener<&EventCounter::Call>(handChanged));
 
     Game::ConsoleOutputCapture capture(console);
     console->Execute(Str("AddCard 2 3"), false);

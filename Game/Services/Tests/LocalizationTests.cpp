@@ -59,7 +59,8 @@ protected:
         SetManagerInContext(kManagerResourceManager, m_Resources);
         Localization::ClearTables();
         m_Counter = EventCounter::New();
-        m_Listener = static_cast<scripting::Action*>(Game::GameEvent::MakeListener(m_Counter, "Call"));
+        m_Listener =
+            static_cast<scripting::Action*>(Game::GameEvent::MakeListener<&EventCounter::Call>(m_Counter));
         Localization::add_LanguageChanged(m_Listener);
     }
     void TearDown() override
@@ -116,7 +117,8 @@ protected:
         Localization::ClearTables();
         Localization::LoadText(Str("key,en\r\nk,\"open\n"));
         LanguageReader* reader = LanguageReader::New();
-        auto* rereads = static_cast<scripting::Action*>(Game::GameEvent::MakeListener(reader, "Read"));
+        auto* rereads =
+            static_cast<scripting::Action*>(Game::GameEvent::MakeListener<&LanguageReader::Read>(reader));
         Localization::add_LanguageChanged(rereads);
         Localization::ClearTables();
         Get("k");
@@ -269,7 +271,7 @@ TEST_F(LocalizationTest, GetLoadsLazilyAndAFruitlessLoadStartsNoOther)
     Localization::ClearTables();
     LanguageReader* reader = LanguageReader::New();
     scripting::Action* rereads =
-        static_cast<scripting::Action*>(Game::GameEvent::MakeListener(reader, "Read"));
+        static_cast<scripting::Action*>(Game::GameEvent::MakeListener<&LanguageReader::Read>(reader));
     Localization::add_LanguageChanged(rereads);
     Get("k");
     Localization::remove_LanguageChanged(rereads);

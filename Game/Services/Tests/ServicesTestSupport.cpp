@@ -132,7 +132,7 @@ protected:
         if (loader == nullptr)
             return;
         EventCounter* counter = EventCounter::New();
-        loader->get_HandChanged()->AddListener(Game::GameEvent::MakeListener(counter, "Call"));
+        loader->get_HandChanged()->AddListener(Game::GameEvent::MakeListener<&EventCounter::Call>(counter));
         Game::DevConsole* console = Game::DevConsole::New();
         console->RegisterCommand(Game::AddCardCommand::New(console));
         enginetests::CatchManaged([&] { console->RegisterCommand(Game::AddCardCommand::New(console)); });

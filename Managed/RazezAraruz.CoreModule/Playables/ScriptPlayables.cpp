@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -171,7 +172,8 @@ PlayableBinding ScriptPlayableBinding::Create(scripting::String* name, RazezArar
     if (method == nullptr)
     {
         scripting::MethodRecord* target =
-            scripting::ClassGetMethodFromName(ScriptPlayableBinding::ManagedClass(), "CreateScriptOutput", 2);
+            scripting::ClassFindMethodOf<&ScriptPlayableBinding::CreateScriptOutput>(
+                ScriptPlayableBinding::ManagedClass());
         method = static_cast<CreateOutputMethod*>(
             scripting::DelegateNew(CreateOutputMethod::ManagedClass(), nullptr, target, nullptr));
         g_ScriptOutputMethod = scripting::GCHandleNew(method, false);

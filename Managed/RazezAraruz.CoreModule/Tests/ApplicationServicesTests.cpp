@@ -30,6 +30,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StackFrames.h"
 #include "ScriptingRuntime/Threading.h"
@@ -255,12 +256,12 @@ namespace
 using servicestests::Handlers;
 using servicestests::Record;
 
-scripting::Delegate* Callback(scripting::ClassRecord* delegateClass, const char* method)
+// A delegate of the class over the handler function F (no target).
+template <auto F>
+scripting::Delegate* Callback(scripting::ClassRecord* delegateClass)
 {
-    return scripting::DelegateNew(
-        delegateClass, nullptr,
-        scripting::ClassGetMethodFromName(Handlers::ManagedClass(), method, scripting::kAnyParameterCount),
-        nullptr);
+    return scripting::DelegateNew(delegateClass, nullptr,
+                                  scripting::ClassFindMethodOf<F>(Handlers::ManagedClass()), nullptr);
 }
 
 scripting::Exception* NewException(scripting::ClassRecord* klass, const char* message,
@@ -391,8 +392,8 @@ protected:
 
 TEST_F(ApplicationServices, LogCallbacksRunMainThreadFirstAndOnlyTheThreadedOneElsewhere)
 {
-    scripting::Delegate* main = Callback(LogCallback::ManagedClass(), "MainLog");
-    scripting::Delegate* threaded = Callback(LogCallback::ManagedClass(), "ThreadedLog");
+    scripting::Delegate* main = Callback<&Handlers::MainLog>(LogCallback::ManagedClass());
+    scripting::Delegate* threaded = Callback<&Handlers::ThreadedLog>(LogCallback::ManagedClass());
     Application::add_logMessageReceived(main);
     Application::add_logMessageReceivedThreaded(threaded);
     Application::CallLogCallback(scripting::StringNew("a"), scripting::StringNew(""), 2, true);
@@ -414,9 +415,9 @@ TEST_F(ApplicationServices, LogCallbacksRunMainThreadFirstAndOnlyTheThreadedOneE
 TEST_F(ApplicationServices, WantsToQuitStopsAtTheFirstRefusalAndCountsARaiseAsAgreeing)
 {
     EXPECT_TRUE(Application::Internal_ApplicationWantsToQuit()) << "no predicates";
-    scripting::Delegate* agree = Callback(WantsToQuitPredicate::ManagedClass(), "Agree");
-    scripting::Delegate* refuse = Callback(WantsToQuitPredicate::ManagedClass(), "Refuse");
-    scripting::Delegate* fail = Callback(WantsToQuitPredicate::ManagedClass(), "Fail");
+    scripting::Delegate* agree = Callback<&Handlers::Agree>(WantsToQuitPredicate::ManagedClass());
+    scripting::Delegate* refuse = Callback<&Handlers::Refuse>(WantsToQuitPredicate::ManagedClass());
+    scripting::Delegate* fail = Callback<&Handlers::Fail>(WantsToQuitPredicate::ManagedClass());
     Application::add_wantsToQuit(agree);
     Application::add_wantsToQuit(refuse);
     Application::add_wantsToQuit(agree);
@@ -436,7 +437,7 @@ TEST_F(ApplicationServices, WantsToQuitStopsAtTheFirstRefusalAndCountsARaiseAsAg
     Application::remove_wantsToQuit(agree);
 
     // An entry of another delegate class is not a predicate.
-    scripting::Delegate* action = Callback(scripting::Action::ManagedClass(), "First");
+    scripting::Delegate* action = Callback<&Handlers::First>(scripting::Action::ManagedClass());
     Application::add_wantsToQuit(action);
     EXPECT_EQ(RaisedClass([] { Application::Internal_ApplicationWantsToQuit(); }), "InvalidCastException");
     Application::remove_wantsToQuit(action);
@@ -448,8 +449,8 @@ TEST_F(ApplicationServices, QuitLowMemoryAndEmptySlotsDoWhatTheirHandlersSay)
     Application::CallLowMemory();
     Application::Internal_ApplicationQuit();
     EXPECT_TRUE(Record().calls.empty()) << "empty slots do nothing";
-    scripting::Delegate* quitting = Callback(scripting::Action::ManagedClass(), "Quitting");
-    scripting::Delegate* lowMemory = Callback(LowMemoryCallback::ManagedClass(), "LowMemory");
+    scripting::Delegate* quitting = Callback<&Handlers::Quitting>(scripting::Action::ManagedClass());
+    scripting::Delegate* lowMemory = Callback<&Handlers::LowMemory>(LowMemoryCallback::ManagedClass());
     Application::add_quitting(quitting);
     Application::add_lowMemory(lowMemory);
     scripting::CollectGarbage();
@@ -466,12 +467,12 @@ TEST_F(ApplicationServices, QuitLowMemoryAndEmptySlotsDoWhatTheirHandlersSay)
 TEST_F(ApplicationServices, BeforeRenderRunsInOrderAndReleasesItsMonitorWhenACallbackRaises)
 {
     Application::InvokeOnBeforeRender();
-    Application::RegisterOnBeforeRender(5, Callback(scripting::Action::ManagedClass(), "Second"));
-    Application::RegisterOnBeforeRender(1, Callback(scripting::Action::ManagedClass(), "First"));
+    Application::RegisterOnBeforeRender(5, Callback<&Handlers::Second>(scripting::Action::ManagedClass()));
+    Application::RegisterOnBeforeRender(1, Callback<&Handlers::First>(scripting::Action::ManagedClass()));
     Application::RegisterOnBeforeRender(2, nullptr);
     Application::InvokeOnBeforeRender();
     EXPECT_EQ(Record().calls, (std::vector<std::string>{"first", "second"}));
-    Application::RegisterOnBeforeRender(9, Callback(scripting::Action::ManagedClass(), "Raising"));
+    Application::RegisterOnBeforeRender(9, Callback<&Handlers::Raising>(scripting::Action::ManagedClass()));
     EXPECT_EQ(RaisedClass([] { Application::InvokeOnBeforeRender(); }), "InvalidOperationException");
     EXPECT_FALSE(scripting::MonitorIsEntered(Application::GetBeforeRenderList()));
 }
@@ -758,8 +759,8 @@ TEST_F(ApplicationServices, DisplaysUpdatedCallsItsCallbacks)
     EXPECT_TRUE(Record().calls.empty());
     scripting::ClassRecord* callbackClass = DisplaysUpdatedCallback::ManagedClass();
     EXPECT_EQ(scripting::ClassGetDeclaringType(callbackClass), Display::ManagedClass());
-    scripting::Delegate* first = Callback(callbackClass, "First");
-    scripting::Delegate* second = Callback(callbackClass, "Second");
+    scripting::Delegate* first = Callback<&Handlers::First>(callbackClass);
+    scripting::Delegate* second = Callback<&Handlers::Second>(callbackClass);
     Display::add_onDisplaysUpdated(first);
     Display::add_onDisplaysUpdated(second);
     Display::FireDisplaysUpdated();
@@ -858,8 +859,8 @@ TEST_F(ApplicationServices, TwoRegistrationsMakeOneNativeRegistration)
 {
     PlayerConnection* connection = NewConnection();
     const scripting::Guid id = MakeGuid(7);
-    scripting::Delegate* a = Callback(PlayerMessageCallback::ManagedClass(), "Message");
-    scripting::Delegate* b = Callback(PlayerMessageCallback::ManagedClass(), "Other");
+    scripting::Delegate* a = Callback<&Handlers::Message>(PlayerMessageCallback::ManagedClass());
+    scripting::Delegate* b = Callback<&Handlers::Other>(PlayerMessageCallback::ManagedClass());
     connection->Register(id, a);
     connection->Register(id, b);
     connection->Unregister(id, b);

@@ -18,6 +18,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -147,8 +148,8 @@ protected:
         // The first combination makes the invocation lists' array class.
         Listener* listener = NewListener(0);
         auto* pair = Combine<CullingGroup::StateChanged>(
-            {Handler<CullingGroup::StateChanged>(listener, "OnStateChanged", 1),
-             Handler<CullingGroup::StateChanged>(listener, "OnStateChanged", 1)});
+            {Handler<CullingGroup::StateChanged, &Listener::OnStateChanged>(listener),
+             Handler<CullingGroup::StateChanged, &Listener::OnStateChanged>(listener)});
         pair->Invoke(CullingGroupEvent{});
         CullingGroup* group = NewGroup(nullptr);
         group->m_OnStateChanged = pair;
@@ -188,13 +189,13 @@ protected:
         listener->m_Group = group;
         return listener;
     }
-    template <class D>
-    static D* Handler(Listener* listener, const char* method, std::size_t parameters)
+    template <class D, auto Method>
+    static D* Handler(Listener* listener)
     {
         scripting::Exception* exception = nullptr;
         scripting::Delegate* handler = scripting::DelegateNew(
-            D::ManagedClass(), listener,
-            scripting::ClassGetMethodFromName(Listener::ManagedClass(), method, parameters), &exception);
+            D::ManagedClass(), listener, scripting::ClassFindMethodOf<Method>(Listener::ManagedClass()),
+            &exception);
         EXPECT_EQ(exception, nullptr);
         return static_cast<D*>(handler);
     }
@@ -232,8 +233,8 @@ TEST_F(CullingGroupEvents, EveryRecordReachesTheListenerByValueInOrder)
 {
     CullingGroup* group = NewGroup(reinterpret_cast<void*>(0x10));
     group->m_OnStateChanged = Combine<CullingGroup::StateChanged>(
-        {Handler<CullingGroup::StateChanged>(NewListener(1), "OnStateChanged", 1),
-         Handler<CullingGroup::StateChanged>(NewListener(2), "OnStateChanged", 1)});
+        {Handler<CullingGroup::StateChanged, &Listener::OnStateChanged>(NewListener(1)),
+         Handler<CullingGroup::StateChanged, &Listener::OnStateChanged>(NewListener(2))});
     std::vector<CullingGroupEvent> events = ThreeEvents();
     EXPECT_EQ(EngineSendEvents(group, events.data(), 3), "");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"1:0,0,129", "2:0,0,129", "1:4,129,2", "2:4,129,2",
@@ -250,7 +251,7 @@ TEST_F(CullingGroupEvents, NothingIsDeliveredWithoutAListenerOrRecords)
     EXPECT_EQ(EngineSendEvents(silent, events.data(), 3), "") << "no listener";
 
     CullingGroup* group = NewGroup(reinterpret_cast<void*>(0x10));
-    group->m_OnStateChanged = Handler<CullingGroup::StateChanged>(NewListener(1), "OnStateChanged", 1);
+    group->m_OnStateChanged = Handler<CullingGroup::StateChanged, &Listener::OnStateChanged>(NewListener(1));
     EXPECT_EQ(EngineSendEvents(group, events.data(), 0), "");
     EXPECT_EQ(EngineSendEvents(group, nullptr, 0), "") << "the array is not read for an empty batch";
     EXPECT_EQ(EngineSendEvents(group, events.data(), -3), "");
@@ -267,9 +268,9 @@ TEST_F(CullingGroupEvents, AListenerThatClearsTheFieldEndsTheBatch)
     // Both handlers of the combined delegate run for the record being delivered; the next record
     // finds no listener.
     group->m_OnStateChanged = Combine<CullingGroup::StateChanged>(
-        {Handler<CullingGroup::StateChanged>(NewListener(1, Reaction::kClearListener, group),
-                                             "OnStateChanged", 1),
-         Handler<CullingGroup::StateChanged>(NewListener(2), "OnStateChanged", 1)});
+        {Handler<CullingGroup::StateChanged, &Listener::OnStateChanged>(
+             NewListener(1, Reaction::kClearListener, group)),
+         Handler<CullingGroup::StateChanged, &Listener::OnStateChanged>(NewListener(2))});
     std::vector<CullingGroupEvent> events = ThreeEvents();
     EXPECT_EQ(EngineSendEvents(group, events.data(), 3), "");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"1:0,0,129", "2:0,0,129"}));
@@ -280,8 +281,8 @@ TEST_F(CullingGroupEvents, AListenersExceptionEndsTheBatchAndReachesTheEngine)
 {
     CullingGroup* group = NewGroup(reinterpret_cast<void*>(0x10));
     group->m_OnStateChanged = Combine<CullingGroup::StateChanged>(
-        {Handler<CullingGroup::StateChanged>(NewListener(1, Reaction::kThrow), "OnStateChanged", 1),
-         Handler<CullingGroup::StateChanged>(NewListener(2), "OnStateChanged", 1)});
+        {Handler<CullingGroup::StateChanged, &Listener::OnStateChanged>(NewListener(1, Reaction::kThrow)),
+         Handler<CullingGroup::StateChanged, &Listener::OnStateChanged>(NewListener(2))});
     std::vector<CullingGroupEvent> events = ThreeEvents();
     EXPECT_EQ(EngineSendEvents(group, events.data(), 3), "InvalidOperationException");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"1:0,0,129"})) << "later listeners and records do not run";
@@ -297,7 +298,7 @@ TEST_F(CullingGroupEvents, TheListenerTypeHasTheDelegateMembers)
     EXPECT_NE(scripting::ClassGetMethodFromName(type, "EndInvoke", 1), nullptr);
 
     // Begin-invoke runs the single handler with the boxed record; end-invoke ends it.
-    auto* handler = Handler<CullingGroup::StateChanged>(NewListener(5), "OnStateChanged", 1);
+    auto* handler = Handler<CullingGroup::StateChanged, &Listener::OnStateChanged>(NewListener(5));
     scripting::IAsyncResult* begun = handler->BeginInvoke(CullingGroupEvent{7, 1, 2}, nullptr, nullptr);
     ASSERT_NE(begun, nullptr);
     handler->EndInvoke(begun);
@@ -322,7 +323,7 @@ TEST_F(CullingGroupEvents, TheListenerTypeHasTheDelegateMembers)
 TEST_F(CullingGroupEvents, DisposeClearsTheHandleAndASecondDisposeRaises)
 {
     CullingGroup* group = NewGroup(reinterpret_cast<void*>(0x20));
-    auto* handler = Handler<CullingGroup::StateChanged>(NewListener(1), "OnStateChanged", 1);
+    auto* handler = Handler<CullingGroup::StateChanged, &Listener::OnStateChanged>(NewListener(1));
     group->m_OnStateChanged = handler;
     group->Dispose();
     EXPECT_EQ(group->m_Ptr, nullptr);
@@ -398,8 +399,8 @@ TEST_F(CullingGroupEvents, ProbeListenersReceiveTheProbeAndTheEventValue)
 {
     auto* probe = static_cast<ReflectionProbe*>(scripting::ObjectNew(ReflectionProbe::ManagedClass()));
     ReflectionProbe::SetReflectionProbeChanged(Combine<ReflectionProbeChangedAction>(
-        {Handler<ReflectionProbeChangedAction>(NewListener(1), "OnProbe", 2),
-         Handler<ReflectionProbeChangedAction>(NewListener(2), "OnProbe", 2)}));
+        {Handler<ReflectionProbeChangedAction, &Listener::OnProbe>(NewListener(1)),
+         Handler<ReflectionProbeChangedAction, &Listener::OnProbe>(NewListener(2))}));
     EXPECT_EQ(EngineProbeEvent(probe, 0), "");
     EXPECT_EQ(EngineProbeEvent(probe, 1), "");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"1:probe,0", "2:probe,0", "1:probe,1", "2:probe,1"}));
@@ -407,8 +408,8 @@ TEST_F(CullingGroupEvents, ProbeListenersReceiveTheProbeAndTheEventValue)
     // A throwing listener stops the walk; the exception reaches the engine's invocation.
     Calls().clear();
     ReflectionProbe::SetReflectionProbeChanged(Combine<ReflectionProbeChangedAction>(
-        {Handler<ReflectionProbeChangedAction>(NewListener(3, Reaction::kThrow), "OnProbe", 2),
-         Handler<ReflectionProbeChangedAction>(NewListener(4), "OnProbe", 2)}));
+        {Handler<ReflectionProbeChangedAction, &Listener::OnProbe>(NewListener(3, Reaction::kThrow)),
+         Handler<ReflectionProbeChangedAction, &Listener::OnProbe>(NewListener(4))}));
     EXPECT_EQ(EngineProbeEvent(probe, 1), "InvalidOperationException");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"3:probe,1"}));
 
@@ -423,15 +424,15 @@ TEST_F(CullingGroupEvents, DefaultReflectionListenersReceiveTheCubemap)
 {
     auto* cubemap = static_cast<Cubemap*>(scripting::ObjectNew(Cubemap::ManagedClass()));
     ReflectionProbe::SetDefaultReflectionSet(
-        Handler<DefaultReflectionSetAction>(NewListener(1), "OnDefault", 1));
+        Handler<DefaultReflectionSetAction, &Listener::OnDefault>(NewListener(1)));
     EXPECT_EQ(EngineDefaultReflection(cubemap), "");
     EXPECT_EQ(EngineDefaultReflection(nullptr), "");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"1:cubemap", "1:null"}));
 
     Calls().clear();
     ReflectionProbe::SetDefaultReflectionSet(Combine<DefaultReflectionSetAction>(
-        {Handler<DefaultReflectionSetAction>(NewListener(2, Reaction::kThrow), "OnDefault", 1),
-         Handler<DefaultReflectionSetAction>(NewListener(3), "OnDefault", 1)}));
+        {Handler<DefaultReflectionSetAction, &Listener::OnDefault>(NewListener(2, Reaction::kThrow)),
+         Handler<DefaultReflectionSetAction, &Listener::OnDefault>(NewListener(3))}));
     EXPECT_EQ(EngineDefaultReflection(cubemap), "InvalidOperationException");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"2:cubemap"}));
 }

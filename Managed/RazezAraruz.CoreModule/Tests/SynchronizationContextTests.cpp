@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -72,7 +73,9 @@ scripting::Object* Box(std::int32_t value)
     return scripting::ValueBox(scripting::Int32Class(), &value);
 }
 
-scripting::SendOrPostCallback* Callback(const char* name);
+// A callback over the function F of Callbacks (below).
+template <auto F>
+scripting::SendOrPostCallback* Callback();
 
 // State of the callbacks that act on the context again.
 struct Step : scripting::Object
@@ -104,13 +107,13 @@ struct Callbacks : scripting::Object
     {
         auto* step = static_cast<Step*>(state);
         g_Journal.Add(step->m_Value);
-        step->m_Context->Post(Callback("Record"), Box(step->m_Value + 1));
+        step->m_Context->Post(Callback<&Callbacks::Record>(), Box(step->m_Value + 1));
     }
     // Sends Record(value) from inside Exec, then records value + 1.
     static void SendInside(scripting::Object* state)
     {
         auto* step = static_cast<Step*>(state);
-        step->m_Context->Send(Callback("Record"), Box(step->m_Value));
+        step->m_Context->Send(Callback<&Callbacks::Record>(), Box(step->m_Value));
         g_Journal.Add(step->m_Value + 1);
     }
     // Waits for a worker that posts Record(value): with the queue's monitor held here, the worker
@@ -124,7 +127,7 @@ struct Callbacks : scripting::Object
             {
                 scripting::ThreadAttach(scripting::DomainGet());
                 auto* seen = static_cast<Step*>(scripting::GCHandleGetTarget(handle));
-                seen->m_Context->Post(Callback("Record"), Box(seen->m_Value));
+                seen->m_Context->Post(Callback<&Callbacks::Record>(), Box(seen->m_Value));
             });
         worker.join();
         scripting::GCHandleFree(handle);
@@ -132,9 +135,10 @@ struct Callbacks : scripting::Object
     }
 };
 
-scripting::SendOrPostCallback* Callback(const char* name)
+template <auto F>
+scripting::SendOrPostCallback* Callback()
 {
-    scripting::MethodRecord* method = scripting::ClassGetMethodFromName(Callbacks::ManagedClass(), name, 1);
+    scripting::MethodRecord* method = scripting::ClassFindMethodOf<F>(Callbacks::ManagedClass());
     return static_cast<scripting::SendOrPostCallback*>(
         scripting::DelegateNew(scripting::SendOrPostCallback::ManagedClass(), nullptr, method, nullptr));
 }
@@ -160,6 +164,7 @@ namespace
 using RazezAraruz::DurezSynchronizationContext;
 using synccontexttests::Box;
 using synccontexttests::Callback;
+using synccontexttests::Callbacks;
 using synccontexttests::g_Journal;
 using synccontexttests::Step;
 
@@ -250,7 +255,7 @@ TEST_F(SynchronizationContextTest, ThreeWorkerPostsRunInOrderOnTheNextFrame)
         {
             scripting::ThreadAttach(scripting::DomainGet());
             for (std::int32_t value : {1, 2, 3})
-                On(handle)->Post(Callback("Record"), Box(value));
+                On(handle)->Post(Callback<&Callbacks::Record>(), Box(value));
         });
     worker.join();
     EXPECT_TRUE(g_Journal.Values().empty()) << "posts wait for the frame";
@@ -265,7 +270,7 @@ TEST_F(SynchronizationContextTest, ThreeWorkerPostsRunInOrderOnTheNextFrame)
 
 TEST_F(SynchronizationContextTest, APostFromACallbackRunsOneFrameLater)
 {
-    Context()->Post(Callback("PostFollowUp"), Step::New(Context(), 10));
+    Context()->Post(Callback<&Callbacks::PostFollowUp>(), Step::New(Context(), 10));
     Context()->Exec();
     EXPECT_EQ(g_Journal.Values(), (std::vector<std::int32_t>{10}));
     EXPECT_EQ(Context()->PendingCount(), 1);
@@ -275,9 +280,9 @@ TEST_F(SynchronizationContextTest, APostFromACallbackRunsOneFrameLater)
 
 TEST_F(SynchronizationContextTest, SendOnTheMainThreadRunsAtOnceEvenDuringExec)
 {
-    Context()->Send(Callback("Record"), Box(1));
+    Context()->Send(Callback<&Callbacks::Record>(), Box(1));
     EXPECT_EQ(g_Journal.Values(), (std::vector<std::int32_t>{1}));
-    Context()->Post(Callback("SendInside"), Step::New(Context(), 20));
+    Context()->Post(Callback<&Callbacks::SendInside>(), Step::New(Context(), 20));
     Context()->Exec();
     EXPECT_EQ(g_Journal.Values(), (std::vector<std::int32_t>{1, 20, 21}));
     EXPECT_EQ(Context()->PendingCount(), 0);
@@ -290,7 +295,7 @@ TEST_F(SynchronizationContextTest, SendFromAWorkerBlocksUntilTheMainThreadRunsIt
         [handle = Handle(), &returned]
         {
             scripting::ThreadAttach(scripting::DomainGet());
-            On(handle)->Send(Callback("Record"), Box(5));
+            On(handle)->Send(Callback<&Callbacks::Record>(), Box(5));
             returned.store(true);
         });
     while (Context()->PendingCount() == 0)
@@ -310,14 +315,15 @@ TEST_F(SynchronizationContextTest, ARaisingSendReleasesItsSenderWithTheException
         [handle = Handle(), &senderSaw]
         {
             scripting::ThreadAttach(scripting::DomainGet());
-            scripting::Exception* raised = Caught([&] { On(handle)->Send(Callback("Throw"), nullptr); });
+            scripting::Exception* raised =
+                Caught([&] { On(handle)->Send(Callback<&Callbacks::Throw>(), nullptr); });
             senderSaw = IsOf(raised, scripting::InvalidOperationException::ManagedClass())
                             ? MessageOf(raised)
                             : "(no InvalidOperationException)";
         });
     while (Context()->PendingCount() == 0)
         std::this_thread::yield();
-    Context()->Post(Callback("Record"), Box(8));
+    Context()->Post(Callback<&Callbacks::Record>(), Box(8));
     EXPECT_EQ(Caught([&] { Context()->Exec(); }), nullptr) << "the sender, not the frame, gets it";
     worker.join();
     EXPECT_EQ(senderSaw, "refused");
@@ -326,9 +332,9 @@ TEST_F(SynchronizationContextTest, ARaisingSendReleasesItsSenderWithTheException
 
 TEST_F(SynchronizationContextTest, ARaisingPostStopsTheFrameAndLeavesTheRestQueued)
 {
-    Context()->Post(Callback("Record"), Box(1));
-    Context()->Post(Callback("Throw"), nullptr);
-    Context()->Post(Callback("Record"), Box(2));
+    Context()->Post(Callback<&Callbacks::Record>(), Box(1));
+    Context()->Post(Callback<&Callbacks::Throw>(), nullptr);
+    Context()->Post(Callback<&Callbacks::Record>(), Box(2));
     scripting::Exception* raised = Caught([&] { Context()->Exec(); });
     EXPECT_TRUE(IsOf(raised, scripting::InvalidOperationException::ManagedClass()));
     EXPECT_EQ(g_Journal.Values(), (std::vector<std::int32_t>{1}));
@@ -338,7 +344,7 @@ TEST_F(SynchronizationContextTest, ARaisingPostStopsTheFrameAndLeavesTheRestQueu
         [handle = Handle()]
         {
             scripting::ThreadAttach(scripting::DomainGet());
-            On(handle)->Post(Callback("Record"), Box(3));
+            On(handle)->Post(Callback<&Callbacks::Record>(), Box(3));
         });
     worker.join();
     Context()->Exec();
@@ -347,7 +353,7 @@ TEST_F(SynchronizationContextTest, ARaisingPostStopsTheFrameAndLeavesTheRestQueu
 
 TEST_F(SynchronizationContextTest, CallbacksRunOutsideTheQueuesMonitor)
 {
-    Context()->Post(Callback("WaitForPostingWorker"), Step::New(Context(), 30));
+    Context()->Post(Callback<&Callbacks::WaitForPostingWorker>(), Step::New(Context(), 30));
     Context()->Exec();
     EXPECT_EQ(g_Journal.Values(), (std::vector<std::int32_t>{31}));
     EXPECT_EQ(Context()->PendingCount(), 1) << "the worker's post waits for the next frame";
@@ -386,12 +392,12 @@ TEST_F(SynchronizationContextTest, EntryPointsInstallOnceAndRunOnlyTheExactClass
     EXPECT_EQ(scripting::SynchronizationContext::GetCurrent(), installed) << "an existing context stays";
 
     auto* current = static_cast<DurezSynchronizationContext*>(installed);
-    current->Post(Callback("Record"), Box(4));
+    current->Post(Callback<&Callbacks::Record>(), Box(4));
     DurezSynchronizationContext::ExecuteTasks();
     EXPECT_EQ(g_Journal.Values(), (std::vector<std::int32_t>{4}));
 
     // Another class as the current context: ExecuteTasks leaves every queue alone.
-    current->Post(Callback("Record"), Box(5));
+    current->Post(Callback<&Callbacks::Record>(), Box(5));
     scripting::SynchronizationContext::SetSynchronizationContext(
         static_cast<scripting::SynchronizationContext*>(
             scripting::ObjectNew(scripting::SynchronizationContext::ManagedClass())));
@@ -408,7 +414,7 @@ TEST_F(SynchronizationContextTest, ACopySharesTheQueueAndVirtualCallsReachTheOve
     ASSERT_NE(copy, Context());
     ASSERT_EQ(scripting::ObjectGetClass(copy), DurezSynchronizationContext::ManagedClass());
     EXPECT_EQ(static_cast<DurezSynchronizationContext*>(copy)->m_WorkQueue, Context()->m_WorkQueue);
-    scripting::SynchronizationContextPost(copy, Callback("Record"), Box(6));
+    scripting::SynchronizationContextPost(copy, Callback<&Callbacks::Record>(), Box(6));
     EXPECT_TRUE(g_Journal.Values().empty()) << "the override queues instead of running at once";
     Context()->Exec();
     EXPECT_EQ(g_Journal.Values(), (std::vector<std::int32_t>{6}));
@@ -429,7 +435,7 @@ TEST_F(SynchronizationContextTest, ManyPostersAndSendersAtOnce)
             {
                 scripting::ThreadAttach(scripting::DomainGet());
                 for (std::int32_t i = 0; i < kPostsEach; ++i)
-                    On(handle)->Post(Callback("Record"), Box(t * 100000 + i));
+                    On(handle)->Post(Callback<&Callbacks::Record>(), Box(t * 100000 + i));
             });
     for (std::int32_t t = 0; t < kSenders; ++t)
         threads.emplace_back(
@@ -437,7 +443,7 @@ TEST_F(SynchronizationContextTest, ManyPostersAndSendersAtOnce)
             {
                 scripting::ThreadAttach(scripting::DomainGet());
                 for (std::int32_t i = 0; i < kSendsEach; ++i)
-                    On(handle)->Send(Callback("Record"), Box((kPosters + t) * 100000 + i));
+                    On(handle)->Send(Callback<&Callbacks::Record>(), Box((kPosters + t) * 100000 + i));
             });
     const size_t total = size_t{kPosters} * kPostsEach + size_t{kSenders} * kSendsEach;
     while (g_Journal.Size() < total)

@@ -37,6 +37,7 @@
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
@@ -972,14 +973,13 @@ TEST_F(IMGUISkinTest, ActivatingMakesTheSkinCurrentAndRunsTheCallbacksInOrder)
 {
     using RazezAraruz::GUISkin;
     RazezAraruz::GUISkin* skin = NewSkin("current");
-    auto callback = [](const char* method)
-    {
-        return scripting::DelegateNew(
-            scripting::Action::ManagedClass(), nullptr,
-            scripting::ClassFindMethod(SkinChangeRecorder::ManagedClass(), method, 0, 0), nullptr);
-    };
+    auto callback = [](scripting::MethodRecord* method)
+    { return scripting::DelegateNew(scripting::Action::ManagedClass(), nullptr, method, nullptr); };
+    scripting::ClassRecord* recorder = SkinChangeRecorder::ManagedClass();
     SkinChangeRecorder::Calls() = 0;
-    GUISkin::set_skinChanged(scripting::DelegateCombine(callback("First"), callback("Second"), nullptr));
+    GUISkin::set_skinChanged(scripting::DelegateCombine(
+        callback(scripting::ClassFindMethodOf<&SkinChangeRecorder::First>(recorder)),
+        callback(scripting::ClassFindMethodOf<&SkinChangeRecorder::Second>(recorder)), nullptr));
     skin->Activate();
     EXPECT_EQ(GUISkin::get_current(), skin);
     EXPECT_EQ(SkinChangeRecorder::Calls(), 12);

@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
@@ -92,12 +93,6 @@ scripting::CoroutineBody DestroyingListAfter(Dropdown* dropdown, GameObject* lis
         dropdown->DestroyOpenList();
 }
 
-template <class Delegate>
-Delegate* MethodDelegate(scripting::Object* target, const char* method, int arguments)
-{
-    scripting::MethodRecord* record = scripting::ClassGetMethodFromName(target->m_Class, method, arguments);
-    return static_cast<Delegate*>(scripting::DelegateNew(Delegate::ManagedClass(), target, record, nullptr));
-}
 } // namespace
 
 DropdownOptionData* DropdownOptionData::New(scripting::String* text, Sprite* image)
@@ -411,7 +406,7 @@ void Dropdown::Show()
         choice->m_Dropdown = this;
         choice->m_Toggle = toggle;
         toggle->get_onValueChanged()->AddListener(
-            MethodDelegate<Events::EngineDelegate<bool>>(choice, "Chosen", 1));
+            Events::HandlerDelegate<Events::EngineDelegate<bool>, &DropdownItemChoice::Chosen>(choice));
         if (toggle->get_isOn())
             toggle->Select();
         if (previous != nullptr)
@@ -540,7 +535,8 @@ GameObject* Dropdown::CreateBlockerBody(Canvas* rootCanvas)
     if (Image* image = blocker->AddComponent<Image>())
         image->set_color(Color{0.0f, 0.0f, 0.0f, 0.0f});
     if (Button* button = blocker->AddComponent<Button>())
-        button->get_onClick()->AddListener(MethodDelegate<Events::EngineDelegate<>>(this, "Hide", 0));
+        button->get_onClick()->AddListener(
+            Events::HandlerDelegate<Events::EngineDelegate<>, &Dropdown::Hide>(this));
     return blocker;
 }
 
@@ -624,7 +620,7 @@ void Dropdown::FadeListBetween(float duration, float start, float end)
     tween.set_duration(duration);
     tween.set_startValue(start);
     tween.set_targetValue(end);
-    tween.AddListener(MethodDelegate<Events::EngineDelegate<float>>(this, "SetListAlpha", 1));
+    tween.AddListener(Events::HandlerDelegate<Events::EngineDelegate<float>, &Dropdown::SetListAlpha>(this));
     tween.set_ignoreTimeScale(true);
     m_FadeRunner->Play(tween);
 }

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
@@ -243,23 +244,24 @@ void InputField::ListenToGraphic(bool add)
 {
     if (!Alive(m_TextGraphic))
         return;
-    auto callback = [this](const char* method)
-    {
-        scripting::MethodRecord* record = scripting::ClassFindMethod(ManagedClass(), method, 0, 0);
-        return static_cast<Events::EngineDelegate<>*>(
-            scripting::DelegateNew(Events::EngineDelegate<>::ManagedClass(), this, record, nullptr));
-    };
+    using Callback = Events::EngineDelegate<>;
     if (add)
     {
-        m_TextGraphic->AddVerticesDirtyListener(callback("RequestCaretRebuild"));
-        m_TextGraphic->AddVerticesDirtyListener(callback("RefreshLabel"));
-        m_TextGraphic->AddMaterialDirtyListener(callback("RefreshCaretMaterial"));
+        m_TextGraphic->AddVerticesDirtyListener(
+            Events::HandlerDelegate<Callback, &InputField::RequestCaretRebuild>(this));
+        m_TextGraphic->AddVerticesDirtyListener(
+            Events::HandlerDelegate<Callback, &InputField::RefreshLabel>(this));
+        m_TextGraphic->AddMaterialDirtyListener(
+            Events::HandlerDelegate<Callback, &InputField::RefreshCaretMaterial>(this));
     }
     else
     {
-        m_TextGraphic->RemoveVerticesDirtyListener(callback("RequestCaretRebuild"));
-        m_TextGraphic->RemoveVerticesDirtyListener(callback("RefreshLabel"));
-        m_TextGraphic->RemoveMaterialDirtyListener(callback("RefreshCaretMaterial"));
+        m_TextGraphic->RemoveVerticesDirtyListener(
+            Events::HandlerDelegate<Callback, &InputField::RequestCaretRebuild>(this));
+        m_TextGraphic->RemoveVerticesDirtyListener(
+            Events::HandlerDelegate<Callback, &InputField::RefreshLabel>(this));
+        m_TextGraphic->RemoveMaterialDirtyListener(
+            Events::HandlerDelegate<Callback, &InputField::RefreshCaretMaterial>(this));
     }
 }
 

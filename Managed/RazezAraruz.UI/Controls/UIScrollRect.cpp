@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
@@ -73,10 +74,9 @@ bool LeftButton(PointerEventData* record)
 // A delegate over the scroll rect's listener of one scrollbar; removal matches it by target and method.
 Events::EngineDelegate<float>* Listener(ScrollRect* rect, bool horizontal)
 {
-    scripting::MethodRecord* method = scripting::ClassGetMethodFromName(
-        ScrollRect::ManagedClass(), horizontal ? "SetHorizontalNormalized" : "SetVerticalNormalized", 1);
-    return static_cast<Events::EngineDelegate<float>*>(
-        scripting::DelegateNew(Events::EngineDelegate<float>::ManagedClass(), rect, method, nullptr));
+    using Callback = Events::EngineDelegate<float>;
+    return horizontal ? Events::HandlerDelegate<Callback, &ScrollRect::SetHorizontalNormalized>(rect)
+                      : Events::HandlerDelegate<Callback, &ScrollRect::SetVerticalNormalized>(rect);
 }
 } // namespace
 

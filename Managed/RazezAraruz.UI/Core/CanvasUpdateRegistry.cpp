@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -134,7 +135,8 @@ void CanvasUpdateRegistry::Construct()
 {
     m_LayoutQueue = CanvasElementSet::New();
     m_GraphicQueue = CanvasElementSet::New();
-    scripting::MethodRecord* perform = scripting::ClassGetMethodFromName(ManagedClass(), "PerformUpdate", 0);
+    scripting::MethodRecord* perform =
+        scripting::ClassFindMethodOf<&CanvasUpdateRegistry::PerformUpdate>(ManagedClass());
     scripting::Delegate* handler =
         perform != nullptr
             ? scripting::DelegateNew(Canvas::WillRenderCanvases::ManagedClass(), nullptr, perform, nullptr)

@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GenericAction.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -23,7 +24,7 @@ bool Alive(Object* object)
 scripting::ActionOf<Font*>* Handler()
 {
     static scripting::MethodRecord* const method =
-        scripting::ClassGetMethodFromName(FontTextTracker::ManagedClass(), "OnFontTextureRebuilt", 1);
+        scripting::ClassFindMethodOf<&FontTextTracker::OnFontTextureRebuilt>(FontTextTracker::ManagedClass());
     return static_cast<scripting::ActionOf<Font*>*>(
         scripting::DelegateNew(scripting::ActionOf<Font*>::ManagedClass(), nullptr, method, nullptr));
 }

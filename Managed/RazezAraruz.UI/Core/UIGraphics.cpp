@@ -28,6 +28,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -598,7 +599,7 @@ void Graphic::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeS
     tween.set_startColor(renderer->GetColor());
     tween.set_targetColor(targetColor);
     scripting::MethodRecord* setter =
-        scripting::ClassGetMethodFromName(Graphic::ManagedClass(), "SetRendererColor", 1);
+        scripting::ClassFindMethodOf<&Graphic::SetRendererColor>(Graphic::ManagedClass());
     auto* listener = static_cast<Events::EngineDelegate<Color>*>(
         scripting::DelegateNew(Events::EngineDelegate<Color>::ManagedClass(), this, setter, nullptr));
     tween.AddListener(listener);
@@ -878,7 +879,7 @@ void Image::TrackUnboundSprite()
     if (!statics->s_AtlasHookInstalled)
     {
         scripting::MethodRecord* handler =
-            scripting::ClassGetMethodFromName(ManagedClass(), "OnAtlasRegistered", 1);
+            scripting::ClassFindMethodOf<&Image::OnAtlasRegistered>(ManagedClass());
         if (handler != nullptr)
         {
             U2D::SpriteAtlasManager::add_atlasRegistered(

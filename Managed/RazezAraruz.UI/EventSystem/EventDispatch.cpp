@@ -2,6 +2,8 @@
 
 #include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.h"
 
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -55,28 +57,67 @@ struct KindRow
 };
 // In EventKind order.
 const KindRow kKinds[kEventKindCount] = {
-    {&IPointerEnterHandler::ManagedClass, "OnPointerEnter", &PointerEventData::ManagedClass},
-    {&IPointerExitHandler::ManagedClass, "OnPointerExit", &PointerEventData::ManagedClass},
-    {&IPointerDownHandler::ManagedClass, "OnPointerDown", &PointerEventData::ManagedClass},
-    {&IPointerUpHandler::ManagedClass, "OnPointerUp", &PointerEventData::ManagedClass},
-    {&IPointerClickHandler::ManagedClass, "OnPointerClick", &PointerEventData::ManagedClass},
-    {&IDragCandidateHandler::ManagedClass, "OnDragCandidate", &PointerEventData::ManagedClass},
-    {&IBeginDragHandler::ManagedClass, "OnBeginDrag", &PointerEventData::ManagedClass},
-    {&IDragHandler::ManagedClass, "OnDrag", &PointerEventData::ManagedClass},
-    {&IEndDragHandler::ManagedClass, "OnEndDrag", &PointerEventData::ManagedClass},
-    {&IDropHandler::ManagedClass, "OnDrop", &PointerEventData::ManagedClass},
-    {&IScrollHandler::ManagedClass, "OnScroll", &PointerEventData::ManagedClass},
-    {&ISelectionUpdateHandler::ManagedClass, "OnSelectionUpdate", &BaseEventData::ManagedClass},
-    {&ISelectHandler::ManagedClass, "OnSelect", &BaseEventData::ManagedClass},
-    {&IDeselectHandler::ManagedClass, "OnDeselect", &BaseEventData::ManagedClass},
-    {&IMoveHandler::ManagedClass, "OnMove", &MoveEventData::ManagedClass},
-    {&ISubmitHandler::ManagedClass, "OnSubmit", &BaseEventData::ManagedClass},
-    {&ICancelHandler::ManagedClass, "OnCancel", &BaseEventData::ManagedClass},
+#define UI_EVENT_KIND_ROW(Kind, Call, Interface, Operation, Record)                                          \
+    {&Interface::ManagedClass, Operation, &Record::ManagedClass},
+    UI_EVENT_KINDS(UI_EVENT_KIND_ROW)
+#undef UI_EVENT_KIND_ROW
 };
 
 const KindRow& RowOf(EventKind kind)
 {
     return kKinds[static_cast<int>(kind)];
+}
+
+// The operations found so far, per receiver class: one slot per kind, kept from the first event of
+// the kind to a receiver of the class (a class's methods never change once it is described, and
+// class records live as long as the process). Fixed storage, no allocation: an open-addressed
+// table of kOperationClasses classes; past the last, a class's operations are looked up on every
+// event (logged once), so delivery stays right but slow.
+constexpr std::size_t kOperationClasses = 256;
+static_assert(kEventKindCount <= 32, "one bit per kind");
+static_assert(kOperationClasses == 256, "the message names the size");
+
+struct OperationSlots
+{
+    const scripting::ClassRecord* klass = nullptr;
+    scripting::MethodRecord* methods[kEventKindCount] = {};
+    std::uint32_t known = 0; // bit per kind: the slot holds the look-up's answer, null included
+};
+
+struct OperationCache
+{
+    std::mutex mutex;
+    OperationSlots classes[kOperationClasses];
+    std::size_t used = 0;
+    std::size_t lookups = 0;
+    bool fullLogged = false;
+
+    // The class's slots, taken for it when there is room; null when the table is full.
+    OperationSlots* SlotsOf(const scripting::ClassRecord* klass, bool take)
+    {
+        std::size_t index = (reinterpret_cast<std::uintptr_t>(klass) >> 4) % kOperationClasses;
+        for (std::size_t probe = 0; probe < kOperationClasses;
+             ++probe, index = (index + 1) % kOperationClasses)
+        {
+            OperationSlots& slots = classes[index];
+            if (slots.klass == klass)
+                return &slots;
+            if (slots.klass != nullptr)
+                continue;
+            if (!take || used == kOperationClasses)
+                return nullptr;
+            slots.klass = klass;
+            ++used;
+            return &slots;
+        }
+        return nullptr;
+    }
+};
+
+OperationCache& Operations()
+{
+    static OperationCache cache; // holds no memory of its own: nothing to release at exit
+    return cache;
 }
 
 bool Alive(Object* object)
@@ -98,8 +139,7 @@ void InvokeKind(Component* receiver, BaseEventData* record)
 {
     const KindRow& row = RowOf(Kind);
     BaseEventData* converted = EventDispatch::CastRecord(record, row.record());
-    scripting::MethodRecord* method =
-        scripting::ClassFindMethod(receiver->m_Class, row.method, 1, scripting::kFindInstanceOnly);
+    scripting::MethodRecord* method = HandlerOperationOf(receiver->m_Class, Kind);
     void* arguments[1] = {converted};
     scripting::RuntimeInvoke(method, receiver, arguments, 1, nullptr);
 }
@@ -136,37 +176,56 @@ scripting::ClassRecord* RecordClassOf(EventKind kind)
     return RowOf(kind).record();
 }
 
-const HandlerCall EventDispatch::pointerEnterCall{EventKind::kPointerEnter,
-                                                  &InvokeKind<EventKind::kPointerEnter>};
-const HandlerCall EventDispatch::pointerExitCall{EventKind::kPointerExit,
-                                                 &InvokeKind<EventKind::kPointerExit>};
-const HandlerCall EventDispatch::pointerDownCall{EventKind::kPointerDown,
-                                                 &InvokeKind<EventKind::kPointerDown>};
-const HandlerCall EventDispatch::pointerUpCall{EventKind::kPointerUp, &InvokeKind<EventKind::kPointerUp>};
-const HandlerCall EventDispatch::pointerClickCall{EventKind::kPointerClick,
-                                                  &InvokeKind<EventKind::kPointerClick>};
-const HandlerCall EventDispatch::dragCandidateCall{EventKind::kDragCandidate,
-                                                   &InvokeKind<EventKind::kDragCandidate>};
-const HandlerCall EventDispatch::beginDragCall{EventKind::kBeginDrag, &InvokeKind<EventKind::kBeginDrag>};
-const HandlerCall EventDispatch::dragCall{EventKind::kDrag, &InvokeKind<EventKind::kDrag>};
-const HandlerCall EventDispatch::endDragCall{EventKind::kEndDrag, &InvokeKind<EventKind::kEndDrag>};
-const HandlerCall EventDispatch::dropCall{EventKind::kDrop, &InvokeKind<EventKind::kDrop>};
-const HandlerCall EventDispatch::scrollCall{EventKind::kScroll, &InvokeKind<EventKind::kScroll>};
-const HandlerCall EventDispatch::selectionUpdateCall{EventKind::kSelectionUpdate,
-                                                     &InvokeKind<EventKind::kSelectionUpdate>};
-const HandlerCall EventDispatch::selectCall{EventKind::kSelect, &InvokeKind<EventKind::kSelect>};
-const HandlerCall EventDispatch::deselectCall{EventKind::kDeselect, &InvokeKind<EventKind::kDeselect>};
-const HandlerCall EventDispatch::moveCall{EventKind::kMove, &InvokeKind<EventKind::kMove>};
-const HandlerCall EventDispatch::submitCall{EventKind::kSubmit, &InvokeKind<EventKind::kSubmit>};
-const HandlerCall EventDispatch::cancelCall{EventKind::kCancel, &InvokeKind<EventKind::kCancel>};
+scripting::MethodRecord* HandlerOperationOf(scripting::ClassRecord* receiverClass, EventKind kind)
+{
+    const int index = static_cast<int>(kind);
+    const std::uint32_t bit = std::uint32_t{1} << index;
+    OperationCache& cache = Operations();
+    {
+        std::lock_guard lock(cache.mutex);
+        const OperationSlots* slots = cache.SlotsOf(receiverClass, false);
+        if (slots != nullptr && (slots->known & bit) != 0)
+            return slots->methods[index];
+    }
+    // The search describes classes, so it runs outside the lock; a racing search finds the same.
+    scripting::MethodRecord* method =
+        scripting::ClassFindMethod(receiverClass, RowOf(kind).method, 1, scripting::kFindInstanceOnly);
+    bool logFull = false;
+    {
+        std::lock_guard lock(cache.mutex);
+        ++cache.lookups;
+        if (OperationSlots* slots = cache.SlotsOf(receiverClass, true))
+        {
+            slots->methods[index] = method;
+            slots->known |= bit;
+        }
+        else if (!cache.fullLogged)
+            logFull = cache.fullLogged = true;
+    }
+    if (logFull)
+        Debug::LogWarning(scripting::StringNew(kHandlerOperationsFullMessage));
+    return method;
+}
+
+std::size_t HandlerOperationLookups()
+{
+    OperationCache& cache = Operations();
+    std::lock_guard lock(cache.mutex);
+    return cache.lookups;
+}
+
+#define UI_EVENT_KIND_CALL(Kind, Call, Interface, Operation, Record)                                         \
+    const HandlerCall EventDispatch::Call{EventKind::k##Kind, &InvokeKind<EventKind::k##Kind>};
+UI_EVENT_KINDS(UI_EVENT_KIND_CALL)
+#undef UI_EVENT_KIND_CALL
 
 const HandlerCall& EventDispatch::CallOf(EventKind kind)
 {
     static const HandlerCall* const calls[kEventKindCount] = {
-        &pointerEnterCall,  &pointerExitCall,     &pointerDownCall, &pointerUpCall, &pointerClickCall,
-        &dragCandidateCall, &beginDragCall,       &dragCall,        &endDragCall,   &dropCall,
-        &scrollCall,        &selectionUpdateCall, &selectCall,      &deselectCall,  &moveCall,
-        &submitCall,        &cancelCall};
+#define UI_EVENT_KIND_CALL_POINTER(Kind, Call, Interface, Operation, Record) &Call,
+        UI_EVENT_KINDS(UI_EVENT_KIND_CALL_POINTER)
+#undef UI_EVENT_KIND_CALL_POINTER
+    };
     return *calls[static_cast<int>(kind)];
 }
 
@@ -299,27 +358,11 @@ SCRIPTING_CLASS(EventDispatch, kEventSystemsNamespace, "EventDispatch", kUIFileN
 
 SCRIPTING_INTERFACE(IEventSystemHandler, kEventSystemsNamespace, "IEventSystemHandler", kUIFileName) {}
 
-#define UI_HANDLER_REGISTRATION(Name, Method, Data)                                                          \
-    SCRIPTING_INTERFACE(Name, kEventSystemsNamespace, #Name, kUIFileName)                                    \
+#define UI_HANDLER_REGISTRATION(Kind, Call, Interface, Operation, Record)                                    \
+    SCRIPTING_INTERFACE(Interface, kEventSystemsNamespace, #Interface, kUIFileName)                          \
     {                                                                                                        \
         builder.Implements<IEventSystemHandler>();                                                           \
-        builder.AbstractMethod<void(Data*)>(Method);                                                         \
+        builder.AbstractMethod<void(Record*)>(Operation);                                                    \
     }
-UI_HANDLER_REGISTRATION(IPointerEnterHandler, "OnPointerEnter", PointerEventData)
-UI_HANDLER_REGISTRATION(IPointerExitHandler, "OnPointerExit", PointerEventData)
-UI_HANDLER_REGISTRATION(IPointerDownHandler, "OnPointerDown", PointerEventData)
-UI_HANDLER_REGISTRATION(IPointerUpHandler, "OnPointerUp", PointerEventData)
-UI_HANDLER_REGISTRATION(IPointerClickHandler, "OnPointerClick", PointerEventData)
-UI_HANDLER_REGISTRATION(IDragCandidateHandler, "OnDragCandidate", PointerEventData)
-UI_HANDLER_REGISTRATION(IBeginDragHandler, "OnBeginDrag", PointerEventData)
-UI_HANDLER_REGISTRATION(IDragHandler, "OnDrag", PointerEventData)
-UI_HANDLER_REGISTRATION(IEndDragHandler, "OnEndDrag", PointerEventData)
-UI_HANDLER_REGISTRATION(IDropHandler, "OnDrop", PointerEventData)
-UI_HANDLER_REGISTRATION(IScrollHandler, "OnScroll", PointerEventData)
-UI_HANDLER_REGISTRATION(ISelectionUpdateHandler, "OnSelectionUpdate", BaseEventData)
-UI_HANDLER_REGISTRATION(ISelectHandler, "OnSelect", BaseEventData)
-UI_HANDLER_REGISTRATION(IDeselectHandler, "OnDeselect", BaseEventData)
-UI_HANDLER_REGISTRATION(IMoveHandler, "OnMove", MoveEventData)
-UI_HANDLER_REGISTRATION(ISubmitHandler, "OnSubmit", BaseEventData)
-UI_HANDLER_REGISTRATION(ICancelHandler, "OnCancel", BaseEventData)
+UI_EVENT_KINDS(UI_HANDLER_REGISTRATION)
 #undef UI_HANDLER_REGISTRATION

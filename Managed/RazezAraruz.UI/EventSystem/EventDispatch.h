@@ -8,10 +8,11 @@
 // for the kind) is logged and the next one still runs. Send answers whether receivers were found,
 // not whether they succeeded.
 //
-// The seventeen kinds, each with its interface under the marker IEventSystemHandler and its one
-// operation: pointer enter, exit, down, up, click; drag candidate (a press on a drag receiver), begin
-// drag, drag, end drag, drop, scroll (pointer records); selection update, select, deselect (base
-// records); move (move records); submit, cancel (base records).
+// The seventeen kinds (UI_EVENT_KINDS), each with its interface under the marker IEventSystemHandler
+// and its one operation: pointer enter, exit, down, up, click; drag candidate (a press on a drag
+// receiver), begin drag, drag, end drag, drop, scroll (pointer records); selection update, select,
+// deselect (base records); move (move records); submit, cancel (base records). A receiver's
+// operation is found by its name on the receiver's class once per class and kind and kept.
 //
 // SendUpward walks from the root up its ancestors and stops at the first object that has receivers.
 // Each walk takes its own chain list from a pool, so a receiver that sends upward during an upward
@@ -20,6 +21,7 @@
 //
 // Threads: main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ScriptingRuntime/List.h"
@@ -35,53 +37,51 @@ namespace EventSystems
 {
 struct BaseEventData;
 
-#define UI_HANDLER_INTERFACE(Name)                                                                           \
-    struct Name : scripting::Object                                                                          \
+// The kinds in the order of the dispatcher's calls, one row each: the kind, its call, its handler
+// interface, the interface's one operation and the record class it takes. The enum, the
+// interfaces and their managed registration, the calls and the dispatch tables are all made from
+// this list.
+#define UI_EVENT_KINDS(X)                                                                                    \
+    X(PointerEnter, pointerEnterCall, IPointerEnterHandler, "OnPointerEnter", PointerEventData)              \
+    X(PointerExit, pointerExitCall, IPointerExitHandler, "OnPointerExit", PointerEventData)                  \
+    X(PointerDown, pointerDownCall, IPointerDownHandler, "OnPointerDown", PointerEventData)                  \
+    X(PointerUp, pointerUpCall, IPointerUpHandler, "OnPointerUp", PointerEventData)                          \
+    X(PointerClick, pointerClickCall, IPointerClickHandler, "OnPointerClick", PointerEventData)              \
+    X(DragCandidate, dragCandidateCall, IDragCandidateHandler, "OnDragCandidate", PointerEventData)          \
+    X(BeginDrag, beginDragCall, IBeginDragHandler, "OnBeginDrag", PointerEventData)                          \
+    X(Drag, dragCall, IDragHandler, "OnDrag", PointerEventData)                                              \
+    X(EndDrag, endDragCall, IEndDragHandler, "OnEndDrag", PointerEventData)                                  \
+    X(Drop, dropCall, IDropHandler, "OnDrop", PointerEventData)                                              \
+    X(Scroll, scrollCall, IScrollHandler, "OnScroll", PointerEventData)                                      \
+    X(SelectionUpdate, selectionUpdateCall, ISelectionUpdateHandler, "OnSelectionUpdate", BaseEventData)     \
+    X(Select, selectCall, ISelectHandler, "OnSelect", BaseEventData)                                         \
+    X(Deselect, deselectCall, IDeselectHandler, "OnDeselect", BaseEventData)                                 \
+    X(Move, moveCall, IMoveHandler, "OnMove", MoveEventData)                                                 \
+    X(Submit, submitCall, ISubmitHandler, "OnSubmit", BaseEventData)                                         \
+    X(Cancel, cancelCall, ICancelHandler, "OnCancel", BaseEventData)
+
+// The marker every handler interface derives from, then one tag type per kind's interface.
+struct IEventSystemHandler : scripting::Object
+{
+    SCRIPTING_OBJECT(IEventSystemHandler, scripting::Object)
+};
+#define UI_HANDLER_INTERFACE(Kind, Call, Interface, Operation, Record)                                       \
+    struct Interface : scripting::Object                                                                     \
     {                                                                                                        \
-        SCRIPTING_OBJECT(Name, scripting::Object)                                                            \
+        SCRIPTING_OBJECT(Interface, scripting::Object)                                                       \
     };
-UI_HANDLER_INTERFACE(IEventSystemHandler)
-UI_HANDLER_INTERFACE(IPointerEnterHandler)
-UI_HANDLER_INTERFACE(IPointerExitHandler)
-UI_HANDLER_INTERFACE(IPointerDownHandler)
-UI_HANDLER_INTERFACE(IPointerUpHandler)
-UI_HANDLER_INTERFACE(IPointerClickHandler)
-UI_HANDLER_INTERFACE(IDragCandidateHandler)
-UI_HANDLER_INTERFACE(IBeginDragHandler)
-UI_HANDLER_INTERFACE(IDragHandler)
-UI_HANDLER_INTERFACE(IEndDragHandler)
-UI_HANDLER_INTERFACE(IDropHandler)
-UI_HANDLER_INTERFACE(IScrollHandler)
-UI_HANDLER_INTERFACE(ISelectionUpdateHandler)
-UI_HANDLER_INTERFACE(ISelectHandler)
-UI_HANDLER_INTERFACE(IDeselectHandler)
-UI_HANDLER_INTERFACE(IMoveHandler)
-UI_HANDLER_INTERFACE(ISubmitHandler)
-UI_HANDLER_INTERFACE(ICancelHandler)
+UI_EVENT_KINDS(UI_HANDLER_INTERFACE)
 #undef UI_HANDLER_INTERFACE
 
-// The kinds, in the order of the dispatcher's calls.
 enum class EventKind : std::uint8_t
 {
-    kPointerEnter,
-    kPointerExit,
-    kPointerDown,
-    kPointerUp,
-    kPointerClick,
-    kDragCandidate,
-    kBeginDrag,
-    kDrag,
-    kEndDrag,
-    kDrop,
-    kScroll,
-    kSelectionUpdate,
-    kSelect,
-    kDeselect,
-    kMove,
-    kSubmit,
-    kCancel,
+#define UI_EVENT_KIND_ENUM(Kind, Call, Interface, Operation, Record) k##Kind,
+    UI_EVENT_KINDS(UI_EVENT_KIND_ENUM)
+#undef UI_EVENT_KIND_ENUM
 };
-inline constexpr int kEventKindCount = 17;
+#define UI_EVENT_KIND_ONE(Kind, Call, Interface, Operation, Record) +1
+inline constexpr int kEventKindCount = 0 UI_EVENT_KINDS(UI_EVENT_KIND_ONE);
+#undef UI_EVENT_KIND_ONE
 
 // One kind's call: converts the record to the kind's record class (raising an argument error for a
 // record of another class, a null-reference error for none) and calls the receiver's operation.
@@ -95,29 +95,21 @@ struct HandlerCall
 scripting::ClassRecord* HandlerInterfaceOf(EventKind kind);
 const char* HandlerMethodOf(EventKind kind);
 scripting::ClassRecord* RecordClassOf(EventKind kind);
+// The kind's operation on the receiver's class (its own or a base's instance method of the
+// operation's name taking one argument), null when there is none. Looked up once per class and
+// kind, then kept: every later event of the kind to a receiver of the class takes the kept record.
+scripting::MethodRecord* HandlerOperationOf(scripting::ClassRecord* receiverClass, EventKind kind);
+// The look-ups of operations made so far (each one a name search through a class chain).
+std::size_t HandlerOperationLookups();
 
 struct EventDispatch : scripting::Object
 {
     SCRIPTING_OBJECT(EventDispatch, scripting::Object)
 
-    // The seventeen calls, made once.
-    static const HandlerCall pointerEnterCall;
-    static const HandlerCall pointerExitCall;
-    static const HandlerCall pointerDownCall;
-    static const HandlerCall pointerUpCall;
-    static const HandlerCall pointerClickCall;
-    static const HandlerCall dragCandidateCall;
-    static const HandlerCall beginDragCall;
-    static const HandlerCall dragCall;
-    static const HandlerCall endDragCall;
-    static const HandlerCall dropCall;
-    static const HandlerCall scrollCall;
-    static const HandlerCall selectionUpdateCall;
-    static const HandlerCall selectCall;
-    static const HandlerCall deselectCall;
-    static const HandlerCall moveCall;
-    static const HandlerCall submitCall;
-    static const HandlerCall cancelCall;
+    // The calls of the kinds, made once.
+#define UI_EVENT_KIND_CALL(Kind, Call, Interface, Operation, Record) static const HandlerCall Call;
+    UI_EVENT_KINDS(UI_EVENT_KIND_CALL)
+#undef UI_EVENT_KIND_CALL
     // The call of a kind.
     static const HandlerCall& CallOf(EventKind kind);
 

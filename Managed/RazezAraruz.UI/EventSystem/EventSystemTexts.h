@@ -12,6 +12,9 @@ inline constexpr const char* kRecordClassMismatchMiddle = ", the event needs ";
 // A collected receiver that does not convert to the kind's interface.
 inline constexpr const char* kReceiverConversionPrefix = "Event receiver cannot be used as ";
 inline constexpr const char* kReceiverConversionMiddle = ": its class is ";
+// The operation table is full: further receiver classes have their operation looked up per event.
+inline constexpr const char* kHandlerOperationsFullMessage =
+    "Event dispatch keeps the operations of 256 receiver classes; others are looked up on every event.";
 inline constexpr const char* kEventSystemMenuPath = "Event/Event System";
 inline constexpr const char* kNoActiveModuleText = "No module";
 } // namespace RazezAraruz::EventSystems

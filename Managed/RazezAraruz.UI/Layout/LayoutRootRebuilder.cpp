@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -218,7 +219,7 @@ InstancePool<LayoutRootRebuilder>* LayoutRootRebuilder::Pool()
     {
         statics->s_Subscribed = true;
         scripting::MethodRecord* handler =
-            scripting::ClassGetMethodFromName(ManagedClass(), "OnDrivenPropertiesReapplied", 1);
+            scripting::ClassFindMethodOf<&LayoutRootRebuilder::OnDrivenPropertiesReapplied>(ManagedClass());
         if (auto* listener = handler != nullptr
                                  ? static_cast<ReapplyDrivenProperties*>(scripting::DelegateNew(
                                        ReapplyDrivenProperties::ManagedClass(), nullptr, handler, nullptr))

@@ -69,6 +69,26 @@ struct DispatchProbe : RazezAraruz::EventSystems::UIBehaviour
     void OnMove(MoveEventData*) { Record("move"); }
 };
 
+// Receivers for the operation cache: a class, a derived class with a click operation of its own,
+// and a class that declares the click interface without the operation.
+struct LookupProbe : RazezAraruz::EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(LookupProbe, RazezAraruz::EventSystems::UIBehaviour)
+
+    void OnPointerClick(PointerEventData*) { g_Dispatched.push_back("probe click"); }
+    void OnSubmit(BaseEventData*) { g_Dispatched.push_back("probe submit"); }
+};
+struct DerivedLookupProbe : LookupProbe
+{
+    SCRIPTING_OBJECT(DerivedLookupProbe, LookupProbe)
+
+    void OnPointerClick(PointerEventData*) { g_Dispatched.push_back("derived click"); }
+};
+struct OperationlessProbe : RazezAraruz::EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(OperationlessProbe, RazezAraruz::EventSystems::UIBehaviour)
+};
+
 // A raycaster with a camera of its own choosing and no hits.
 struct CameraRaycaster : RazezAraruz::EventSystems::RaycasterBase
 {
@@ -399,6 +419,63 @@ TEST_F(EventDispatchTest, AReceiverSendingUpwardDuringAnUpwardSendLeavesTheOuter
     EventDispatch::SendUpward(outer[2], pointer, EventDispatch::pointerClickCall);
     EXPECT_EQ(chainPool->get_createdCount(), created);
 }
+TEST_F(EventDispatchTest, AnOperationIsLookedUpOncePerReceiverClassAndKind)
+{
+    using RazezAraruz::EventSystems::HandlerOperationLookups;
+    using Strings = std::vector<std::string>;
+    RazezAraruz::GameObject* target = NewObject("Target");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(AddScriptTo<LookupProbe>(target), nullptr);
+    RazezAraruz::GameObject* derived = NewObject("Derived");
+    ASSERT_NE(AddScriptTo<DerivedLookupProbe>(derived), nullptr);
+    PointerEventData* pointer = NewPointer();
+
+    // The first click to the class may look its operation up (once); the next hundred events to
+    // its three receivers take the kept record.
+    std::size_t before = HandlerOperationLookups();
+    EXPECT_TRUE(EventDispatch::Send(target, pointer, EventDispatch::pointerClickCall));
+    EXPECT_LE(HandlerOperationLookups() - before, 1u);
+    before = HandlerOperationLookups();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(EventDispatch::Send(target, pointer, EventDispatch::pointerClickCall));
+    EXPECT_EQ(HandlerOperationLookups(), before) << "no look-up per event";
+    EXPECT_EQ(g_Dispatched.size(), 303u);
+
+    // Another kind of the same class, and another class with the same kind, are each their own.
+    g_Dispatched.clear();
+    before = HandlerOperationLookups();
+    for (int i = 0; i < 50; ++i)
+    {
+        EXPECT_TRUE(EventDispatch::Send(target, pointer, EventDispatch::submitCall));
+        EXPECT_TRUE(EventDispatch::Send(derived, pointer, EventDispatch::pointerClickCall));
+    }
+    EXPECT_LE(HandlerOperationLookups() - before, 2u);
+    ASSERT_EQ(g_Dispatched.size(), 200u);
+    EXPECT_EQ(Strings(g_Dispatched.begin(), g_Dispatched.begin() + 4),
+              (Strings{"probe submit", "probe submit", "probe submit", "derived click"}))
+        << "the derived class keeps its own operation";
+
+    // The base class still gets its own after the derived class's is kept.
+    g_Dispatched.clear();
+    EXPECT_TRUE(EventDispatch::Send(target, pointer, EventDispatch::pointerClickCall));
+    EXPECT_EQ(g_Dispatched, (Strings{"probe click", "probe click", "probe click"}));
+}
+
+TEST_F(EventDispatchTest, AReceiverWithoutTheOperationFailsOnEveryEventAfterOneLookUp)
+{
+    using RazezAraruz::EventSystems::HandlerOperationLookups;
+    RazezAraruz::GameObject* target = NewObject("Target");
+    ASSERT_NE(AddScriptTo<OperationlessProbe>(target), nullptr);
+    PointerEventData* pointer = NewPointer();
+    LogCapture log;
+    const std::size_t before = HandlerOperationLookups();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(EventDispatch::Send(target, pointer, EventDispatch::pointerClickCall))
+            << "the receiver counts though it has no operation";
+    EXPECT_LE(HandlerOperationLookups() - before, 1u);
+    EXPECT_EQ(log.Count("ArgumentNullException"), 3u) << "each event's failure is logged";
+}
+
 } // namespace
 } // namespace uitests
 
@@ -416,6 +493,26 @@ SCRIPTING_CLASS(DispatchProbe, "UIFixture", "DispatchProbe", enginetests::kExpor
     SCRIPTING_METHOD(OnPointerClick);
     SCRIPTING_METHOD(OnSubmit);
     SCRIPTING_METHOD(OnMove);
+}
+
+SCRIPTING_CLASS(uitests::LookupProbe, "UIFixture", "LookupProbe", enginetests::kExportTestAssembly)
+{
+    builder.Implements<IPointerClickHandler>();
+    builder.Implements<ISubmitHandler>();
+    SCRIPTING_METHOD(OnPointerClick);
+    SCRIPTING_METHOD(OnSubmit);
+}
+
+SCRIPTING_CLASS(uitests::DerivedLookupProbe, "UIFixture", "DerivedLookupProbe",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(OnPointerClick);
+}
+
+SCRIPTING_CLASS(uitests::OperationlessProbe, "UIFixture", "OperationlessProbe",
+                enginetests::kExportTestAssembly)
+{
+    builder.Implements<IPointerClickHandler>();
 }
 
 SCRIPTING_CLASS(CameraRaycaster, "UIFixture", "CameraRaycaster", enginetests::kExportTestAssembly)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/Core/Tweens.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
@@ -60,13 +61,10 @@ protected:
     {
         return static_cast<TweenSink*>(scripting::ObjectNew(TweenSink::ManagedClass()));
     }
-    template <class T>
-    static RazezAraruz::Events::EngineDelegate<T>* Listener(TweenSink* sink, const char* method)
+    template <class T, auto Method>
+    static RazezAraruz::Events::EngineDelegate<T>* Listener(TweenSink* sink)
     {
-        scripting::MethodRecord* record =
-            scripting::ClassGetMethodFromName(TweenSink::ManagedClass(), method, 1);
-        return static_cast<RazezAraruz::Events::EngineDelegate<T>*>(scripting::DelegateNew(
-            RazezAraruz::Events::EngineDelegate<T>::ManagedClass(), sink, record, nullptr));
+        return RazezAraruz::Events::HandlerDelegate<RazezAraruz::Events::EngineDelegate<T>, Method>(sink);
     }
     static FloatTween ValueTween(TweenSink* sink, float from, float to, float duration)
     {
@@ -75,7 +73,7 @@ protected:
         tween.set_targetValue(to);
         tween.set_duration(duration);
         tween.set_ignoreTimeScale(true);
-        tween.AddListener(Listener<float>(sink, "TakeValue"));
+        tween.AddListener(Listener<float, &TweenSink::TakeValue>(sink));
         return tween;
     }
     TweenRunner<FloatTween>* NewRunner(bool active)
@@ -113,7 +111,7 @@ TEST_F(TweenTest, ColourTweensChangeOnlyTheirChannelsAndClampTheFraction)
         tween.set_startColor(red);
         tween.set_targetColor(clearBlue);
         tween.set_tweenMode(c.mode);
-        tween.AddListener(Listener<Color>(sink, "TakeColor"));
+        tween.AddListener(Listener<Color, &TweenSink::TakeColor>(sink));
         tween.ApplyFraction(c.fraction);
         EXPECT_EQ(sink->m_Color.r, c.expected.r) << static_cast<int>(c.mode) << " at " << c.fraction;
         EXPECT_EQ(sink->m_Color.g, c.expected.g);
@@ -193,7 +191,7 @@ protected:
     {
         TweenSink* sink = NewSink();
         ColorTween colour{};
-        colour.AddListener(Listener<Color>(sink, "TakeColor"));
+        colour.AddListener(Listener<Color, &TweenSink::TakeColor>(sink));
         colour.ApplyFraction(0.5f);
         TweenRunner<FloatTween>* runner = NewRunner(true);
         runner->Play(ValueTween(sink, 0.0f, 1.0f, 0.05f));

@@ -10,6 +10,7 @@
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -35,11 +36,11 @@ std::string NameOf(RazezAraruz::Object* object)
     return text;
 }
 
-mp::DirectorAction* Handler(DirectorListener* listener, const char* method)
+template <auto Method>
+mp::DirectorAction* Handler(DirectorListener* listener)
 {
-    return static_cast<mp::DirectorAction*>(scripting::DelegateNew(
-        mp::DirectorAction::ManagedClass(), listener,
-        scripting::ClassGetMethodFromName(DirectorListener::ManagedClass(), method, 1), nullptr));
+    return static_cast<mp::DirectorAction*>(
+        scripting::DelegateNewOf<Method>(mp::DirectorAction::ManagedClass(), listener));
 }
 } // namespace
 
@@ -66,8 +67,8 @@ void DirectorListener::Awake()
     m_Director = get_gameObject()->GetComponent<mp::PlayableDirector>();
     if (m_Director == nullptr)
         return;
-    m_Director->add_played(Handler(this, "OnPlayed"));
-    m_Director->add_stopped(Handler(this, "OnStopped"));
+    m_Director->add_played(Handler<&DirectorListener::OnPlayed>(this));
+    m_Director->add_stopped(Handler<&DirectorListener::OnStopped>(this));
 }
 
 void DirectorListener::Start()

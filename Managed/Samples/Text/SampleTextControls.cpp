@@ -4,6 +4,7 @@
 #include "Managed/Samples/Text/SampleTextControls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
@@ -50,16 +51,6 @@ GameObject* ChildNamed(GameObject* parent, const char* name)
         return nullptr;
     RazezAraruz::Transform* child = parent->get_transform()->Find(scripting::StringNew(name));
     return child != nullptr ? child->get_gameObject() : nullptr;
-}
-
-// A listener calling the sample's method of that name with the event's one argument.
-template <class Delegate>
-Delegate* Listener(TextControls* controls, const char* method)
-{
-    scripting::MethodRecord* record =
-        scripting::ClassFindMethod(controls->m_Class, method, 1, scripting::kFindInstanceOnly);
-    return static_cast<Delegate*>(
-        scripting::DelegateNew(Delegate::ManagedClass(), controls, record, nullptr));
 }
 
 // The control named, under the parent, centred at that height.
@@ -173,9 +164,11 @@ bool TextControls::Build()
     m_Dropdown->AddOptionTexts(options);
 
     using RazezAraruz::Events::EngineDelegate;
-    m_Field->get_onEndEdit()->AddListener(Listener<EngineDelegate<scripting::String*>>(this, "FieldEnded"));
+    using RazezAraruz::Events::HandlerDelegate;
+    m_Field->get_onEndEdit()->AddListener(
+        HandlerDelegate<EngineDelegate<scripting::String*>, &TextControls::FieldEnded>(this));
     m_Dropdown->get_onValueChanged()->AddListener(
-        Listener<EngineDelegate<std::int32_t>>(this, "DropdownChanged"));
+        HandlerDelegate<EngineDelegate<std::int32_t>, &TextControls::DropdownChanged>(this));
     return true;
 }
 

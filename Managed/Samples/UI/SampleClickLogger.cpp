@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
@@ -25,10 +26,8 @@ void ClickLogger::OnEnable()
     }
     if (m_Listener == nullptr)
     {
-        scripting::MethodRecord* method =
-            scripting::ClassFindMethod(m_Class, "Clicked", 0, scripting::kFindInstanceOnly);
-        m_Listener = static_cast<RazezAraruz::Events::EngineDelegate<>*>(scripting::DelegateNew(
-            RazezAraruz::Events::EngineDelegate<>::ManagedClass(), this, method, nullptr));
+        m_Listener = RazezAraruz::Events::HandlerDelegate<RazezAraruz::Events::EngineDelegate<>,
+                                                          &ClickLogger::Clicked>(this);
     }
     m_Button->get_onClick()->AddListener(m_Listener);
 }

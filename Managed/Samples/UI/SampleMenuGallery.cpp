@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
@@ -66,15 +67,6 @@ GameObject* ChildNamed(GameObject* parent, const char* name)
         return nullptr;
     RazezAraruz::Transform* child = parent->get_transform()->Find(scripting::StringNew(name));
     return child != nullptr ? child->get_gameObject() : nullptr;
-}
-
-// A listener calling the gallery's method of that name with the event's one argument.
-template <class Delegate>
-Delegate* Listener(MenuGallery* gallery, const char* method)
-{
-    scripting::MethodRecord* record =
-        scripting::ClassFindMethod(gallery->m_Class, method, 1, scripting::kFindInstanceOnly);
-    return static_cast<Delegate*>(scripting::DelegateNew(Delegate::ManagedClass(), gallery, record, nullptr));
 }
 
 // The control under the group at the height it takes there.
@@ -265,10 +257,13 @@ bool MenuGallery::Build()
     m_Input = input->GetComponent<InputField>();
 
     using RazezAraruz::Events::EngineDelegate;
-    m_Toggle->get_onValueChanged()->AddListener(Listener<EngineDelegate<bool>>(this, "ToggleChanged"));
+    using RazezAraruz::Events::HandlerDelegate;
+    m_Toggle->get_onValueChanged()->AddListener(
+        HandlerDelegate<EngineDelegate<bool>, &MenuGallery::ToggleChanged>(this));
     m_Dropdown->get_onValueChanged()->AddListener(
-        Listener<EngineDelegate<std::int32_t>>(this, "DropdownChanged"));
-    m_Input->get_onEndEdit()->AddListener(Listener<EngineDelegate<scripting::String*>>(this, "InputEnded"));
+        HandlerDelegate<EngineDelegate<std::int32_t>, &MenuGallery::DropdownChanged>(this));
+    m_Input->get_onEndEdit()->AddListener(
+        HandlerDelegate<EngineDelegate<scripting::String*>, &MenuGallery::InputEnded>(this));
     AddRelease(this, slider, GalleryRelease::kSliderTouchEnded);
     AddRelease(this, view, GalleryRelease::kScrollDragEnded);
     return true;

@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
@@ -101,12 +102,6 @@ scripting::CoroutineBody DestroyingListAfter(TMP_Dropdown* dropdown, GameObject*
         dropdown->DestroyShownList();
 }
 
-template <class Delegate>
-Delegate* MethodDelegate(scripting::Object* target, const char* method, int arguments)
-{
-    scripting::MethodRecord* record = scripting::ClassGetMethodFromName(target->m_Class, method, arguments);
-    return static_cast<Delegate*>(scripting::DelegateNew(Delegate::ManagedClass(), target, record, nullptr));
-}
 } // namespace
 
 TMP_OptionData* TMP_OptionData::New(scripting::String* text, Sprite* image)
@@ -428,7 +423,8 @@ void TMP_Dropdown::Show()
         choice->m_Dropdown = this;
         choice->m_Toggle = toggle;
         toggle->get_onValueChanged()->AddListener(
-            MethodDelegate<RazezAraruz::Events::EngineDelegate<bool>>(choice, "Chosen", 1));
+            RazezAraruz::Events::HandlerDelegate<RazezAraruz::Events::EngineDelegate<bool>,
+                                                 &TMP_DropdownItemChoice::Chosen>(choice));
         if (toggle->get_isOn())
             toggle->Select();
         if (previous != nullptr)
@@ -556,7 +552,8 @@ GameObject* TMP_Dropdown::CreateBlockerBody(Canvas* rootCanvas)
         image->set_color(Color{0.0f, 0.0f, 0.0f, 0.0f});
     if (Button* button = blocker->AddComponent<Button>(); Alive(button))
         button->get_onClick()->AddListener(
-            MethodDelegate<RazezAraruz::Events::EngineDelegate<>>(this, "Hide", 0));
+            RazezAraruz::Events::HandlerDelegate<RazezAraruz::Events::EngineDelegate<>, &TMP_Dropdown::Hide>(
+                this));
     return blocker;
 }
 
@@ -646,7 +643,8 @@ void TMP_Dropdown::FadeListFrom(float duration, float start, float alpha)
     tween.set_startValue(start);
     tween.set_targetValue(alpha);
     tween.AddOnChangedCallback(
-        MethodDelegate<RazezAraruz::Events::EngineDelegate<float>>(this, "SetListAlpha", 1));
+        RazezAraruz::Events::HandlerDelegate<RazezAraruz::Events::EngineDelegate<float>,
+                                             &TMP_Dropdown::SetListAlpha>(this));
     tween.set_ignoreTimeScale(true);
     m_AlphaTweenRunner->StartTween(tween);
 }

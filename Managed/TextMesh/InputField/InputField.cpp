@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
@@ -57,19 +58,16 @@ void OnAnyTextChanged(RazezAraruz::Object* text)
             field->OnTextComponentChanged(text);
 }
 
-RazezAraruz::Events::EngineDelegate<>* Callback(TMP_InputField* field, const char* method)
+template <auto Method>
+RazezAraruz::Events::EngineDelegate<>* Callback(TMP_InputField* field)
 {
-    scripting::MethodRecord* record = scripting::ClassFindMethod(field->ManagedClass(), method, 0, 0);
-    return static_cast<RazezAraruz::Events::EngineDelegate<>*>(scripting::DelegateNew(
-        RazezAraruz::Events::EngineDelegate<>::ManagedClass(), field, record, nullptr));
+    return RazezAraruz::Events::HandlerDelegate<RazezAraruz::Events::EngineDelegate<>, Method>(field);
 }
 
 RazezAraruz::Events::EngineDelegate<float>* ScrollbarCallback(TMP_InputField* field)
 {
-    scripting::MethodRecord* record =
-        scripting::ClassFindMethod(field->ManagedClass(), "OnScrollbarValueChange", 1, 0);
-    return static_cast<RazezAraruz::Events::EngineDelegate<float>*>(scripting::DelegateNew(
-        RazezAraruz::Events::EngineDelegate<float>::ManagedClass(), field, record, nullptr));
+    return RazezAraruz::Events::HandlerDelegate<RazezAraruz::Events::EngineDelegate<float>,
+                                                &TMP_InputField::OnScrollbarValueChange>(field);
 }
 
 void ListenToScrollbar(TMP_InputField* field, RazezAraruz::UI::Scrollbar* scrollbar, bool add)
@@ -509,8 +507,8 @@ void TMP_InputField::OnEnableOfInputField()
         SetCaretMaterial(m_CaretRenderer);
     if (Alive(m_TextComponent))
     {
-        m_TextComponent->AddVerticesDirtyListener(Callback(this, "MarkGeometryAsDirty"));
-        m_TextComponent->AddVerticesDirtyListener(Callback(this, "UpdateLabel"));
+        m_TextComponent->AddVerticesDirtyListener(Callback<&TMP_InputField::MarkGeometryAsDirty>(this));
+        m_TextComponent->AddVerticesDirtyListener(Callback<&TMP_InputField::UpdateLabel>(this));
         m_TextComponent->set_ignoreMaskCulling(true);
         const RazezAraruz::Vector3 local = m_TextComponent->get_transform()->get_localPosition();
         m_DefaultTextPosition = Vector2{local.x, local.y};
@@ -529,8 +527,8 @@ void TMP_InputField::OnDisableOfInputField()
     DeactivateInputField();
     if (Alive(m_TextComponent))
     {
-        m_TextComponent->RemoveVerticesDirtyListener(Callback(this, "MarkGeometryAsDirty"));
-        m_TextComponent->RemoveVerticesDirtyListener(Callback(this, "UpdateLabel"));
+        m_TextComponent->RemoveVerticesDirtyListener(Callback<&TMP_InputField::MarkGeometryAsDirty>(this));
+        m_TextComponent->RemoveVerticesDirtyListener(Callback<&TMP_InputField::UpdateLabel>(this));
         ListenToScrollbar(this, m_VerticalScrollbar, false);
     }
     RazezAraruz::UI::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);

@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -47,11 +48,11 @@ void Subscribe()
 {
     scripting::ClassRecord* manager = TMP_MaterialManager::ManagedClass();
     if (scripting::MethodRecord* onCanvas =
-            scripting::ClassGetMethodFromName(manager, "OnCanvasWillRender", 0))
+            scripting::ClassFindMethodOf<&TMP_MaterialManager::OnCanvasWillRender>(manager))
         RazezAraruz::Canvas::add_willRenderCanvases(scripting::DelegateNew(
             RazezAraruz::Canvas::WillRenderCanvases::ManagedClass(), nullptr, onCanvas, nullptr));
     if (scripting::MethodRecord* onCamera =
-            scripting::ClassGetMethodFromName(manager, "OnCameraPreRender", 1))
+            scripting::ClassFindMethodOf<&TMP_MaterialManager::OnCameraPreRender>(manager))
     {
         scripting::Delegate* hook =
             scripting::DelegateNew(RazezAraruz::CameraCallback::ManagedClass(), nullptr, onCamera, nullptr);

@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/GenericAction.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
@@ -26,11 +27,11 @@ namespace
 using RazezAraruz::UI::CanvasElementVirtuals;
 using RazezAraruz::UI::CanvasUpdateStage;
 
-// A delegate of `delegateClass` for the class's static method `name`, or null (logged).
-scripting::Delegate* StaticHandler(scripting::ClassRecord* owner, const char* name, std::int32_t arguments,
-                                   scripting::ClassRecord* delegateClass)
+// A delegate of `delegateClass` for the owner class's static function F, or null (logged).
+template <auto F>
+scripting::Delegate* StaticHandler(scripting::ClassRecord* owner, scripting::ClassRecord* delegateClass)
 {
-    scripting::MethodRecord* method = scripting::ClassGetMethodFromName(owner, name, arguments);
+    scripting::MethodRecord* method = scripting::ClassFindMethodOf<F>(owner);
     scripting::Delegate* handler =
         method != nullptr ? scripting::DelegateNew(delegateClass, nullptr, method, nullptr) : nullptr;
     if (handler == nullptr)
@@ -108,13 +109,12 @@ std::int32_t IdOf(scripting::Object* element)
 
 void TMP_UpdateManager::Construct()
 {
-    if (scripting::Delegate* preCull =
-            StaticHandler(ManagedClass(), "OnCameraPreCull", 1, RazezAraruz::CameraCallback::ManagedClass()))
+    if (scripting::Delegate* preCull = StaticHandler<&TMP_UpdateManager::OnCameraPreCull>(
+            ManagedClass(), RazezAraruz::CameraCallback::ManagedClass()))
         RazezAraruz::Camera::SetOnPreCull(static_cast<RazezAraruz::CameraCallback*>(
             scripting::DelegateCombine(RazezAraruz::Camera::GetOnPreCull(), preCull, nullptr)));
-    if (scripting::Delegate* beginFrame =
-            StaticHandler(ManagedClass(), "OnBeginFrameRendering", 1,
-                          RazezAraruz::BeginFrameRenderingAction::ManagedClass()))
+    if (scripting::Delegate* beginFrame = StaticHandler<&TMP_UpdateManager::OnBeginFrameRendering>(
+            ManagedClass(), RazezAraruz::BeginFrameRenderingAction::ManagedClass()))
         RazezAraruz::RenderPipeline::add_beginFrameRendering(beginFrame);
 }
 
@@ -170,8 +170,8 @@ void TMP_UpdateManager::ProcessQueues()
 
 void TMP_UpdateRegistry::Construct()
 {
-    if (scripting::Delegate* handler = StaticHandler(ManagedClass(), "ProcessCanvasQueues", 0,
-                                                     RazezAraruz::Canvas::WillRenderCanvases::ManagedClass()))
+    if (scripting::Delegate* handler = StaticHandler<&TMP_UpdateRegistry::ProcessCanvasQueues>(
+            ManagedClass(), RazezAraruz::Canvas::WillRenderCanvases::ManagedClass()))
         RazezAraruz::Canvas::add_willRenderCanvases(handler);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/TextMesh/Utilities/TextMeshTweens.h"
 #include "ScriptingRuntime/Classes.h"
@@ -55,13 +56,10 @@ protected:
     {
         return static_cast<TmpTweenSink*>(scripting::ObjectNew(TmpTweenSink::ManagedClass()));
     }
-    template <class T>
-    static RazezAraruz::Events::EngineDelegate<T>* Listener(TmpTweenSink* sink, const char* method)
+    template <class T, auto Method>
+    static RazezAraruz::Events::EngineDelegate<T>* Listener(TmpTweenSink* sink)
     {
-        scripting::MethodRecord* record =
-            scripting::ClassGetMethodFromName(TmpTweenSink::ManagedClass(), method, 1);
-        return static_cast<RazezAraruz::Events::EngineDelegate<T>*>(scripting::DelegateNew(
-            RazezAraruz::Events::EngineDelegate<T>::ManagedClass(), sink, record, nullptr));
+        return RazezAraruz::Events::HandlerDelegate<RazezAraruz::Events::EngineDelegate<T>, Method>(sink);
     }
     static FloatTween ValueTween(TmpTweenSink* sink, float from, float to, float duration,
                                  bool unscaled = false)
@@ -72,7 +70,7 @@ protected:
         tween.set_duration(duration);
         tween.set_ignoreTimeScale(unscaled);
         if (sink != nullptr)
-            tween.AddOnChangedCallback(Listener<float>(sink, "TakeValue"));
+            tween.AddOnChangedCallback(Listener<float, &TmpTweenSink::TakeValue>(sink));
         return tween;
     }
     TMP_TweenRunner<FloatTween>* NewRunner(bool active)
@@ -112,7 +110,7 @@ TEST_F(TextMeshTweensTest, ColourModesChangeOnlyTheirChannels)
         tween.set_targetColor(to);
         tween.set_tweenMode(c.mode);
         EXPECT_FALSE(tween.ValidTarget());
-        tween.AddOnChangedCallback(Listener<Color>(sink, "TakeColor"));
+        tween.AddOnChangedCallback(Listener<Color, &TmpTweenSink::TakeColor>(sink));
         EXPECT_TRUE(tween.ValidTarget());
         tween.TweenValue(c.fraction);
         EXPECT_EQ(sink->m_Color.r, c.expected.r) << static_cast<int>(c.mode) << " at " << c.fraction;
@@ -211,7 +209,7 @@ protected:
     {
         TmpTweenSink* sink = NewSink();
         ColorTween colour{};
-        colour.AddOnChangedCallback(Listener<Color>(sink, "TakeColor"));
+        colour.AddOnChangedCallback(Listener<Color, &TmpTweenSink::TakeColor>(sink));
         colour.TweenValue(0.5f);
         TMP_TweenRunner<FloatTween>* runner = NewRunner(true);
         runner->StartTween(ValueTween(sink, 0.0f, 1.0f, 0.05f));
