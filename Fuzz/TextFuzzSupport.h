@@ -1,18 +1,59 @@
 #pragma once
 // What the text package's fuzz targets share: the scripting runtime without the engine, the managed
-// log silenced (without the engine's log bindings it would go nowhere), and one text component kept
-// for the whole run.
+// log silenced (without the engine's log bindings it would go nowhere), the resource look-up the
+// package makes for its settings and default assets (no resource is found: there is no engine), the
+// mesh a text makes for its first material (a managed mesh without an engine mesh behind it, so the
+// text's uploads, which look for one, skip it), one text component kept for the whole run, and the
+// target's boundary: a managed exception that leaves the package is reported by name and message as
+// a finding, never left to terminate the process.
 
 #include "Fuzz/FuzzEntry.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Runtime/Definitions/ApplicationCalls.h"
+#include "Runtime/Definitions/MeshCalls.h"
+#include "Runtime/Definitions/ResourcesCalls.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
+#include <cstdio>
+#include <string>
+
 inline void FuzzQuietManagedLog(RazezAraruz::LogType, scripting::String*, RazezAraruz::Object*) {}
+
+inline RazezAraruz::Object* FuzzNoResource(scripting::String*, scripting::SystemType*)
+{
+    return nullptr;
+}
+
+inline void FuzzNoEngineMesh(RazezAraruz::Mesh*) {}
+inline void FuzzNoMeshBounds(RazezAraruz::Mesh*, RazezAraruz::Bounds*) {}
+
+// Runs `body` (one input); a managed exception that escapes it is printed as
+// "<target>: managed exception <class>: <message>" and the run aborts, so the fuzzer keeps the input.
+template <typename Body>
+void FuzzManagedBoundary(const char* target, Body&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        scripting::Exception* raised = carrier.Get();
+        std::string message;
+        if (scripting::String* text = scripting::ExceptionGetMessage(raised))
+            scripting::StringToUtf8(text, message);
+        std::fprintf(stderr, "%s: managed exception %s: %s\n", target,
+                     scripting::ClassGetName(scripting::ObjectGetClass(raised)), message.c_str());
+        std::abort();
+    }
+}
 
 // Starts the runtime and answers a constructed text component the collector never takes.
 inline TextMesh::TMP_UIText* FuzzStartTextRuntime()
@@ -24,6 +65,16 @@ inline TextMesh::TMP_UIText* FuzzStartTextRuntime()
         reinterpret_cast<scripting::InternalCallFunction>(&FuzzQuietManagedLog),
         scripting::InternalCallTypeText<void(RazezAraruz::LogType, scripting::String*,
                                              RazezAraruz::Object*)>());
+    scripting::InternalCallRegisterTyped(
+        icall::Resources::Load, reinterpret_cast<scripting::InternalCallFunction>(&FuzzNoResource),
+        scripting::InternalCallTypeText<RazezAraruz::Object*(scripting::String*, scripting::SystemType*)>());
+    scripting::InternalCallRegisterTyped(icall::Mesh::Internal_Create,
+                                         reinterpret_cast<scripting::InternalCallFunction>(&FuzzNoEngineMesh),
+                                         scripting::InternalCallTypeText<void(RazezAraruz::Mesh*)>());
+    scripting::InternalCallRegisterTyped(
+        icall::Mesh::set_bounds_Injected,
+        reinterpret_cast<scripting::InternalCallFunction>(&FuzzNoMeshBounds),
+        scripting::InternalCallTypeText<void(RazezAraruz::Mesh*, RazezAraruz::Bounds*)>());
     auto* text =
         static_cast<TextMesh::TMP_UIText*>(scripting::ObjectNew(TextMesh::TMP_UIText::ManagedClass()));
     text->Construct();

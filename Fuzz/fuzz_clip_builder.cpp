@@ -71,6 +71,19 @@ struct Bytes
         at += sizeof(value);
         return value;
     }
+    // The next float as an instance id: NaN reads as 0, and a value past the int range as the
+    // nearest end (a plain conversion of such a float is undefined).
+    int32_t InstanceId()
+    {
+        const float value = Float();
+        if (!(value == value))
+            return 0;
+        if (value <= static_cast<float>(std::numeric_limits<int32_t>::min()))
+            return std::numeric_limits<int32_t>::min();
+        if (value >= static_cast<float>(std::numeric_limits<int32_t>::max()))
+            return std::numeric_limits<int32_t>::max();
+        return static_cast<int32_t>(value);
+    }
 };
 
 template <class T>
@@ -176,7 +189,7 @@ void AddCurve(Bytes& in, Curves& curves, ClipBuilder& builder, const char* path)
             {
                 PPtrKeyframe key;
                 key.time = in.Float();
-                key.value.SetInstanceID(static_cast<int32_t>(in.Float()));
+                key.value.SetInstanceID(in.InstanceId());
                 keys.push_back(key);
             }
             AddObjectReferenceCurve(keys, FloatBinding(kGenericFloat, shape), builder);

@@ -52,6 +52,10 @@ texttests::BuilderShapedAssets g_Assets;
 TMP_InputField* g_Field = nullptr;
 TextMesh::TMP_UIText* g_Text = nullptr;
 RazezAraruz::Event* g_Event = nullptr;
+// The native records of the two events the run keeps (the target's own and the field's), held here
+// too: between inputs the fuzzer asks the leak checker, which does not look into managed objects,
+// so a record held only by its managed event would read as leaked. Both go with their events at exit.
+void* g_EventRecords[2] = {nullptr, nullptr};
 std::u16string g_CopyBuffer;
 
 // A desktop platform, so the field edits in place.
@@ -260,6 +264,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     scripting::GCHandleNew(g_Field, false);
     g_Event = RazezAraruz::Event::New(0);
     scripting::GCHandleNew(g_Event, false);
+    g_EventRecords[0] = g_Event->m_Ptr;
+    g_EventRecords[1] = g_Field->m_ProcessingEvent != nullptr ? g_Field->m_ProcessingEvent->m_Ptr : nullptr;
     if (!TMP_InputField::InPlaceEditing())
         levelfuzz::Fail(kProgram, "the desktop platform binding did not take");
     std::atexit(

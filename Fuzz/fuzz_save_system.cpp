@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the save system's two readers of outside data: the first byte chooses
 // the reader, the rest is the input.
 // - Even first byte: the bytes are the local save file when a save system starts (LoadLocal).
-//   Either the file loads (the save system holds values, the file is untouched) or it is set aside
-//   whole under a new name, the save file is gone and the save system holds nothing; then a value
-//   saved writes a file that a fresh save system loads.
+//   Either the file loads (the save system holds values, the file stays; one damaged in part is
+//   copied aside once, and a value saved then writes a file that a fresh save system loads with every
+//   value, without a second copy) or it is set aside whole under a new name, the save file is gone
+//   and the save system holds nothing; then a value saved writes a file that a fresh save system
+//   loads.
 // - Odd first byte: the bytes are a cloud copy merged into a save system that holds one result.
 //   Either nothing is merged (false; the values are as they were) or the merge answers true and the
 //   values were rebuilt from the local file, which a fresh save system loads.
@@ -97,9 +99,17 @@ void LoadLocal(const std::uint8_t* data, std::size_t size)
     Game::SaveSystem* save = Game::SaveSystem::New();
     if (save->get_IsLoaded())
     {
-        if (!fs::exists(SaveFile()) || SetAsideCount() != 0)
-            Fail("a loaded file was moved");
+        // A file damaged in part stays and is copied aside once; the next save keeps its progress.
+        const std::size_t copies = SetAsideCount();
+        if (!fs::exists(SaveFile()) || copies > 1)
+            Fail("a loaded file was moved, or copied aside more than once");
+        const std::string key = std::string(Game::SaveSystem::kLevelKeyMarker) + "fuzz";
+        const std::int32_t expected = save->get_ValueCount() + (save->HasValue(key) ? 0 : 1);
+        save->SetInt(key, 1);
         save->Dispose();
+        ExpectLoads(expected);
+        if (SetAsideCount() != copies)
+            Fail("the same damage was copied aside again");
         return;
     }
     if (fs::exists(SaveFile()) || SetAsideCount() != 1 || save->get_ValueCount() != 0)

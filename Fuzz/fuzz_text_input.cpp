@@ -6,7 +6,8 @@
 // and number-list conversions. The promises are checked: the codes end at a 0 within the array and
 // never pass the text's limit, the formatted text stays in its 255 characters, a number's end lies
 // inside the range and a list stores no more than its array holds. Any crash, sanitizer report, hang
-// or broken promise is a finding.
+// or broken promise is a finding, and so is a managed exception that leaves the package (reported by
+// name and message).
 //
 // TEXT_INPUT_SEED_DIR=DIR writes the seed corpus (escapes, surrogates, tags, styles, formats and tag
 // values) into DIR and exits.
@@ -206,6 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::u16string units;
     for (size_t i = 1; i + 1 < size; i += 2)
         units.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
-    RunInputs(units, data[0]);
+    FuzzManagedBoundary("fuzz_text_input", [&] { RunInputs(units, data[0]); });
     return 0;
 }

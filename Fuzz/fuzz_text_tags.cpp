@@ -68,11 +68,6 @@ bool WriteSeeds(const char* folder)
     return true;
 }
 
-RazezAraruz::Object* NoResource(scripting::String*, scripting::SystemType*)
-{
-    return nullptr;
-}
-
 // The state a layout pass starts from, as far as the parser reads it.
 void StartPass(std::uint8_t mode)
 {
@@ -118,9 +113,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzWriteSeedsIfAsked("TEXT_TAGS_SEED_DIR", WriteSeeds);
     g_Text = FuzzStartTextRuntime();
-    scripting::InternalCallRegisterTyped(
-        icall::Resources::Load, reinterpret_cast<scripting::InternalCallFunction>(&NoResource),
-        scripting::InternalCallTypeText<RazezAraruz::Object*(scripting::String*, scripting::SystemType*)>());
     g_Text->m_TextInfo = TextMesh::TMP_TextInfo::New(g_Text);
     return 0;
 }
@@ -136,19 +128,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         scripting::ArrayData<std::int32_t>(codes)[i] = data[1 + 2 * i] | (data[2 + 2 * i] << 8);
     StartPass(data[0]);
     const auto n = static_cast<std::int32_t>(count);
-    for (std::int32_t i = 0; i < n; ++i)
-    {
-        if (scripting::ArrayData<std::int32_t>(codes)[i] != '<')
-            continue;
-        g_Text->m_ElementType = TextMesh::kTextElementGlyph;
-        std::int32_t end = -1;
-        const bool valid = g_Text->ParseTag(codes, i + 1, end);
-        CheckTag(codes, i + 1, valid, end);
-        if (valid)
-        {
-            i = end;
-            g_Text->m_CharacterCount += 1;
-        }
-    }
+    FuzzManagedBoundary("fuzz_text_tags",
+                        [&]
+                        {
+                            for (std::int32_t i = 0; i < n; ++i)
+                            {
+                                if (scripting::ArrayData<std::int32_t>(codes)[i] != '<')
+                                    continue;
+                                g_Text->m_ElementType = TextMesh::kTextElementGlyph;
+                                std::int32_t end = -1;
+                                const bool valid = g_Text->ParseTag(codes, i + 1, end);
+                                CheckTag(codes, i + 1, valid, end);
+                                if (valid)
+                                {
+                                    i = end;
+                                    g_Text->m_CharacterCount += 1;
+                                }
+                            }
+                        });
     return 0;
 }

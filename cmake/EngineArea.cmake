@@ -274,11 +274,78 @@ function(engine_benchmark name)
 endfunction()
 
 # engine_fuzz(<name> AREAS <areas>...): Fuzz/<name>.cpp as a libFuzzer target
+# In the test build (no ENGINE_FUZZ) the same call makes `name` an object library of the corpus
+# runner instead (Fuzz/FuzzCorpusMain.cpp): the source with its two entries renamed after the
+# target, so every target links into that one program; engine_fuzz_corpus_runner makes it.
 function(engine_fuzz name)
     cmake_parse_arguments(F "" "" "AREAS;LIBS" ${ARGN})
-    add_executable(${name} ${CMAKE_SOURCE_DIR}/Fuzz/${name}.cpp)
+    if(ENGINE_FUZZ)
+        add_executable(${name} ${CMAKE_SOURCE_DIR}/Fuzz/${name}.cpp)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/Fuzz/${name}.cpp)
+        # The sanitizer hooks too: the runner holds them once (its leak suppressions are the
+        # running target's own).
+        target_compile_definitions(${name} PRIVATE LLVMFuzzerTestOneInput=FuzzCorpusTestOneInput_${name}
+                                                   LLVMFuzzerInitialize=FuzzCorpusInitialize_${name}
+                                                   __asan_default_options=FuzzCorpusAsanOptions_${name}
+                                                   __ubsan_default_options=FuzzCorpusUbsanOptions_${name}
+                                                   __lsan_default_suppressions=FuzzCorpusLeakSuppressions_${name})
+    endif()
     engine_link_areas(${name} ${F_AREAS})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_property(GLOBAL APPEND PROPERTY ENGINE_FUZZ_TARGETS ${name})
+endfunction()
+
+# engine_fuzz_corpus_runner(): in the test build, the program `fuzz-corpus` with every target made
+# by engine_fuzz, and one ctest per target, FuzzCorpus.<name>, running it over Fuzz/corpus/<name>
+# (only its initialisation and the empty input when it has no corpus). A target whose source does
+# not define an initialisation gets none (weak entries).
+function(engine_fuzz_corpus_runner)
+    if(ENGINE_FUZZ)
+        return()
+    endif()
+    get_property(_targets GLOBAL PROPERTY ENGINE_FUZZ_TARGETS)
+    set(_table "// Made by engine_fuzz_corpus_runner (cmake/EngineArea.cmake) from the fuzz targets built.\n")
+    string(APPEND _table "#include \"Fuzz/FuzzCorpusTargets.h\"\n\n#include <cstring>\n\nextern \"C\"\n{\n")
+    foreach(_t IN LISTS _targets)
+        string(APPEND _table "int FuzzCorpusTestOneInput_${_t}(const std::uint8_t*, std::size_t);\n")
+        string(APPEND _table "__attribute__((weak)) int FuzzCorpusInitialize_${_t}(int*, char***);\n")
+        string(APPEND _table "__attribute__((weak)) const char* FuzzCorpusLeakSuppressions_${_t}();\n")
+    endforeach()
+    string(APPEND _table "}\n\nnamespace\n{\nconst FuzzCorpusTarget kTargets[] = {\n")
+    foreach(_t IN LISTS _targets)
+        string(APPEND _table "    {\"${_t}\", &FuzzCorpusInitialize_${_t}, &FuzzCorpusTestOneInput_${_t},\n")
+        string(APPEND _table "     &FuzzCorpusLeakSuppressions_${_t}},\n")
+    endforeach()
+    string(APPEND _table "};\n} // namespace\n\n")
+    string(APPEND _table "std::span<const FuzzCorpusTarget> FuzzCorpusTargets()\n{\n    return kTargets;\n}\n\n")
+    string(APPEND _table "const FuzzCorpusTarget* FindFuzzCorpusTarget(const char* name)\n{\n")
+    string(APPEND _table "    for (const FuzzCorpusTarget& target : kTargets)\n")
+    string(APPEND _table "        if (std::strcmp(target.name, name) == 0)\n            return &target;\n")
+    string(APPEND _table "    return nullptr;\n}\n")
+    set(_file ${CMAKE_BINARY_DIR}/generated/FuzzCorpusTargets.cpp)
+    file(WRITE ${_file}.in "${_table}")
+    configure_file(${_file}.in ${_file} COPYONLY)
+    add_executable(fuzz-corpus ${CMAKE_SOURCE_DIR}/Fuzz/FuzzCorpusMain.cpp ${_file})
+    # Objects of object libraries reach only a program that links them itself: the targets, and
+    # everything they link (their areas' closures, the libraries they share).
+    set(_links)
+    foreach(_t IN LISTS _targets)
+        get_target_property(_l ${_t} LINK_LIBRARIES)
+        if(_l)
+            list(APPEND _links ${_l})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES _links)
+    target_link_libraries(fuzz-corpus PRIVATE engine_options ${_targets} ${_links})
+    foreach(_t IN LISTS _targets)
+        set(_corpus ${CMAKE_SOURCE_DIR}/Fuzz/corpus/${_t})
+        if(EXISTS ${_corpus})
+            add_test(NAME FuzzCorpus.${_t} COMMAND fuzz-corpus ${_t} ${_corpus})
+        else()
+            add_test(NAME FuzzCorpus.${_t} COMMAND fuzz-corpus ${_t})
+        endif()
+        set_tests_properties(FuzzCorpus.${_t} PROPERTIES TIMEOUT 600 LABELS fuzz-corpus)
+    endforeach()
 endfunction()

@@ -1,11 +1,11 @@
 # The data builder's sources, one list for every program that builds them in: the builder itself,
 # its tests, the loading benchmark (which makes its scenes with the builder's writer) and the
-# description fuzz target.
+# description fuzz target. A source of the list may call any other, so the list is taken whole.
 #
-# PLAYER_DATA_DESCRIPTION_SOURCES read and check a description and need no engine area beyond
-# Graphics (the quality levels' defaults); PLAYER_DATA_BUILDER_SOURCES are those and the writers that make the objects.
+# PLAYER_DATA_BUILDER_AREAS are the engine areas the sources need (the script classes for the
+# script side, the writers and the object kinds they make); a program adds its own beside them.
 set(_builder_dir ${CMAKE_SOURCE_DIR}/Tools/PlayerDataBuilder)
-set(PLAYER_DATA_DESCRIPTION_SOURCES
+set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataDescription.cpp
     ${_builder_dir}/PlayerDataTextureList.cpp
     ${_builder_dir}/PlayerDataSprites.cpp
@@ -14,9 +14,7 @@ set(PLAYER_DATA_DESCRIPTION_SOURCES
     ${_builder_dir}/PlayerDataAnimatorControllers.cpp
     ${_builder_dir}/PlayerDataMeshes.cpp
     ${_builder_dir}/PlayerDataFlares.cpp
-    ${_builder_dir}/PlayerDataFonts.cpp)
-set(PLAYER_DATA_BUILDER_SOURCES
-    ${PLAYER_DATA_DESCRIPTION_SOURCES}
+    ${_builder_dir}/PlayerDataFonts.cpp
     ${_builder_dir}/PlayerDataScripts.cpp
     ${_builder_dir}/PlayerDataComponents.cpp
     ${_builder_dir}/PlayerDataParticles.cpp
@@ -34,3 +32,25 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataSdfFonts.cpp
     ${_builder_dir}/PlayerDataGUISkin.cpp)
 unset(_builder_dir)
+set(PLAYER_DATA_BUILDER_AREAS Mono Export ManagedCoreModule ManagedSamples GameFlow Writer ArchiveWriter Audio
+    ShaderWriter ParticleSystem TextRendering IMGUI ManagedIMGUIModule AnimationLegacy Animator DirectorModule
+    ManagedDirectorSamples)
+
+# engine_player_data_builder_sources(<target>): the list built into `target` with what it needs:
+# RapidJSON, the texture tool's operations, fontconfig and FreeType (SDF fonts), and the areas. The
+# list is compiled once per build tree (the object library PlayerDataBuilderObjects), whichever
+# programs take it.
+function(engine_player_data_builder_sources target)
+    if(NOT TARGET PlayerDataBuilderObjects)
+        add_library(PlayerDataBuilderObjects OBJECT ${PLAYER_DATA_BUILDER_SOURCES})
+        engine_use_rapidjson(PlayerDataBuilderObjects)
+        target_link_libraries(PlayerDataBuilderObjects PRIVATE TextureToolOperations PkgConfig::FONTCONFIG
+            PkgConfig::FREETYPE)
+        engine_link_areas(PlayerDataBuilderObjects ${PLAYER_DATA_BUILDER_AREAS})
+    endif()
+    # Its headers include RapidJSON's.
+    engine_use_rapidjson(${target})
+    target_link_libraries(${target} PRIVATE PlayerDataBuilderObjects TextureToolOperations PkgConfig::FONTCONFIG
+        PkgConfig::FREETYPE)
+    engine_link_areas(${target} ${PLAYER_DATA_BUILDER_AREAS})
+endfunction()

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
@@ -46,7 +47,15 @@ struct ForeignValue
     std::string bytes;
 };
 
-using SaveValue = std::variant<std::int32_t, bool, float, std::string, ForeignValue>;
+// An entry that does not read (a renamed property, a number out of range, null or a text where the
+// game's own type belongs, a type name of another type...): all its key held in the file, kept as it
+// was stored so every later save writes it back unchanged. Its key answers the default.
+struct DamagedEntry
+{
+    std::string text;
+};
+
+using SaveValue = std::variant<std::int32_t, bool, float, std::string, ForeignValue, DamagedEntry>;
 
 struct SaveState
 {
@@ -114,8 +123,10 @@ std::string TypeLabel(const SaveValue& value)
             return "a float";
         case 3:
             return "a text";
-        default:
+        case 4:
             return "of the type '" + std::get<ForeignValue>(value).typeName + "'";
+        default:
+            return "unreadable";
     }
 }
 
@@ -128,6 +139,9 @@ T Read(SaveSystem* save, const std::string& key, const T& defaultValue)
         return defaultValue;
     if (const T* value = std::get_if<T>(&found->second))
         return *value;
+    // An entry that does not read answers the default; its one line was written when it was loaded.
+    if (std::holds_alternative<DamagedEntry>(found->second))
+        return defaultValue;
     // A value of another type (a tampered or older file): the default, logged once per key.
     if (state.mismatchLogged.insert(key).second)
         LogError("Save: the value of '" + key + "' is " + TypeLabel(found->second) +
@@ -143,6 +157,8 @@ void WriteValue(SaveKit3Writer& writer, const std::string& key, const SaveValue&
         {
             if constexpr (std::is_same_v<std::decay_t<decltype(held)>, ForeignValue>)
                 writer.WriteRawEntry(key, held.typeName, held.bytes);
+            else if constexpr (std::is_same_v<std::decay_t<decltype(held)>, DamagedEntry>)
+                writer.WriteStoredEntry(key, held.text);
             else
                 writer.Write(key, held);
         },
@@ -197,7 +213,10 @@ void Write(SaveSystem* save, const std::string& key, const T& value)
 class PreferencePlace final : public DamagedCopyPlace
 {
 public:
-    explicit PreferencePlace(SaveKit3PreferenceStore& prefs) : m_Prefs(prefs) {}
+    // `copy`: the entry stays where it is and a copy of its text is made.
+    explicit PreferencePlace(SaveKit3PreferenceStore& prefs, bool copy = false) : m_Prefs(prefs), m_Copy(copy)
+    {
+    }
     DamagedCopyMove Move(const std::string& name, const std::string& aside, std::string& error) override
     {
         if (m_Prefs.HasKey(aside))
@@ -207,7 +226,8 @@ public:
             error = "the preferences refused the copy";
             return DamagedCopyMove::kFailed;
         }
-        m_Prefs.DeleteKey(name);
+        if (!m_Copy)
+            m_Prefs.DeleteKey(name);
         m_Prefs.Save();
         return DamagedCopyMove::kMoved;
     }
@@ -216,6 +236,7 @@ public:
 
 private:
     SaveKit3PreferenceStore& m_Prefs;
+    bool m_Copy;
 };
 
 // Moves the damaged target aside; the new name (empty when the move failed, which is logged).
@@ -235,24 +256,74 @@ std::string SetAside(const SaveKit3Settings& settings, const std::string& target
     return aside;
 }
 
+// A line of the load, an error or a warning.
+struct LoadLine
+{
+    bool error;
+    std::string text;
+};
+
 // An entry of another type, kept as stored. One whose type no serializer resolves is not read at
 // all: one line names the key, and the entry goes on to every later save unchanged.
-ForeignValue ReadForeign(SaveKit3Reader& reader, const std::string& key, const SaveKit3Type* type,
-                         const std::string& storedType)
+ForeignValue ReadForeign(const std::string& key, const SaveKit3StoredEntry& entry,
+                         std::vector<LoadLine>& lines)
 {
     ForeignValue foreign;
-    foreign.typeName =
-        type != nullptr ? type->TypeName() : (storedType.empty() ? kSaveKit3RootObjectTypeName : storedType);
-    const std::string_view bytes = reader.CaptureElementView();
-    foreign.bytes.assign(bytes.begin(), bytes.end());
-    if (type == nullptr)
-        LogWarning("Save: the value of '" + key + "' has the type '" + foreign.typeName +
-                   "', which this game cannot read; it is skipped and kept in the save file.");
+    foreign.typeName = entry.type != nullptr ? entry.type->TypeName() : entry.storedTypeName;
+    foreign.bytes.assign(entry.value.begin(), entry.value.end());
+    if (entry.type == nullptr)
+        lines.push_back(
+            {false, "Save: the value of '" + key + "' has the type '" + foreign.typeName +
+                        "', which this game cannot read; it is skipped and kept in the save file."});
     return foreign;
 }
 
-// Reads every entry of the local file in one pass, in file order; raises the kit's errors.
-void ReadAllEntries(const SaveKit3Settings& settings, std::unordered_map<std::string, SaveValue>& out)
+// A reason for a log line, at most a few hundred bytes (a damaged value can be very long), cut at a
+// character's first byte.
+std::string Clipped(const std::string& text)
+{
+    constexpr std::size_t kMost = 200;
+    if (text.size() <= kMost)
+        return text;
+    std::size_t cut = kMost;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "...";
+}
+
+// What a read of the local file found beside the values: the lines to log once the file as a whole
+// read, and the parts that are damaged (each entry that does not read, each later entry of a key
+// stored twice) as key and stored text.
+struct LocalRead
+{
+    std::unordered_map<std::string, SaveValue> values;
+    std::vector<LoadLine> lines;
+    std::vector<std::pair<std::string, std::string>> damaged;
+};
+
+// The entry's value when it is of one of the game's own types and reads whole; else none.
+template <typename T>
+std::optional<SaveValue> ReadOwn(SaveKit3Reader& reader, const SaveKit3StoredEntry& entry,
+                                 std::string& problem)
+{
+    T read{};
+    try
+    {
+        reader.ReadStoredValue(entry.value, *entry.type, &read);
+    }
+    catch (const SaveKit3Exception& error)
+    {
+        problem = error.Message();
+        return std::nullopt;
+    }
+    return SaveValue(std::move(read));
+}
+
+// Reads the local file entry by entry, in file order. Raises the kit's errors only when the file
+// as a whole does not read (not a save text, cut inside an entry, a value with no text...); an
+// entry that does not read is kept as stored, and of a key stored twice the first entry is taken
+// (the one the kit's reads and every merge find).
+void ReadAllEntries(const SaveKit3Settings& settings, LocalRead& out)
 {
     std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(settings);
     if (reader == nullptr)
@@ -261,33 +332,106 @@ void ReadAllEntries(const SaveKit3Settings& settings, std::unordered_map<std::st
     const SaveKit3Type* boolType = &SaveKit3TypeRegistry::GetOrCreate<bool>();
     const SaveKit3Type* floatType = &SaveKit3TypeRegistry::GetOrCreate<float>();
     const SaveKit3Type* textType = &SaveKit3TypeRegistry::GetOrCreate<std::string>();
-    while (std::optional<std::string> key = reader->NextPropertyName())
+    std::string key;
+    SaveKit3StoredEntry entry;
+    while (reader->NextStoredEntry(key, entry))
     {
-        std::string storedType;
-        const SaveKit3Type* type = reader->ReadEntryHeader(false, &storedType);
-        SaveValue value;
-        if (type == intType)
-            value = reader->ReadInt32();
-        else if (type == boolType)
-            value = reader->ReadBool();
-        else if (type == floatType)
+        if (out.values.count(key) != 0)
         {
-            float read = 0.0f;
-            type->ReadAny(*reader, &read);
-            value = read;
+            out.lines.push_back({true, "Save: the key '" + key +
+                                           "' is stored twice; its first entry is used and the later one is "
+                                           "dropped at the next save."});
+            out.damaged.emplace_back(key, std::string(entry.text));
+            continue;
         }
-        else if (type == textType)
-        {
-            std::string read;
-            type->ReadAny(*reader, &read);
-            value = std::move(read);
-        }
+        std::string problem = entry.problem;
+        std::optional<SaveValue> value;
+        if (!entry.readable)
+            value = std::nullopt;
+        else if (entry.type == intType)
+            value = ReadOwn<std::int32_t>(*reader, entry, problem);
+        else if (entry.type == boolType)
+            value = ReadOwn<bool>(*reader, entry, problem);
+        else if (entry.type == floatType)
+            value = ReadOwn<float>(*reader, entry, problem);
+        else if (entry.type == textType)
+            value = ReadOwn<std::string>(*reader, entry, problem);
         else
-            value = ReadForeign(*reader, *key, type, storedType);
-        reader->ReadEntryEnd();
-        if (!out.emplace(std::move(*key), std::move(value)).second)
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A key is stored twice.");
+            value = ReadForeign(key, entry, out.lines);
+        if (!value.has_value())
+        {
+            out.lines.push_back(
+                {true, "Save: the entry '" + key + "' cannot be read (" + Clipped(problem) +
+                           "); it answers its default and stays in the save file as stored."});
+            out.damaged.emplace_back(key, std::string(entry.text));
+            value = DamagedEntry{std::string(entry.text)};
+        }
+        out.values.emplace(key, std::move(*value));
     }
+}
+
+// True when an earlier copy set aside holds every damaged part (its key with the same stored text):
+// a file damaged in part is copied aside once, not at every start.
+bool CopyHoldsDamage(const SaveKit3Settings& settings, const std::string& copyPath,
+                     const std::vector<std::pair<std::string, std::string>>& damaged)
+{
+    return savekit3_detail::Guard(false,
+                                  [&]
+                                  {
+                                      SaveKit3Settings copy = settings.Clone();
+                                      copy.path = copyPath;
+                                      copy.location = SaveKit3Location::kFile;
+                                      std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(copy);
+                                      if (reader == nullptr)
+                                          return false;
+                                      std::set<std::pair<std::string, std::string>> held;
+                                      std::string key;
+                                      SaveKit3StoredEntry entry;
+                                      while (reader->NextStoredEntry(key, entry))
+                                          held.emplace(key, std::string(entry.text));
+                                      return std::all_of(damaged.begin(), damaged.end(),
+                                                         [&](const auto& part)
+                                                         { return held.count(part) != 0; });
+                                  });
+}
+
+// The record of a file damaged in part: a copy set aside beside it, unless an earlier copy already
+// holds the same damage. The preference location keeps the damage it last copied under its own key.
+void CopyAsideOnce(const SaveKit3Settings& settings, const std::string& target,
+                   const std::vector<std::pair<std::string, std::string>>& damaged)
+{
+    std::string error;
+    std::string aside;
+    if (settings.EffectiveLocation() != SaveKit3Location::kFile)
+    {
+        SaveKit3PreferenceStore& prefs = GetSaveKit3Services().Preferences();
+        std::string record;
+        for (const auto& [key, text] : damaged)
+            record += key + '\n' + text + '\n';
+        const std::string recordKey = target + kDamagedCopyMarker + "copied";
+        if (prefs.HasKey(recordKey) && prefs.GetString(recordKey) == record)
+            return;
+        PreferencePlace place(prefs, true);
+        aside = SetAsideDamaged(place, target, std::time(nullptr), error);
+        if (!aside.empty())
+        {
+            prefs.SetString(recordKey, record);
+            prefs.Save();
+        }
+    }
+    else
+    {
+        for (const std::string& copy : DamagedCopiesOfFile(target))
+            if (CopyHoldsDamage(settings, copy, damaged))
+                return;
+        aside = CopyAsideDamagedFile(target, std::time(nullptr), error);
+    }
+    if (aside.empty())
+        LogError("Save: the save file " + target + " is damaged in part and cannot be copied aside (" +
+                 error + ").");
+    else
+        LogError("Save: the save file " + target + " is damaged in part; a copy was set aside as " + aside +
+                 ", and every entry that reads is used.");
 }
 
 // ---- the kit's answers, through GC handles ----
@@ -525,7 +669,7 @@ void SaveSystem::LoadLocal()
     SaveKit3Settings settings;
     std::string target;
     std::string reason;
-    std::unordered_map<std::string, SaveValue> read;
+    LocalRead read;
     try
     {
         target = settings.FullPath();
@@ -565,7 +709,11 @@ void SaveSystem::LoadLocal()
                  " and the game starts without saved values.");
         return;
     }
-    state.values = std::move(read);
+    for (const LoadLine& line : read.lines)
+        line.error ? LogError(line.text) : LogWarning(line.text);
+    if (!read.damaged.empty())
+        CopyAsideOnce(settings, target, read.damaged);
+    state.values = std::move(read.values);
     m_IsLoaded = true;
     m_Loaded->RaiseEmpty();
 }

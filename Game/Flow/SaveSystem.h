@@ -13,12 +13,19 @@
 // answers the default with one line, and every later save keeps it byte for byte. An entry whose
 // type no serializer resolves is skipped with one line naming its key and kept the same way.
 //
-// A damaged local file never stops the game: LoadLocal reads every entry in one pass; when the file
-// itself cannot be read (cut, not a save text, a key twice, a number of the game's own types out of
-// range, a folder in its place...) it is renamed aside to "<name>.damaged-<UTC>Z" (DamagedCopies.h; the
-// newest kSetAsideKept copies are kept), one error names the file, the reason and the new name, and the
-// game starts with no values, as a new player does. A save that fails keeps the value in memory;
-// the next successful save writes every value held.
+// A damaged local file never stops the game, and one damaged entry costs nothing else: LoadLocal
+// reads the file entry by entry. An entry that does not read on its own (a renamed or garbled
+// property name, a number of the game's own types out of range, null or a value of another kind, a
+// type name of another type, no entry object at all) is kept exactly as stored: one error names its
+// key and why, its key answers the default, and every later save writes it back byte for byte (a
+// new value of the key replaces it). Of a key stored twice the first entry is used (the one the
+// kit's reads and merges find) with one error; the next save drops the later one. A file damaged so
+// in part stays in use, and a copy of it is set aside once as "<name>.damaged-<UTC>Z" (not again
+// while an earlier copy holds the same damage). Only when the file as a whole cannot be read (cut,
+// not a save text, not one object of entries, a folder in its place...) is it renamed aside to such
+// a name (DamagedCopies.h; the newest kSetAsideKept copies are kept), one error names the file, the
+// reason and the new name, and the game starts with no values, as a new player does. A save that
+// fails keeps the value in memory; the next successful save writes every value held.
 //
 // The cloud copy is outside input too: a copy that is not a save text, or a result that is not an
 // integer, is logged and ignored (nothing is merged; the next upload replaces it). A read with

@@ -102,6 +102,108 @@ private:
 
     std::string m_Folder;
 };
+
+// The folder's file copied instead of moved: its bytes go to a temporary file, flushed, then linked
+// to the new name (link never replaces a file) and the temporary name removed.
+class CopyingFolderPlace final : public DamagedCopyPlace
+{
+public:
+    explicit CopyingFolderPlace(const std::string& folder) : m_Folder(folder), m_Plain(folder) {}
+
+    DamagedCopyMove Move(const std::string& name, const std::string& aside, std::string& error) override
+    {
+        const std::string temporary = Path(aside + ".tmp");
+        if (!CopyFile(Path(name), temporary, error))
+        {
+            ::unlink(temporary.c_str());
+            return DamagedCopyMove::kFailed;
+        }
+        const int linked = ::link(temporary.c_str(), Path(aside).c_str());
+        const int linkError = errno;
+        ::unlink(temporary.c_str());
+        if (linked == 0)
+            return DamagedCopyMove::kMoved;
+        if (linkError == EEXIST)
+            return DamagedCopyMove::kTaken;
+        error = std::strerror(linkError);
+        return DamagedCopyMove::kFailed;
+    }
+    std::vector<std::string> NamesStartingWith(const std::string& prefix) override
+    {
+        return m_Plain.NamesStartingWith(prefix);
+    }
+    void Remove(const std::string& name) override { m_Plain.Remove(name); }
+
+private:
+    std::string Path(const std::string& name) const { return m_Folder + "/" + name; }
+
+    static bool CopyFile(const std::string& from, const std::string& to, std::string& error)
+    {
+        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (in < 0)
+        {
+            error = std::strerror(errno);
+            return false;
+        }
+        struct stat info
+        {
+        };
+        if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode))
+        {
+            error = "it is not a regular file";
+            ::close(in);
+            return false;
+        }
+        const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0)
+        {
+            error = std::strerror(errno);
+            ::close(in);
+            return false;
+        }
+        bool ok = true;
+        char buffer[16384];
+        for (;;)
+        {
+            const ssize_t got = ::read(in, buffer, sizeof(buffer));
+            if (got == 0)
+                break;
+            if (got < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                ok = false;
+                break;
+            }
+            for (ssize_t done = 0; ok && done < got;)
+            {
+                const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put <= 0)
+                    ok = false;
+                else
+                    done += put;
+            }
+            if (!ok)
+                break;
+        }
+        if (ok && ::fsync(out) != 0)
+            ok = false;
+        if (!ok)
+            error = std::strerror(errno);
+        if (::close(out) != 0 && ok)
+        {
+            ok = false;
+            error = std::strerror(errno);
+        }
+        ::close(in);
+        return ok;
+    }
+
+    std::string m_Folder;
+    FolderPlace m_Plain;
+};
 } // namespace
 
 std::string DamagedCopyName(std::string_view name, std::time_t when, int count)
@@ -194,6 +296,27 @@ std::string SetAsideDamagedFile(const std::string& path, std::time_t when, std::
         return aside;
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? aside : path.substr(0, slash + 1) + aside;
+}
+
+std::string CopyAsideDamagedFile(const std::string& path, std::time_t when, std::string& error)
+{
+    CopyingFolderPlace folder(FolderOf(path));
+    const std::string aside = SetAsideDamaged(folder, NameOf(path), when, error);
+    if (aside.empty())
+        return aside;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? aside : path.substr(0, slash + 1) + aside;
+}
+
+std::vector<std::string> DamagedCopiesOfFile(const std::string& path)
+{
+    FolderPlace folder(FolderOf(path));
+    std::vector<std::string> copies = CopiesOf(folder, NameOf(path));
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos)
+        for (std::string& copy : copies)
+            copy = path.substr(0, slash + 1) + copy;
+    return copies;
 }
 
 std::string SetAsideDamagedFile(const std::string& path, std::string& error)

@@ -7,7 +7,8 @@
 // copies of one name stay; older ones are removed. Callers log one error naming the new name.
 //
 // Where the copies live is a `DamagedCopyPlace`: a folder of files (`SetAsideDamagedFile`), or any
-// keyed store that can list, move and remove what it holds. Nothing here logs.
+// keyed store that can list, move and remove what it holds. A file that stays in use although a
+// part of it is damaged is copied aside instead (`CopyAsideDamagedFile`). Nothing here logs.
 // Threads: any, one operation per place at a time.
 
 #include <cstddef>
@@ -54,3 +55,11 @@ std::string SetAsideDamaged(DamagedCopyPlace& place, const std::string& name, st
 // empty with `error` set.
 std::string SetAsideDamagedFile(const std::string& path, std::string& error);
 std::string SetAsideDamagedFile(const std::string& path, std::time_t when, std::string& error);
+
+// A copy of the file `path` (a regular file, which stays where it is) under the same names and the
+// same keep-three rule, for a file that is kept in use although a part of it is damaged. The copy is
+// written to a temporary name, flushed and linked into place, so a copy is whole or absent. The new
+// path, or empty with `error` set.
+std::string CopyAsideDamagedFile(const std::string& path, std::time_t when, std::string& error);
+// The damaged copies of the file `path` (full paths), oldest first.
+std::vector<std::string> DamagedCopiesOfFile(const std::string& path);

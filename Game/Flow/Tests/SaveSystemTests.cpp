@@ -1,7 +1,8 @@
 // The save system over the JSON save file in the persistent data folder and the headless
 // mobile-services kit: values kept in memory and written through, the stored text after a level
 // start and a completion, a fresh start over every kind of damaged file (set aside, one error, a
-// valid save afterwards), the cloud merge by marker, the upload rule (one in flight, one more
+// valid save afterwards), a damaged entry that costs nothing else (kept as stored, its copy set
+// aside once), the cloud merge by marker, the upload rule (one in flight, one more
 // remembered) and the answers that arrive after the save system was replaced.
 
 #include <gtest/gtest.h>
@@ -220,11 +221,9 @@ TEST_F(SaveSystemTest, ADamagedFileIsSetAsideAndTheGameStartsFresh)
     std::vector<Case> cases = {
         {"empty", ""},
         {"not JSON", "this is not a save file"},
-        {"a number out of range",
-         "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":99999999999999999999}}"},
-        {"a key twice", "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":1},"
-                        "\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}}"},
-        {"a text where an object belongs", "{\"k\":\"v\"}"},
+        {"a list at the top", "[{\"k\":{\"__type\":\"System.Int32,mscorlib\",\"value\":1}}]"},
+        {"an entry with no value", "{\"k\":}"},
+        {"an entry cut inside", "{\"k\":{\"__type\":\"System.Int32,mscorlib\",\"value\":{1}"},
     };
     for (std::size_t cut : {std::size_t(1), valid.size() / 3, valid.size() / 2, valid.size() - 1})
         cases.push_back({"cut", valid.substr(0, cut)});
@@ -244,15 +243,16 @@ TEST_F(SaveSystemTest, ADamagedFileIsSetAsideAndTheGameStartsFresh)
         LogCapture capture;
         Game::SaveSystem* save = Game::SaveSystem::New();
         const std::vector<std::string> aside = SetAsideCopies();
-        if (capture.Count("is damaged") == 0 && std::string(row.name) == "flipped")
+        if (capture.Count("is damaged (") == 0 && std::string(row.name) == "flipped")
         {
-            // A flipped byte inside a text value can leave a valid file: then it simply loads.
+            // A flipped byte inside one entry leaves the file readable: it loads, every entry that
+            // reads with it (DamagedEntriesCostOnlyThemselves).
             EXPECT_TRUE(save->get_IsLoaded());
-            EXPECT_TRUE(aside.empty());
+            EXPECT_TRUE(fs::exists(SaveFile()));
             save->Dispose();
             continue;
         }
-        EXPECT_EQ(capture.Count("is damaged"), 1u);
+        EXPECT_EQ(capture.Count("is damaged ("), 1u);
         EXPECT_EQ(capture.Count(SaveFile().c_str()), 1u) << "the one error names the file";
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(capture.Count(aside[0].c_str()), 1u) << "and the new name";
@@ -268,6 +268,112 @@ TEST_F(SaveSystemTest, ADamagedFileIsSetAsideAndTheGameStartsFresh)
         EXPECT_EQ(next->get_ValueCount(), 1);
         next->Dispose();
     }
+}
+
+// One damaged entry beside the level reached and a second level result: the game starts with both,
+// the damaged key answers its default with one line naming it, a copy of the file is set aside once
+// (not again at the next start), and the entry stays in the file byte for byte after a save and
+// after a whole-file rewrite.
+TEST_F(SaveSystemTest, DamagedEntriesCostOnlyThemselves)
+{
+    const std::string kInt = "\"__type\":\"System.Int32,mscorlib\"";
+    struct Case
+    {
+        const char* name;
+        std::string stored; // what the damaged key holds
+    };
+    const std::vector<Case> cases = {
+        {"the value property renamed", "{" + kInt + ",\"valueX\":2}"},
+        {"an integer of 5000 digits", "{" + kInt + ",\"value\":" + std::string(5000, '9') + "}"},
+        {"a null value", "{" + kInt + ",\"value\":null}"},
+        {"a text for an integer", "{" + kInt + ",\"value\":\"x\"}"},
+        {"a type name of another type", "{\"__type\":\"System.Boolean,mscorlib\",\"value\":2}"},
+        {"a text type over a number", "{\"__type\":\"System.String,mscorlib\",\"value\":2}"},
+        {"a flipped byte in a property name", "{\"__tzpe\":\"System.Int32,mscorlib\",\"value\":2}"},
+        {"a text where the entry belongs", "\"v\""},
+        {"spaces kept as stored", "{ " + kInt + " , \"valuf\" : 2 }"},
+    };
+    const std::string lastLevel = "\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}";
+    const std::string secondResult = "\"level_result:w1-3\":{" + kInt + ",\"value\":4}";
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        for (const std::string& old : SetAsideCopies())
+            fs::remove(old);
+        const std::string damagedEntry = "\"level_result:w1-1\":" + row.stored;
+        const std::string file = "{" + lastLevel + "," + damagedEntry + "," + secondResult + "}";
+        WriteFile(SaveFile(), file);
+
+        Game::SaveSystem* save = nullptr;
+        {
+            LogCapture capture;
+            save = Game::SaveSystem::New();
+            EXPECT_TRUE(save->get_IsLoaded());
+            EXPECT_EQ(Utf8Of(save->get_LastLevel()), "w1-2");
+            EXPECT_EQ(save->GetInt(Key("w1-3"), -1), 4);
+            EXPECT_FALSE(save->IsLevelCompleted(NewLevel("w1-1", "1", "1")));
+            EXPECT_EQ(save->GetInt(Key("w1-1"), -1), -1);
+            EXPECT_EQ(capture.Count("'level_result:w1-1' cannot be read"), 1u) << "one line names the key";
+            EXPECT_EQ(capture.Count("is damaged ("), 0u) << "the file is not set aside";
+            EXPECT_EQ(capture.Count("a copy was set aside"), 1u);
+            for (const CapturedLogEntry& line : capture.entries())
+                EXPECT_LT(line.message.size(), 1000u) << "a long value is not logged whole";
+        }
+        EXPECT_EQ(ReadFile(SaveFile()), file) << "loading touches nothing";
+        std::vector<std::string> aside = SetAsideCopies();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadFile(aside[0]), file) << "the copy is the file as it was found";
+
+        save->SetInt(Key("w2-1"), 1);
+        EXPECT_NE(ReadFile(SaveFile()).find(damagedEntry), std::string::npos) << "after a save";
+        // The merge of the next save cannot read the file: the save after it rewrites every value.
+        WriteFile(SaveFile(), "{ \"cut");
+        save->SetInt(Key("w2-2"), 2);
+        save->SetInt(Key("w2-3"), 3);
+        EXPECT_NE(ReadFile(SaveFile()).find(damagedEntry), std::string::npos) << "after a whole-file rewrite";
+        save->Dispose();
+
+        LogCapture capture;
+        Game::SaveSystem* next = Game::SaveSystem::New();
+        EXPECT_EQ(Utf8Of(next->get_LastLevel()), "w1-2");
+        EXPECT_EQ(next->GetInt(Key("w1-3"), -1), 4);
+        EXPECT_EQ(next->GetInt(Key("w2-3"), -1), 3);
+        EXPECT_EQ(next->GetInt(Key("w1-1"), -1), -1);
+        EXPECT_EQ(capture.Count("'level_result:w1-1' cannot be read"), 1u);
+        EXPECT_EQ(capture.Count("a copy was set aside"), 0u);
+        EXPECT_EQ(SetAsideCopies().size(), 1u) << "the same damage is copied aside once";
+        // A new result replaces the damaged entry.
+        next->SetInt(Key("w1-1"), 6);
+        next->Dispose();
+        EXPECT_EQ(ReadFile(SaveFile()).find(damagedEntry), std::string::npos);
+        Game::SaveSystem* last = Game::SaveSystem::New();
+        EXPECT_EQ(last->GetInt(Key("w1-1"), -1), 6);
+        last->Dispose();
+    }
+}
+
+// A key stored twice: the first entry is the one read (as the kit's reads and merges find it), one
+// line says so, a copy is set aside, and the next save drops the later entry.
+TEST_F(SaveSystemTest, OfAKeyStoredTwiceTheFirstEntryIsUsed)
+{
+    const std::string entry = "{\"__type\":\"System.Int32,mscorlib\",\"value\":";
+    WriteFile(SaveFile(), "{\"level_result:w1-1\":" + entry +
+                              "3},\"last_level\":{\"__type\":"
+                              "\"System.String,mscorlib\",\"value\":\"w1-2\"},\"level_result:w1-1\":" +
+                              entry + "5}}");
+    LogCapture capture;
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    EXPECT_EQ(save->GetInt(Key("w1-1"), -1), 3);
+    EXPECT_EQ(Utf8Of(save->get_LastLevel()), "w1-2");
+    EXPECT_EQ(capture.Count("'level_result:w1-1' is stored twice"), 1u);
+    EXPECT_EQ(SetAsideCopies().size(), 1u);
+    save->SetInt(Key("w2-1"), 1);
+    save->Dispose();
+    EXPECT_EQ(ReadFile(SaveFile()).find(entry + "5}"), std::string::npos);
+    Game::SaveSystem* next = Game::SaveSystem::New();
+    EXPECT_EQ(next->GetInt(Key("w1-1"), -1), 3);
+    EXPECT_EQ(capture.Count("is stored twice"), 1u);
+    next->Dispose();
 }
 
 // Entries of types the game does not store itself beside its own keys: the progress is read, the

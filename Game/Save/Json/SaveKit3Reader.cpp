@@ -616,6 +616,78 @@ std::string_view SaveKit3JsonReader::CaptureElementView()
     return m_Text.substr(start, m_Position - start);
 }
 
+bool SaveKit3JsonReader::NextStoredEntry(std::string& key, SaveKit3StoredEntry& entry)
+{
+    std::optional<std::string> name = NextPropertyName();
+    if (!name.has_value())
+        return false;
+    key = std::move(*name);
+    entry = SaveKit3StoredEntry();
+    // The whole value first: what cannot even be skipped breaks the file, not just this entry.
+    const std::size_t start = m_Position;
+    entry.text = CaptureElementView();
+    if (entry.text.empty())
+        RaiseFormat("The entry '" + key + "' has no value.");
+    const std::size_t end = m_Position;
+    const int depth = m_Depth;
+    m_Position = start;
+    try
+    {
+        entry.type = ReadEntryHeader(false, &entry.storedTypeName);
+        if (entry.type == nullptr && entry.storedTypeName.empty())
+            entry.storedTypeName = kSaveKit3RootObjectTypeName;
+        entry.value = CaptureElementView();
+        ReadEntryEnd();
+        std::size_t last = m_Position;
+        while (last > end && IsWhitespace(static_cast<std::uint8_t>(m_Text[last - 1])))
+            --last;
+        if (last != end)
+            RaiseFormat("The entry's closing brace is not where its value ends.");
+        entry.readable = true;
+    }
+    catch (const SaveKit3Exception& error)
+    {
+        entry.type = nullptr;
+        entry.storedTypeName.clear();
+        entry.value = std::string_view();
+        entry.problem = error.Message();
+    }
+    m_Position = end;
+    m_Depth = depth;
+    return true;
+}
+
+void SaveKit3JsonReader::ReadStoredValue(std::string_view value, const SaveKit3Type& type, void* target)
+{
+    if (value.data() < m_Text.data() || value.data() + value.size() > m_Text.data() + m_Text.size())
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The stored value is not a part of this reader's text.");
+    const std::size_t resume = m_Position;
+    const int depth = m_Depth;
+    const std::size_t begin = static_cast<std::size_t>(value.data() - m_Text.data());
+    const std::size_t end = begin + value.size();
+    // The value is read from a text that ends where it ends, so no read can run past it.
+    const std::string_view whole = m_Text;
+    m_Text = m_Text.substr(0, end);
+    m_Position = begin;
+    try
+    {
+        type.ReadAny(*this, target);
+        SkipWhitespace();
+        if (m_Position != end)
+            RaiseFormat("The stored value has more text than its type reads.");
+    }
+    catch (...)
+    {
+        m_Text = whole;
+        m_Position = resume;
+        m_Depth = depth;
+        throw;
+    }
+    m_Text = whole;
+    m_Position = resume;
+    m_Depth = depth;
+}
+
 bool SaveKit3JsonReader::ReadQuoteOrNull()
 {
     SkipWhitespace();

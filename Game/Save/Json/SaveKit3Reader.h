@@ -41,6 +41,20 @@ struct VI3Data
     const std::string& TypeName() const { return type != nullptr ? type->TypeName() : storedTypeName; }
 };
 
+// One entry of a file as the salvaging reads find it: `text` is everything the key holds as stored
+// (normally the entry object, from its opening brace to its closing one). When the entry's layout
+// reads (`readable`), `type`, `storedTypeName` and `value` are what NextRawEntry gives; otherwise
+// `problem` says why, and the entry can only be kept as `text`. Views of the reader's source.
+struct SaveKit3StoredEntry
+{
+    std::string_view text;
+    bool readable = false;
+    const SaveKit3Type* type = nullptr;
+    std::string storedTypeName;
+    std::string_view value;
+    std::string problem;
+};
+
 class SaveKit3Reader
 {
 public:
@@ -105,6 +119,13 @@ public:
     // source, valid while the reader lives.
     bool NextRawEntry(std::string& key, VI3Data& entry);
     bool NextRawEntry(std::string& key, const SaveKit3Type*& type, std::string& storedTypeName, std::string_view& bytes);
+    // The next entry of the file, salvaging: only a break of the file's own layout (an unclosed
+    // object, a missing name, the end of the text) raises; an entry whose own layout does not read
+    // comes back not `readable` with its whole stored text. False at the end of the file.
+    virtual bool NextStoredEntry(std::string& key, SaveKit3StoredEntry& entry) = 0;
+    // Reads `value` (a readable entry's `value` from this reader) through `type` over `target`; the
+    // read must take the whole value. Raises the type's errors; the reader's position is kept.
+    virtual void ReadStoredValue(std::string_view value, const SaveKit3Type& type, void* target) = 0;
     // The keys of the file from the current position, in order.
     std::vector<std::string> PropertyNames();
 
@@ -209,6 +230,8 @@ public:
     bool ReadArrayItemStart() override;
     bool ReadArrayItemEnd() override;
     std::string_view CaptureElementView() override;
+    bool NextStoredEntry(std::string& key, SaveKit3StoredEntry& entry) override;
+    void ReadStoredValue(std::string_view value, const SaveKit3Type& type, void* target) override;
     std::optional<std::string> ReadText() override;
     std::optional<std::string> ReadValueText() override;
 

@@ -101,6 +101,11 @@ void SaveKit3Writer::WriteRawEntry(const std::string& key, std::string_view type
     EndObject();
 }
 
+void SaveKit3Writer::WriteStoredEntry(const std::string& key, std::string_view text)
+{
+    WriteRawProperty(key, text);
+}
+
 void SaveKit3Writer::WriteTypeName(const SaveKit3Type& type)
 {
     BeginProperty(kSaveKit3TypePropertyName);
@@ -138,16 +143,21 @@ void SaveKit3Writer::WritePropertyByRef(std::string_view name, SaveKit3ObjectId 
 void SaveKit3Writer::MergeFrom(SaveKit3Reader& reader)
 {
     std::string key;
-    const SaveKit3Type* type = nullptr;
-    std::string storedTypeName;
-    std::string_view bytes;
-    while (reader.NextRawEntry(key, type, storedTypeName, bytes))
+    SaveKit3StoredEntry entry;
+    while (reader.NextStoredEntry(key, entry))
     {
         if (!MarkReplaced(key))
             continue;
+        if (!entry.readable)
+        {
+            WriteStoredEntry(key, entry.text);
+            continue;
+        }
         // The stored type name is kept as it was, also when no registered type has it.
-        WriteRawEntry(key, type != nullptr ? std::string_view(type->TypeName()) : std::string_view(storedTypeName),
-                      bytes);
+        WriteRawEntry(key,
+                      entry.type != nullptr ? std::string_view(entry.type->TypeName())
+                                            : std::string_view(entry.storedTypeName),
+                      entry.value);
     }
 }
 

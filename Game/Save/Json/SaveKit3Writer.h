@@ -96,6 +96,9 @@ public:
     void WriteKey(const std::string& key, const SaveKit3Type& type, const void* value);
     // An entry whose value is stored bytes, written unchanged (a cached or merged entry).
     void WriteRawEntry(const std::string& key, std::string_view typeName, std::string_view bytes);
+    // An entry that does not read, written back exactly as it was stored: the key, then `text`, all
+    // the key held (SaveKit3StoredEntry::text).
+    void WriteStoredEntry(const std::string& key, std::string_view text);
 
     // A member `name: value` of the object being written, through the serializer of T (or the one
     // given) and, for an engine object, the settings' member reference mode (or the one given). A
@@ -163,7 +166,9 @@ public:
     void Save() { Save(m_MergeOtherKeys); }
     void Save(bool mergeOtherKeys);
     // Copies the entries of `reader` (positioned after its file's `{`) whose keys were not written
-    // or marked, keeping their stored type names and value bytes. Save's merge reads the target so.
+    // or marked, keeping their stored type names and value bytes; an entry that does not read is
+    // kept as stored, byte for byte. Of a key stored twice only the first entry is copied (it is the
+    // one a read finds). Save's merge reads the target so.
     void MergeFrom(SaveKit3Reader& reader);
 
     const SaveKit3Settings& Settings() const { return m_Settings; }

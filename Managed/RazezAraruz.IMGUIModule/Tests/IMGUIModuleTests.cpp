@@ -23,6 +23,7 @@
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputEventQueue.h"
@@ -35,6 +36,7 @@
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MethodOf.h"
@@ -255,6 +257,33 @@ using RazezAraruz::Event;
 using RazezAraruz::EventType;
 using RazezAraruz::GUIStyle;
 using RazezAraruz::GUIStyleState;
+
+// Events made in a frame of their own and dropped without Finalize, so no reference to them is left
+// on the test's stack.
+__attribute__((noinline)) void DropEvents(int count)
+{
+    for (int i = 0; i < count; ++i)
+        Event::New(0)->set_type(EventType::KeyDown);
+}
+
+// An event's native record goes with its managed owner: once the collector finds the event
+// unreachable, the frame's finalizers release the record (an input field's processing event goes so
+// with its field). The collector may still see a stale word of a dead frame, so most, not all, must go.
+TEST_F(IMGUIManagedTest, ACollectedEventReleasesItsRecord)
+{
+    if (!scripting::CollectionEnabled())
+        GTEST_SKIP() << "collection is disabled: nothing is ever collected";
+    const MemoryManager& memory = GetMemoryManager();
+    scripting::CollectGarbage();
+    scripting::FinalizersRun();
+    const std::int64_t before = memory.GetLiveAllocationCount(kMemEditorGui);
+    constexpr int kEvents = 32;
+    DropEvents(kEvents);
+    EXPECT_EQ(memory.GetLiveAllocationCount(kMemEditorGui), before + kEvents) << "one record per event";
+    scripting::CollectGarbage();
+    scripting::FinalizersRun();
+    EXPECT_LE(memory.GetLiveAllocationCount(kMemEditorGui), before + kEvents / 4);
+}
 
 TEST_F(IMGUIManagedTest, ANewEventIsIgnoreAndUseMarksItUsedButNotARepaint)
 {

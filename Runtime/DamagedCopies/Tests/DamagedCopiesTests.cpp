@@ -104,6 +104,40 @@ TEST(DamagedCopies, CopiesOfOneSecondNeverOverwriteEachOtherAndTheNewestThreeSta
     EXPECT_EQ(ReadFile(folder.Path() + "/save.json.damaged-20261230T203001Z"), "later");
 }
 
+// A file kept in use is copied aside: it stays as it is, the copies follow the same names and the
+// keep-three rule, are listed oldest first, and leave no temporary file behind.
+TEST(DamagedCopies, AFileKeptInUseIsCopiedAsideUnderTheSameNames)
+{
+    TemporaryDirectory folder;
+    const std::string path = folder.Path() + "/save.json";
+    std::vector<std::string> made;
+    for (int i = 0; i < 4; ++i)
+    {
+        folder.Write("save.json", "part damaged " + std::to_string(i));
+        std::string error;
+        made.push_back(CopyAsideDamagedFile(path, Moment(i / 2), error));
+        ASSERT_FALSE(made.back().empty()) << error;
+        EXPECT_EQ(ReadFile(made.back()), "part damaged " + std::to_string(i));
+        EXPECT_EQ(ReadFile(path), "part damaged " + std::to_string(i)) << "the file stays";
+    }
+    EXPECT_EQ(made[1], folder.Path() + "/save.json.damaged-20261230T203000Z-01");
+    EXPECT_EQ(DamagedCopiesOfFile(path), (std::vector<std::string>{made[1], made[2], made[3]}));
+    EXPECT_EQ(Entries(folder.Path()),
+              (std::vector<std::string>{"save.json", "save.json.damaged-20261230T203000Z-01",
+                                        "save.json.damaged-20261230T203001Z",
+                                        "save.json.damaged-20261230T203001Z-01"}));
+
+    std::string error;
+    EXPECT_EQ(CopyAsideDamagedFile(folder.Path() + "/missing.json", Moment(), error), "");
+    EXPECT_FALSE(error.empty());
+    fs::create_directories(folder.Path() + "/dir.json");
+    error.clear();
+    EXPECT_EQ(CopyAsideDamagedFile(folder.Path() + "/dir.json", Moment(), error), "")
+        << "only a file is copied";
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(DamagedCopiesOfFile(folder.Path() + "/dir.json").empty());
+}
+
 TEST(DamagedCopies, AFolderInPlaceOfTheFileIsSetAsideWhole)
 {
     TemporaryDirectory folder;

@@ -353,6 +353,95 @@ TEST_F(SaveKit3FormatTest, KeysAndRawEntries)
                                                   "c=System.Object,mscorlib=[{\"q\":\"]\"},3]"}));
 }
 
+// The salvaging entry read: an entry whose own layout breaks comes back whole and unread, the
+// entries after it read on; only a break of the file's layout raises.
+TEST_F(SaveKit3FormatTest, StoredEntriesSalvageEachEntryOnItsOwn)
+{
+    struct Case
+    {
+        const char* name;
+        std::string stored; // all the key holds
+        bool readable;
+    };
+    const Case cases[] = {
+        {"an entry as written", "{\"__type\":\"System.Int32,mscorlib\",\"value\":5}", true},
+        {"spaces between its tokens", "{ \"__type\" : \"System.Int32,mscorlib\" , \"value\" : 5 }", true},
+        {"the value property renamed", "{\"__type\":\"System.Int32,mscorlib\",\"valueX\":2}", false},
+        {"the type property's name changed", "{\"__tzpe\":\"System.Int32,mscorlib\",\"value\":2}", false},
+        {"a member after the value", "{\"__type\":\"System.Int32,mscorlib\",\"value\":2,\"x\":1}", false},
+        {"a text instead of an entry", "\"v\"", false},
+        {"null instead of an entry", "null", false},
+        {"a type name that is not a text", "{\"__type\":7,\"value\":2}", false},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string after = "{\"__type\":\"System.Int32,mscorlib\",\"value\":9}";
+        std::unique_ptr<SaveKit3Reader> reader = Over("{\"k\":" + row.stored + ",\"next\":" + after + "}");
+        std::string key;
+        SaveKit3StoredEntry entry;
+        ASSERT_TRUE(reader->NextStoredEntry(key, entry));
+        EXPECT_EQ(key, "k");
+        EXPECT_EQ(entry.text, row.stored);
+        EXPECT_EQ(entry.readable, row.readable) << entry.problem;
+        EXPECT_EQ(entry.problem.empty(), row.readable);
+        if (row.readable)
+        {
+            EXPECT_EQ(entry.value, "5");
+            std::int32_t value = 0;
+            reader->ReadStoredValue(entry.value, SaveKit3TypeRegistry::GetOrCreate<std::int32_t>(), &value);
+            EXPECT_EQ(value, 5);
+        }
+        ASSERT_TRUE(reader->NextStoredEntry(key, entry)) << "the next entry reads on";
+        EXPECT_EQ(key, "next");
+        EXPECT_TRUE(entry.readable);
+        EXPECT_EQ(entry.value, "9");
+        EXPECT_FALSE(reader->NextStoredEntry(key, entry));
+    }
+
+    // Values whose layout reads but whose text is no value of the stored type.
+    const char* badValues[] = {"99999999999999999999", "null", "\"x\"", "1.5"};
+    for (const char* value : badValues)
+    {
+        SCOPED_TRACE(value);
+        std::unique_ptr<SaveKit3Reader> reader =
+            Over(std::string("{\"k\":{\"__type\":\"System.Int32,mscorlib\",\"value\":") + value + "}}");
+        std::string key;
+        SaveKit3StoredEntry entry;
+        ASSERT_TRUE(reader->NextStoredEntry(key, entry));
+        ASSERT_TRUE(entry.readable);
+        std::int32_t read = 0;
+        EXPECT_THROW(reader->ReadStoredValue(entry.value, *entry.type, &read), SaveKit3Exception);
+        EXPECT_FALSE(reader->NextStoredEntry(key, entry)) << "a failed value read keeps the position";
+    }
+
+    // Breaks of the file itself.
+    const char* broken[] = {"{\"k\":{\"__type\":\"X\",\"value\":{", "{\"k\":}", "{\"k\" 5}", "{\"k\":\"cut"};
+    for (const char* text : broken)
+    {
+        SCOPED_TRACE(text);
+        std::unique_ptr<SaveKit3Reader> reader = Over(text);
+        std::string key;
+        SaveKit3StoredEntry entry;
+        EXPECT_THROW(reader->NextStoredEntry(key, entry), SaveKit3Exception);
+    }
+}
+
+// A save into a file with an entry that does not read keeps that entry as it was stored, byte for
+// byte, and of a key stored twice keeps the first entry only.
+TEST_F(SaveKit3FormatTest, MergeKeepsUnreadableEntriesAsStored)
+{
+    const std::string damaged = "{ \"__type\":\"System.Int32,mscorlib\", \"valueX\" : 2 }";
+    WriteFile(Persistent("damaged.json"), "{\"bad\":" + damaged + ",\"twice\":" + "{\"__type\":\"" +
+                                              kSaveKit3RootObjectTypeName +
+                                              "\",\"value\":1},\"twice\":{\"value\":2}}");
+    ASSERT_TRUE(SaveKit3::Save("n", 1, Target("damaged.json")));
+    EXPECT_EQ(ReadFile(Persistent("damaged.json")),
+              "{" + Entry("n", kInt, "1") + ",\"bad\":" + damaged + "," +
+                  Entry("twice", kSaveKit3RootObjectTypeName, "1") + "}");
+    EXPECT_EQ(SaveKit3::LoadOr("n", 0, Target("damaged.json")), 1);
+}
+
 TEST_F(SaveKit3FormatTest, SeekRewindsOnlyWhenPlain)
 {
     const std::string text = "{\"a\":{\"value\":1},\"b\":{\"value\":2}}";
