@@ -1253,6 +1253,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/External/InputKit/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/External/InputKit ${CMAKE_BINARY_DIR}/External/InputKit)
 endif()
 
+# The physics kit over Bullet: a kit of its own with no dependency on the engine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/PhysicsKit ${CMAKE_BINARY_DIR}/External/PhysicsKit)
+
 # The game-services kit: a kit of its own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/GameKit ${CMAKE_BINARY_DIR}/External/GameKit)
 
