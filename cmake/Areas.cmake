@@ -768,6 +768,15 @@ engine_area(Audio
     DEPS Export
     TEST_DEPS ManagedAudioModule EngineTestSupport)
 
+# The 3D physics module (Modules/Physics): the engine's side of the physics kit (its allocator,
+# error and job adaptors, the completion task, the in-memory stream and mesh cooking) and the
+# module-wide kit state. It alone links the kit.
+engine_area(Physics
+    DIRS Modules/Physics/Public
+    DEPS Export
+    LIBS PhysicsKit
+    TEST_DEPS EngineTestSupport)
+
 # The director module (Modules/Director): the PlayableDirector component that plays a playable asset
 # through a graph of its own and binds the graph's outputs to the scene's animators, audio sources,
 # render textures and scripts, the texture output, and the director's internal calls

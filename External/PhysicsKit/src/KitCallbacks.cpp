@@ -25,7 +25,7 @@ void KitLightCpuTask::setContinuation(KitTaskManager& manager, KitBaseTask* cont
 void KitLightCpuTask::resetTask(KitTaskManager* manager, KitBaseTask* continuation, std::int32_t references)
 {
     taskManager = manager;
-    continuationTask = continuation;
+    continuationTask.store(continuation, std::memory_order_release);
     referenceCount.store(references, std::memory_order_release);
 }
 
@@ -49,9 +49,9 @@ std::int32_t KitLightCpuTask::getReference() const
 
 void KitLightCpuTask::release()
 {
-    if (continuationTask != nullptr)
+    if (KitBaseTask* continuation = continuationTask.load(std::memory_order_acquire))
     {
-        continuationTask->removeReference();
+        continuation->removeReference();
     }
 }
 

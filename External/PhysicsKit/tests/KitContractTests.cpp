@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace PhysicsKitTests
 {
@@ -156,6 +157,13 @@ struct CombineCase
     float expected;
 };
 
+std::string CombineCaseName(const ::testing::TestParamInfo<CombineCase>& info)
+{
+    static const char* const kNames[] = {"Average", "Min", "Multiply", "Max"};
+    const CombineCase& c = info.param;
+    return std::string(kNames[unsigned(std::max(c.modeA, c.modeB))]) + "Wins" + std::to_string(info.index);
+}
+
 class KitCombineTest : public KitFixture, public ::testing::WithParamInterface<CombineCase>
 {
 };
@@ -187,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CombineCase{0.8f, KitCombineMode::kMin, 0.2f, KitCombineMode::kAverage, 0.2f},
                       CombineCase{0.8f, KitCombineMode::kMultiply, 0.5f, KitCombineMode::kMin, 0.4f},
                       CombineCase{0.2f, KitCombineMode::kAverage, 0.8f, KitCombineMode::kMax, 0.8f},
-                      CombineCase{0.6f, KitCombineMode::kMax, 0.9f, KitCombineMode::kMultiply, 0.9f}));
+                      CombineCase{0.6f, KitCombineMode::kMax, 0.9f, KitCombineMode::kMultiply, 0.9f}),
+    CombineCaseName);
 
 TEST_F(KitContactTest, FrictionFollowsTheLargerMode)
 {

@@ -78,7 +78,7 @@ class KitLightCpuTask : public KitBaseTask
 public:
     // Sets the task manager, the continuation (taking a reference of it) and a count of 1.
     void setContinuation(KitTaskManager& manager, KitBaseTask* continuation);
-    KitBaseTask* getContinuation() const { return continuationTask; }
+    KitBaseTask* getContinuation() const { return continuationTask.load(std::memory_order_acquire); }
 
     void addReference() override;
     void removeReference() override;
@@ -91,7 +91,7 @@ protected:
 
     std::uint16_t statisticsIndex = 0xFFFF;
     std::uint16_t reserved = 0;
-    KitBaseTask* continuationTask = nullptr;
+    std::atomic<KitBaseTask*> continuationTask{nullptr};
     std::atomic<std::int32_t> referenceCount{0};
 };
 
