@@ -31,9 +31,11 @@ protected:
         ASSERT_TRUE(Component::RegisterClass("Core"));
         ASSERT_TRUE(NamedObject::RegisterClass("Core"));
         ASSERT_TRUE(RegisterMeshClass("Core"));
+        RegisterTestClasses();
         InitializeAllRuntimeTypes();
         MessageHandler& messages = GetMessageHandler();
         InitializeMessageHandler(messages, Object::GetClassRuntimeType());
+        RegisterTestMessages(messages);
         ResolveMessageHandlers(messages);
         m_SavedCaps = GetGraphicsCaps();
         SetGfxDevice(&m_Device);
@@ -91,6 +93,18 @@ protected:
         }
         return MakeMesh(name, positions, indices);
     }
+
+    template <class T>
+    T* Make()
+    {
+        auto* object = static_cast<T*>(ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0,
+                                                             kMemBaseObject, kCreateObjectDefault));
+        m_Produced.push_back(object);
+        return object;
+    }
+
+    virtual void RegisterTestClasses() {}
+    virtual void RegisterTestMessages(MessageHandler&) {}
 
     std::vector<Object*> m_Produced;
 
