@@ -530,9 +530,9 @@ void KitScene::resetFiltering(const KitShape& shape)
         }
     };
     wake(shape.getActor());
-    for (const auto& [key, touch] : lastTouching)
+    for (const KitTouchRecord& touch : lastTouching)
     {
-        if (std::uint32_t(key >> 32) == serial || std::uint32_t(key) == serial)
+        if (std::uint32_t(touch.key >> 32) == serial || std::uint32_t(touch.key) == serial)
         {
             wake(touch.shapes[0]->getActor());
             wake(touch.shapes[1]->getActor());
@@ -558,8 +558,8 @@ void KitScene::onShapeRemoved(const KitShape& shape)
 {
     const std::uint32_t serial = shape.getSerial();
     resetFiltering(shape);
-    auto involves = [&](const auto& entry)
-    { return std::uint32_t(entry.first >> 32) == serial || std::uint32_t(entry.first) == serial; };
+    auto involves = [&](const KitTouchRecord& touch)
+    { return std::uint32_t(touch.key >> 32) == serial || std::uint32_t(touch.key) == serial; };
     std::erase_if(lastTouching, involves);
     std::erase_if(touching, involves);
     shapesBySerial.erase(serial);
@@ -716,6 +716,7 @@ KitShape* FallbackShape(const KitScene& scene, const btCollisionObject* object, 
 void KitScene::collectTouches()
 {
     touching.clear();
+    touchIndex.clear();
     btDispatcher& dispatcher = *world->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m)
@@ -742,7 +743,14 @@ void KitScene::collectTouches()
                 continue;
             }
             const bool swapped = shape1->getSerial() < shape0->getSerial();
-            KitTouchRecord& touch = touching[PairKey(shape0->getSerial(), shape1->getSerial())];
+            const std::uint64_t key = PairKey(shape0->getSerial(), shape1->getSerial());
+            auto [at, added] = touchIndex.emplace(key, touching.size());
+            if (added)
+            {
+                touching.emplace_back();
+                touching.back().key = key;
+            }
+            KitTouchRecord& touch = touching[at->second];
             touch.shapes[0] = swapped ? shape1 : shape0;
             touch.shapes[1] = swapped ? shape0 : shape1;
             touch.trigger = trigger;
@@ -761,6 +769,11 @@ void KitScene::collectTouches()
 
 namespace
 {
+bool KeyBefore(const KitTouchRecord& a, const KitTouchRecord& b)
+{
+    return a.key < b.key;
+}
+
 struct ActorPairReport
 {
     KitContactPairHeader header;
@@ -770,8 +783,10 @@ struct ActorPairReport
 
 void KitScene::reportEvents()
 {
+    std::sort(touching.begin(), touching.end(), KeyBefore);
     std::vector<KitTriggerPair> triggers;
     std::vector<ActorPairReport> contacts;
+    std::map<std::pair<KitRigidActor*, KitRigidActor*>, std::size_t> groups;
     auto report = [&](const KitTouchRecord& touch, std::uint32_t event, bool withPoints)
     {
         if ((touch.pairFlags & event) == 0)
@@ -791,16 +806,14 @@ void KitScene::reportEvents()
         }
         KitRigidActor* a0 = touch.shapes[0]->getActor();
         KitRigidActor* a1 = touch.shapes[1]->getActor();
-        auto group = std::find_if(contacts.begin(), contacts.end(),
-                                  [&](const ActorPairReport& r)
-                                  { return r.header.actors[0] == a0 && r.header.actors[1] == a1; });
-        if (group == contacts.end())
+        auto [slot, added] = groups.emplace(std::make_pair(a0, a1), contacts.size());
+        if (added)
         {
-            contacts.push_back({});
-            group = contacts.end() - 1;
-            group->header.actors[0] = a0;
-            group->header.actors[1] = a1;
+            contacts.emplace_back();
+            contacts.back().header.actors[0] = a0;
+            contacts.back().header.actors[1] = a1;
         }
+        ActorPairReport* group = &contacts[slot->second];
         KitContactPair pair;
         pair.shapes[0] = touch.shapes[0];
         pair.shapes[1] = touch.shapes[1];
@@ -816,19 +829,19 @@ void KitScene::reportEvents()
     auto before = lastTouching.begin();
     while (now != touching.end() || before != lastTouching.end())
     {
-        if (before == lastTouching.end() || (now != touching.end() && now->first < before->first))
+        if (before == lastTouching.end() || (now != touching.end() && now->key < before->key))
         {
-            report(now->second, kNotifyTouchFound, true);
+            report(*now, kNotifyTouchFound, true);
             ++now;
         }
-        else if (now == touching.end() || before->first < now->first)
+        else if (now == touching.end() || before->key < now->key)
         {
-            report(before->second, kNotifyTouchLost, false);
+            report(*before, kNotifyTouchLost, false);
             ++before;
         }
         else
         {
-            report(now->second, kNotifyTouchPersists, true);
+            report(*now, kNotifyTouchPersists, true);
             ++now;
             ++before;
         }

@@ -1,8 +1,14 @@
 #include "Modules/Physics/Public/PhysicsModule.h"
 
+#include "Modules/Physics/Public/ControllerCallbacks.h"
+#include "Modules/Physics/Public/PhysicMaterial.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
 #include "PhysicsKit/KitMaterial.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Logging/LogTypes.h"
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -144,4 +150,84 @@ void StopPhysicsKit()
         s_Foundation->release();
         s_Foundation = GetKitFoundation();
     }
+}
+
+PhysicsKit::KitScene* CreatePhysicsScene(bool adaptiveForce, bool persistentContacts, int32_t broadphaseType,
+                                         int32_t contactPairsMode, const AABB& bounds, int32_t subdivisions)
+{
+    using namespace PhysicsKit;
+    if (s_Physics == nullptr)
+        return nullptr;
+    KitSceneDesc desc(s_Physics->getTolerancesScale());
+    desc.gravity = {0.0f, -9.81f, 0.0f};
+    desc.cpuDispatcher = &s_JobDispatcher;
+    desc.broadPhaseType =
+        broadphaseType == 1 ? KitBroadPhaseType::kMultiBoxPruning : KitBroadPhaseType::kSweepAndPrune;
+    desc.flags = kSceneEnableCcd;
+    if (adaptiveForce)
+        desc.flags |= kSceneAdaptiveForce;
+    if ((contactPairsMode & 1) != 0)
+        desc.flags |= kSceneKinematicKinematicPairs;
+    if ((contactPairsMode & 2) != 0)
+        desc.flags |= kSceneKinematicStaticPairs;
+    if (persistentContacts)
+        desc.flags |= kSceneEnablePcm;
+    KitScene* scene = s_Physics->createScene(desc);
+    if (scene == nullptr)
+        return nullptr;
+    s_Scene = scene;
+    if (broadphaseType == 1)
+    {
+        const Vector3f lo = bounds.GetMin();
+        const Vector3f hi = bounds.GetMax();
+        std::vector<KitBounds3> regions;
+        KitCreateRegionsFromWorldBounds(regions, {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}},
+                                        uint32_t(std::max(subdivisions, 0)), 1);
+        for (const KitBounds3& region : regions)
+            scene->addBroadPhaseRegion({region, nullptr}, false);
+    }
+    RecreateControllerManager();
+    scene->setGravity({0.0f, -9.81f, 0.0f});
+    KitMaterial* first = nullptr;
+    if (s_Physics->getMaterials(&first, 1, 0) == 1)
+    {
+        first->setStaticFriction(1.0f);
+        first->setDynamicFriction(1.0f);
+        first->setRestitution(0.01f);
+    }
+    else
+    {
+        s_Physics->createMaterial(1.0f, 1.0f, 0.01f);
+    }
+    return scene;
+}
+
+void ReleasePhysicsScene()
+{
+    if (s_Scene == nullptr)
+        return;
+    s_Scene->release();
+    s_Scene = nullptr;
+}
+
+void InitializePhysicsModule()
+{
+    PhysicsManager::RegisterRenamedFields();
+    if (!StartPhysicsKit())
+        return;
+    CreatePhysicsScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 1);
+    CreateControllerManager();
+}
+
+void CleanupPhysicsModule()
+{
+    if (s_Physics == nullptr)
+        return;
+    ReleaseControllerManager();
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    FindAllObjectsOfType(PhysicMaterial::GetClassRuntimeType(), materials, ObjectSortMode::kByInstanceID);
+    for (Object* material : materials)
+        static_cast<PhysicMaterial*>(material)->ReleaseKitMaterial();
+    ReleasePhysicsScene();
+    StopPhysicsKit();
 }

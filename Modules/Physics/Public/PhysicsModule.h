@@ -12,6 +12,7 @@
 #include "PhysicsKit/KitFoundation.h"
 #include "PhysicsKit/KitPhysics.h"
 #include "PhysicsKit/KitScene.h"
+#include "Runtime/Geometry/AABB.h"
 
 // The log mode of the start-up failures (an error of the error class).
 inline constexpr uint32_t kPhysicsStartUpErrorMode = 0x8011;
@@ -39,3 +40,21 @@ bool StartPhysicsKit();
 // Releases the cooking interface, closes the extensions, releases the kit's first material, the
 // physics object and the foundation. The scene must be gone.
 void StopPhysicsKit();
+
+// The scene with the given settings: continuous collision always, adaptive force, the kinematic
+// pair kinds of `contactPairsMode` (bit 0 kinematic-kinematic, bit 1 kinematic-static) and the
+// persistent contact manifold as asked; broad-phase type 1 splits `bounds` into subdivisions x
+// subdivisions regions (Y up). The kit's first material becomes 1.0, 1.0, 0.01 (created when
+// missing). The new scene is the module's scene; the controller manager follows it.
+PhysicsKit::KitScene* CreatePhysicsScene(bool adaptiveForce, bool persistentContacts, int32_t broadphaseType,
+                                         int32_t contactPairsMode, const AABB& bounds, int32_t subdivisions);
+// Releases the module's scene (nothing without one).
+void ReleasePhysicsScene();
+
+// The physics manager class's initialisation: the older field names, the kit, the default scene
+// (no adaptive force, persistent contacts, broad-phase 0, no kinematic pairs, empty bounds, one
+// subdivision) and the controller manager. The kit failing stops it there (the module stays
+// stopped).
+void InitializePhysicsModule();
+// The class's clean-up: controllers, the kit materials of every physic material, the scene, the kit.
+void CleanupPhysicsModule();

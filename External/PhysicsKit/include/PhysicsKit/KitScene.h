@@ -64,6 +64,7 @@ struct KitBroadPhaseRegion
 // The record of a touching shape pair the step found (kit internal).
 struct KitTouchRecord
 {
+    std::uint64_t key = 0;
     KitShape* shapes[2] = {nullptr, nullptr};
     bool trigger = false;
     std::uint32_t pairFlags = 0;
@@ -156,8 +157,10 @@ private:
     std::vector<KitBroadPhaseRegion> regions;
     std::unordered_map<std::uint32_t, KitShape*> shapesBySerial;
     std::unordered_map<std::uint64_t, KitPairRecord> pairCache;
-    std::map<std::uint64_t, KitTouchRecord> touching;
-    std::map<std::uint64_t, KitTouchRecord> lastTouching;
+    // Sorted by key (the two shapes' serials) after each step.
+    std::vector<KitTouchRecord> touching;
+    std::vector<KitTouchRecord> lastTouching;
+    std::unordered_map<std::uint64_t, std::size_t> touchIndex;
     std::mutex stepMutex;
     std::condition_variable stepCondition;
     bool stepDone = true;
