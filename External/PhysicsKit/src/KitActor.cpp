@@ -45,9 +45,9 @@ bool ValidScalar(float v, const char* call)
 } // namespace
 
 KitRigidActor::KitRigidActor(KitPhysics& owner, KitActorType actorType, const KitTransform&)
-    : physics(&owner), type(actorType)
+    : physics(&owner), type(actorType), serial(owner.nextSerial())
 {
-    compound = new btCompoundShape(true, 4);
+    compound = new btCompoundShape(false, 4);
     emptyShape = new btEmptyShape();
 }
 
@@ -176,6 +176,7 @@ void KitRigidActor::attachBulletShape(KitShape& shape)
         compound->addChildShape(ToBullet(childOffset()) * ToBullet(shape.getLocalPose()),
                                 shape.bulletShape());
         refreshCollisionShape();
+        updateShapeCounts();
         return;
     }
     auto* own = new btCollisionObject();
@@ -187,6 +188,7 @@ void KitRigidActor::attachBulletShape(KitShape& shape)
     own->setUserIndex(kObjectIsShape);
     own->setWorldTransform(ToBullet(actorToWorld()) * ToBullet(shape.getLocalPose()));
     shape.setBulletObject(own);
+    updateShapeCounts();
     if (scene != nullptr)
     {
         scene->addShapeObject(shape);
@@ -203,6 +205,7 @@ void KitRigidActor::detachBulletShape(KitShape& shape)
         }
         delete own;
         shape.setBulletObject(nullptr);
+        updateShapeCounts();
         return;
     }
     for (int i = compound->getNumChildShapes() - 1; i >= 0; --i)
@@ -213,6 +216,7 @@ void KitRigidActor::detachBulletShape(KitShape& shape)
         }
     }
     refreshCollisionShape();
+    updateShapeCounts();
 }
 
 void KitRigidActor::refreshCollisionShape()
@@ -251,6 +255,7 @@ void KitRigidActor::detachShape(KitShape& shape)
     }
     detachBulletShape(shape);
     shapes.erase(found);
+    updateShapeCounts();
     KitDelete(&shape);
 }
 
@@ -265,10 +270,27 @@ std::uint32_t KitRigidActor::getShapes(KitShape** buffer, std::uint32_t capacity
     return copied;
 }
 
-std::uint32_t KitRigidActor::countSimulationShapes() const
+void KitRigidActor::updateShapeCounts()
 {
-    return static_cast<std::uint32_t>(
-        std::count_if(shapes.begin(), shapes.end(), [](KitShape* s) { return s->isSimulation(); }));
+    simulationShapes = 0;
+    ownObjectShapes = 0;
+    soleShape = nullptr;
+    for (KitShape* shape : shapes)
+    {
+        if (shape->bulletObject() != nullptr)
+        {
+            ++ownObjectShapes;
+        }
+        else if (shape->isSimulation())
+        {
+            ++simulationShapes;
+            soleShape = shape;
+        }
+    }
+    if (simulationShapes != 1)
+    {
+        soleShape = nullptr;
+    }
 }
 
 void KitRigidActor::onShapeFlagsChanging(KitShape& shape, std::uint32_t newFlags)

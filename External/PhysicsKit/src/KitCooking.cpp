@@ -86,35 +86,51 @@ HullResult ComputeHull(const std::vector<KitVec3>& points)
     return result;
 }
 
-// A hull of at most `limit` of the points: greedy farthest-point choice among the hull's vertices.
+// A hull of at most `limit` of the points: greedy farthest-point choice among the hull's vertices
+// (coordinates kept apart so that the distance pass vectorises).
 std::vector<KitVec3> ReduceToLimit(const std::vector<KitVec3>& vertices, std::uint32_t limit)
 {
-    KitVec3 centre{0, 0, 0};
-    for (const KitVec3& v : vertices)
+    const std::size_t n = vertices.size();
+    std::vector<float> xs(n), ys(n), zs(n), nearest(n);
+    float cx = 0.0f, cy = 0.0f, cz = 0.0f;
+    for (std::size_t i = 0; i < n; ++i)
     {
-        centre = {centre.x + v.x, centre.y + v.y, centre.z + v.z};
+        xs[i] = vertices[i].x;
+        ys[i] = vertices[i].y;
+        zs[i] = vertices[i].z;
+        cx += xs[i];
+        cy += ys[i];
+        cz += zs[i];
     }
-    const float n = float(vertices.size());
-    centre = {centre.x / n, centre.y / n, centre.z / n};
-    std::vector<float> nearest(vertices.size(), 0.0f);
+    cx /= float(n);
+    cy /= float(n);
+    cz /= float(n);
     std::size_t pick = 0;
-    for (std::size_t i = 0; i < vertices.size(); ++i)
+    float best = -1.0f;
+    for (std::size_t i = 0; i < n; ++i)
     {
-        nearest[i] = Dot(Sub(vertices[i], centre), Sub(vertices[i], centre));
-        pick = nearest[i] > nearest[pick] ? i : pick;
+        const float d =
+            (xs[i] - cx) * (xs[i] - cx) + (ys[i] - cy) * (ys[i] - cy) + (zs[i] - cz) * (zs[i] - cz);
+        if (d > best)
+        {
+            best = d;
+            pick = i;
+        }
+        nearest[i] = 3.0e38f;
     }
-    std::fill(nearest.begin(), nearest.end(), 3.0e38f);
     std::vector<KitVec3> chosen;
+    chosen.reserve(limit);
     while (chosen.size() < limit)
     {
         chosen.push_back(vertices[pick]);
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < vertices.size(); ++i)
+        const float px = xs[pick], py = ys[pick], pz = zs[pick];
+        for (std::size_t i = 0; i < n; ++i)
         {
-            const KitVec3 d = Sub(vertices[i], vertices[pick]);
-            nearest[i] = std::min(nearest[i], Dot(d, d));
-            next = nearest[i] > nearest[next] ? i : next;
+            const float dx = xs[i] - px, dy = ys[i] - py, dz = zs[i] - pz;
+            nearest[i] = std::min(nearest[i], dx * dx + dy * dy + dz * dz);
         }
+        const std::size_t next =
+            std::size_t(std::max_element(nearest.begin(), nearest.end()) - nearest.begin());
         if (nearest[next] <= 0.0f)
         {
             break;

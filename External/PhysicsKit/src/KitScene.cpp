@@ -26,6 +26,11 @@ std::uint64_t PairKey(std::uint32_t a, std::uint32_t b)
     return (std::uint64_t(lo) << 32) | hi;
 }
 
+std::uint64_t PairKeyOrdered(std::uint32_t first, std::uint32_t second)
+{
+    return (std::uint64_t(first) << 32) | second;
+}
+
 bool Refused(const KitPairRecord& record)
 {
     return (record.filterFlags & (kFilterKill | kFilterSuppress)) != 0;
@@ -599,7 +604,26 @@ float BulletDamping(float coefficient, float dt)
     {
         return 0.0f;
     }
-    return std::clamp(1.0f - std::pow(1.0f + coefficient * dt, -1.0f / dt), 0.0f, 1.0f);
+    // Most bodies share their coefficients: remember the last answers (one step thread per scene
+    // call, the main thread).
+    thread_local float lastCoefficient[2] = {-1.0f, -1.0f};
+    thread_local float lastDt[2] = {-1.0f, -1.0f};
+    thread_local float lastValue[2] = {0.0f, 0.0f};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (lastCoefficient[i] == coefficient && lastDt[i] == dt)
+        {
+            return lastValue[i];
+        }
+    }
+    const float value = std::clamp(1.0f - std::pow(1.0f + coefficient * dt, -1.0f / dt), 0.0f, 1.0f);
+    lastCoefficient[1] = lastCoefficient[0];
+    lastDt[1] = lastDt[0];
+    lastValue[1] = lastValue[0];
+    lastCoefficient[0] = coefficient;
+    lastDt[0] = dt;
+    lastValue[0] = value;
+    return value;
 }
 } // namespace
 
@@ -623,6 +647,10 @@ void KitScene::prepareStep()
             std::uint32_t velocity = 0;
             dynamic->getSolverIterationCounts(position, velocity);
             iterations = std::max(iterations, position);
+        }
+        if (!actor->hasOwnShapeObjects())
+        {
+            continue;
         }
         const KitTransform pose = dynamic->actorToWorld();
         for (KitShape* shape : actor->shapeList())
@@ -673,6 +701,10 @@ bool KitScene::fetchResults(bool block)
     simulating = false;
     for (KitRigidActor* actor : actors)
     {
+        if (!actor->hasOwnShapeObjects())
+        {
+            continue;
+        }
         const KitTransform pose = actor->actorToWorld();
         for (KitShape* shape : actor->shapeList())
         {
@@ -690,71 +722,71 @@ namespace
 {
 KitShape* FallbackShape(const KitScene& scene, const btCollisionObject* object, int partId, int index)
 {
-    if (partId == kPointHasSerials)
-    {
-        return scene.shapeBySerial(std::uint32_t(index));
-    }
     if (KitShape* own = OwnShapeOfObject(object))
     {
         return own;
     }
     KitRigidActor* actor = ActorOfObject(object);
-    if (actor != nullptr && actor->countSimulationShapes() == 1)
+    if (actor != nullptr && actor->soleSimulationShape() != nullptr)
     {
-        for (KitShape* shape : actor->shapeList())
-        {
-            if (shape->isSimulation())
-            {
-                return shape;
-            }
-        }
+        return actor->soleSimulationShape();
     }
-    return nullptr;
+    return partId == kPointHasSerials ? scene.shapeBySerial(std::uint32_t(index)) : nullptr;
 }
 } // namespace
 
 void KitScene::collectTouches()
 {
-    touching.clear();
+    recycleTouches(touching);
     touchIndex.clear();
     btDispatcher& dispatcher = *world->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m)
     {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        // Points of one manifold nearly always share their shapes: resolve them once per identity.
+        int lastPart0 = 0, lastIndex0 = -1, lastPart1 = 0, lastIndex1 = -1;
+        KitShape* shape0 = nullptr;
+        KitShape* shape1 = nullptr;
+        KitTouchRecord* touch = nullptr;
+        bool swapped = false;
+        float reach = 0.0f;
         for (int p = 0; p < manifold->getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
-            KitShape* shape0 = FallbackShape(*this, manifold->getBody0(), point.m_partId0, point.m_index0);
-            KitShape* shape1 = FallbackShape(*this, manifold->getBody1(), point.m_partId1, point.m_index1);
-            if (shape0 == nullptr || shape1 == nullptr || shape0 == shape1)
+            if (p == 0 || point.m_partId0 != lastPart0 || point.m_index0 != lastIndex0 ||
+                point.m_partId1 != lastPart1 || point.m_index1 != lastIndex1)
+            {
+                lastPart0 = point.m_partId0;
+                lastIndex0 = point.m_index0;
+                lastPart1 = point.m_partId1;
+                lastIndex1 = point.m_index1;
+                shape0 = FallbackShape(*this, manifold->getBody0(), point.m_partId0, point.m_index0);
+                shape1 = FallbackShape(*this, manifold->getBody1(), point.m_partId1, point.m_index1);
+                touch = nullptr;
+                if (shape0 == nullptr || shape1 == nullptr || shape0 == shape1)
+                {
+                    continue;
+                }
+                const KitPairRecord& record = pairRecord(*shape0, *shape1);
+                if (Refused(record))
+                {
+                    shape0 = nullptr;
+                    continue;
+                }
+                const bool trigger = shape0->isTrigger() || shape1->isTrigger();
+                reach = trigger ? 0.0f : shape0->getContactOffset() + shape1->getContactOffset();
+                swapped = shape1->getSerial() < shape0->getSerial();
+                touch = &touchFor(PairKey(shape0->getSerial(), shape1->getSerial()));
+                touch->shapes[0] = swapped ? shape1 : shape0;
+                touch->shapes[1] = swapped ? shape0 : shape1;
+                touch->trigger = trigger;
+                touch->pairFlags = record.pairFlags;
+            }
+            if (touch == nullptr || point.getDistance() > reach)
             {
                 continue;
             }
-            const KitPairRecord& record = pairRecord(*shape0, *shape1);
-            if (Refused(record))
-            {
-                continue;
-            }
-            const bool trigger = shape0->isTrigger() || shape1->isTrigger();
-            const float reach = trigger ? 0.0f : shape0->getContactOffset() + shape1->getContactOffset();
-            if (point.getDistance() > reach)
-            {
-                continue;
-            }
-            const bool swapped = shape1->getSerial() < shape0->getSerial();
-            const std::uint64_t key = PairKey(shape0->getSerial(), shape1->getSerial());
-            auto [at, added] = touchIndex.emplace(key, touching.size());
-            if (added)
-            {
-                touching.emplace_back();
-                touching.back().key = key;
-            }
-            KitTouchRecord& touch = touching[at->second];
-            touch.shapes[0] = swapped ? shape1 : shape0;
-            touch.shapes[1] = swapped ? shape0 : shape1;
-            touch.trigger = trigger;
-            touch.pairFlags = record.pairFlags;
             // Bullet's normal points from body 1 to body 0; the kit's from the second shape to the first.
             const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
             KitContactPairPoint out;
@@ -762,9 +794,49 @@ void KitScene::collectTouches()
             out.separation = float(point.getDistance());
             out.normal = FromBullet(normal);
             out.impulse = FromBullet(normal * point.getAppliedImpulse());
-            touch.points.push_back(out);
+            touch->points.push_back(out);
         }
     }
+    // A pair whose points were all beyond reach does not touch.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < touching.size(); ++i)
+    {
+        if (!touching[i].points.empty())
+        {
+            std::swap(touching[kept++], touching[i]);
+        }
+    }
+    while (touching.size() > kept)
+    {
+        pointPool.push_back(std::move(touching.back().points));
+        touching.pop_back();
+    }
+}
+
+KitTouchRecord& KitScene::touchFor(std::uint64_t key)
+{
+    auto [at, added] = touchIndex.emplace(key, touching.size());
+    if (added)
+    {
+        touching.emplace_back();
+        touching.back().key = key;
+        if (!pointPool.empty())
+        {
+            touching.back().points = std::move(pointPool.back());
+            pointPool.pop_back();
+        }
+    }
+    return touching[at->second];
+}
+
+void KitScene::recycleTouches(std::vector<KitTouchRecord>& records)
+{
+    for (KitTouchRecord& record : records)
+    {
+        record.points.clear();
+        pointPool.push_back(std::move(record.points));
+    }
+    records.clear();
 }
 
 namespace
@@ -774,19 +846,13 @@ bool KeyBefore(const KitTouchRecord& a, const KitTouchRecord& b)
     return a.key < b.key;
 }
 
-struct ActorPairReport
-{
-    KitContactPairHeader header;
-    std::vector<KitContactPair> pairs;
-};
 } // namespace
 
 void KitScene::reportEvents()
 {
     std::sort(touching.begin(), touching.end(), KeyBefore);
-    std::vector<KitTriggerPair> triggers;
-    std::vector<ActorPairReport> contacts;
-    std::map<std::pair<KitRigidActor*, KitRigidActor*>, std::size_t> groups;
+    reportTriggers.clear();
+    reportPairs.clear();
     auto report = [&](const KitTouchRecord& touch, std::uint32_t event, bool withPoints)
     {
         if ((touch.pairFlags & event) == 0)
@@ -795,25 +861,14 @@ void KitScene::reportEvents()
         }
         if (touch.trigger)
         {
-            if (event == kNotifyTouchPersists)
+            if (event != kNotifyTouchPersists)
             {
-                return;
+                const int t = touch.shapes[0]->isTrigger() ? 0 : 1;
+                reportTriggers.push_back({touch.shapes[t], touch.shapes[t]->getActor(), touch.shapes[1 - t],
+                                          touch.shapes[1 - t]->getActor(), event});
             }
-            const int t = touch.shapes[0]->isTrigger() ? 0 : 1;
-            triggers.push_back({touch.shapes[t], touch.shapes[t]->getActor(), touch.shapes[1 - t],
-                                touch.shapes[1 - t]->getActor(), event});
             return;
         }
-        KitRigidActor* a0 = touch.shapes[0]->getActor();
-        KitRigidActor* a1 = touch.shapes[1]->getActor();
-        auto [slot, added] = groups.emplace(std::make_pair(a0, a1), contacts.size());
-        if (added)
-        {
-            contacts.emplace_back();
-            contacts.back().header.actors[0] = a0;
-            contacts.back().header.actors[1] = a1;
-        }
-        ActorPairReport* group = &contacts[slot->second];
         KitContactPair pair;
         pair.shapes[0] = touch.shapes[0];
         pair.shapes[1] = touch.shapes[1];
@@ -823,7 +878,7 @@ void KitScene::reportEvents()
             pair.contactCount = static_cast<std::uint32_t>(touch.points.size());
             pair.points = touch.points.data();
         }
-        group->pairs.push_back(pair);
+        reportPairs.push_back(pair);
     };
     auto now = touching.begin();
     auto before = lastTouching.begin();
@@ -846,20 +901,37 @@ void KitScene::reportEvents()
             ++before;
         }
     }
+    // One call per actor pair, in the order of the actors' creation.
+    auto actorKey = [](const KitContactPair& pair) {
+        return PairKeyOrdered(pair.shapes[0]->getActor()->getSerial(),
+                              pair.shapes[1]->getActor()->getSerial());
+    };
+    std::stable_sort(reportPairs.begin(), reportPairs.end(),
+                     [&](const KitContactPair& a, const KitContactPair& b)
+                     { return actorKey(a) < actorKey(b); });
     if (eventCallback != nullptr)
     {
-        if (!triggers.empty())
+        if (!reportTriggers.empty())
         {
-            eventCallback->onTrigger(triggers.data(), static_cast<std::uint32_t>(triggers.size()));
+            eventCallback->onTrigger(reportTriggers.data(),
+                                     static_cast<std::uint32_t>(reportTriggers.size()));
         }
-        for (const ActorPairReport& group : contacts)
+        for (std::size_t first = 0; first < reportPairs.size();)
         {
-            eventCallback->onContact(group.header, group.pairs.data(),
-                                     static_cast<std::uint32_t>(group.pairs.size()));
+            std::size_t last = first + 1;
+            while (last < reportPairs.size() && actorKey(reportPairs[last]) == actorKey(reportPairs[first]))
+            {
+                ++last;
+            }
+            KitContactPairHeader header;
+            header.actors[0] = reportPairs[first].shapes[0]->getActor();
+            header.actors[1] = reportPairs[first].shapes[1]->getActor();
+            eventCallback->onContact(header, &reportPairs[first], static_cast<std::uint32_t>(last - first));
+            first = last;
         }
     }
+    recycleTouches(lastTouching);
     lastTouching.swap(touching);
-    touching.clear();
 }
 
 void KitScene::setGravity(const KitVec3& value)

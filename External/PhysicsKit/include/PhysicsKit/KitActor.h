@@ -59,7 +59,11 @@ public:
     void onShapeFlagsChanging(KitShape& shape, std::uint32_t newFlags);
     void onShapeGeometryChanged(KitShape& shape);
     void onShapePoseChanged(KitShape& shape);
-    std::uint32_t countSimulationShapes() const;
+    std::uint32_t countSimulationShapes() const { return simulationShapes; }
+    // The only simulation shape, or null when there are none or several.
+    KitShape* soleSimulationShape() const { return soleShape; }
+    bool hasOwnShapeObjects() const { return ownObjectShapes != 0; }
+    std::uint32_t getSerial() const { return serial; }
     const std::vector<KitShape*>& shapeList() const { return shapes; }
     // The actor's frame (the pose shapes are placed in), apart from the body's mass frame.
     virtual KitTransform actorToWorld() const;
@@ -81,6 +85,13 @@ protected:
     btCollisionObject* object = nullptr;
     btCompoundShape* compound = nullptr;
     btEmptyShape* emptyShape = nullptr;
+    std::uint32_t simulationShapes = 0;
+    std::uint32_t ownObjectShapes = 0;
+    KitShape* soleShape = nullptr;
+    std::uint32_t serial = 0;
+
+private:
+    void updateShapeCounts();
 };
 
 class KitRigidStatic : public KitRigidActor

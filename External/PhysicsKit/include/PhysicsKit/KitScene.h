@@ -138,6 +138,8 @@ private:
     void collectTouches();
     void reportEvents();
     void rebuildBroadPhase();
+    KitTouchRecord& touchFor(std::uint64_t key);
+    void recycleTouches(std::vector<KitTouchRecord>& records);
 
     KitPhysics* physics;
     std::unique_ptr<KitSceneBullet> world;
@@ -161,6 +163,9 @@ private:
     std::vector<KitTouchRecord> touching;
     std::vector<KitTouchRecord> lastTouching;
     std::unordered_map<std::uint64_t, std::size_t> touchIndex;
+    std::vector<std::vector<KitContactPairPoint>> pointPool;
+    std::vector<KitContactPair> reportPairs;
+    std::vector<KitTriggerPair> reportTriggers;
     std::mutex stepMutex;
     std::condition_variable stepCondition;
     bool stepDone = true;
