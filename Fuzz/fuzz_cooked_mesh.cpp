@@ -4,6 +4,7 @@
 //
 // Seeds (COOKED_MESH_SEED_DIR): the baked bytes of a cube, a welded cube and a sphere, of both kinds,
 // written by BakeMeshData itself.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -100,8 +101,9 @@ bool WriteSeeds(const char* folder)
             BakeMeshData(*mesh, kind, false, false, baked);
             if (baked.empty())
                 return false;
-            std::vector<uint8_t> seed(1, kind == CollisionMeshKind::kConvex ? 1 : 0);
-            seed.insert(seed.end(), baked.begin(), baked.end());
+            std::vector<uint8_t> seed(baked.size() + 1);
+            seed[0] = kind == CollisionMeshKind::kConvex ? 1 : 0;
+            std::copy(baked.begin(), baked.end(), seed.begin() + 1);
             FuzzWriteSeedBytes(folder, index++, seed);
         }
     }

@@ -129,9 +129,13 @@ TEST_F(PhysicMaterialTest, SettersLogAndClamp)
         (rubber->*row.set)(row.value);
         EXPECT_FLOAT_EQ((rubber->*row.get)(), row.stored);
         if (row.message != nullptr)
+        {
             EXPECT_EQ(capture.Count(row.message), 1u) << row.message;
+        }
         else
+        {
             EXPECT_TRUE(capture.entries().empty());
+        }
     }
     EXPECT_FLOAT_EQ(rubber->GetKitMaterial()->getRestitution(), 0.25f);
     EXPECT_FLOAT_EQ(rubber->GetKitMaterial()->getDynamicFriction(), 0.4f);

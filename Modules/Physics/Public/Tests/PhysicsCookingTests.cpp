@@ -93,7 +93,9 @@ TEST_F(PhysicsCookingTest, FlatMeshGivesTheConvexErrorUnlessInflated)
         for (const CapturedLogEntry& e : capture.entries())
         {
             if (e.message.rfind("Failed", 0) == 0)
+            {
                 EXPECT_EQ(e.instanceId, flat->GetInstanceID());
+            }
         }
     }
     LogCapture capture;

@@ -58,7 +58,9 @@ TEST(PhysicsKitAdaptors, ErrorStreamDropsWarningsAndLogsTheRest)
         EXPECT_EQ(entries[0].mode, row.mode);
         EXPECT_EQ(entries[0].file, row.withFile ? "KitScene.cpp" : "");
         if (row.withFile)
+        {
             EXPECT_EQ(entries[0].line, 42);
+        }
     }
     LogCapture capture;
     const std::string longText(20000, 'x');
