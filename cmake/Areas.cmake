@@ -814,6 +814,15 @@ engine_area(Audio
     DEPS Export
     TEST_DEPS ManagedAudioModule EngineTestSupport)
 
+# The 3D physics module (Modules/Physics): the engine's side of the physics kit (its allocator,
+# error and job adaptors, the completion task, the in-memory stream and mesh cooking) and the
+# module-wide kit state. It alone links the kit.
+engine_area(Physics
+    DIRS Modules/Physics/Public
+    DEPS Export
+    LIBS PhysicsKit
+    TEST_DEPS EngineTestSupport)
+
 # The director module (Modules/Director): the PlayableDirector component that plays a playable asset
 # through a graph of its own and binds the graph's outputs to the scene's animators, audio sources,
 # render textures and scripts, the texture output, and the director's internal calls
@@ -1306,6 +1315,9 @@ endif()
 
 # The GI kit: a kit of its own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/GIKit ${CMAKE_BINARY_DIR}/External/GIKit)
+
+# The physics kit over Bullet: a kit of its own with no dependency on the engine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/PhysicsKit ${CMAKE_BINARY_DIR}/External/PhysicsKit)
 
 # The game-services kit: a kit of its own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/GameKit ${CMAKE_BINARY_DIR}/External/GameKit)

@@ -15,8 +15,8 @@ PACKAGES=(
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    # engine libraries
-    libxxhash-dev liblz4-dev lzma-dev uuid-dev
+    # engine libraries (the physics kit stands on Bullet)
+    libbullet-dev libxxhash-dev liblz4-dev lzma-dev uuid-dev
     # open-addressing hash tables of the graphics caches (header-only)
     libsparsehash-dev
     # zlib's crc32 as the reference for the animation binding name hashes (tests only)

@@ -1,0 +1,37 @@
+#pragma once
+
+// Queries against one geometry at a pose, without a scene: ray casts, sweeps of a convex geometry,
+// world bounds, the distance from a point and the penetration of two geometries. Any thread; each
+// call is independent.
+
+#include "PhysicsKit/KitTypes.h"
+
+#include <cstdint>
+
+namespace PhysicsKit
+{
+struct KitQueryHit
+{
+    KitVec3 position;
+    KitVec3 normal;
+    float distance = 0.0f;
+};
+
+// The nearest hit of the ray within `maxDistance`; `direction` must be unit length.
+bool KitRaycast(const KitVec3& origin, const KitVec3& direction, float maxDistance,
+                const KitGeometry& geometry, const KitTransform& pose, KitQueryHit& hit);
+// Moves convex geometry `geometry0` (sphere, capsule, box or convex mesh) from `pose0` along the
+// unit `direction` up to `distance`; the first hit on `geometry1`. An initial overlap is a hit at 0.
+bool KitSweep(const KitVec3& direction, float distance, const KitGeometry& geometry0,
+              const KitTransform& pose0, const KitGeometry& geometry1, const KitTransform& pose1,
+              KitQueryHit& hit);
+KitBounds3 KitComputeBounds(const KitGeometry& geometry, const KitTransform& pose, float inflation = 1.01f);
+// Distance from the point to a convex geometry (0 inside); negative (reported) for other types.
+float KitPointDistance(const KitVec3& point, const KitGeometry& geometry, const KitTransform& pose,
+                       KitVec3* closestPoint = nullptr);
+// True when the geometries overlap; then `direction` * `depth` separates the first from the second.
+bool KitComputePenetration(KitVec3& direction, float& depth, const KitGeometry& geometry0,
+                           const KitTransform& pose0, const KitGeometry& geometry1,
+                           const KitTransform& pose1);
+
+} // namespace PhysicsKit

@@ -1,0 +1,211 @@
+// Geometry queries over Bullet's single-object ray and convex casts, GJK/EPA and a temporary
+// collision world for penetration against concave geometry.
+
+#include "PhysicsKit/KitGeometryQuery.h"
+
+#include "src/KitInternal.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
+#include <memory>
+
+namespace PhysicsKit
+{
+namespace
+{
+struct ShapeHolder
+{
+    explicit ShapeHolder(const KitGeometry& geometry) : shape(CreateBulletShape(geometry)) {}
+    ~ShapeHolder() { DestroyBulletShape(shape); }
+    ShapeHolder(const ShapeHolder&) = delete;
+    ShapeHolder& operator=(const ShapeHolder&) = delete;
+    btCollisionShape* shape;
+};
+
+bool ValidInputs(const KitGeometry& geometry, const KitTransform& pose, const char* call)
+{
+    if (!geometry.IsValid() || !IsValidPose(pose))
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "%s: the geometry or pose is not valid", call);
+        return false;
+    }
+    return true;
+}
+
+bool IsConvexType(KitGeometryType type)
+{
+    return type == KitGeometryType::kSphere || type == KitGeometryType::kCapsule ||
+           type == KitGeometryType::kBox || type == KitGeometryType::kConvexMesh;
+}
+} // namespace
+
+bool KitRaycast(const KitVec3& origin, const KitVec3& direction, float maxDistance,
+                const KitGeometry& geometry, const KitTransform& pose, KitQueryHit& hit)
+{
+    if (!ValidInputs(geometry, pose, "KitRaycast") || !IsFinite(origin) || !IsFinite(direction) ||
+        !IsFinite(maxDistance) || maxDistance <= 0.0f)
+    {
+        return false;
+    }
+    ShapeHolder holder(geometry);
+    btCollisionObject object;
+    object.setCollisionShape(holder.shape);
+    object.setWorldTransform(ToBullet(pose));
+    const btVector3 from = ToBullet(origin);
+    const btVector3 to = from + ToBullet(direction) * maxDistance;
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), &object, holder.shape,
+                                    object.getWorldTransform(), result);
+    if (!result.hasHit())
+    {
+        return false;
+    }
+    hit.position = FromBullet(result.m_hitPointWorld);
+    hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
+    hit.distance = float(result.m_closestHitFraction) * maxDistance;
+    return true;
+}
+
+bool KitSweep(const KitVec3& direction, float distance, const KitGeometry& geometry0,
+              const KitTransform& pose0, const KitGeometry& geometry1, const KitTransform& pose1,
+              KitQueryHit& hit)
+{
+    if (!ValidInputs(geometry0, pose0, "KitSweep") || !ValidInputs(geometry1, pose1, "KitSweep") ||
+        !IsConvexType(geometry0.type) || !IsFinite(direction) || !IsFinite(distance) || distance < 0.0f)
+    {
+        return false;
+    }
+    KitVec3 normal;
+    float depth = 0.0f;
+    if (KitComputePenetration(normal, depth, geometry0, pose0, geometry1, pose1))
+    {
+        hit.position = pose0.p;
+        hit.normal = {-direction.x, -direction.y, -direction.z};
+        hit.distance = 0.0f;
+        return true;
+    }
+    ShapeHolder moving(geometry0);
+    ShapeHolder target(geometry1);
+    btCollisionObject object;
+    object.setCollisionShape(target.shape);
+    object.setWorldTransform(ToBullet(pose1));
+    const btTransform from = ToBullet(pose0);
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + ToBullet(direction) * distance);
+    btCollisionWorld::ClosestConvexResultCallback result(from.getOrigin(), to.getOrigin());
+    btCollisionObjectWrapper wrapper(nullptr, target.shape, &object, object.getWorldTransform(), -1, -1);
+    btCollisionWorld::objectQuerySingleInternal(static_cast<btConvexShape*>(moving.shape), from, to, &wrapper,
+                                                result, 0.0f);
+    if (!result.hasHit())
+    {
+        return false;
+    }
+    hit.position = FromBullet(result.m_hitPointWorld);
+    hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
+    hit.distance = float(result.m_closestHitFraction) * distance;
+    return true;
+}
+
+KitBounds3 KitComputeBounds(const KitGeometry& geometry, const KitTransform& pose, float inflation)
+{
+    KitBounds3 bounds{pose.p, pose.p};
+    if (!ValidInputs(geometry, pose, "KitComputeBounds") || !IsFinite(inflation))
+    {
+        return bounds;
+    }
+    ShapeHolder holder(geometry);
+    btVector3 mn;
+    btVector3 mx;
+    holder.shape->getAabb(ToBullet(pose), mn, mx);
+    const btVector3 centre = (mn + mx) * 0.5f;
+    const btVector3 half = (mx - mn) * 0.5f * inflation;
+    bounds.minimum = FromBullet(centre - half);
+    bounds.maximum = FromBullet(centre + half);
+    return bounds;
+}
+
+float KitPointDistance(const KitVec3& point, const KitGeometry& geometry, const KitTransform& pose,
+                       KitVec3* closestPoint)
+{
+    if (!ValidInputs(geometry, pose, "KitPointDistance") || !IsFinite(point))
+    {
+        return -1.0f;
+    }
+    if (!IsConvexType(geometry.type))
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitPointDistance: the geometry must be convex");
+        return -1.0f;
+    }
+    ShapeHolder holder(geometry);
+    btGjkEpaSolver2::sResults results;
+    const btScalar signedDistance = btGjkEpaSolver2::SignedDistance(
+        ToBullet(point), 0.0f, static_cast<btConvexShape*>(holder.shape), ToBullet(pose), results);
+    if (signedDistance <= 0.0f)
+    {
+        if (closestPoint != nullptr)
+        {
+            *closestPoint = point;
+        }
+        return 0.0f;
+    }
+    if (closestPoint != nullptr)
+    {
+        *closestPoint = FromBullet(results.witnesses[0]);
+    }
+    return float(signedDistance);
+}
+
+bool KitComputePenetration(KitVec3& direction, float& depth, const KitGeometry& geometry0,
+                           const KitTransform& pose0, const KitGeometry& geometry1, const KitTransform& pose1)
+{
+    if (!ValidInputs(geometry0, pose0, "KitComputePenetration") ||
+        !ValidInputs(geometry1, pose1, "KitComputePenetration"))
+    {
+        return false;
+    }
+    ShapeHolder a(geometry0);
+    ShapeHolder b(geometry1);
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadPhase;
+    btCollisionWorld world(&dispatcher, &broadPhase, &configuration);
+    btCollisionObject objectA;
+    objectA.setCollisionShape(a.shape);
+    objectA.setWorldTransform(ToBullet(pose0));
+    btCollisionObject objectB;
+    objectB.setCollisionShape(b.shape);
+    objectB.setWorldTransform(ToBullet(pose1));
+
+    struct Deepest : btCollisionWorld::ContactResultCallback
+    {
+        const btCollisionObject* first = nullptr;
+        btScalar distance = 0;
+        btVector3 normal{0, 0, 0};
+        bool found = false;
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override
+        {
+            if (point.getDistance() < distance)
+            {
+                distance = point.getDistance();
+                // The normal points from body 1 towards body 0: it pushes body 0 out.
+                normal = wrapper0->getCollisionObject() == first ? point.m_normalWorldOnB
+                                                                 : -point.m_normalWorldOnB;
+                found = true;
+            }
+            return 0;
+        }
+    } result;
+    result.first = &objectA;
+    world.contactPairTest(&objectA, &objectB, result);
+    if (!result.found)
+    {
+        return false;
+    }
+    direction = FromBullet(result.normal.normalized());
+    depth = -float(result.distance);
+    return true;
+}
+
+} // namespace PhysicsKit

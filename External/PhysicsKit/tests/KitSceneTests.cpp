@@ -1,0 +1,221 @@
+// Scene features beyond touch reports: regions and the region broad phase, sleeping and the
+// statistics, kinematic targets, controllers and the geometry queries.
+
+#include "External/PhysicsKit/tests/KitTestSupport.h"
+
+#include <cmath>
+
+namespace PhysicsKitTests
+{
+TEST(KitRegionTest, SplitGivesAnNByNGridAcrossTheUpAxis)
+{
+    CountingAllocator allocator;
+    RecordingErrors errors;
+    KitFoundation* foundation = CreateKitFoundation(kKitVersion, allocator, errors);
+    const KitBounds3 bounds{{-250, -250, -250}, {250, 250, 250}};
+    std::vector<KitBounds3> regions;
+    ASSERT_EQ(KitCreateRegionsFromWorldBounds(regions, bounds, 8, 1), 64u);
+    ASSERT_EQ(regions.size(), 64u);
+    double area = 0;
+    for (const KitBounds3& r : regions)
+    {
+        EXPECT_EQ(r.minimum.y, -250.0f);
+        EXPECT_EQ(r.maximum.y, 250.0f);
+        EXPECT_NEAR(r.maximum.x - r.minimum.x, 62.5f, 1e-3f);
+        area += double(r.maximum.x - r.minimum.x) * double(r.maximum.z - r.minimum.z);
+    }
+    EXPECT_NEAR(area, 500.0 * 500.0, 1.0);
+    EXPECT_TRUE(errors.take().empty());
+
+    struct Row
+    {
+        std::uint32_t subdivisions;
+        std::uint32_t expected;
+    };
+    for (const Row row : {Row{1, 1}, Row{16, 256}, Row{17, 0}, Row{0, 0}})
+    {
+        EXPECT_EQ(KitCreateRegionsFromWorldBounds(regions, bounds, row.subdivisions, 1), row.expected)
+            << row.subdivisions;
+        EXPECT_EQ(errors.take().size(), row.expected == 0 ? 1u : 0u) << row.subdivisions;
+    }
+    EXPECT_EQ(KitCreateRegionsFromWorldBounds(regions, {{0, 0, 0}, {0, 0, 0}}, 2, 1), 0u);
+    EXPECT_EQ(errors.take().size(), 1u);
+    foundation->release();
+}
+
+class KitSceneTest : public KitFixture
+{
+};
+
+TEST_F(KitSceneTest, RegionBroadPhaseKeepsReportingContacts)
+{
+    Stop();
+    foundation = CreateKitFoundation(kKitVersion, allocator, errors);
+    physics = CreateKitPhysics(kKitVersion, *foundation, {});
+    material = physics->createMaterial(0.5f, 0.5f, 0.0f);
+    dispatcher = std::make_unique<ThreadDispatcher>(2);
+    KitSceneDesc desc(physics->getTolerancesScale());
+    desc.gravity = {0, -9.81f, 0};
+    desc.cpuDispatcher = dispatcher.get();
+    desc.filterShader = ReportingShader;
+    desc.simulationEventCallback = &events;
+    desc.broadPhaseType = KitBroadPhaseType::kMultiBoxPruning;
+    scene = physics->createScene(desc);
+    ASSERT_NE(scene, nullptr);
+    KitRigidStatic* ground = physics->createRigidStatic(At(0, 0, 0));
+    ground->createShape(KitGeometry::Box({50, 0.5f, 50}), *material);
+    scene->addActor(*ground);
+    Box(0, 1.0f, 0);
+    std::vector<KitBounds3> regions;
+    KitCreateRegionsFromWorldBounds(regions, {{-100, -100, -100}, {100, 100, 100}}, 8, 1);
+    for (const KitBounds3& r : regions)
+    {
+        EXPECT_NE(scene->addBroadPhaseRegion({r, nullptr}), 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(scene->getNbBroadPhaseRegions(), 64u);
+    // Enough bodies to outgrow the sweep's first capacity.
+    for (int i = 0; i < 80; ++i)
+    {
+        Box(float(i % 10) * 3 - 15, 1.0f, float(i / 10) * 3 + 5);
+    }
+    Step();
+    EXPECT_EQ(events.contacts.size(), 81u);
+    for (const ContactEvent& e : events.contacts)
+    {
+        EXPECT_EQ(e.events, std::uint32_t(kNotifyTouchFound));
+    }
+    EXPECT_TRUE(errors.take().empty());
+}
+
+TEST_F(KitSceneTest, RegionsPastTheLimitAreRefused)
+{
+    for (int i = 0; i < 256; ++i)
+    {
+        ASSERT_EQ(scene->addBroadPhaseRegion({{{float(i), 0, 0}, {float(i) + 1, 1, 1}}, nullptr}),
+                  std::uint32_t(i));
+    }
+    EXPECT_EQ(scene->addBroadPhaseRegion({{{0, 0, 0}, {1, 1, 1}}, nullptr}), 0xFFFFFFFFu);
+    EXPECT_EQ(scene->addBroadPhaseRegion({{{0, 0, 0}, {0, 1, 1}}, nullptr}), 0xFFFFFFFFu);
+    EXPECT_EQ(errors.take().size(), 2u);
+    EXPECT_EQ(scene->getNbBroadPhaseRegions(), 256u);
+}
+
+TEST_F(KitSceneTest, RestingBodySleepsAndStatisticsCountIt)
+{
+    Plane();
+    KitRigidDynamic* box = Box(0, 0.5f, 0);
+    KitRigidDynamic* kinematic = Box(5, 3, 0);
+    kinematic->setRigidBodyFlag(kKinematic, true);
+    KitSimulationStatistics stats;
+    scene->getSimulationStatistics(stats);
+    EXPECT_EQ(stats.nbStaticBodies, 1u);
+    EXPECT_EQ(stats.nbDynamicBodies, 1u);
+    EXPECT_EQ(stats.nbKinematicBodies, 1u);
+    EXPECT_EQ(stats.nbActiveDynamicBodies, 1u);
+    int steps = 0;
+    while (!box->isSleeping() && steps < 600)
+    {
+        Step();
+        ++steps;
+    }
+    EXPECT_TRUE(box->isSleeping());
+    // Not before 0.4 s of rest.
+    EXPECT_GE(steps, 24);
+    scene->getSimulationStatistics(stats);
+    EXPECT_EQ(stats.nbActiveDynamicBodies, 0u);
+    box->wakeUp();
+    EXPECT_FALSE(box->isSleeping());
+}
+
+TEST_F(KitSceneTest, KinematicTargetIsReachedOverTheStepAndPushesBodies)
+{
+    KitRigidDynamic* pusher = Box(0, 0.5f, 0);
+    pusher->setRigidBodyFlag(kKinematic, true);
+    KitRigidDynamic* pushed = Box(1.2f, 0.5f, 0);
+    pushed->setActorFlag(kDisableGravity, true);
+    KitTransform target;
+    EXPECT_FALSE(pusher->getKinematicTarget(target));
+    for (int i = 1; i <= 30; ++i)
+    {
+        pusher->setKinematicTarget(At(0.05f * float(i), 0.5f, 0));
+        Step();
+        EXPECT_NEAR(pusher->getGlobalPose().p.x, 0.05f * float(i), 1e-4f);
+    }
+    EXPECT_GT(pushed->getGlobalPose().p.x, 1.6f) << "the kinematic body pushes the dynamic one";
+    EXPECT_NEAR(pushed->getGlobalPose().p.y, 0.5f, 0.05f) << "gravity is off for it";
+    // A target on a dynamic body is refused.
+    pushed->setKinematicTarget(At(0, 0, 0));
+    const std::vector<ReportedError> reported = errors.take();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].code, KitErrorCode::kInvalidOperation);
+}
+
+TEST_F(KitSceneTest, ControllerIsAKinematicCapsuleActorCarryingItsOwner)
+{
+    KitControllerManager* manager = CreateKitControllerManager(*scene);
+    ASSERT_NE(manager, nullptr);
+    int owner = 7;
+    KitControllerDesc desc;
+    desc.position = {1, 2, 3};
+    desc.radius = 0.4f;
+    desc.height = 1.8f;
+    desc.userData = &owner;
+    KitController* controller = manager->createController(desc);
+    ASSERT_NE(controller, nullptr);
+    KitRigidDynamic* actor = controller->getActor();
+    EXPECT_TRUE(actor->isKinematic());
+    EXPECT_EQ(actor->getScene(), scene);
+    EXPECT_EQ(actor->userData, &owner);
+    EXPECT_EQ(controller->getUserData(), &owner);
+    KitShape* shape = nullptr;
+    ASSERT_EQ(actor->getShapes(&shape, 1), 1u);
+    EXPECT_EQ(shape->getGeometryType(), KitGeometryType::kCapsule);
+    const KitBounds3 bounds = KitComputeBounds(shape->getGeometry(), shape->getGlobalPose(), 1.0f);
+    EXPECT_NEAR(bounds.maximum.y - bounds.minimum.y, 1.8f + 0.8f, 0.02f) << "standing along Y";
+    desc.radius = -1;
+    EXPECT_EQ(manager->createController(desc), nullptr);
+    EXPECT_EQ(errors.take().size(), 1u);
+    EXPECT_EQ(manager->getNbControllers(), 1u);
+    manager->release();
+    EXPECT_EQ(scene->getNbActors(), 0u);
+}
+
+TEST(KitQueryTest, GeometryQueriesAnswerForEachKind)
+{
+    const KitGeometry box = KitGeometry::Box({1, 1, 1});
+    const KitTransform at = At(0, 0, 5);
+    KitQueryHit hit;
+    ASSERT_TRUE(KitRaycast({0, 0, 0}, {0, 0, 1}, 10, box, at, hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    EXPECT_FALSE(KitRaycast({0, 0, 0}, {0, 0, 1}, 3.5f, box, at, hit));
+    EXPECT_FALSE(KitRaycast({0, 0, 0}, {0, 1, 0}, 100, box, at, hit));
+
+    ASSERT_TRUE(KitSweep({0, 0, 1}, 10, KitGeometry::Sphere(0.5f), At(0, 0, 0), box, at, hit));
+    EXPECT_NEAR(hit.distance, 3.5f, 0.02f);
+    ASSERT_TRUE(KitSweep({0, 0, 1}, 10, KitGeometry::Sphere(0.5f), At(0, 0, 4.2f), box, at, hit));
+    EXPECT_EQ(hit.distance, 0.0f) << "an initial overlap is a hit at 0";
+
+    KitTransform turned = at;
+    const float s = std::sqrt(0.5f);
+    turned.q = {0, s, 0, s};
+    const KitBounds3 bounds = KitComputeBounds(KitGeometry::Box({2, 1, 1}), turned, 1.0f);
+    EXPECT_NEAR(bounds.maximum.x - bounds.minimum.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(bounds.maximum.z - bounds.minimum.z, 4.0f, 1e-3f);
+
+    KitVec3 closest;
+    EXPECT_NEAR(KitPointDistance({0, 0, 0}, box, at, &closest), 4.0f, 1e-3f);
+    EXPECT_NEAR(closest.z, 4.0f, 1e-3f);
+    EXPECT_EQ(KitPointDistance({0, 0, 5}, box, at), 0.0f);
+
+    KitVec3 direction;
+    float depth = 0;
+    ASSERT_TRUE(KitComputePenetration(direction, depth, KitGeometry::Sphere(1), At(0, 0.75f, 0),
+                                      KitGeometry::Plane(), At(0, 0, 0)));
+    EXPECT_NEAR(direction.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(depth, 0.25f, 0.01f);
+    EXPECT_FALSE(KitComputePenetration(direction, depth, KitGeometry::Sphere(1), At(0, 3, 0),
+                                       KitGeometry::Plane(), At(0, 0, 0)));
+}
+
+} // namespace PhysicsKitTests

@@ -1,0 +1,233 @@
+#include "Modules/Physics/Public/PhysicsModule.h"
+
+#include "Modules/Physics/Public/ControllerCallbacks.h"
+#include "Modules/Physics/Public/PhysicMaterial.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
+#include "PhysicsKit/KitMaterial.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Logging/LogTypes.h"
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+NovodexAllocator s_Allocator;
+ErrorStream s_ErrorStream;
+PhysxJobDispatcher s_JobDispatcher;
+CompletionTask s_CompletionTask;
+
+PhysicsKit::KitFoundation* s_Foundation = nullptr;
+PhysicsKit::KitPhysics* s_Physics = nullptr;
+PhysicsKit::KitCooking* s_Cooking = nullptr;
+PhysicsKit::KitScene* s_Scene = nullptr;
+
+// Every code except debug warnings (0x2) and performance warnings (0x80).
+constexpr uint32_t kKitErrorLevel = 0xFFFFFF7Du;
+
+void LogStartUpError(const char* text)
+{
+    LogEntry entry;
+    entry.message = text;
+    entry.mode = kPhysicsStartUpErrorMode;
+    entry.file = __FILE__;
+    entry.line = __LINE__;
+    DispatchLogEntry(entry);
+}
+} // namespace
+
+NovodexAllocator& GetPhysicsAllocator()
+{
+    return s_Allocator;
+}
+
+ErrorStream& GetPhysicsErrorStream()
+{
+    return s_ErrorStream;
+}
+
+PhysxJobDispatcher& GetPhysicsJobDispatcher()
+{
+    return s_JobDispatcher;
+}
+
+CompletionTask& GetPhysicsCompletionTask()
+{
+    return s_CompletionTask;
+}
+
+PhysicsKit::KitFoundation* GetPhysicsFoundation()
+{
+    return s_Foundation;
+}
+
+PhysicsKit::KitPhysics* GetPhysicsSDK()
+{
+    return s_Physics;
+}
+
+PhysicsKit::KitCooking* GetPhysicsCooking()
+{
+    return s_Cooking;
+}
+
+PhysicsKit::KitScene* GetPhysicsScene()
+{
+    return s_Scene;
+}
+
+void SetPhysicsScene(PhysicsKit::KitScene* scene)
+{
+    s_Scene = scene;
+}
+
+PhysicsKit::KitCookingParams GetModuleCookingParams()
+{
+    PhysicsKit::KitCookingParams params;
+    params.targetPlatform = 3;
+    params.scale = PhysicsKit::KitTolerancesScale{1.0f, 1000.0f, 10.0f};
+    params.skinWidth = 0.025f * params.scale.length;
+    params.areaTestEpsilon = 0.06f * params.scale.length * params.scale.length;
+    params.suppressTriangleMeshRemapTable = true;
+    params.buildTriangleAdjacencies = false;
+    params.meshPreprocessParams = 0;
+    params.meshCookingHint = PhysicsKit::KitMeshCookingHint::kSimulationPerformance;
+    params.meshSizePerformanceTradeOff = 0.55f;
+    return params;
+}
+
+bool StartPhysicsKit()
+{
+    using namespace PhysicsKit;
+    if (s_Physics != nullptr)
+        return true;
+    s_Foundation = CreateKitFoundation(kKitVersion, s_Allocator, s_ErrorStream);
+    if (s_Foundation == nullptr)
+    {
+        LogStartUpError("Couldn't load physics");
+        return false;
+    }
+    s_Foundation->setErrorLevel(kKitErrorLevel);
+    s_Physics = CreateKitPhysics(kKitVersion, *s_Foundation, KitTolerancesScale{1.0f, 1000.0f, 10.0f}, false);
+    if (s_Physics == nullptr)
+    {
+        LogStartUpError("Couldn't load physics");
+        StopPhysicsKit();
+        return false;
+    }
+    KitRegisterOptionalModules(*s_Physics);
+    if (!KitInitExtensions(*s_Physics))
+    {
+        LogStartUpError("PxInitExtensions failed!");
+        StopPhysicsKit();
+        return false;
+    }
+    s_Cooking = CreateKitCooking(kKitVersion, *s_Foundation, GetModuleCookingParams());
+    return true;
+}
+
+void StopPhysicsKit()
+{
+    using namespace PhysicsKit;
+    if (s_Cooking != nullptr)
+    {
+        s_Cooking->release();
+        s_Cooking = nullptr;
+    }
+    if (KitExtensionsStarted())
+        KitCloseExtensions();
+    if (s_Physics != nullptr)
+    {
+        // The first material (the default one) and any left by materials that never released theirs.
+        KitMaterial* material = nullptr;
+        while (s_Physics->getMaterials(&material, 1, 0) == 1)
+            material->release();
+        s_Physics->release();
+        s_Physics = GetKitPhysics();
+    }
+    if (s_Foundation != nullptr && s_Physics == nullptr)
+    {
+        s_Foundation->release();
+        s_Foundation = GetKitFoundation();
+    }
+}
+
+PhysicsKit::KitScene* CreatePhysicsScene(bool adaptiveForce, bool persistentContacts, int32_t broadphaseType,
+                                         int32_t contactPairsMode, const AABB& bounds, int32_t subdivisions)
+{
+    using namespace PhysicsKit;
+    if (s_Physics == nullptr)
+        return nullptr;
+    KitSceneDesc desc(s_Physics->getTolerancesScale());
+    desc.gravity = {0.0f, -9.81f, 0.0f};
+    desc.cpuDispatcher = &s_JobDispatcher;
+    desc.broadPhaseType =
+        broadphaseType == 1 ? KitBroadPhaseType::kMultiBoxPruning : KitBroadPhaseType::kSweepAndPrune;
+    desc.flags = kSceneEnableCcd;
+    if (adaptiveForce)
+        desc.flags |= kSceneAdaptiveForce;
+    if ((contactPairsMode & 1) != 0)
+        desc.flags |= kSceneKinematicKinematicPairs;
+    if ((contactPairsMode & 2) != 0)
+        desc.flags |= kSceneKinematicStaticPairs;
+    if (persistentContacts)
+        desc.flags |= kSceneEnablePcm;
+    KitScene* scene = s_Physics->createScene(desc);
+    if (scene == nullptr)
+        return nullptr;
+    s_Scene = scene;
+    if (broadphaseType == 1)
+    {
+        const Vector3f lo = bounds.GetMin();
+        const Vector3f hi = bounds.GetMax();
+        std::vector<KitBounds3> regions;
+        KitCreateRegionsFromWorldBounds(regions, {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}},
+                                        uint32_t(std::max(subdivisions, 0)), 1);
+        for (const KitBounds3& region : regions)
+            scene->addBroadPhaseRegion({region, nullptr}, false);
+    }
+    RecreateControllerManager();
+    scene->setGravity({0.0f, -9.81f, 0.0f});
+    KitMaterial* first = nullptr;
+    if (s_Physics->getMaterials(&first, 1, 0) == 1)
+    {
+        first->setStaticFriction(1.0f);
+        first->setDynamicFriction(1.0f);
+        first->setRestitution(0.01f);
+    }
+    else
+    {
+        s_Physics->createMaterial(1.0f, 1.0f, 0.01f);
+    }
+    return scene;
+}
+
+void ReleasePhysicsScene()
+{
+    if (s_Scene == nullptr)
+        return;
+    s_Scene->release();
+    s_Scene = nullptr;
+}
+
+void InitializePhysicsModule()
+{
+    PhysicsManager::RegisterRenamedFields();
+    if (!StartPhysicsKit())
+        return;
+    CreatePhysicsScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 1);
+    CreateControllerManager();
+}
+
+void CleanupPhysicsModule()
+{
+    if (s_Physics == nullptr)
+        return;
+    ReleaseControllerManager();
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    FindAllObjectsOfType(PhysicMaterial::GetClassRuntimeType(), materials, ObjectSortMode::kByInstanceID);
+    for (Object* material : materials)
+        static_cast<PhysicMaterial*>(material)->ReleaseKitMaterial();
+    ReleasePhysicsScene();
+    StopPhysicsKit();
+}
