@@ -1259,6 +1259,9 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/External/GameKit ${CMAKE_BINARY_DIR}/Extern
 # The Metal kit: a kit of its own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/Metal ${CMAKE_BINARY_DIR}/External/Metal)
 
+# The sound kit: a kit of its own with no dependency on the engine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/SoundKit ${CMAKE_BINARY_DIR}/External/SoundKit)
+
 # The ASTC decoder and Crunch kits: kits of their own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/ASTC ${CMAKE_BINARY_DIR}/External/ASTC)
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/Crunch ${CMAKE_BINARY_DIR}/External/Crunch)
