@@ -5,12 +5,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "External/SoundKit/src/KitDecoder.h"
 #include "SoundKit/SoundKit.h"
 
 namespace SoundKit::detail
@@ -38,10 +40,17 @@ public:
     KitBuffer() = default;
     KitBuffer(const KitBuffer&) = delete;
     KitBuffer& operator=(const KitBuffer&) = delete;
+    KitBuffer(KitBuffer&& other) noexcept { swap(*this, other); }
     ~KitBuffer() { Reset(); }
     bool Allocate(size_t bytes, uint32_t memoryType);
     void Reset();
     uint8_t* data() const { return m_Data; }
+    friend void swap(KitBuffer& a, KitBuffer& b) noexcept
+    {
+        std::swap(a.m_Data, b.m_Data);
+        std::swap(a.m_Size, b.m_Size);
+        std::swap(a.m_Type, b.m_Type);
+    }
     size_t size() const { return m_Size; }
 
 private:
@@ -122,14 +131,32 @@ struct GroupImpl : ChannelGroup
     void* userData = nullptr;
 };
 
-// Source of PCM for a stream sound: fills frames in the sound's format, answers how many it wrote
-// (fewer at the end of the data), and seeks to a frame.
-class StreamSource
+// Decoded frames of one voice of an encoded sound (compressed samples and streams). The mixer reads
+// a window of decoded frames around the voice's position; frame numbers grow without wrapping, so a
+// looping voice appends its loop start again after its end. Compressed voices decode on the mixer
+// thread; stream voices take frames from a FIFO that the stream thread keeps filled ahead.
+struct VoiceFeed
 {
-public:
-    virtual unsigned int Read(void* frames, unsigned int frameCount) = 0;
-    virtual bool Seek(unsigned int frame) = 0;
-    virtual ~StreamSource() = default;
+    std::unique_ptr<Decoder> decoder;
+    bool stream = false;
+    int bytesPerFrame = 0;
+    uint64_t lengthFrames = 0;
+    std::vector<uint8_t> window;
+    uint64_t windowStart = 0; // frame number of window[0]
+    size_t windowFrames = 0;
+    bool ended = false; // no frames after the window
+    // Stream FIFO, guarded by fifoMutex (the stream thread fills, the mixer takes).
+    std::mutex fifoMutex;
+    std::condition_variable fifoChanged;
+    std::vector<uint8_t> fifo;
+    size_t fifoFrames = 0;
+    size_t fifoCapacity = 0; // frames
+    bool fifoEnded = false;
+    bool primed = false; // the stream thread has decoded at least once
+    bool seekPending = false;
+    uint64_t seekTo = 0;
+    std::atomic<bool> loop{false};
+    bool retired = false; // the voice is gone; the stream thread drops the feed
 };
 
 struct SoundImpl : Sound
@@ -152,11 +179,13 @@ struct SoundImpl : Sound
     void* userData = nullptr;
     OpenState openState = OpenState::Ready;
     bool stream = false;
-    // Streams: the source and the channel that owns the stream (one voice at a time).
-    std::unique_ptr<StreamSource> source;
+    uint64_t generation = 0;
+    // Encoded sounds kept encoded (compressed samples and streams): the bytes and the format the
+    // decoder gives.
+    EncodedBytes encoded;
+    SoundFormat decodedFormat = SoundFormat::None;
     SoundPcmReadCallback pcmRead = nullptr;
     SoundPcmSetPosCallback pcmSetPos = nullptr;
-    ChannelImpl* streamChannel = nullptr;
     int BytesPerFrame() const { return channels * bits / 8; }
 };
 
@@ -204,10 +233,7 @@ struct ChannelImpl : Channel
     float attenuation = 1.0f;
     float pan3D = 0.0f;
     float dopplerPitch = 1.0f;
-    // Stream voices: decoded frames waiting to be mixed.
-    std::vector<uint8_t> streamRing;
-    size_t streamRead = 0, streamFill = 0;
-    bool streamEnded = false;
+    std::shared_ptr<VoiceFeed> feed; // voices of encoded sounds
 };
 
 // An output: where mixed blocks go. Non-real-time outputs are fed by update; the device output's
@@ -289,6 +315,19 @@ struct SystemImpl : System
     uint64_t blocksMixed = 0;
     bool mixerQuit = false;
     std::vector<float> blockOut;
+    // Stream thread: fills the FIFOs of stream voices.
+    std::thread streamThread;
+    std::mutex streamMutex;
+    std::condition_variable streamWake;
+    std::vector<std::shared_ptr<VoiceFeed>> streamFeeds;
+    bool streamQuit = false;
+    // Loader thread: non-blocking opens.
+    std::thread loaderThread;
+    std::mutex loaderMutex;
+    std::condition_variable loaderWake;
+    std::vector<std::function<void()>> loaderJobs;
+    bool loaderQuit = false;
+    uint64_t soundGeneration = 0;
     // Device output: frames mixed but not yet pulled.
     std::vector<float> pending;
     size_t pendingRead = 0;
@@ -312,7 +351,20 @@ struct SystemImpl : System
     void Update3D(ChannelImpl* channel, float distanceAttenuation, bool haveAttenuation);
     void RankVoices();
     void Teardown();
+    void StartStreamThread();
+    void StopStreamThread();
+    void StopLoaderThread();
+    void QueueLoad(std::function<void()> job);
 };
+
+// Voices of encoded sounds: the feed made at play, refilled per block, and a seek.
+std::shared_ptr<VoiceFeed> MakeFeed(SystemImpl& sys, SoundImpl& sound);
+void RetireFeed(SystemImpl& sys, ChannelImpl& channel);
+// Makes the window cover frames up to `need` (exclusive) where the data allows; a non-real-time
+// output waits for a stream's FIFO rather than starving it.
+void FillWindow(SystemImpl& sys, VoiceFeed& feed, uint64_t from, uint64_t need);
+Result SeekFeed(VoiceFeed& feed, uint64_t frame);
+void WakeStreams(SystemImpl& sys);
 
 inline SystemImpl* Impl(System* s)
 {

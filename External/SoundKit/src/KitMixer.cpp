@@ -267,6 +267,14 @@ void VoiceGains(const ChannelImpl& ch, int sourceChannels, int outChannels, floa
     }
 }
 
+uint64_t VoiceStep(const SystemImpl& sys, const ChannelImpl& ch)
+{
+    const double frequency =
+        std::max(0.0, static_cast<double>(ch.frequency) * ch.dopplerPitch * GroupPitch(ch.group));
+    return static_cast<uint64_t>(
+        std::llround(frequency / static_cast<double>(sys.softwareRate) * 4294967296.0));
+}
+
 bool Reaches(const DSPImpl* from, const DSPImpl* target, int depth)
 {
     if (from == target)
@@ -338,7 +346,31 @@ void RenderVoice(SystemImpl& sys, ChannelImpl& ch, float* out, int frames, bool 
         }
     }
     bool more = true;
-    if (sound && first < last && sound->lengthFrames > 0)
+    if (sound && first < last && ch.feed)
+    {
+        // Encoded voices read a window of decoded frames around their position.
+        VoiceFeed& feed = *ch.feed;
+        feed.loop = (ch.mode & (kModeLoopNormal | kModeLoopBidi)) != 0;
+        const uint64_t step = VoiceStep(sys, ch);
+        const uint64_t here = ch.position >> 32;
+        const uint64_t need = ((ch.position + step * static_cast<uint64_t>(last - first)) >> 32) + 3;
+        FillWindow(sys, feed, here > 0 ? here - 1 : 0, need);
+        VoiceSource src;
+        src.data = feed.window.data();
+        src.length = static_cast<int64_t>(feed.windowFrames);
+        src.channels = sound->channels;
+        src.loop = false;
+        src.loopStart = 0;
+        src.loopEnd = std::max<int64_t>(0, src.length - 1);
+        float gains[8][8];
+        VoiceGains(ch, sound->channels, sys.outChannels, gains);
+        uint64_t relative = ch.position - (feed.windowStart << 32);
+        const bool ranOut = !RunKernel(sound->decodedFormat, sys.resampler, src, relative, step, gains,
+                                       sys.outChannels, out, first, last, silent);
+        ch.position = relative + (feed.windowStart << 32);
+        more = !(ranOut && feed.ended); // running out of a starved stream's window is silence, not the end
+    }
+    else if (sound && first < last && sound->lengthFrames > 0)
     {
         VoiceSource src;
         src.data = sound->data.data();
@@ -347,14 +379,10 @@ void RenderVoice(SystemImpl& sys, ChannelImpl& ch, float* out, int frames, bool 
         src.loop = (ch.mode & (kModeLoopNormal | kModeLoopBidi)) != 0;
         src.loopStart = std::min<int64_t>(sound->loopStart, src.length - 1);
         src.loopEnd = std::clamp<int64_t>(sound->loopEnd, src.loopStart, src.length - 1);
-        const double frequency =
-            std::max(0.0, static_cast<double>(ch.frequency) * ch.dopplerPitch * GroupPitch(ch.group));
-        const uint64_t step = static_cast<uint64_t>(
-            std::llround(frequency / static_cast<double>(sys.softwareRate) * 4294967296.0));
         float gains[8][8];
         VoiceGains(ch, sound->channels, sys.outChannels, gains);
-        more = RunKernel(sound->format, sys.resampler, src, ch.position, step, gains, sys.outChannels, out,
-                         first, last, silent);
+        more = RunKernel(sound->format, sys.resampler, src, ch.position, VoiceStep(sys, ch), gains,
+                         sys.outChannels, out, first, last, silent);
     }
     else if (!sound && !ch.playedDsp)
         more = false;

@@ -153,7 +153,7 @@ Result Sound::release()
             slot->sound = nullptr;
         }
     s->data.Reset();
-    s->source.reset();
+    s->encoded.reset();
     s->live = false;
     return Result::Ok;
 }
@@ -473,11 +473,17 @@ Result Channel::setPosition(unsigned int position, TimeUnit unit)
     KIT_CHANNEL();
     if (!ch->sound)
         return ch->playedDsp ? Result::Unsupported : Result::InvalidHandle;
-    if (ch->sound->stream)
-        return Result::NotReady;
     const unsigned int frame = ToFrames(*ch->sound, position, unit);
     if (frame >= ch->sound->lengthFrames)
         return Result::InvalidParameter;
+    if (ch->feed)
+    {
+        const Result r = SeekFeed(*ch->feed, frame);
+        if (ch->feed->stream)
+            WakeStreams(*ch->sys);
+        if (r != Result::Ok)
+            return r;
+    }
     ch->position = static_cast<uint64_t>(frame) << 32;
     return Result::Ok;
 }
@@ -487,7 +493,11 @@ Result Channel::getPosition(unsigned int* position, TimeUnit unit)
     KIT_CHANNEL();
     if (!position)
         return Result::InvalidParameter;
-    *position = ch->sound ? FromFrames(*ch->sound, static_cast<double>(ch->position >> 32), unit) : 0;
+    uint64_t frame = ch->position >> 32;
+    if (ch->feed && ch->sound && ch->sound->lengthFrames > 0 &&
+        (ch->mode & (kModeLoopNormal | kModeLoopBidi)))
+        frame %= ch->sound->lengthFrames; // looping voices count frames on past the end
+    *position = ch->sound ? FromFrames(*ch->sound, static_cast<double>(frame), unit) : 0;
     return Result::Ok;
 }
 

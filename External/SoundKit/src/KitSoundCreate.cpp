@@ -128,15 +128,18 @@ Result CreateSoundImpl(SystemImpl& sys, const char* nameOrData, Mode mode, Creat
     if (result != Result::Ok)
     {
         s->data.Reset();
-        s->source.reset();
+        s->encoded.reset();
         s->live = false;
         return result;
     }
-    s->loopStart = 0;
-    s->loopEnd = s->lengthFrames > 0 ? s->lengthFrames - 1 : 0;
-    s->openState = OpenState::Ready;
-    if (exinfo && exinfo->nonBlockCallback && (mode & kModeNonBlocking))
-        exinfo->nonBlockCallback(s, Result::Ok);
+    if (user || raw)
+    {
+        s->loopStart = 0;
+        s->loopEnd = s->lengthFrames > 0 ? s->lengthFrames - 1 : 0;
+        s->openState = OpenState::Ready;
+        if (exinfo && exinfo->nonBlockCallback && (mode & kModeNonBlocking))
+            exinfo->nonBlockCallback(s, Result::Ok);
+    }
     *out = s;
     return Result::Ok;
 }

@@ -105,12 +105,14 @@ SoundImpl* SystemImpl::NewSound()
             new (reuse) SoundImpl();
             reuse->sys = this;
             reuse->live = true;
+            reuse->generation = ++soundGeneration;
             return reuse;
         }
     sounds.push_back(std::make_unique<SoundImpl>());
     SoundImpl* sound = sounds.back().get();
     sound->sys = this;
     sound->live = true;
+    sound->generation = ++soundGeneration;
     return sound;
 }
 
@@ -170,13 +172,12 @@ void SystemImpl::EndChannel(ChannelImpl* ch)
     if (ch->state != ChannelState::Active)
         return;
     ch->state = ChannelState::Ending;
-    if (ch->sound && ch->sound->streamChannel == ch)
-        ch->sound->streamChannel = nullptr;
 }
 
 // The slot goes back to the pool: its units leave the graph, its group forgets it.
 void SystemImpl::ReleaseChannelSlot(ChannelImpl* ch)
 {
+    RetireFeed(*this, *ch);
     if (ch->group)
     {
         auto& list = ch->group->channels;
@@ -306,6 +307,8 @@ void SystemImpl::Update3D(ChannelImpl* ch, float distanceAttenuation, bool haveA
 void SystemImpl::Teardown()
 {
     StopMixerThread();
+    StopLoaderThread();
+    StopStreamThread();
     if (output)
     {
         output->Close(*this);
@@ -791,7 +794,10 @@ Result System::close()
         if (!sys->initialized)
             return Result::Ok;
     }
+    // The threads stop before the kit lock is taken: each of them may be waiting for it.
     sys->StopMixerThread();
+    sys->StopLoaderThread();
+    sys->StopStreamThread();
     Lock kit(sys->lock);
     sys->Teardown();
     return Result::Ok;
@@ -1049,6 +1055,19 @@ Result System::playSound(Sound* sound, bool paused, Channel** channel)
     ChannelImpl* ch = TakeFreeSlot(*sys);
     if (!ch)
         return Result::NoFreeChannel;
+    std::shared_ptr<VoiceFeed> feed;
+    if (s->encoded)
+    {
+        // A stream plays on one voice at a time: a new play takes it over from the old one.
+        if (s->stream)
+            for (auto& other : sys->channels)
+                if (other->state == ChannelState::Active && other->sound == s)
+                    sys->EndChannel(other.get());
+        feed = MakeFeed(*sys, *s);
+        if (!feed)
+            return Result::BadFormat;
+    }
+    ch->feed = std::move(feed);
     ch->sound = s;
     ch->frequency = s->frequency;
     ch->volume = s->volume;

@@ -86,7 +86,9 @@ protected:
     void TearDown() override
     {
         if (system)
+        {
             EXPECT_EQ(system->release(), Result::Ok);
+        }
         SetDeviceBackend(nullptr);
         EXPECT_EQ(LiveSystemCount(), 0);
     }

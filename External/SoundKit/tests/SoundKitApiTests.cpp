@@ -59,7 +59,9 @@ TEST(SoundKitResults, SpeakerModeChannelCounts)
     const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 4}, {4, 5}, {5, 6},
                                          {6, 8}, {7, 2}, {0, 2}, {9, 2}};
     for (auto [mode, channels] : cases)
+    {
         EXPECT_EQ(SpeakerModeChannels(mode), channels) << mode;
+    }
 }
 
 TEST_F(KitFixture, ReleasedObjectsAnswerInvalidHandle)
@@ -163,15 +165,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    Result::InvalidParameter}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KitFixture, EncodedFilesWithoutADecoderAreUnknownFormats)
-{
-    StartKit();
-    Sound* sound = nullptr;
-    EXPECT_EQ(system->createSound("/nonexistent/file.ogg", kModeCreateSample, nullptr, &sound),
-              Result::BadFormat);
-    EXPECT_EQ(system->createSound(nullptr, kModeCreateSample, nullptr, &sound), Result::NoName);
-}
-
 std::atomic<int> g_EndCalls{0};
 void* g_EndUserData = nullptr;
 ChannelCallbackType g_EndType = ChannelCallbackType::VirtualVoice;
@@ -215,7 +208,9 @@ TEST_F(KitFixture, FullPoolAnswersNoFreeChannel)
     Sound* sound = MakeSound(TestSignal(4096, 1, 4), 1, 48000);
     Channel* channel = nullptr;
     for (int i = 0; i < 3; ++i)
+    {
         ASSERT_EQ(system->playSound(sound, true, &channel), Result::Ok);
+    }
     EXPECT_EQ(system->playSound(sound, true, &channel), Result::NoFreeChannel);
     ASSERT_EQ(channel->stop(), Result::Ok);
     EXPECT_EQ(system->playSound(sound, true, &channel), Result::NoFreeChannel) << "the slot frees at update";
@@ -499,14 +494,18 @@ TEST(SoundKitStress, VoicesStartAndStopWhileTheDeviceMixes)
             live.push_back(channel);
         }
         else
+        {
             EXPECT_EQ(r, Result::NoFreeChannel);
+        }
         if (round % 4 == 3 && !live.empty())
         {
             live.front()->stop();
             live.erase(live.begin());
         }
         if (round % 10 == 0)
+        {
             ASSERT_TRUE(device.WaitPulls(1));
+        }
         system->update();
     }
     for (Channel* channel : live)

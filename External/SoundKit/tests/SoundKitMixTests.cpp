@@ -423,10 +423,14 @@ TEST_P(DelayTest, DelaysAreExactToTheSample)
                                 static_cast<unsigned int>(c.start)),
               Result::Ok);
     if (c.end)
+    {
         ASSERT_EQ(channel->setDelay(DelayType::DspClockEnd, 0, static_cast<unsigned int>(c.end)), Result::Ok);
+    }
     if (c.pause)
+    {
         ASSERT_EQ(channel->setDelay(DelayType::DspClockPause, 0, static_cast<unsigned int>(c.pause)),
                   Result::Ok);
+    }
     unsigned int hi = 1, lo = 1;
     ASSERT_EQ(channel->getDelay(DelayType::DspClockStart, &hi, &lo), Result::Ok);
     EXPECT_EQ((static_cast<uint64_t>(hi) << 32) | lo, c.start);
