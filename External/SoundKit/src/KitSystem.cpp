@@ -521,6 +521,28 @@ Result System::getNumDrivers(int* numDrivers)
     return Result::Ok;
 }
 
+namespace
+{
+// Re-opens the device on another driver. The old device closes with the kit lock released, since
+// its thread may be waiting for the lock inside a pull; when the new one cannot open, the output
+// stays closed.
+Result SwitchDevice(SystemImpl& sys, int driver, std::unique_lock<std::recursive_mutex>& kit)
+{
+    std::unique_ptr<Output> old = std::move(sys.output);
+    kit.unlock();
+    if (old)
+        old->Close(sys);
+    std::unique_ptr<Output> fresh = MakeDeviceOutput(CurrentBackend(), driver);
+    const bool opened = fresh->Open(sys);
+    kit.lock();
+    sys.driver = driver;
+    if (!opened)
+        return Result::DriverNotSelectable;
+    sys.output = std::move(fresh);
+    return Result::Ok;
+}
+} // namespace
+
 Result System::getDriver(int* driver)
 {
     SystemImpl* sys = Impl(this);
@@ -534,7 +556,7 @@ Result System::getDriver(int* driver)
 Result System::setDriver(int driver)
 {
     SystemImpl* sys = Impl(this);
-    Lock kit(sys->lock);
+    std::unique_lock<std::recursive_mutex> kit(sys->lock);
     int count = 0;
     getNumDrivers(&count);
     if (driver < 0 || driver >= count)
@@ -546,17 +568,7 @@ Result System::setDriver(int driver)
     }
     if (Resolved(*sys) != OutputType::Device)
         return driver == sys->driver ? Result::Ok : Result::DriverNotSelectable;
-    // Re-open the device on the new driver; the old one stays closed when that fails.
-    if (sys->output)
-        sys->output->Close(*sys);
-    sys->output = MakeDeviceOutput(CurrentBackend(), driver);
-    sys->driver = driver;
-    if (!sys->output->Open(*sys))
-    {
-        sys->output.reset();
-        return Result::DriverNotSelectable;
-    }
-    return Result::Ok;
+    return SwitchDevice(*sys, driver, kit);
 }
 
 Result System::getDriverInfo(int id, char* name, int nameLength, Guid* guid)
@@ -789,15 +801,20 @@ Result System::init(int maxChannels, uint32_t flags, void* extraDriverData)
 Result System::close()
 {
     SystemImpl* sys = Impl(this);
+    std::unique_ptr<Output> output;
     {
         Lock kit(sys->lock);
         if (!sys->initialized)
             return Result::Ok;
+        output = std::move(sys->output);
     }
-    // The threads stop before the kit lock is taken: each of them may be waiting for it.
+    // The threads and the device stop before the kit lock is taken: each of them may be waiting
+    // for it (a device's thread inside a pull).
     sys->StopMixerThread();
     sys->StopLoaderThread();
     sys->StopStreamThread();
+    if (output)
+        output->Close(*sys);
     Lock kit(sys->lock);
     sys->Teardown();
     return Result::Ok;
