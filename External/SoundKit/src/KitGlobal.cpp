@@ -141,17 +141,33 @@ void KitFree(void* block, uint32_t memoryType)
         std::free(block);
 }
 
-bool KitBuffer::Allocate(size_t bytes, uint32_t memoryType)
+bool KitBuffer::Allocate(size_t bytes, uint32_t memoryType, bool zero)
 {
     Reset();
+    m_Type = memoryType;
     if (bytes == 0)
         return true;
     m_Data = static_cast<uint8_t*>(KitAlloc(bytes, memoryType));
     if (!m_Data)
         return false;
-    std::memset(m_Data, 0, bytes);
+    if (zero)
+        std::memset(m_Data, 0, bytes);
     m_Size = bytes;
-    m_Type = memoryType;
+    return true;
+}
+
+bool KitBuffer::Grow(size_t bytes)
+{
+    if (bytes <= m_Size)
+        return true;
+    auto* grown = static_cast<uint8_t*>(KitAlloc(bytes, m_Type));
+    if (!grown)
+        return false;
+    if (m_Size)
+        std::memcpy(grown, m_Data, m_Size);
+    KitFree(m_Data, m_Type);
+    m_Data = grown;
+    m_Size = bytes;
     return true;
 }
 

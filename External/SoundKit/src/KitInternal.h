@@ -42,7 +42,11 @@ public:
     KitBuffer& operator=(const KitBuffer&) = delete;
     KitBuffer(KitBuffer&& other) noexcept { swap(*this, other); }
     ~KitBuffer() { Reset(); }
-    bool Allocate(size_t bytes, uint32_t memoryType);
+    bool Allocate(size_t bytes, uint32_t memoryType, bool zero = true);
+    // Grows to `bytes`, keeping the contents (new bytes are not cleared).
+    bool Grow(size_t bytes);
+    // Forgets bytes past `bytes` (the block stays).
+    void Trim(size_t bytes) { m_Size = bytes < m_Size ? bytes : m_Size; }
     void Reset();
     uint8_t* data() const { return m_Data; }
     friend void swap(KitBuffer& a, KitBuffer& b) noexcept
@@ -350,6 +354,7 @@ struct SystemImpl : System
     void ReleaseChannelSlot(ChannelImpl* channel);
     void Update3D(ChannelImpl* channel, float distanceAttenuation, bool haveAttenuation);
     void RankVoices();
+    std::vector<std::pair<ChannelImpl*, float>> rankScratch;
     void Teardown();
     void StartStreamThread();
     void StopStreamThread();
@@ -395,7 +400,8 @@ inline ConnectionImpl* Impl(DSPConnection* c)
 const float* RenderUnit(SystemImpl& sys, DSPImpl& unit);
 // Mixes a voice into out (outChannels interleaved, frames long), advancing its position; with
 // silent set only the position advances (virtual voices).
-void RenderVoice(SystemImpl& sys, ChannelImpl& channel, float* out, int frames, bool silent);
+void RenderVoice(SystemImpl& sys, ChannelImpl& channel, float* out, int frames, bool silent,
+                 float scale = 1.0f);
 // Built-in effect processing in place (outChannels interleaved).
 void ProcessBuiltin(SystemImpl& sys, DSPImpl& unit, float* buffer, int frames);
 void ResetBuiltinParams(DSPImpl& unit);

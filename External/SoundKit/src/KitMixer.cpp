@@ -137,12 +137,66 @@ bool Kernel(const VoiceSource& src, uint64_t& position, uint64_t step, const flo
     const uint64_t loopLength = static_cast<uint64_t>(src.loopEnd - src.loopStart + 1) << 32;
     const uint64_t endAt = static_cast<uint64_t>(src.length) << 32;
     uint64_t p = position;
-    for (int k = first; k < last; ++k)
+    // Positions below this read their neighbours straight from the data, with no end or loop
+    // point in between: runs of such frames take the tight loop.
+    uint64_t fastLimit = directLimit > 0 ? static_cast<uint64_t>(directLimit) << 32 : 0;
+    if (src.loop)
+        fastLimit = std::min(fastLimit, wrapAt);
+    int k = first;
+    while (k < last)
     {
         if (!src.loop && p >= endAt)
         {
             position = p;
             return false;
+        }
+        if (!silent && step > 0 && p < fastLimit)
+        {
+            const uint64_t room = (fastLimit - 1 - p) / step + 1;
+            const int run = static_cast<int>(std::min<uint64_t>(room, static_cast<uint64_t>(last - k)));
+            float* o = out + static_cast<size_t>(k) * outChannels;
+            if (n == 1 && outChannels == 2)
+            {
+                const float g0 = gains[0][0], g1 = gains[0][1];
+                for (int r = 0; r < run; ++r, o += 2, p += step)
+                {
+                    const int64_t i = static_cast<int64_t>(p >> 32);
+                    const float f = static_cast<float>(static_cast<uint32_t>(p)) * (1.0f / 4294967296.0f);
+                    const float v = Interpolate<F, R>(src, i, f, 0, true);
+                    o[0] += v * g0;
+                    o[1] += v * g1;
+                }
+            }
+            else if (n == 2 && outChannels == 2)
+            {
+                for (int r = 0; r < run; ++r, o += 2, p += step)
+                {
+                    const int64_t i = static_cast<int64_t>(p >> 32);
+                    const float f = static_cast<float>(static_cast<uint32_t>(p)) * (1.0f / 4294967296.0f);
+                    const float l = Interpolate<F, R>(src, i, f, 0, true);
+                    const float rr = Interpolate<F, R>(src, i, f, 1, true);
+                    o[0] += l * gains[0][0] + rr * gains[1][0];
+                    o[1] += l * gains[0][1] + rr * gains[1][1];
+                }
+            }
+            else
+            {
+                for (int r = 0; r < run; ++r, o += outChannels, p += step)
+                {
+                    const int64_t i = static_cast<int64_t>(p >> 32);
+                    const float f = static_cast<float>(static_cast<uint32_t>(p)) * (1.0f / 4294967296.0f);
+                    for (int c = 0; c < n; ++c)
+                    {
+                        const float v = Interpolate<F, R>(src, i, f, c, true);
+                        for (int oc = 0; oc < outChannels; ++oc)
+                            o[oc] += v * gains[c][oc];
+                    }
+                }
+            }
+            k += run;
+            if (src.loop && p >= wrapAt)
+                p -= loopLength * ((p - wrapAt) / loopLength + 1);
+            continue;
         }
         if (!silent)
         {
@@ -150,30 +204,15 @@ bool Kernel(const VoiceSource& src, uint64_t& position, uint64_t step, const flo
             const float f = static_cast<float>(static_cast<uint32_t>(p)) * (1.0f / 4294967296.0f);
             const bool direct = i < directLimit;
             float* o = out + static_cast<size_t>(k) * outChannels;
-            if (n == 1 && outChannels == 2)
+            for (int c = 0; c < n; ++c)
             {
-                const float v = Interpolate<F, R>(src, i, f, 0, direct);
-                o[0] += v * gains[0][0];
-                o[1] += v * gains[0][1];
-            }
-            else if (n == 2 && outChannels == 2)
-            {
-                const float l = Interpolate<F, R>(src, i, f, 0, direct);
-                const float r = Interpolate<F, R>(src, i, f, 1, direct);
-                o[0] += l * gains[0][0] + r * gains[1][0];
-                o[1] += l * gains[0][1] + r * gains[1][1];
-            }
-            else
-            {
-                for (int c = 0; c < n; ++c)
-                {
-                    const float v = Interpolate<F, R>(src, i, f, c, direct);
-                    for (int oc = 0; oc < outChannels; ++oc)
-                        o[oc] += v * gains[c][oc];
-                }
+                const float v = Interpolate<F, R>(src, i, f, c, direct);
+                for (int oc = 0; oc < outChannels; ++oc)
+                    o[oc] += v * gains[c][oc];
             }
         }
         p += step;
+        ++k;
         if (src.loop && p >= wrapAt)
             p -= loopLength * ((p - wrapAt) / loopLength + 1);
     }
@@ -231,12 +270,12 @@ float GroupPitch(const GroupImpl* g)
 }
 
 // The gains from each source channel to each output channel.
-void VoiceGains(const ChannelImpl& ch, int sourceChannels, int outChannels, float (*gains)[8])
+void VoiceGains(const ChannelImpl& ch, int sourceChannels, int outChannels, float (*gains)[8], float scale)
 {
     std::memset(gains, 0, sizeof(float) * 8 * 8);
     const bool is3D = (ch.mode & kMode3D) != 0;
     const float level = is3D ? std::clamp(ch.panLevel, 0.0f, 1.0f) : 0.0f;
-    const float volume = ch.mute ? 0.0f : ch.volume * ((1.0f - level) + level * ch.attenuation);
+    const float volume = ch.mute ? 0.0f : ch.volume * ((1.0f - level) + level * ch.attenuation) * scale;
     const float pan = std::clamp(ch.pan * (1.0f - level) + ch.pan3D * level, -1.0f, 1.0f);
     if (outChannels == 1)
     {
@@ -310,7 +349,7 @@ float InverseRolloff(float distance, float minDistance, float maxDistance, float
     return minDistance / (minDistance + rolloffScale * (d - minDistance));
 }
 
-void RenderVoice(SystemImpl& sys, ChannelImpl& ch, float* out, int frames, bool silent)
+void RenderVoice(SystemImpl& sys, ChannelImpl& ch, float* out, int frames, bool silent, float scale)
 {
     if (ch.state != ChannelState::Active || ch.paused)
         return;
@@ -363,7 +402,7 @@ void RenderVoice(SystemImpl& sys, ChannelImpl& ch, float* out, int frames, bool 
         src.loopStart = 0;
         src.loopEnd = std::max<int64_t>(0, src.length - 1);
         float gains[8][8];
-        VoiceGains(ch, sound->channels, sys.outChannels, gains);
+        VoiceGains(ch, sound->channels, sys.outChannels, gains, scale);
         uint64_t relative = ch.position - (feed.windowStart << 32);
         const bool ranOut = !RunKernel(sound->decodedFormat, sys.resampler, src, relative, step, gains,
                                        sys.outChannels, out, first, last, silent);
@@ -380,7 +419,7 @@ void RenderVoice(SystemImpl& sys, ChannelImpl& ch, float* out, int frames, bool 
         src.loopStart = std::min<int64_t>(sound->loopStart, src.length - 1);
         src.loopEnd = std::clamp<int64_t>(sound->loopEnd, src.loopStart, src.length - 1);
         float gains[8][8];
-        VoiceGains(ch, sound->channels, sys.outChannels, gains);
+        VoiceGains(ch, sound->channels, sys.outChannels, gains, scale);
         more = RunKernel(sound->format, sys.resampler, src, ch.position, VoiceStep(sys, ch), gains,
                          sys.outChannels, out, first, last, silent);
     }
@@ -414,7 +453,19 @@ const float* RenderUnit(SystemImpl& sys, DSPImpl& unit)
     {
         for (ConnectionImpl* c : unit.inputs)
         {
-            const float* in = RenderUnit(sys, *c->input);
+            DSPImpl& input = *c->input;
+            // A voice that feeds only this unit mixes straight into it, its level folded into its
+            // gains: no buffer of its own to clear and add.
+            if (input.role == UnitRole::Voice && input.channel && input.outputs.size() == 1 &&
+                input.inputs.empty() && input.active && input.stamp != sys.blockStamp && !input.rendering)
+            {
+                input.stamp = sys.blockStamp;
+                input.out.clear();
+                RenderVoice(sys, *input.channel, unit.out.data(), frames,
+                            input.channel->isVirtual || c->mix == 0.0f, c->mix);
+                continue;
+            }
+            const float* in = RenderUnit(sys, input);
             const float mix = c->mix;
             if (mix == 0.0f)
                 continue;
@@ -449,7 +500,8 @@ const float* RenderUnit(SystemImpl& sys, DSPImpl& unit)
 
 void SystemImpl::RankVoices()
 {
-    std::vector<std::pair<ChannelImpl*, float>> ranked;
+    std::vector<std::pair<ChannelImpl*, float>>& ranked = rankScratch;
+    ranked.clear();
     const uint64_t blockEnd = dspClock + dspBufferLength;
     const int start = static_cast<int>(DelayType::DspClockStart);
     for (auto& slot : channels)

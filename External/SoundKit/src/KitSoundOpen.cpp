@@ -108,32 +108,44 @@ void Decode(Opened& o, bool keepEncoded)
         o.lengthFrames = static_cast<unsigned int>(std::min<uint64_t>(decoder->lengthFrames, 0xFFFFFFFFu));
         return;
     }
-    // Decode whole; the container's length is only the first guess of the size.
-    std::vector<uint8_t> pcm;
+    // Decode whole, straight into the sound's buffer; the container's length is only the first
+    // guess of the size.
+    const size_t chunk = 4096;
     const size_t guess =
         static_cast<size_t>(std::min<uint64_t>(decoder->lengthFrames, kMaxSampleBytes / bpf));
-    pcm.reserve(guess * bpf);
+    if (!o.pcm.Allocate((guess + chunk) * bpf, kMemorySample, false))
+    {
+        o.result = Result::Internal;
+        return;
+    }
     size_t frames = 0;
-    const size_t chunk = 4096;
     for (;;)
     {
-        if ((frames + chunk) * bpf > kMaxSampleBytes)
+        if ((frames + chunk) * bpf > o.pcm.size())
         {
-            o.result = Result::BadFormat;
-            return;
+            const size_t grown = std::max(o.pcm.size() * 2, (frames + chunk) * bpf);
+            if (grown > kMaxSampleBytes)
+            {
+                o.result = Result::BadFormat;
+                return;
+            }
+            if (!o.pcm.Grow(grown))
+            {
+                o.result = Result::Internal;
+                return;
+            }
         }
-        pcm.resize((frames + chunk) * bpf);
-        const int64_t got = decoder->Read(pcm.data() + frames * bpf, static_cast<unsigned int>(chunk));
+        const int64_t got = decoder->Read(o.pcm.data() + frames * bpf, static_cast<unsigned int>(chunk));
         if (got <= 0)
             break; // the end, or bad data: the sound ends at the last good block
         frames += static_cast<size_t>(got);
     }
-    if (frames == 0 || !o.pcm.Allocate(frames * bpf, kMemorySample))
+    if (frames == 0)
     {
-        o.result = frames == 0 ? Result::BadFormat : Result::Internal;
+        o.result = Result::BadFormat;
         return;
     }
-    std::memcpy(o.pcm.data(), pcm.data(), frames * bpf);
+    o.pcm.Trim(frames * bpf);
     o.lengthFrames = static_cast<unsigned int>(frames);
 }
 
