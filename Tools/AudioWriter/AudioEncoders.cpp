@@ -1,4 +1,4 @@
-#include "External/SoundKit/tests/KitTestEncoders.h"
+#include "Tools/AudioWriter/AudioEncoders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ extern "C"
 #include <libavutil/log.h>
 }
 
-namespace kittest
+namespace audiowriter
 {
 namespace
 {
@@ -275,6 +275,13 @@ const char* EncodingName(Encoding e)
     return kNames[static_cast<int>(e)];
 }
 
+const char* EncodingExtension(Encoding e)
+{
+    static const char* const kExtensions[] = {"wav",  "wav", "wav", "wav", "wav", "wav",
+                                              "aiff", "ogg", "mp2", "mp3", "aac", "m4a"};
+    return kExtensions[static_cast<int>(e)];
+}
+
 std::vector<uint8_t> Encode(Encoding e, const std::vector<float>& frames, int channels, int rate)
 {
     switch (e)
@@ -505,4 +512,4 @@ bool ReferenceDecodeModule(const std::string& path, Decoded& out)
     xmp_free_context(ctx);
     return true;
 }
-} // namespace kittest
+} // namespace audiowriter

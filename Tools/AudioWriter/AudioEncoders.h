@@ -1,13 +1,15 @@
 #pragma once
-// Encoders of the kit's test sounds over the same Debian libraries the decoders use (libsndfile,
-// libvorbisenc, libavcodec/libavformat) and a tiny tracker module built by hand, plus reference
-// decodes through each library's plain file API. Signals are interleaved floats.
+// Encoders of sounds over the Debian libraries the sound kit decodes with (libsndfile, libvorbisenc,
+// libavcodec/libavformat), with fixed settings so a signal always encodes to the same bytes, and a
+// small tracker module built by hand. Reference decodes read a file back through each library's
+// plain file API, for tests that compare the kit's decode with the library's own. Signals are
+// interleaved floats. Used by the audio writer tool, the kit's tests and the decoder fuzz seeds.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace kittest
+namespace audiowriter
 {
 enum class Encoding
 {
@@ -25,7 +27,13 @@ enum class Encoding
     AacM4a,
 };
 
+constexpr Encoding kAllEncodings[] = {Encoding::Wav16,       Encoding::Wav24,      Encoding::WavFloat,
+                                      Encoding::WavImaAdpcm, Encoding::WavMsAdpcm, Encoding::Wav8,
+                                      Encoding::Aiff16,      Encoding::Vorbis,     Encoding::Mp2,
+                                      Encoding::Mp3,         Encoding::AacAdts,    Encoding::AacM4a};
+// A short name ("wav16", "vorbis", ...) and the file extension of an encoding.
 const char* EncodingName(Encoding encoding);
+const char* EncodingExtension(Encoding encoding);
 // The encoded file, empty when the encoder failed.
 std::vector<uint8_t> Encode(Encoding encoding, const std::vector<float>& frames, int channels, int rate);
 // A four-channel module with one square-wave instrument and a short pattern.
@@ -42,4 +50,4 @@ bool ReferenceDecode(Encoding encoding, const std::string& path, Decoded& out);
 bool ReferenceDecodeModule(const std::string& path, Decoded& out);
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
-} // namespace kittest
+} // namespace audiowriter

@@ -8,12 +8,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "External/SoundKit/tests/KitTestEncoders.h"
 #include "External/SoundKit/tests/KitTestSupport.h"
+#include "Tools/AudioWriter/AudioEncoders.h"
 
 namespace
 {
 using namespace kittest;
+using namespace audiowriter;
 
 std::string TempFile(const std::string& leaf)
 {
