@@ -759,13 +759,15 @@ engine_area(Animator
     TEST_DEPS EngineTestSupport Writer ManagedAnimationModule)
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
-# which clip, at which volume), with their internal calls in ScriptBindings. Its classes join the
+# which clip, at which volume), with their internal calls in ScriptBindings, and the callbacks the
+# sound kit (External/SoundKit) allocates and reads files through. Its classes join the
 # engine class list through its registration hook.
 engine_area(Audio
     DIRS
         Modules/Audio/Public
         Modules/Audio/Public/ScriptBindings
     DEPS Export
+    LIBS SoundKit
     TEST_DEPS ManagedAudioModule EngineTestSupport)
 
 # The director module (Modules/Director): the PlayableDirector component that plays a playable asset

@@ -209,16 +209,16 @@ Result Debug_SetLevel(DebugLevel level)
     return Result::Ok;
 }
 
-const char* ErrorString(int code)
+const char* ResultText(int code)
 {
     if (code < 0 || code >= kResultTextCount)
         return "Unknown error.";
     return kResultTexts[code];
 }
 
-const char* ErrorString(Result result)
+const char* ResultText(Result result)
 {
-    return ErrorString(static_cast<int>(result));
+    return ResultText(static_cast<int>(result));
 }
 
 void SetAutomaticOutput(OutputType type)

@@ -40,7 +40,7 @@ TEST(SoundKitResults, NamedCodesHaveTheirOwnTextsAndOthersReadUnknown)
     std::set<std::string> texts;
     for (Result r : named)
     {
-        const std::string text = ErrorString(r);
+        const std::string text = ResultText(r);
         EXPECT_NE(text, "Unknown error.") << static_cast<int>(r);
         EXPECT_FALSE(text.empty());
         texts.insert(text);
@@ -48,10 +48,10 @@ TEST(SoundKitResults, NamedCodesHaveTheirOwnTextsAndOthersReadUnknown)
     EXPECT_EQ(texts.size(), std::size(named));
     std::set<std::string> all;
     for (int code = 0; code < kResultTextCount; ++code)
-        all.insert(ErrorString(code));
+        all.insert(ResultText(code));
     EXPECT_EQ(all.size(), static_cast<size_t>(kResultTextCount)) << "every slot has a text of its own";
-    EXPECT_STREQ(ErrorString(96), "Unknown error.");
-    EXPECT_STREQ(ErrorString(-1), "Unknown error.");
+    EXPECT_STREQ(ResultText(96), "Unknown error.");
+    EXPECT_STREQ(ResultText(-1), "Unknown error.");
 }
 
 TEST(SoundKitResults, SpeakerModeChannelCounts)

@@ -34,8 +34,8 @@ Result System_Create(System** system);
 Result Debug_GetLevel(DebugLevel* level);
 Result Debug_SetLevel(DebugLevel level);
 // The text of a result code ("Unknown error." outside the table).
-const char* ErrorString(Result result);
-const char* ErrorString(int code);
+const char* ResultText(Result result);
+const char* ResultText(int code);
 
 // What Automatic resolves to for systems initialised after the call, and the WAV output's file.
 void SetAutomaticOutput(OutputType type);

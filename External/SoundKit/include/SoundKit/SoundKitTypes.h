@@ -20,7 +20,7 @@ class DSP;
 class DSPConnection;
 
 // Every call answers one of these. Codes without a name here are never produced; their texts exist
-// so that ErrorString covers the whole table.
+// so that ResultText covers the whole table.
 enum class Result : int
 {
     Ok = 0,
