@@ -67,6 +67,7 @@
 #                asynchronous upload
 #   Graphics     render manager, render-buffer manager, textures, shaders and materials, shader
 #                property names, the mesh, renderer and material service tables, cameras, streaming
+#   SDL2Audio    the sound kit's real-time device over SDL's audio subsystem
 #   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files; the display link;
 #                the main display's Metal layer record over the Metal kit
 #   UIKit        the application object and its main loop, windows, views, view controllers, screens
@@ -523,6 +524,12 @@ engine_area(SDL2Screens
     DIRS PlatformDependent/Linux/Backends/SDL2
     DEPS UIKit
     LIBS PkgConfig::SDL2)
+
+# The sound kit's real-time device over SDL's audio subsystem (tests use SDL's dummy audio driver).
+engine_area(SDL2Audio
+    DIRS PlatformDependent/Linux/Backends/SDL2/SDLAudio
+    DEPS Foundation
+    LIBS PkgConfig::SDL2 SoundKit)
 
 # The phone's motion manager on this host: scripted samples, SDL's sensors, or none.
 engine_area(CoreMotion
