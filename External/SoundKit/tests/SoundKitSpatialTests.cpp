@@ -73,7 +73,9 @@ TEST_P(SpatialTest, PanAndAttenuationFollowTheListener)
     StartKit();
     ASSERT_EQ(system->set3DSettings(0.0f, 1.0f, 1.0f), Result::Ok); // no doppler here
     if (c.rolloffCallback)
+    {
         ASSERT_EQ(system->set3DRolloffCallback(AnswerRolloff), Result::Ok);
+    }
     // The listener stands at (1, 0, 1) looking down +z with +y up, so +x is to its right.
     const Vector listener{1, 0, 1}, forward{0, 0, 1}, up{0, 1, 0};
     ASSERT_EQ(system->set3DListenerAttributes(0, &listener, nullptr, &forward, &up), Result::Ok);
@@ -101,7 +103,9 @@ TEST_P(SpatialTest, PanAndAttenuationFollowTheListener)
     const double gr = volume * std::sin((pan + 1.0) * kPi / 4.0);
     ExpectClose(mixed, MonoModel(signal, 1.0, gl, gr, 2048), c.name);
     if (c.rolloffCallback)
+    {
         EXPECT_NEAR(g_RolloffDistance, distance, 1e-5);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
