@@ -27,6 +27,7 @@ namespace
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 192000;
 constexpr int kModuleRate = 48000;
+constexpr int kMaxModuleMilliseconds = 30 * 60 * 1000;
 
 struct Cursor
 {
@@ -313,8 +314,12 @@ public:
         rate = kModuleRate;
         format = SoundFormat::Pcm16;
         type = SoundType::Mod;
+        // A module is a few patterns; one that plays longer than this is refused rather than
+        // rendered for hours.
+        if (info.total_time <= 0 || info.total_time > kMaxModuleMilliseconds)
+            return false;
         lengthFrames = static_cast<uint64_t>(info.total_time) * kModuleRate / 1000;
-        return lengthFrames > 0;
+        return true;
     }
     ~ModuleDecoder() override
     {

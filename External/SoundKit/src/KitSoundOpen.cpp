@@ -111,8 +111,11 @@ void Decode(Opened& o, bool keepEncoded)
     // Decode whole, straight into the sound's buffer; the container's length is only the first
     // guess of the size.
     const size_t chunk = 4096;
+    // A header may claim any length: the first buffer is also held to what the encoded bytes could
+    // plausibly make (at most 32 bytes of PCM per encoded byte); more grows as it decodes.
+    const uint64_t plausible = static_cast<uint64_t>(o.encoded->size()) * 32 / bpf;
     const size_t guess =
-        static_cast<size_t>(std::min<uint64_t>(decoder->lengthFrames, kMaxSampleBytes / bpf));
+        static_cast<size_t>(std::min<uint64_t>({decoder->lengthFrames, plausible, kMaxSampleBytes / bpf}));
     if (!o.pcm.Allocate((guess + chunk) * bpf, kMemorySample, false))
     {
         o.result = Result::Internal;

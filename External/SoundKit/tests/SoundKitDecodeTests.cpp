@@ -2,7 +2,9 @@
 // read through Sound::lock in sample mode; stream, compressed and sample modes playing the same
 // samples into a WAV file; non-blocking opens; and bad files refused with the right code.
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -318,6 +320,52 @@ TEST_F(KitFixture, MissingFilesAndTruncatedDataAndRangesInsideAFile)
               Result::Ok);
     ASSERT_EQ(sound->getLength(&frames, TimeUnit::Pcm), Result::Ok);
     EXPECT_EQ(frames, 1000u);
+    std::remove(path.c_str());
+}
+
+std::atomic<size_t> g_LargestBlock{0};
+void* CountingAlloc(unsigned int size, uint32_t)
+{
+    size_t seen = g_LargestBlock.load();
+    while (size > seen && !g_LargestBlock.compare_exchange_weak(seen, size))
+    {
+    }
+    return std::malloc(size);
+}
+void* CountingRealloc(void* block, unsigned int size, uint32_t)
+{
+    return std::realloc(block, size);
+}
+void CountingFree(void* block, uint32_t)
+{
+    std::free(block);
+}
+
+TEST(SoundKitDecodeLimits, AModuleThatPlaysForHoursIsRefusedWithoutAHugeBuffer)
+{
+    // The test module stretched to 128 orders at speed 31 and 32 beats a minute: a two-kilobyte file
+    // that would play for over five hours.
+    std::vector<uint8_t> module = MakeModule();
+    module[950] = 128;
+    uint8_t* first = module.data() + 1084;
+    first[2] = 0x1F; // sample 1, effect F: speed 31
+    first[3] = 0x1F;
+    first[4 + 2] = 0x0F; // channel 2, effect F: 32 beats a minute
+    first[4 + 3] = 0x20;
+    const std::string path = TempFile("hours.mod");
+    ASSERT_TRUE(WriteFile(path, module));
+    ASSERT_EQ(Memory_Initialize(nullptr, 0, CountingAlloc, CountingRealloc, CountingFree, 0xFFFFFFFF),
+              Result::Ok);
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), Result::Ok);
+    ASSERT_EQ(system->setOutput(OutputType::NoSound), Result::Ok);
+    ASSERT_EQ(system->init(4, 0, nullptr), Result::Ok);
+    Sound* sound = nullptr;
+    EXPECT_EQ(system->createSound(path.c_str(), kModeCreateSample, nullptr, &sound), Result::BadFormat);
+    EXPECT_EQ(system->createSound(path.c_str(), kModeCreateStream, nullptr, &sound), Result::BadFormat);
+    EXPECT_LT(g_LargestBlock.load(), size_t(1) << 20) << "no buffer sized from the claimed length";
+    ASSERT_EQ(system->release(), Result::Ok);
+    ASSERT_EQ(Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, 0), Result::Ok);
     std::remove(path.c_str());
 }
 
