@@ -180,6 +180,35 @@ INSTANTIATE_TEST_SUITE_P(Formats, ModeAgreementTest,
                          ::testing::Values(Encoding::Wav16, Encoding::Vorbis, Encoding::Mp3),
                          [](const auto& info) { return std::string(EncodingName(info.param)); });
 
+TEST(SoundKitDecodeErrors, DataCutMidStreamEndsEveryModeAtTheSameLastGoodBlock)
+{
+    const std::vector<float> signal = TestSignal(30000, 2, 71);
+    std::vector<uint8_t> bytes = Encode(Encoding::Vorbis, signal, 2, 44100);
+    bytes.resize(bytes.size() * 6 / 10);
+    const std::string path = TempFile("cut.ogg");
+    ASSERT_TRUE(WriteFile(path, bytes));
+    const std::vector<uint8_t> sample = PlayToWav(path, kModeCreateSample, TempFile("cut-sample.wav"), 1.0f);
+    const std::vector<uint8_t> stream = PlayToWav(path, kModeCreateStream, TempFile("cut-stream.wav"), 1.0f);
+    const std::vector<uint8_t> compressed =
+        PlayToWav(path, kModeCreateCompressedSample, TempFile("cut-compressed.wav"), 1.0f);
+    ASSERT_GT(sample.size(), 44u);
+    EXPECT_EQ(stream, sample);
+    EXPECT_EQ(compressed, sample);
+    // The sound is heard as far as the library itself decodes the cut file, then silent.
+    Decoded reference;
+    ASSERT_TRUE(ReferenceDecode(Encoding::Vorbis, path, reference));
+    const double referenceFrames = static_cast<double>(reference.frames.size() / 2);
+    ASSERT_GT(referenceFrames, 0.0);
+    ASSERT_LT(referenceFrames, 30000.0);
+    size_t lastSound = 0;
+    for (size_t i = 44; i + 1 < sample.size(); i += 2)
+        if (sample[i] != 0 || sample[i + 1] != 0)
+            lastSound = i;
+    const double frame = static_cast<double>((lastSound - 44) / 4);
+    EXPECT_NEAR(frame, referenceFrames * 48000.0 / 44100.0, 3.0);
+    std::remove(path.c_str());
+}
+
 TEST_F(KitFixture, NonBlockingOpensEndReadyOrFailed)
 {
     StartKit();
