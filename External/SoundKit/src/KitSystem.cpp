@@ -741,7 +741,7 @@ Result System::init(int maxChannels, uint32_t flags, void* extraDriverData)
     (void)flags;
     (void)extraDriverData;
     SystemImpl* sys = Impl(this);
-    Lock kit(sys->lock);
+    std::unique_lock<std::recursive_mutex> kit(sys->lock);
     if (sys->initialized)
         return Result::NotSettable;
     if (maxChannels < 1 || maxChannels > kMaxVirtualChannels)
@@ -786,7 +786,13 @@ Result System::init(int maxChannels, uint32_t flags, void* extraDriverData)
         sys->channels.back()->index = i;
     }
     sys->initialized = true;
-    if (!sys->output->Open(*sys))
+    // The output opens with the kit lock released: a device's thread may start pulling (taking
+    // the lock) while the device's own lock is held by the open.
+    Output* output = sys->output.get();
+    kit.unlock();
+    const bool opened = output->Open(*sys);
+    kit.lock();
+    if (!opened)
     {
         sys->output.reset();
         sys->Teardown();
@@ -876,16 +882,19 @@ Result System::update()
     std::vector<ChannelImpl*> ended;
     SystemCallback systemCallback = nullptr;
     bool deviceListChanged = false;
+    bool askDevice = false;
     {
         Lock kit(sys->lock);
         for (auto& slot : sys->channels)
             if (slot->state == ChannelState::Ending)
                 ended.push_back(slot.get());
         systemCallback = sys->systemCallback;
-        DeviceBackend* backend = CurrentBackend();
-        if (sys->resolvedOutput == OutputType::Device && backend)
-            deviceListChanged = backend->TakeDeviceListChanged();
+        askDevice = sys->resolvedOutput == OutputType::Device;
     }
+    // The backend answers from its own event queue, with no kit lock held.
+    DeviceBackend* backend = CurrentBackend();
+    if (askDevice && backend)
+        deviceListChanged = backend->TakeDeviceListChanged();
     for (ChannelImpl* ch : ended)
     {
         ChannelCallback callback;
