@@ -73,6 +73,7 @@
 #   Graphics     render manager, render-buffer manager, textures, shaders and materials, shader
 #                property names, the mesh, renderer and material service tables, cameras, streaming
 #   GITextures   the GI system texture kinds and their textures (Runtime/GI/Enlighten/Textures)
+#   SDL2Audio    the sound kit's real-time device over SDL's audio subsystem
 #   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files; the display link;
 #                the main display's Metal layer record over the Metal kit
 #   UIKit        the application object and its main loop, windows, views, view controllers, screens
@@ -557,6 +558,12 @@ engine_area(SDL2Screens
     DEPS UIKit
     LIBS PkgConfig::SDL2)
 
+# The sound kit's real-time device over SDL's audio subsystem (tests use SDL's dummy audio driver).
+engine_area(SDL2Audio
+    DIRS PlatformDependent/Linux/Backends/SDL2/SDLAudio
+    DEPS Foundation
+    LIBS PkgConfig::SDL2 SoundKit)
+
 # The phone's motion manager on this host: scripted samples, SDL's sensors, or none.
 engine_area(CoreMotion
     DIRS PlatformDependent/Linux/CoreMotion
@@ -805,13 +812,15 @@ engine_area(Animator
     TEST_DEPS EngineTestSupport Writer ManagedAnimationModule)
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
-# which clip, at which volume), with their internal calls in ScriptBindings. Its classes join the
+# which clip, at which volume), with their internal calls in ScriptBindings, and the callbacks the
+# sound kit (External/SoundKit) allocates and reads files through. Its classes join the
 # engine class list through its registration hook.
 engine_area(Audio
     DIRS
         Modules/Audio/Public
         Modules/Audio/Public/ScriptBindings
     DEPS Export
+    LIBS SoundKit
     TEST_DEPS ManagedAudioModule EngineTestSupport)
 
 # The 3D physics module (Modules/Physics): the engine's side of the physics kit (its allocator,
@@ -1324,6 +1333,9 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/External/GameKit ${CMAKE_BINARY_DIR}/Extern
 
 # The Metal kit: a kit of its own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/Metal ${CMAKE_BINARY_DIR}/External/Metal)
+
+# The sound kit: a kit of its own with no dependency on the engine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/SoundKit ${CMAKE_BINARY_DIR}/External/SoundKit)
 
 # The ASTC decoder and Crunch kits: kits of their own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/ASTC ${CMAKE_BINARY_DIR}/External/ASTC)

@@ -45,6 +45,11 @@ PACKAGES=(
     libsigc++-3.0-dev
     # the comma-separated table reader the text-data library is measured against (benchmarks only)
     libcsv-dev
+    # the sound kit's decoders (WAV and AIFF, Ogg Vorbis, MPEG audio, tracker modules, AAC) and the
+    # encoders of its test sounds and the audio writer
+    libsndfile1-dev libvorbis-dev libmpg123-dev libxmp-dev libavformat-dev libavcodec-dev
+    # the resampler the sound kit's mixer is measured against (benchmarks only)
+    libsamplerate0-dev
     # the ASTC block decoder of the texture decoders
     libastcenc-dev
     # reference encoders and decoders the texture-format tests and benchmarks compare against

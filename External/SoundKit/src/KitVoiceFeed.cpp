@@ -1,0 +1,298 @@
+// Voices of encoded sounds: per-voice decoders, the decoded window the mixer reads, the stream
+// thread that keeps stream FIFOs filled ahead, and the loader thread of non-blocking opens.
+
+#include <algorithm>
+#include <cstring>
+
+#include "External/SoundKit/src/KitInternal.h"
+
+namespace SoundKit::detail
+{
+void WakeStreams(SystemImpl& sys)
+{
+    // Taking the stream lock orders this wake after the stream thread's check of its FIFOs.
+    {
+        std::lock_guard<std::mutex> lock(sys.streamMutex);
+    }
+    sys.streamWake.notify_all();
+}
+
+namespace
+{
+constexpr size_t kChunkFrames = 2048;
+constexpr size_t kMinFifoFrames = 8192;
+
+// Decodes up to `frames` into out; at the end of a looping voice's data starts over. Returns the
+// frames written; sets ended when the data is over (or bad: it ends at the last good block).
+size_t DecodeInto(VoiceFeed& feed, uint8_t* out, size_t frames, bool& ended)
+{
+    size_t done = 0;
+    int restarts = 0;
+    while (done < frames)
+    {
+        const int64_t got =
+            feed.decoder->Read(out + done * feed.bytesPerFrame, static_cast<unsigned int>(frames - done));
+        if (got > 0)
+        {
+            done += static_cast<size_t>(got);
+            restarts = 0;
+            continue;
+        }
+        if (got == 0 && feed.loop && restarts == 0 && feed.decoder->Seek(0))
+        {
+            ++restarts; // a loop that yields nothing after a restart is over
+            continue;
+        }
+        ended = true;
+        break;
+    }
+    return done;
+}
+
+void DropBefore(VoiceFeed& feed, uint64_t from)
+{
+    if (from <= feed.windowStart)
+        return;
+    const size_t drop = static_cast<size_t>(std::min<uint64_t>(from - feed.windowStart, feed.windowFrames));
+    const size_t bpf = static_cast<size_t>(feed.bytesPerFrame);
+    std::memmove(feed.window.data(), feed.window.data() + drop * bpf, (feed.windowFrames - drop) * bpf);
+    feed.windowFrames -= drop;
+    feed.windowStart += drop;
+}
+
+void StreamThreadLoop(SystemImpl* sys)
+{
+    std::vector<uint8_t> chunk;
+    for (;;)
+    {
+        std::vector<std::shared_ptr<VoiceFeed>> feeds;
+        {
+            std::unique_lock<std::mutex> lock(sys->streamMutex);
+            sys->streamFeeds.erase(std::remove_if(sys->streamFeeds.begin(), sys->streamFeeds.end(),
+                                                  [](const auto& f) { return f->retired; }),
+                                   sys->streamFeeds.end());
+            auto needsWork = [&]
+            {
+                for (const auto& f : sys->streamFeeds)
+                {
+                    std::lock_guard<std::mutex> fifo(f->fifoMutex);
+                    if (f->seekPending || (!f->fifoEnded && f->fifoFrames < f->fifoCapacity))
+                        return true;
+                }
+                return false;
+            };
+            sys->streamWake.wait(lock, [&] { return sys->streamQuit || needsWork(); });
+            if (sys->streamQuit)
+                return;
+            feeds = sys->streamFeeds;
+        }
+        for (const auto& feed : feeds)
+        {
+            bool seek = false;
+            uint64_t seekTo = 0;
+            size_t room = 0;
+            {
+                std::lock_guard<std::mutex> fifo(feed->fifoMutex);
+                seek = feed->seekPending;
+                seekTo = feed->seekTo;
+                if (seek)
+                {
+                    feed->fifoFrames = 0;
+                    feed->fifoEnded = false;
+                }
+                room = feed->fifoEnded ? 0 : feed->fifoCapacity - feed->fifoFrames;
+            }
+            bool ended = false;
+            if (seek && !feed->decoder->Seek(seekTo))
+                ended = true;
+            size_t got = 0;
+            const size_t want = std::min(room, kChunkFrames);
+            if (!ended && want > 0)
+            {
+                chunk.resize(want * static_cast<size_t>(feed->bytesPerFrame));
+                got = DecodeInto(*feed, chunk.data(), want, ended);
+            }
+            {
+                std::lock_guard<std::mutex> fifo(feed->fifoMutex);
+                if (seek)
+                    feed->seekPending = feed->seekTo != seekTo; // a newer seek came in meanwhile
+                if (!feed->seekPending)
+                {
+                    const size_t bpf = static_cast<size_t>(feed->bytesPerFrame);
+                    std::memcpy(feed->fifo.data() + feed->fifoFrames * bpf, chunk.data(), got * bpf);
+                    feed->fifoFrames += got;
+                    feed->fifoEnded = feed->fifoEnded || ended;
+                    feed->primed = true;
+                }
+            }
+            feed->fifoChanged.notify_all();
+        }
+    }
+}
+} // namespace
+
+std::shared_ptr<VoiceFeed> MakeFeed(SystemImpl& sys, SoundImpl& sound)
+{
+    auto feed = std::make_shared<VoiceFeed>();
+    feed->decoder = OpenDecoder(sound.encoded);
+    if (!feed->decoder)
+        return nullptr;
+    feed->stream = sound.stream;
+    feed->bytesPerFrame = feed->decoder->BytesPerFrame();
+    feed->lengthFrames = sound.lengthFrames;
+    feed->loop = (sound.mode & (kModeLoopNormal | kModeLoopBidi)) != 0;
+    if (feed->stream)
+    {
+        const size_t bytes = std::max<size_t>(sys.streamBufferSize, 1);
+        feed->fifoCapacity = std::max(kMinFifoFrames, bytes / static_cast<size_t>(feed->bytesPerFrame));
+        feed->fifo.resize(feed->fifoCapacity * static_cast<size_t>(feed->bytesPerFrame));
+        sys.StartStreamThread();
+        {
+            std::lock_guard<std::mutex> lock(sys.streamMutex);
+            sys.streamFeeds.push_back(feed);
+        }
+        sys.streamWake.notify_all();
+        // Wait for the first decode, so a stream starts with data (and answers seeks).
+        std::unique_lock<std::mutex> fifo(feed->fifoMutex);
+        feed->fifoChanged.wait(fifo, [&] { return feed->primed; });
+    }
+    return feed;
+}
+
+void RetireFeed(SystemImpl& sys, ChannelImpl& ch)
+{
+    if (!ch.feed)
+        return;
+    if (ch.feed->stream)
+    {
+        {
+            std::lock_guard<std::mutex> lock(sys.streamMutex);
+            ch.feed->retired = true;
+        }
+        sys.streamWake.notify_all();
+    }
+    ch.feed.reset();
+}
+
+void FillWindow(SystemImpl& sys, VoiceFeed& feed, uint64_t from, uint64_t need)
+{
+    DropBefore(feed, from);
+    const size_t bpf = static_cast<size_t>(feed.bytesPerFrame);
+    const uint64_t have = feed.windowStart + feed.windowFrames;
+    if (need <= have || feed.ended)
+        return;
+    const size_t want = static_cast<size_t>(need - have);
+    if (feed.window.size() < (feed.windowFrames + want) * bpf)
+        feed.window.resize((feed.windowFrames + want) * bpf);
+    uint8_t* out = feed.window.data() + feed.windowFrames * bpf;
+    if (!feed.stream)
+    {
+        bool ended = false;
+        feed.windowFrames += DecodeInto(feed, out, want, ended);
+        feed.ended = ended;
+        return;
+    }
+    const bool wait = !sys.output || !sys.output->RealTime();
+    size_t taken = 0;
+    while (taken < want)
+    {
+        std::unique_lock<std::mutex> fifo(feed.fifoMutex);
+        if (wait)
+            feed.fifoChanged.wait(fifo, [&] { return feed.fifoFrames > 0 || feed.fifoEnded; });
+        const size_t take = std::min(want - taken, feed.fifoFrames);
+        if (take == 0)
+        {
+            if (feed.fifoEnded && !feed.seekPending)
+                feed.ended = true;
+            break; // starved (device output): the voice plays silence past its window
+        }
+        std::memcpy(out + taken * bpf, feed.fifo.data(), take * bpf);
+        std::memmove(feed.fifo.data(), feed.fifo.data() + take * bpf, (feed.fifoFrames - take) * bpf);
+        feed.fifoFrames -= take;
+        taken += take;
+        fifo.unlock();
+        WakeStreams(sys);
+    }
+    feed.windowFrames += taken;
+}
+
+Result SeekFeed(VoiceFeed& feed, uint64_t frame)
+{
+    feed.windowStart = frame;
+    feed.windowFrames = 0;
+    feed.ended = false;
+    if (!feed.stream)
+        return feed.decoder->Seek(frame) ? Result::Ok : Result::NoSeek;
+    std::lock_guard<std::mutex> fifo(feed.fifoMutex);
+    if (!feed.primed || feed.seekPending)
+        return Result::NotReady;
+    feed.seekPending = true;
+    feed.seekTo = frame;
+    feed.fifoFrames = 0;
+    return Result::Ok;
+}
+
+void SystemImpl::StartStreamThread()
+{
+    if (streamThread.joinable())
+        return;
+    streamQuit = false;
+    streamThread = std::thread(StreamThreadLoop, this);
+}
+
+void SystemImpl::StopStreamThread()
+{
+    if (!streamThread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(streamMutex);
+        streamQuit = true;
+    }
+    streamWake.notify_all();
+    streamThread.join();
+    streamFeeds.clear();
+}
+
+void SystemImpl::QueueLoad(std::function<void()> job)
+{
+    {
+        std::lock_guard<std::mutex> lock(loaderMutex);
+        loaderJobs.push_back(std::move(job));
+        if (!loaderThread.joinable())
+        {
+            loaderQuit = false;
+            loaderThread = std::thread(
+                [this]
+                {
+                    for (;;)
+                    {
+                        std::function<void()> next;
+                        {
+                            std::unique_lock<std::mutex> wait(loaderMutex);
+                            loaderWake.wait(wait, [this] { return loaderQuit || !loaderJobs.empty(); });
+                            if (loaderJobs.empty())
+                                return;
+                            next = std::move(loaderJobs.front());
+                            loaderJobs.erase(loaderJobs.begin());
+                        }
+                        next();
+                    }
+                });
+        }
+    }
+    loaderWake.notify_all();
+}
+
+void SystemImpl::StopLoaderThread()
+{
+    if (!loaderThread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(loaderMutex);
+        loaderQuit = true;
+    }
+    loaderWake.notify_all();
+    loaderThread.join(); // queued opens finish first: every one ends ready or failed
+}
+
+} // namespace SoundKit::detail

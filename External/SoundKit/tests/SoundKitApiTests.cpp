@@ -1,0 +1,522 @@
+// The kit's calls and lifetimes: result texts, stale handles, lock regions, end callbacks, the
+// system callback, driver queries, the non-real-time outputs (no sound and WAV, lockstep with
+// update on a caller-supplied clock) and a stress run of voices started and stopped while a device
+// thread mixes.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "External/SoundKit/tests/KitTestSupport.h"
+
+namespace
+{
+using namespace kittest;
+
+TEST(SoundKitResults, NamedCodesHaveTheirOwnTextsAndOthersReadUnknown)
+{
+    const Result named[] = {Result::Ok,
+                            Result::NoFreeChannel,
+                            Result::ReadFailed,
+                            Result::NoSeek,
+                            Result::EndOfData,
+                            Result::NotFound,
+                            Result::BadFormat,
+                            Result::Internal,
+                            Result::NotSettable,
+                            Result::InvalidHandle,
+                            Result::InvalidParameter,
+                            Result::NoName,
+                            Result::NotReady,
+                            Result::DriverNotSelectable,
+                            Result::Unsupported};
+    std::set<std::string> texts;
+    for (Result r : named)
+    {
+        const std::string text = ResultText(r);
+        EXPECT_NE(text, "Unknown error.") << static_cast<int>(r);
+        EXPECT_FALSE(text.empty());
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), std::size(named));
+    std::set<std::string> all;
+    for (int code = 0; code < kResultTextCount; ++code)
+        all.insert(ResultText(code));
+    EXPECT_EQ(all.size(), static_cast<size_t>(kResultTextCount)) << "every slot has a text of its own";
+    EXPECT_STREQ(ResultText(96), "Unknown error.");
+    EXPECT_STREQ(ResultText(-1), "Unknown error.");
+}
+
+TEST(SoundKitResults, SpeakerModeChannelCounts)
+{
+    const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 4}, {4, 5}, {5, 6},
+                                         {6, 8}, {7, 2}, {0, 2}, {9, 2}};
+    for (auto [mode, channels] : cases)
+    {
+        EXPECT_EQ(SpeakerModeChannels(mode), channels) << mode;
+    }
+}
+
+TEST_F(KitFixture, ReleasedObjectsAnswerInvalidHandle)
+{
+    StartKit();
+    Sound* sound = MakeSound(TestSignal(256, 1, 1), 1, 48000);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, false, &channel), Result::Ok);
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(system->createChannelGroup("g", &group), Result::Ok);
+    DSP* unit = nullptr;
+    ASSERT_EQ(system->createDSPByType(DSPType::Lowpass, &unit), Result::Ok);
+    ASSERT_EQ(channel->stop(), Result::Ok);
+    ASSERT_EQ(system->update(), Result::Ok);
+    ASSERT_EQ(sound->release(), Result::Ok);
+    ASSERT_EQ(group->release(), Result::Ok);
+    ASSERT_EQ(unit->release(), Result::Ok);
+    float f = 0;
+    bool b = false;
+    unsigned int u = 0;
+    EXPECT_EQ(channel->isPlaying(&b), Result::InvalidHandle);
+    EXPECT_EQ(channel->setVolume(0.5f), Result::InvalidHandle);
+    EXPECT_EQ(sound->getLength(&u, TimeUnit::Pcm), Result::InvalidHandle);
+    EXPECT_EQ(sound->release(), Result::InvalidHandle);
+    EXPECT_EQ(group->setVolume(1.0f), Result::InvalidHandle);
+    EXPECT_EQ(unit->getParameter(0, &f, nullptr, 0), Result::InvalidHandle);
+    EXPECT_EQ(system->playSound(sound, false, &channel), Result::InvalidHandle);
+    EXPECT_EQ(master->release(), Result::InvalidParameter);
+}
+
+TEST_F(KitFixture, LockPastTheEndWrapsToTheStart)
+{
+    StartKit();
+    CreateSoundExInfo info;
+    info.length = 200;
+    info.numChannels = 1;
+    info.defaultFrequency = 22050;
+    info.format = SoundFormat::Pcm16;
+    Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(nullptr, kModeOpenUser, &info, &sound), Result::Ok);
+    unsigned int frames = 0;
+    ASSERT_EQ(sound->getLength(&frames, TimeUnit::Pcm), Result::Ok);
+    EXPECT_EQ(frames, 100u);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    unsigned int l1 = 0, l2 = 0;
+    ASSERT_EQ(sound->lock(192, 20, &p1, &p2, &l1, &l2), Result::Ok);
+    EXPECT_EQ(l1, 8u);
+    EXPECT_EQ(l2, 12u);
+    void* start = nullptr;
+    unsigned int startLength = 0;
+    ASSERT_EQ(sound->lock(0, 4, &start, nullptr, &startLength, nullptr), Result::Ok);
+    EXPECT_EQ(p2, start);
+    EXPECT_EQ(static_cast<uint8_t*>(p1) - static_cast<uint8_t*>(start), 192);
+    EXPECT_EQ(sound->lock(200, 4, &p1, &p2, &l1, &l2), Result::InvalidParameter);
+    float frequency = 0;
+    ASSERT_EQ(sound->getDefaults(&frequency, nullptr, nullptr, nullptr), Result::Ok);
+    EXPECT_EQ(frequency, 22050.0f);
+    unsigned int ms = 0;
+    ASSERT_EQ(sound->getLength(&ms, TimeUnit::Ms), Result::Ok);
+    EXPECT_EQ(ms, 4u); // 100 frames at 22050 Hz
+}
+
+struct BadUserSound
+{
+    const char* name;
+    int channels;
+    int rate;
+    SoundFormat format;
+    unsigned int length;
+    Result expected;
+};
+
+class BadUserSoundTest : public KitFixture, public ::testing::WithParamInterface<BadUserSound>
+{
+};
+
+TEST_P(BadUserSoundTest, IsRefused)
+{
+    const BadUserSound c = GetParam();
+    StartKit();
+    CreateSoundExInfo info;
+    info.length = c.length;
+    info.numChannels = c.channels;
+    info.defaultFrequency = c.rate;
+    info.format = c.format;
+    Sound* sound = reinterpret_cast<Sound*>(&info);
+    EXPECT_EQ(system->createSound(nullptr, kModeOpenUser, &info, &sound), c.expected) << c.name;
+    EXPECT_EQ(sound, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, BadUserSoundTest,
+    ::testing::Values(BadUserSound{"no_channels", 0, 44100, SoundFormat::Pcm16, 64, Result::BadFormat},
+                      BadUserSound{"nine_channels", 9, 44100, SoundFormat::Pcm16, 64, Result::BadFormat},
+                      BadUserSound{"rate_999", 1, 999, SoundFormat::Pcm16, 64, Result::BadFormat},
+                      BadUserSound{"rate_192001", 1, 192001, SoundFormat::Pcm16, 64, Result::BadFormat},
+                      BadUserSound{"compressed", 1, 44100, SoundFormat::Compressed, 64, Result::BadFormat},
+                      BadUserSound{"empty", 2, 44100, SoundFormat::Pcm16, 3, Result::InvalidParameter},
+                      BadUserSound{"two_gigabytes", 2, 44100, SoundFormat::PcmFloat, 0x80000000u,
+                                   Result::InvalidParameter}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::atomic<int> g_EndCalls{0};
+void* g_EndUserData = nullptr;
+ChannelCallbackType g_EndType = ChannelCallbackType::VirtualVoice;
+
+Result RecordEnd(Channel* channel, ChannelCallbackType type, void*, void*)
+{
+    ++g_EndCalls;
+    g_EndType = type;
+    channel->getUserData(&g_EndUserData);
+    channel->setUserData(nullptr);
+    return Result::Ok;
+}
+
+TEST_F(KitFixture, EndCallbackRunsInUpdateWithTheUserData)
+{
+    StartKit();
+    g_EndCalls = 0;
+    g_EndUserData = nullptr;
+    int tag = 42;
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(MakeSound(TestSignal(300, 1, 4), 1, 48000), false, &channel), Result::Ok);
+    ASSERT_EQ(channel->setUserData(&tag), Result::Ok);
+    ASSERT_EQ(channel->setCallback(RecordEnd), Result::Ok);
+    device.Pull(1024);
+    EXPECT_EQ(g_EndCalls.load(), 0) << "end callbacks wait for update";
+    ASSERT_EQ(system->update(), Result::Ok);
+    EXPECT_EQ(g_EndCalls.load(), 1);
+    EXPECT_EQ(g_EndType, ChannelCallbackType::End);
+    EXPECT_EQ(g_EndUserData, &tag);
+    bool playing = true;
+    EXPECT_EQ(channel->isPlaying(&playing), Result::InvalidHandle);
+    ASSERT_EQ(system->update(), Result::Ok);
+    EXPECT_EQ(g_EndCalls.load(), 1);
+}
+
+TEST_F(KitFixture, FullPoolAnswersNoFreeChannel)
+{
+    KitOptions options;
+    options.virtualChannels = 3;
+    StartKit(options);
+    Sound* sound = MakeSound(TestSignal(4096, 1, 4), 1, 48000);
+    Channel* channel = nullptr;
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(system->playSound(sound, true, &channel), Result::Ok);
+    }
+    EXPECT_EQ(system->playSound(sound, true, &channel), Result::NoFreeChannel);
+    ASSERT_EQ(channel->stop(), Result::Ok);
+    EXPECT_EQ(system->playSound(sound, true, &channel), Result::NoFreeChannel) << "the slot frees at update";
+    ASSERT_EQ(system->update(), Result::Ok);
+    EXPECT_EQ(system->playSound(sound, true, &channel), Result::Ok);
+}
+
+std::atomic<int> g_SystemCallbacks{0};
+Result RecordSystemCallback(System*, SystemCallbackType type, void*, void*)
+{
+    if (type == SystemCallbackType::DeviceListChanged)
+        ++g_SystemCallbacks;
+    return Result::Ok;
+}
+
+TEST_F(KitFixture, DeviceDriversAndHotPlug)
+{
+    device.devices = 2;
+    StartKit();
+    EXPECT_EQ(device.opens, 1);
+    int drivers = 0;
+    ASSERT_EQ(system->getNumDrivers(&drivers), Result::Ok);
+    EXPECT_EQ(drivers, 2);
+    char name[64] = {};
+    Guid a, b;
+    ASSERT_EQ(system->getDriverInfo(0, name, sizeof(name), &a), Result::Ok);
+    EXPECT_STREQ(name, "Manual device 0");
+    ASSERT_EQ(system->getDriverInfo(1, name, sizeof(name), &b), Result::Ok);
+    EXPECT_NE(std::memcmp(a.bytes, b.bytes, 16), 0);
+    EXPECT_EQ(system->getDriverInfo(2, name, sizeof(name), &b), Result::InvalidParameter);
+    int rate = 0;
+    SpeakerMode mode = 0;
+    ASSERT_EQ(system->getDriverCaps(0, nullptr, &rate, &mode), Result::Ok);
+    EXPECT_EQ(rate, 44100);
+    EXPECT_EQ(mode, kSpeakerModeStereo);
+    ASSERT_EQ(system->setDriver(1), Result::Ok);
+    EXPECT_EQ(device.opens, 2);
+    device.openSucceeds = false;
+    EXPECT_EQ(system->setDriver(0), Result::DriverNotSelectable);
+    g_SystemCallbacks = 0;
+    ASSERT_EQ(system->setCallback(RecordSystemCallback), Result::Ok);
+    device.listChanged = true;
+    ASSERT_EQ(system->update(), Result::Ok);
+    EXPECT_EQ(g_SystemCallbacks.load(), 1);
+    ASSERT_EQ(system->update(), Result::Ok);
+    EXPECT_EQ(g_SystemCallbacks.load(), 1);
+}
+
+TEST(SoundKitDevice, NoDeviceMeansNoDriversAndInitFails)
+{
+    ManualDevice device;
+    device.devices = 0;
+    SetDeviceBackend(&device);
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), Result::Ok);
+    ASSERT_EQ(system->setOutput(OutputType::Device), Result::Ok);
+    int drivers = -1;
+    ASSERT_EQ(system->getNumDrivers(&drivers), Result::Ok);
+    EXPECT_EQ(drivers, 0);
+    EXPECT_NE(system->init(32, 0, nullptr), Result::Ok);
+    // The same system still starts on the no-sound output.
+    ASSERT_EQ(system->setOutput(OutputType::NoSound), Result::Ok);
+    EXPECT_EQ(system->init(32, 0, nullptr), Result::Ok);
+    EXPECT_EQ(system->release(), Result::Ok);
+    SetDeviceBackend(nullptr);
+}
+
+// ---- Non-real-time outputs ----
+
+struct ManualClock
+{
+    double seconds = 0.0;
+    static double Read(void* self) { return static_cast<ManualClock*>(self)->seconds; }
+};
+
+std::string TempPath(const char* leaf)
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string base = dir && *dir ? dir : "/tmp";
+    return base + "/soundkit-" + std::to_string(::getpid()) + "-" + leaf;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t LE(const std::vector<uint8_t>& b, size_t at, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<uint32_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
+    return v;
+}
+
+// One scripted run into a WAV file: a tone started at once, a second one at 0.3 s, updates every
+// 1/60 s of the manual clock for 1 s.
+std::vector<uint8_t> WavRun(const std::string& path, uint64_t* clockAtEnd)
+{
+    System* system = nullptr;
+    EXPECT_EQ(System_Create(&system), Result::Ok);
+    ManualClock clock;
+    EXPECT_EQ(system->setOutput(OutputType::WavWriter), Result::Ok);
+    EXPECT_EQ(system->setOutputFileName(path.c_str()), Result::Ok);
+    EXPECT_EQ(system->setClock(&ManualClock::Read, &clock), Result::Ok);
+    EXPECT_EQ(system->setDSPBufferSize(512, 4), Result::Ok);
+    EXPECT_EQ(system->init(16, 0, nullptr), Result::Ok);
+    const std::vector<float> tone = TestSignal(20000, 1, 77);
+    CreateSoundExInfo info;
+    info.length = static_cast<unsigned int>(tone.size() * sizeof(float));
+    info.numChannels = 1;
+    info.defaultFrequency = 44100;
+    info.format = SoundFormat::PcmFloat;
+    Sound* sound = nullptr;
+    EXPECT_EQ(system->createSound(nullptr, kModeOpenUser, &info, &sound), Result::Ok);
+    void* p = nullptr;
+    unsigned int l = 0;
+    EXPECT_EQ(sound->lock(0, info.length, &p, nullptr, &l, nullptr), Result::Ok);
+    std::memcpy(p, tone.data(), l);
+    Channel* channel = nullptr;
+    EXPECT_EQ(system->playSound(sound, false, &channel), Result::Ok);
+    for (int frame = 1; frame <= 60; ++frame)
+    {
+        clock.seconds = frame / 60.0;
+        if (frame == 18)
+        {
+            EXPECT_EQ(system->playSound(sound, false, &channel), Result::Ok);
+            EXPECT_EQ(channel->setPan(-0.5f), Result::Ok);
+        }
+        EXPECT_EQ(system->update(), Result::Ok);
+    }
+    unsigned int hi = 0, lo = 0;
+    EXPECT_EQ(system->getDSPClock(&hi, &lo), Result::Ok);
+    *clockAtEnd = (static_cast<uint64_t>(hi) << 32) | lo;
+    EXPECT_EQ(system->release(), Result::Ok);
+    return ReadAll(path);
+}
+
+TEST(SoundKitWav, RunsOnAManualClockWriteIdenticalFiles)
+{
+    const std::string first = TempPath("a.wav");
+    const std::string second = TempPath("b.wav");
+    uint64_t clockA = 0, clockB = 0;
+    const std::vector<uint8_t> a = WavRun(first, &clockA);
+    const std::vector<uint8_t> b = WavRun(second, &clockB);
+    ASSERT_GE(a.size(), 44u);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(clockA, clockB);
+    // Whole blocks due by the clock: floor(48000 / 512) blocks after one second.
+    EXPECT_EQ(clockA, 93u * 512u);
+    EXPECT_EQ(std::string(a.begin(), a.begin() + 4), "RIFF");
+    EXPECT_EQ(LE(a, 22, 2), 2u);
+    EXPECT_EQ(LE(a, 24, 4), 48000u);
+    EXPECT_EQ(LE(a, 34, 2), 16u);
+    EXPECT_EQ(LE(a, 40, 4), clockA * 4);
+    EXPECT_EQ(a.size(), 44 + clockA * 4);
+    EXPECT_EQ(LE(a, 4, 4), 36 + clockA * 4);
+    // The first frame is the tone's first sample at pan 0, rounded to 16 bits.
+    const std::vector<float> tone = TestSignal(20000, 1, 77);
+    const double expected = tone[0] * std::cos(3.14159265358979 / 4.0) * 32767.0;
+    EXPECT_NEAR(static_cast<int16_t>(LE(a, 44, 2)), expected, 1.0);
+    EXPECT_NE(::access((first + ".tmp").c_str(), F_OK), 0) << "the temporary file was renamed";
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+}
+
+TEST(SoundKitWav, NoSoundOutputKeepsTheSameClockAndAWavNeedsAName)
+{
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), Result::Ok);
+    ManualClock clock;
+    ASSERT_EQ(system->setOutput(OutputType::NoSound), Result::Ok);
+    ASSERT_EQ(system->setClock(&ManualClock::Read, &clock), Result::Ok);
+    ASSERT_EQ(system->init(8, 0, nullptr), Result::Ok);
+    clock.seconds = 0.5;
+    ASSERT_EQ(system->update(), Result::Ok);
+    unsigned int hi = 0, lo = 0;
+    ASSERT_EQ(system->getDSPClock(&hi, &lo), Result::Ok);
+    EXPECT_EQ(lo, 23u * 1024u);
+    clock.seconds = 0.25; // a clock going back mixes nothing
+    ASSERT_EQ(system->update(), Result::Ok);
+    ASSERT_EQ(system->getDSPClock(&hi, &lo), Result::Ok);
+    EXPECT_EQ(lo, 23u * 1024u);
+    EXPECT_EQ(system->release(), Result::Ok);
+
+    ASSERT_EQ(System_Create(&system), Result::Ok);
+    ASSERT_EQ(system->setOutput(OutputType::WavWriter), Result::Ok);
+    EXPECT_EQ(system->init(8, 0, nullptr), Result::NoName);
+    EXPECT_EQ(system->release(), Result::Ok);
+}
+
+// ---- Voices started and stopped while a device thread mixes ----
+
+class ThreadedDevice final : public DeviceBackend
+{
+public:
+    int DeviceCount() override { return 1; }
+    bool DeviceName(int, char* name, int length) override
+    {
+        std::snprintf(name, static_cast<size_t>(length), "threaded");
+        return true;
+    }
+    int PreferredRate() override { return 48000; }
+    bool Open(int, int, int channels, int, PullFunction pull, void* context) override
+    {
+        m_Stop = false;
+        m_Thread = std::thread(
+            [=, this]
+            {
+                std::vector<float> buffer(static_cast<size_t>(333) * channels);
+                while (!m_Stop.load())
+                {
+                    pull(context, buffer.data(), 333);
+                    {
+                        std::lock_guard<std::mutex> lock(m_Mutex);
+                        ++m_Pulls;
+                    }
+                    m_Pulled.notify_all();
+                }
+            });
+        return true;
+    }
+    void Close() override
+    {
+        m_Stop = true;
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    bool TakeDeviceListChanged() override { return false; }
+    // Waits until the device thread has pulled `count` more buffers (bounded generously).
+    bool WaitPulls(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        const int target = m_Pulls + count;
+        return m_Pulled.wait_for(lock, std::chrono::seconds(60), [&] { return m_Pulls >= target; });
+    }
+
+private:
+    std::thread m_Thread;
+    std::atomic<bool> m_Stop{false};
+    std::mutex m_Mutex;
+    std::condition_variable m_Pulled;
+    int m_Pulls = 0;
+};
+
+TEST(SoundKitStress, VoicesStartAndStopWhileTheDeviceMixes)
+{
+    ThreadedDevice device;
+    SetDeviceBackend(&device);
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), Result::Ok);
+    ASSERT_EQ(system->setOutput(OutputType::Device), Result::Ok);
+    ASSERT_EQ(system->setDSPBufferSize(256, 4), Result::Ok);
+    ASSERT_EQ(system->setSoftwareChannels(8), Result::Ok);
+    ASSERT_EQ(system->init(24, 0, nullptr), Result::Ok);
+    CreateSoundExInfo info;
+    const std::vector<float> tone = TestSignal(2000, 1, 5);
+    info.length = static_cast<unsigned int>(tone.size() * sizeof(float));
+    info.numChannels = 1;
+    info.defaultFrequency = 32000;
+    info.format = SoundFormat::PcmFloat;
+    Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(nullptr, kModeOpenUser, &info, &sound), Result::Ok);
+    void* p = nullptr;
+    unsigned int l = 0;
+    ASSERT_EQ(sound->lock(0, info.length, &p, nullptr, &l, nullptr), Result::Ok);
+    std::memcpy(p, tone.data(), l);
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(system->createChannelGroup("stress", &group), Result::Ok);
+    std::vector<Channel*> live;
+    for (int round = 0; round < 200; ++round)
+    {
+        Channel* channel = nullptr;
+        Result r = system->playSound(sound, round % 3 == 0, &channel);
+        if (r == Result::Ok)
+        {
+            channel->setFrequency(16000.0f + 100.0f * static_cast<float>(round % 50));
+            channel->setChannelGroup(round % 2 ? group : nullptr);
+            channel->setPaused(false);
+            live.push_back(channel);
+        }
+        else
+        {
+            EXPECT_EQ(r, Result::NoFreeChannel);
+        }
+        if (round % 4 == 3 && !live.empty())
+        {
+            live.front()->stop();
+            live.erase(live.begin());
+        }
+        if (round % 10 == 0)
+        {
+            ASSERT_TRUE(device.WaitPulls(1));
+        }
+        system->update();
+    }
+    for (Channel* channel : live)
+        channel->stop();
+    ASSERT_TRUE(device.WaitPulls(2));
+    ASSERT_EQ(system->update(), Result::Ok);
+    int playing = -1;
+    ASSERT_EQ(system->getChannelsPlaying(&playing), Result::Ok);
+    EXPECT_EQ(playing, 0);
+    EXPECT_EQ(system->release(), Result::Ok);
+    SetDeviceBackend(nullptr);
+}
+
+} // namespace
