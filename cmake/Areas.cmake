@@ -717,7 +717,7 @@ target_compile_options(ParticleSystem PRIVATE -ffp-contract=off -fno-fast-math)
 # program with the bindings has those classes.
 engine_area(Export
     DIRS Runtime/Export
-    DEPS Mono UI CameraComponent RendererComponents Animation
+    DEPS Mono UI CameraComponent RendererComponents Animation ManagedCoreModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ParticleSystemBindings Writer
         EngineTestSupport)
 

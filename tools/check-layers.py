@@ -30,7 +30,7 @@ import os
 import re
 import sys
 
-SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
+SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".inc", ".c", ".cc", ".cpp")
 # Top-level folders whose sub-folders are areas' folders; every folder of sources under them must
 # belong to an area.
 ENGINE_ROOTS = ("Runtime", "PlatformDependent", "Modules", "Classes", "Game")
