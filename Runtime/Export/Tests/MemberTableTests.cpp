@@ -94,7 +94,7 @@ std::vector<scripting::MemberRow> AllRows()
 {
     std::vector<scripting::MemberRow> rows;
     for (std::size_t i = 0; i < scripting::MemberRowCount(); ++i)
-        rows.push_back(scripting::MemberRowAt(i));
+        rows.push_back(*scripting::MemberRowAt(i));
     return rows;
 }
 
@@ -127,7 +127,7 @@ TEST_P(MemberTableRow, ResolvesItsSlotAndRegistersItsMember)
     ASSERT_TRUE(row.member != nullptr || row.signature != nullptr) << "a row declares a member or a slot";
     if (row.member != nullptr)
     {
-        scripting::MethodRecord* method = row.findMethod();
+        scripting::MethodRecord* method = scripting::MemberRowMethod(row);
         ASSERT_NE(method, nullptr) << row.member
                                    << " is registered with the row's parameter and result types";
         EXPECT_EQ((method->m_Flags & scripting::kMethodStatic) != 0, row.isStatic) << row.member;

@@ -74,6 +74,13 @@ SCRIPTING_CORLIB_NAME(String, "System.String")
 
 namespace detail
 {
+// A text of exactly its length plus the terminator, copied from a build buffer.
+template <std::size_t N>
+struct FixedText
+{
+    char text[N] = {};
+};
+
 // A signature text built at compile time.
 struct SignatureTextBuffer
 {
@@ -173,8 +180,16 @@ struct SignatureTextOf<Class, Member, R(Args...), Skipped>
         out.Append(")");
         return out;
     }
-    static constexpr SignatureTextBuffer kText = Build();
-    static_assert(!kText.overflow, "a signature text fits its buffer");
+    static constexpr SignatureTextBuffer kBuffer = Build();
+    static_assert(!kBuffer.overflow, "a signature text fits its buffer");
+    static constexpr FixedText<kBuffer.size + 1> Copy()
+    {
+        FixedText<kBuffer.size + 1> text;
+        for (std::size_t i = 0; i < kBuffer.size; ++i)
+            text.text[i] = kBuffer.text[i];
+        return text;
+    }
+    static constexpr FixedText<kBuffer.size + 1> kText = Copy();
 };
 
 // "Class::Member", the name a binding registers a slot's function under.
@@ -189,8 +204,16 @@ struct MemberNameOf
         out.Append(Member.text);
         return out;
     }
-    static constexpr SignatureTextBuffer kText = Build();
-    static_assert(!kText.overflow, "a member name fits its buffer");
+    static constexpr SignatureTextBuffer kBuffer = Build();
+    static_assert(!kBuffer.overflow, "a member name fits its buffer");
+    static constexpr FixedText<kBuffer.size + 1> Copy()
+    {
+        FixedText<kBuffer.size + 1> text;
+        for (std::size_t i = 0; i < kBuffer.size; ++i)
+            text.text[i] = kBuffer.text[i];
+        return text;
+    }
+    static constexpr FixedText<kBuffer.size + 1> kText = Copy();
 };
 } // namespace detail
 } // namespace scripting

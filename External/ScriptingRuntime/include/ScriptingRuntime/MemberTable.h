@@ -169,27 +169,35 @@ struct MemberForward
 } // namespace detail
 
 // What one row declares, for the bindings' row test.
+using MemberTypeOf = const TypeRecord* (*)();
+
+// What one row declares, for the bindings' row test: constant data, one record per row.
 struct MemberRow
 {
-    const char* className;         // "Namespace.Class"
-    ClassRecord* (*klass)();       // the class record
-    const char* member;            // the managed member's name; null for a slot row
-    bool isStatic;                 // the member (or the slot) has no receiver
-    MethodRecord* (*findMethod)(); // the registered member with the row's types; null when absent
-    const char* signature;         // the slot's text; null for a member with a hand-written body only
-    const char* (*typeText)();     // the slot's type text
-    std::size_t textParameters;    // parameters the text lists (the slot's, without the receiver)
+    const char* className;          // "Namespace.Class"
+    ClassRecord* (*klass)();        // the class record
+    const char* member;             // the managed member's name; null for a slot row
+    bool isStatic;                  // the member (or the slot) has no receiver
+    const MemberTypeOf* parameters; // the member's parameter types as registered
+    std::size_t parameterCount;
+    MemberTypeOf result;        // the member's result type; null for a slot row
+    const char* signature;      // the slot's text; null for a member with a hand-written body
+    const char* (*typeText)();  // the slot's type text
+    std::size_t textParameters; // parameters the text lists (the slot's, without the receiver)
 };
 
-// Adds a row to the process-wide list (static initialisers call it).
-void MemberRowDeclare(const MemberRow& row);
+// Adds a row to the process-wide list, and its slot (when it has one) to the declared slots
+// (InternalCallDeclare). Static initialisers call it; the row stays valid for the process.
+void MemberRowDeclare(const MemberRow* row);
 std::size_t MemberRowCount();
-// Row i in the order declared; a row of nulls past the end.
-MemberRow MemberRowAt(std::size_t index);
+// Row i in the order declared; null past the end.
+const MemberRow* MemberRowAt(std::size_t index);
+// The registered method the row describes (its name, parameter and result types exactly), or null.
+MethodRecord* MemberRowMethod(const MemberRow& row);
 
 struct MemberRowDeclarer
 {
-    explicit MemberRowDeclarer(const MemberRow& row) { MemberRowDeclare(row); }
+    explicit MemberRowDeclarer(const MemberRow* row) { MemberRowDeclare(row); }
 };
 } // namespace scripting
 

@@ -37,7 +37,6 @@
 #endif
 
 #define SMT_C SCRIPTING_MEMBERS_DEFINE
-#define SMT_FIND(N, R, Ps) &::scripting::detail::RowMethod<SMT_C, #N, SMT_MEMBER_SIG(R, Ps)>::Find
 #define MEMBERS_OF(Name)
 #define MEMBER_CALL(N, R, Ps, Native, Flags)                                                                 \
     SMT_DEFINE_SLOT(SMT_C, s_##N, #N, 1, SMT_CALL_SIG(SMT_C, R, Ps))                                         \
@@ -45,14 +44,14 @@
     {                                                                                                        \
         return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::Call(s_##N, this SMT_ARGS Ps);            \
     }                                                                                                        \
-    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_FIND(N, R, Ps), s_##N, 1, SMT_CALL_SIG(SMT_C, R, Ps))
+    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #N, 1, SMT_CALL_SIG(SMT_C, R, Ps))
 #define MEMBER_STATIC_CALL(N, R, Ps, Native, Flags)                                                          \
     SMT_DEFINE_SLOT(SMT_C, s_##N, #N, 0, SMT_STATIC_CALL_SIG(R, Ps))                                         \
     R SMT_C::N(SMT_DECLS Ps)                                                                                 \
     {                                                                                                        \
         return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::CallStatic(s_##N SMT_ARGS Ps);            \
     }                                                                                                        \
-    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_FIND(N, R, Ps), s_##N, 0, SMT_STATIC_CALL_SIG(R, Ps))
+    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #N, 0, SMT_STATIC_CALL_SIG(R, Ps))
 #define MEMBER_INJECTED(N, R, Ps, Native, Flags)                                                             \
     SMT_DEFINE_SLOT(SMT_C, s_##N##_Injected, #N "_Injected", 1, SMT_INJECTED_SIG(SMT_C, R, Ps))              \
     R SMT_C::N(SMT_DECLS Ps)                                                                                 \
@@ -60,7 +59,7 @@
         return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::Inject(s_##N##_Injected,                  \
                                                                           this SMT_ARGS Ps);                 \
     }                                                                                                        \
-    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_FIND(N, R, Ps), s_##N##_Injected, 1, SMT_INJECTED_SIG(SMT_C, R, Ps))
+    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #N "_Injected", 1, SMT_INJECTED_SIG(SMT_C, R, Ps))
 #define MEMBER_STATIC_INJECTED(N, R, Ps, Native, Flags)                                                      \
     SMT_DEFINE_SLOT(SMT_C, s_##N##_Injected, #N "_Injected", 0, SMT_STATIC_INJECTED_SIG(R, Ps))              \
     R SMT_C::N(SMT_DECLS Ps)                                                                                 \
@@ -68,15 +67,15 @@
         return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::InjectStatic(                             \
             s_##N##_Injected SMT_ARGS Ps);                                                                   \
     }                                                                                                        \
-    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_FIND(N, R, Ps), s_##N##_Injected, 0, SMT_STATIC_INJECTED_SIG(R, Ps))
+    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #N "_Injected", 0, SMT_STATIC_INJECTED_SIG(R, Ps))
 #define MEMBER_SLOT(I, R, Ps, Native)                                                                        \
     SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))                                         \
-    SMT_DEFINE_ROW(SMT_C, nullptr, false, nullptr, s_##I, 1, SMT_CALL_SIG(SMT_C, R, Ps))
+    SMT_DEFINE_SLOT_ROW(SMT_C, false, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native)                                                                 \
     SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))                                         \
-    SMT_DEFINE_ROW(SMT_C, nullptr, true, nullptr, s_##I, 0, SMT_STATIC_CALL_SIG(R, Ps))
-#define MEMBER_METHOD(N, R, Ps, Flags) SMT_DEFINE_METHOD_ROW(SMT_C, #N, false, SMT_FIND(N, R, Ps))
-#define MEMBER_STATIC_METHOD(N, R, Ps, Flags) SMT_DEFINE_METHOD_ROW(SMT_C, #N, true, SMT_FIND(N, R, Ps))
+    SMT_DEFINE_SLOT_ROW(SMT_C, true, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))
+#define MEMBER_METHOD(N, R, Ps, Flags) SMT_DEFINE_METHOD_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps))
+#define MEMBER_STATIC_METHOD(N, R, Ps, Flags) SMT_DEFINE_METHOD_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps))
 
 #elif defined(SCRIPTING_MEMBERS_REGISTER)
 

@@ -6,7 +6,6 @@
 // so class headers stay light.
 
 #include <cstddef>
-#include <vector>
 
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/MemberTable.h"
@@ -16,21 +15,15 @@
 
 namespace scripting::detail
 {
-// The registered method of the class named `name` with exactly these parameter types and result
-// (TypeRecord pointers, as registration made them), or null.
-MethodRecord* FindMemberMethod(ClassRecord* klass, const char* name,
-                               const std::vector<const TypeRecord*>& parameters, const TypeRecord* result);
-
-template <class C, FixedName Name, class Signature>
-struct RowMethod;
-// The method a row registers, looked up by its name and exact types.
-template <class C, FixedName Name, class R, class... P>
-struct RowMethod<C, Name, R(P...)>
+// The registered types of a member's signature, as constant tables the row records point at.
+template <class Signature>
+struct RowTypes;
+template <class R, class... P>
+struct RowTypes<R(P...)>
 {
-    static MethodRecord* Find()
-    {
-        return FindMemberMethod(ManagedClassOf<C>::Get(), Name.text, {TypeOf<P>()...}, TypeOf<R>());
-    }
+    static constexpr MemberTypeOf kParameters[sizeof...(P) + 1] = {&TypeOf<P>..., nullptr};
+    static constexpr std::size_t kCount = sizeof...(P);
+    static constexpr MemberTypeOf kResult = &TypeOf<R>;
 };
 
 template <class Signature>
@@ -42,23 +35,57 @@ struct ParameterCount<R(Args...)>
 };
 } // namespace scripting::detail
 
-// Slot Var of class C for the internal call Icall (a string literal) of type Sig, whose first
-// Skipped parameters (the receiver) the text leaves out: its definition and its declaration in the
-// process-wide list of slots.
-#define SMT_DEFINE_SLOT(C, Var, Icall, Skipped, Sig)                                                         \
-    constinit ::scripting::InternalCall<Sig> C::Var{                                                         \
-        ::scripting::detail::SignatureTextOf<C::kManagedFullName, Icall, Sig, Skipped>::kText.text};         \
-    [[maybe_unused]] static const ::scripting::InternalCallDeclarer SMT_CAT(SMT_CAT(C, _), Var##_Declarer){  \
-        C::Var.Signature(), &::scripting::InternalCallTypeText<Sig>};
+#define SMT_TEXT(C, Icall, Skipped, Sig)                                                                     \
+    ::scripting::detail::SignatureTextOf<C::kManagedFullName, Icall, Sig, Skipped>::kText.text
 
-// The row record of a member (Member a string literal or nullptr, Find a look-up or nullptr) and
-// its slot (Var, Skipped, Sig; Var empty for none).
-#define SMT_DEFINE_ROW(C, Member, IsStatic, Find, Var, Skipped, Sig)                                         \
-    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){  \
-        ::scripting::MemberRow{C::kManagedFullName, &::scripting::ManagedClassOf<C>::Get, Member, IsStatic,  \
-                               Find, C::Var.Signature(), &::scripting::InternalCallTypeText<Sig>,            \
-                               ::scripting::detail::ParameterCount<Sig>::kValue - Skipped}};
-#define SMT_DEFINE_METHOD_ROW(C, Member, IsStatic, Find)                                                     \
-    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){  \
-        ::scripting::MemberRow{C::kManagedFullName, &::scripting::ManagedClassOf<C>::Get, Member, IsStatic,  \
-                               Find, nullptr, nullptr, 0}};
+// Slot Var of class C for the internal call Icall (a string literal) of type Sig, whose first Skipped
+// parameters (the receiver) the text leaves out.
+#define SMT_DEFINE_SLOT(C, Var, Icall, Skipped, Sig)                                                         \
+    constinit ::scripting::InternalCall<Sig> C::Var{SMT_TEXT(C, Icall, Skipped, Sig)};
+
+// The row record of a member (Member a string literal or nullptr; MemberSig its registered signature)
+// with its slot, which the record also declares.
+#define SMT_DEFINE_ROW(C, Member, IsStatic, MemberSig, Icall, Skipped, Sig)                                  \
+    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
+        C::kManagedFullName,                                                                                 \
+        &::scripting::ManagedClassOf<C>::Get,                                                                \
+        Member,                                                                                              \
+        IsStatic,                                                                                            \
+        ::scripting::detail::RowTypes<MemberSig>::kParameters,                                               \
+        ::scripting::detail::RowTypes<MemberSig>::kCount,                                                    \
+        ::scripting::detail::RowTypes<MemberSig>::kResult,                                                   \
+        SMT_TEXT(C, Icall, Skipped, Sig),                                                                    \
+        &::scripting::InternalCallTypeText<Sig>,                                                             \
+        ::scripting::detail::ParameterCount<Sig>::kValue - Skipped};                                         \
+    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
+        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
+// A slot's row (no managed member of its own).
+#define SMT_DEFINE_SLOT_ROW(C, IsStatic, Icall, Skipped, Sig)                                                \
+    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
+        C::kManagedFullName,                                                                                 \
+        &::scripting::ManagedClassOf<C>::Get,                                                                \
+        nullptr,                                                                                             \
+        IsStatic,                                                                                            \
+        nullptr,                                                                                             \
+        0,                                                                                                   \
+        nullptr,                                                                                             \
+        SMT_TEXT(C, Icall, Skipped, Sig),                                                                    \
+        &::scripting::InternalCallTypeText<Sig>,                                                             \
+        ::scripting::detail::ParameterCount<Sig>::kValue - Skipped};                                         \
+    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
+        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
+// A member with a hand-written body (no slot).
+#define SMT_DEFINE_METHOD_ROW(C, Member, IsStatic, MemberSig)                                                \
+    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
+        C::kManagedFullName,                                                                                 \
+        &::scripting::ManagedClassOf<C>::Get,                                                                \
+        Member,                                                                                              \
+        IsStatic,                                                                                            \
+        ::scripting::detail::RowTypes<MemberSig>::kParameters,                                               \
+        ::scripting::detail::RowTypes<MemberSig>::kCount,                                                    \
+        ::scripting::detail::RowTypes<MemberSig>::kResult,                                                   \
+        nullptr,                                                                                             \
+        nullptr,                                                                                             \
+        0};                                                                                                  \
+    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
+        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
