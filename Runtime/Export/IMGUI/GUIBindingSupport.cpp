@@ -1,6 +1,7 @@
-#include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
+#include "Runtime/Export/IMGUI/GUIBindingSupport.h"
 
 #include "Modules/IMGUI/GUIState.h"
+#include "Modules/IMGUI/IMGUIModule.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -71,6 +72,12 @@ void ForgetGUIContentFields()
 {
     g_ContentFields = ContentFields();
 }
+
+namespace
+{
+// The module drops the cache whenever OnGUI stops running.
+[[maybe_unused]] const bool g_CacheResetInstalled = (SetGUIBindingCacheReset(&ForgetGUIContentFields), true);
+} // namespace
 
 GUIState& CurrentGUIStateOrThrow()
 {

@@ -11,13 +11,13 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Runtime/Definitions/ParticleSystemCalls.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
+#include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
-#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
-#include "Runtime/ParticleSystem/ScriptBindings/Tests/ParticleBindingsFixture.h"
 
 namespace
 {

@@ -8,11 +8,11 @@
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Runtime/Definitions/ParticleSystemCalls.h"
+#include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
-#include "Runtime/ParticleSystem/ScriptBindings/Tests/ParticleBindingsFixture.h"
 #include "ScriptingRuntime/Classes.h"
 
 namespace

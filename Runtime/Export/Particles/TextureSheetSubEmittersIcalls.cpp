@@ -14,10 +14,10 @@
 
 #include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"

@@ -1,6 +1,6 @@
 // The particle calls' shared mechanics (see ParticleSystemScriptBindings.h).
 
-#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"

@@ -14,10 +14,10 @@
 
 #include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/modules/NoiseModule.h"
 #include "Runtime/ParticleSystem/modules/TriggerModule.h"

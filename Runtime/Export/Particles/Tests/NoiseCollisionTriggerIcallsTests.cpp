@@ -10,10 +10,10 @@
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Runtime/Definitions/ParticleSystemCalls.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
+#include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
-#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
-#include "Runtime/ParticleSystem/ScriptBindings/Tests/ParticleBindingsFixture.h"
 #include "Runtime/ParticleSystem/modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/modules/NoiseModule.h"
 #include "Runtime/ParticleSystem/modules/TriggerModule.h"

@@ -10,11 +10,11 @@
 
 #include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
-#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/ObjectTypes.h"

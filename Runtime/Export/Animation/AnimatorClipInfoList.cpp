@@ -1,4 +1,4 @@
-#include "Runtime/Animation/ScriptBindings/AnimatorClipInfoList.h"
+#include "Runtime/Export/Animation/AnimatorClipInfoList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,10 +12,10 @@
 
 #include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/modules/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/modules/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/modules/ForceModule.h"

@@ -11,11 +11,11 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
-#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/ObjectTypes.h"

@@ -11,12 +11,12 @@
 
 #include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/RotationBySpeedModule.h"

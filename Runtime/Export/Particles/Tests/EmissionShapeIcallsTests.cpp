@@ -9,12 +9,12 @@
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Runtime/Definitions/ParticleSystemCalls.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
+#include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
-#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
-#include "Runtime/ParticleSystem/ScriptBindings/Tests/ParticleBindingsFixture.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
 

@@ -9,10 +9,10 @@
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Runtime/Definitions/ParticleSystemCalls.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
+#include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
-#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
-#include "Runtime/ParticleSystem/ScriptBindings/Tests/ParticleBindingsFixture.h"
 #include "Runtime/ParticleSystem/modules/ClampVelocityModule.h"
 #include "Runtime/ParticleSystem/modules/ExternalForcesModule.h"
 #include "Runtime/ParticleSystem/modules/ForceModule.h"
