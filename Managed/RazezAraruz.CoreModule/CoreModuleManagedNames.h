@@ -12,8 +12,11 @@
 namespace RazezAraruz
 {
 struct Camera;
+struct RenderSettings;
 struct Color;
 struct GameObject;
+struct GUIElement;
+struct GUILayer;
 struct Matrix4x4;
 struct Ray;
 struct Rect;
@@ -43,8 +46,11 @@ SCRIPTING_MANAGED_ENUM(TransparencySortMode, std::int32_t)
 } // namespace RazezAraruz
 
 SCRIPTING_MANAGED_NAME(RazezAraruz::Camera, "RazezAraruz.Camera")
+SCRIPTING_MANAGED_NAME(RazezAraruz::RenderSettings, "RazezAraruz.RenderSettings")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Color, "RazezAraruz.Color")
 SCRIPTING_MANAGED_NAME(RazezAraruz::GameObject, "RazezAraruz.GameObject")
+SCRIPTING_MANAGED_NAME(RazezAraruz::GUIElement, "RazezAraruz.GUIElement")
+SCRIPTING_MANAGED_NAME(RazezAraruz::GUILayer, "RazezAraruz.GUILayer")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Matrix4x4, "RazezAraruz.Matrix4x4")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Ray, "RazezAraruz.Ray")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Rect, "RazezAraruz.Rect")
