@@ -73,6 +73,10 @@ void MemberTableProbe_Moved_Injected(ScriptingObjectPtr receiver, const Vector3f
     const float by = static_cast<float>(static_cast<enginetests::MemberTableProbe*>(receiver)->m_Value);
     *result = Vector3f(point->x + by, point->y + by, point->z + by);
 }
+float MemberTableProbe_Halved(float value)
+{
+    return value * 0.5f;
+}
 } // namespace
 
 #define SCRIPTING_MEMBERS_ENTRIES MemberTableProbe
@@ -249,6 +253,16 @@ TEST_F(MemberTableProbeCalls, AnInjectedRowPassesValueTypesByPointerBothWays)
     EXPECT_EQ(moved->x, 8.0f);
     EXPECT_EQ(moved->y, 5.0f);
     EXPECT_EQ(moved->z, 7.5f);
+}
+
+TEST_F(MemberTableProbeCalls, ARowAddedWithItsNativeIsCallableAtOnce)
+{
+    float value = 3.0f;
+    scripting::Object* result = Invoke("Halved", nullptr, {&value});
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<float*>(scripting::ObjectUnbox(result)), 1.5f);
+    EXPECT_STREQ(MemberTableProbe::s_Halved.Signature(),
+                 "ExportTests.MemberTableProbe::Halved(System.Single)");
 }
 
 TEST_F(MemberTableProbeCalls, TheProbesSlotsCarryTheirTextsAndResolveOnTheirFirstCall)
