@@ -24,6 +24,8 @@ struct RenderTexture;
 struct Shader;
 struct Vector2;
 struct Vector3;
+enum class RenderTextureFormat : std::int32_t;
+enum class TextureFormat : std::int32_t;
 namespace Rendering
 {
 struct CommandBuffer;
@@ -36,6 +38,8 @@ namespace Enums
 SCRIPTING_MANAGED_ENUM(CameraClearFlags, std::int32_t)
 SCRIPTING_MANAGED_ENUM(CameraType, std::int32_t)
 SCRIPTING_MANAGED_ENUM(DepthTextureMode, std::int32_t)
+SCRIPTING_MANAGED_ENUM(FormatUsage, std::int32_t)
+SCRIPTING_MANAGED_ENUM(GraphicsFormat, std::int32_t)
 SCRIPTING_MANAGED_ENUM(MonoOrStereoscopicEye, std::int32_t)
 SCRIPTING_MANAGED_ENUM(OpaqueSortMode, std::int32_t)
 SCRIPTING_MANAGED_ENUM(RenderingPath, std::int32_t)
@@ -58,12 +62,17 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::RenderTexture, "RazezAraruz.RenderTexture")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Shader, "RazezAraruz.Shader")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Vector2, "RazezAraruz.Vector2")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Vector3, "RazezAraruz.Vector3")
+SCRIPTING_MANAGED_NAME(RazezAraruz::RenderTextureFormat, "RazezAraruz.RenderTextureFormat")
+SCRIPTING_MANAGED_NAME(RazezAraruz::TextureFormat, "RazezAraruz.TextureFormat")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::CommandBuffer, "RazezAraruz.Rendering.CommandBuffer")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::CameraEvent, "RazezAraruz.Rendering.CameraEvent")
 
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::CameraClearFlags, "RazezAraruz.CameraClearFlags")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::CameraType, "RazezAraruz.CameraType")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::DepthTextureMode, "RazezAraruz.DepthTextureMode")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::FormatUsage, "RazezAraruz.Experimental.Rendering.FormatUsage")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::GraphicsFormat,
+                       "RazezAraruz.Experimental.Rendering.GraphicsFormat")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::MonoOrStereoscopicEye, "RazezAraruz.Camera/MonoOrStereoscopicEye")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::OpaqueSortMode, "RazezAraruz.Rendering.OpaqueSortMode")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::RenderingPath, "RazezAraruz.RenderingPath")

@@ -17,6 +17,9 @@
 //                                                          value types cross by pointer, a value
 //                                                          result through a last out pointer
 //   MEMBER_STATIC_INJECTED(Name, Result, (Params), Native, Flags)
+//   MEMBER_CALL_AS(Name, Icall, Result, (Params), Native, Flags)  as MEMBER_CALL through a native of
+//                                                          another name (Icall)
+//   MEMBER_STATIC_CALL_AS(Name, Icall, Result, (Params), Native, Flags)
 //   MEMBER_SLOT(Icall, Result, (Params), Native)            a slot s_Icall (the receiver first) that
 //                                                          a hand-written member body calls
 //   MEMBER_STATIC_SLOT(Icall, Result, (Params), Native)

@@ -22,6 +22,12 @@
 #define MEMBER_STATIC_INJECTED(N, R, Ps, Native, Flags)                                                      \
     static R N(SMT_DECLS Ps);                                                                                \
     static ::scripting::InternalCall<SMT_STATIC_INJECTED_SIG(R, Ps)> s_##N##_Injected;
+#define MEMBER_CALL_AS(N, I, R, Ps, Native, Flags)                                                           \
+    R N(SMT_DECLS Ps);                                                                                       \
+    static ::scripting::InternalCall<SMT_CALL_SIG(ManagedSelf, R, Ps)> s_##I;
+#define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags)                                                    \
+    static R N(SMT_DECLS Ps);                                                                                \
+    static ::scripting::InternalCall<SMT_STATIC_CALL_SIG(R, Ps)> s_##I;
 #define MEMBER_SLOT(I, R, Ps, Native)                                                                        \
     static ::scripting::InternalCall<SMT_CALL_SIG(ManagedSelf, R, Ps)> s_##I;
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native)                                                                 \
@@ -68,6 +74,20 @@
             s_##N##_Injected SMT_ARGS Ps);                                                                   \
     }                                                                                                        \
     SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #N "_Injected", 0, SMT_STATIC_INJECTED_SIG(R, Ps))
+#define MEMBER_CALL_AS(N, I, R, Ps, Native, Flags)                                                           \
+    SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))                                         \
+    R SMT_C::N(SMT_DECLS Ps)                                                                                 \
+    {                                                                                                        \
+        return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::Call(s_##I, this SMT_ARGS Ps);            \
+    }                                                                                                        \
+    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))
+#define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags)                                                    \
+    SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))                                         \
+    R SMT_C::N(SMT_DECLS Ps)                                                                                 \
+    {                                                                                                        \
+        return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::CallStatic(s_##I SMT_ARGS Ps);            \
+    }                                                                                                        \
+    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #I, 0, SMT_STATIC_CALL_SIG(R, Ps))
 #define MEMBER_SLOT(I, R, Ps, Native)                                                                        \
     SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))                                         \
     SMT_DEFINE_SLOT_ROW(SMT_C, false, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))
@@ -90,6 +110,8 @@
 #define MEMBER_STATIC_CALL(N, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
 #define MEMBER_INJECTED(N, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
 #define MEMBER_STATIC_INJECTED(N, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
+#define MEMBER_CALL_AS(N, I, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
+#define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
 #define MEMBER_SLOT(I, R, Ps, Native)
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native)
 #define MEMBER_METHOD(N, R, Ps, Flags) SMT_REGISTER(N, R, Ps, Flags)
@@ -106,6 +128,10 @@
     SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #N "_Injected", Native)
 #define MEMBER_STATIC_INJECTED(N, R, Ps, Native, Flags)                                                      \
     SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #N "_Injected", Native)
+#define MEMBER_CALL_AS(N, I, R, Ps, Native, Flags)                                                           \
+    SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
+#define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags)                                                    \
+    SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
 #define MEMBER_SLOT(I, R, Ps, Native) SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native) SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
 #define MEMBER_METHOD(N, R, Ps, Flags)
