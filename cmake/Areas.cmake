@@ -98,20 +98,19 @@
 #                blobs, allocators and curve records beneath them (Runtime/Animation/Assets, Vovoraz)
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
-#   Export       the internal-call bindings
-#   ParticleSystemBindings  the particle system's internal calls (Runtime/ParticleSystem/ScriptBindings)
-#   Audio        the audio module (Modules/Audio): audio source and clip over a silent output, and
-#                their internal calls
+#   Audio        the audio module (Modules/Audio): audio source and clip over a silent output
 #   DirectorModule  the director module (Modules/Director): the PlayableDirector component, the texture
-#                output and their internal calls
+#                output
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
-#                per-frame update, and their internal calls
+#                per-frame update
 #   Physics2D    the 2D physics module (Modules/Physics2D): for now its engine hooks (the grid and
 #                tilemap messages, two shader property names, the idle and empty registrations)
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
 #   IMGUI        the immediate-mode GUI's native side (Modules/IMGUI): GUI events, clip stacks, the
-#                displays' GUI states, the OnGUI dispatch, the GUI materials and fonts, and their
-#                internal calls (ScriptBindings)
+#                displays' GUI states, the OnGUI dispatch, the GUI materials and fonts
+#   Export       the bindings' floor: the native bodies of every internal call (Runtime/Export and
+#                its module folders), on the engine areas and the managed modules' member tables;
+#                nothing of the engine includes it
 #   ManagedIMGUIModule  the managed immediate-mode GUI "RazezAraruz.IMGUIModule.dll"
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   ManagedDirectorModule  the managed director module "RazezAraruz.DirectorModule.dll" (PlayableDirector)
@@ -765,32 +764,13 @@ engine_area(ParticleSystem
     TEST_LIBS PkgConfig::ZLIB)
 target_compile_options(ParticleSystem PRIVATE -ffp-contract=off -fno-fast-math)
 
-# The internal-call bindings: one native function per managed member, registered by name before the
-# runtime starts. The component areas they bind come along (the camera, the renderers), so every
-# program with the bindings has those classes.
-engine_area(Export
-    DIRS Runtime/Export
-    DEPS Mono UI CameraComponent RendererComponents Animation
-    TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ParticleSystemBindings Writer
-        EngineTestSupport)
-
-# The particle system's internal calls (Runtime/ParticleSystem/ScriptBindings): the system's own
-# members, the renderer's mesh count and the module structs' calls, with what they share (the entry
-# kinds, the wait for a system's update, the change flag, the managed curve and gradient values).
-engine_area(ParticleSystemBindings
-    DIRS Runtime/ParticleSystem/ScriptBindings
-    DEPS Export ParticleSystem
-    TEST_DEPS EngineTestSupport ManagedParticleSystemModule)
-
 # The animation playables: the base of every animation node with the effective-input rule, the
 # animation output (bound to its animator through a seam the animator fills), and the clip, mixer,
 # layer mixer, offset, motion-to-delta and pose nodes that evaluate into node outputs; their internal
-# calls in Runtime/Animation/ScriptBindings.
+# calls are on the bindings' floor (Runtime/Export/Animation).
 engine_area(AnimationPlayables
-    DIRS
-        Runtime/Animation/Director
-        Runtime/Animation/ScriptBindings
-    DEPS Animation Director Export
+    DIRS Runtime/Animation/Director
+    DEPS Animation Director Mono UI CameraComponent RendererComponents
     TEST_DEPS EngineTestSupport Writer ManagedAnimationModule)
 
 # The legacy animation runtime (Runtime/Animation/Legacy): animation states with their wrapping,
@@ -812,14 +792,12 @@ engine_area(Animator
     TEST_DEPS EngineTestSupport Writer ManagedAnimationModule)
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
-# which clip, at which volume), with their internal calls in ScriptBindings, and the callbacks the
-# sound kit (External/SoundKit) allocates and reads files through. Its classes join the
-# engine class list through its registration hook.
+# which clip, at which volume), and the callbacks the sound kit (External/SoundKit) allocates and
+# reads files through; their internal calls are on the bindings' floor. Its classes join the engine
+# class list through its registration hook.
 engine_area(Audio
-    DIRS
-        Modules/Audio/Public
-        Modules/Audio/Public/ScriptBindings
-    DEPS Export
+    DIRS Modules/Audio/Public
+    DEPS Mono UI CameraComponent RendererComponents Animation
     LIBS SoundKit
     TEST_DEPS ManagedAudioModule EngineTestSupport)
 
@@ -834,24 +812,20 @@ engine_area(Physics
 
 # The director module (Modules/Director): the PlayableDirector component that plays a playable asset
 # through a graph of its own and binds the graph's outputs to the scene's animators, audio sources,
-# render textures and scripts, the texture output, and the director's internal calls
-# (ScriptBindings). Its class joins the engine class list through its registration hook.
+# render textures and scripts, and the texture output; its internal calls are on the bindings'
+# floor. Its class joins the engine class list through its registration hook.
 engine_area(DirectorModule
-    DIRS
-        Modules/Director
-        Modules/Director/ScriptBindings
+    DIRS Modules/Director
     DEPS Animator Audio
     TEST_DEPS ManagedDirectorModule ManagedAnimationModule EngineTestSupport Writer)
 
 # The web-request module (Modules/DurezWebRequest): requests over a transport chosen by scheme
 # ("file:" read from disk, "http(s):" through the transport a host or test installs), advanced in the
-# player loop's web-request slot, with their internal calls in ScriptBindings. It fills its slot
+# player loop's web-request slot; their internal calls are on the bindings' floor. It fills its slot
 # through the module callbacks when the engine starts.
 engine_area(DurezWebRequest
-    DIRS
-        Modules/DurezWebRequest/Public
-        Modules/DurezWebRequest/Public/ScriptBindings
-    DEPS Export
+    DIRS Modules/DurezWebRequest/Public
+    DEPS Mono UI CameraComponent RendererComponents Animation
     TEST_DEPS ManagedDurezWebRequestModule EngineTestSupport)
 
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).
@@ -859,33 +833,31 @@ engine_area(Physics2D
     DIRS Modules/Physics2D
     DEPS Engine Physics2DSolver)
 
-# The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set,
-# with its internal calls in ScriptBindings. Its class joins the engine class list through its
+# The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set;
+# its internal calls are on the bindings' floor. Its class joins the engine class list through its
 # registration hook.
 engine_area(TextRendering
     DIRS
         Modules/TextRendering
         Modules/TextRendering/Public
-        Modules/TextRendering/Public/ScriptBindings
-    DEPS Export
+    DEPS Mono UI CameraComponent RendererComponents Animation
     LIBS PkgConfig::FREETYPE
     TEST_DEPS ManagedTextRenderingModule ManagedUI EngineTestSupport)
 
 # The immediate-mode GUI's native side (Modules/IMGUI): the event record, the clip stack of each GUI
 # context, the GUI states of the eight displays with their control IDs and focus, and the OnGUI
-# dispatch; it draws through the GUI texture routine of the graphics floor.
+# dispatch; it draws through the GUI texture routine of the graphics floor. Its internal calls are on
+# the bindings' floor, which installs the reset of their content cache (IMGUIModule.h).
 engine_area(IMGUI
-    DIRS
-        Modules/IMGUI
-        Modules/IMGUI/ScriptBindings
-    DEPS Export TextRendering
+    DIRS Modules/IMGUI
+    DEPS TextRendering
     TEST_DEPS EngineTestSupport)
 # The immediate-mode GUI drawn on the OpenGL ES device: its tests only (Modules/IMGUI/IMGUIGLES/Tests),
 # which stand on the device and the shader writer as well.
 engine_area(IMGUIGLES
     DIRS Modules/IMGUI/IMGUIGLES
     DEPS IMGUI
-    TEST_DEPS GfxDeviceGLES ShaderWriter Writer
+    TEST_DEPS GfxDeviceGLES ShaderWriter Writer Export
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(IMGUIGLES_tests)
 # The screen text drawn on the OpenGL ES device: its tests only
@@ -893,9 +865,30 @@ engine_gl_tests(IMGUIGLES_tests)
 engine_area(TextRenderingGLES
     DIRS Modules/TextRendering/TextRenderingGLES
     DEPS TextRendering
-    TEST_DEPS GfxDeviceGLES ShaderWriter Writer
+    TEST_DEPS GfxDeviceGLES ShaderWriter Writer Export
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(TextRenderingGLES_tests)
+
+# The bindings' floor: the native bodies of the internal calls, one function per managed member,
+# registered by name before the runtime starts, between the engine and the managed layer. It stands
+# on every engine area it binds and on the managed modules whose member tables name its natives
+# (Runtime/Export with the engine's own classes, and one folder per module: Animation, Audio,
+# Director, DurezWebRequest, IMGUI, Particles, TextRendering); nothing of the engine includes it.
+# The component areas it binds come along, so every program with the bindings has those classes.
+engine_area(Export
+    DIRS
+        Runtime/Export
+        Runtime/Export/Animation
+        Runtime/Export/Audio
+        Runtime/Export/Director
+        Runtime/Export/DurezWebRequest
+        Runtime/Export/IMGUI
+        Runtime/Export/Particles
+        Runtime/Export/TextRendering
+    DEPS Mono UI CameraComponent RendererComponents Animation ParticleSystem AnimationPlayables
+        AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
+    TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
+        Writer EngineTestSupport)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
@@ -1098,7 +1091,7 @@ engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
     DEPS GameSaveJson ManagedCoreModule ManagedAudioModule ManagedTextRenderingModule ManagedUI
          ManagedParticleSystemModule
-    TEST_DEPS Export EngineTestSupport Audio TextRendering ParticleSystemBindings)
+    TEST_DEPS Export EngineTestSupport Audio TextRendering)
 
 # The tagged binary save format (Game/Save/Binary): settings and identifiers, the four storages with
 # atomic file commits, the entry layout, the reader and writer, the handler table with the handlers

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that every quoted include of the engine's areas stays on its own floor.
 
-The areas come from the engine_area(...) calls of cmake/Areas.cmake, the same file the build reads:
+Sources are .h/.hpp/.inl/.c/.cc/.cpp files and the member tables (.inc) that sources read in several
+modes. The areas come from the engine_area(...) calls of cmake/Areas.cmake, the same file the build reads:
 each names its folders (DIRS), the areas it stands on (DEPS) and the areas only its tests use
 (TEST_DEPS). A source or header directly in an area's folder may include files of its own area and
 of the areas below it (DEPS, followed down). A test in <folder>/Tests may also include the TestSupport
@@ -30,7 +31,7 @@ import os
 import re
 import sys
 
-SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
+SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".inc", ".c", ".cc", ".cpp")
 # Top-level folders whose sub-folders are areas' folders; every folder of sources under them must
 # belong to an area.
 ENGINE_ROOTS = ("Runtime", "PlatformDependent", "Modules", "Classes", "Game")

@@ -210,6 +210,20 @@ class CheckLayersTest(unittest.TestCase):
                 self.assert_verdict(None if where is None else (where, message))
                 os.remove(os.path.join(self.root, path))
 
+    def test_member_tables_are_read_and_the_bindings_floor_stands_on_them(self):
+        # A managed class's table (a .inc read in several modes) is a source like any other: the
+        # bindings above may read it, and its own includes are held to its area.
+        self.write("Runtime/Left/Thing.members.inc", "#include \"Runtime/Base/Core.h\"\n")
+        self.write("Runtime/Top/ThingBindings.cpp",
+                   "#define ENTRIES\n#include \"Runtime/Left/Thing.members.inc\"\n")
+        self.assert_verdict(None)
+        self.write("Runtime/Left/Thing.members.inc", "#include \"Runtime/Top/Top.h\"\n")
+        self.assert_verdict(["Runtime/Left/Thing.members.inc:1:", "area Left includes area Top, which is above it"])
+        # The engine never reads a table's bindings side.
+        self.write("Runtime/Left/Thing.members.inc", "#pragma once\n")
+        self.write("Runtime/Right/Engine.cpp", "#include \"Runtime/Top/ThingBindings.cpp\"\n")
+        self.assert_verdict(["Runtime/Right/Engine.cpp:1:", "area Right includes area Top, which is above it"])
+
     def test_kit_outside_the_areas_that_link_it_fails(self):
         self.write("cmake/Areas.cmake", AREAS.replace(" LIBS Kit", ""))
         code, out, _ = self.run_check()

@@ -20,22 +20,19 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_LATER_INTERNAL_CALL(g_Stop, kAnimationStopText, void(Animation*));
-SCRIPTING_LATER_INTERNAL_CALL(g_PlayDefaultAnimation, kAnimationPlayDefaultText, bool(Animation*, PlayMode));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetStateCount, kAnimationGetStateCountText, std::int32_t(Animation*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetStateAtIndex, kAnimationGetStateAtIndexText,
-                              AnimationState*(Animation*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_StateGetName, icall::AnimationState::get_name,
-                              scripting::String*(AnimationState*));
-SCRIPTING_LATER_INTERNAL_CALL(g_StateGetEnabled, icall::AnimationState::get_enabled, bool(AnimationState*));
-SCRIPTING_LATER_INTERNAL_CALL(g_StateSetEnabled, icall::AnimationState::set_enabled,
-                              void(AnimationState*, bool));
-SCRIPTING_LATER_INTERNAL_CALL(g_StateGetTime, icall::AnimationState::get_time, float(AnimationState*));
-SCRIPTING_LATER_INTERNAL_CALL(g_StateSetTime, icall::AnimationState::set_time, void(AnimationState*, float));
-SCRIPTING_LATER_INTERNAL_CALL(g_StateGetWeight, icall::AnimationState::get_weight, float(AnimationState*));
-SCRIPTING_LATER_INTERNAL_CALL(g_StateSetWeight, icall::AnimationState::set_weight,
-                              void(AnimationState*, float));
-SCRIPTING_LATER_INTERNAL_CALL(g_StateGetLength, icall::AnimationState::get_length, float(AnimationState*));
+SCRIPTING_INTERNAL_CALL(g_Stop, kAnimationStopText, void(Animation*));
+SCRIPTING_INTERNAL_CALL(g_PlayDefaultAnimation, kAnimationPlayDefaultText, bool(Animation*, PlayMode));
+SCRIPTING_INTERNAL_CALL(g_GetStateCount, kAnimationGetStateCountText, std::int32_t(Animation*));
+SCRIPTING_INTERNAL_CALL(g_GetStateAtIndex, kAnimationGetStateAtIndexText,
+                        AnimationState*(Animation*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_StateGetName, icall::AnimationState::get_name, scripting::String*(AnimationState*));
+SCRIPTING_INTERNAL_CALL(g_StateGetEnabled, icall::AnimationState::get_enabled, bool(AnimationState*));
+SCRIPTING_INTERNAL_CALL(g_StateSetEnabled, icall::AnimationState::set_enabled, void(AnimationState*, bool));
+SCRIPTING_INTERNAL_CALL(g_StateGetTime, icall::AnimationState::get_time, float(AnimationState*));
+SCRIPTING_INTERNAL_CALL(g_StateSetTime, icall::AnimationState::set_time, void(AnimationState*, float));
+SCRIPTING_INTERNAL_CALL(g_StateGetWeight, icall::AnimationState::get_weight, float(AnimationState*));
+SCRIPTING_INTERNAL_CALL(g_StateSetWeight, icall::AnimationState::set_weight, void(AnimationState*, float));
+SCRIPTING_INTERNAL_CALL(g_StateGetLength, icall::AnimationState::get_length, float(AnimationState*));
 
 SCRIPTING_INTERNAL_CALL(g_CreateAnimationClip, icall::AnimationClip::Internal_CreateAnimationClip,
                         void(AnimationClip*));

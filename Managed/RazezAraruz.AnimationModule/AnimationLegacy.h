@@ -5,9 +5,9 @@
 // receivers, and the two bone description records HumanBone and SkeletonBone with their native forms.
 //
 // Animation's and AnimationState's members are one internal call each; their natives are the legacy animation
-// component's (declared as later calls, so in a program without that component a member raises
-// MissingMethodException naming its text). The clip's and the motion's natives are the animation clip
-// bindings.
+// component's on the bindings' floor (declared with the bound calls; in a program without the bindings
+// a member raises MissingMethodException naming its text). The clip's and the motion's natives are the
+// animation clip bindings.
 //
 // Native forms: HumanBone and SkeletonBone cross by value as two newly allocated zero-terminated UTF-8
 // strings (null stays null) followed by their plain data copied byte for byte (44 and 40 bytes);
@@ -58,7 +58,7 @@ struct AnimationClip : Motion
 };
 
 // One native animation state handed to managed code (made by the native side). Its members are one
-// internal call each (later calls, like Animation's): the state's name, whether it plays, its time in
+// internal call each (bound, like Animation's): the state's name, whether it plays, its time in
 // seconds (unwrapped), its blend weight and the length of its clip.
 struct AnimationState : TrackedReference
 {

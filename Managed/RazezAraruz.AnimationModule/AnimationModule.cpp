@@ -12,22 +12,19 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_LATER_INTERNAL_CALL(g_SetTriggerString, kAnimatorSetTriggerText,
-                              void(Animator*, scripting::String*));
-SCRIPTING_LATER_INTERNAL_CALL(g_ResetTriggerString, kAnimatorResetTriggerText,
-                              void(Animator*, scripting::String*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetHasBoundPlayables, kAnimatorHasBoundPlayablesText, bool(Animator*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetIsInitialized, kAnimatorIsInitializedText, bool(Animator*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Rebind, kAnimatorRebindText, void(Animator*, bool));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetLayerCount, icall::Animator::get_layerCount, std::int32_t(Animator*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetAnimatorStateInfo, icall::Animator::GetAnimatorStateInfo,
-                              void(Animator*, std::int32_t, StateInfoIndex, AnimatorStateInfo*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetAnimatorClipInfoCount, icall::Animator::GetAnimatorClipInfoCount,
-                              std::int32_t(Animator*, std::int32_t, bool));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetAnimatorClipInfoInternal, icall::Animator::GetAnimatorClipInfoInternal,
-                              void(Animator*, std::int32_t, bool, scripting::Object*));
-SCRIPTING_LATER_INTERNAL_CALL(g_IsInTransition, icall::Animator::IsInTransition,
-                              bool(Animator*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetTriggerString, kAnimatorSetTriggerText, void(Animator*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_ResetTriggerString, kAnimatorResetTriggerText, void(Animator*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetHasBoundPlayables, kAnimatorHasBoundPlayablesText, bool(Animator*));
+SCRIPTING_INTERNAL_CALL(g_GetIsInitialized, kAnimatorIsInitializedText, bool(Animator*));
+SCRIPTING_INTERNAL_CALL(g_Rebind, kAnimatorRebindText, void(Animator*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetLayerCount, icall::Animator::get_layerCount, std::int32_t(Animator*));
+SCRIPTING_INTERNAL_CALL(g_GetAnimatorStateInfo, icall::Animator::GetAnimatorStateInfo,
+                        void(Animator*, std::int32_t, StateInfoIndex, AnimatorStateInfo*));
+SCRIPTING_INTERNAL_CALL(g_GetAnimatorClipInfoCount, icall::Animator::GetAnimatorClipInfoCount,
+                        std::int32_t(Animator*, std::int32_t, bool));
+SCRIPTING_INTERNAL_CALL(g_GetAnimatorClipInfoInternal, icall::Animator::GetAnimatorClipInfoInternal,
+                        void(Animator*, std::int32_t, bool, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_IsInTransition, icall::Animator::IsInTransition, bool(Animator*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_StringToHash, icall::Animator::StringToHash, std::int32_t(scripting::String*));
 } // namespace
 
@@ -213,8 +210,8 @@ SCRIPTING_CLASS(RazezAraruz::AnimatorOverrideController, "RazezAraruz", "Animato
     SCRIPTING_METHOD(OnInvalidateOverrideController, scripting::kMethodPrivate);
 }
 
-SCRIPTING_NESTED_CLASS(RazezAraruz::OnOverrideControllerDirtyCallback, RazezAraruz::AnimatorOverrideController,
-                       "OnOverrideControllerDirtyCallback")
+SCRIPTING_NESTED_CLASS(RazezAraruz::OnOverrideControllerDirtyCallback,
+                       RazezAraruz::AnimatorOverrideController, "OnOverrideControllerDirtyCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
     SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);

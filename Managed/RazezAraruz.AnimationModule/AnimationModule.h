@@ -6,9 +6,9 @@
 // nothing: each is one call with its arguments unchanged, the parameterless Rebind passing
 // writeDefaultValues = true and the state queries a zeroed record with the slot (StateInfoIndex)
 // they read. StringToHash is answered by the bindings (NameHashIcalls: the CRC-32 of the name's
-// UTF-8 bytes, 0 for null), the others by the animator component's bindings; their slots are declared
-// as later ones, so until a native is registered under its text a member raises
-// MissingMethodException naming that text.
+// UTF-8 bytes, 0 for null), the others by the animator's bindings; all are declared with the bound
+// calls, and until a native is registered under its text a member raises MissingMethodException
+// naming that text.
 //
 // AnimatorClipInfo is the value the clip-info queries fill lists of (its clip accessor arrives with the
 // animator's queries); AnimatorTransitionInfo is a layer's transition, RuntimeAnimatorController and

@@ -25,50 +25,45 @@ namespace calls = icall::Animations;
 
 // The natives are the animation playables' bindings, which stand above the managed modules' checks.
 
-SCRIPTING_LATER_INTERNAL_CALL(g_CreateClip, calls::AnimationClipPlayable::CreateHandleInternal_Injected,
-                              bool(PlayableGraph*, AnimationClip*, PlayableHandle*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetClip, calls::AnimationClipPlayable::GetAnimationClipInternal,
-                              AnimationClip*(PlayableHandle*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetApplyFootIK, calls::AnimationClipPlayable::GetApplyFootIKInternal,
-                              bool(PlayableHandle*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetApplyPlayableIK, calls::AnimationClipPlayable::GetApplyPlayableIKInternal,
-                              bool(PlayableHandle*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetRemoveStartOffset,
-                              calls::AnimationClipPlayable::GetRemoveStartOffsetInternal,
-                              bool(PlayableHandle*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetRemoveStartOffset,
-                              calls::AnimationClipPlayable::SetRemoveStartOffsetInternal,
-                              void(PlayableHandle*, std::uint8_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetLayerMask,
-                              calls::AnimationLayerMixerPlayable::SetLayerMaskFromAvatarMaskInternal,
-                              void(PlayableHandle*, std::uint32_t, AvatarMask*));
-SCRIPTING_LATER_INTERNAL_CALL(g_CreateMixer, calls::AnimationMixerPlayable::CreateHandleInternal_Injected,
-                              bool(PlayableGraph*, std::int32_t, std::uint8_t, PlayableHandle*));
-SCRIPTING_LATER_INTERNAL_CALL(g_CreateLayerMixer,
-                              calls::AnimationLayerMixerPlayable::CreateHandleInternal_Injected,
-                              bool(PlayableGraph*, PlayableHandle*));
-SCRIPTING_LATER_INTERNAL_CALL(g_CreateMotionXToDelta,
-                              calls::AnimationMotionXToDeltaPlayable::CreateHandleInternal_Injected,
-                              bool(PlayableGraph*, PlayableHandle*));
-SCRIPTING_LATER_INTERNAL_CALL(g_CreateOffset, calls::AnimationOffsetPlayable::CreateHandleInternal_Injected,
-                              bool(PlayableGraph*, Vector3*, Quaternion*, PlayableHandle*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetOffsetPosition,
-                              calls::AnimationOffsetPlayable::GetPositionInternal_Injected,
-                              void(PlayableHandle*, Vector3*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetOffsetRotation,
-                              calls::AnimationOffsetPlayable::GetRotationInternal_Injected,
-                              void(PlayableHandle*, Quaternion*));
-SCRIPTING_LATER_INTERNAL_CALL(g_CreateOutput,
-                              calls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
-                              bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetTarget, calls::AnimationPlayableOutput::InternalGetTarget,
-                              Animator*(PlayableOutputHandle*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetTarget, calls::AnimationPlayableOutput::InternalSetTarget,
-                              void(PlayableOutputHandle*, Animator*));
+SCRIPTING_INTERNAL_CALL(g_CreateClip, calls::AnimationClipPlayable::CreateHandleInternal_Injected,
+                        bool(PlayableGraph*, AnimationClip*, PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_GetClip, calls::AnimationClipPlayable::GetAnimationClipInternal,
+                        AnimationClip*(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_GetApplyFootIK, calls::AnimationClipPlayable::GetApplyFootIKInternal,
+                        bool(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_GetApplyPlayableIK, calls::AnimationClipPlayable::GetApplyPlayableIKInternal,
+                        bool(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_GetRemoveStartOffset, calls::AnimationClipPlayable::GetRemoveStartOffsetInternal,
+                        bool(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_SetRemoveStartOffset, calls::AnimationClipPlayable::SetRemoveStartOffsetInternal,
+                        void(PlayableHandle*, std::uint8_t));
+SCRIPTING_INTERNAL_CALL(g_SetLayerMask,
+                        calls::AnimationLayerMixerPlayable::SetLayerMaskFromAvatarMaskInternal,
+                        void(PlayableHandle*, std::uint32_t, AvatarMask*));
+SCRIPTING_INTERNAL_CALL(g_CreateMixer, calls::AnimationMixerPlayable::CreateHandleInternal_Injected,
+                        bool(PlayableGraph*, std::int32_t, std::uint8_t, PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_CreateLayerMixer, calls::AnimationLayerMixerPlayable::CreateHandleInternal_Injected,
+                        bool(PlayableGraph*, PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_CreateMotionXToDelta,
+                        calls::AnimationMotionXToDeltaPlayable::CreateHandleInternal_Injected,
+                        bool(PlayableGraph*, PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_CreateOffset, calls::AnimationOffsetPlayable::CreateHandleInternal_Injected,
+                        bool(PlayableGraph*, Vector3*, Quaternion*, PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_GetOffsetPosition, calls::AnimationOffsetPlayable::GetPositionInternal_Injected,
+                        void(PlayableHandle*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GetOffsetRotation, calls::AnimationOffsetPlayable::GetRotationInternal_Injected,
+                        void(PlayableHandle*, Quaternion*));
+SCRIPTING_INTERNAL_CALL(g_CreateOutput,
+                        calls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
+                        bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
+SCRIPTING_INTERNAL_CALL(g_GetTarget, calls::AnimationPlayableOutput::InternalGetTarget,
+                        Animator*(PlayableOutputHandle*));
+SCRIPTING_INTERNAL_CALL(g_SetTarget, calls::AnimationPlayableOutput::InternalSetTarget,
+                        void(PlayableOutputHandle*, Animator*));
 
-SCRIPTING_LATER_INTERNAL_CALL(g_SetAnimatedProperties,
-                              calls::AnimationPlayableExtensions::SetAnimatedPropertiesInternal,
-                              void(PlayableHandle*, AnimationClip*));
+SCRIPTING_INTERNAL_CALL(g_SetAnimatedProperties,
+                        calls::AnimationPlayableExtensions::SetAnimatedPropertiesInternal,
+                        void(PlayableHandle*, AnimationClip*));
 
 // The kinds' null values made once (plain values: they hold no managed reference).
 AnimationLayerMixerPlayable g_NullLayerMixer{{PlayableHandle::get_Null()}};

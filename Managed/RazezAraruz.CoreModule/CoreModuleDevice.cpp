@@ -5,15 +5,16 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.h"
 #include "Runtime/Definitions/GraphicsSettingsCalls.h"
-#include "Runtime/Definitions/SystemInfoCalls.h"
 
 #include <chrono>
 #include <ctime>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -29,25 +30,6 @@ enum class RenderTextureFormat : std::int32_t
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_OperatingSystemFamily, icall::SystemInfo::GetOperatingSystemFamily, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_DeviceName, icall::SystemInfo::GetDeviceName, scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_DeviceModel, icall::SystemInfo::GetDeviceModel, scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_GraphicsDeviceType, icall::SystemInfo::GetGraphicsDeviceType, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_GraphicsUVStartsAtTop, icall::SystemInfo::GetGraphicsUVStartsAtTop, bool());
-SCRIPTING_INTERNAL_CALL(g_GraphicsShaderLevel, icall::SystemInfo::GetGraphicsShaderLevel, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SupportsMotionVectors, icall::SystemInfo::SupportsMotionVectors, bool());
-SCRIPTING_INTERNAL_CALL(g_Supports3DRenderTextures, icall::SystemInfo::Supports3DRenderTextures, bool());
-SCRIPTING_INTERNAL_CALL(g_CopyTextureSupport, icall::SystemInfo::GetCopyTextureSupport, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SupportsComputeShaders, icall::SystemInfo::SupportsComputeShaders, bool());
-SCRIPTING_INTERNAL_CALL(g_SupportedRenderTargetCount, icall::SystemInfo::SupportedRenderTargetCount,
-                        std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_UsesReversedZBuffer, icall::SystemInfo::UsesReversedZBuffer, bool());
-SCRIPTING_INTERNAL_CALL(g_HasRenderTextureNative, icall::SystemInfo::HasRenderTextureNative,
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SupportsTextureFormatNative, icall::SystemInfo::SupportsTextureFormatNative,
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_IsFormatSupported, icall::SystemInfo::IsFormatSupported,
-                        bool(std::int32_t, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_ActiveColorSpace, icall::QualitySettings::get_activeColorSpace, std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_RenderPipelineAsset,
                         icall::Rendering::GraphicsSettings::get_INTERNAL_renderPipelineAsset,
@@ -91,71 +73,19 @@ bool EnumValueIsDefined(scripting::ClassRecord* enumClass, std::int64_t value)
     return false;
 }
 
-std::int32_t SystemInfo::get_operatingSystemFamily()
-{
-    return g_OperatingSystemFamily();
-}
-scripting::String* SystemInfo::get_deviceName()
-{
-    return g_DeviceName();
-}
-scripting::String* SystemInfo::get_deviceModel()
-{
-    return g_DeviceModel();
-}
-std::int32_t SystemInfo::get_graphicsDeviceType()
-{
-    return g_GraphicsDeviceType();
-}
-bool SystemInfo::get_graphicsUVStartsAtTop()
-{
-    return g_GraphicsUVStartsAtTop();
-}
-std::int32_t SystemInfo::get_graphicsShaderLevel()
-{
-    return g_GraphicsShaderLevel();
-}
-bool SystemInfo::get_supportsMotionVectors()
-{
-    return g_SupportsMotionVectors();
-}
-bool SystemInfo::get_supports3DRenderTextures()
-{
-    return g_Supports3DRenderTextures();
-}
-std::int32_t SystemInfo::get_copyTextureSupport()
-{
-    return g_CopyTextureSupport();
-}
-bool SystemInfo::get_supportsComputeShaders()
-{
-    return g_SupportsComputeShaders();
-}
-std::int32_t SystemInfo::get_supportedRenderTargetCount()
-{
-    return g_SupportedRenderTargetCount();
-}
-bool SystemInfo::get_usesReversedZBuffer()
-{
-    return g_UsesReversedZBuffer();
-}
 bool SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat format)
 {
     if (!EnumValueIsDefined(scripting::ManagedClassOf<RenderTextureFormat>::Get(),
                             static_cast<std::int32_t>(format)))
         scripting::Raise(scripting::ExceptionNewArgument(kUndefinedRenderTextureFormat, nullptr));
-    return g_HasRenderTextureNative(static_cast<std::int32_t>(format));
+    return s_HasRenderTextureNative(format);
 }
 bool SystemInfo::SupportsTextureFormat(TextureFormat format)
 {
     if (!EnumValueIsDefined(scripting::ManagedClassOf<TextureFormat>::Get(),
                             static_cast<std::int32_t>(format)))
         scripting::Raise(scripting::ExceptionNewArgument(kUndefinedTextureFormat, nullptr));
-    return g_SupportsTextureFormatNative(static_cast<std::int32_t>(format));
-}
-bool SystemInfo::IsFormatSupported(std::int32_t format, std::int32_t usage)
-{
-    return g_IsFormatSupported(format, usage);
+    return s_SupportsTextureFormatNative(format);
 }
 
 void LocalNotification::Finalize()
@@ -207,6 +137,8 @@ scripting::DateTime WallClock::get_epoch()
 {
     return scripting::DateTime{kUnixEpochTicks | kKindUtc};
 }
+#define SCRIPTING_MEMBERS_DEFINE SystemInfo
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSystemInfo.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -267,21 +199,9 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureFormat, "RazezAraruz", "RenderTex
 
 SCRIPTING_CLASS(RazezAraruz::SystemInfo, "RazezAraruz", "SystemInfo", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_operatingSystemFamily);
-    SCRIPTING_METHOD(get_deviceName);
-    SCRIPTING_METHOD(get_deviceModel);
-    SCRIPTING_METHOD(get_graphicsDeviceType);
-    SCRIPTING_METHOD(get_graphicsUVStartsAtTop);
-    SCRIPTING_METHOD(get_graphicsShaderLevel);
-    SCRIPTING_METHOD(get_supportsMotionVectors);
-    SCRIPTING_METHOD(get_supports3DRenderTextures);
-    SCRIPTING_METHOD(get_copyTextureSupport);
-    SCRIPTING_METHOD(get_supportsComputeShaders);
-    SCRIPTING_METHOD(get_supportedRenderTargetCount);
-    SCRIPTING_METHOD(get_usesReversedZBuffer);
-    SCRIPTING_METHOD(SupportsRenderTextureFormat);
-    SCRIPTING_METHOD(SupportsTextureFormat);
-    SCRIPTING_METHOD(IsFormatSupported);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSystemInfo.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::QualitySettings, "RazezAraruz", "QualitySettings", kCoreModuleFileName)

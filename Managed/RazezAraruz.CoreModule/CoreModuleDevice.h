@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -20,23 +22,8 @@ enum class RenderTextureFormat : std::int32_t;
 struct SystemInfo : scripting::Object
 {
     SCRIPTING_OBJECT(SystemInfo, scripting::Object)
-    static std::int32_t get_operatingSystemFamily();
-    static scripting::String* get_deviceName();
-    static scripting::String* get_deviceModel();
-    static std::int32_t get_graphicsDeviceType();
-    static bool get_graphicsUVStartsAtTop();
-    static std::int32_t get_graphicsShaderLevel();
-    static bool get_supportsMotionVectors();
-    static bool get_supports3DRenderTextures();
-    static std::int32_t get_copyTextureSupport();
-    static bool get_supportsComputeShaders();
-    static std::int32_t get_supportedRenderTargetCount();
-    static bool get_usesReversedZBuffer();
-    // A value that is not a member of its enumeration raises ArgumentException before any native
-    // call.
-    static bool SupportsRenderTextureFormat(RenderTextureFormat format);
-    static bool SupportsTextureFormat(TextureFormat format);
-    static bool IsFormatSupported(std::int32_t format, std::int32_t usage);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSystemInfo.members.inc"
 };
 
 struct QualitySettings : scripting::Object

@@ -3,22 +3,12 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGUILayer.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
-#include "Runtime/Definitions/GUILayerCalls.h"
-#include "ScriptingRuntime/InternalCalls.h"
-#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 
 namespace RazezAraruz
 {
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_HitTest_Injected, icall::GUILayer::HitTest_Injected,
-                        GUIElement*(GUILayer*, Vector3*));
-} // namespace
-
-GUIElement* GUILayer::HitTest(Vector3 screenPosition)
-{
-    return g_HitTest_Injected(this, &screenPosition);
-}
+#define SCRIPTING_MEMBERS_DEFINE GUILayer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGUILayer.members.inc"
 } // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::GUIElement, "RazezAraruz", "GUIElement", RazezAraruz::kCoreModuleFileName)
@@ -29,5 +19,7 @@ SCRIPTING_CLASS(RazezAraruz::GUIElement, "RazezAraruz", "GUIElement", RazezAraru
 SCRIPTING_CLASS(RazezAraruz::GUILayer, "RazezAraruz", "GUILayer", RazezAraruz::kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(HitTest);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGUILayer.members.inc"
 }

@@ -5,6 +5,7 @@
 //
 // Threads: the main thread, as every engine-object member.
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -21,7 +22,7 @@ struct GUILayer : Behaviour
 {
     SCRIPTING_OBJECT(GUILayer, Behaviour)
 
-    // The element under the screen position (pixels; z is not used), or null.
-    GUIElement* HitTest(Vector3 screenPosition);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGUILayer.members.inc"
 };
 } // namespace RazezAraruz

@@ -1,7 +1,6 @@
 // PlayerPrefs, PlayerPrefsException and the editor connection.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
-#include "Runtime/Definitions/PlayerPrefsCalls.h"
 #include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/Classes.h"
@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -27,18 +28,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_TrySetInt, icall::PlayerPrefs::TrySetInt, bool(scripting::String*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_TrySetFloat, icall::PlayerPrefs::TrySetFloat, bool(scripting::String*, float));
-SCRIPTING_INTERNAL_CALL(g_TrySetSetString, icall::PlayerPrefs::TrySetSetString,
-                        bool(scripting::String*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetInt, icall::PlayerPrefs::GetInt, std::int32_t(scripting::String*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetFloat, icall::PlayerPrefs::GetFloat, float(scripting::String*, float));
-SCRIPTING_INTERNAL_CALL(g_GetString, icall::PlayerPrefs::GetString,
-                        scripting::String*(scripting::String*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_HasKey, icall::PlayerPrefs::HasKey, bool(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_DeleteKey, icall::PlayerPrefs::DeleteKey, void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_DeleteAll, icall::PlayerPrefs::DeleteAll, void());
-SCRIPTING_INTERNAL_CALL(g_Save, icall::PlayerPrefs::Save, void());
 
 SCRIPTING_INTERNAL_CALL(g_PciInitialize, icall::PlayerConnectionInternal::Initialize, void());
 SCRIPTING_INTERNAL_CALL(g_PciDisconnectAll, icall::PlayerConnectionInternal::DisconnectAll, void());
@@ -158,18 +147,6 @@ void PlayerPrefsException::Construct(scripting::String* error)
     ConstructWithMessage(error);
 }
 
-bool PlayerPrefs::TrySetInt(scripting::String* key, std::int32_t value)
-{
-    return g_TrySetInt(key, value);
-}
-bool PlayerPrefs::TrySetFloat(scripting::String* key, float value)
-{
-    return g_TrySetFloat(key, value);
-}
-bool PlayerPrefs::TrySetSetString(scripting::String* key, scripting::String* value)
-{
-    return g_TrySetSetString(key, value);
-}
 void PlayerPrefs::SetInt(scripting::String* key, std::int32_t value)
 {
     if (!TrySetInt(key, value))
@@ -185,37 +162,9 @@ void PlayerPrefs::SetString(scripting::String* key, scripting::String* value)
     if (!TrySetSetString(key, value))
         RaiseRefused();
 }
-std::int32_t PlayerPrefs::GetInt(scripting::String* key, std::int32_t defaultValue)
-{
-    return g_GetInt(key, defaultValue);
-}
-float PlayerPrefs::GetFloat(scripting::String* key, float defaultValue)
-{
-    return g_GetFloat(key, defaultValue);
-}
-scripting::String* PlayerPrefs::GetString(scripting::String* key, scripting::String* defaultValue)
-{
-    return g_GetString(key, defaultValue);
-}
 scripting::String* PlayerPrefs::GetString(scripting::String* key)
 {
     return GetString(key, scripting::StringNew(""));
-}
-bool PlayerPrefs::HasKey(scripting::String* key)
-{
-    return g_HasKey(key);
-}
-void PlayerPrefs::DeleteKey(scripting::String* key)
-{
-    g_DeleteKey(key);
-}
-void PlayerPrefs::DeleteAll()
-{
-    g_DeleteAll();
-}
-void PlayerPrefs::Save()
-{
-    g_Save();
 }
 
 // ---- PlayerConnectionInternal ----
@@ -446,6 +395,8 @@ void PlayerConnection::DisconnectedCallback(std::int32_t playerId)
         scripting::DelegateInvoke(event, arguments, 1, nullptr);
     }
 }
+#define SCRIPTING_MEMBERS_DEFINE PlayerPrefs
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerPrefs.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -457,21 +408,9 @@ SCRIPTING_CLASS(RazezAraruz::PlayerPrefsException, "RazezAraruz", "PlayerPrefsEx
 
 SCRIPTING_CLASS(RazezAraruz::PlayerPrefs, "RazezAraruz", "PlayerPrefs", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(TrySetInt, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(TrySetFloat, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(TrySetSetString, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetInt);
-    SCRIPTING_METHOD(SetFloat);
-    SCRIPTING_METHOD(SetString);
-    SCRIPTING_METHOD(GetInt);
-    SCRIPTING_METHOD(GetFloat);
-    builder.Method<static_cast<scripting::String* (*)(scripting::String*, scripting::String*)>(
-        &PlayerPrefs::GetString)>("GetString");
-    SCRIPTING_OVERLOAD(GetString, scripting::String * (scripting::String*));
-    SCRIPTING_METHOD(HasKey);
-    SCRIPTING_METHOD(DeleteKey);
-    SCRIPTING_METHOD(DeleteAll);
-    SCRIPTING_METHOD(Save);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerPrefs.members.inc"
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::IEditorConnectionNative, "RazezAraruz", "IEditorConnectionNative",

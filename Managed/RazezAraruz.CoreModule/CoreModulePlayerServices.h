@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/Guid.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -27,21 +28,8 @@ struct PlayerPrefsException : scripting::Exception
 struct PlayerPrefs : scripting::Object
 {
     SCRIPTING_OBJECT(PlayerPrefs, scripting::Object)
-    static bool TrySetInt(scripting::String* key, std::int32_t value);
-    static bool TrySetFloat(scripting::String* key, float value);
-    static bool TrySetSetString(scripting::String* key, scripting::String* value);
-    static void SetInt(scripting::String* key, std::int32_t value);
-    static void SetFloat(scripting::String* key, float value);
-    static void SetString(scripting::String* key, scripting::String* value);
-    static std::int32_t GetInt(scripting::String* key, std::int32_t defaultValue);
-    static float GetFloat(scripting::String* key, float defaultValue);
-    static scripting::String* GetString(scripting::String* key, scripting::String* defaultValue);
-    // GetString with the empty text as default.
-    static scripting::String* GetString(scripting::String* key);
-    static bool HasKey(scripting::String* key);
-    static void DeleteKey(scripting::String* key);
-    static void DeleteAll();
-    static void Save();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerPrefs.members.inc"
 };
 
 // The transport, as the native API of the connection.

@@ -5,16 +5,14 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
 struct RenderSettings : scripting::Object
 {
     SCRIPTING_OBJECT(RenderSettings, scripting::Object)
-    static bool get_fog();
-    static float get_fogStartDistance();
-    static float get_fogEndDistance();
-    static float get_fogDensity();
-    static Color get_fogColor();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderSettings.members.inc"
 };
 } // namespace RazezAraruz

@@ -10,11 +10,11 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Runtime/Definitions/ResourcesCalls.h"
 #include "Runtime/Definitions/SceneCalls.h"
-#include "Runtime/Definitions/TextAssetCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -22,6 +22,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -61,9 +62,6 @@ SCRIPTING_INTERNAL_CALL(g_LoadAll, icall::Resources::LoadAll,
                         scripting::Array*(scripting::String*, scripting::SystemType*));
 SCRIPTING_INTERNAL_CALL(g_GetBuiltinResource, icall::Resources::GetBuiltinResource,
                         Object*(scripting::SystemType*, scripting::String*));
-
-SCRIPTING_INTERNAL_CALL(g_TextAssetGetText, icall::TextAsset::get_text, scripting::String*(TextAsset*));
-SCRIPTING_INTERNAL_CALL(g_TextAssetGetBytes, icall::TextAsset::get_bytes, scripting::Array*(TextAsset*));
 
 // -1: the scene manager loads by name.
 constexpr std::int32_t kNoBuildIndex = -1;
@@ -355,15 +353,6 @@ scripting::Array* Resources::ConvertArray(scripting::Array* objects, scripting::
     return converted;
 }
 
-scripting::String* TextAsset::get_text()
-{
-    return g_TextAssetGetText(this);
-}
-scripting::Array* TextAsset::get_bytes()
-{
-    return g_TextAssetGetBytes(this);
-}
-
 void ManagedStreamHelpers::ManagedStreamRead(scripting::Array* buffer, std::int32_t offset,
                                              std::int32_t count, scripting::Object* stream, void* result)
 {
@@ -399,6 +388,13 @@ void ManagedStreamHelpers::ManagedStreamLength(scripting::Object* stream, void* 
     scripting::Stream* typed = CheckedStream(stream, result);
     *static_cast<std::int64_t*>(result) = scripting::StreamGetLength(typed);
 }
+scripting::String* TextAsset::ToString()
+{
+    return get_text();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TextAsset
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextAsset.members.inc"
 } // namespace RazezAraruz
 
 using RazezAraruz::kCoreModuleFileName;
@@ -478,9 +474,9 @@ SCRIPTING_CLASS(RazezAraruz::Resources, "RazezAraruz", "Resources", kCoreModuleF
 }
 SCRIPTING_CLASS(RazezAraruz::TextAsset, "RazezAraruz", "TextAsset", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(get_bytes);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextAsset.members.inc"
 }
 SCRIPTING_CLASS(RazezAraruz::ManagedStreamHelpers, "RazezAraruz", "ManagedStreamHelpers", kCoreModuleFileName)
 {

@@ -22,6 +22,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -176,10 +177,8 @@ struct Resources : scripting::Object
 struct TextAsset : Object
 {
     SCRIPTING_OBJECT(TextAsset, Object)
-    scripting::String* get_text();
-    scripting::Array* get_bytes(); // byte[]
-    // The text.
-    scripting::String* ToString() { return get_text(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextAsset.members.inc"
 };
 
 // RazezAraruz.ManagedStreamHelpers: the engine reads a managed System.IO.Stream through these, each

@@ -2,31 +2,18 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Runtime/Definitions/InputCalls.h"
-#include "Runtime/Definitions/TimeCalls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Time, icall::Time::get_time, float());
-SCRIPTING_INTERNAL_CALL(g_TimeSinceLevelLoad, icall::Time::get_timeSinceLevelLoad, float());
-SCRIPTING_INTERNAL_CALL(g_DeltaTime, icall::Time::get_deltaTime, float());
-SCRIPTING_INTERNAL_CALL(g_UnscaledTime, icall::Time::get_unscaledTime, float());
-SCRIPTING_INTERNAL_CALL(g_UnscaledDeltaTime, icall::Time::get_unscaledDeltaTime, float());
-SCRIPTING_INTERNAL_CALL(g_FixedDeltaTime, icall::Time::get_fixedDeltaTime, float());
-SCRIPTING_INTERNAL_CALL(g_MaximumDeltaTime, icall::Time::get_maximumDeltaTime, float());
-SCRIPTING_INTERNAL_CALL(g_SmoothDeltaTime, icall::Time::get_smoothDeltaTime, float());
-SCRIPTING_INTERNAL_CALL(g_MaximumParticleDeltaTime, icall::Time::get_maximumParticleDeltaTime, float());
-SCRIPTING_INTERNAL_CALL(g_TimeScale, icall::Time::get_timeScale, float());
-SCRIPTING_INTERNAL_CALL(g_FrameCount, icall::Time::get_frameCount, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RenderedFrameCount, icall::Time::get_renderedFrameCount, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RealtimeSinceStartup, icall::Time::get_realtimeSinceStartup, float());
 
 SCRIPTING_INTERNAL_CALL(g_GetKeyInt, icall::Input::GetKeyInt, bool(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GetKeyDownInt, icall::Input::GetKeyDownInt, bool(std::int32_t));
@@ -61,59 +48,6 @@ SCRIPTING_INTERNAL_CALL(g_GetCompositionCursorPos, icall::Input::INTERNAL_get_co
 SCRIPTING_INTERNAL_CALL(g_SetCompositionCursorPos, icall::Input::INTERNAL_set_compositionCursorPos,
                         void(Vector2*));
 } // namespace
-
-float Time::get_time()
-{
-    return g_Time();
-}
-float Time::get_timeSinceLevelLoad()
-{
-    return g_TimeSinceLevelLoad();
-}
-float Time::get_deltaTime()
-{
-    return g_DeltaTime();
-}
-float Time::get_unscaledTime()
-{
-    return g_UnscaledTime();
-}
-float Time::get_unscaledDeltaTime()
-{
-    return g_UnscaledDeltaTime();
-}
-float Time::get_fixedDeltaTime()
-{
-    return g_FixedDeltaTime();
-}
-float Time::get_maximumDeltaTime()
-{
-    return g_MaximumDeltaTime();
-}
-float Time::get_smoothDeltaTime()
-{
-    return g_SmoothDeltaTime();
-}
-float Time::get_maximumParticleDeltaTime()
-{
-    return g_MaximumParticleDeltaTime();
-}
-float Time::get_timeScale()
-{
-    return g_TimeScale();
-}
-std::int32_t Time::get_frameCount()
-{
-    return g_FrameCount();
-}
-std::int32_t Time::get_renderedFrameCount()
-{
-    return g_RenderedFrameCount();
-}
-float Time::get_realtimeSinceStartup()
-{
-    return g_RealtimeSinceStartup();
-}
 
 bool Input::GetKey(std::int32_t key)
 {
@@ -241,6 +175,8 @@ void Input::set_compositionCursorPos(Vector2 value)
 {
     g_SetCompositionCursorPos(&value);
 }
+#define SCRIPTING_MEMBERS_DEFINE Time
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -270,21 +206,9 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Touch, "RazezAraruz", "Touch", kCoreModuleFile
     SCRIPTING_METHOD(get_maximumPossiblePressure);
 }
 
-SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName)
-{
-    SCRIPTING_METHOD(get_time);
-    SCRIPTING_METHOD(get_timeSinceLevelLoad);
-    SCRIPTING_METHOD(get_deltaTime);
-    SCRIPTING_METHOD(get_unscaledTime);
-    SCRIPTING_METHOD(get_unscaledDeltaTime);
-    SCRIPTING_METHOD(get_fixedDeltaTime);
-    SCRIPTING_METHOD(get_maximumDeltaTime);
-    SCRIPTING_METHOD(get_smoothDeltaTime);
-    SCRIPTING_METHOD(get_maximumParticleDeltaTime);
-    SCRIPTING_METHOD(get_timeScale);
-    SCRIPTING_METHOD(get_frameCount);
-    SCRIPTING_METHOD(get_renderedFrameCount);
-    SCRIPTING_METHOD(get_realtimeSinceStartup);
+SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Input, "RazezAraruz", "Input", kCoreModuleFileName)

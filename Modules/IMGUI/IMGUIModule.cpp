@@ -5,7 +5,6 @@
 #include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
-#include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -24,6 +23,15 @@
 
 namespace
 {
+// Constant-initialised, so the bindings may install it from any static initialiser.
+GUIBindingCacheReset g_BindingCacheReset = nullptr;
+
+void ResetGUIBindingCache()
+{
+    if (g_BindingCacheReset != nullptr)
+        g_BindingCacheReset();
+}
+
 // A method of the managed GUI, null while its assembly is not loaded (the table's rows would all be
 // reported missing if it were built without it).
 ScriptingMethodPtr ManagedGUIMethod(ScriptingMethodPtr IMGUIScriptingClasses::*row)
@@ -193,7 +201,7 @@ void SkipOnGUI()
 {
     if (GUIStateShared* shared = GetGUIStateShared())
         shared->skipOnGUI = true;
-    ForgetGUIContentFields();
+    ResetGUIBindingCache();
 }
 void ResumeOnGUI()
 {
@@ -273,13 +281,18 @@ void StopIMGUIModule()
     SetGUIStateManagedCalls(GUIStateManagedCalls());
     SetGUIControlDrawing(GUIControlDrawing());
     ClearTempContents();
-    ForgetGUIContentFields();
+    ResetGUIBindingCache();
     if (GetIMGUIModule() == g_Module.module)
         SetIMGUIModule(nullptr);
     DeleteWithLabel(g_Module.module, kMemEditorGui);
     DeleteWithLabel(g_Module.manager, kMemEditorGui);
     g_Module = IMGUIModuleState();
     DestroyGUIStates();
+}
+
+void SetGUIBindingCacheReset(GUIBindingCacheReset reset)
+{
+    g_BindingCacheReset = reset;
 }
 
 GUIManager* GetGUIManager()

@@ -16,6 +16,12 @@ void StopIMGUIModule();
 // Null while the module is stopped.
 GUIManager* GetGUIManager();
 
+// What the GUI's bindings keep per managed class (the content fields), dropped whenever OnGUI stops
+// running (skipped for an unload, or the module stopped) because the classes may go away. The
+// bindings install it when their code starts; null installs nothing.
+using GUIBindingCacheReset = void (*)();
+void SetGUIBindingCacheReset(GUIBindingCacheReset reset);
+
 // The player-loop steps.
 void IMGUISendQueuedEvents();
 void IMGUIRepaintDisplay(int displayIndex);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The signature texts of the internal calls of the animation playables and the animation output
-// (RazezAraruz.Animations), answered by Runtime/Animation/ScriptBindings/AnimationPlayableIcalls.cpp.
+// (RazezAraruz.Animations), answered by Runtime/Export/Animation/AnimationPlayableIcalls.cpp.
 // The member's slot takes the whole text, the binding's entry the part before the parameter list.
 // Constants only; the managed module and the bindings both include this.
 

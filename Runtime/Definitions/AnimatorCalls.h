@@ -1,7 +1,7 @@
 #pragma once
 
 // The signature texts of the internal calls of RazezAraruz.Animator, answered by
-// Runtime/Animation/Animator/AnimatorIcalls.cpp (the parameter hash, StringToHash, is in
+// Runtime/Export/Animation/AnimatorIcalls.cpp (the parameter hash, StringToHash, is in
 // NameHashCalls.h). The member's slot takes the whole text, the binding's entry the part before the
 // parameter list. Constants only; the managed module and the bindings both include this.
 

@@ -4,7 +4,7 @@
 // ("RazezAraruz.IMGUIModule.dll"): Event, GUI, GUIClip, GUIUtility, GUILayoutUtility, GUISettings,
 // GUIStyle and GUIStyleState. The member's slot takes the whole text (SCRIPTING_INTERNAL_CALL), the binding's
 // entry the part before the parameter list (ICALL_ENTRY_FOR). The bindings live with the GUI
-// (Modules/IMGUI/ScriptBindings), the copy buffer's with the platform's clipboard. Constants only.
+// (Runtime/Export/IMGUI), the copy buffer's with the platform's clipboard. Constants only.
 
 namespace icall::Event
 {

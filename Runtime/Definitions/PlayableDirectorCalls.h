@@ -1,7 +1,7 @@
 #pragma once
 
 // The signature texts of the internal calls of RazezAraruz.Playables.PlayableDirector, answered by
-// Modules/Director/ScriptBindings/PlayableDirectorIcalls.cpp. The member's slot takes the whole text,
+// Runtime/Export/Director/PlayableDirectorIcalls.cpp. The member's slot takes the whole text,
 // the binding's entry the part before the parameter list. Constants only; the managed module and the
 // bindings both include this.
 

@@ -2,7 +2,6 @@
 // first (engine-object form); the position's z is not used.
 
 #include "Runtime/Camera/Component/GUILayer.h"
-#include "Runtime/Definitions/GUILayerCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Math/Vector3.h"
@@ -17,4 +16,5 @@ ScriptingObjectPtr GUILayer_HitTest_Injected(ScriptingObjectPtr self, Vector3f* 
 }
 } // namespace
 
-ICALL_LIST(GUILayerIcalls, ICALL_ENTRY_FOR(icall::GUILayer::HitTest_Injected, GUILayer_HitTest_Injected));
+#define SCRIPTING_MEMBERS_ENTRIES GUILayer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGUILayer.members.inc"

@@ -10,20 +10,19 @@
 // Names are "Namespace.Class::member" (nested types joined with "/"; members taking structures by
 // pointer end in "_Injected"), without a parameter list; they are string literals kept for the process.
 //
-// A call both sides know is named once, by its managed signature text in Runtime/Definitions
-// (a header of constants both the managed modules and the bindings include). A new engine-backed
-// member is then its managed side and its binding, each naming the call by that constant:
+// A managed class's calls are rows of its member table (ScriptingRuntime/MemberTable.h), which the
+// managed module and the binding unit both read: the row names the member once (its kind, managed
+// name, C++ types, native and flags), the managed side gets its declaration, slot, text and
+// registration from it and the binding its entry. A new engine-backed member is its row and its
+// native body:
 //
-//     // Runtime/Definitions/TransformCalls.h
-//     inline constexpr char get_childCount[] = "RazezAraruz.Transform::get_childCount()";
-//
-//     // the managed member (CoreModuleTransform.cpp): slot, body, registration
-//     SCRIPTING_INTERNAL_CALL(g_GetChildCount, icall::Transform::get_childCount, std::int32_t(Transform*));
-//     std::int32_t Transform::get_childCount() { return g_GetChildCount(this); }
-//     SCRIPTING_METHOD(get_childCount); // in the class block
+//     // Managed/RazezAraruz.CoreModule/CoreModuleTransform.members.inc
+//     MEMBER_CALL(get_childCount, std::int32_t, (), Transform_get_childCount, scripting::kMethodPublic)
 //
 //     // the binding (TransformIcalls.cpp), registered as "RazezAraruz.Transform::get_childCount"
-//     ICALL_ENTRY_FOR(icall::Transform::get_childCount, Transform_get_childCount)
+//     int32_t Transform_get_childCount(ScriptingObjectPtr receiver) { ... }
+//
+// Calls not yet in a table name their text by a constant of Runtime/Definitions (ICALL_ENTRY_FOR).
 //
 // Threads: lists are added by static initialisers; registration runs on the main thread at start-up.
 
@@ -32,6 +31,7 @@
 #include <type_traits>
 
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 struct IcallEntry
 {
@@ -115,3 +115,25 @@ struct IcallListRegistrar
     static const IcallListRegistrar ICALL_LIST_CAT(s_IcallListRegistrar_, Unit)(                             \
         #Unit, ICALL_LIST_CAT(s_IcallEntries_, Unit),                                                        \
         sizeof(ICALL_LIST_CAT(s_IcallEntries_, Unit)) / sizeof(IcallEntry))
+
+// A member table's entries (ScriptingRuntime/MemberTable.h): at global scope in the binding unit,
+// after its natives,
+//     #define SCRIPTING_MEMBERS_ENTRIES Camera
+//     #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.members.inc"
+// lists every row's native under "Namespace.Class::member" as one unit's list.
+#define SCRIPTING_MEMBER_ENTRIES_BEGIN(Token, Name)                                                          \
+    namespace SMT_CAT(Token, _MemberEntries)                                                                 \
+    {                                                                                                        \
+        inline constexpr char kClass[] = Name;                                                               \
+    }                                                                                                        \
+    static const IcallEntry SMT_CAT(s_MemberEntries_, Token)[] = {
+#define SCRIPTING_MEMBER_ENTRY(Token, Icall, Native)                                                         \
+    MakeIcallEntry(                                                                                          \
+        ::scripting::detail::MemberNameOf<SMT_CAT(Token, _MemberEntries)::kClass, Icall>::kText.text,        \
+        &Native),
+#define SCRIPTING_MEMBER_ENTRIES_END(Token)                                                                  \
+    }                                                                                                        \
+    ;                                                                                                        \
+    static const IcallListRegistrar SMT_CAT(s_MemberEntriesRegistrar_, Token)(                               \
+        SMT_CAT(Token, _MemberEntries)::kClass, SMT_CAT(s_MemberEntries_, Token),                            \
+        sizeof(SMT_CAT(s_MemberEntries_, Token)) / sizeof(IcallEntry));

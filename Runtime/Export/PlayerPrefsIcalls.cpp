@@ -8,8 +8,6 @@
 
 #include "Runtime/Export/PlayerPrefsIcalls.h"
 
-#include "Runtime/Definitions/PlayerPrefsCalls.h"
-
 #include "PlatformDependent/iPhonePlayer/Preferences/PlayerPrefs.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -82,13 +80,5 @@ void PlayerPrefs_Save()
 }
 } // namespace
 
-ICALL_LIST(PlayerPrefsIcalls, ICALL_ENTRY_FOR(icall::PlayerPrefs::TrySetInt, PlayerPrefs_TrySetInt),
-           ICALL_ENTRY_FOR(icall::PlayerPrefs::TrySetFloat, PlayerPrefs_TrySetFloat),
-           ICALL_ENTRY_FOR(icall::PlayerPrefs::TrySetSetString, PlayerPrefs_TrySetSetString),
-           ICALL_ENTRY_FOR(icall::PlayerPrefs::GetInt, PlayerPrefs_GetInt),
-           ICALL_ENTRY_FOR(icall::PlayerPrefs::GetFloat, PlayerPrefs_GetFloat),
-           ICALL_ENTRY_FOR(icall::PlayerPrefs::GetString, PlayerPrefs_GetString),
-           ICALL_ENTRY_FOR(icall::PlayerPrefs::HasKey, PlayerPrefs_HasKey),
-           ICALL_ENTRY_FOR(icall::PlayerPrefs::DeleteKey, PlayerPrefs_DeleteKey),
-           ICALL_ENTRY_FOR(icall::PlayerPrefs::DeleteAll, PlayerPrefs_DeleteAll),
-           ICALL_ENTRY_FOR(icall::PlayerPrefs::Save, PlayerPrefs_Save));
+#define SCRIPTING_MEMBERS_ENTRIES PlayerPrefs
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerPrefs.members.inc"

@@ -3,7 +3,6 @@
 // answer the values a fresh manager holds: no fog, linear fog from 0 to 300, density 0.01, grey.
 
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Definitions/RenderSettingsCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Math/Color.h"
 
@@ -42,9 +41,5 @@ void RenderSettings_get_fogColor_Injected(ColorRGBAf* out)
 }
 } // namespace
 
-ICALL_LIST(RenderSettingsIcalls, ICALL_ENTRY_FOR(icall::RenderSettings::get_fog, RenderSettings_get_fog),
-           ICALL_ENTRY_FOR(icall::RenderSettings::get_fogStartDistance, RenderSettings_get_fogStartDistance),
-           ICALL_ENTRY_FOR(icall::RenderSettings::get_fogEndDistance, RenderSettings_get_fogEndDistance),
-           ICALL_ENTRY_FOR(icall::RenderSettings::get_fogDensity, RenderSettings_get_fogDensity),
-           ICALL_ENTRY_FOR(icall::RenderSettings::get_fogColor_Injected,
-                           RenderSettings_get_fogColor_Injected));
+#define SCRIPTING_MEMBERS_ENTRIES RenderSettings
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderSettings.members.inc"

@@ -4,8 +4,6 @@
 // answered from the capabilities record the graphics device filled (ScriptingGraphicsCaps). Any
 // thread, but for the motion-vector query, which reads the graphics settings (main thread).
 
-#include "Runtime/Definitions/SystemInfoCalls.h"
-
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
@@ -42,23 +40,5 @@ int32_t SystemInfo_GetOperatingSystemFamily()
 }
 } // namespace
 
-ICALL_LIST(
-    SystemInfoIcalls, ICALL_ENTRY_FOR(icall::SystemInfo::GetDeviceName, SystemInfo_GetDeviceName),
-    ICALL_ENTRY_FOR(icall::SystemInfo::GetDeviceModel, SystemInfo_GetDeviceModel),
-    ICALL_ENTRY_FOR(icall::SystemInfo::SupportsMotionVectors, SystemInfo_SupportsMotionVectors),
-    ICALL_ENTRY_FOR(icall::SystemInfo::GetOperatingSystemFamily, SystemInfo_GetOperatingSystemFamily),
-    ICALL_ENTRY_FOR(icall::SystemInfo::GetGraphicsDeviceType, ScriptingGraphicsCaps::GetGraphicsDeviceType),
-    ICALL_ENTRY_FOR(icall::SystemInfo::GetGraphicsUVStartsAtTop,
-                    ScriptingGraphicsCaps::GetGraphicsUVStartsAtTop),
-    ICALL_ENTRY_FOR(icall::SystemInfo::GetGraphicsShaderLevel, ScriptingGraphicsCaps::GetGraphicsShaderLevel),
-    ICALL_ENTRY_FOR(icall::SystemInfo::Supports3DRenderTextures,
-                    ScriptingGraphicsCaps::Supports3DRenderTextures),
-    ICALL_ENTRY_FOR(icall::SystemInfo::GetCopyTextureSupport, ScriptingGraphicsCaps::GetCopyTextureSupport),
-    ICALL_ENTRY_FOR(icall::SystemInfo::SupportsComputeShaders, ScriptingGraphicsCaps::SupportsComputeShaders),
-    ICALL_ENTRY_FOR(icall::SystemInfo::SupportedRenderTargetCount,
-                    ScriptingGraphicsCaps::SupportedRenderTargetCount),
-    ICALL_ENTRY_FOR(icall::SystemInfo::UsesReversedZBuffer, ScriptingGraphicsCaps::UsesReversedZBuffer),
-    ICALL_ENTRY_FOR(icall::SystemInfo::HasRenderTextureNative, ScriptingGraphicsCaps::HasRenderTexture),
-    ICALL_ENTRY_FOR(icall::SystemInfo::SupportsTextureFormatNative,
-                    ScriptingGraphicsCaps::SupportsTextureFormat),
-    ICALL_ENTRY_FOR(icall::SystemInfo::IsFormatSupported, ScriptingGraphicsCaps::IsFormatSupported));
+#define SCRIPTING_MEMBERS_ENTRIES SystemInfo
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSystemInfo.members.inc"

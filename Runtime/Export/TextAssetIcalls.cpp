@@ -1,7 +1,6 @@
 // Internal calls of RazezAraruz.TextAsset: the asset's bytes as text (read as UTF-8) and as a byte
 // array. The receiver is checked first (engine-object form).
 
-#include "Runtime/Definitions/TextAssetCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -21,5 +20,5 @@ ScriptingArrayPtr TextAsset_get_bytes(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(TextAssetIcalls, ICALL_ENTRY_FOR(icall::TextAsset::get_text, TextAsset_get_text),
-           ICALL_ENTRY_FOR(icall::TextAsset::get_bytes, TextAsset_get_bytes));
+#define SCRIPTING_MEMBERS_ENTRIES TextAsset
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextAsset.members.inc"

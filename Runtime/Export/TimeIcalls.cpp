@@ -2,7 +2,6 @@
 // clocks as doubles; they reach managed code as the nearest float. Without a time manager (a program
 // that never loaded its settings) every getter answers 0; none raises.
 
-#include "Runtime/Definitions/TimeCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Input/TimeManager.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -71,16 +70,5 @@ float Time_get_realtimeSinceStartup()
 }
 } // namespace
 
-ICALL_LIST(TimeIcalls, ICALL_ENTRY_FOR(icall::Time::get_time, Time_get_time),
-           ICALL_ENTRY_FOR(icall::Time::get_timeSinceLevelLoad, Time_get_timeSinceLevelLoad),
-           ICALL_ENTRY_FOR(icall::Time::get_deltaTime, Time_get_deltaTime),
-           ICALL_ENTRY_FOR(icall::Time::get_unscaledTime, Time_get_unscaledTime),
-           ICALL_ENTRY_FOR(icall::Time::get_unscaledDeltaTime, Time_get_unscaledDeltaTime),
-           ICALL_ENTRY_FOR(icall::Time::get_fixedDeltaTime, Time_get_fixedDeltaTime),
-           ICALL_ENTRY_FOR(icall::Time::get_maximumDeltaTime, Time_get_maximumDeltaTime),
-           ICALL_ENTRY_FOR(icall::Time::get_smoothDeltaTime, Time_get_smoothDeltaTime),
-           ICALL_ENTRY_FOR(icall::Time::get_maximumParticleDeltaTime, Time_get_maximumParticleDeltaTime),
-           ICALL_ENTRY_FOR(icall::Time::get_timeScale, Time_get_timeScale),
-           ICALL_ENTRY_FOR(icall::Time::get_frameCount, Time_get_frameCount),
-           ICALL_ENTRY_FOR(icall::Time::get_renderedFrameCount, Time_get_renderedFrameCount),
-           ICALL_ENTRY_FOR(icall::Time::get_realtimeSinceStartup, Time_get_realtimeSinceStartup));
+#define SCRIPTING_MEMBERS_ENTRIES Time
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.members.inc"

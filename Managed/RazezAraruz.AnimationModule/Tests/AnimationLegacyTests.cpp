@@ -211,21 +211,25 @@ TEST_F(AnimationLegacy, TheEnumeratorIsANestedEnumeratorOfTheComponent)
         EXPECT_NE(scripting::ClassGetMethodFromName(nested, method, 0), nullptr) << method;
 }
 
-TEST_F(AnimationLegacy, TheTextsAreDeclaredAsLaterCallsAndResolveWithTheirTypes)
+TEST_F(AnimationLegacy, TheTextsAreDeclaredWithTheBoundCallsAndResolveWithTheirTypes)
 {
     const std::string prefix = "RazezAraruz.Animation::";
-    std::set<std::string> later;
     for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+        EXPECT_NE(std::string(scripting::InternalCallLaterDeclarationAt(i).signature).rfind(prefix, 0), 0u)
+            << scripting::InternalCallLaterDeclarationAt(i).signature
+            << " waits though the bindings answer it";
+    std::set<std::string> now;
+    for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
     {
-        const scripting::InternalCallDeclaration declaration = scripting::InternalCallLaterDeclarationAt(i);
+        const scripting::InternalCallDeclaration declaration = scripting::InternalCallDeclarationAt(i);
         if (std::string(declaration.signature).rfind(prefix, 0) != 0)
             continue;
-        EXPECT_TRUE(later.insert(declaration.signature).second) << declaration.signature << " twice";
+        EXPECT_TRUE(now.insert(declaration.signature).second) << declaration.signature << " twice";
         EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
                   scripting::InternalCallCheck::kResolved)
             << declaration.signature << " " << declaration.typeText();
     }
-    EXPECT_EQ(later,
+    EXPECT_EQ(now,
               (std::set<std::string>{RazezAraruz::kAnimationStopText, RazezAraruz::kAnimationPlayDefaultText,
                                      RazezAraruz::kAnimationGetStateCountText,
                                      RazezAraruz::kAnimationGetStateAtIndexText}));

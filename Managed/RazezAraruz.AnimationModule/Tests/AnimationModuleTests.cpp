@@ -1,6 +1,6 @@
 // Animator over its internal calls: each member is one call with the arguments unchanged and the
 // parameterless Rebind writes the default values; an unregistered call raises MissingMethodException
-// naming its text; the texts are declared as later calls and resolve with their types; the class
+// naming its text; the texts are declared with the bound calls and resolve with their types; the class
 // lies where the bridge's animation table and proxy look for it.
 //
 // The tests register recording natives of their own under the texts. A member's slot keeps what it
@@ -305,36 +305,36 @@ TEST(AnimationModule, TheClassIsABehaviourOfTheModuleImage)
         EXPECT_NE(scripting::ClassGetMethodFromName(klass, method, -1), nullptr) << method;
 }
 
-TEST(AnimationModule, TheTextsAreDeclaredAsLaterCallsAndResolveWithTheirTypes)
+TEST(AnimationModule, TheTextsAreDeclaredWithTheBoundCallsAndResolveWithTheirTypes)
 {
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
     RegisterRecorders();
-    std::set<std::string> later;
+    // The bindings answer every member, so none waits in the later list (the bindings check the
+    // others against their registrations).
     for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+        EXPECT_NE(std::string(scripting::InternalCallLaterDeclarationAt(i).signature).rfind(kPrefix, 0), 0u)
+            << scripting::InternalCallLaterDeclarationAt(i).signature;
+    std::set<std::string> now;
+    for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
     {
-        const scripting::InternalCallDeclaration declaration = scripting::InternalCallLaterDeclarationAt(i);
-        if (std::string(declaration.signature).rfind(kPrefix, 0) != 0)
+        const scripting::InternalCallDeclaration declaration = scripting::InternalCallDeclarationAt(i);
+        const std::string signature = declaration.signature;
+        if (signature.rfind(kPrefix, 0) != 0)
             continue;
-        EXPECT_TRUE(later.insert(declaration.signature).second) << declaration.signature << " twice";
+        EXPECT_TRUE(now.insert(signature).second) << signature << " twice";
+        if (signature == icall::Animator::StringToHash)
+            continue; // the core bindings' own, not recorded here
         EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
                   scripting::InternalCallCheck::kResolved)
             << declaration.signature << " " << declaration.typeText();
     }
-    EXPECT_EQ(later, (std::set<std::string>{
-                         RazezAraruz::kAnimatorSetTriggerText, RazezAraruz::kAnimatorResetTriggerText,
-                         RazezAraruz::kAnimatorHasBoundPlayablesText, RazezAraruz::kAnimatorIsInitializedText,
-                         RazezAraruz::kAnimatorRebindText, icall::Animator::get_layerCount,
-                         icall::Animator::GetAnimatorStateInfo, icall::Animator::GetAnimatorClipInfoCount,
-                         icall::Animator::GetAnimatorClipInfoInternal, icall::Animator::IsInTransition}));
-    // The members the bindings answer now are declared with the others, which the bindings check.
-    std::set<std::string> now;
-    for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
-    {
-        const std::string signature = scripting::InternalCallDeclarationAt(i).signature;
-        if (signature.rfind(kPrefix, 0) == 0)
-            EXPECT_TRUE(now.insert(signature).second) << signature << " twice";
-    }
-    EXPECT_EQ(now, (std::set<std::string>{icall::Animator::StringToHash}));
+    EXPECT_EQ(now, (std::set<std::string>{
+                       RazezAraruz::kAnimatorSetTriggerText, RazezAraruz::kAnimatorResetTriggerText,
+                       RazezAraruz::kAnimatorHasBoundPlayablesText, RazezAraruz::kAnimatorIsInitializedText,
+                       RazezAraruz::kAnimatorRebindText, icall::Animator::get_layerCount,
+                       icall::Animator::GetAnimatorStateInfo, icall::Animator::GetAnimatorClipInfoCount,
+                       icall::Animator::GetAnimatorClipInfoInternal, icall::Animator::IsInTransition,
+                       icall::Animator::StringToHash}));
 }
 
 // The bridge's animation table names "RazezAraruz.Animator" in this image, as do its proxies. The
@@ -377,7 +377,8 @@ TEST_F(AnimationBridgeTest, TheAnimationTableAndProxyResolveTheAnimator)
     // The transition value and the override controller's callback are found by name too.
     EXPECT_EQ(GetAnimationScriptingClasses().animatorTransitionInfo,
               scripting::ManagedClassOf<RazezAraruz::AnimatorTransitionInfo>::Get());
-    EXPECT_NE(GetAnimationScriptingClasses().animatorOverrideController_OnInvalidateOverrideController, nullptr);
+    EXPECT_NE(GetAnimationScriptingClasses().animatorOverrideController_OnInvalidateOverrideController,
+              nullptr);
 }
 
 TEST(AnimationModule, ATransitionCrossesWithItsFlagsAsInts)
@@ -416,8 +417,8 @@ TEST(AnimationModule, InvalidatingAnOverrideControllerCallsItsSubscribersInOrder
     using RazezAraruz::OnOverrideControllerDirtyCallback;
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
     RegisterRecorders();
-    auto* controller =
-        static_cast<AnimatorOverrideController*>(scripting::ObjectNew(AnimatorOverrideController::ManagedClass()));
+    auto* controller = static_cast<AnimatorOverrideController*>(
+        scripting::ObjectNew(AnimatorOverrideController::ManagedClass()));
     // No subscriber: nothing happens.
     Recorded() = Recorder{};
     AnimatorOverrideController::OnInvalidateOverrideController(controller);
@@ -426,7 +427,8 @@ TEST(AnimationModule, InvalidatingAnOverrideControllerCallsItsSubscribersInOrder
     // Two subscribers, each an animator's Rebind(): called in subscription order.
     Animator* first = NewAnimator();
     Animator* second = NewAnimator();
-    scripting::MethodRecord* rebind = scripting::ClassGetMethodFromName(Animator::ManagedClass(), "Rebind", 0);
+    scripting::MethodRecord* rebind =
+        scripting::ClassGetMethodFromName(Animator::ManagedClass(), "Rebind", 0);
     ASSERT_NE(rebind, nullptr);
     scripting::ClassRecord* callbackClass = OnOverrideControllerDirtyCallback::ManagedClass();
     scripting::Delegate* a = scripting::DelegateNew(callbackClass, first, rebind, nullptr);

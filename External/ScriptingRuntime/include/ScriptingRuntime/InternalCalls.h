@@ -12,8 +12,9 @@
 // own at the first resolve, so a binding and its managed caller that disagree raise
 // MissingMethodException naming both types instead of calling through the wrong type. The text
 // describes what crosses the call, not the C++ spelling: every managed reference is "object" (strings
-// "string", arrays "array"), an out slot of one "object&", IntPtr and untyped pointers "native int",
-// enums their underlying integer, and a plain structure "struct(size,alignment)" (by value, or with
+// "string", arrays "array", ArrayOf<E> too), an out slot of one "object&", IntPtr and untyped pointers
+// "native int", enums their underlying integer, and a plain structure "struct(size,alignment)" (by value, or
+// with
 // "*" through a pointer or reference, const or not). Untyped registrations (InternalCallRegister) are
 // not checked.
 //
@@ -26,6 +27,7 @@
 #include <type_traits>
 
 #include "ScriptingRuntime/InternalCallSlot.h"
+#include "ScriptingRuntime/ManagedTypeName.h"
 
 namespace scripting
 {
@@ -33,7 +35,6 @@ struct Object;
 struct String;
 struct Array;
 struct IntPtr;
-
 
 // ---- Type texts ----
 
@@ -97,7 +98,9 @@ constexpr void AppendParamText(InternalCallTypeBuffer& out)
     else if constexpr (std::is_pointer_v<U>)
     {
         using P = std::remove_cv_t<std::remove_pointer_t<U>>;
-        if constexpr (std::is_base_of_v<String, P>)
+        if constexpr (IsArrayOf<P>::value)
+            out.Append("array");
+        else if constexpr (std::is_base_of_v<String, P>)
             out.Append("string");
         else if constexpr (std::is_base_of_v<Array, P>)
             out.Append("array");

@@ -234,6 +234,9 @@ TEST_F(AudioExtensionTest, TheUpdateSlotIsFilledAndUpdatesEveryListedExtensionIn
     AudioManagerUpdate();
     EXPECT_EQ(Only("update"), (std::vector<std::string>{"update 3", "update 1", "update 2"}));
     EXPECT_TRUE(Only("stop").empty());
+    // What the start-up made is taken down again (every module the program links, not only audio).
+    List()->Clear();
+    modules->shutdown.InvokeAll();
 }
 
 TEST_F(AudioExtensionTest, AddingAndRemovingKeepEveryListedIndex)

@@ -7,7 +7,7 @@
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
-#include "Runtime/Animation/ScriptBindings/AnimatorClipInfoList.h"
+#include "Runtime/Export/Animation/AnimatorClipInfoList.h"
 #include "ScriptingRuntime/List.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"

@@ -1,0 +1,266 @@
+#pragma once
+
+// Member tables: every scripting-visible member of a managed class is one row of its table, a
+// `<Class>.members.inc` beside the class. From the rows come the class's declarations, the internal
+// call slots with their signature texts (built from the C++ types, ManagedTypeName.h), the bodies of
+// the members that only forward to their native, the class's registration, the bindings' entries
+// and a record per row that the bindings' row test checks (the text resolves to a registered native
+// of the slot's type, and the managed member is registered with its parameter types).
+//
+// A table opens with MEMBERS_OF("Namespace.Class") and holds rows of these kinds (Params is a
+// parenthesised list of C++ types, Flags the registration's method flags, Native the binding's
+// function):
+//   MEMBER_CALL(Name, Result, (Params), Native, Flags)      instance member forwarding to the native
+//                                                          of its own name, the receiver first
+//   MEMBER_STATIC_CALL(Name, Result, (Params), Native, Flags)
+//   MEMBER_INJECTED(Name, Result, (Params), Native, Flags)  as MEMBER_CALL through "Name_Injected":
+//                                                          value types cross by pointer, a value
+//                                                          result through a last out pointer
+//   MEMBER_STATIC_INJECTED(Name, Result, (Params), Native, Flags)
+//   MEMBER_CALL_AS(Name, Icall, Result, (Params), Native, Flags)  as MEMBER_CALL through a native of
+//                                                          another name (Icall)
+//   MEMBER_STATIC_CALL_AS(Name, Icall, Result, (Params), Native, Flags)
+//   MEMBER_SLOT(Icall, Result, (Params), Native)            a slot s_Icall (the receiver first) that
+//                                                          a hand-written member body calls
+//   MEMBER_STATIC_SLOT(Icall, Result, (Params), Native)
+//   MEMBER_METHOD(Name, Result, (Params), Flags)            a member with a hand-written body
+//   MEMBER_STATIC_METHOD(Name, Result, (Params), Flags)
+// Rows register in table order, which is the order reflection lists the methods in. A parameter
+// type says what the managed side sees: an enum declared by SCRIPTING_MANAGED_ENUM, or ArrayOf<E>*,
+// is named so in the text while the member takes its integer (or scripting::Array*).
+//
+// A table is read in one of four modes, chosen by the macro defined just before its #include:
+//   SCRIPTING_MEMBERS_DECLARE        inside the class body: the members and their slots
+//   SCRIPTING_MEMBERS_DEFINE Class   in the class's source at its namespace: slots, forwarding
+//                                    bodies, row records
+//   SCRIPTING_MEMBERS_REGISTER       inside the class's SCRIPTING_CLASS block
+//   SCRIPTING_MEMBERS_ENTRIES Class  in the binding unit at global scope, after the natives: its
+//                                    entry list (IcallRegistry.h defines the entry macros)
+// Adding a member is then its row and its native body.
+
+#include <cstddef>
+#include <type_traits>
+
+#include "ScriptingRuntime/InternalCallSlot.h"
+#include "ScriptingRuntime/ManagedTypeName.h"
+
+#define SCRIPTING_MEMBER_TABLE_INCLUDED 1
+
+namespace scripting
+{
+struct ClassRecord;
+struct MethodRecord;
+struct TypeRecord;
+
+namespace detail
+{
+// Enums declared by SCRIPTING_MANAGED_ENUM: integers the managed side types as an enum.
+template <class T>
+concept IntegerAlias = std::is_enum_v<T> && requires(T value)
+{
+    ScriptingIsIntegerAlias(value);
+};
+
+template <class T>
+struct MemberParamOf
+{
+    using Type = T;
+};
+template <IntegerAlias T>
+struct MemberParamOf<T>
+{
+    using Type = std::underlying_type_t<T>;
+};
+template <class E>
+struct MemberParamOf<ArrayOf<E>*>
+{
+    using Type = Array*;
+};
+} // namespace detail
+
+// The C++ type a managed member takes for a slot parameter spelled P.
+template <class P>
+using MemberParam = typename detail::MemberParamOf<P>::Type;
+
+// An array argument as the slot of ArrayOf<E>* takes it.
+template <class E>
+ArrayOf<E>* AsArrayOf(Array* array)
+{
+    return reinterpret_cast<ArrayOf<E>*>(array);
+}
+
+namespace detail
+{
+// Value types cross injected calls by pointer; numbers, enums, IntPtr and references by value.
+template <class T>
+constexpr bool kInjected = std::is_class_v<T> && !std::is_same_v<T, IntPtr>;
+
+template <class P>
+using InjectedParam = std::conditional_t<kInjected<P>, P*, P>;
+
+// The slot type of an injected member over its call type R(Args...): value types by pointer, a value
+// result through a last out pointer.
+template <class Signature>
+struct InjectedOf;
+template <class R, class... Args>
+struct InjectedOf<R(Args...)>
+{
+    using Type =
+        std::conditional_t<kInjected<R>, void(InjectedParam<Args>..., R*), R(InjectedParam<Args>...)>;
+};
+template <class Signature>
+using Injected = typename InjectedOf<Signature>::Type;
+
+template <class P>
+P SlotArgument(MemberParam<P> value)
+{
+    if constexpr (std::is_pointer_v<P> && !std::is_same_v<P, MemberParam<P>>)
+        return reinterpret_cast<P>(value);
+    else
+        return static_cast<P>(value);
+}
+
+template <class P>
+InjectedParam<P> InjectedArgument(MemberParam<P>& value)
+{
+    if constexpr (kInjected<P>)
+        return &value;
+    else
+        return SlotArgument<P>(value);
+}
+
+// The bodies of forwarding members.
+template <class R, class... P>
+struct MemberForward
+{
+    template <class Slot, class Self>
+    static R Call(Slot& slot, Self* self, MemberParam<P>... args)
+    {
+        return slot(self, SlotArgument<P>(args)...);
+    }
+    template <class Slot>
+    static R CallStatic(Slot& slot, MemberParam<P>... args)
+    {
+        return slot(SlotArgument<P>(args)...);
+    }
+    template <class Slot, class Self>
+    static R Inject(Slot& slot, Self* self, MemberParam<P>... args)
+    {
+        if constexpr (kInjected<R>)
+        {
+            R result{};
+            slot(self, InjectedArgument<P>(args)..., &result);
+            return result;
+        }
+        else
+            return slot(self, InjectedArgument<P>(args)...);
+    }
+    template <class Slot>
+    static R InjectStatic(Slot& slot, MemberParam<P>... args)
+    {
+        if constexpr (kInjected<R>)
+        {
+            R result{};
+            slot(InjectedArgument<P>(args)..., &result);
+            return result;
+        }
+        else
+            return slot(InjectedArgument<P>(args)...);
+    }
+};
+
+} // namespace detail
+
+// What one row declares, for the bindings' row test.
+using MemberTypeOf = const TypeRecord* (*)();
+
+// What one row declares, for the bindings' row test: constant data, one record per row.
+struct MemberRow
+{
+    const char* className;          // "Namespace.Class"
+    ClassRecord* (*klass)();        // the class record
+    const char* member;             // the managed member's name; null for a slot row
+    bool isStatic;                  // the member (or the slot) has no receiver
+    const MemberTypeOf* parameters; // the member's parameter types as registered
+    std::size_t parameterCount;
+    MemberTypeOf result;        // the member's result type; null for a slot row
+    const char* signature;      // the slot's text; null for a member with a hand-written body
+    const char* (*typeText)();  // the slot's type text
+    std::size_t textParameters; // parameters the text lists (the slot's, without the receiver)
+};
+
+// Adds a row to the process-wide list, and its slot (when it has one) to the declared slots
+// (InternalCallDeclare). Static initialisers call it; the row stays valid for the process.
+void MemberRowDeclare(const MemberRow* row);
+std::size_t MemberRowCount();
+// Row i in the order declared; null past the end.
+const MemberRow* MemberRowAt(std::size_t index);
+// The registered method the row describes (its name, parameter and result types exactly), or null.
+MethodRecord* MemberRowMethod(const MemberRow& row);
+
+struct MemberRowDeclarer
+{
+    explicit MemberRowDeclarer(const MemberRow* row) { MemberRowDeclare(row); }
+};
+} // namespace scripting
+
+// Declares an enum parameter of slots (ManagedTypeName.h): SCRIPTING_MANAGED_ENUM's enum, marked as an
+// integer alias so members take the integer.
+#undef SCRIPTING_MANAGED_ENUM
+#define SCRIPTING_MANAGED_ENUM(Enum, Integer)                                                                \
+    enum class Enum : Integer                                                                                \
+    {                                                                                                        \
+    };                                                                                                       \
+    constexpr bool ScriptingIsIntegerAlias(Enum)                                                             \
+    {                                                                                                        \
+        return true;                                                                                         \
+    }
+
+// ---- Parameter lists (up to eight) ----
+
+#define SMT_CAT_(a, b) a##b
+#define SMT_CAT(a, b) SMT_CAT_(a, b)
+#define SMT_COUNT(...) SMT_COUNT_(__VA_ARGS__, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define SMT_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, N, ...) N
+#define SMT_P(T) ::scripting::MemberParam<T>
+
+// "MemberParam<A> p0, MemberParam<B> p1"
+#define SMT_DECLS(...) __VA_OPT__(SMT_CAT(SMT_DECLS_, SMT_COUNT(__VA_ARGS__))(__VA_ARGS__))
+#define SMT_DECLS_1(a) SMT_P(a) p0
+#define SMT_DECLS_2(a, b) SMT_DECLS_1(a), SMT_P(b) p1
+#define SMT_DECLS_3(a, b, c) SMT_DECLS_2(a, b), SMT_P(c) p2
+#define SMT_DECLS_4(a, b, c, d) SMT_DECLS_3(a, b, c), SMT_P(d) p3
+#define SMT_DECLS_5(a, b, c, d, e) SMT_DECLS_4(a, b, c, d), SMT_P(e) p4
+#define SMT_DECLS_6(a, b, c, d, e, f) SMT_DECLS_5(a, b, c, d, e), SMT_P(f) p5
+#define SMT_DECLS_7(a, b, c, d, e, f, g) SMT_DECLS_6(a, b, c, d, e, f), SMT_P(g) p6
+#define SMT_DECLS_8(a, b, c, d, e, f, g, h) SMT_DECLS_7(a, b, c, d, e, f, g), SMT_P(h) p7
+// "MemberParam<A>, MemberParam<B>"
+#define SMT_MTYPES(...) __VA_OPT__(SMT_CAT(SMT_MTYPES_, SMT_COUNT(__VA_ARGS__))(__VA_ARGS__))
+#define SMT_MTYPES_1(a) SMT_P(a)
+#define SMT_MTYPES_2(a, b) SMT_P(a), SMT_P(b)
+#define SMT_MTYPES_3(a, b, c) SMT_MTYPES_2(a, b), SMT_P(c)
+#define SMT_MTYPES_4(a, b, c, d) SMT_MTYPES_3(a, b, c), SMT_P(d)
+#define SMT_MTYPES_5(a, b, c, d, e) SMT_MTYPES_4(a, b, c, d), SMT_P(e)
+#define SMT_MTYPES_6(a, b, c, d, e, f) SMT_MTYPES_5(a, b, c, d, e), SMT_P(f)
+#define SMT_MTYPES_7(a, b, c, d, e, f, g) SMT_MTYPES_6(a, b, c, d, e, f), SMT_P(g)
+#define SMT_MTYPES_8(a, b, c, d, e, f, g, h) SMT_MTYPES_7(a, b, c, d, e, f, g), SMT_P(h)
+// ", p0, p1"
+#define SMT_ARGS(...) __VA_OPT__(, SMT_CAT(SMT_ARGS_, SMT_COUNT(__VA_ARGS__)))
+#define SMT_ARGS_1 p0
+#define SMT_ARGS_2 p0, p1
+#define SMT_ARGS_3 p0, p1, p2
+#define SMT_ARGS_4 p0, p1, p2, p3
+#define SMT_ARGS_5 p0, p1, p2, p3, p4
+#define SMT_ARGS_6 p0, p1, p2, p3, p4, p5
+#define SMT_ARGS_7 p0, p1, p2, p3, p4, p5, p6
+#define SMT_ARGS_8 p0, p1, p2, p3, p4, p5, p6, p7
+// ", A, B"
+#define SMT_TYPES(...) __VA_OPT__(, __VA_ARGS__)
+
+// ---- The signatures of a row's slot (commas only inside parentheses, so they pass through macros) ----
+
+#define SMT_CALL_SIG(C, Result, Params) Result(C* SMT_TYPES Params)
+#define SMT_STATIC_CALL_SIG(Result, Params) Result Params
+#define SMT_INJECTED_SIG(C, Result, Params) ::scripting::detail::Injected<Result(C* SMT_TYPES Params)>
+#define SMT_STATIC_INJECTED_SIG(Result, Params) ::scripting::detail::Injected<Result Params>
+#define SMT_MEMBER_SIG(Result, Params) Result(SMT_MTYPES Params)

@@ -1,0 +1,142 @@
+// Opens a member table (MemberTable.h): defines its row macros for the mode the includer chose.
+// Included at the top of every <Class>.members.inc, so no #pragma once; MemberTableEnd.h undoes it.
+// Tables are read inside class bodies and namespaces, so this includes nothing: the includer has
+// MemberTable.h (and, to define, MemberTableDefinitions.h) at the top of its file.
+
+#if !defined(SCRIPTING_MEMBER_TABLE_INCLUDED)
+#error "include ScriptingRuntime/MemberTable.h at the top of the file that reads a member table"
+#endif
+
+#if defined(SCRIPTING_MEMBERS_DECLARE)
+
+#define MEMBERS_OF(Name) static constexpr char kManagedFullName[] = Name;
+#define MEMBER_CALL(N, R, Ps, Native, Flags)                                                                 \
+    R N(SMT_DECLS Ps);                                                                                       \
+    static ::scripting::InternalCall<SMT_CALL_SIG(ManagedSelf, R, Ps)> s_##N;
+#define MEMBER_STATIC_CALL(N, R, Ps, Native, Flags)                                                          \
+    static R N(SMT_DECLS Ps);                                                                                \
+    static ::scripting::InternalCall<SMT_STATIC_CALL_SIG(R, Ps)> s_##N;
+#define MEMBER_INJECTED(N, R, Ps, Native, Flags)                                                             \
+    R N(SMT_DECLS Ps);                                                                                       \
+    static ::scripting::InternalCall<SMT_INJECTED_SIG(ManagedSelf, R, Ps)> s_##N##_Injected;
+#define MEMBER_STATIC_INJECTED(N, R, Ps, Native, Flags)                                                      \
+    static R N(SMT_DECLS Ps);                                                                                \
+    static ::scripting::InternalCall<SMT_STATIC_INJECTED_SIG(R, Ps)> s_##N##_Injected;
+#define MEMBER_CALL_AS(N, I, R, Ps, Native, Flags)                                                           \
+    R N(SMT_DECLS Ps);                                                                                       \
+    static ::scripting::InternalCall<SMT_CALL_SIG(ManagedSelf, R, Ps)> s_##I;
+#define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags)                                                    \
+    static R N(SMT_DECLS Ps);                                                                                \
+    static ::scripting::InternalCall<SMT_STATIC_CALL_SIG(R, Ps)> s_##I;
+#define MEMBER_SLOT(I, R, Ps, Native)                                                                        \
+    static ::scripting::InternalCall<SMT_CALL_SIG(ManagedSelf, R, Ps)> s_##I;
+#define MEMBER_STATIC_SLOT(I, R, Ps, Native)                                                                 \
+    static ::scripting::InternalCall<SMT_STATIC_CALL_SIG(R, Ps)> s_##I;
+#define MEMBER_METHOD(N, R, Ps, Flags) R N(SMT_DECLS Ps);
+#define MEMBER_STATIC_METHOD(N, R, Ps, Flags) static R N(SMT_DECLS Ps);
+
+#elif defined(SCRIPTING_MEMBERS_DEFINE)
+
+#if !defined(SCRIPTING_MEMBER_TABLE_DEFINITIONS_INCLUDED)
+#error                                                                                                       \
+    "include ScriptingRuntime/MemberTableDefinitions.h at the top of the file that defines a table's members"
+#endif
+
+#define SMT_C SCRIPTING_MEMBERS_DEFINE
+#define MEMBERS_OF(Name)
+#define MEMBER_CALL(N, R, Ps, Native, Flags)                                                                 \
+    SMT_DEFINE_SLOT(SMT_C, s_##N, #N, 1, SMT_CALL_SIG(SMT_C, R, Ps))                                         \
+    R SMT_C::N(SMT_DECLS Ps)                                                                                 \
+    {                                                                                                        \
+        return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::Call(s_##N, this SMT_ARGS Ps);            \
+    }                                                                                                        \
+    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #N, 1, SMT_CALL_SIG(SMT_C, R, Ps))
+#define MEMBER_STATIC_CALL(N, R, Ps, Native, Flags)                                                          \
+    SMT_DEFINE_SLOT(SMT_C, s_##N, #N, 0, SMT_STATIC_CALL_SIG(R, Ps))                                         \
+    R SMT_C::N(SMT_DECLS Ps)                                                                                 \
+    {                                                                                                        \
+        return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::CallStatic(s_##N SMT_ARGS Ps);            \
+    }                                                                                                        \
+    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #N, 0, SMT_STATIC_CALL_SIG(R, Ps))
+#define MEMBER_INJECTED(N, R, Ps, Native, Flags)                                                             \
+    SMT_DEFINE_SLOT(SMT_C, s_##N##_Injected, #N "_Injected", 1, SMT_INJECTED_SIG(SMT_C, R, Ps))              \
+    R SMT_C::N(SMT_DECLS Ps)                                                                                 \
+    {                                                                                                        \
+        return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::Inject(s_##N##_Injected,                  \
+                                                                          this SMT_ARGS Ps);                 \
+    }                                                                                                        \
+    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #N "_Injected", 1, SMT_INJECTED_SIG(SMT_C, R, Ps))
+#define MEMBER_STATIC_INJECTED(N, R, Ps, Native, Flags)                                                      \
+    SMT_DEFINE_SLOT(SMT_C, s_##N##_Injected, #N "_Injected", 0, SMT_STATIC_INJECTED_SIG(R, Ps))              \
+    R SMT_C::N(SMT_DECLS Ps)                                                                                 \
+    {                                                                                                        \
+        return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::InjectStatic(                             \
+            s_##N##_Injected SMT_ARGS Ps);                                                                   \
+    }                                                                                                        \
+    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #N "_Injected", 0, SMT_STATIC_INJECTED_SIG(R, Ps))
+#define MEMBER_CALL_AS(N, I, R, Ps, Native, Flags)                                                           \
+    SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))                                         \
+    R SMT_C::N(SMT_DECLS Ps)                                                                                 \
+    {                                                                                                        \
+        return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::Call(s_##I, this SMT_ARGS Ps);            \
+    }                                                                                                        \
+    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))
+#define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags)                                                    \
+    SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))                                         \
+    R SMT_C::N(SMT_DECLS Ps)                                                                                 \
+    {                                                                                                        \
+        return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::CallStatic(s_##I SMT_ARGS Ps);            \
+    }                                                                                                        \
+    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #I, 0, SMT_STATIC_CALL_SIG(R, Ps))
+#define MEMBER_SLOT(I, R, Ps, Native)                                                                        \
+    SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))                                         \
+    SMT_DEFINE_SLOT_ROW(SMT_C, false, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))
+#define MEMBER_STATIC_SLOT(I, R, Ps, Native)                                                                 \
+    SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))                                         \
+    SMT_DEFINE_SLOT_ROW(SMT_C, true, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))
+#define MEMBER_METHOD(N, R, Ps, Flags) SMT_DEFINE_METHOD_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps))
+#define MEMBER_STATIC_METHOD(N, R, Ps, Flags) SMT_DEFINE_METHOD_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps))
+
+#elif defined(SCRIPTING_MEMBERS_REGISTER)
+
+// Every member by its exact signature, so overloads need nothing more.
+#define SMT_REGISTER(N, R, Ps, Flags)                                                                        \
+    builder.template Method<                                                                                 \
+        ::scripting::detail::OverloadOf<::scripting::BuilderClass<decltype(builder)>,                        \
+                                        SMT_MEMBER_SIG(R, Ps)>::Pick(SCRIPTING_MEMBER_POINTER(N))>(#N,       \
+                                                                                                   Flags);
+#define MEMBERS_OF(Name)
+#define MEMBER_CALL(N, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
+#define MEMBER_STATIC_CALL(N, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
+#define MEMBER_INJECTED(N, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
+#define MEMBER_STATIC_INJECTED(N, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
+#define MEMBER_CALL_AS(N, I, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
+#define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
+#define MEMBER_SLOT(I, R, Ps, Native)
+#define MEMBER_STATIC_SLOT(I, R, Ps, Native)
+#define MEMBER_METHOD(N, R, Ps, Flags) SMT_REGISTER(N, R, Ps, Flags)
+#define MEMBER_STATIC_METHOD(N, R, Ps, Flags) SMT_REGISTER(N, R, Ps, Flags)
+
+#elif defined(SCRIPTING_MEMBERS_ENTRIES)
+
+// SCRIPTING_MEMBER_ENTRIES_BEGIN, _ENTRY and _END come from the bindings' registry (IcallRegistry.h).
+#define MEMBERS_OF(Name) SCRIPTING_MEMBER_ENTRIES_BEGIN(SCRIPTING_MEMBERS_ENTRIES, Name)
+#define MEMBER_CALL(N, R, Ps, Native, Flags) SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #N, Native)
+#define MEMBER_STATIC_CALL(N, R, Ps, Native, Flags)                                                          \
+    SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #N, Native)
+#define MEMBER_INJECTED(N, R, Ps, Native, Flags)                                                             \
+    SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #N "_Injected", Native)
+#define MEMBER_STATIC_INJECTED(N, R, Ps, Native, Flags)                                                      \
+    SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #N "_Injected", Native)
+#define MEMBER_CALL_AS(N, I, R, Ps, Native, Flags)                                                           \
+    SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
+#define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags)                                                    \
+    SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
+#define MEMBER_SLOT(I, R, Ps, Native) SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
+#define MEMBER_STATIC_SLOT(I, R, Ps, Native) SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
+#define MEMBER_METHOD(N, R, Ps, Flags)
+#define MEMBER_STATIC_METHOD(N, R, Ps, Flags)
+
+#else
+#error "define SCRIPTING_MEMBERS_DECLARE, _DEFINE, _REGISTER or _ENTRIES before including a member table"
+#endif

@@ -1,0 +1,91 @@
+#pragma once
+
+// What a member table's SCRIPTING_MEMBERS_DEFINE mode expands to needs beside MemberTable.h: the
+// slots' constructors and declarers (InternalCalls.h), the registration's type records
+// (Registration.h) and the row records' look-ups. Included by MemberTableBegin.h in that mode only,
+// so class headers stay light.
+
+#include <cstddef>
+
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/Registration.h"
+
+#define SCRIPTING_MEMBER_TABLE_DEFINITIONS_INCLUDED 1
+
+namespace scripting::detail
+{
+// The registered types of a member's signature, as constant tables the row records point at.
+template <class Signature>
+struct RowTypes;
+template <class R, class... P>
+struct RowTypes<R(P...)>
+{
+    static constexpr MemberTypeOf kParameters[sizeof...(P) + 1] = {&TypeOf<P>..., nullptr};
+    static constexpr std::size_t kCount = sizeof...(P);
+    static constexpr MemberTypeOf kResult = &TypeOf<R>;
+};
+
+template <class Signature>
+struct ParameterCount;
+template <class R, class... Args>
+struct ParameterCount<R(Args...)>
+{
+    static constexpr std::size_t kValue = sizeof...(Args);
+};
+} // namespace scripting::detail
+
+#define SMT_TEXT(C, Icall, Skipped, Sig)                                                                     \
+    ::scripting::detail::SignatureTextOf<C::kManagedFullName, Icall, Sig, Skipped>::kText.text
+
+// Slot Var of class C for the internal call Icall (a string literal) of type Sig, whose first Skipped
+// parameters (the receiver) the text leaves out.
+#define SMT_DEFINE_SLOT(C, Var, Icall, Skipped, Sig)                                                         \
+    constinit ::scripting::InternalCall<Sig> C::Var{SMT_TEXT(C, Icall, Skipped, Sig)};
+
+// The row record of a member (Member a string literal or nullptr; MemberSig its registered signature)
+// with its slot, which the record also declares.
+#define SMT_DEFINE_ROW(C, Member, IsStatic, MemberSig, Icall, Skipped, Sig)                                  \
+    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
+        C::kManagedFullName,                                                                                 \
+        &::scripting::ManagedClassOf<C>::Get,                                                                \
+        Member,                                                                                              \
+        IsStatic,                                                                                            \
+        ::scripting::detail::RowTypes<MemberSig>::kParameters,                                               \
+        ::scripting::detail::RowTypes<MemberSig>::kCount,                                                    \
+        ::scripting::detail::RowTypes<MemberSig>::kResult,                                                   \
+        SMT_TEXT(C, Icall, Skipped, Sig),                                                                    \
+        &::scripting::InternalCallTypeText<Sig>,                                                             \
+        ::scripting::detail::ParameterCount<Sig>::kValue - Skipped};                                         \
+    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
+        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
+// A slot's row (no managed member of its own).
+#define SMT_DEFINE_SLOT_ROW(C, IsStatic, Icall, Skipped, Sig)                                                \
+    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
+        C::kManagedFullName,                                                                                 \
+        &::scripting::ManagedClassOf<C>::Get,                                                                \
+        nullptr,                                                                                             \
+        IsStatic,                                                                                            \
+        nullptr,                                                                                             \
+        0,                                                                                                   \
+        nullptr,                                                                                             \
+        SMT_TEXT(C, Icall, Skipped, Sig),                                                                    \
+        &::scripting::InternalCallTypeText<Sig>,                                                             \
+        ::scripting::detail::ParameterCount<Sig>::kValue - Skipped};                                         \
+    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
+        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
+// A member with a hand-written body (no slot).
+#define SMT_DEFINE_METHOD_ROW(C, Member, IsStatic, MemberSig)                                                \
+    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
+        C::kManagedFullName,                                                                                 \
+        &::scripting::ManagedClassOf<C>::Get,                                                                \
+        Member,                                                                                              \
+        IsStatic,                                                                                            \
+        ::scripting::detail::RowTypes<MemberSig>::kParameters,                                               \
+        ::scripting::detail::RowTypes<MemberSig>::kCount,                                                    \
+        ::scripting::detail::RowTypes<MemberSig>::kResult,                                                   \
+        nullptr,                                                                                             \
+        nullptr,                                                                                             \
+        0};                                                                                                  \
+    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
+        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};

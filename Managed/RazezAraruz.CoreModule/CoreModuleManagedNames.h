@@ -1,0 +1,81 @@
+#pragma once
+// The managed names of the core module's types as internal-call signature texts spell them
+// (ScriptingRuntime/ManagedTypeName.h), and the enums its slots name while their members take the
+// integer (RazezAraruz::Enums). One line per type, so a member table's row never spells a text; a
+// type a row uses without a name here is a compile error at that row. Forward declarations only.
+
+#include <cstdint>
+
+#include "ScriptingRuntime/ManagedTypeName.h"
+#include "ScriptingRuntime/MemberTable.h"
+
+namespace RazezAraruz
+{
+struct Camera;
+struct RenderSettings;
+struct Color;
+struct GameObject;
+struct GUIElement;
+struct GUILayer;
+struct Matrix4x4;
+struct Ray;
+struct Rect;
+struct RenderTexture;
+struct Shader;
+struct Vector2;
+struct Vector3;
+enum class RenderTextureFormat : std::int32_t;
+enum class TextureFormat : std::int32_t;
+namespace Rendering
+{
+struct CommandBuffer;
+enum class CameraEvent : std::int32_t;
+} // namespace Rendering
+
+// Integers the managed side types as these enums.
+namespace Enums
+{
+SCRIPTING_MANAGED_ENUM(CameraClearFlags, std::int32_t)
+SCRIPTING_MANAGED_ENUM(CameraType, std::int32_t)
+SCRIPTING_MANAGED_ENUM(DepthTextureMode, std::int32_t)
+SCRIPTING_MANAGED_ENUM(FormatUsage, std::int32_t)
+SCRIPTING_MANAGED_ENUM(GraphicsFormat, std::int32_t)
+SCRIPTING_MANAGED_ENUM(MonoOrStereoscopicEye, std::int32_t)
+SCRIPTING_MANAGED_ENUM(OpaqueSortMode, std::int32_t)
+SCRIPTING_MANAGED_ENUM(RenderingPath, std::int32_t)
+SCRIPTING_MANAGED_ENUM(StereoTargetEyeMask, std::int32_t)
+SCRIPTING_MANAGED_ENUM(StereoscopicEye, std::int32_t)
+SCRIPTING_MANAGED_ENUM(TransparencySortMode, std::int32_t)
+} // namespace Enums
+} // namespace RazezAraruz
+
+SCRIPTING_MANAGED_NAME(RazezAraruz::Camera, "RazezAraruz.Camera")
+SCRIPTING_MANAGED_NAME(RazezAraruz::RenderSettings, "RazezAraruz.RenderSettings")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Color, "RazezAraruz.Color")
+SCRIPTING_MANAGED_NAME(RazezAraruz::GameObject, "RazezAraruz.GameObject")
+SCRIPTING_MANAGED_NAME(RazezAraruz::GUIElement, "RazezAraruz.GUIElement")
+SCRIPTING_MANAGED_NAME(RazezAraruz::GUILayer, "RazezAraruz.GUILayer")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Matrix4x4, "RazezAraruz.Matrix4x4")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Ray, "RazezAraruz.Ray")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Rect, "RazezAraruz.Rect")
+SCRIPTING_MANAGED_NAME(RazezAraruz::RenderTexture, "RazezAraruz.RenderTexture")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Shader, "RazezAraruz.Shader")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Vector2, "RazezAraruz.Vector2")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Vector3, "RazezAraruz.Vector3")
+SCRIPTING_MANAGED_NAME(RazezAraruz::RenderTextureFormat, "RazezAraruz.RenderTextureFormat")
+SCRIPTING_MANAGED_NAME(RazezAraruz::TextureFormat, "RazezAraruz.TextureFormat")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::CommandBuffer, "RazezAraruz.Rendering.CommandBuffer")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::CameraEvent, "RazezAraruz.Rendering.CameraEvent")
+
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::CameraClearFlags, "RazezAraruz.CameraClearFlags")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::CameraType, "RazezAraruz.CameraType")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::DepthTextureMode, "RazezAraruz.DepthTextureMode")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::FormatUsage, "RazezAraruz.Experimental.Rendering.FormatUsage")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::GraphicsFormat,
+                       "RazezAraruz.Experimental.Rendering.GraphicsFormat")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::MonoOrStereoscopicEye, "RazezAraruz.Camera/MonoOrStereoscopicEye")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::OpaqueSortMode, "RazezAraruz.Rendering.OpaqueSortMode")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::RenderingPath, "RazezAraruz.RenderingPath")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::StereoTargetEyeMask, "RazezAraruz.StereoTargetEyeMask")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::StereoscopicEye, "RazezAraruz.Camera/StereoscopicEye")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::TransparencySortMode, "RazezAraruz.TransparencySortMode")

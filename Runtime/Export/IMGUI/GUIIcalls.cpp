@@ -1,0 +1,282 @@
+// Internal calls of RazezAraruz.GUI, GUIClip, GUIUtility and GUISettings. All are static and act on
+// the GUI state of the current GUI context; contents are converted into the controls' temporary ring
+// and styles arrive as the address of their native record.
+
+#include <cstdint>
+
+#include "Modules/IMGUI/GUIControls.h"
+#include "Modules/IMGUI/GUIMaterials.h"
+#include "Modules/IMGUI/GUIState.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Definitions/IMGUICalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IMGUI/GUIBindingSupport.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Shaders/Material.h"
+
+namespace
+{
+GUIState& State()
+{
+    return CurrentGUIStateOrThrow();
+}
+
+// ---- GUI ----
+
+void GUI_get_color_Injected(ColorRGBAf* out)
+{
+    *out = State().m_Color;
+}
+void GUI_set_color_Injected(ColorRGBAf* value)
+{
+    State().m_Color = *value;
+}
+void GUI_get_backgroundColor_Injected(ColorRGBAf* out)
+{
+    *out = State().m_BackgroundColor;
+}
+void GUI_set_backgroundColor_Injected(ColorRGBAf* value)
+{
+    State().m_BackgroundColor = *value;
+}
+void GUI_get_contentColor_Injected(ColorRGBAf* out)
+{
+    *out = State().m_ContentColor;
+}
+void GUI_set_contentColor_Injected(ColorRGBAf* value)
+{
+    State().m_ContentColor = *value;
+}
+bool GUI_get_changed()
+{
+    return State().m_Changed;
+}
+void GUI_set_changed(bool value)
+{
+    State().m_Changed = value;
+}
+bool GUI_get_enabled()
+{
+    return State().m_Enabled;
+}
+void GUI_set_enabled(bool value)
+{
+    State().m_Enabled = value;
+}
+bool GUI_get_usePageScrollbars()
+{
+    return true;
+}
+ScriptingObjectPtr GUI_get_blendMaterial()
+{
+    return ManagedObjectForNative(GetGUIBlendMaterial());
+}
+ScriptingObjectPtr GUI_get_blitMaterial()
+{
+    return ManagedObjectForNative(GetGUIBlitMaterial());
+}
+ScriptingObjectPtr GUI_get_roundedRectMaterial()
+{
+    return ManagedObjectForNative(GetIMGUIRoundedRectMaterial());
+}
+void GUI_DoLabel_Injected(Rectf* rect, ScriptingObjectPtr content, void* style)
+{
+    GUIState& state = State();
+    const GUIStyleRecord& record = StyleArgumentOrThrow(style);
+    DoLabel(state, *rect, GUIContentFromManagedTemp(content), record.values);
+}
+bool GUI_DoButton_Injected(Rectf* rect, ScriptingObjectPtr content, void* style)
+{
+    GUIState& state = State();
+    const GUIStyleRecord& record = StyleArgumentOrThrow(style);
+    return DoButton(state, *rect, GUIContentFromManagedTemp(content), record.values);
+}
+bool GUI_DoToggle_Injected(Rectf* rect, int32_t id, bool value, ScriptingObjectPtr content, void* style)
+{
+    GUIState& state = State();
+    const GUIStyleRecord& record = StyleArgumentOrThrow(style);
+    return DoToggle(state, *rect, id, value, GUIContentFromManagedTemp(content), record.values);
+}
+void GUI_SetNextControlName(ScriptingStringPtr name)
+{
+    GUIState& state = State();
+    MarshalledString utf8(name);
+    state.SetNextControlName(utf8.CStr());
+}
+void GUI_FocusControl(ScriptingStringPtr name)
+{
+    GUIState& state = State();
+    MarshalledString utf8(name);
+    state.FocusControl(utf8.CStr());
+}
+void GUI_InternalRepaintEditorWindow() {}
+
+// ---- GUIClip ----
+
+void GUIClip_Internal_Push_Injected(Rectf* screenRect, Vector2f* scrollOffset, Vector2f* renderOffset,
+                                    bool resetOffset)
+{
+    GUIState& state = State();
+    state.GetClipState().Push(state.GetEvent(), *screenRect, *scrollOffset, *renderOffset, resetOffset);
+}
+void GUIClip_Internal_Pop()
+{
+    GUIState& state = State();
+    state.GetClipState().Pop(state.GetEvent());
+}
+void GUIClip_Unclip_Vector2_Injected(Vector2f* point, Vector2f* out)
+{
+    *out = State().GetClipState().Unclip(*point);
+}
+void GUIClip_GetMatrix_Injected(Matrix4x4f* out)
+{
+    *out = State().GetClipState().GetUserMatrix();
+}
+void GUIClip_SetMatrix_Injected(Matrix4x4f* matrix)
+{
+    GUIState& state = State();
+    state.GetClipState().SetUserMatrix(state.GetEvent(), *matrix);
+}
+
+// ---- GUIUtility ----
+
+float GUIUtility_get_pixelsPerPoint()
+{
+    return State().m_PixelsPerPoint;
+}
+int32_t GUIUtility_get_guiDepth()
+{
+    return State().m_OnGUIDepth;
+}
+void GUIUtility_set_mouseUsed(bool value)
+{
+    State().m_CanvasGUIState.m_IsMouseUsed = value;
+}
+void GUIUtility_set_textFieldInput(bool value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetTextFieldInput(value);
+}
+int32_t GUIUtility_GetControlID_Injected(int32_t hint, int32_t focusType, Rectf* rect)
+{
+    return State().GetControlID(hint, GUIFocusType(focusType), *rect);
+}
+int32_t GUIUtility_Internal_GetHotControl()
+{
+    return State().GetHotControl();
+}
+void GUIUtility_Internal_SetHotControl(int32_t id)
+{
+    State().SetHotControl(id);
+}
+int32_t GUIUtility_Internal_GetKeyboardControl()
+{
+    return State().GetKeyboardControl();
+}
+void GUIUtility_Internal_SetKeyboardControl(int32_t id)
+{
+    State().SetKeyboardControl(id);
+}
+// Every skin mode answers the one built-in skin, found once; without it (or without its script)
+// "Failed to find default skin in editor resources!" is logged once and null answered from then on
+// (the managed side then makes a skin of its own).
+ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
+{
+    GUIStateShared* shared = GetGUIStateShared();
+    if (shared == nullptr) [[unlikely]]
+        ThrowManagedException(NewInvalidOperationException("The immediate-mode GUI is not running."));
+    if (shared->builtinSkinID != 0)
+        if (Object* cached = ObjectFromInstanceID(shared->builtinSkinID))
+            return ManagedObjectForNative(cached);
+    if (shared->builtinSkinMissing)
+        return nullptr;
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    // The skin's script asset sits in the same file and is loaded first: a behaviour being read
+    // cannot load its script itself.
+    const RuntimeTypeRecord* scriptType = MonoScript::GetClassRuntimeType();
+    if (resources.GetBuiltinResourceInstanceID(scriptType, kGUIBuiltinSkinScriptName) != 0)
+        resources.GetBuiltinResource(scriptType, kGUIBuiltinSkinScriptName);
+    const RuntimeTypeRecord* type = MonoBehaviour::GetClassRuntimeType();
+    Object* skin = resources.GetBuiltinResourceInstanceID(type, kGUIBuiltinSkinName) != 0
+                       ? resources.GetBuiltinResource(type, kGUIBuiltinSkinName)
+                       : nullptr;
+    // A skin whose script is missing has no managed skin to give.
+    const auto* behaviour = dynamic_cast<MonoBehaviour*>(skin);
+    if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+    {
+        shared->builtinSkinMissing = true;
+        ErrorString("Failed to find default skin in editor resources!");
+        return nullptr;
+    }
+    shared->builtinSkinID = skin->GetInstanceID();
+    return ManagedObjectForNative(skin);
+}
+// Leaves the pass the managed way: the managed side raises GUIExitSignal around this call.
+void GUIUtility_Internal_ExitGUI() {}
+
+// The player keeps no GUI windows (nothing makes one): every window's rect is empty and a move
+// changes nothing.
+void GUILayoutUtility_Internal_GetWindowRect_Injected(int32_t, Rectf* out)
+{
+    *out = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+}
+void GUILayoutUtility_Internal_MoveWindow_Injected(int32_t, Rectf*) {}
+
+float GUISettings_Internal_GetCursorFlashSpeed()
+{
+    return 2.0f;
+}
+} // namespace
+
+ICALL_LIST(GUIIcalls, ICALL_ENTRY_FOR(icall::GUI::get_color_Injected, GUI_get_color_Injected),
+           ICALL_ENTRY_FOR(icall::GUI::set_color_Injected, GUI_set_color_Injected),
+           ICALL_ENTRY_FOR(icall::GUI::get_backgroundColor_Injected, GUI_get_backgroundColor_Injected),
+           ICALL_ENTRY_FOR(icall::GUI::set_backgroundColor_Injected, GUI_set_backgroundColor_Injected),
+           ICALL_ENTRY_FOR(icall::GUI::get_contentColor_Injected, GUI_get_contentColor_Injected),
+           ICALL_ENTRY_FOR(icall::GUI::set_contentColor_Injected, GUI_set_contentColor_Injected),
+           ICALL_ENTRY_FOR(icall::GUI::get_changed, GUI_get_changed),
+           ICALL_ENTRY_FOR(icall::GUI::set_changed, GUI_set_changed),
+           ICALL_ENTRY_FOR(icall::GUI::get_enabled, GUI_get_enabled),
+           ICALL_ENTRY_FOR(icall::GUI::set_enabled, GUI_set_enabled),
+           ICALL_ENTRY_FOR(icall::GUI::get_usePageScrollbars, GUI_get_usePageScrollbars),
+           ICALL_ENTRY_FOR(icall::GUI::get_blendMaterial, GUI_get_blendMaterial),
+           ICALL_ENTRY_FOR(icall::GUI::get_blitMaterial, GUI_get_blitMaterial),
+           ICALL_ENTRY_FOR(icall::GUI::get_roundedRectMaterial, GUI_get_roundedRectMaterial),
+           ICALL_ENTRY_FOR(icall::GUI::DoLabel_Injected, GUI_DoLabel_Injected),
+           ICALL_ENTRY_FOR(icall::GUI::DoButton_Injected, GUI_DoButton_Injected),
+           ICALL_ENTRY_FOR(icall::GUI::DoToggle_Injected, GUI_DoToggle_Injected),
+           ICALL_ENTRY_FOR(icall::GUI::SetNextControlName, GUI_SetNextControlName),
+           ICALL_ENTRY_FOR(icall::GUI::FocusControl, GUI_FocusControl),
+           ICALL_ENTRY_FOR(icall::GUI::InternalRepaintEditorWindow, GUI_InternalRepaintEditorWindow),
+           ICALL_ENTRY_FOR(icall::GUIClip::Internal_Push_Injected, GUIClip_Internal_Push_Injected),
+           ICALL_ENTRY_FOR(icall::GUIClip::Internal_Pop, GUIClip_Internal_Pop),
+           ICALL_ENTRY_FOR(icall::GUIClip::Unclip_Vector2_Injected, GUIClip_Unclip_Vector2_Injected),
+           ICALL_ENTRY_FOR(icall::GUIClip::GetMatrix_Injected, GUIClip_GetMatrix_Injected),
+           ICALL_ENTRY_FOR(icall::GUIClip::SetMatrix_Injected, GUIClip_SetMatrix_Injected),
+           ICALL_ENTRY_FOR(icall::GUIUtility::get_pixelsPerPoint, GUIUtility_get_pixelsPerPoint),
+           ICALL_ENTRY_FOR(icall::GUIUtility::get_guiDepth, GUIUtility_get_guiDepth),
+           ICALL_ENTRY_FOR(icall::GUIUtility::set_mouseUsed, GUIUtility_set_mouseUsed),
+           ICALL_ENTRY_FOR(icall::GUIUtility::set_textFieldInput, GUIUtility_set_textFieldInput),
+           ICALL_ENTRY_FOR(icall::GUIUtility::GetControlID_Injected, GUIUtility_GetControlID_Injected),
+           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_GetHotControl, GUIUtility_Internal_GetHotControl),
+           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_SetHotControl, GUIUtility_Internal_SetHotControl),
+           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_GetKeyboardControl,
+                           GUIUtility_Internal_GetKeyboardControl),
+           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_SetKeyboardControl,
+                           GUIUtility_Internal_SetKeyboardControl),
+           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_GetDefaultSkin, GUIUtility_Internal_GetDefaultSkin),
+           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_ExitGUI, GUIUtility_Internal_ExitGUI),
+           ICALL_ENTRY_FOR(icall::GUILayoutUtility::Internal_GetWindowRect_Injected,
+                           GUILayoutUtility_Internal_GetWindowRect_Injected),
+           ICALL_ENTRY_FOR(icall::GUILayoutUtility::Internal_MoveWindow_Injected,
+                           GUILayoutUtility_Internal_MoveWindow_Injected),
+           ICALL_ENTRY_FOR(icall::GUISettings::Internal_GetCursorFlashSpeed,
+                           GUISettings_Internal_GetCursorFlashSpeed));

@@ -1,0 +1,356 @@
+// Internal calls of RazezAraruz.GUIStyle and GUIStyleState. A managed style owns a GUIStyleRecord
+// (m_OwnedPtr); its eight state records and four offset records live inside it, and the managed
+// wrappers of those inner records point into the style instead of owning blocks (the offsets' calls
+// are RectOffset's, Runtime/Export). Stand-alone state records are made by GUIStyleState.Init and freed
+// by Cleanup. Drawing and measuring act on the current GUI context.
+
+#include <cstdint>
+
+#include "Modules/IMGUI/GUIMaterials.h"
+#include "Modules/IMGUI/GUIState.h"
+#include "Modules/IMGUI/GUIStyle.h"
+#include "Modules/IMGUI/GUIStyleMeasure.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Definitions/IMGUICalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IMGUI/GUIBindingSupport.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+
+namespace
+{
+GUIStyleValues& Self(ScriptingObjectPtr self)
+{
+    return OwnerReceiverOrThrow<GUIStyleRecord>(self)->values;
+}
+
+template <class T>
+ScriptingObjectPtr WrapperOfInstanceID(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? ObjectFromInstanceID(instanceID) : nullptr;
+    return object != nullptr && object->Is<T>() ? ManagedObjectForNative(object) : nullptr;
+}
+int32_t InstanceIDOfWrapper(ScriptingObjectPtr wrapper)
+{
+    Object* object = NativePtrFromManagedObject(wrapper);
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+// ---- GUIStyle ----
+
+void* GUIStyle_Internal_Create(ScriptingObjectPtr)
+{
+    return NEW_WITH_LABEL(GUIStyleRecord, kMemEditorGui)();
+}
+// Self is not consulted; a null other, or one without a record, copies the defaults instead.
+void* GUIStyle_Internal_Copy(ScriptingObjectPtr, ScriptingObjectPtr other)
+{
+    auto* source = static_cast<GUIStyleRecord*>(OwnedPtrOfManagedObject(other));
+    if (source == nullptr)
+        return GUIStyle_Internal_Create(nullptr);
+    return NEW_WITH_LABEL(GUIStyleRecord, kMemEditorGui)(*source);
+}
+void GUIStyle_Internal_Destroy(void* record)
+{
+    DeleteWithLabel(static_cast<GUIStyleRecord*>(record), kMemEditorGui);
+}
+// Indices outside 0 to 7 and 0 to 3 name no record: they answer zero rather than an address past it.
+void* GUIStyle_GetStyleStatePtr(ScriptingObjectPtr self, int32_t index)
+{
+    GUIStyleValues& style = Self(self);
+    if (index < 0 || index >= int32_t(kGUIStyleStateCount))
+        return nullptr;
+    return &style.m_States[index];
+}
+void* GUIStyle_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index)
+{
+    GUIStyleValues& style = Self(self);
+    switch (index)
+    {
+        case 0:
+            return &style.m_Border;
+        case 1:
+            return &style.m_Margin;
+        case 2:
+            return &style.m_Padding;
+        case 3:
+            return &style.m_Overflow;
+        default:
+            return nullptr;
+    }
+}
+ScriptingStringPtr GUIStyle_get_name(ScriptingObjectPtr self)
+{
+    const core::string& name = Self(self).m_Name;
+    return NewManagedStringWithLength(name.c_str(), name.size());
+}
+void GUIStyle_set_name(ScriptingObjectPtr self, ScriptingStringPtr value)
+{
+    GUIStyleValues& style = Self(self);
+    MarshalledString utf8(value);
+    style.m_Name = MarshalledStringGet(utf8);
+}
+ScriptingObjectPtr GUIStyle_get_font(ScriptingObjectPtr self)
+{
+    return WrapperOfInstanceID<Font>(Self(self).m_Font.GetInstanceID());
+}
+void GUIStyle_set_font(ScriptingObjectPtr self, ScriptingObjectPtr font)
+{
+    Self(self).m_Font.SetInstanceID(InstanceIDOfWrapper(font));
+}
+int32_t GUIStyle_get_imagePosition(ScriptingObjectPtr self)
+{
+    return Self(self).m_ImagePosition;
+}
+int32_t GUIStyle_get_alignment(ScriptingObjectPtr self)
+{
+    return Self(self).m_Alignment;
+}
+void GUIStyle_set_alignment(ScriptingObjectPtr self, int32_t value)
+{
+    Self(self).m_Alignment = value;
+}
+bool GUIStyle_get_wordWrap(ScriptingObjectPtr self)
+{
+    return Self(self).m_WordWrap;
+}
+float GUIStyle_get_fixedWidth(ScriptingObjectPtr self)
+{
+    return Self(self).m_FixedWidth;
+}
+float GUIStyle_get_fixedHeight(ScriptingObjectPtr self)
+{
+    return Self(self).m_FixedHeight;
+}
+int32_t GUIStyle_get_fontSize(ScriptingObjectPtr self)
+{
+    return Self(self).m_FontSize;
+}
+void GUIStyle_set_fontSize(ScriptingObjectPtr self, int32_t value)
+{
+    Self(self).m_FontSize = value;
+}
+int32_t GUIStyle_get_fontStyle(ScriptingObjectPtr self)
+{
+    return Self(self).m_FontStyle;
+}
+void GUIStyle_set_fontStyle(ScriptingObjectPtr self, int32_t value)
+{
+    Self(self).m_FontStyle = value;
+}
+bool GUIStyle_get_stretchWidth(ScriptingObjectPtr self)
+{
+    return Self(self).m_StretchWidth;
+}
+void GUIStyle_set_stretchWidth(ScriptingObjectPtr self, bool value)
+{
+    Self(self).m_StretchWidth = value;
+}
+bool GUIStyle_get_stretchHeight(ScriptingObjectPtr self)
+{
+    return Self(self).m_StretchHeight;
+}
+void GUIStyle_set_stretchHeight(ScriptingObjectPtr self, bool value)
+{
+    Self(self).m_StretchHeight = value;
+}
+void GUIStyle_get_contentOffset_Injected(ScriptingObjectPtr self, Vector2f* out)
+{
+    *out = Self(self).m_ContentOffset;
+}
+void GUIStyle_set_contentOffset_Injected(ScriptingObjectPtr self, Vector2f* value)
+{
+    Self(self).m_ContentOffset = *value;
+}
+void GUIStyle_set_Internal_clipOffset_Injected(ScriptingObjectPtr self, Vector2f* value)
+{
+    OwnerReceiverOrThrow<GUIStyleRecord>(self)->clipOffset = *value;
+}
+float GUIStyle_Internal_GetLineHeight(void* style)
+{
+    return GUIStyleGetLineHeight(StyleArgumentOrThrow(style).values);
+}
+void GUIStyle_Internal_Draw_Injected(ScriptingObjectPtr self, Rectf* rect, ScriptingObjectPtr content,
+                                     bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+{
+    const GUIStyleValues& style = Self(self);
+    CurrentGUIStateOrThrow();
+    DrawGUIStyle(style, *rect, GUIContentFromManagedTemp(content), isHover, isActive, on, hasKeyboardFocus);
+}
+void GUIStyle_Internal_Draw2_Injected(ScriptingObjectPtr self, Rectf* rect, ScriptingObjectPtr content,
+                                      int32_t controlID, bool on)
+{
+    const GUIStyleValues& style = Self(self);
+    CurrentGUIStateOrThrow();
+    DrawGUIStyleForControl(style, *rect, GUIContentFromManagedTemp(content), controlID, on);
+}
+void GUIStyle_Internal_DrawWithTextSelection_Injected(ScriptingObjectPtr self, Rectf* rect,
+                                                      ScriptingObjectPtr content, bool isHover, bool isActive,
+                                                      bool on, bool hasKeyboardFocus,
+                                                      bool drawSelectionAsComposition, int32_t first,
+                                                      int32_t last, ColorRGBAf* cursorColor,
+                                                      ColorRGBAf* selectionColor)
+{
+    const GUIStyleRecord& record = *OwnerReceiverOrThrow<GUIStyleRecord>(self);
+    CurrentGUIStateOrThrow();
+    DrawGUIStyleWithTextSelection(record.values, record.clipOffset, *rect, GUIContentFromManagedTemp(content),
+                                  isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition, first,
+                                  last, *cursorColor, *selectionColor);
+}
+void GUIStyle_Internal_DrawCursor_Injected(ScriptingObjectPtr self, Rectf* rect, ScriptingObjectPtr content,
+                                           int32_t position, ColorRGBAf* cursorColor)
+{
+    const GUIStyleRecord& record = *OwnerReceiverOrThrow<GUIStyleRecord>(self);
+    CurrentGUIStateOrThrow();
+    DrawGUIStyleCursor(record.values, record.clipOffset, *rect, GUIContentFromManagedTemp(content), position,
+                       *cursorColor);
+}
+void GUIStyle_Internal_GetCursorPixelPosition_Injected(ScriptingObjectPtr self, Rectf* rect,
+                                                       ScriptingObjectPtr content, int32_t index,
+                                                       Vector2f* out)
+{
+    const GUIStyleValues& style = Self(self);
+    CurrentGUIStateOrThrow();
+    *out = GUIStyleGetCursorPixelPosition(style, *rect, GUIContentFromManagedTemp(content), index);
+}
+int32_t GUIStyle_Internal_GetCursorStringIndex_Injected(ScriptingObjectPtr self, Rectf* rect,
+                                                        ScriptingObjectPtr content, Vector2f* position)
+{
+    const GUIStyleValues& style = Self(self);
+    CurrentGUIStateOrThrow();
+    return GUIStyleGetCursorStringIndex(style, *rect, GUIContentFromManagedTemp(content), *position);
+}
+void GUIStyle_Internal_CalcSize_Injected(ScriptingObjectPtr self, ScriptingObjectPtr content, Vector2f* out)
+{
+    const GUIStyleValues& style = Self(self);
+    CurrentGUIStateOrThrow();
+    *out = GUIStyleCalcSize(style, GUIContentFromManagedTemp(content));
+}
+void GUIStyle_Internal_CalcSizeWithConstraints_Injected(ScriptingObjectPtr self, ScriptingObjectPtr content,
+                                                        Vector2f* constraints, Vector2f* out)
+{
+    const GUIStyleValues& style = Self(self);
+    CurrentGUIStateOrThrow();
+    *out = GUIStyleCalcSizeWithConstraints(style, GUIContentFromManagedTemp(content), *constraints);
+}
+float GUIStyle_Internal_CalcHeight(ScriptingObjectPtr self, ScriptingObjectPtr content, float width)
+{
+    const GUIStyleValues& style = Self(self);
+    CurrentGUIStateOrThrow();
+    return GUIStyleCalcHeight(style, GUIContentFromManagedTemp(content), width);
+}
+void GUIStyle_Internal_CalcMinMaxWidth_Injected(ScriptingObjectPtr self, ScriptingObjectPtr content,
+                                                Vector2f* out)
+{
+    const GUIStyleValues& style = Self(self);
+    CurrentGUIStateOrThrow();
+    GUIStyleCalcMinMaxWidth(style, GUIContentFromManagedTemp(content), out->x, out->y);
+}
+void GUIStyle_SetDefaultFont(ScriptingObjectPtr font)
+{
+    SetGUIDefaultFont(static_cast<Font*>(ObjectArgumentOfClass<Font>(font)));
+}
+// 0 while no GUI states exist.
+float GUIStyle_Internal_GetCursorFlashOffset()
+{
+    const GUIStateShared* shared = GetGUIStateShared();
+    return shared != nullptr ? shared->cursorFlashOffset : 0.0f;
+}
+
+// ---- GUIStyleState ----
+
+GUIStyleStateValues& StateSelf(ScriptingObjectPtr self)
+{
+    return *OwnerReceiverOrThrow<GUIStyleStateValues>(self);
+}
+void* GUIStyleState_Init()
+{
+    return NEW_WITH_LABEL(GUIStyleStateValues, kMemEditorGui)();
+}
+void GUIStyleState_Cleanup(ScriptingObjectPtr self)
+{
+    GUIStyleStateValues* record = &StateSelf(self);
+    SetOwnedPtrOfManagedObject(self, nullptr);
+    DeleteWithLabel(record, kMemEditorGui);
+}
+ScriptingObjectPtr GUIStyleState_get_background(ScriptingObjectPtr self)
+{
+    return WrapperOfInstanceID<Texture2D>(StateSelf(self).m_Background.GetInstanceID());
+}
+void GUIStyleState_set_background(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+{
+    StateSelf(self).m_Background.SetInstanceID(InstanceIDOfWrapper(texture));
+}
+void GUIStyleState_get_textColor_Injected(ScriptingObjectPtr self, ColorRGBAf* out)
+{
+    *out = StateSelf(self).m_TextColor;
+}
+void GUIStyleState_set_textColor_Injected(ScriptingObjectPtr self, ColorRGBAf* value)
+{
+    static_cast<ColorRGBAf&>(StateSelf(self).m_TextColor) = *value;
+}
+
+} // namespace
+
+ICALL_LIST(GUIStyleIcalls, ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Create, GUIStyle_Internal_Create),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Copy, GUIStyle_Internal_Copy),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Destroy, GUIStyle_Internal_Destroy),
+           ICALL_ENTRY_FOR(icall::GUIStyle::GetStyleStatePtr, GUIStyle_GetStyleStatePtr),
+           ICALL_ENTRY_FOR(icall::GUIStyle::GetRectOffsetPtr, GUIStyle_GetRectOffsetPtr),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_name, GUIStyle_get_name),
+           ICALL_ENTRY_FOR(icall::GUIStyle::set_name, GUIStyle_set_name),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_font, GUIStyle_get_font),
+           ICALL_ENTRY_FOR(icall::GUIStyle::set_font, GUIStyle_set_font),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_imagePosition, GUIStyle_get_imagePosition),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_alignment, GUIStyle_get_alignment),
+           ICALL_ENTRY_FOR(icall::GUIStyle::set_alignment, GUIStyle_set_alignment),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_wordWrap, GUIStyle_get_wordWrap),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_fixedWidth, GUIStyle_get_fixedWidth),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_fixedHeight, GUIStyle_get_fixedHeight),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_fontSize, GUIStyle_get_fontSize),
+           ICALL_ENTRY_FOR(icall::GUIStyle::set_fontSize, GUIStyle_set_fontSize),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_fontStyle, GUIStyle_get_fontStyle),
+           ICALL_ENTRY_FOR(icall::GUIStyle::set_fontStyle, GUIStyle_set_fontStyle),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_stretchWidth, GUIStyle_get_stretchWidth),
+           ICALL_ENTRY_FOR(icall::GUIStyle::set_stretchWidth, GUIStyle_set_stretchWidth),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_stretchHeight, GUIStyle_get_stretchHeight),
+           ICALL_ENTRY_FOR(icall::GUIStyle::set_stretchHeight, GUIStyle_set_stretchHeight),
+           ICALL_ENTRY_FOR(icall::GUIStyle::get_contentOffset_Injected, GUIStyle_get_contentOffset_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::set_contentOffset_Injected, GUIStyle_set_contentOffset_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::set_Internal_clipOffset_Injected,
+                           GUIStyle_set_Internal_clipOffset_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetLineHeight, GUIStyle_Internal_GetLineHeight),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Draw_Injected, GUIStyle_Internal_Draw_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Draw2_Injected, GUIStyle_Internal_Draw2_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_CalcSize_Injected, GUIStyle_Internal_CalcSize_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_CalcSizeWithConstraints_Injected,
+                           GUIStyle_Internal_CalcSizeWithConstraints_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_CalcHeight, GUIStyle_Internal_CalcHeight),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_CalcMinMaxWidth_Injected,
+                           GUIStyle_Internal_CalcMinMaxWidth_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::SetDefaultFont, GUIStyle_SetDefaultFont),
+           ICALL_ENTRY_FOR(icall::GUIStyleState::Init, GUIStyleState_Init),
+           ICALL_ENTRY_FOR(icall::GUIStyleState::Cleanup, GUIStyleState_Cleanup),
+           ICALL_ENTRY_FOR(icall::GUIStyleState::get_background, GUIStyleState_get_background),
+           ICALL_ENTRY_FOR(icall::GUIStyleState::set_background, GUIStyleState_set_background),
+           ICALL_ENTRY_FOR(icall::GUIStyleState::get_textColor_Injected,
+                           GUIStyleState_get_textColor_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyleState::set_textColor_Injected,
+                           GUIStyleState_set_textColor_Injected));
+
+// The cursor and selection calls of text fields.
+ICALL_LIST(GUIStyleTextCursorIcalls,
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_DrawWithTextSelection_Injected,
+                           GUIStyle_Internal_DrawWithTextSelection_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_DrawCursor_Injected,
+                           GUIStyle_Internal_DrawCursor_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetCursorPixelPosition_Injected,
+                           GUIStyle_Internal_GetCursorPixelPosition_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetCursorStringIndex_Injected,
+                           GUIStyle_Internal_GetCursorStringIndex_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetCursorFlashOffset,
+                           GUIStyle_Internal_GetCursorFlashOffset));

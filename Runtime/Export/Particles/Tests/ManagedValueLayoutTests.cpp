@@ -1,0 +1,164 @@
+// The managed value types nested in ParticleSystem match the layouts the calls read and write: the
+// curve and gradient values field by field, the particle as the engine's exchange record and the
+// emit parameters as the record and its flags; each is a value type nested in ParticleSystem, and so
+// is each module struct, with its one field and one member per call of its class.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
+#include "Runtime/Definitions/ParticleSystemCalls.h"
+#include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
+#include "ScriptingRuntime/Classes.h"
+
+namespace
+{
+using RazezAraruz::ParticleSystemEmitParams;
+using RazezAraruz::ParticleSystemMinMaxCurve;
+using RazezAraruz::ParticleSystemMinMaxGradient;
+using RazezAraruz::ParticleSystemParticle;
+
+#define SAME_FIELD(Managed, managedField, Native, nativeField)                                               \
+    static_assert(offsetof(Managed, managedField) == offsetof(Native, nativeField), #managedField)
+
+static_assert(sizeof(ParticleSystemMinMaxCurve) == sizeof(ScriptingMinMaxCurve));
+SAME_FIELD(ParticleSystemMinMaxCurve, m_Mode, ScriptingMinMaxCurve, mode);
+SAME_FIELD(ParticleSystemMinMaxCurve, m_CurveMultiplier, ScriptingMinMaxCurve, curveMultiplier);
+SAME_FIELD(ParticleSystemMinMaxCurve, m_CurveMin, ScriptingMinMaxCurve, minCurve);
+SAME_FIELD(ParticleSystemMinMaxCurve, m_CurveMax, ScriptingMinMaxCurve, maxCurve);
+SAME_FIELD(ParticleSystemMinMaxCurve, m_ConstantMin, ScriptingMinMaxCurve, constantMin);
+SAME_FIELD(ParticleSystemMinMaxCurve, m_ConstantMax, ScriptingMinMaxCurve, constantMax);
+
+static_assert(sizeof(ParticleSystemMinMaxGradient) == sizeof(ScriptingMinMaxGradient));
+SAME_FIELD(ParticleSystemMinMaxGradient, m_Mode, ScriptingMinMaxGradient, mode);
+SAME_FIELD(ParticleSystemMinMaxGradient, m_GradientMin, ScriptingMinMaxGradient, minGradient);
+SAME_FIELD(ParticleSystemMinMaxGradient, m_GradientMax, ScriptingMinMaxGradient, maxGradient);
+SAME_FIELD(ParticleSystemMinMaxGradient, m_ColorMin, ScriptingMinMaxGradient, minColor);
+SAME_FIELD(ParticleSystemMinMaxGradient, m_ColorMax, ScriptingMinMaxGradient, maxColor);
+
+static_assert(sizeof(ParticleSystemParticle) == sizeof(ParticleRecord));
+SAME_FIELD(ParticleSystemParticle, m_Position, ParticleRecord, position);
+SAME_FIELD(ParticleSystemParticle, m_AngularVelocity, ParticleRecord, rotationalSpeed);
+SAME_FIELD(ParticleSystemParticle, m_StartSize, ParticleRecord, startSize);
+SAME_FIELD(ParticleSystemParticle, m_StartColor, ParticleRecord, color);
+SAME_FIELD(ParticleSystemParticle, m_RandomSeed, ParticleRecord, randomSeed);
+SAME_FIELD(ParticleSystemParticle, m_Lifetime, ParticleRecord, remainingLifetime);
+SAME_FIELD(ParticleSystemParticle, m_StartLifetime, ParticleRecord, startLifetime);
+SAME_FIELD(ParticleSystemParticle, m_EmitAccumulator0, ParticleRecord, emitAccumulator);
+
+static_assert(sizeof(ParticleSystemEmitParams) == sizeof(ParticleEmitParameters));
+SAME_FIELD(ParticleSystemEmitParams, m_PositionSet, ParticleEmitParameters, positionSet);
+SAME_FIELD(ParticleSystemEmitParams, m_AngularVelocitySet, ParticleEmitParameters, rotationalSpeedSet);
+SAME_FIELD(ParticleSystemEmitParams, m_StartColorSet, ParticleEmitParameters, colorSet);
+SAME_FIELD(ParticleSystemEmitParams, m_ApplyShapeToPosition, ParticleEmitParameters, applyShapeToPosition);
+#undef SAME_FIELD
+
+TEST(ParticleManagedValues, AreValueTypesNestedInTheSystem)
+{
+    struct Row
+    {
+        scripting::ClassRecord* klass;
+        const char* name;
+    };
+    const Row rows[] = {
+        {scripting::ManagedClassOf<ParticleSystemMinMaxCurve>::Get(), "MinMaxCurve"},
+        {scripting::ManagedClassOf<ParticleSystemMinMaxGradient>::Get(), "MinMaxGradient"},
+        {scripting::ManagedClassOf<ParticleSystemParticle>::Get(), "Particle"},
+        {scripting::ManagedClassOf<ParticleSystemEmitParams>::Get(), "EmitParams"},
+    };
+    for (const Row& row : rows)
+    {
+        ASSERT_NE(row.klass, nullptr) << row.name;
+        EXPECT_EQ(std::string(scripting::ClassGetName(row.klass)), row.name);
+        EXPECT_EQ(scripting::ClassGetDeclaringType(row.klass), RazezAraruz::ParticleSystem::ManagedClass());
+    }
+}
+
+// The calls of a module struct's class in the list: rows whose text starts with the class's name.
+size_t CallsOfClass(const std::string& className)
+{
+    size_t count = 0;
+#define PARTICLE_COUNT_ROW(Class, member, text)                                                              \
+    count += std::strncmp(text, className.c_str(), className.size()) == 0 && text[className.size()] == ':';
+    PARTICLE_ALL_CALLS(PARTICLE_COUNT_ROW)
+#undef PARTICLE_COUNT_ROW
+    return count;
+}
+
+TEST(ParticleManagedValues, ModuleStructsAreNestedWithOneFieldAndOneMemberPerCall)
+{
+    struct Row
+    {
+        scripting::ClassRecord* klass;
+        const char* name;
+    };
+    const Row rows[] = {
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemColorOverLifetimeModule>::Get(),
+         "ColorOverLifetimeModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemColorBySpeedModule>::Get(),
+         "ColorBySpeedModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemSizeOverLifetimeModule>::Get(),
+         "SizeOverLifetimeModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemSizeBySpeedModule>::Get(), "SizeBySpeedModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemRotationOverLifetimeModule>::Get(),
+         "RotationOverLifetimeModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemRotationBySpeedModule>::Get(),
+         "RotationBySpeedModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemNoiseModule>::Get(), "NoiseModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemCollisionModule>::Get(), "CollisionModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTriggerModule>::Get(), "TriggerModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTextureSheetAnimationModule>::Get(),
+         "TextureSheetAnimationModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemSubEmittersModule>::Get(), "SubEmittersModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemLightsModule>::Get(), "LightsModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTrailModule>::Get(), "TrailModule"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.klass, nullptr);
+        EXPECT_EQ(std::string(scripting::ClassGetName(row.klass)), row.name);
+        EXPECT_EQ(scripting::ClassGetDeclaringType(row.klass), RazezAraruz::ParticleSystem::ManagedClass());
+        EXPECT_TRUE(scripting::ClassIsValueType(row.klass));
+        EXPECT_EQ(scripting::ClassGetFieldCount(row.klass), 1u);
+        const size_t calls = CallsOfClass(std::string("RazezAraruz.ParticleSystem/") + row.name);
+        EXPECT_GT(calls, 0u);
+        EXPECT_EQ(scripting::ClassGetMethodCount(row.klass), calls);
+    }
+}
+
+TEST(ParticleManagedValues, TheModuleEnumerationsAreRegistered)
+{
+    struct Row
+    {
+        scripting::ClassRecord* klass;
+        const char* name;
+    };
+    const Row rows[] = {
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemCollisionType>::Get(),
+         "ParticleSystemCollisionType"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemCollisionMode>::Get(),
+         "ParticleSystemCollisionMode"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemOverlapAction>::Get(),
+         "ParticleSystemOverlapAction"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemAnimationType>::Get(),
+         "ParticleSystemAnimationType"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTrailTextureMode>::Get(),
+         "ParticleSystemTrailTextureMode"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.klass, nullptr);
+        EXPECT_EQ(std::string(scripting::ClassGetName(row.klass)), row.name);
+        EXPECT_EQ(std::string(scripting::ClassGetNamespace(row.klass)), "RazezAraruz");
+        EXPECT_TRUE(scripting::ClassIsEnum(row.klass));
+    }
+}
+} // namespace
