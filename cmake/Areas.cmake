@@ -806,7 +806,7 @@ engine_area(Audio
 # module-wide kit state. It alone links the kit.
 engine_area(Physics
     DIRS Modules/Physics/Public
-    DEPS Export
+    DEPS Engine
     LIBS PhysicsKit
     TEST_DEPS EngineTestSupport)
 
