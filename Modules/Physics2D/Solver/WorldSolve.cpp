@@ -32,6 +32,16 @@ void PoseFromSweep(b2RigidBody& body)
     body.pose.position = body.sweep.endCenter - Rotate(body.pose.rotation, body.sweep.localCenter);
 }
 
+// Moves the body to fraction alpha of its step: the sweep's start goes there and its end with it
+// (the rest of the step is what the sub-step integrates), and the pose follows.
+void AdvanceBody(b2RigidBody& body, float alpha)
+{
+    body.sweep.AdvanceTo(alpha);
+    body.sweep.endCenter = body.sweep.startCenter;
+    body.sweep.endAngle = body.sweep.startAngle;
+    PoseFromSweep(body);
+}
+
 bool IsSensorContact(const b2Contact& contact)
 {
     return contact.bodyShapeA->isSensor || contact.bodyShapeB->isSensor;
@@ -235,10 +245,8 @@ void b2PhysicsWorld::SolveContinuous(const b2StepInfo& step)
         b2RigidBody* bodyB = minContact->bodyShapeB->body;
         const b2MotionSweep backupA = bodyA->sweep;
         const b2MotionSweep backupB = bodyB->sweep;
-        bodyA->sweep.AdvanceTo(minAlpha);
-        bodyB->sweep.AdvanceTo(minAlpha);
-        PoseFromSweep(*bodyA);
-        PoseFromSweep(*bodyB);
+        AdvanceBody(*bodyA, minAlpha);
+        AdvanceBody(*bodyB, minAlpha);
 
         minContact->Refresh(contacts.listener);
         minContact->flags &= ~kContactImpactValid;
@@ -282,8 +290,7 @@ void b2PhysicsWorld::SolveContinuous(const b2StepInfo& step)
                 const b2MotionSweep backup = other->sweep;
                 if ((other->flags & kBodyInIsland) == 0)
                 {
-                    other->sweep.AdvanceTo(minAlpha);
-                    PoseFromSweep(*other);
+                    AdvanceBody(*other, minAlpha);
                 }
                 contact->Refresh(contacts.listener);
                 if (!contact->IsEnabled() || !contact->IsTouching())
