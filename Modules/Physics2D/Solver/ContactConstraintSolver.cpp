@@ -264,8 +264,9 @@ void b2ContactConstraintSolver::SolveVelocityConstraints()
     for (int32_t i = 0; i < count; ++i)
     {
         b2ContactVelocityRow& vc = velocityConstraints[i];
-        b2SolverVelocity& velA = velocities[vc.indexA];
-        b2SolverVelocity& velB = velocities[vc.indexB];
+        // Work on local copies: the two bodies' records live in one array and could alias.
+        b2SolverVelocity velA = velocities[vc.indexA];
+        b2SolverVelocity velB = velocities[vc.indexB];
         const float mA = vc.inverseMassA, mB = vc.inverseMassB;
         const float iA = vc.inverseInertiaA, iB = vc.inverseInertiaB;
         const b2Vector2 n = vc.normal;
@@ -307,6 +308,8 @@ void b2ContactConstraintSolver::SolveVelocityConstraints()
         {
             SolveBlock(vc, velA, velB);
         }
+        velocities[vc.indexA] = velA;
+        velocities[vc.indexB] = velB;
     }
 }
 

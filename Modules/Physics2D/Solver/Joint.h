@@ -5,6 +5,7 @@
 // solver caches the two bodies' island indices in solverIndexA/B before it calls the three solver
 // operations; every kind reads and writes the island's arrays only through those indices.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Modules/Physics2D/Solver/SolverStep.h"
@@ -85,5 +86,8 @@ protected:
     b2Joint(const b2Joint&) = delete;
     b2Joint& operator=(const b2Joint&) = delete;
 };
+
+// The object size of a kind's class (what Make allocates and Release frees); 0 for kinds without one.
+size_t b2JointObjectSize(int32_t kind);
 
 } // namespace Solver2D

@@ -199,7 +199,14 @@ void b2PhysicsWorld::DestroyJoint(b2Joint* joint)
     b2Joint::Release(joint, blockAllocator);
     --jointCount;
     if (!collideConnected)
+    {
         RefilterJointPair(bodyA, bodyB);
+        // The pair had no contact while the joint kept it apart, and nothing would look for one
+        // until a proxy left its fat bounds: touch body B's proxies so the next step finds it.
+        for (b2BodyShape* shape = bodyB->shapeList; shape != nullptr; shape = shape->next)
+            for (int32_t i = 0; i < shape->proxyCount; ++i)
+                contacts.broadPhase.MarkProxy(shape->proxies[i].proxyId);
+    }
 }
 
 void b2PhysicsWorld::RefreshTriggerContacts()
