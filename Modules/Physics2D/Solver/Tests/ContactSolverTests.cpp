@@ -142,9 +142,13 @@ TEST(ContactSolver2D, RestitutionNeedsAnApproachStrictlyFasterThanTheThreshold)
         solver.InitializeVelocityConstraints();
         const float bias = solver.velocityConstraints[0].points[0].velocityBias;
         if (c.biased)
+        {
             EXPECT_FLOAT_EQ(bias, c.approach);
+        }
         else
+        {
             EXPECT_EQ(bias, 0.0f) << c.approach;
+        }
     }
 }
 

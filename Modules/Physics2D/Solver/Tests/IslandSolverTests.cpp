@@ -154,9 +154,13 @@ TEST(IslandSolver2D, AContactPastEightImpactsIsLeftAlone)
         scene.world->flags &= ~kWorldLocked;
         EXPECT_TRUE(scene.world->stepComplete);
         if (count == 9)
+        {
             EXPECT_EQ(scene.bullet->pose.position.x, 2.0f) << "the search skipped the contact";
+        }
         else
+        {
             EXPECT_LT(scene.bullet->pose.position.x, 1.0f - 0.05f) << "the sub-step stopped the bullet";
+        }
     }
 }
 

@@ -174,7 +174,9 @@ TEST(World2D, MassRulesFollowTheShapesAndTheOwner)
         EXPECT_FLOAT_EQ(body->mass, c.expectedMass) << c.name;
         EXPECT_FLOAT_EQ(body->inverseMass, 1.0f / c.expectedMass) << c.name;
         if (c.autoMass)
+        {
             EXPECT_FLOAT_EQ(owner.mass, c.expectedMass) << c.name;
+        }
         EXPECT_GT(owner.updates, 0) << c.name;
     }
 }
@@ -399,5 +401,95 @@ TEST(World2D, ActivityAddsAndDropsProxiesAndContacts)
     world->Step(1.0f / 60.0f, 8, 3);
     EXPECT_NE(body->contactList, nullptr);
     EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(World2D, ANonFiniteBodyStaysInItsArraysAndTheTree)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case
+    {
+        const char* name;
+        b2Vector2 velocity;
+        float angularVelocity;
+        b2Vector2 position;
+    };
+    const Case cases[] = {
+        {"nan velocity", {nan, 1.0f}, 0.0f, {0.0f, 0.99f}},
+        {"infinite spin", {0.0f, 0.0f}, inf, {0.0f, 0.99f}},
+        {"huge position", {0.0f, 0.0f}, 0.0f, {3.0e38f, -3.0e38f}},
+        {"infinite position", {1.0f, 0.0f}, 0.0f, {inf, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = MakeWorld();
+        b2PolygonShape box = Box(0.5f, 0.5f);
+        AddBody(*world, box, {.type = kStaticBody});
+        b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 0.99f}, .bullet = true});
+        AddBody(*world, box, {.position = {0.3f, 2.0f}});
+        world->Step(1.0f / 60.0f, 8, 3);
+        body->linearVelocity = c.velocity;
+        body->angularVelocity = c.angularVelocity;
+        body->SetPose(c.position, 0.0f);
+        for (int i = 0; i < 10; ++i)
+            world->Step(1.0f / 60.0f, 8, 3);
+        EXPECT_EQ(world->bodyCount, 3) << c.name;
+        EXPECT_EQ(world->movingBodies[body->arrayIndex], body) << c.name;
+        EXPECT_GE(body->shapeList->proxies[0].proxyId, 0) << c.name;
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+        world->DestroyBody(body);
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+    }
+}
+
+TEST(World2D, DestroyShapeDropsItsContactsAndRecomputesTheMass)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    b2PolygonShape far = Box(0.5f, 0.5f, {0.0f, 10.0f});
+    AddBody(*world, box, {.type = kStaticBody});
+    b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    b2BodyShapeDesc extra;
+    extra.shape = &far;
+    extra.density = 3.0f;
+    b2BodyShape* second = body->CreateShape(extra, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(world->flags & kWorldNewShapes, 0);
+    const float twoShapeMass = body->mass;
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_NE(body->contactList, nullptr);
+    b2BodyShape* touching = body->shapeList->next; // the first shape, made before the second
+    body->DestroyShape(touching, 1);
+    EXPECT_EQ(body->contactList, nullptr);
+    EXPECT_EQ(body->shapeCount, 1);
+    b2ShapeMass farMass;
+    far.ComputeShapeMass(farMass, 3.0f);
+    EXPECT_FLOAT_EQ(body->mass, farMass.mass);
+    EXPECT_LT(body->mass, twoShapeMass);
+    body->DestroyShape(nullptr, 1); // nothing
+    EXPECT_EQ(body->shapeCount, 1);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+}
+
+TEST(World2D, RefreshFilterDropsAContactTheNewLayerRejects)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, box, {.type = kStaticBody});
+    b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_NE(body->contactList, nullptr);
+    body->shapeList->filter.maskBits = 0;
+    body->shapeList->RefreshFilter();
+    EXPECT_NE(body->contactList->contact->flags & kContactRefilter, 0u);
+    world->Step(1.0f / 60.0f, 8, 3);
+    EXPECT_EQ(body->contactList, nullptr);
+    body->shapeList->filter.maskBits = 0xFFFF;
+    body->shapeList->RefreshFilter(); // the proxies are touched: the pair is found again
+    world->Step(1.0f / 60.0f, 8, 3);
+    EXPECT_NE(body->contactList, nullptr);
 }
 } // namespace

@@ -40,7 +40,7 @@ inline b2CircleShape Circle(float radius, b2Vector2 center = {})
 struct BodyOptions
 {
     b2RigidBodyType type = kDynamicBody;
-    b2Vector2 position;
+    b2Vector2 position{};
     float angle = 0.0f;
     float density = 1.0f;
     float friction = 0.6f;
@@ -49,7 +49,7 @@ struct BodyOptions
     bool awake = true;
     bool bullet = false;
     bool allowSleep = true;
-    b2Vector2 velocity;
+    b2Vector2 velocity{};
     b2BodyOwner* owner = nullptr;
 };
 
