@@ -25,6 +25,43 @@ b2Pose PoseOf(const b2SolverPosition& position, const b2Vector2& localCenter)
     pose.position = position.center - Rotate(pose.rotation, localCenter);
     return pose;
 }
+
+inline void EvaluateSeparation(b2PointSeparation& out, const b2ContactPositionRow& pc, const b2Pose& poseA,
+                               const b2Pose& poseB, int32_t index)
+{
+    switch (pc.type)
+    {
+        case kManifoldCircles:
+        {
+            const b2Vector2 pointA = Apply(poseA, pc.localPoint);
+            const b2Vector2 pointB = Apply(poseB, pc.localPoints[0]);
+            out.normal = pointB - pointA;
+            Normalize(out.normal);
+            out.point = 0.5f * (pointA + pointB);
+            out.separation = Dot(pointB - pointA, out.normal) - pc.radiusA - pc.radiusB;
+            break;
+        }
+        case kManifoldFaceA:
+        {
+            out.normal = Rotate(poseA.rotation, pc.localNormal);
+            const b2Vector2 planePoint = Apply(poseA, pc.localPoint);
+            const b2Vector2 clipPoint = Apply(poseB, pc.localPoints[index]);
+            out.separation = Dot(clipPoint - planePoint, out.normal) - pc.radiusA - pc.radiusB;
+            out.point = clipPoint;
+            break;
+        }
+        case kManifoldFaceB:
+        {
+            out.normal = Rotate(poseB.rotation, pc.localNormal);
+            const b2Vector2 planePoint = Apply(poseB, pc.localPoint);
+            const b2Vector2 clipPoint = Apply(poseA, pc.localPoints[index]);
+            out.separation = Dot(clipPoint - planePoint, out.normal) - pc.radiusA - pc.radiusB;
+            out.point = clipPoint;
+            out.normal = -out.normal;
+            break;
+        }
+    }
+}
 } // namespace
 
 b2ContactConstraintSolver::b2ContactConstraintSolver(const b2ContactSolverDesc& desc)
@@ -280,7 +317,8 @@ void b2ContactConstraintSolver::SolveVelocityConstraints()
             const float vt = Dot(dv, t) - vc.tangentSpeed;
             const float lambda = vp.tangentMass * (-vt);
             const float maxFriction = vc.friction * vp.normalImpulse;
-            const float newImpulse = std::clamp(vp.tangentImpulse + lambda, -maxFriction, maxFriction);
+            const float newImpulse =
+                std::max(-maxFriction, std::min(vp.tangentImpulse + lambda, maxFriction));
             const b2Vector2 P = (newImpulse - vp.tangentImpulse) * t;
             vp.tangentImpulse = newImpulse;
             velA.linear -= mA * P;
@@ -330,38 +368,7 @@ void b2ContactConstraintSolver::StoreConstraintImpulses()
 void b2PointSeparation::Evaluate(const b2ContactPositionRow& pc, const b2Pose& poseA, const b2Pose& poseB,
                                  int32_t index)
 {
-    switch (pc.type)
-    {
-        case kManifoldCircles:
-        {
-            const b2Vector2 pointA = Apply(poseA, pc.localPoint);
-            const b2Vector2 pointB = Apply(poseB, pc.localPoints[0]);
-            normal = pointB - pointA;
-            Normalize(normal);
-            point = 0.5f * (pointA + pointB);
-            separation = Dot(pointB - pointA, normal) - pc.radiusA - pc.radiusB;
-            break;
-        }
-        case kManifoldFaceA:
-        {
-            normal = Rotate(poseA.rotation, pc.localNormal);
-            const b2Vector2 planePoint = Apply(poseA, pc.localPoint);
-            const b2Vector2 clipPoint = Apply(poseB, pc.localPoints[index]);
-            separation = Dot(clipPoint - planePoint, normal) - pc.radiusA - pc.radiusB;
-            point = clipPoint;
-            break;
-        }
-        case kManifoldFaceB:
-        {
-            normal = Rotate(poseB.rotation, pc.localNormal);
-            const b2Vector2 planePoint = Apply(poseB, pc.localPoint);
-            const b2Vector2 clipPoint = Apply(poseA, pc.localPoints[index]);
-            separation = Dot(clipPoint - planePoint, normal) - pc.radiusA - pc.radiusB;
-            point = clipPoint;
-            normal = -normal;
-            break;
-        }
-    }
+    EvaluateSeparation(*this, pc, poseA, poseB, index);
 }
 
 float b2ContactConstraintSolver::SolvePositionRow(const b2ContactPositionRow& pc, float baumgarte,
@@ -382,12 +389,13 @@ float b2ContactConstraintSolver::SolvePositionRow(const b2ContactPositionRow& pc
         const b2Pose poseA = PoseOf({cA, aA}, pc.localCenterA);
         const b2Pose poseB = PoseOf({cB, aB}, pc.localCenterB);
         b2PointSeparation psm;
-        psm.Evaluate(pc, poseA, poseB, j);
+        EvaluateSeparation(psm, pc, poseA, poseB, j);
         const b2Vector2 n = psm.normal;
         const b2Vector2 rA = psm.point - cA;
         const b2Vector2 rB = psm.point - cB;
         minSeparation = std::min(minSeparation, psm.separation);
-        const float C = std::clamp(baumgarte * (psm.separation + kPositionSlop), -maxCorrection, 0.0f);
+        const float C =
+            std::max(-maxCorrection, std::min(baumgarte * (psm.separation + kPositionSlop), 0.0f));
         const float rnA = Cross(rA, n);
         const float rnB = Cross(rB, n);
         const float K = mA + mB + iA * rnA * rnA + iB * rnB * rnB;
