@@ -62,6 +62,64 @@ inline void EvaluateSeparation(b2PointSeparation& out, const b2ContactPositionRo
         }
     }
 }
+
+// The two-point block solve; inlined into the velocity pass so the velocities stay in registers.
+[[gnu::always_inline]] inline void SolveBlock(b2ContactVelocityRow& vc, b2SolverVelocity& velA,
+                                              b2SolverVelocity& velB)
+{
+    b2ContactVelocityPoint& p1 = vc.points[0];
+    b2ContactVelocityPoint& p2 = vc.points[1];
+    const b2Vector2 n = vc.normal;
+    const float mA = vc.inverseMassA, mB = vc.inverseMassB;
+    const float iA = vc.inverseInertiaA, iB = vc.inverseInertiaB;
+    const b2Vector2 a{p1.normalImpulse, p2.normalImpulse};
+
+    const b2Vector2 dv1 =
+        velB.linear + CrossScalar(velB.angular, p1.rB) - velA.linear - CrossScalar(velA.angular, p1.rA);
+    const b2Vector2 dv2 =
+        velB.linear + CrossScalar(velB.angular, p2.rB) - velA.linear - CrossScalar(velA.angular, p2.rA);
+    const float vn1 = Dot(dv1, n);
+    const float vn2 = Dot(dv2, n);
+    b2Vector2 b{vn1 - p1.velocityBias, vn2 - p2.velocityBias};
+    b -= b2Vector2{vc.K.ex.x * a.x + vc.K.ey.x * a.y, vc.K.ex.y * a.x + vc.K.ey.y * a.y};
+
+    b2Vector2 x;
+    bool accepted = false;
+    // Both points pushing.
+    x = -b2Vector2{vc.normalMass.ex.x * b.x + vc.normalMass.ey.x * b.y,
+                   vc.normalMass.ex.y * b.x + vc.normalMass.ey.y * b.y};
+    if (x.x >= 0.0f && x.y >= 0.0f)
+        accepted = true;
+    if (!accepted)
+    {
+        x = {-p1.normalMass * b.x, 0.0f};
+        const float v2 = vc.K.ex.y * x.x + b.y;
+        accepted = x.x >= 0.0f && v2 >= 0.0f;
+    }
+    if (!accepted)
+    {
+        x = {0.0f, -p2.normalMass * b.y};
+        const float v1 = vc.K.ey.x * x.y + b.x;
+        accepted = x.y >= 0.0f && v1 >= 0.0f;
+    }
+    if (!accepted)
+    {
+        x = {0.0f, 0.0f};
+        accepted = b.x >= 0.0f && b.y >= 0.0f;
+    }
+    if (!accepted)
+        return;
+
+    const b2Vector2 d = x - a;
+    const b2Vector2 P1 = d.x * n;
+    const b2Vector2 P2 = d.y * n;
+    velA.linear -= mA * (P1 + P2);
+    velA.angular -= iA * (Cross(p1.rA, P1) + Cross(p2.rA, P2));
+    velB.linear += mB * (P1 + P2);
+    velB.angular += iB * (Cross(p1.rB, P1) + Cross(p2.rB, P2));
+    p1.normalImpulse = x.x;
+    p2.normalImpulse = x.y;
+}
 } // namespace
 
 b2ContactConstraintSolver::b2ContactConstraintSolver(const b2ContactSolverDesc& desc)
@@ -239,63 +297,6 @@ void b2ContactConstraintSolver::WarmStart()
     }
 }
 
-void b2ContactConstraintSolver::SolveBlock(b2ContactVelocityRow& vc, b2SolverVelocity& velA,
-                                           b2SolverVelocity& velB)
-{
-    b2ContactVelocityPoint& p1 = vc.points[0];
-    b2ContactVelocityPoint& p2 = vc.points[1];
-    const b2Vector2 n = vc.normal;
-    const float mA = vc.inverseMassA, mB = vc.inverseMassB;
-    const float iA = vc.inverseInertiaA, iB = vc.inverseInertiaB;
-    const b2Vector2 a{p1.normalImpulse, p2.normalImpulse};
-
-    const b2Vector2 dv1 =
-        velB.linear + CrossScalar(velB.angular, p1.rB) - velA.linear - CrossScalar(velA.angular, p1.rA);
-    const b2Vector2 dv2 =
-        velB.linear + CrossScalar(velB.angular, p2.rB) - velA.linear - CrossScalar(velA.angular, p2.rA);
-    const float vn1 = Dot(dv1, n);
-    const float vn2 = Dot(dv2, n);
-    b2Vector2 b{vn1 - p1.velocityBias, vn2 - p2.velocityBias};
-    b -= b2Vector2{vc.K.ex.x * a.x + vc.K.ey.x * a.y, vc.K.ex.y * a.x + vc.K.ey.y * a.y};
-
-    b2Vector2 x;
-    bool accepted = false;
-    // Both points pushing.
-    x = -b2Vector2{vc.normalMass.ex.x * b.x + vc.normalMass.ey.x * b.y,
-                   vc.normalMass.ex.y * b.x + vc.normalMass.ey.y * b.y};
-    if (x.x >= 0.0f && x.y >= 0.0f)
-        accepted = true;
-    if (!accepted)
-    {
-        x = {-p1.normalMass * b.x, 0.0f};
-        const float v2 = vc.K.ex.y * x.x + b.y;
-        accepted = x.x >= 0.0f && v2 >= 0.0f;
-    }
-    if (!accepted)
-    {
-        x = {0.0f, -p2.normalMass * b.y};
-        const float v1 = vc.K.ey.x * x.y + b.x;
-        accepted = x.y >= 0.0f && v1 >= 0.0f;
-    }
-    if (!accepted)
-    {
-        x = {0.0f, 0.0f};
-        accepted = b.x >= 0.0f && b.y >= 0.0f;
-    }
-    if (!accepted)
-        return;
-
-    const b2Vector2 d = x - a;
-    const b2Vector2 P1 = d.x * n;
-    const b2Vector2 P2 = d.y * n;
-    velA.linear -= mA * (P1 + P2);
-    velA.angular -= iA * (Cross(p1.rA, P1) + Cross(p2.rA, P2));
-    velB.linear += mB * (P1 + P2);
-    velB.angular += iB * (Cross(p1.rB, P1) + Cross(p2.rB, P2));
-    p1.normalImpulse = x.x;
-    p2.normalImpulse = x.y;
-}
-
 void b2ContactConstraintSolver::SolveVelocityConstraints()
 {
     for (int32_t i = 0; i < count; ++i)
@@ -372,9 +373,8 @@ void b2PointSeparation::Evaluate(const b2ContactPositionRow& pc, const b2Pose& p
 }
 
 float b2ContactConstraintSolver::SolvePositionRow(const b2ContactPositionRow& pc, float baumgarte,
-                                                  bool movableA, bool movableB)
+                                                  float maxCorrection, bool movableA, bool movableB)
 {
-    const float maxCorrection = GetSolverSettings().maxLinearCorrection;
     const float mA = movableA ? pc.inverseMassA : 0.0f;
     const float iA = movableA ? pc.inverseInertiaA : 0.0f;
     const float mB = movableB ? pc.inverseMassB : 0.0f;
@@ -414,23 +414,26 @@ float b2ContactConstraintSolver::SolvePositionRow(const b2ContactPositionRow& pc
 bool b2ContactConstraintSolver::SolvePositionConstraints()
 {
     const float baumgarte = GetSolverSettings().baumgarteScale;
+    const float maxCorrection = GetSolverSettings().maxLinearCorrection;
     float minSeparation = 0.0f;
     for (int32_t i = 0; i < count; ++i)
-        minSeparation =
-            std::min(minSeparation, SolvePositionRow(positionConstraints[i], baumgarte, true, true));
+        minSeparation = std::min(
+            minSeparation, SolvePositionRow(positionConstraints[i], baumgarte, maxCorrection, true, true));
     return minSeparation >= kDiscreteSeparationTolerance;
 }
 
 bool b2ContactConstraintSolver::SolveImpactPositionConstraints(int32_t impactIndexA, int32_t impactIndexB)
 {
     const float baumgarte = GetSolverSettings().baumgarteTimeOfImpactScale;
+    const float maxCorrection = GetSolverSettings().maxLinearCorrection;
     float minSeparation = 0.0f;
     for (int32_t i = 0; i < count; ++i)
     {
         const b2ContactPositionRow& pc = positionConstraints[i];
         const bool movableA = pc.indexA == impactIndexA || pc.indexA == impactIndexB;
         const bool movableB = pc.indexB == impactIndexA || pc.indexB == impactIndexB;
-        minSeparation = std::min(minSeparation, SolvePositionRow(pc, baumgarte, movableA, movableB));
+        minSeparation =
+            std::min(minSeparation, SolvePositionRow(pc, baumgarte, maxCorrection, movableA, movableB));
     }
     return minSeparation >= kImpactSeparationTolerance;
 }

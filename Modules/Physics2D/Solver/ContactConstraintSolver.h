@@ -126,8 +126,8 @@ public:
     int32_t count = 0;
 
 private:
-    void SolveBlock(b2ContactVelocityRow& vc, b2SolverVelocity& velA, b2SolverVelocity& velB);
-    float SolvePositionRow(const b2ContactPositionRow& pc, float baumgarte, bool movableA, bool movableB);
+    float SolvePositionRow(const b2ContactPositionRow& pc, float baumgarte, float maxCorrection,
+                           bool movableA, bool movableB);
 };
 
 } // namespace Solver2D
