@@ -32,6 +32,11 @@ TEST(Joints2D, KindsWithoutAClassMakeNothingAndAllocateNothing)
     b2SmallBlockAllocator allocator(kSolverLabel);
     b2WheelJointDesc wheel;
     wheel.bodyA = &a;
+    wheel.bodyB = &a; // a joint of a body with itself constrains nothing
+    EXPECT_EQ(b2Joint::Make(wheel, allocator), nullptr);
+    wheel.bodyB = nullptr;
+    EXPECT_EQ(b2Joint::Make(wheel, allocator), nullptr);
+    EXPECT_EQ(allocator.GetChunkCount(), 0);
     wheel.bodyB = &b;
     b2Joint* joint = b2Joint::Make(wheel, allocator);
     ASSERT_NE(joint, nullptr);

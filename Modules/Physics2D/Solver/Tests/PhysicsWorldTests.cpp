@@ -117,6 +117,11 @@ struct ReentrantListener : b2ContactListener
         const b2Vector2 where = victim->pose.position;
         victim->SetPose({50.0f, 50.0f}, 1.0f);
         refused += victim->pose.position == where;
+        // A step from inside a step would run the phases on half-updated records: refused too.
+        const b2Vector2 velocity = victim->linearVelocity;
+        world->Step(1.0f / 60.0f, 8, 3);
+        refused += victim->linearVelocity == velocity;
+        tried += 1;
         (void)contact;
     }
 };
