@@ -498,3 +498,31 @@ TEST(World2D, RefreshFilterDropsAContactTheNewLayerRejects)
     EXPECT_NE(body->contactList, nullptr);
 }
 } // namespace
+
+namespace
+{
+struct BeginCounter : b2ContactListener
+{
+    int begins = 0;
+    void OnContactBegin(b2Contact&) override { ++begins; }
+};
+
+TEST(World2D, TriggerContactsAreRefreshedAtTheEndOfTheStep)
+{
+    for (bool sensor : {true, false})
+    {
+        auto world = MakeWorld({0.0f, 0.0f});
+        b2PolygonShape box = Box(0.5f, 0.5f);
+        b2RigidBody* trigger = AddBody(*world, box, {.type = kStaticBody, .sensor = sensor});
+        b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 1.3f}, .velocity = {0.0f, -30.0f}});
+        BeginCounter listener;
+        world->SetContactListener(&listener);
+        world->Step(1.0f / 60.0f, 8, 3);
+        b2Contact* contact = ContactBetween(*trigger, *body);
+        ASSERT_NE(contact, nullptr) << sensor;
+        // The pair was found after the bodies moved; only the trigger refresh sees it this step.
+        EXPECT_EQ(contact->IsTouching(), sensor);
+        EXPECT_EQ(listener.begins, sensor ? 1 : 0);
+    }
+}
+} // namespace
