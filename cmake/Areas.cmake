@@ -30,9 +30,10 @@
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
 #   Profiler     markers
 #   Jobs         job queue, fences, batch dispatcher, background worker
-#   Physics2DSolver  the 2D rigid-body solver's geometry core (Modules/Physics2D/Solver, namespace
-#                Solver2D): math records, settings, allocators, shapes, manifolds, distance and time
-#                of impact, the bounds tree and broad-phase, contacts; below the 2D physics module
+#   Physics2DSolver  the 2D rigid-body solver (Modules/Physics2D/Solver, namespace Solver2D): math
+#                records, settings, allocators, shapes, manifolds, distance and time of impact, the
+#                bounds tree and broad-phase, contacts, the world with its bodies, contact tracker,
+#                island and contact solvers and joints; below the 2D physics module
 #   File         files, accessors, cached readers and writers, file helpers, archives
 #   ArchiveWriter  the archive writer tool (tests, data tools, fuzz seeds and benchmarks)
 #   Objects      type registry, objects, game objects and components, serialization, persistent

@@ -1,7 +1,12 @@
 #pragma once
-// The body and body-shape records the contacts read: a body's type, flags and pose, a body shape's
-// geometry, friction, restitution and sensor flag. Their operations belong to the world; this unit
-// holds only the records and the body wake rule the contacts apply.
+// The body and body-shape records: a body's type, flags, pose, motion and mass, a body shape's
+// geometry, material, filter and broad-phase proxies, with the descriptions the world builds them
+// from. The operations that touch the world (mass, type, pose, shapes, proxies) are in
+// RigidBody.cpp; the wake rule the contacts apply is here.
+//
+// A body's owner is the engine's rigid body behind the abstract b2BodyOwner: the mass computation
+// takes the owner's mass as the authority for a dynamic body and calls its constraint update, so
+// the solver includes nothing of the module. A body without an owner keeps the mass its shapes give.
 
 #include <cstdint>
 
@@ -34,6 +39,42 @@ enum b2RigidBodyFlags : uint16_t
 };
 
 struct b2RigidBody;
+struct b2BodyShapeDesc;
+class b2BroadphaseIndex;
+
+// What the mass computation needs of the engine's rigid body.
+class b2BodyOwner
+{
+public:
+    virtual ~b2BodyOwner() = default;
+    virtual float GetMass() const = 0;
+    virtual void SetMass(float mass) = 0;
+    virtual bool UsesAutoMass() const = 0;
+    // True with the value when a centre of mass (local frame) was set explicitly.
+    virtual bool GetExplicitCenter(b2Vector2& center) const = 0;
+    // True with the value when a rotational inertia was set explicitly.
+    virtual bool GetExplicitInertia(float& inertia) const = 0;
+    // Re-applies the engine body's rotation and position constraints to the solver body.
+    virtual void UpdateConstraints(b2RigidBody& body) = 0;
+};
+
+struct b2RigidBodyDesc
+{
+    b2RigidBodyType type = kStaticBody;
+    b2Vector2 position;
+    float angle = 0.0f;
+    b2Vector2 linearVelocity;
+    float angularVelocity = 0.0f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.0f;
+    bool allowSleep = true;
+    bool awake = true;
+    bool fixedRotation = false;
+    bool bullet = false;
+    bool active = true;
+    b2BodyOwner* owner = nullptr;
+    float gravityScale = 1.0f;
+};
 
 // Graph edge between a body and a contact.
 struct b2ContactLink
@@ -71,9 +112,28 @@ struct b2RigidBody
     float gravityScale = 1.0f;
     float sleepTime = 0.0f;
     int32_t arrayIndex = -1;
-    void* owner = nullptr;
+    b2BodyOwner* owner = nullptr;
+
+    b2RigidBody() = default;
+    b2RigidBody(const b2RigidBodyDesc& desc, b2PhysicsWorld* world_);
 
     bool IsAwake() const { return (flags & kBodyAwake) != 0; }
+    bool IsActive() const { return (flags & kBodyActive) != 0; }
+    bool IsBullet() const { return (flags & kBodyBullet) != 0; }
+
+    void SetType(b2RigidBodyType newType);
+    void RecomputeMass();
+    void SetPose(const b2Vector2& position, float angle);
+    void SetActive(bool flag);
+    void SetFixedRotation(bool flag);
+    // Null while the world is locked or when the allocator cannot serve the records.
+    b2BodyShape* CreateShape(const b2BodyShapeDesc& desc, int32_t recomputeMass);
+    void DestroyShape(b2BodyShape* shape, int32_t recomputeMass);
+    // Moves every proxy from the sweep's start pose to the current pose.
+    void SynchronizeShapes();
+    bool CanCollideWith(const b2RigidBody& other) const;
+    // Destroys every contact of the body through the world's tracker.
+    void DestroyContacts();
 };
 
 struct b2CollisionFilter
@@ -92,6 +152,19 @@ struct b2ShapeProxy
     int32_t proxyId = -1;
 };
 
+struct b2BodyShapeDesc
+{
+    const b2Shape* shape = nullptr;
+    void* owner = nullptr;
+    float friction = 0.2f;
+    float restitution = 0.0f;
+    float density = 0.0f;
+    bool isSensor = false;
+    uint16_t categoryBits = 1;
+    uint16_t maskBits = 0xFFFF;
+    int16_t groupIndex = 0;
+};
+
 struct b2BodyShape
 {
     b2ShapeMass massData;
@@ -106,6 +179,15 @@ struct b2BodyShape
     b2CollisionFilter filter;
     bool isSensor = false;
     void* owner = nullptr;
+
+    // False when the allocator could not serve the geometry copy or the proxy array.
+    bool Setup(b2PhysicsWorld& world, b2RigidBody& body_, const b2BodyShapeDesc& desc);
+    void Teardown(b2PhysicsWorld& world);
+    void AddProxies(b2BroadphaseIndex& broadPhase, const b2Pose& pose);
+    void DropProxies(b2BroadphaseIndex& broadPhase);
+    void SynchronizeProxies(b2BroadphaseIndex& broadPhase, const b2Pose& pose1, const b2Pose& pose2);
+    void RefreshFilter();
+    int32_t ChildCount() const { return shape != nullptr ? shape->CountChildren() : 0; }
 };
 
 // The wake rule: a static body is marked not awake with everything zeroed; any other body that is

@@ -39,6 +39,8 @@ public:
     void DropProxy(int32_t proxyId);
     void ShiftProxy(int32_t proxyId, const b2Bounds& bounds, const b2Vector2& displacement);
     void MarkProxy(int32_t proxyId);
+    // Empties the queue of moved proxies.
+    void ClearMoves() { moves.resize_uninitialized(0); }
 
     // The pair pass: callback(userDataA, userDataB) once for every distinct new overlapping pair,
     // userDataA belonging to the smaller proxy id.

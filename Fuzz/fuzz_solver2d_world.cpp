@@ -1,0 +1,279 @@
+// The 2D world built and stepped from the bytes: bodies of every type with circles, boxes, edges and
+// capsules, any float bit pattern for poses, velocities, damping, sizes, densities and step
+// lengths, then 120 steps with type changes, pose sets, velocity sets, activity changes, wheel
+// joints made and destroyed, and shape and body destruction between them. Nothing may crash or hang, and
+// after every step every list and array of the world agrees with the others (b2ValidateWorld).
+//
+// Input: a creation block (one op byte per body: 0xFF ends it, up to kMaxBodies), each body read as
+// a fixed record; then one byte per step choosing the change made before it and the step's
+// iteration counts, with the floats the change needs. Missing bytes end the input's part early.
+// Seeds (SOLVER2D_WORLD_SEED_DIR): a stack on a ground, a bullet at a wall, a mixed scene.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Fuzz/FuzzEntry.h"
+#include "Modules/Physics2D/Solver/CapsuleShape.h"
+#include "Modules/Physics2D/Solver/CircleShape.h"
+#include "Modules/Physics2D/Solver/EdgeShape.h"
+#include "Modules/Physics2D/Solver/PhysicsWorld.h"
+#include "Modules/Physics2D/Solver/PolygonShape.h"
+#include "Modules/Physics2D/Solver/WheelJoint.h"
+#include "Modules/Physics2D/Solver/WorldValidation.h"
+
+using namespace Solver2D;
+
+namespace
+{
+constexpr int kMaxBodies = 48;
+constexpr int kSteps = 120;
+
+#pragma pack(push, 1)
+struct BodyRecord
+{
+    uint8_t type;
+    uint8_t flags; // bit 0 bullet, 1 awake, 2 fixed rotation, 3 allow sleep, 4 active, 5 sensor
+    uint8_t shapeKind;
+    float x, y, angle, vx, vy, w, linearDamping, angularDamping, size, aspect, density;
+};
+struct StepRecord
+{
+    uint8_t op;
+    uint8_t target;
+    uint8_t iterations; // low nibble velocity, high nibble position
+    float dt;
+    float a, b, c;
+};
+#pragma pack(pop)
+
+std::unique_ptr<b2Shape> MakeShape(uint8_t kind, float size, float aspect)
+{
+    switch (kind % 4)
+    {
+        case 0:
+        {
+            auto circle = std::make_unique<b2CircleShape>();
+            circle->radius = size;
+            return circle;
+        }
+        case 1:
+        {
+            auto polygon = std::make_unique<b2PolygonShape>();
+            const b2Vector2 corners[4] = {{-size, -aspect}, {size, -aspect}, {size, aspect}, {-size, aspect}};
+            polygon->SetFromPoints(corners, 4);
+            return polygon;
+        }
+        case 2:
+        {
+            auto edge = std::make_unique<b2EdgeShape>();
+            edge->start = {-size, 0.0f};
+            edge->end = {size, aspect};
+            return edge;
+        }
+        default:
+        {
+            auto capsule = std::make_unique<b2CapsuleShape>();
+            capsule->start = {-size, 0.0f};
+            capsule->end = {size, 0.0f};
+            capsule->radius = aspect;
+            return capsule;
+        }
+    }
+}
+
+std::vector<b2RigidBody*> LiveBodies(b2PhysicsWorld& world)
+{
+    std::vector<b2RigidBody*> bodies;
+    for (b2RigidBody* b = world.bodyList; b != nullptr; b = b->next)
+        bodies.push_back(b);
+    return bodies;
+}
+
+void Run(FuzzRecordReader& reader)
+{
+    auto world = std::make_unique<b2PhysicsWorld>(b2Vector2{0.0f, -10.0f});
+    for (int i = 0; i < kMaxBodies; ++i)
+    {
+        uint8_t more = 0xFF;
+        if (!reader.Read(more) || more == 0xFF)
+            break;
+        BodyRecord r;
+        if (!reader.Read(r))
+            break;
+        b2RigidBodyDesc desc;
+        desc.type = static_cast<b2RigidBodyType>(r.type % 3);
+        desc.position = {r.x, r.y};
+        desc.angle = r.angle;
+        desc.linearVelocity = {r.vx, r.vy};
+        desc.angularVelocity = r.w;
+        desc.linearDamping = r.linearDamping;
+        desc.angularDamping = r.angularDamping;
+        desc.bullet = (r.flags & 1) != 0;
+        desc.awake = (r.flags & 2) != 0;
+        desc.fixedRotation = (r.flags & 4) != 0;
+        desc.allowSleep = (r.flags & 8) != 0;
+        desc.active = (r.flags & 16) != 0;
+        b2RigidBody* body = world->CreateBody(desc);
+        FuzzRequire(body != nullptr);
+        std::unique_ptr<b2Shape> shape = MakeShape(r.shapeKind, r.size, r.aspect);
+        b2BodyShapeDesc shapeDesc;
+        shapeDesc.shape = shape.get();
+        shapeDesc.density = r.density;
+        shapeDesc.isSensor = (r.flags & 32) != 0;
+        body->CreateShape(shapeDesc, 1);
+        if ((r.shapeKind & 0x80) != 0)
+        {
+            std::unique_ptr<b2Shape> second = MakeShape(r.shapeKind >> 2, r.aspect, r.size);
+            shapeDesc.shape = second.get();
+            body->CreateShape(shapeDesc, 1);
+        }
+    }
+    FuzzRequire(b2ValidateWorld(*world) == nullptr);
+
+    for (int step = 0; step < kSteps; ++step)
+    {
+        StepRecord s{};
+        if (!reader.Read(s))
+        {
+            s.dt = 1.0f / 60.0f;
+            s.iterations = 0x38;
+            s.op = 0;
+        }
+        std::vector<b2RigidBody*> bodies = LiveBodies(*world);
+        b2RigidBody* target = bodies.empty() ? nullptr : bodies[s.target % bodies.size()];
+        if (target != nullptr)
+        {
+            switch (s.op % 12)
+            {
+                case 1:
+                    target->SetType(static_cast<b2RigidBodyType>(s.target % 3));
+                    break;
+                case 2:
+                    target->SetPose({s.a, s.b}, s.c);
+                    break;
+                case 3:
+                    target->DestroyShape(target->shapeList, s.target & 1);
+                    break;
+                case 4:
+                    world->DestroyBody(target);
+                    break;
+                case 5:
+                    target->linearVelocity = {s.a, s.b};
+                    target->angularVelocity = s.c;
+                    break;
+                case 6:
+                    target->SetActive((s.target & 1) != 0);
+                    break;
+                case 7:
+                    target->SetFixedRotation((s.target & 1) != 0);
+                    break;
+                case 8:
+                    target->flags |= kBodyBullet;
+                    target->force = {s.a, s.b};
+                    target->torque = s.c;
+                    break;
+                case 9:
+                    world->subStepping = (s.target & 1) != 0;
+                    world->warmStarting = (s.target & 2) != 0;
+                    world->continuousPhysics = (s.target & 4) != 0;
+                    break;
+                case 10:
+                {
+                    b2RigidBody* other = bodies[(s.target / 3u) % bodies.size()];
+                    b2WheelJointDesc desc;
+                    desc.Setup(other, target, {s.a, s.b}, {std::cos(s.c), std::sin(s.c)});
+                    desc.collideConnected = (s.iterations & 1) != 0;
+                    desc.frequency = s.c;
+                    desc.enableMotor = (s.target & 2) != 0;
+                    desc.maxMotorTorque = s.a;
+                    desc.motorSpeed = s.b;
+                    world->CreateJoint(desc); // null for a joint of a body with itself
+                    break;
+                }
+                case 11:
+                    if (target->jointList != nullptr)
+                        world->DestroyJoint(target->jointList->joint);
+                    break;
+                default:
+                    break;
+            }
+        }
+        world->Step(s.dt, s.iterations & 0x0F, s.iterations >> 4);
+        FuzzRequire(!world->IsLocked());
+        FuzzRequire(b2ValidateWorld(*world) == nullptr);
+    }
+}
+
+void AppendBody(std::vector<uint8_t>& bytes, const BodyRecord& r)
+{
+    bytes.push_back(0);
+    const auto* p = reinterpret_cast<const uint8_t*>(&r);
+    bytes.insert(bytes.end(), p, p + sizeof(r));
+}
+
+void AppendSteps(std::vector<uint8_t>& bytes, int count, uint8_t op)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        StepRecord s{static_cast<uint8_t>(i % 7 == 3 ? op : 0),
+                     static_cast<uint8_t>(i),
+                     0x38,
+                     1.0f / 60.0f,
+                     0.5f * float(i % 5),
+                     2.0f,
+                     0.1f};
+        const auto* p = reinterpret_cast<const uint8_t*>(&s);
+        bytes.insert(bytes.end(), p, p + sizeof(s));
+    }
+}
+
+void WriteSeeds(const char* folder)
+{
+    // A stack on a ground.
+    std::vector<uint8_t> stack;
+    AppendBody(stack, {0, 0x1A, 1, 0, -0.5f, 0, 0, 0, 0, 0, 0, 20.0f, 0.5f, 0});
+    for (int i = 0; i < 8; ++i)
+        AppendBody(stack, {2, 0x1A, 1, 0.1f * float(i % 2), 0.5f + float(i), 0, 0, 0, 0, 0.1f, 0.1f, 0.5f,
+                           0.5f, 1.0f});
+    stack.push_back(0xFF);
+    AppendSteps(stack, kSteps, 2);
+    FuzzWriteSeedBytes(folder, 0, stack);
+
+    // A bullet at a thin wall.
+    std::vector<uint8_t> bullet;
+    AppendBody(bullet, {0, 0x1A, 1, 5.0f, 0, 0, 0, 0, 0, 0, 0, 0.05f, 3.0f, 0});
+    AppendBody(bullet, {2, 0x1B, 0, 0, 0, 0, 300.0f, 0, 0, 0, 0, 0.1f, 0.1f, 1.0f});
+    bullet.push_back(0xFF);
+    AppendSteps(bullet, kSteps, 1);
+    FuzzWriteSeedBytes(folder, 1, bullet);
+
+    // Mixed kinds, sensors, kinematic movers, two-shape bodies and destruction.
+    std::vector<uint8_t> mixed;
+    AppendBody(mixed, {0, 0x1A, 2, 0, 0, 0, 0, 0, 0, 0, 0, 10.0f, 0.0f, 0});
+    AppendBody(mixed, {1, 0x1A, 1, 0, 3, 0, 1, 0, 0.5f, 0, 0, 1.0f, 0.2f, 0});
+    AppendBody(mixed, {2, 0x3A, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 1.0f});
+    AppendBody(mixed, {2, 0x1E, 0x83, -1, 2, 0.3f, 0, -2, 0, 0, 0, 0.3f, 0.2f, 2.0f});
+    AppendBody(mixed, {2, 0x18, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0.4f, 0.4f, 1.0f});
+    mixed.push_back(0xFF);
+    AppendSteps(mixed, kSteps / 2, 10);
+    AppendSteps(mixed, kSteps / 2, 4);
+    FuzzWriteSeedBytes(folder, 2, mixed);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzWriteSeedsIfAsked("SOLVER2D_WORLD_SEED_DIR", WriteSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    FuzzRecordReader reader{bytes, size};
+    Run(reader);
+    return 0;
+}

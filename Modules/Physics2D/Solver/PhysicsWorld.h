@@ -1,0 +1,90 @@
+#pragma once
+// b2PhysicsWorld: the top object of the 2D solver. It owns the two allocators, the contact tracker
+// with its broad-phase, every body with its body shapes and every joint, and advances them one time
+// step at a time on the calling thread: find new contacts when shapes were added, collide the
+// contacts, the discrete island solve, the continuous solve for bullets, clear forces, refresh
+// trigger contacts. While a step runs (listener callbacks included) the world is locked: creating
+// returns null and destroying, SetType and SetPose do nothing.
+//
+// Bodies sit in a doubly linked list (newest first) and in one of two arrays by type (moving:
+// kinematic and dynamic; static), where arrayIndex names their slot.
+
+#include <cstdint>
+
+#include "Modules/Physics2D/Solver/BodyRecords.h"
+#include "Modules/Physics2D/Solver/ContactFilter.h"
+#include "Modules/Physics2D/Solver/ContactTracker.h"
+#include "Modules/Physics2D/Solver/FrameStackAllocator.h"
+#include "Modules/Physics2D/Solver/SmallBlockAllocator.h"
+#include "Modules/Physics2D/Solver/SolverStep.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+namespace Solver2D
+{
+
+class b2Joint;
+struct b2JointDesc;
+
+enum b2WorldFlags : int32_t
+{
+    kWorldNewShapes = 0x1,
+    kWorldLocked = 0x2,
+    kWorldClearForces = 0x4,
+};
+
+class b2PhysicsWorld
+{
+public:
+    static constexpr int32_t kMovingBodiesReserve = 1024;
+    static constexpr int32_t kStaticBodiesReserve = 16;
+
+    explicit b2PhysicsWorld(const b2Vector2& gravity_);
+    ~b2PhysicsWorld();
+    b2PhysicsWorld(const b2PhysicsWorld&) = delete;
+    b2PhysicsWorld& operator=(const b2PhysicsWorld&) = delete;
+
+    void SetContactFilter(b2ContactFilter* filter) { contacts.filter = filter; }
+    void SetContactListener(b2ContactListener* listener) { contacts.listener = listener; }
+
+    b2RigidBody* CreateBody(const b2RigidBodyDesc& desc);
+    void DestroyBody(b2RigidBody* body);
+    b2Joint* CreateJoint(const b2JointDesc& desc);
+    void DestroyJoint(b2Joint* joint);
+
+    void Step(float dt, int32_t velocityIterations, int32_t positionIterations);
+    void SolveDiscrete(const b2StepInfo& step);
+    void SolveContinuous(const b2StepInfo& step);
+
+    void QueryBounds(b2QueryCallback* callback, const b2Bounds& bounds) const;
+    void QueryProxies(b2QueryProxyCallback* callback, const b2Bounds& bounds) const;
+    void RayCast(b2RayCastCallback* callback, const b2Vector2& point1, const b2Vector2& point2) const;
+
+    bool IsLocked() const { return (flags & kWorldLocked) != 0; }
+    // Puts a body into the array of its type / takes it out (the last element fills its slot).
+    void AddToBodyArray(b2RigidBody* body);
+    void RemoveFromBodyArray(b2RigidBody* body);
+
+    b2SmallBlockAllocator blockAllocator;
+    b2FrameStackAllocator stackAllocator;
+    int32_t flags = kWorldClearForces;
+    b2ContactTracker contacts;
+    b2RigidBody* bodyList = nullptr;
+    b2Joint* jointList = nullptr;
+    int32_t bodyCount = 0;
+    int32_t jointCount = 0;
+    dynamic_array<b2RigidBody*> movingBodies;
+    dynamic_array<b2RigidBody*> staticBodies;
+    b2Vector2 gravity;
+    bool allowSleep = true;
+    float inverseDt0 = 0.0f;
+    bool warmStarting = true;
+    bool continuousPhysics = true;
+    bool subStepping = false;
+    bool stepComplete = true;
+
+private:
+    void RefreshTriggerContacts();
+    void RefilterJointPair(b2RigidBody* bodyA, b2RigidBody* bodyB);
+};
+
+} // namespace Solver2D

@@ -1,0 +1,528 @@
+// The world, bodies and body shapes: creation and its flags, the lock during a step, the mass rules
+// with and without an owner, type and pose changes, the default filter, the queries and the dt 0 step.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Modules/Physics2D/Solver/ContactListener.h"
+#include "Modules/Physics2D/Solver/Tests/WorldTestScenes.h"
+#include "Modules/Physics2D/Solver/WorldValidation.h"
+
+using namespace Solver2DTest;
+
+namespace
+{
+TEST(World2D, ConstructionSetsTheStepSwitchesAndReservesTheBodyArrays)
+{
+    auto world = MakeWorld({1.0f, -3.0f});
+    EXPECT_EQ(world->flags, kWorldClearForces);
+    EXPECT_TRUE(world->allowSleep && world->warmStarting && world->continuousPhysics && world->stepComplete);
+    EXPECT_FALSE(world->subStepping);
+    EXPECT_EQ(world->inverseDt0, 0.0f);
+    EXPECT_EQ(world->gravity, (b2Vector2{1.0f, -3.0f}));
+    EXPECT_GE(world->movingBodies.capacity(), 1024u);
+    EXPECT_GE(world->staticBodies.capacity(), 16u);
+    EXPECT_EQ(world->contacts.world, world.get());
+}
+
+TEST(World2D, CreateBodySetsFlagsMassAndArraysFromTheDescription)
+{
+    struct Case
+    {
+        b2RigidBodyType type;
+        bool awake, bullet, fixedRotation, allowSleep, active;
+        uint16_t flags;
+        float mass;
+    };
+    const Case cases[] = {
+        {kDynamicBody, true, false, false, true, true, kBodyAwake | kBodyAutoSleep | kBodyActive, 1.0f},
+        {kDynamicBody, false, true, true, false, true,
+         kBodyHoldAsleep | kBodyBullet | kBodyFixedRotation | kBodyActive, 1.0f},
+        {kKinematicBody, true, false, false, false, false, kBodyAwake, 0.0f},
+        {kStaticBody, true, false, false, true, true, kBodyAwake | kBodyAutoSleep | kBodyActive, 0.0f},
+    };
+    auto world = MakeWorld();
+    for (const Case& c : cases)
+    {
+        b2RigidBodyDesc desc;
+        desc.type = c.type;
+        desc.awake = c.awake;
+        desc.bullet = c.bullet;
+        desc.fixedRotation = c.fixedRotation;
+        desc.allowSleep = c.allowSleep;
+        desc.active = c.active;
+        desc.position = {2.0f, 3.0f};
+        desc.angle = 0.5f;
+        b2RigidBody* body = world->CreateBody(desc);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->flags, c.flags);
+        EXPECT_EQ(body->mass, c.mass);
+        EXPECT_EQ(body->inverseMass, c.mass);
+        EXPECT_EQ(body->sweep.endCenter, desc.position);
+        EXPECT_EQ(body->sweep.startAngle, 0.5f);
+        EXPECT_EQ(world->bodyList, body);
+        const auto& array = c.type == kStaticBody ? world->staticBodies : world->movingBodies;
+        EXPECT_EQ(array[body->arrayIndex], body);
+    }
+    EXPECT_EQ(world->bodyCount, 4);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+}
+
+TEST(World2D, DestroyBodyMovesTheLastArrayElementIntoItsSlot)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    std::vector<b2RigidBody*> bodies;
+    for (int i = 0; i < 4; ++i)
+        bodies.push_back(AddBody(*world, box, {.position = {0.0f, 0.9f * float(i)}}));
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_GT(CountContacts(*world), 0);
+    world->DestroyBody(bodies[1]);
+    EXPECT_EQ(world->bodyCount, 3);
+    EXPECT_EQ(bodies[3]->arrayIndex, 1);
+    EXPECT_EQ(ContactBetween(*bodies[0], *bodies[1]), nullptr);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+    world->Step(1.0f / 60.0f, 8, 3);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+}
+
+// A listener that tries every create and destroy operation from inside the step.
+struct ReentrantListener : b2ContactListener
+{
+    b2PhysicsWorld* world = nullptr;
+    b2RigidBody* victim = nullptr;
+    const b2Shape* geometry = nullptr;
+    int refused = 0;
+    int tried = 0;
+
+    void OnContactBegin(b2Contact& contact) override
+    {
+        tried += 6;
+        b2RigidBodyDesc desc;
+        desc.type = kDynamicBody;
+        refused += world->CreateBody(desc) == nullptr;
+        const int32_t before = world->bodyCount;
+        world->DestroyBody(victim);
+        refused += world->bodyCount == before;
+        b2BodyShapeDesc shape;
+        shape.shape = geometry;
+        refused += victim->CreateShape(shape, 1) == nullptr;
+        const int32_t shapes = victim->shapeCount;
+        victim->DestroyShape(victim->shapeList, 1);
+        refused += victim->shapeCount == shapes;
+        victim->SetType(kStaticBody);
+        refused += victim->type == kDynamicBody;
+        const b2Vector2 where = victim->pose.position;
+        victim->SetPose({50.0f, 50.0f}, 1.0f);
+        refused += victim->pose.position == where;
+        // A step from inside a step would run the phases on half-updated records: refused too.
+        const b2Vector2 velocity = victim->linearVelocity;
+        world->Step(1.0f / 60.0f, 8, 3);
+        refused += victim->linearVelocity == velocity;
+        tried += 1;
+        (void)contact;
+    }
+};
+
+TEST(World2D, OperationsFromInsideAStepAreRefused)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, box, {.type = kStaticBody});
+    b2RigidBody* top = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    ReentrantListener listener;
+    listener.world = world.get();
+    listener.victim = top;
+    listener.geometry = &box;
+    world->SetContactListener(&listener);
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_GT(listener.tried, 0);
+    EXPECT_EQ(listener.refused, listener.tried);
+    EXPECT_FALSE(world->IsLocked());
+    EXPECT_EQ(world->bodyCount, 2);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+}
+
+TEST(World2D, MassRulesFollowTheShapesAndTheOwner)
+{
+    b2PolygonShape box = Box(0.5f, 0.25f);
+    b2ShapeMass unit;
+    box.ComputeShapeMass(unit, 1.0f);
+    ASSERT_GT(unit.mass, 0.0f);
+    struct Case
+    {
+        const char* name;
+        float density;
+        bool sensor;
+        bool autoMass;
+        float ownerMass;
+        float expectedMass;
+    };
+    const Case cases[] = {
+        {"sensor only, auto", 1.0f, true, true, 7.0f, 1.0f},
+        {"zero density, auto", 0.0f, false, true, 7.0f, 1.0f},
+        {"sensor only, owner mass", 1.0f, true, false, 7.0f, 7.0f},
+        {"tiny auto mass is raised", 0.00001f / unit.mass, false, true, 7.0f, 0.0001f},
+        {"huge auto mass is lowered", 2000000.0f / unit.mass, false, true, 7.0f, 1000000.0f},
+        {"owner mass is the authority", 1.0f, false, false, 5.0f, 5.0f},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = MakeWorld();
+        TestOwner owner;
+        owner.autoMass = c.autoMass;
+        owner.mass = c.ownerMass;
+        b2RigidBody* body = AddBody(*world, box, {.density = c.density, .sensor = c.sensor, .owner = &owner});
+        body->RecomputeMass();
+        EXPECT_FLOAT_EQ(body->mass, c.expectedMass) << c.name;
+        EXPECT_FLOAT_EQ(body->inverseMass, 1.0f / c.expectedMass) << c.name;
+        if (c.autoMass)
+        {
+            EXPECT_FLOAT_EQ(owner.mass, c.expectedMass) << c.name;
+        }
+        EXPECT_GT(owner.updates, 0) << c.name;
+    }
+}
+
+TEST(World2D, InertiaMovesToTheCentreAndScalesWithTheOwnerMass)
+{
+    b2PolygonShape box = Box(0.5f, 0.25f, {1.0f, 0.0f});
+    b2ShapeMass shapeMass;
+    box.ComputeShapeMass(shapeMass, 2.0f);
+    const float centred = shapeMass.rotationalInertia - shapeMass.mass * LengthSquared(shapeMass.center);
+
+    auto world = MakeWorld();
+    TestOwner owner;
+    owner.autoMass = false;
+    owner.mass = 3.0f * shapeMass.mass;
+    b2RigidBody* body = AddBody(*world, box, {.density = 2.0f, .owner = &owner});
+    EXPECT_NEAR(body->sweep.localCenter.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(body->rotationalInertia, 3.0f * centred, 1e-5f);
+
+    owner.hasInertia = true;
+    owner.inertia = 0.75f;
+    owner.hasCenter = true;
+    owner.center = {0.0f, 2.0f};
+    body->angularVelocity = 2.0f;
+    const b2Vector2 oldCenter = body->sweep.endCenter;
+    const b2Vector2 v0 = body->linearVelocity;
+    body->RecomputeMass();
+    EXPECT_FLOAT_EQ(body->rotationalInertia, 0.75f);
+    EXPECT_EQ(body->sweep.localCenter, (b2Vector2{0.0f, 2.0f}));
+    // The centre moved: the velocity of the new centre point is kept consistent with the spin.
+    EXPECT_FLOAT_EQ(body->linearVelocity.x, v0.x - 2.0f * (body->sweep.endCenter.y - oldCenter.y));
+    EXPECT_FLOAT_EQ(body->linearVelocity.y, v0.y + 2.0f * (body->sweep.endCenter.x - oldCenter.x));
+
+    body->SetFixedRotation(true);
+    EXPECT_EQ(body->inverseInertia, 0.0f);
+    EXPECT_EQ(body->angularVelocity, 0.0f);
+    EXPECT_FLOAT_EQ(body->mass, owner.mass);
+}
+
+TEST(World2D, SetTypeToStaticStopsTheBodyAndToTheSameTypeDoesNothing)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, box, {.type = kStaticBody});
+    b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 0.99f}, .velocity = {1.0f, 2.0f}});
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_NE(body->contactList, nullptr);
+
+    const b2Vector2 v = body->linearVelocity;
+    body->SetType(kDynamicBody);
+    EXPECT_EQ(body->linearVelocity, v);
+    EXPECT_NE(body->contactList, nullptr);
+
+    body->SetType(kStaticBody);
+    EXPECT_EQ(body->linearVelocity, (b2Vector2{}));
+    EXPECT_EQ(body->angularVelocity, 0.0f);
+    EXPECT_EQ(body->contactList, nullptr);
+    EXPECT_EQ(world->staticBodies[body->arrayIndex], body);
+    EXPECT_FALSE(body->IsAwake());
+    EXPECT_EQ(body->mass, 0.0f);
+    const auto& moves = world->contacts.broadPhase.GetMoves();
+    bool marked = false;
+    for (size_t i = 0; i < moves.size(); ++i)
+        marked |= moves[i] == body->shapeList->proxies[0].proxyId;
+    EXPECT_TRUE(marked);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+
+    body->SetType(kKinematicBody);
+    EXPECT_EQ(world->movingBodies[body->arrayIndex], body);
+    EXPECT_TRUE(body->IsAwake());
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+}
+
+TEST(World2D, SetPoseKeepsVelocitiesAndContactsAndMovesTheProxies)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, box, {.type = kStaticBody});
+    b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_NE(body->contactList, nullptr);
+    body->linearVelocity = {3.0f, 4.0f};
+    body->angularVelocity = 1.5f;
+    body->SetPose({0.25f, 1.0f}, 0.1f);
+    EXPECT_EQ(body->linearVelocity, (b2Vector2{3.0f, 4.0f}));
+    EXPECT_EQ(body->angularVelocity, 1.5f);
+    EXPECT_NE(body->contactList, nullptr);
+    EXPECT_EQ(body->sweep.startCenter, body->sweep.endCenter);
+    b2Bounds expected;
+    box.ComputeBounds(expected, body->pose, 0, true);
+    const b2ShapeProxy& proxy = body->shapeList->proxies[0];
+    EXPECT_EQ(proxy.bounds.lower, expected.lower);
+    EXPECT_EQ(proxy.bounds.upper, expected.upper);
+    EXPECT_TRUE(Contains(world->contacts.broadPhase.GetFatBounds(proxy.proxyId), expected));
+}
+
+TEST(World2D, DefaultFilterDecidesByGroupThenByCategoryAndMask)
+{
+    struct Case
+    {
+        b2CollisionFilter a, b;
+        bool accept;
+    };
+    const Case cases[] = {
+        {{1, 0x0000, -3}, {1, 0x0000, -3}, false}, // shared negative group never
+        {{1, 0xFFFF, -3}, {1, 0xFFFF, -3}, false},
+        {{1, 0x0000, 4}, {2, 0x0000, 4}, true}, // shared positive group always
+        {{1, 0xFFFF, 0}, {1, 0xFFFF, 0}, true},
+        {{1, 0x0002, 0}, {2, 0xFFFF, 0}, true},  // each mask holds the other's category
+        {{1, 0x0002, 0}, {2, 0x0002, 0}, false}, // B's mask misses A's category
+        {{1, 0x0004, 0}, {2, 0xFFFF, 0}, false}, // A's mask misses B's category
+        {{1, 0x0002, 1}, {2, 0x0001, -1}, true}, // different groups: bits decide
+    };
+    b2ContactFilter& filter = *b2DefaultContactFilter();
+    for (const Case& c : cases)
+    {
+        b2BodyShape a, b;
+        a.filter = c.a;
+        b.filter = c.b;
+        const bool expected = c.accept;
+        EXPECT_EQ(filter.AcceptContact(a, b), expected) << c.a.categoryBits << "/" << c.a.maskBits;
+        EXPECT_EQ(filter.AcceptContact(b, a), expected);
+    }
+}
+
+struct RayRecorder : b2RayCastCallback
+{
+    bool stopAtFirst = false;
+    std::vector<float> fractions;
+    float ReportHit(b2BodyShape&, const b2Vector2& point, const b2Vector2&, float fraction) override
+    {
+        fractions.push_back(fraction);
+        lastPoint = point;
+        return stopAtFirst ? 0.0f : fraction;
+    }
+    b2Vector2 lastPoint;
+};
+
+TEST(World2D, RayCastStopsOnZeroAndClipsOnTheFraction)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    for (int i = 0; i < 6; ++i)
+        AddBody(*world, box, {.type = kStaticBody, .position = {2.0f * float(i) + 2.0f, 0.0f}});
+    const b2Vector2 from{0.0f, 0.0f}, to{20.0f, 0.0f};
+
+    RayRecorder first;
+    first.stopAtFirst = true;
+    world->RayCast(&first, from, to);
+    EXPECT_EQ(first.fractions.size(), 1u);
+
+    RayRecorder clip;
+    world->RayCast(&clip, from, to);
+    ASSERT_FALSE(clip.fractions.empty());
+    for (size_t i = 1; i < clip.fractions.size(); ++i)
+        EXPECT_LT(clip.fractions[i], clip.fractions[i - 1]);
+    // The nearest face is the last one reported, and its point lies on the ray at that fraction.
+    const float nearest = clip.fractions.back();
+    EXPECT_NEAR(clip.lastPoint.x, nearest * 20.0f, 1e-4f);
+    EXPECT_NEAR(clip.lastPoint.x, 1.5f, 0.011f); // the first box's near face, within its skin
+}
+
+struct CountingQuery : b2QueryCallback
+{
+    int reports = 0;
+    int stopAfter = 1000;
+    bool ReportShape(b2BodyShape&) override { return ++reports < stopAfter; }
+};
+
+TEST(World2D, QueryBoundsReportsOverlapsAndStopsOnFalse)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    for (int i = 0; i < 5; ++i)
+        AddBody(*world, box, {.type = kStaticBody, .position = {3.0f * float(i), 0.0f}});
+    CountingQuery all;
+    world->QueryBounds(&all, {{-1.0f, -1.0f}, {7.0f, 1.0f}});
+    EXPECT_EQ(all.reports, 3);
+    CountingQuery one;
+    one.stopAfter = 1;
+    world->QueryBounds(&one, {{-1.0f, -1.0f}, {13.0f, 1.0f}});
+    EXPECT_EQ(one.reports, 1);
+}
+
+TEST(World2D, StepWithZeroDtCollidesButSolvesNothingAndKeepsTheInverseDt)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, box, {.type = kStaticBody});
+    b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    world->Step(0.02f, 8, 3);
+    EXPECT_FLOAT_EQ(world->inverseDt0, 50.0f);
+    const b2Vector2 where = body->pose.position;
+    const b2Vector2 v = body->linearVelocity;
+    body->SetPose({0.0f, 0.98f}, 0.0f); // deeper: the manifold changes at the next collide
+    world->Step(0.0f, 8, 3);
+    EXPECT_FLOAT_EQ(world->inverseDt0, 50.0f);
+    EXPECT_EQ(body->linearVelocity, v);
+    EXPECT_NE(body->pose.position, where);
+    b2Contact* contact = ContactBetween(*body, *world->bodyList->next);
+    ASSERT_NE(contact, nullptr);
+    EXPECT_TRUE(contact->IsTouching());
+    b2WorldContactManifold wm;
+    wm.Build(contact->manifold, world->bodyList->next->pose, contact->radiusA, body->pose, contact->radiusB);
+    EXPECT_LT(wm.separations[0], -0.015f); // refreshed at the new pose
+}
+
+TEST(World2D, ActivityAddsAndDropsProxiesAndContacts)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, box, {.type = kStaticBody});
+    b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    world->Step(1.0f / 60.0f, 8, 3);
+    const int32_t proxies = world->contacts.broadPhase.GetProxyCount();
+    body->SetActive(false);
+    EXPECT_EQ(body->contactList, nullptr);
+    EXPECT_EQ(body->shapeList->proxyCount, 0);
+    EXPECT_EQ(world->contacts.broadPhase.GetProxyCount(), proxies - 1);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+    body->SetActive(true);
+    world->Step(1.0f / 60.0f, 8, 3);
+    EXPECT_NE(body->contactList, nullptr);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(World2D, ANonFiniteBodyStaysInItsArraysAndTheTree)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case
+    {
+        const char* name;
+        b2Vector2 velocity;
+        float angularVelocity;
+        b2Vector2 position;
+    };
+    const Case cases[] = {
+        {"nan velocity", {nan, 1.0f}, 0.0f, {0.0f, 0.99f}},
+        {"infinite spin", {0.0f, 0.0f}, inf, {0.0f, 0.99f}},
+        {"huge position", {0.0f, 0.0f}, 0.0f, {3.0e38f, -3.0e38f}},
+        {"infinite position", {1.0f, 0.0f}, 0.0f, {inf, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = MakeWorld();
+        b2PolygonShape box = Box(0.5f, 0.5f);
+        AddBody(*world, box, {.type = kStaticBody});
+        b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 0.99f}, .bullet = true});
+        AddBody(*world, box, {.position = {0.3f, 2.0f}});
+        world->Step(1.0f / 60.0f, 8, 3);
+        body->linearVelocity = c.velocity;
+        body->angularVelocity = c.angularVelocity;
+        body->SetPose(c.position, 0.0f);
+        for (int i = 0; i < 10; ++i)
+            world->Step(1.0f / 60.0f, 8, 3);
+        EXPECT_EQ(world->bodyCount, 3) << c.name;
+        EXPECT_EQ(world->movingBodies[body->arrayIndex], body) << c.name;
+        EXPECT_GE(body->shapeList->proxies[0].proxyId, 0) << c.name;
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+        world->DestroyBody(body);
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+    }
+}
+
+TEST(World2D, DestroyShapeDropsItsContactsAndRecomputesTheMass)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    b2PolygonShape far = Box(0.5f, 0.5f, {0.0f, 10.0f});
+    AddBody(*world, box, {.type = kStaticBody});
+    b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    b2BodyShapeDesc extra;
+    extra.shape = &far;
+    extra.density = 3.0f;
+    b2BodyShape* second = body->CreateShape(extra, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(world->flags & kWorldNewShapes, 0);
+    const float twoShapeMass = body->mass;
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_NE(body->contactList, nullptr);
+    b2BodyShape* touching = body->shapeList->next; // the first shape, made before the second
+    body->DestroyShape(touching, 1);
+    EXPECT_EQ(body->contactList, nullptr);
+    EXPECT_EQ(body->shapeCount, 1);
+    b2ShapeMass farMass;
+    far.ComputeShapeMass(farMass, 3.0f);
+    EXPECT_FLOAT_EQ(body->mass, farMass.mass);
+    EXPECT_LT(body->mass, twoShapeMass);
+    body->DestroyShape(nullptr, 1); // nothing
+    EXPECT_EQ(body->shapeCount, 1);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+}
+
+TEST(World2D, RefreshFilterDropsAContactTheNewLayerRejects)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, box, {.type = kStaticBody});
+    b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_NE(body->contactList, nullptr);
+    body->shapeList->filter.maskBits = 0;
+    body->shapeList->RefreshFilter();
+    EXPECT_NE(body->contactList->contact->flags & kContactRefilter, 0u);
+    world->Step(1.0f / 60.0f, 8, 3);
+    EXPECT_EQ(body->contactList, nullptr);
+    body->shapeList->filter.maskBits = 0xFFFF;
+    body->shapeList->RefreshFilter(); // the proxies are touched: the pair is found again
+    world->Step(1.0f / 60.0f, 8, 3);
+    EXPECT_NE(body->contactList, nullptr);
+}
+} // namespace
+
+namespace
+{
+struct BeginCounter : b2ContactListener
+{
+    int begins = 0;
+    void OnContactBegin(b2Contact&) override { ++begins; }
+};
+
+TEST(World2D, TriggerContactsAreRefreshedAtTheEndOfTheStep)
+{
+    for (bool sensor : {true, false})
+    {
+        auto world = MakeWorld({0.0f, 0.0f});
+        b2PolygonShape box = Box(0.5f, 0.5f);
+        b2RigidBody* trigger = AddBody(*world, box, {.type = kStaticBody, .sensor = sensor});
+        b2RigidBody* body = AddBody(*world, box, {.position = {0.0f, 1.3f}, .velocity = {0.0f, -30.0f}});
+        BeginCounter listener;
+        world->SetContactListener(&listener);
+        world->Step(1.0f / 60.0f, 8, 3);
+        b2Contact* contact = ContactBetween(*trigger, *body);
+        ASSERT_NE(contact, nullptr) << sensor;
+        // The pair was found after the bodies moved; only the trigger refresh sees it this step.
+        EXPECT_EQ(contact->IsTouching(), sensor);
+        EXPECT_EQ(listener.begins, sensor ? 1 : 0);
+    }
+}
+} // namespace
