@@ -73,6 +73,12 @@ bool IsTemporaryLabel(MemLabelId label)
     return label.identifier >= 0 && label.identifier < kMemRegularLabelsId;
 }
 
+// The labels of the thread-linear job allocators.
+bool IsJobTemporaryLabel(MemLabelId label)
+{
+    return label.identifier == kMemTempJobAllocId || label.identifier == kMemTempBackgroundJobAllocId;
+}
+
 void DispatchMessage(const char* message, uint32_t mode)
 {
     LogEntry entry;
@@ -416,7 +422,10 @@ void* MemoryManager::AllocateBlock(size_t size, size_t alignment, MemLabelId lab
 }
 
 // A block the allocator holds is resized by it, and a failure is not retried elsewhere; one made
-// elsewhere (under another label or before start-up) moves into a new block of this label.
+// elsewhere (under another label or before start-up) moves into a new block of this label, except
+// under the job labels: their memory is moved only by the job allocator that holds it, so a block it
+// does not hold (another label's, or one made before start-up) is refused with one line and stays
+// where it is, as a free of it under those labels is.
 void* MemoryManager::ReallocateThrough(BaseAllocator* allocator, void* pointer, size_t size, size_t alignment,
                                        MemLabelId label, uint32_t options, const char* file, int line)
 {
@@ -428,6 +437,13 @@ void* MemoryManager::ReallocateThrough(BaseAllocator* allocator, void* pointer, 
         if (block == nullptr && !BaseAllocator::TakeRequestRefused() && !AcceptsFailure(options))
             ReportOutOfMemory(size, alignment, label, line, file);
         return block;
+    }
+    if (IsInitialized() && IsJobTemporaryLabel(label))
+    {
+        ErrorStringMsg("Reallocating memory pointer %p under label %s, which did not allocate it; refused, "
+                       "the block is kept",
+                       pointer, GetMemLabelName(label));
+        return nullptr;
     }
     BaseAllocator* owner = FindAllocator(pointer);
     if (owner == nullptr)
