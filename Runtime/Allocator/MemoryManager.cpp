@@ -79,6 +79,23 @@ bool IsJobTemporaryLabel(MemLabelId label)
     return label.identifier == kMemTempJobAllocId || label.identifier == kMemTempBackgroundJobAllocId;
 }
 
+// A TempAlloc block a thread's stack had no room for lives under the stack's fallback label (the job
+// label on the main thread, TempOverflow elsewhere); the stack resizes it there itself, so the
+// fallback label's count follows it. Moved as another label's block instead, it would leave that
+// label counted for ever.
+bool IsStackFallbackBlock(const MemoryManager& manager, MemLabelId label, const void* pointer)
+{
+    if (label.identifier != kMemTempAllocId)
+        return false;
+    for (MemLabelId fallback : {kMemTempJobAlloc, kMemTempOverflow})
+    {
+        BaseAllocator* allocator = manager.GetAllocator(fallback);
+        if (allocator != nullptr && allocator->OwnsPointer(pointer))
+            return true;
+    }
+    return false;
+}
+
 void DispatchMessage(const char* message, uint32_t mode)
 {
     LogEntry entry;
@@ -429,7 +446,7 @@ void* MemoryManager::AllocateBlock(size_t size, size_t alignment, MemLabelId lab
 void* MemoryManager::ReallocateThrough(BaseAllocator* allocator, void* pointer, size_t size, size_t alignment,
                                        MemLabelId label, uint32_t options, const char* file, int line)
 {
-    if (allocator->OwnsPointer(pointer))
+    if (allocator->OwnsPointer(pointer) || IsStackFallbackBlock(*this, label, pointer))
     {
         BaseAllocator::TakeRequestRefused();
         void* block = allocator->Reallocate(pointer, size, alignment);

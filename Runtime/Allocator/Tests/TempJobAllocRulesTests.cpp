@@ -32,7 +32,9 @@ enum class Thread
 enum class Step
 {
     kFree,          // freed under the job label
+    kFreeAsMade,    // freed under the label it was made under
     kGrow,          // reallocated under the job label to four times its size, then freed
+    kGrowAsMade,    // the same under the label it was made under
     kAgeFourFrames, // four frames pass, then it is freed
 };
 
@@ -41,6 +43,7 @@ struct Case
     const char* name;
     MemLabelId madeUnder;
     size_t size;
+    size_t alignment;
     Thread madeOn;
     Step step;
     Thread stepOn;
@@ -74,21 +77,33 @@ TEST_F(TempJobAllocRules, EachBlockIsFreedByItsOwnAllocatorAndNoOtherLabelIsResi
 {
     const size_t kOverflowSize = 2 * MemoryManager::kTempJobBlockSize;
     const Case cases[] = {
-        {"made on the main thread, freed on a worker", kMemTempJobAlloc, 96, Thread::kMain, Step::kFree,
+        {"made on the main thread, freed on a worker", kMemTempJobAlloc, 96, 16, Thread::kMain, Step::kFree,
          Thread::kWorker, nullptr, false},
-        {"made on a worker, grown into the overflow on the main thread", kMemTempJobAlloc, 70000,
+        {"made on a worker, grown into the overflow on the main thread", kMemTempJobAlloc, 70000, 16,
          Thread::kWorker, Step::kGrow, Thread::kMain, nullptr, false},
-        {"an overflow block grown and freed on a worker", kMemTempJobAlloc, kOverflowSize, Thread::kMain,
+        {"an overflow block grown and freed on a worker", kMemTempJobAlloc, kOverflowSize, 16, Thread::kMain,
          Step::kGrow, Thread::kWorker, nullptr, false},
-        {"an overflow block freed on a worker", kMemTempJobAlloc, kOverflowSize, Thread::kMain, Step::kFree,
-         Thread::kWorker, nullptr, false},
-        {"a Default block grown under the job label", kMemDefault, 64, Thread::kMain, Step::kGrow,
+        {"an overflow block freed on a worker", kMemTempJobAlloc, kOverflowSize, 16, Thread::kMain,
+         Step::kFree, Thread::kWorker, nullptr, false},
+        {"an overflow block at alignment 4", kMemTempJobAlloc, kOverflowSize, 4, Thread::kMain, Step::kGrow,
+         Thread::kMain, nullptr, false},
+        {"an overflow block at alignment 32", kMemTempJobAlloc, kOverflowSize, 32, Thread::kWorker,
+         Step::kFree, Thread::kMain, nullptr, false},
+        {"an overflow block at alignment 4096 grown", kMemTempJobAlloc, kOverflowSize, 4096, Thread::kMain,
+         Step::kGrow, Thread::kWorker, nullptr, false},
+        {"a Default block grown under the job label", kMemDefault, 64, 16, Thread::kMain, Step::kGrow,
          Thread::kMain, kRefused, true},
-        {"a large Default block grown under the job label on a worker", kMemDefault, 100000, Thread::kMain,
-         Step::kGrow, Thread::kWorker, kRefused, true},
-        {"a TempAlloc block of the main thread's stack grown under the job label", kMemTempAlloc, 256,
+        {"a large Default block grown under the job label on a worker", kMemDefault, 100000, 16,
+         Thread::kMain, Step::kGrow, Thread::kWorker, kRefused, true},
+        {"a TempAlloc block of the main thread's stack grown under the job label", kMemTempAlloc, 256, 16,
          Thread::kMain, Step::kGrow, Thread::kMain, kRefused, true},
-        {"a block live four frames after its own", kMemTempJobAlloc, 128, Thread::kWorker,
+        {"a TempAlloc block too large for the main thread's stack, freed as TempAlloc", kMemTempAlloc,
+         2 * MemoryManager::kMainThreadTempSize, 32, Thread::kMain, Step::kFreeAsMade, Thread::kMain, nullptr,
+         false},
+        {"a TempAlloc block too large for the main thread's stack, grown as TempAlloc", kMemTempAlloc,
+         2 * MemoryManager::kMainThreadTempSize, 32, Thread::kMain, Step::kGrowAsMade, Thread::kMain, nullptr,
+         false},
+        {"a block live four frames after its own", kMemTempJobAlloc, 128, 16, Thread::kWorker,
          Step::kAgeFourFrames, Thread::kMain, kOldAllocations, false},
     };
     uint32_t seed = 1;
@@ -102,7 +117,7 @@ TEST_F(TempJobAllocRules, EachBlockIsFreedByItsOwnAllocatorAndNoOtherLabelIsResi
         On(c.madeOn,
            [&]
            {
-               block = manager.Allocate(c.size, 16, c.madeUnder, 0, __FILE__, __LINE__);
+               block = manager.Allocate(c.size, c.alignment, c.madeUnder, 0, __FILE__, __LINE__);
                if (block != nullptr)
                    Fill(block, c.size, seed);
            });
@@ -118,13 +133,19 @@ TEST_F(TempJobAllocRules, EachBlockIsFreedByItsOwnAllocatorAndNoOtherLabelIsResi
                 On(c.stepOn, [&] { manager.Free(block, kMemTempJobAlloc); });
                 kept = nullptr;
                 break;
+            case Step::kFreeAsMade:
+                On(c.stepOn, [&] { manager.Free(block, c.madeUnder); });
+                kept = nullptr;
+                break;
             case Step::kGrow:
+            case Step::kGrowAsMade:
             {
+                const MemLabelId under = c.step == Step::kGrow ? kMemTempJobAlloc : c.madeUnder;
                 void* grown = block;
                 On(c.stepOn,
                    [&] {
                        grown =
-                           manager.Reallocate(block, 4 * c.size, 16, kMemTempJobAlloc, 0, __FILE__, __LINE__);
+                           manager.Reallocate(block, 4 * c.size, c.alignment, under, 0, __FILE__, __LINE__);
                    });
                 if (c.refused)
                 {
@@ -133,8 +154,9 @@ TEST_F(TempJobAllocRules, EachBlockIsFreedByItsOwnAllocatorAndNoOtherLabelIsResi
                 }
                 ASSERT_NE(grown, nullptr);
                 EXPECT_TRUE(Holds(grown, c.size, seed)) << "the bytes moved with the block";
-                EXPECT_EQ(manager.GetLiveAllocationCount(kMemTempJobAlloc), jobBefore + 1);
-                On(c.stepOn, [&] { manager.Free(grown, kMemTempJobAlloc); });
+                EXPECT_EQ(manager.GetLiveAllocationCount(under),
+                          under == c.madeUnder ? ownLive : jobBefore + 1);
+                On(c.stepOn, [&] { manager.Free(grown, under); });
                 kept = nullptr;
                 break;
             }
