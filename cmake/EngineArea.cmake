@@ -242,9 +242,6 @@ function(engine_whole_program program)
     endif()
 endfunction()
 
-# The seed of the shuffled runs; 0 takes a new one every run (gtest prints it).
-set(ENGINE_SHUFFLE_SEED "0" CACHE STRING "gtest_random_seed of the Release whole-program runs")
-
 # engine_whole_program_runs(): every test program once more as a whole, in one process:
 # - builds that serve every label from malloc with the address sanitizer run it over the engine's
 #   own allocators (VANTOREL_HEAP=labels; ctest "LabelMap.<program>", label labelmap), so the
@@ -253,7 +250,8 @@ set(ENGINE_SHUFFLE_SEED "0" CACHE STRING "gtest_random_seed of the Release whole
 #   serialization programs);
 # - builds without sanitizers (the Release test build, over the engine's allocators too) run it
 #   three times with its tests shuffled (ctest "Shuffled.<program>", label shuffled), so no test
-#   depends on another's state or on the order the tests run in.
+#   depends on another's state or on the order the tests run in. The seed is gtest's own
+#   (GTEST_RANDOM_SEED in the environment; none or 0 takes a new one each run, printed by gtest).
 # The OpenGL ES programs run at the driver's own version.
 function(engine_whole_program_runs)
     if(NOT ENGINE_BUILD_TESTS OR ENGINE_FUZZ)
@@ -275,7 +273,7 @@ function(engine_whole_program_runs)
     elseif(NOT ENGINE_SANITIZE)
         set(_prefix Shuffled)
         set(_leave NOT_SHUFFLED)
-        set(_shuffle --gtest_shuffle --gtest_repeat=3 --gtest_random_seed=${ENGINE_SHUFFLE_SEED})
+        set(_shuffle --gtest_shuffle --gtest_repeat=3)
         set(_env)
     else()
         return()
