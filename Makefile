@@ -2,13 +2,14 @@
 JOBS      ?= $(shell nproc)
 ASAN_DIR  := build/asan
 REL_DIR   := build/release
+REL_TESTS_DIR := build/release-tests
 TSAN_DIR  := build/tsan
 FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
 , := ,
 
-.PHONY: deps release-config run tools clip-sample tour game frame frame-text text test-build test build-cost bench tsan fuzz format clean
+.PHONY: deps release-config run tools clip-sample tour game frame frame-text text test-build test test-release build-cost bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -263,10 +264,24 @@ test: test-build
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j $(JOBS)
 
-# Where the test build's time went (by kind, by area, per 1,000 lines, the slowest units and
-# links), read from its ninja log; builds nothing.
+# The Release test build: the tree as users run it (g++ -O2, every label served by the engine's own
+# allocators, no sanitizers), every program, test, benchmark and tool built in
+# $(REL_TESTS_DIR), then every test of ctest, among them every test program once more as a whole,
+# its tests shuffled and run three times in one process (label shuffled; SHUFFLE_SEED=N repeats an
+# order, 0 takes a new one each run).
+SHUFFLE_SEED ?= 0
+test-release: deps
+	$(call configure,$(REL_TESTS_DIR),-DCMAKE_BUILD_TYPE=Release)
+	cmake --build $(REL_TESTS_DIR) -j $(JOBS)
+	cd $(REL_TESTS_DIR) && GTEST_RANDOM_SEED=$(SHUFFLE_SEED) ctest --output-on-failure -j $(JOBS)
+
+# Where the test builds' time went (by kind, by area, per 1,000 lines, the slowest units and
+# links), read from their ninja logs: the sanitizer build's, then the Release test build's when it
+# exists; builds nothing.
 build-cost:
 	python3 tools/build-cost.py $(ASAN_DIR)
+	@if [ -f $(REL_TESTS_DIR)/.ninja_log ]; then echo; echo "== $(REL_TESTS_DIR)"; \
+	    python3 tools/build-cost.py $(REL_TESTS_DIR); fi
 
 bench: deps release-config
 	cmake --build $(REL_DIR) -j $(JOBS)

@@ -195,10 +195,116 @@ function(engine_finish_areas)
     endforeach()
 endfunction()
 
-# engine_test_program(<name> <sources>...): a test program; its objects are test code.
+# engine_test_program(<name> <sources>...): a test program; its objects are test code. Every one is
+# listed (ENGINE_TEST_PROGRAMS) for the whole-program runs of engine_whole_program_runs.
 function(engine_test_program name)
     add_executable(${name} ${ARGN})
     engine_test_code(${name})
+    set_property(GLOBAL APPEND PROPERTY ENGINE_TEST_PROGRAMS ${name})
+endfunction()
+
+# engine_whole_program(<program> [FILTER <gtest filter>] [PER_TEST] [NOT_OVER_LABELS] [NOT_SHUFFLED]
+#                      [FIXTURES <ctest fixture>] [ENVIRONMENT <NAME=VALUE>...]):
+# how engine_whole_program_runs runs a program: with a gtest filter (tests that need what a test
+# machine may lack, run elsewhere); after the ctest fixture and with the environment its own tests
+# are given; with PER_TEST each test in a process of its own (a program that
+# starts the runtime once per process: the call must then be in the program's own folder, after the
+# program; FILTER applies to it too); NOT_OVER_LABELS or NOT_SHUFFLED leave a program out of one of
+# the runs (a program that does not pass that way yet: the call says why). Call before
+# engine_whole_program_runs().
+function(engine_whole_program program)
+    cmake_parse_arguments(W "PER_TEST;NOT_OVER_LABELS;NOT_SHUFFLED" "FILTER;FIXTURES" "ENVIRONMENT" ${ARGN})
+    if(W_FILTER)
+        set_property(GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_FILTER_${program} "${W_FILTER}")
+    endif()
+    if(W_FIXTURES)
+        set_property(GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_FIXTURES_${program} "${W_FIXTURES}")
+    endif()
+    if(W_ENVIRONMENT)
+        set_property(GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_ENVIRONMENT_${program} "${W_ENVIRONMENT}")
+    endif()
+    foreach(_leave NOT_OVER_LABELS NOT_SHUFFLED)
+        if(W_${_leave})
+            set_property(GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_${_leave}_${program} ON)
+        endif()
+    endforeach()
+    if(W_PER_TEST)
+        set_property(GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_PER_TEST_${program} ON)
+        if(ENGINE_PLAIN_MALLOC AND ENGINE_SANITIZE MATCHES "address")
+            set(_filter)
+            if(W_FILTER)
+                set(_filter TEST_FILTER "${W_FILTER}")
+            endif()
+            gtest_discover_tests(${program} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 TEST_PREFIX "LabelMap."
+                TEST_LIST ${program}_label_map ${_filter}
+                PROPERTIES ENVIRONMENT VANTOREL_HEAP=labels TIMEOUT 300 LABELS labelmap)
+        endif()
+    endif()
+endfunction()
+
+# engine_whole_program_runs(): every test program once more as a whole, in one process:
+# - builds that serve every label from malloc with the address sanitizer run it over the engine's
+#   own allocators (VANTOREL_HEAP=labels; ctest "LabelMap.<program>", label labelmap), so the
+#   sanitizers see the label map, the size classes, the temporary stacks and the job allocators at
+#   work under every suite (the ThreadSanitizer build keeps this to the allocator, job and
+#   serialization programs);
+# - builds without sanitizers (the Release test build, over the engine's allocators too) run it
+#   three times with its tests shuffled (ctest "Shuffled.<program>", label shuffled), so no test
+#   depends on another's state or on the order the tests run in. The seed is gtest's own
+#   (GTEST_RANDOM_SEED in the environment; none or 0 takes a new one each run, printed by gtest).
+# The OpenGL ES programs run at the driver's own version.
+function(engine_whole_program_runs)
+    if(NOT ENGINE_BUILD_TESTS OR ENGINE_FUZZ)
+        return()
+    endif()
+    get_property(_programs GLOBAL PROPERTY ENGINE_TEST_PROGRAMS)
+    get_property(_gl_programs GLOBAL PROPERTY ENGINE_GL_TEST_PROGRAMS)
+    if(ENGINE_PLAIN_MALLOC AND ENGINE_SANITIZE MATCHES "address")
+        set(_prefix LabelMap)
+        set(_leave NOT_OVER_LABELS)
+        set(_shuffle)
+        set(_env VANTOREL_HEAP=labels)
+    elseif(ENGINE_PLAIN_MALLOC)
+        set(_prefix LabelMap)
+        set(_leave NOT_OVER_LABELS)
+        set(_shuffle)
+        set(_env VANTOREL_HEAP=labels)
+        set(_programs Allocator_tests Jobs_tests Serialize_tests)
+    elseif(NOT ENGINE_SANITIZE)
+        set(_prefix Shuffled)
+        set(_leave NOT_SHUFFLED)
+        set(_shuffle --gtest_shuffle --gtest_repeat=3)
+        set(_env)
+    else()
+        return()
+    endif()
+    string(TOLOWER ${_prefix} _label)
+    foreach(_program IN LISTS _programs)
+        get_property(_per_test GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_PER_TEST_${_program})
+        get_property(_left_out GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_${_leave}_${_program})
+        if(_per_test OR _left_out OR NOT TARGET ${_program})
+            continue()
+        endif()
+        get_property(_filter GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_FILTER_${_program})
+        set(_args --gtest_brief=1 ${_shuffle})
+        if(_filter)
+            list(APPEND _args "--gtest_filter=${_filter}")
+        endif()
+        get_property(_own_env GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_ENVIRONMENT_${_program})
+        set(_program_env ${_env} ${_own_env})
+        if(_program IN_LIST _gl_programs)
+            list(APPEND _program_env LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128)
+        endif()
+        add_test(NAME ${_prefix}.${_program} COMMAND $<TARGET_FILE:${_program}> ${_args})
+        set_tests_properties(${_prefix}.${_program} PROPERTIES TIMEOUT 900 LABELS ${_label})
+        get_property(_fixtures GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_FIXTURES_${_program})
+        if(_fixtures)
+            set_tests_properties(${_prefix}.${_program} PROPERTIES FIXTURES_REQUIRED ${_fixtures})
+        endif()
+        if(_program_env)
+            set_tests_properties(${_prefix}.${_program} PROPERTIES ENVIRONMENT "${_program_env}")
+        endif()
+    endforeach()
 endfunction()
 
 # engine_test_code(<target>): marks a target's objects as test code, compiled with the test

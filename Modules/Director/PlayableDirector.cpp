@@ -27,6 +27,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Utilities/Crc32.h"
 
 IMPLEMENT_OBJECT_CLASS(PlayableDirector, kPlayableDirectorClassID, "", kObjectClassNone)
@@ -165,6 +166,10 @@ void ExposedReferenceTable::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsReading())
         Sort();
 }
+
+// The table is transferred from the objects that hold one (and from tools and tests) in other units.
+INSTANTIATE_TRANSFER(ExposedReferenceEntry)
+INSTANTIATE_TRANSFER(ExposedReferenceTable)
 
 void ExposedReferenceTable::Sort()
 {

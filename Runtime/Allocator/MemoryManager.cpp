@@ -73,6 +73,29 @@ bool IsTemporaryLabel(MemLabelId label)
     return label.identifier >= 0 && label.identifier < kMemRegularLabelsId;
 }
 
+// The labels of the thread-linear job allocators.
+bool IsJobTemporaryLabel(MemLabelId label)
+{
+    return label.identifier == kMemTempJobAllocId || label.identifier == kMemTempBackgroundJobAllocId;
+}
+
+// A TempAlloc block a thread's stack had no room for lives under the stack's fallback label (the job
+// label on the main thread, TempOverflow elsewhere); the stack resizes it there itself, so the
+// fallback label's count follows it. Moved as another label's block instead, it would leave that
+// label counted for ever.
+bool IsStackFallbackBlock(const MemoryManager& manager, MemLabelId label, const void* pointer)
+{
+    if (label.identifier != kMemTempAllocId)
+        return false;
+    for (MemLabelId fallback : {kMemTempJobAlloc, kMemTempOverflow})
+    {
+        BaseAllocator* allocator = manager.GetAllocator(fallback);
+        if (allocator != nullptr && allocator->OwnsPointer(pointer))
+            return true;
+    }
+    return false;
+}
+
 void DispatchMessage(const char* message, uint32_t mode)
 {
     LogEntry entry;
@@ -416,11 +439,14 @@ void* MemoryManager::AllocateBlock(size_t size, size_t alignment, MemLabelId lab
 }
 
 // A block the allocator holds is resized by it, and a failure is not retried elsewhere; one made
-// elsewhere (under another label or before start-up) moves into a new block of this label.
+// elsewhere (under another label or before start-up) moves into a new block of this label, except
+// under the job labels: their memory is moved only by the job allocator that holds it, so a block it
+// does not hold (another label's, or one made before start-up) is refused with one line and stays
+// where it is, as a free of it under those labels is.
 void* MemoryManager::ReallocateThrough(BaseAllocator* allocator, void* pointer, size_t size, size_t alignment,
                                        MemLabelId label, uint32_t options, const char* file, int line)
 {
-    if (allocator->OwnsPointer(pointer))
+    if (allocator->OwnsPointer(pointer) || IsStackFallbackBlock(*this, label, pointer))
     {
         BaseAllocator::TakeRequestRefused();
         void* block = allocator->Reallocate(pointer, size, alignment);
@@ -428,6 +454,13 @@ void* MemoryManager::ReallocateThrough(BaseAllocator* allocator, void* pointer, 
         if (block == nullptr && !BaseAllocator::TakeRequestRefused() && !AcceptsFailure(options))
             ReportOutOfMemory(size, alignment, label, line, file);
         return block;
+    }
+    if (IsInitialized() && IsJobTemporaryLabel(label))
+    {
+        ErrorStringMsg("Reallocating memory pointer %p under label %s, which did not allocate it; refused, "
+                       "the block is kept",
+                       pointer, GetMemLabelName(label));
+        return nullptr;
     }
     BaseAllocator* owner = FindAllocator(pointer);
     if (owner == nullptr)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 
+#include "Runtime/Allocator/AllocatorPoisoning.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/ProcessHeapPaths.h"
 
@@ -67,6 +68,17 @@ inline void Delete(void* pointer) noexcept
 }
 
 constexpr size_t kPlainAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+// The address sanitizer poisons the element count an array new of a type with a destructor keeps in
+// front of the elements (the array cookie, at most the array's alignment in size) and leaves it so
+// when the block comes back; the engine's allocators write their free-list link there, so the
+// cookie is given back to the block before it is freed. Nothing in other builds.
+inline void DeleteArray(void* pointer, size_t alignment) noexcept
+{
+    if (kAllocatorPoisoningEnabled && pointer != nullptr)
+        UnpoisonAllocatorRange(pointer, alignment);
+    Delete(pointer);
+}
 } // namespace
 
 void* operator new(size_t size)
@@ -116,7 +128,7 @@ void operator delete(void* pointer) noexcept
 
 void operator delete[](void* pointer) noexcept
 {
-    Delete(pointer);
+    DeleteArray(pointer, kPlainAlignment);
 }
 
 void operator delete(void* pointer, size_t) noexcept
@@ -126,7 +138,7 @@ void operator delete(void* pointer, size_t) noexcept
 
 void operator delete[](void* pointer, size_t) noexcept
 {
-    Delete(pointer);
+    DeleteArray(pointer, kPlainAlignment);
 }
 
 void operator delete(void* pointer, std::align_val_t) noexcept
@@ -134,9 +146,9 @@ void operator delete(void* pointer, std::align_val_t) noexcept
     Delete(pointer);
 }
 
-void operator delete[](void* pointer, std::align_val_t) noexcept
+void operator delete[](void* pointer, std::align_val_t alignment) noexcept
 {
-    Delete(pointer);
+    DeleteArray(pointer, static_cast<size_t>(alignment));
 }
 
 void operator delete(void* pointer, size_t, std::align_val_t) noexcept
@@ -144,9 +156,9 @@ void operator delete(void* pointer, size_t, std::align_val_t) noexcept
     Delete(pointer);
 }
 
-void operator delete[](void* pointer, size_t, std::align_val_t) noexcept
+void operator delete[](void* pointer, size_t, std::align_val_t alignment) noexcept
 {
-    Delete(pointer);
+    DeleteArray(pointer, static_cast<size_t>(alignment));
 }
 
 void operator delete(void* pointer, const std::nothrow_t&) noexcept
@@ -156,7 +168,7 @@ void operator delete(void* pointer, const std::nothrow_t&) noexcept
 
 void operator delete[](void* pointer, const std::nothrow_t&) noexcept
 {
-    Delete(pointer);
+    DeleteArray(pointer, kPlainAlignment);
 }
 
 void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept
@@ -164,7 +176,7 @@ void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noe
     Delete(pointer);
 }
 
-void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept
+void operator delete[](void* pointer, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    Delete(pointer);
+    DeleteArray(pointer, static_cast<size_t>(alignment));
 }

@@ -252,10 +252,11 @@ void* ThreadsafeLinearAllocator::AllocateInBlocks(size_t size, size_t alignment,
 
 void* ThreadsafeLinearAllocator::AllocateOverflow(size_t size, size_t alignment, size_t need)
 {
-    // Failure is reported once, by the manager call that reached this allocator.
-    char* raw =
-        static_cast<char*>(Manager().Allocate(need, kDefaultMemoryAlignment, kMemTempOverflow,
-                                              kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    // Failure is reported once, by the manager call that reached this allocator. The raw area is
+    // aligned as the block is, so the block lies a fixed distance past it (OverflowOffsetOf).
+    char* raw = static_cast<char*>(
+        Manager().Allocate(need, std::max<size_t>(alignment, kDefaultMemoryAlignment), kMemTempOverflow,
+                           kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     if (raw == nullptr)
         return nullptr;
     m_NumOverflowAllocations.fetch_add(1);
@@ -360,7 +361,7 @@ void ThreadsafeLinearAllocator::ReleaseInBlock(int index)
 bool ThreadsafeLinearAllocator::FreeIfOwned(void* block)
 {
     const char* p = static_cast<const char*>(block);
-    if (!IsInsideBlocks(p) && !(m_NumOverflowAllocations.load() > 0 && IsOverflowBlock(p)))
+    if (!OwnsPointer(p))
         return false;
     return Release(block);
 }
@@ -398,24 +399,43 @@ bool ThreadsafeLinearAllocator::IsInsideBlocks(const char* pointer) const
     return false;
 }
 
-// Overflow blocks are answered by the overflow label's allocator; no header is read here, since the
-// pointer may belong to anyone.
+// Overflow blocks are recognised by IsOverflowBlock, which reads no header outside a block of the
+// overflow label, since the pointer may belong to anyone.
 bool ThreadsafeLinearAllocator::OwnsPointer(const void* pointer)
 {
     if (pointer == nullptr)
         return false;
-    if (IsInsideBlocks(static_cast<const char*>(pointer)))
-        return true;
-    return m_NumOverflowAllocations.load() > 0 && OverflowLabelOwns(pointer);
+    const char* p = static_cast<const char*>(pointer);
+    return IsInsideBlocks(p) || (m_NumOverflowAllocations.load() > 0 && IsOverflowBlock(p));
 }
 
-// An overflow block lies outside every block; its header must check out and say so.
+// An overflow block's raw area has the block's own alignment (at least the overflow label's 16), so
+// the block starts 12 bytes past it at alignment 4 and max(alignment, 16) past it otherwise: one of
+// 12, 16, 32, ... kMaxLinearAlignment, and only a power of two the block's address is a multiple of.
+// Each such start is asked of the overflow label's allocator; the header is read only once that
+// allocator holds a block there (so the 12 bytes lie inside it), and must name the same distance.
 bool ThreadsafeLinearAllocator::IsOverflowBlock(const char* block) const
 {
-    if (!HeaderIsLive(block))
+    const uintptr_t u = reinterpret_cast<uintptr_t>(block);
+    if (block == nullptr || u % kMinLinearAlignment != 0)
         return false;
-    const uint32_t word = reinterpret_cast<const Header*>(block - kLinearHeaderSize)->offsetAndBlock;
-    return (word & kOverflowBit) != 0;
+    for (size_t offset = kLinearHeaderSize; offset <= kMaxLinearAlignment;
+         offset = offset == kLinearHeaderSize ? kDefaultMemoryAlignment : offset * 2)
+    {
+        if (offset != kLinearHeaderSize && u % offset != 0)
+            break;
+        if (u < offset || !OverflowLabelOwns(block - offset))
+            continue;
+        if (!HeaderIsLive(block))
+            return false;
+        const uint32_t word = reinterpret_cast<const Header*>(block - kLinearHeaderSize)->offsetAndBlock;
+        const size_t recorded = word >> kOffsetShift;
+        // An allocator that answers for every address (the system heap's) owns the first candidate
+        // whatever the distance: the one the header names must be a block of it too.
+        return (word & kOverflowBit) != 0 && recorded >= offset && recorded <= u &&
+               (recorded == offset || OverflowLabelOwns(block - recorded));
+    }
+    return false;
 }
 
 bool ThreadsafeLinearAllocator::OverflowLabelOwns(const void* pointer) const

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 
 namespace
 {
@@ -37,11 +38,7 @@ void Component::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_TRANSFER(Component)
 
 // Every component class transfers these fields first, from its own source file.
-template void Component::Transfer(StreamedBinaryWrite& transfer);
-template void Component::Transfer(StreamedBinaryRead& transfer);
-template void Component::Transfer(ReferenceRemapTransfer& transfer);
-template void Component::Transfer(TypeTreeBuilder& transfer);
-template void Component::Transfer(TypeTreeReader& transfer);
+INSTANTIATE_TRANSFER(Component)
 
 void Component::AwakeFromLoad(AwakeFromLoadMode mode)
 {

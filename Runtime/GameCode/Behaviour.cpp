@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 
 namespace
 {
@@ -30,11 +31,7 @@ void Behaviour::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_TRANSFER(Behaviour)
 
 // Every behaviour class transfers these fields first, from its own source file.
-template void Behaviour::Transfer(StreamedBinaryWrite& transfer);
-template void Behaviour::Transfer(StreamedBinaryRead& transfer);
-template void Behaviour::Transfer(ReferenceRemapTransfer& transfer);
-template void Behaviour::Transfer(TypeTreeBuilder& transfer);
-template void Behaviour::Transfer(TypeTreeReader& transfer);
+INSTANTIATE_TRANSFER(Behaviour)
 
 bool Behaviour::RegisterBehaviourClass(const char* moduleName)
 {

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/HashTable.h"
 
@@ -390,11 +391,7 @@ void RenderTexture::Transfer(TransferFunction& transfer)
 }
 
 // Derived classes (custom render textures) call the base transfer from their own unit.
-template void RenderTexture::Transfer(StreamedBinaryWrite&);
-template void RenderTexture::Transfer(StreamedBinaryRead&);
-template void RenderTexture::Transfer(ReferenceRemapTransfer&);
-template void RenderTexture::Transfer(TypeTreeBuilder&);
-template void RenderTexture::Transfer(TypeTreeReader&);
+INSTANTIATE_TRANSFER(RenderTexture)
 
 void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
 {

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
 
@@ -450,8 +451,4 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
     transfer.Transfer(downscaleMultiplier, "downscaleMultiplier");
 }
 
-template void SpriteRenderData::Transfer(StreamedBinaryWrite&);
-template void SpriteRenderData::Transfer(StreamedBinaryRead&);
-template void SpriteRenderData::Transfer(ReferenceRemapTransfer&);
-template void SpriteRenderData::Transfer(TypeTreeBuilder&);
-template void SpriteRenderData::Transfer(TypeTreeReader&);
+INSTANTIATE_TRANSFER(SpriteRenderData)

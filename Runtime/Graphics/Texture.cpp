@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
@@ -100,11 +101,7 @@ void GLTextureSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_WrapW, "m_WrapW");
 }
 
-template void GLTextureSettings::Transfer(StreamedBinaryWrite&);
-template void GLTextureSettings::Transfer(StreamedBinaryRead&);
-template void GLTextureSettings::Transfer(ReferenceRemapTransfer&);
-template void GLTextureSettings::Transfer(TypeTreeBuilder&);
-template void GLTextureSettings::Transfer(TypeTreeReader&);
+INSTANTIATE_TRANSFER(GLTextureSettings)
 
 void GLTextureSettings::CheckConsistency()
 {
@@ -144,11 +141,7 @@ void Texture::Transfer(TransferFunction& transfer)
 }
 
 // The kinds' own Transfer calls it from their units.
-template void Texture::Transfer(StreamedBinaryWrite&);
-template void Texture::Transfer(StreamedBinaryRead&);
-template void Texture::Transfer(ReferenceRemapTransfer&);
-template void Texture::Transfer(TypeTreeBuilder&);
-template void Texture::Transfer(TypeTreeReader&);
+INSTANTIATE_TRANSFER(Texture)
 
 void Texture::SetName(const char* name)
 {

@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/TextureImageSizes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Streaming/TextureStreamingManager.h"
 
 #define WarningStringObject(instanceId, ...)                                                                 \
@@ -490,11 +491,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
 }
 
 // The kinds' routines (Cubemap's transfer starts with this one).
-template void Texture2D::Transfer(StreamedBinaryWrite&);
-template void Texture2D::Transfer(StreamedBinaryRead&);
-template void Texture2D::Transfer(ReferenceRemapTransfer&);
-template void Texture2D::Transfer(TypeTreeBuilder&);
-template void Texture2D::Transfer(TypeTreeReader&);
+INSTANTIATE_TRANSFER(Texture2D)
 
 template <class TransferFunction>
 void Texture2D::TransferReadData(TransferFunction& transfer)

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerSettingsRecords.h"
 
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 
 // 35/255, 31/255, 32/255 and 34/255, 44/255, 54/255, each the single nearest to the fraction.
 const ColorRGBAf kSplashScreenBackgroundColorDefault(35.0f / 255.0f, 31.0f / 255.0f, 32.0f / 255.0f, 1.0f);
@@ -163,13 +164,5 @@ void VRSettings::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-#define INSTANTIATE_RECORD_TRANSFERS(Kind)                                                                   \
-    template void SplashScreenSettings::Transfer<Kind>(Kind&);                                               \
-    template void VRSettings::Transfer<Kind>(Kind&);
-
-INSTANTIATE_RECORD_TRANSFERS(StreamedBinaryWrite)
-INSTANTIATE_RECORD_TRANSFERS(StreamedBinaryRead)
-INSTANTIATE_RECORD_TRANSFERS(ReferenceRemapTransfer)
-INSTANTIATE_RECORD_TRANSFERS(TypeTreeBuilder)
-INSTANTIATE_RECORD_TRANSFERS(TypeTreeReader)
-#undef INSTANTIATE_RECORD_TRANSFERS
+INSTANTIATE_TRANSFER(SplashScreenSettings)
+INSTANTIATE_TRANSFER(VRSettings)

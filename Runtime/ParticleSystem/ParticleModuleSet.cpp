@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 
 ParticleModuleSet::ParticleModuleSet(MemLabelId inLabel)
     : label(inLabel), initial(inLabel), shape(inLabel), emission(inLabel), size(inLabel), rotation(inLabel),
@@ -40,11 +41,7 @@ void ParticleModuleSet::Transfer(TransferFunction& transfer)
     transfer.Transfer(customData, "CustomDataModule");
 }
 
-template void ParticleModuleSet::Transfer<StreamedBinaryWrite>(StreamedBinaryWrite&);
-template void ParticleModuleSet::Transfer<StreamedBinaryRead>(StreamedBinaryRead&);
-template void ParticleModuleSet::Transfer<ReferenceRemapTransfer>(ReferenceRemapTransfer&);
-template void ParticleModuleSet::Transfer<TypeTreeBuilder>(TypeTreeBuilder&);
-template void ParticleModuleSet::Transfer<TypeTreeReader>(TypeTreeReader&);
+INSTANTIATE_TRANSFER(ParticleModuleSet)
 
 ParticleModuleSet* ParticleModuleSetCreate(MemLabelId label)
 {

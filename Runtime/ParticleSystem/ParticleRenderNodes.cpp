@@ -294,10 +294,12 @@ uint32_t DrawInstancedMeshParticles(GfxDevice& device, const RenderNode& node, c
         channels = MaterialApplyPassWithSharedData(device, *material, *pass.pass, keywords);
         RestoreDrawState(device, node, pass);
     }
-    static const int32_t kUVShift = FastPropertyNameFromString("durez_ParticleUVShiftData");
-    static const int32_t kUseMeshColors = FastPropertyNameFromString("durez_ParticleUseMeshColors");
-    static const int32_t kInstanceData = FastPropertyNameFromString("durez_ParticleInstanceData");
-    static const int32_t kBaseInstance = FastPropertyNameFromString("durez_BaseInstanceID");
+    // Looked up per draw, not kept: the name registry may be made anew (an engine stopped and started
+    // again in one process), and its IDs then name other properties or none.
+    const int32_t kUVShift = FastPropertyNameFromString("durez_ParticleUVShiftData");
+    const int32_t kUseMeshColors = FastPropertyNameFromString("durez_ParticleUseMeshColors");
+    const int32_t kInstanceData = FastPropertyNameFromString("durez_ParticleInstanceData");
+    const int32_t kBaseInstance = FastPropertyNameFromString("durez_BaseInstanceID");
     ShaderPropertySheet sheet(kMemTempAlloc);
     sheet.SetVector(kUVShift, d.meshSet.uvShift);
     sheet.SetFloat(kUseMeshColors, d.meshSet.usesMeshColors != 0 ? 1.0f : 0.0f);

@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -157,11 +158,7 @@ void ParticleSystemParameters::Transfer(TransferFunction& transfer)
         transfer.Transfer(randomSeed, "randomSeed");
 }
 
-template void ParticleSystemParameters::Transfer<StreamedBinaryWrite>(StreamedBinaryWrite&);
-template void ParticleSystemParameters::Transfer<StreamedBinaryRead>(StreamedBinaryRead&);
-template void ParticleSystemParameters::Transfer<ReferenceRemapTransfer>(ReferenceRemapTransfer&);
-template void ParticleSystemParameters::Transfer<TypeTreeBuilder>(TypeTreeBuilder&);
-template void ParticleSystemParameters::Transfer<TypeTreeReader>(TypeTreeReader&);
+INSTANTIATE_TRANSFER(ParticleSystemParameters)
 
 bool ParticleSystemParametersEqual(const ParticleSystemParameters& a, const ParticleSystemParameters& b)
 {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Shaders/SerializedTransferHelpers.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -254,21 +255,14 @@ void SerializedShader::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-#define INSTANTIATE_SERIALIZED_SHADER_RECORD(Record)                                                        \
-    template void Record::Transfer(StreamedBinaryWrite&);                                                    \
-    template void Record::Transfer(StreamedBinaryRead&);                                                     \
-    template void Record::Transfer(ReferenceRemapTransfer&);                                                 \
-    template void Record::Transfer(TypeTreeBuilder&);                                                        \
-    template void Record::Transfer(TypeTreeReader&);
-
-INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedShader)
-INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedShaderFloatValue)
-INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedPass)
-INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedShaderState)
-INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedTagMap)
-INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedSubShader)
-INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedProperty)
-INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedProgram)
+INSTANTIATE_TRANSFER(SerializedShader)
+INSTANTIATE_TRANSFER(SerializedShaderFloatValue)
+INSTANTIATE_TRANSFER(SerializedPass)
+INSTANTIATE_TRANSFER(SerializedShaderState)
+INSTANTIATE_TRANSFER(SerializedTagMap)
+INSTANTIATE_TRANSFER(SerializedSubShader)
+INSTANTIATE_TRANSFER(SerializedProperty)
+INSTANTIATE_TRANSFER(SerializedProgram)
 
 // ---- Pass name indices ----
 

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/ShaderNameRegistry.h"
 
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Shaders/SerializedTransferHelpers.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -24,11 +25,7 @@ void NameToObjectMap::Transfer(TransferFunction& transfer)
         TransferMapAsPairs(transfer, m_ObjectToName, "m_ObjectToName");
 }
 
-template void NameToObjectMap::Transfer(StreamedBinaryWrite&);
-template void NameToObjectMap::Transfer(StreamedBinaryRead&);
-template void NameToObjectMap::Transfer(ReferenceRemapTransfer&);
-template void NameToObjectMap::Transfer(TypeTreeBuilder&);
-template void NameToObjectMap::Transfer(TypeTreeReader&);
+INSTANTIATE_TRANSFER(NameToObjectMap)
 
 void NameToObjectMapRebuild(NameToObjectMap& registry)
 {

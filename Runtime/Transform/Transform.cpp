@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformAccessArray.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -709,11 +710,7 @@ void Transform::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_TRANSFER(Transform)
 
 // Transform subclasses (rect transforms) transfer these fields first, from their own sources.
-template void Transform::Transfer(StreamedBinaryWrite& transfer);
-template void Transform::Transfer(StreamedBinaryRead& transfer);
-template void Transform::Transfer(ReferenceRemapTransfer& transfer);
-template void Transform::Transfer(TypeTreeBuilder& transfer);
-template void Transform::Transfer(TypeTreeReader& transfer);
+INSTANTIATE_TRANSFER(Transform)
 
 // ---- Tree queries ----
 

@@ -147,16 +147,20 @@ protected:
     std::vector<Object*> created;
 };
 
+// The counter lives as long as the process (IDs are never reused, not even by new object tables), so
+// an earlier test of the program has taken IDs already: the first one is -12 in a fresh process.
 TEST_F(ObjectTest, RunTimeIDsStartAtMinusTwelveAndStepByTwo)
 {
     TestCircle* a = Make<TestCircle>();
     TestSquare* b = Make<TestSquare>();
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->GetInstanceID(), -12);
-    EXPECT_EQ(b->GetInstanceID(), -14);
+    const int32_t first = a->GetInstanceID();
+    EXPECT_LE(first, -12);
+    EXPECT_EQ(first % 2, 0);
+    EXPECT_EQ(b->GetInstanceID(), first - 2);
     Delete(a);
-    EXPECT_EQ(Make<TestCircle>()->GetInstanceID(), -16) << "IDs are never reused";
+    EXPECT_EQ(Make<TestCircle>()->GetInstanceID(), first - 4) << "IDs are never reused";
 }
 
 TEST_F(ObjectTest, NewObjectCarriesLabelAndTypeIndex)
@@ -554,6 +558,8 @@ struct FakeScripting
 
 TEST_F(ObjectTest, DeletionDetachesTheManagedWrapper)
 {
+    // The fake's handles start again with every test.
+    FakeScripting::nextHandle = 77;
     ScriptingObjectServices services;
     services.isScriptingManagerCreated = &FakeScripting::Exists;
     services.createStrongHandle = &FakeScripting::Create;

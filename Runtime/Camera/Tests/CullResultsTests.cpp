@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
@@ -562,6 +563,41 @@ TEST_F(CullResultsTest, WorkerCountsGiveTheSameResults)
         SCOPED_TRACE(workers);
         JobSystemScope jobs(workers);
         EXPECT_TRUE(run() == reference);
+    }
+}
+
+// The cull's memory is the job label's (the visible lists, the gathering's per-range lists, the
+// shared scene and its nodes, the callback lists), made and freed on the main thread and on the
+// workers: at every size and worker count every renderer within the plane is found once, and the
+// label is back where it was once the results are gone.
+TEST_F(CullResultsTest, EverySizeOnEveryWorkerCountReturnsTheJobLabel)
+{
+    RegisterKindCallback(RendererType::kSpriteRenderer);
+    size_t made = 0;
+    for (const size_t count : {size_t(600), size_t(601), size_t(4096)})
+    {
+        for (; made < count; ++made)
+            AddRenderer(made % 2 == 0 ? RendererType::kMeshRenderer : RendererType::kSpriteRenderer,
+                        float(made % 1000), made % 5 == 0);
+        size_t within = 0;
+        for (size_t i = 0; i < count; ++i)
+            within += (i % 1000) <= 700 ? 1 : 0;
+        for (const int workers : {1, 4, 8})
+        {
+            SCOPED_TRACE(testing::Message() << count << " renderers, " << workers << " workers");
+            JobSystemScope jobs(workers);
+            const int64_t before = GetMemoryManager().GetLiveAllocationCount(kMemTempJobAlloc);
+            {
+                recording.willRender.clear();
+                CullResults results;
+                Cull(results, Parameters(700.0f));
+                CullResultsSyncFences(results);
+                EXPECT_EQ(VisibleIndices(results, 1).size(), within);
+                EXPECT_EQ(GetSharedRendererScene(results)->m_NodeQueue.GetNodeCount(), within);
+                EXPECT_EQ(results.m_WillRenderObject.size(), recording.willRender.size());
+            }
+            EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemTempJobAlloc), before);
+        }
     }
 }
 

@@ -31,12 +31,17 @@ PlayerStartOptions OptionsOn(const char* folder, VirtualClock* clock)
     return options;
 }
 
-// True while the clock is the engine's source: the engine's reading moves exactly with it.
+// True while the clock is the engine's source: the engine's reading moves with it by the 100 seconds
+// (the monotonic clock moves by far less meanwhile). Not compared exactly: the reading is the seconds
+// counted before the clock was installed plus its own, and once an earlier test of the process has
+// read the monotonic clock those are a fraction with low bits of their own, so the difference of two
+// readings is 100 only to within the rounding of their sums.
 bool ClockIsInstalled(VirtualClock& clock)
 {
     const double before = GetSecondsSinceFirstCall();
     clock.Advance(100.0);
-    return GetSecondsSinceFirstCall() - before == 100.0;
+    const double moved = GetSecondsSinceFirstCall() - before;
+    return moved > 99.999 && moved < 100.001;
 }
 
 void ExpectEverythingDown(VirtualClock& clock, const char* hostBefore)
@@ -110,7 +115,8 @@ TEST(PlayerStartUp, AHalfDoneEnginePhaseIsCleanedUpBeforeTheStepsBeforeIt)
     EXPECT_EQ(capture.Count("player-start-up-tests: the foundation is up"), 1u);
     EXPECT_EQ(capture.Count("Player start-up failed at step 'engine'"), 1u);
     EXPECT_STREQ(startUp.GetDataFolder(), folder.Path().c_str());
-    EXPECT_STREQ(GetStreamingDataFolder().c_str(), folder.Path().c_str()) << "streamed ranges resolve inside it";
+    EXPECT_STREQ(GetStreamingDataFolder().c_str(), folder.Path().c_str())
+        << "streamed ranges resolve inside it";
     EXPECT_STREQ(GetHostPlatform().name, kHeadlessHostBackend);
     ASSERT_NE(GetJobQueue(), nullptr);
     EXPECT_EQ(GetJobQueue()->GetWorkerCount(), 2);

@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -311,15 +312,8 @@ void CollisionModule::Transfer(TransferFunction& transfer)
     }
 }
 
-#define INSTANTIATE_COLLISION_TRANSFERS(Kind)                                                                \
-    template void CollisionLayerMask::Transfer<Kind>(Kind&);                                                 \
-    template void CollisionModule::Transfer<Kind>(Kind&);
-INSTANTIATE_COLLISION_TRANSFERS(StreamedBinaryWrite)
-INSTANTIATE_COLLISION_TRANSFERS(StreamedBinaryRead)
-INSTANTIATE_COLLISION_TRANSFERS(ReferenceRemapTransfer)
-INSTANTIATE_COLLISION_TRANSFERS(TypeTreeBuilder)
-INSTANTIATE_COLLISION_TRANSFERS(TypeTreeReader)
-#undef INSTANTIATE_COLLISION_TRANSFERS
+INSTANTIATE_TRANSFER(CollisionLayerMask)
+INSTANTIATE_TRANSFER(CollisionModule)
 
 // ---- Properties ------------------------------------------------------------------------------------
 

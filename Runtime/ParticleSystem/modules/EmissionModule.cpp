@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 
 namespace
 {
@@ -359,15 +360,8 @@ void EmissionModule::Transfer(TransferFunction& transfer)
     }
 }
 
-#define INSTANTIATE_EMISSION_TRANSFERS(Kind)                                                                 \
-    template void ParticleSystemEmissionBurst::Transfer<Kind>(Kind&);                                        \
-    template void EmissionModule::Transfer<Kind>(Kind&);
-INSTANTIATE_EMISSION_TRANSFERS(StreamedBinaryWrite)
-INSTANTIATE_EMISSION_TRANSFERS(StreamedBinaryRead)
-INSTANTIATE_EMISSION_TRANSFERS(ReferenceRemapTransfer)
-INSTANTIATE_EMISSION_TRANSFERS(TypeTreeBuilder)
-INSTANTIATE_EMISSION_TRANSFERS(TypeTreeReader)
-#undef INSTANTIATE_EMISSION_TRANSFERS
+INSTANTIATE_TRANSFER(ParticleSystemEmissionBurst)
+INSTANTIATE_TRANSFER(EmissionModule)
 
 // ---- Animated properties --------------------------------------------------------------------------
 

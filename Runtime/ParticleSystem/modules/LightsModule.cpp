@@ -20,6 +20,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
@@ -223,13 +224,7 @@ void LightsModule::Transfer(TransferFunction& transfer)
     maxLights = std::max(maxLights, 0);
 }
 
-#define INSTANTIATE_LIGHTS_TRANSFER(Kind) template void LightsModule::Transfer<Kind>(Kind&);
-INSTANTIATE_LIGHTS_TRANSFER(StreamedBinaryWrite)
-INSTANTIATE_LIGHTS_TRANSFER(StreamedBinaryRead)
-INSTANTIATE_LIGHTS_TRANSFER(ReferenceRemapTransfer)
-INSTANTIATE_LIGHTS_TRANSFER(TypeTreeBuilder)
-INSTANTIATE_LIGHTS_TRANSFER(TypeTreeReader)
-#undef INSTANTIATE_LIGHTS_TRANSFER
+INSTANTIATE_TRANSFER(LightsModule)
 
 void LightsModuleReset(LightsModule& module)
 {

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 
 namespace
 {
@@ -288,12 +289,5 @@ bool ShapeModuleStoredEqual(const ShapeModule& a, const ShapeModule& b)
            a.randomPositionAmount == b.randomPositionAmount && a.alignToDirection == b.alignToDirection;
 }
 
-#define INSTANTIATE_SHAPE_TRANSFERS(Kind)                                                                    \
-    template void MultiModeParameter::Transfer<Kind>(Kind&);                                                 \
-    template void ShapeModule::Transfer<Kind>(Kind&);
-INSTANTIATE_SHAPE_TRANSFERS(StreamedBinaryWrite)
-INSTANTIATE_SHAPE_TRANSFERS(StreamedBinaryRead)
-INSTANTIATE_SHAPE_TRANSFERS(ReferenceRemapTransfer)
-INSTANTIATE_SHAPE_TRANSFERS(TypeTreeBuilder)
-INSTANTIATE_SHAPE_TRANSFERS(TypeTreeReader)
-#undef INSTANTIATE_SHAPE_TRANSFERS
+INSTANTIATE_TRANSFER(MultiModeParameter)
+INSTANTIATE_TRANSFER(ShapeModule)

@@ -1050,8 +1050,9 @@ void ShapeModule::UpdateMeshColors()
         return;
     // Only the renderer sources colour their sub-meshes by material; the others stay white.
     Renderer* renderer = ShapeRendererSource(*this);
-    static const int32_t color = FastPropertyNameFromString("_Color");
-    static const int32_t tint = FastPropertyNameFromString("_TintColor");
+    // Per call: the name registry's IDs last only as long as the registry.
+    const int32_t color = FastPropertyNameFromString("_Color");
+    const int32_t tint = FastPropertyNameFromString("_TintColor");
     const size_t subMeshes = MeshGetSubMeshCount(*cachedSourceMesh);
     size_t ordinal = 0;
     for (size_t s = 0; s < subMeshes && ordinal < subMeshColors.size(); ++s)

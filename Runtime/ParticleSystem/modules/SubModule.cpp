@@ -17,6 +17,7 @@
 #include "Runtime/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 
 template <class TransferFunction>
 void SubEmitterData::Transfer(TransferFunction& transfer)
@@ -284,12 +285,5 @@ void SubModule::UpdateBirthEmitters(ParticleUpdateJob& job, ParticleStorage& sto
     }
 }
 
-#define INSTANTIATE_SUB_TRANSFERS(Kind)                                                                      \
-    template void SubEmitterData::Transfer<Kind>(Kind&);                                                     \
-    template void SubModule::Transfer<Kind>(Kind&);
-INSTANTIATE_SUB_TRANSFERS(StreamedBinaryWrite)
-INSTANTIATE_SUB_TRANSFERS(StreamedBinaryRead)
-INSTANTIATE_SUB_TRANSFERS(ReferenceRemapTransfer)
-INSTANTIATE_SUB_TRANSFERS(TypeTreeBuilder)
-INSTANTIATE_SUB_TRANSFERS(TypeTreeReader)
-#undef INSTANTIATE_SUB_TRANSFERS
+INSTANTIATE_TRANSFER(SubEmitterData)
+INSTANTIATE_TRANSFER(SubModule)

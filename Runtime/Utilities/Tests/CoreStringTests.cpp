@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Tests/LogCapture.h"
 
@@ -74,6 +75,10 @@ TEST(CoreString, StorageFollowsLength)
 TEST(CoreString, HeapBufferHoldsCapacityPlusTerminator)
 {
 #if defined(CORE_STRING_TESTS_SEE_BLOCK_SIZES)
+    // The same build may run over the engine's own allocators (VANTOREL_HEAP=labels), whose blocks
+    // the system heap does not know.
+    if (!GetMemoryManager().IsPlainMalloc())
+        GTEST_SKIP() << "the engine's own allocators serve the labels here";
     auto blockSize = [](const string& s)
     {
         EXPECT_TRUE(__sanitizer_get_ownership(s.data()));

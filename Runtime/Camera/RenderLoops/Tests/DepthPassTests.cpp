@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
 #include "Runtime/Camera/RenderLoops/RenderQueueIntoDepthTextures.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -469,6 +471,40 @@ TEST_F(DepthPassTest, ChunksOf600And601EntriesOnFourJobs)
         EXPECT_EQ(device.executions, std::vector<int>{int(c.chunkDraws.size())}) << c.entries;
         EXPECT_EQ(device.chunkDraws, c.chunkDraws) << c.entries;
         EXPECT_EQ(scene->m_RefCount.load(), 1);
+    }
+}
+
+// The pass's memory is the job label's, grown on the main thread, sorted in a job and drawn by the
+// device's chunks: at every size and worker count every entry is drawn once and the label is back
+// where it was after each pass.
+TEST_F(DepthPassTest, EverySizeOnEveryWorkerCountDrawsEachEntryOnceAndReturnsTheJobLabel)
+{
+    SharedMaterialData* material = AddMaterial(CasterShader());
+    for (const int workers : {1, 4, 8})
+    {
+        JobSystemScope jobs(workers);
+        for (const size_t entries : {size_t(600), size_t(601), size_t(4096)})
+        {
+            SCOPED_TRACE(testing::Message() << entries << " entries, " << workers << " workers");
+            scene->m_NodeQueue.m_Nodes.clear();
+            device.executions.clear();
+            device.chunkDraws.clear();
+            device.jobs = workers;
+            draws.clear();
+            for (size_t i = 0; i < entries; ++i)
+                AddNode(material, -1, 1.0f + float(i));
+            const int64_t before = GetMemoryManager().GetLiveAllocationCount(kMemTempJobAlloc);
+            RenderDepthPassForScene(scene, ReplacementShader(), false, passState, frame);
+            const int chunks = PassChunkCount(entries, workers);
+            EXPECT_EQ(device.executions, std::vector<int>{chunks});
+            size_t drawn = 0;
+            for (const size_t chunk : device.chunkDraws)
+                drawn += chunk;
+            EXPECT_EQ(drawn, entries);
+            EXPECT_EQ(draws.size(), entries);
+            EXPECT_EQ(scene->m_RefCount.load(), 1);
+            EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemTempJobAlloc), before);
+        }
     }
 }
 
