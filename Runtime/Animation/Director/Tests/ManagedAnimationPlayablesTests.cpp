@@ -337,9 +337,9 @@ TEST_F(ManagedAnimationPlayablesTest, ALayerMaskIsCheckedThenGivenToTheLayer)
 TEST_F(ManagedAnimationPlayablesTest, EveryMemberTextResolvesWithItsType)
 {
     std::size_t seen = 0;
-    for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+    for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
     {
-        const scripting::InternalCallDeclaration declaration = scripting::InternalCallLaterDeclarationAt(i);
+        const scripting::InternalCallDeclaration declaration = scripting::InternalCallDeclarationAt(i);
         const std::string signature = declaration.signature;
         if (signature.rfind("RazezAraruz.Animations.", 0) != 0)
             continue;

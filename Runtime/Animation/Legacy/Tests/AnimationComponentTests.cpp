@@ -625,22 +625,22 @@ TEST_F(AnimationComponentTest, TheManagedStateReadsAndWritesItsNativeState)
     EXPECT_DOUBLE_EQ(native->m_LastGlobalTime, Now());
 }
 
-// The managed members are later calls whose managed types match the natives registered here.
+// The managed members are internal calls whose managed types match the natives registered here.
 TEST_F(AnimationComponentTest, TheManagedStateMembersResolveWithTheirTypes)
 {
     const std::string prefix = "RazezAraruz.AnimationState::";
-    std::set<std::string> later;
-    for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+    std::set<std::string> declared;
+    for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
     {
-        const scripting::InternalCallDeclaration declaration = scripting::InternalCallLaterDeclarationAt(i);
+        const scripting::InternalCallDeclaration declaration = scripting::InternalCallDeclarationAt(i);
         if (std::string(declaration.signature).rfind(prefix, 0) != 0)
             continue;
-        EXPECT_TRUE(later.insert(declaration.signature).second) << declaration.signature << " twice";
+        EXPECT_TRUE(declared.insert(declaration.signature).second) << declaration.signature << " twice";
         EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
                   scripting::InternalCallCheck::kResolved)
             << declaration.signature << " " << declaration.typeText();
     }
-    EXPECT_EQ(later,
+    EXPECT_EQ(declared,
               (std::set<std::string>{icall::AnimationState::get_name, icall::AnimationState::get_enabled,
                                      icall::AnimationState::set_enabled, icall::AnimationState::get_time,
                                      icall::AnimationState::set_time, icall::AnimationState::get_weight,
