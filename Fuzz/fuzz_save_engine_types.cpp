@@ -51,6 +51,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -381,6 +382,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (std::int32_t id : SceneObjects())
         g_Scene->fixed.insert(id);
     FuzzWriteSeedsIfAsked("SAVE_ENGINE_SEED_DIR", WriteSeeds);
+    // Reads of components make curves and gradients inside their modules, whose native blocks only
+    // their finalizers give back; at the process's end they run before the leak check does (this
+    // handler is registered after the checker's, so it runs first).
+    std::atexit([] { scripting::FinalizersRunAll(); });
     return 0;
 }
 
