@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "External/SoundKit/src/KitInternal.h"
 
@@ -34,6 +35,29 @@ const char* OutputDriverName(OutputType type)
 {
     return type == OutputType::WavWriter ? "WAV file writer" : "No sound";
 }
+
+// A record of the pool made anew: the first released one that `reusable` accepts, else a new one at
+// the pool's end. Records stay where they are, so pointers to live ones stay good.
+template <class T, class Reusable>
+T* TakeRecord(std::vector<std::unique_ptr<T>>& pool, Reusable reusable)
+{
+    for (auto& record : pool)
+        if (!record->live && reusable(*record))
+        {
+            T* reuse = record.get();
+            reuse->~T();
+            new (reuse) T();
+            return reuse;
+        }
+    pool.push_back(std::make_unique<T>());
+    return pool.back().get();
+}
+
+template <class T>
+T* TakeRecord(std::vector<std::unique_ptr<T>>& pool)
+{
+    return TakeRecord(pool, [](const T&) { return true; });
+}
 } // namespace
 
 SystemImpl::~SystemImpl()
@@ -51,18 +75,7 @@ double SystemImpl::Now()
 
 DSPImpl* SystemImpl::NewUnit(UnitRole role)
 {
-    for (auto& d : dsps)
-        if (!d->live && d->role == role)
-        {
-            DSPImpl* reuse = d.get();
-            *reuse = DSPImpl();
-            reuse->sys = this;
-            reuse->live = true;
-            reuse->role = role;
-            return reuse;
-        }
-    dsps.push_back(std::make_unique<DSPImpl>());
-    DSPImpl* unit = dsps.back().get();
+    DSPImpl* unit = TakeRecord(dsps, [role](const DSPImpl& d) { return d.role == role; });
     unit->sys = this;
     unit->live = true;
     unit->role = role;
@@ -71,19 +84,7 @@ DSPImpl* SystemImpl::NewUnit(UnitRole role)
 
 GroupImpl* SystemImpl::NewGroup(const char* name)
 {
-    GroupImpl* group = nullptr;
-    for (auto& g : groups)
-        if (!g->live)
-        {
-            group = g.get();
-            *group = GroupImpl();
-            break;
-        }
-    if (!group)
-    {
-        groups.push_back(std::make_unique<GroupImpl>());
-        group = groups.back().get();
-    }
+    GroupImpl* group = TakeRecord(groups);
     group->sys = this;
     group->live = true;
     group->name = name ? name : "";
@@ -97,19 +98,7 @@ GroupImpl* SystemImpl::NewGroup(const char* name)
 
 SoundImpl* SystemImpl::NewSound()
 {
-    for (auto& s : sounds)
-        if (!s->live)
-        {
-            SoundImpl* reuse = s.get();
-            reuse->~SoundImpl();
-            new (reuse) SoundImpl();
-            reuse->sys = this;
-            reuse->live = true;
-            reuse->generation = ++soundGeneration;
-            return reuse;
-        }
-    sounds.push_back(std::make_unique<SoundImpl>());
-    SoundImpl* sound = sounds.back().get();
+    SoundImpl* sound = TakeRecord(sounds);
     sound->sys = this;
     sound->live = true;
     sound->generation = ++soundGeneration;
@@ -118,18 +107,7 @@ SoundImpl* SystemImpl::NewSound()
 
 ConnectionImpl* SystemImpl::Connect(DSPImpl* output, DSPImpl* input, float mix)
 {
-    ConnectionImpl* c = nullptr;
-    for (auto& existing : connections)
-        if (!existing->live)
-        {
-            c = existing.get();
-            break;
-        }
-    if (!c)
-    {
-        connections.push_back(std::make_unique<ConnectionImpl>());
-        c = connections.back().get();
-    }
+    ConnectionImpl* c = TakeRecord(connections);
     c->live = true;
     c->input = input;
     c->output = output;
