@@ -53,6 +53,8 @@
 #include "Classes/Durez/DisplayManager.h"
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezMain.h"
+#include "Game/Board/Ball.h"
+#include "Game/Board/BoardBlock.h"
 #include "Game/Flow/GameController.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/GameRunObserver.h"
@@ -60,6 +62,7 @@
 #include "Game/Flow/MenuController.h"
 #include "Game/Screens/SoundButton.h"
 #include "InputKit/InputKit.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.UI/EventSystem/ScenePath.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
@@ -791,6 +794,31 @@ public:
     void OnLevelResult(const std::string& saveId, std::int32_t result) override
     {
         PrintConsole("vantorel: level '%s' result %d\n", saveId.c_str(), result);
+    }
+    // The move's direction and the cells it went from and to, then where one cell in that
+    // direction goes on the screen: from the top of the start block to the top of its neighbour in
+    // the direction (pixels, origin bottom left, through the main camera), the way the ball sets out.
+    void OnMoveFinished(Game::Ball* ball, std::int32_t direction) override
+    {
+        static constexpr const char* kNames[] = {"West", "North", "East", "South"};
+        Game::BoardBlock* from = Game::Live(ball) ? ball->get_MoveStartBlock() : nullptr;
+        Game::BoardBlock* to = Game::Live(ball) ? ball->get_CurrentBlock() : nullptr;
+        if (!Game::Live(from) || !Game::Live(to))
+            return;
+        const bool named = direction >= 0 && direction < 4;
+        char screen[112] = "";
+        RazezAraruz::Camera* camera = RazezAraruz::Camera::get_main();
+        Game::BoardBlock* next = named ? from->Neighbour(direction) : nullptr;
+        if (RazezAraruz::Object::IsAlive(camera) && Game::Live(next))
+        {
+            const RazezAraruz::Vector3 a = camera->WorldToScreenPoint(from->TopPoint());
+            const RazezAraruz::Vector3 b = camera->WorldToScreenPoint(next->TopPoint());
+            std::snprintf(screen, sizeof screen, "; one cell %s on the screen: (%.1f, %.1f) to (%.1f, %.1f)",
+                          kNames[direction], a.x, a.y, b.x, b.y);
+        }
+        PrintConsole("vantorel: move %s from cell (%d, %d) to cell (%d, %d)%s\n",
+                     named ? kNames[direction] : "none", from->get_X(), from->get_Y(), to->get_X(),
+                     to->get_Y(), screen);
     }
 };
 RunLines g_RunLines;

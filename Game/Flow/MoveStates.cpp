@@ -11,6 +11,7 @@
 #include "Game/Flow/AudioVolumes.h"
 #include "Game/Flow/GameInput.h"
 #include "Game/Flow/GameRoot.h"
+#include "Game/Flow/GameRunObserver.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/ScreenLayout.h"
@@ -327,6 +328,8 @@ void MoveRunState::OnMoveFinished()
 {
     get_Subscriptions()->Unsubscribe(m_Ball->get_MoveFinished(),
                                      GameEvent::MakeListener<&MoveRunState::OnMoveFinished>(this));
+    if (GameRunObserver* observer = GetGameRunObserver())
+        observer->OnMoveFinished(m_Ball, m_Direction);
     if (Live(m_Loader))
         m_Loader->RemoveCard(m_Card, false);
     m_Done->Raise();

@@ -437,6 +437,59 @@ bool CentreOf(const std::string& out, const std::string& path, double& x, double
     return at != std::string::npos && std::sscanf(out.c_str() + at + prefix.size(), "%lf, %lf)", &x, &y) == 2;
 }
 
+// The four drags of Tools/Game/scripts/swipes.input, each on the first level as it starts: right,
+// up, left and down from the middle of the screen, through the pointer, the swipe screen and the
+// move machine. Each becomes the board direction whose quadrant it falls in, and that direction's
+// one cell from the start goes on the screen within 45 degrees of the drag (the diagonal view puts
+// each direction on the diagonal of its quadrant, so a drag along an axis is 45 degrees from it;
+// the printed places are rounded to a tenth of a pixel). The start's one free way (east: the first
+// card's two cells) takes the ball there; the others leave the board and the ball is lost where it
+// stood.
+TEST_F(PlayerGameTest, EachSwipeMovesTheBallTheWayTheDragGoesOnTheScreen)
+{
+    const ChildProcessResult run = Play(GAME_SWIPES);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    struct Swipe
+    {
+        float dragX, dragY;
+        const char* direction;
+        int toX, toY;
+    };
+    const Swipe swipes[] = {
+        {1, 0, "East", 3, 1}, {0, 1, "West", 1, 1}, {-1, 0, "South", 1, 1}, {0, -1, "South", 1, 1}};
+    std::vector<std::string> moves;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("vantorel: move ", 0) == 0 && line.find(" from cell ") != std::string::npos)
+            moves.push_back(line);
+    ASSERT_EQ(moves.size(), std::size(swipes)) << run.out;
+    for (std::size_t i = 0; i < moves.size(); ++i)
+    {
+        SCOPED_TRACE(moves[i]);
+        char direction[16] = "", stepped[16] = "";
+        int fromX = -1, fromY = -1, toX = -1, toY = -1;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        ASSERT_EQ(std::sscanf(
+                      moves[i].c_str(),
+                      "vantorel: move %15[A-Za-z] from cell (%d, %d) to cell (%d, %d); one cell %15[A-Za-z] "
+                      "on the screen: (%f, %f) to (%f, %f)",
+                      direction, &fromX, &fromY, &toX, &toY, stepped, &x0, &y0, &x1, &y1),
+                  10);
+        EXPECT_STREQ(direction, swipes[i].direction);
+        EXPECT_STREQ(stepped, direction);
+        EXPECT_EQ(fromX, 1);
+        EXPECT_EQ(fromY, 1);
+        EXPECT_EQ(toX, swipes[i].toX);
+        EXPECT_EQ(toY, swipes[i].toY);
+        const float mx = x1 - x0, my = y1 - y0;
+        const float length = std::sqrt(mx * mx + my * my);
+        ASSERT_GT(length, 10.0f) << "one cell is more than a few pixels on the screen";
+        const float cosine = (mx * swipes[i].dragX + my * swipes[i].dragY) / length;
+        const float degrees = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 180.0f / 3.14159265f;
+        EXPECT_LE(degrees, 45.5f) << "the drag (" << swipes[i].dragX << ", " << swipes[i].dragY << ")";
+    }
+}
+
 // The menu's entries each have a place of their own, so a touch reaches the entry under it and no
 // other: the main menu's row (Options in the level select, Play in its place in the options; the
 // end scene, the achievements and quit beside it) and the level select's grid (the first level,

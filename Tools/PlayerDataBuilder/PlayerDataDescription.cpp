@@ -1802,11 +1802,14 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
     // The included prefabs' animators name the included controllers, and those its clips.
     std::vector<DescribedAnimationClip> clips = description.animationClips;
     std::vector<DescribedAnimatorController> controllers = description.animatorControllers;
+    // Its prefabs' mesh filters name its meshes.
+    std::vector<DescribedMesh> meshes = description.meshes;
     if (!PrependIncluded(clips, included.animationClips, kDescriptionMaxAnimationClips) ||
-        !PrependIncluded(controllers, included.animatorControllers, kDescriptionMaxAnimatorControllers))
+        !PrependIncluded(controllers, included.animatorControllers, kDescriptionMaxAnimatorControllers) ||
+        !PrependIncluded(meshes, included.meshes, kDescriptionMaxMeshes))
     {
-        error = "the included description brings more animation clips or animator controllers than one "
-                "description may hold";
+        error = "the included description brings more animation clips, animator controllers or meshes than "
+                "one description may hold";
         return false;
     }
     if (!PrependIncluded(resources, included.resources, kDescriptionMaxResources) ||
@@ -1830,6 +1833,7 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
     description.sdfFonts = std::move(ownSdfFonts);
     description.animationClips = std::move(clips);
     description.animatorControllers = std::move(controllers);
+    description.meshes = std::move(meshes);
     return true;
 }
 

@@ -89,16 +89,35 @@ FrameSink::SnapshotState FrameSink::TakeSnapshotState()
     return state;
 }
 
+namespace
+{
+// Copies the frame's rows into `out` (tight rows) with alpha 255: what the opaque layer shows.
+bool CopyOpaque(dynamic_array<uint8_t>& out, const uint8_t* rgba, int width, int height, size_t stride)
+{
+    const size_t row = size_t(width) * 4;
+    if (!out.resize_uninitialized(row * size_t(height)))
+        return false;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out.data() + row * size_t(y), rgba + stride * size_t(y), row);
+    for (size_t alpha = 3; alpha < out.size(); alpha += 4)
+        out[alpha] = 255;
+    return true;
+}
+} // namespace
+
 bool FrameSink::Present(const uint8_t* rgba, int width, int height, size_t stride)
 {
     if (!ValidImage("FrameSink", rgba, width, height, stride))
         return false;
     ++m_Count;
+    // The opaque copy the files are written from: the ring's slot when there is a ring, else a
+    // buffer of this call's own.
+    const uint8_t* opaque = nullptr;
+    dynamic_array<uint8_t> unkept;
     if (m_Capacity > 0)
     {
         FrameImage& slot = m_Ring[m_Next];
-        const size_t row = size_t(width) * 4;
-        if (!slot.pixels.resize_uninitialized(row * size_t(height)))
+        if (!CopyOpaque(slot.pixels, rgba, width, height, stride))
         {
             ErrorStringMsg("FrameSink: no memory for a %d x %d frame", width, height);
             slot = FrameImage();
@@ -108,18 +127,26 @@ bool FrameSink::Present(const uint8_t* rgba, int width, int height, size_t strid
             slot.width = width;
             slot.height = height;
             slot.index = m_Count;
-            for (int y = 0; y < height; ++y)
-                std::memcpy(slot.pixels.data() + row * size_t(y), rgba + stride * size_t(y), row);
+            opaque = slot.pixels.data();
             m_Next = (m_Next + 1) % m_Capacity;
             if (m_Stored < m_Capacity)
                 ++m_Stored;
         }
     }
-    if (!m_PngPath.empty())
-        WriteFramePNG(PathForFrame(m_PngPath, m_Count).c_str(), rgba, width, height, stride);
+    const bool writes = !m_PngPath.empty() || m_Snapshot == SnapshotState::kPending;
+    if (writes && opaque == nullptr)
+    {
+        if (CopyOpaque(unkept, rgba, width, height, stride))
+            opaque = unkept.data();
+        else
+            ErrorStringMsg("FrameSink: no memory for a %d x %d frame", width, height);
+    }
+    const size_t row = size_t(width) * 4;
+    if (!m_PngPath.empty() && opaque != nullptr)
+        WriteFramePNG(PathForFrame(m_PngPath, m_Count).c_str(), opaque, width, height, row);
     if (m_Snapshot == SnapshotState::kPending)
     {
-        m_Snapshot = WriteFramePNG(m_SnapshotPath.c_str(), rgba, width, height, stride)
+        m_Snapshot = opaque != nullptr && WriteFramePNG(m_SnapshotPath.c_str(), opaque, width, height, row)
                          ? SnapshotState::kWritten
                          : SnapshotState::kFailed;
         m_SnapshotPath.clear();

@@ -1,8 +1,10 @@
 #pragma once
 // The frame sink: where presented frames go on a machine without a display. It counts the frames
 // presented, keeps the most recent ones in a memory ring (for tests, tools and a window that takes
-// frames from it) and writes PNG files. A frame is RGBA8 with rows top first; the sink copies what
-// it is handed. Readers of PNG files check the image's size before taking its rows.
+// frames from it) and writes PNG files. A frame is RGBA8 with rows top first. The sink keeps and
+// writes what the player sees: the phone's layer is opaque, so the display shows the colour channels
+// alone, and every frame the sink stores or writes has alpha 255 whatever the drawing left there.
+// Readers of PNG files check the image's size before taking its rows.
 //
 // One frame can also be written to a path of its own (a snapshot), once.
 //

@@ -427,7 +427,7 @@ std::string BuildFrameData(TemporaryDirectory& dir, const std::string& descripti
 } // namespace
 
 // At every version the frame from player data shows the four probes and matches the golden image
-// within 2 per channel (every pixel, alpha included).
+// within 2 per channel (every pixel, alpha included: the sink writes it opaque).
 TEST(FrameRun, DrawsTheBatchFrameFromPlayerDataAtEachVersion)
 {
     TemporaryDirectory dir("frame-run-frame");

@@ -2697,6 +2697,41 @@ TEST_F(IncludedDescriptionTest, ItsAnimationClipsAndControllersComeWithItsPrefab
         << clash.err;
 }
 
+// The included description's meshes join the including one: its prefabs' mesh filters name them
+// (before, a prefab of the included description could not name its own mesh); a mesh path both
+// give is refused.
+TEST_F(IncludedDescriptionTest, ItsMeshesComeWithItsPrefabs)
+{
+    root.Write("pack/meshed.json", R"({"scene": {"path": "Assets/M.durez", "objects": [{"name": "M"}]},
+        "resources": [{"path": "prefabs/block", "objects": [
+            {"name": "Block", "components": [{"class": "MeshFilter", "fields": {"m_Mesh": "meshes/tri"}}]}]}],
+        "meshes": [{"path": "meshes/tri", "name": "Tri", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+                    "subMeshes": [{"indices": [0, 1, 2]}]}]})");
+    const auto build = [&](const std::string& more)
+    {
+        const std::string description = root.Write("game/meshed.json", R"({"include": ["../pack/meshed.json"],
+                                      "scene": {"path": "Assets/G.durez", "objects": [{"name": "G"}]})" +
+                                                                           more + "}");
+        return RunBuilder({description, root.Path() + "/meshed-out"});
+    };
+    const ChildProcessResult run = build("");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string resources = DumpObjects(root.Path() + "/meshed-out/Data/resources.assets");
+    const size_t filter = resources.find("(MeshFilter, class 33, ");
+    ASSERT_NE(filter, std::string::npos) << resources;
+    EXPECT_EQ(resources.find("  m_Mesh (PPtr<Mesh>): file 0, path ID 0\n", filter), std::string::npos)
+        << resources.substr(filter, 600);
+    EXPECT_NE(resources.find("m_Name (string): \"Tri\""), std::string::npos) << resources;
+
+    const ChildProcessResult clash =
+        build(R"(, "meshes": [{"path": "meshes/tri", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+                                "subMeshes": [{"indices": [0, 1, 2]}]}])");
+    EXPECT_EQ(clash.exitCode, 1);
+    EXPECT_NE(clash.err.find("the path \"meshes/tri\" is given here and by the included description"),
+              std::string::npos)
+        << clash.err;
+}
+
 TEST(PlayerDataBuilderTest, BadShaderDescriptionsFailNamingTheShader)
 {
     TemporaryDirectory root{"player-data"};

@@ -144,13 +144,17 @@ TEST_F(DebugOverlayOnGLES, TheOverlaysLinesMatchTheGoldenFrame)
     EXPECT_STREQ(text->GetText().c_str(), "Moves 12\nLevel: 3\n");
     text->SetFont(m_Font);
 
-    const std::vector<uint8_t> frame = DrawFrame();
+    std::vector<uint8_t> frame = DrawFrame();
     EXPECT_EQ(GetTextMeshCacheCount(), 1u) << "drawn through the cache";
     // The lines hang from the top left corner; the rest of the screen stays grey.
     EXPECT_GT(DarkPixels(frame, 0, kSide / 2, 0, 30), 40);
     EXPECT_EQ(DarkPixels(frame, 0, kSide, 40, kSide), 0);
     EXPECT_EQ(DarkPixels(frame, 70, kSide, 0, kSide), 0);
 
+    // The golden holds what the display shows, as the frame sink keeps it: the colour channels
+    // with alpha 255.
+    for (size_t alpha = 3; alpha < frame.size(); alpha += 4)
+        frame[alpha] = 255;
     TemporaryDirectory folder("ui-overlay");
     const std::string written = folder.Path() + "/ui-overlay.png";
     ASSERT_TRUE(WriteFramePNG(written.c_str(), frame.data(), kSide, kSide, size_t(kSide) * 4));

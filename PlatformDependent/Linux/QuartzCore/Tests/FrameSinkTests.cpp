@@ -191,6 +191,34 @@ TEST(FramePNG, TheSinkWritesNumberedFiles)
     EXPECT_EQ(first.PixelAt(0, 0), Rgba(0, 0, 1, 255));
 }
 
+// The phone's layer is opaque: whatever alpha the drawing left, the ring, the numbered files and a
+// snapshot hold alpha 255 with the colour channels as drawn (the caller's image is not changed).
+TEST(FrameSink, KeepsAndWritesEveryFrameOpaque)
+{
+    TemporaryDirectory dir("frame-sink-opaque");
+    FrameSink sink(2);
+    sink.SetPngPath(core::string((dir.Path() + "/frame-%llu.png").c_str()));
+    sink.WriteNextFrameTo(core::string((dir.Path() + "/snap.png").c_str()));
+    std::vector<uint8_t> image = MakeImage(3, 2, 16, 5);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image[size_t(y) * 16 + size_t(x) * 4 + 3] = uint8_t(x * 60); // 0, 60, 120
+    const std::vector<uint8_t> given = image;
+    ASSERT_TRUE(sink.Present(image.data(), 3, 2, 16));
+    EXPECT_EQ(image, given);
+    ASSERT_NE(sink.Recent(), nullptr);
+    FrameImage file;
+    ASSERT_TRUE(ReadFramePNG((dir.Path() + "/frame-1.png").c_str(), file));
+    FrameImage snap;
+    ASSERT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kWritten);
+    ASSERT_TRUE(ReadFramePNG((dir.Path() + "/snap.png").c_str(), snap));
+    for (const FrameImage* frame :
+         {sink.Recent(), static_cast<const FrameImage*>(&file), static_cast<const FrameImage*>(&snap)})
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(frame->PixelAt(x, y), Rgba(uint8_t(x), uint8_t(y), 5, 255)) << x << "," << y;
+}
+
 TEST(FramePNG, RefusesMissingDamagedAndUnwritableFiles)
 {
     TemporaryDirectory dir("frame-sink");
