@@ -43,7 +43,7 @@ SoundKit::Result MasterDSPRead(SoundKit::DSPState*, float* in, float* out, unsig
                                int inChannels, int)
 {
     std::memcpy(out, in, sizeof(float) * length * static_cast<unsigned int>(inChannels));
-    g_OutputClock.samplePosition += length;
+    g_OutputClock.samplePosition.fetch_add(length, std::memory_order_relaxed);
     return SoundKit::Result::Ok;
 }
 
@@ -269,7 +269,7 @@ bool AudioManager::InitSoundKit(SoundKit::OutputType outputType)
 
     g_OutputClock.sampleRate = GetOutputSampleRate();
     g_OutputClock.dspBufferLength = GetDSPBufferSize();
-    g_OutputClock.samplePosition = GetDSPClock();
+    g_OutputClock.samplePosition.store(GetDSPClock(), std::memory_order_relaxed);
 
     SoundKit::DSPDescription master;
     std::strncpy(master.name, "MasterDSP", sizeof(master.name) - 1);
@@ -768,7 +768,76 @@ void AudioManager::SetPluginData(const void* data16)
         std::memcpy(m_PluginData, data16, sizeof(m_PluginData));
 }
 
+// ---- plug-ins ----
+
+std::vector<std::unique_ptr<AudioEffectDefinition>>& AudioManager::GetRegisteredEffectDefinitions()
+{
+    if (m_EffectDefinitions.capacity() == 0)
+        m_EffectDefinitions.reserve(1024);
+    return m_EffectDefinitions;
+}
+
+namespace
+{
+const AudioEffectDefinition* FindDefinition(const std::vector<std::unique_ptr<AudioEffectDefinition>>& list,
+                                            const core::string& name, int32_t kind)
+{
+    if (name.empty())
+        return nullptr;
+    for (const auto& definition : list)
+        if (definition->kind == kind && definition->name == name)
+            return definition.get();
+    return nullptr;
+}
+
+// The cache holds the setting only once a definition answered it, so a setting that names no
+// registered plug-in keeps reading "" (and finds the plug-in once it registers).
+core::string ResolveName(const AudioEffectDefinition* definition, const core::string& setting,
+                         core::string& cache)
+{
+    if (!cache.empty() && !setting.empty() && cache == setting)
+        return cache;
+    if (definition == nullptr)
+    {
+        cache.clear();
+        return core::string();
+    }
+    cache = setting;
+    return definition->name;
+}
+} // namespace
+
+const AudioEffectDefinition* AudioManager::GetSpatializerDefinition() const
+{
+    return FindDefinition(m_EffectDefinitions, m_Settings.spatializerPlugin, kAudioEffectKindSpatializer);
+}
+
+core::string AudioManager::GetSpatializerName()
+{
+    return ResolveName(GetSpatializerDefinition(), m_Settings.spatializerPlugin, m_CachedSpatializerName);
+}
+
+const AudioEffectDefinition* AudioManager::GetAmbisonicDecoderDefinition(int32_t kind) const
+{
+    return FindDefinition(m_EffectDefinitions, m_Settings.ambisonicDecoderPlugin, kind);
+}
+
+core::string AudioManager::GetAmbisonicDecoderName(int32_t kind)
+{
+    return ResolveName(GetAmbisonicDecoderDefinition(kind), m_Settings.ambisonicDecoderPlugin,
+                       m_CachedAmbisonicDecoderName);
+}
+
 // ---- free functions ----
+
+SoundKit::Mode WebStreamSoundMode(int32_t soundType, bool stream, bool compressed)
+{
+    SoundKit::Mode mode = stream ? 0x80u : (compressed ? 0x200u : 0x100u);
+    mode |= soundType == 13 ? 0x8051u : 0x02000051u;
+    if (soundType == 16)
+        mode |= 0x1000u;
+    return mode;
+}
 
 AudioManager* GetAudioManagerPtr()
 {

@@ -19,7 +19,9 @@
 // Threads: main thread only; the master DSP's read callback runs on the kit's mixer thread and
 // only advances the output-clock position.
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -34,8 +36,8 @@ inline constexpr const char* kAudioOutputFileOption = "audio-output-file";
 // The record the output clock keeps for the audio-driven timing code.
 struct AudioOutputClock
 {
-    uint64_t samplePosition = 0; // advanced by the master DSP, block by block
-    uint32_t flags = 0;          // bit 0: written by an update; bit 1: the player is paused
+    std::atomic<uint64_t> samplePosition{0}; // advanced by the master DSP (mixer thread), block by block
+    uint32_t flags = 0;                      // bit 0: written by an update; bit 1: the player is paused
     int32_t sampleRate = 0;
     int32_t dspBufferLength = 0;
 };
@@ -70,6 +72,14 @@ struct AudioConfiguration
 };
 
 using AudioConfigurationCallback = void (*)();
+
+// A registered native audio effect (spatializers are kind 2; the effect plug-ins fill the list).
+struct AudioEffectDefinition
+{
+    core::string name;
+    int32_t kind = 0;
+};
+inline constexpr int32_t kAudioEffectKindSpatializer = 2;
 
 class AudioManager : public GlobalGameManager
 {
@@ -148,6 +158,15 @@ public:
 
     // ---- plug-ins ----
     bool IsSpatializerConfigured() const { return !m_Settings.spatializerPlugin.empty(); }
+    // The registered effect definitions (1024 entries reserved on first use).
+    std::vector<std::unique_ptr<AudioEffectDefinition>>& GetRegisteredEffectDefinitions();
+    // The first definition of kind 2 named by "m_SpatializerPlugin" (null when the setting is empty
+    // or nothing matches); its name, through a cache of the resolved setting ("" when none).
+    const AudioEffectDefinition* GetSpatializerDefinition() const;
+    core::string GetSpatializerName();
+    // The same on "m_AmbisonicDecoderPlugin", with the definition kind given by the caller.
+    const AudioEffectDefinition* GetAmbisonicDecoderDefinition(int32_t kind) const;
+    core::string GetAmbisonicDecoderName(int32_t kind);
     void SetPluginData(const void* data16);
     const uint8_t* GetPluginData() const { return m_PluginData; }
 
@@ -199,6 +218,7 @@ private:
     uint8_t m_PluginData[16] = {};
     SoundKit::Guid m_CurrentDevice{};
     bool m_EmulatedOutput = false;
+    std::vector<std::unique_ptr<AudioEffectDefinition>> m_EffectDefinitions;
     SoundKit::PluginHandle m_RecorderHandle = 0;
     int32_t m_RecorderRate = 0;
     int32_t m_RecorderChannels = 0;
@@ -215,6 +235,10 @@ int32_t SpeakerModeChannelCount(int32_t speakerMode);
 uint64_t ScheduledStartClock(double startSeconds, int32_t sampleRate, uint64_t now, uint64_t pausedClocks);
 // 1 - (1 - x)^(1/t) for t > 0, 1 for t <= 0 (fast base-2 logarithm and exponential).
 float AudioPowerFunction(float x, float t);
+// The kit mode bits of a sound the manager creates over a web download: 0x80 for a stream, else 0x200
+// for a compressed sample, else 0x100; with 0x8051 for MPEG (type 13) or 0x02000051 for any other
+// type; and 0x1000 for raw data (type 16).
+SoundKit::Mode WebStreamSoundMode(int32_t soundType, bool stream, bool compressed);
 // The kit output the engine options ask for ("audio-output": none, wav, sdl); unknown values warn and
 // give no sound. The WAV file name comes back in wavFile.
 SoundKit::OutputType AudioOutputFromOptions(core::string& wavFile);

@@ -10,12 +10,14 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineClock.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -172,6 +174,12 @@ TEST_F(AudioManagerTest, StartUpBuildsTheGroupGraphAndKeepsTheBufferLengthInUse)
     EXPECT_GT(audio->GetDSPBufferSize(), 0);
     EXPECT_EQ(audio->GetSettings().dspBufferSize, audio->GetDSPBufferSize());
     EXPECT_EQ(GetAudioOutputClock().sampleRate, audio->GetOutputSampleRate());
+    // The master DSP passes every mixed block and counts it on the output clock.
+    const uint64_t position = GetAudioOutputClock().samplePosition.load();
+    const uint64_t dspClock = audio->GetDSPClock();
+    Advance(*audio, 0.5, clock);
+    ASSERT_GT(audio->GetDSPClock(), dspClock);
+    EXPECT_EQ(GetAudioOutputClock().samplePosition.load() - position, audio->GetDSPClock() - dspClock);
 
     // The stored buffer length now matches: an awake after load keeps the running kit.
     g_ConfigurationCalls = 0;
@@ -236,6 +244,32 @@ TEST_F(AudioManagerTest, PauseBookkeepingCountsPausedClocksOnce)
     EXPECT_EQ(audio->GetPauseStartClock(), 0u);
     EXPECT_EQ(audio->GetAccumulatedPausedClocks(), audio->GetDSPClock() - start);
     EXPECT_GT(audio->GetAccumulatedPausedClocks(), 0u);
+}
+
+TEST_F(AudioManagerTest, WithoutADeviceTheKitFallsBackToNoSoundAndRetriesOnResume)
+{
+    ASSERT_FALSE(IsBatchMode()) << "the fallback is an interactive player's";
+    SoundKit::SetDeviceBackend(nullptr);
+    AudioManager* audio = NewManagerObject<AudioManager>();
+    LogCapture log;
+    ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::Device));
+    SoundKit::OutputType output = SoundKit::OutputType::Unknown;
+    ASSERT_EQ(audio->GetSoundKitSystem()->getOutput(&output), SoundKit::Result::Ok);
+    EXPECT_EQ(output, SoundKit::OutputType::NoSound);
+    EXPECT_TRUE(audio->IsEmulatedOutput());
+    EXPECT_NE(audio->GetChannelGroup_FX_UseVolume(), nullptr);
+
+    // Pausing keeps the fallback; resuming reloads (on the automatic output) and clears the flag.
+    g_ConfigurationCalls = 0;
+    AudioManager::AddConfigurationCallback(&CountConfiguration);
+    audio->SetPlayerPause(true);
+    EXPECT_TRUE(audio->IsEmulatedOutput());
+    EXPECT_EQ(g_ConfigurationCalls, 0);
+    audio->SetPlayerPause(false);
+    AudioManager::RemoveConfigurationCallback(&CountConfiguration);
+    EXPECT_FALSE(audio->IsEmulatedOutput());
+    EXPECT_EQ(g_ConfigurationCalls, 1) << "the reload tells the configuration callbacks";
+    EXPECT_NE(audio->GetSoundKitSystem(), nullptr);
 }
 
 TEST(AudioManagerClocks, ScheduledStartsAreDelaysOrTimesOnTheUnpausedTimeline)
@@ -357,5 +391,56 @@ TEST_F(AudioManagerTest, TheOutputOptionPicksNoSoundWavOrTheDevice)
         EXPECT_EQ(AudioOutputFromOptions(file), c.expected) << (c.output ? c.output : "(none)");
         EXPECT_EQ(std::string(file.c_str()), c.expectedFile);
     }
+}
+TEST_F(AudioManagerTest, PluginLookupFindsTheNamedDefinitionOfItsKind)
+{
+    AudioManager* audio = NewManagerObject<AudioManager>();
+    EXPECT_EQ(audio->GetSpatializerDefinition(), nullptr) << "no setting";
+    EXPECT_FALSE(audio->IsSpatializerConfigured());
+    auto& definitions = audio->GetRegisteredEffectDefinitions();
+    EXPECT_GE(definitions.capacity(), 1024u);
+    const auto add = [&](const char* name, int32_t kind)
+    {
+        auto definition = std::make_unique<AudioEffectDefinition>();
+        definition->name.assign(name);
+        definition->kind = kind;
+        definitions.push_back(std::move(definition));
+        return definitions.back().get();
+    };
+    add("Wide", 1);
+    const AudioEffectDefinition* spatializer = add("Wide", kAudioEffectKindSpatializer);
+    const AudioEffectDefinition* decoder = add("Ambi", 5);
+    audio->GetSettings().spatializerPlugin.assign("Wide");
+    audio->GetSettings().ambisonicDecoderPlugin.assign("Ambi");
+    EXPECT_TRUE(audio->IsSpatializerConfigured());
+    EXPECT_EQ(audio->GetSpatializerDefinition(), spatializer) << "the first of kind 2, not the first named";
+    EXPECT_EQ(audio->GetSpatializerName(), core::string("Wide"));
+    EXPECT_EQ(audio->GetSpatializerName(), core::string("Wide")) << "from the cache";
+    EXPECT_EQ(audio->GetAmbisonicDecoderDefinition(5), decoder);
+    EXPECT_EQ(audio->GetAmbisonicDecoderDefinition(2), nullptr);
+    EXPECT_EQ(audio->GetAmbisonicDecoderName(5), core::string("Ambi"));
+
+    // A setting that names nothing registered reads "" every time, then the plug-in once it registers.
+    audio->GetSettings().spatializerPlugin.assign("Late");
+    EXPECT_EQ(audio->GetSpatializerName(), core::string());
+    EXPECT_EQ(audio->GetSpatializerName(), core::string());
+    add("Late", kAudioEffectKindSpatializer);
+    EXPECT_EQ(audio->GetSpatializerName(), core::string("Late"));
+}
+
+TEST(AudioManagerModes, WebStreamSoundsGetTheirModeBits)
+{
+    struct Case
+    {
+        int32_t type;
+        bool stream;
+        bool compressed;
+        SoundKit::Mode expected;
+    };
+    for (const Case& c :
+         {Case{13, true, false, 0x80u | 0x8051u}, Case{14, false, true, 0x200u | 0x02000051u},
+          Case{14, false, false, 0x100u | 0x02000051u}, Case{16, true, true, 0x80u | 0x02000051u | 0x1000u},
+          Case{13, false, true, 0x200u | 0x8051u}})
+        EXPECT_EQ(WebStreamSoundMode(c.type, c.stream, c.compressed), c.expected) << c.type;
 }
 } // namespace
