@@ -767,8 +767,8 @@ engine_area(Animator
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
 # which clip, at which volume), with their internal calls in ScriptBindings, and the callbacks the
-# sound kit (External/SoundKit) allocates and reads files through. Its classes join the
-# engine class list through its registration hook.
+# sound kit (External/SoundKit) allocates and reads files through, and the audio manager (the global
+# manager that owns the kit). Its classes join the engine class list through its registration hook.
 engine_area(Audio
     DIRS
         Modules/Audio/Public
