@@ -793,9 +793,9 @@ engine_area(Animator
     TEST_DEPS EngineTestSupport Writer ManagedAnimationModule)
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
-# which clip, at which volume), and the callbacks the sound kit (External/SoundKit) allocates and
-# reads files through; their internal calls are on the bindings' floor. Its classes join the engine
-# class list through its registration hook.
+# which clip, at which volume), the callbacks the sound kit (External/SoundKit) allocates and reads
+# files through, and the audio manager (the global manager that owns the kit); their internal calls
+# are on the bindings' floor. Its classes join the engine class list through its registration hook.
 engine_area(Audio
     DIRS Modules/Audio/Public
     DEPS Mono UI CameraComponent RendererComponents Animation

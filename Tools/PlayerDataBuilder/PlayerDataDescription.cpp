@@ -647,6 +647,62 @@ bool ReadPlayer(Checker& check, const JsonValue& value, PlayerDataDescription& o
     return true;
 }
 
+// "audio": { "volume": 0.8, "speakerMode": 2, "sampleRate": 48000, "realVoiceCount": 16, ... }.
+bool ReadAudio(Checker& check, const JsonValue& value, DescribedAudio& out)
+{
+    const std::string where = "audio";
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where,
+                   {"volume", "rolloffScale", "dopplerFactor", "speakerMode", "sampleRate", "dspBufferSize",
+                    "virtualVoiceCount", "realVoiceCount", "spatializerPlugin", "ambisonicDecoderPlugin",
+                    "disableAudio", "virtualizeEffects"}))
+        return false;
+    const std::pair<const char*, double*> numbers[] = {
+        {"volume", &out.volume}, {"rolloffScale", &out.rolloffScale}, {"dopplerFactor", &out.dopplerFactor}};
+    for (const auto& [key, target] : numbers)
+    {
+        if (!value.HasMember(key))
+            continue;
+        if (!value[key].IsNumber())
+            return check.Fail(Member(where, key),
+                              std::string("must be a number, not ") + KindName(value[key]));
+        *target = value[key].GetDouble();
+    }
+    const std::pair<const char*, int32_t*> integers[] = {{"speakerMode", &out.speakerMode},
+                                                         {"sampleRate", &out.sampleRate},
+                                                         {"dspBufferSize", &out.dspBufferSize},
+                                                         {"virtualVoiceCount", &out.virtualVoiceCount},
+                                                         {"realVoiceCount", &out.realVoiceCount}};
+    for (const auto& [key, target] : integers)
+    {
+        if (!value.HasMember(key))
+            continue;
+        if (!value[key].IsInt())
+            return check.Fail(Member(where, key),
+                              std::string("must be a whole number, not ") + KindName(value[key]));
+        *target = value[key].GetInt();
+    }
+    const std::pair<const char*, bool*> flags[] = {{"disableAudio", &out.disableAudio},
+                                                   {"virtualizeEffects", &out.virtualizeEffects}};
+    for (const auto& [key, target] : flags)
+    {
+        if (!value.HasMember(key))
+            continue;
+        if (!ExpectKind(check, value[key], JsonKind::kBoolean, "a boolean", Member(where, key)))
+            return false;
+        *target = value[key].GetBool();
+    }
+    if (value.HasMember("spatializerPlugin") &&
+        !ReadName(check, value["spatializerPlugin"], Member(where, "spatializerPlugin"),
+                  out.spatializerPlugin))
+        return false;
+    if (value.HasMember("ambisonicDecoderPlugin") &&
+        !ReadName(check, value["ambisonicDecoderPlugin"], Member(where, "ambisonicDecoderPlugin"),
+                  out.ambisonicDecoderPlugin))
+        return false;
+    return true;
+}
+
 // "runOnLoad": [ { "assembly": "Game.dll", "class": "DebugOverlay", "method": "Create",
 // "time": "afterSceneLoad" } ]: static methods the player runs at start, in listed order; "time" is
 // "beforeSceneLoad" or "afterSceneLoad" (the default).
@@ -1536,7 +1592,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                     "typeTrees",  "textures",         "shaders",   "materials",      "computeShaders",
                     "sprites",    "spriteAtlases",    "splash",    "animationClips", "animatorControllers",
                     "meshes",     "graphicsSettings", "flares",    "quality",        "qualityShadows",
-                    "fonts",      "textAssets",       "sdfFonts"}))
+                    "fonts",      "textAssets",       "sdfFonts",  "audio"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1554,6 +1610,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (document.HasMember("info") && !ReadInfo(check, document["info"], out))
         return false;
     if (document.HasMember("player") && !ReadPlayer(check, document["player"], out))
+        return false;
+    if (document.HasMember("audio") && !ReadAudio(check, document["audio"], out.audio))
         return false;
     if (document.HasMember("include"))
     {

@@ -303,6 +303,24 @@ struct DescribedScene
     DescribedHierarchy hierarchy;
 };
 
+// "audio": the project's audio settings, stored as the audio manager of the global managers. A key
+// left out keeps the manager's default; the manager clamps what it reads.
+struct DescribedAudio
+{
+    double volume = 1.0;
+    double rolloffScale = 1.0;
+    double dopplerFactor = 1.0;
+    int32_t speakerMode = 2;
+    int32_t sampleRate = 0;
+    int32_t dspBufferSize = 0;
+    int32_t virtualVoiceCount = 512;
+    int32_t realVoiceCount = 32;
+    std::string spatializerPlugin;
+    std::string ambisonicDecoderPlugin;
+    bool disableAudio = false;
+    bool virtualizeEffects = true;
+};
+
 struct PlayerDataDescription
 {
     std::string dataFolder = kDescriptionDefaultDataFolder;
@@ -314,6 +332,7 @@ struct PlayerDataDescription
     std::string companyName;                          // empty: the player settings' default
     std::string productName;
     bool gpuSkinning = false; // the player settings' "gpuSkinning"
+    DescribedAudio audio;     // "audio"
     DescribedSplash splash; // "splash" (PlayerDataSplash.h)
     // The first scene (level0); the scenes after it, in build order, in moreScenes.
     std::string scenePath;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -697,6 +698,25 @@ void FillRunOnLoad(const PlayerDataDescription& description, RuntimeInitializeOn
 
 // Makes every manager of the global managers file; the scripting manager lists the assemblies
 // and, when the description has scripts, loads them so that scripts can be bound.
+// The description's audio settings, clamped as the manager clamps what it reads.
+void ApplyDescribedAudio(const DescribedAudio& described, AudioManager& audio)
+{
+    AudioManagerSettings& settings = audio.GetSettings();
+    settings.volume = static_cast<float>(described.volume);
+    settings.rolloffScale = static_cast<float>(described.rolloffScale);
+    settings.dopplerFactor = static_cast<float>(described.dopplerFactor);
+    settings.defaultSpeakerMode = described.speakerMode;
+    settings.sampleRate = described.sampleRate;
+    settings.dspBufferSize = described.dspBufferSize;
+    settings.virtualVoiceCount = described.virtualVoiceCount;
+    settings.realVoiceCount = described.realVoiceCount;
+    settings.spatializerPlugin.assign(described.spatializerPlugin.c_str());
+    settings.ambisonicDecoderPlugin.assign(described.ambisonicDecoderPlugin.c_str());
+    settings.disableAudio = described.disableAudio;
+    settings.virtualizeEffects = described.virtualizeEffects;
+    audio.CheckConsistency();
+}
+
 bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& file,
                         ResourceManager*& resourceManager, PlayerDataBuild& out, std::string& error)
 {
@@ -733,6 +753,8 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
             player->gpuSkinning = description.gpuSkinning;
             ApplyDescribedSplash(description.splash, *player);
         }
+        if (AudioManager* audio = dynamic_cast<AudioManager*>(manager))
+            ApplyDescribedAudio(description.audio, *audio);
         if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))
         {
             RegisterSplashShader(description.splash, *mapper,

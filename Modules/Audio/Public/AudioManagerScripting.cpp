@@ -1,5 +1,6 @@
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -19,7 +20,7 @@ ScriptingMethodPtr SettingsMethod(const char* name)
 
 void ModuleStartup(void*)
 {
-    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAudio) = &AudioManagerUpdate;
+    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAudio) = &AudioModuleUpdate;
 }
 
 // Configuration-change notifications in progress (main thread only).
@@ -51,6 +52,14 @@ void AudioManagerNotifySourcePlay(AudioSource& source)
     ScriptingArgumentsAddManagedObject(invocation.arguments, wrapper);
     ScriptingExceptionPtr exception = nullptr;
     ScriptingInvocationInvoke(invocation, &exception);
+}
+
+void AudioModuleUpdate()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->Update();
+    else
+        AudioManagerUpdate();
 }
 
 void AudioManagerUpdate()

@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -323,6 +324,34 @@ TEST(PlayerDataBuilderTest, InfoKeysAreWrittenBesideTheDataFolder)
     const std::string description = root.Write("description.json", R"({"scene": {"path": "Assets/S.durez"}})");
     ASSERT_EQ(RunBuilder({description, root.Path() + "/out"}).exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out/info.json"));
+}
+
+// The description's audio settings are the audio manager of the global managers, clamped as the
+// manager clamps what it reads; keys left out keep their defaults.
+TEST(PlayerDataBuilderTest, TheAudioSettingsAreStoredAsTheAudioManager)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string description =
+        root.Write("description.json", R"({"scene": {"path": "Assets/S.durez"}, "audio": {"volume": 0.5, )"
+                                       R"("realVoiceCount": 300, "sampleRate": 44100, "speakerMode": 1, )"
+                                       R"("spatializerPlugin": "Wide", "disableAudio": true}})");
+    const std::string out = root.Path() + "/out";
+    const ChildProcessResult run = RunBuilder({description, out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    AudioManager* audio =
+        ReadBackEngine::Loaded<AudioManager>(out + "/Data/globalgamemanagers", kManagerAudioManager + 1);
+    ASSERT_NE(audio, nullptr);
+    const AudioManagerSettings& settings = audio->GetSettings();
+    EXPECT_EQ(settings.volume, 0.5f);
+    EXPECT_EQ(settings.realVoiceCount, 255);
+    EXPECT_EQ(settings.sampleRate, 44100);
+    EXPECT_EQ(settings.defaultSpeakerMode, 1);
+    EXPECT_STREQ(settings.spatializerPlugin.c_str(), "Wide");
+    EXPECT_TRUE(settings.disableAudio);
+    EXPECT_EQ(settings.virtualVoiceCount, AudioManagerSettings().virtualVoiceCount);
+    EXPECT_EQ(audio->GetSoundKitSystem(), nullptr) << "disabled audio starts no kit";
 }
 
 TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)

@@ -236,6 +236,37 @@ TEST(PlayerDataDescriptionTest, GpuSkinningIsAPlayerSetting)
     EXPECT_NE(error.find("player.gpuSkinning: must be a boolean"), std::string::npos) << error;
 }
 
+// "audio": numbers, whole numbers, names and booleans, each checked for its kind.
+TEST(PlayerDataDescriptionTest, AudioSettingsAreCheckedByKind)
+{
+    const std::string scene = R"("scene": {"path": "Assets/A.durez"})";
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription("{" + scene +
+                                               R"(, "audio": {"volume": 0.25, "dspBufferSize": 512, )"
+                                               R"("virtualizeEffects": false}})",
+                                           d, error))
+        << error;
+    EXPECT_EQ(d.audio.volume, 0.25);
+    EXPECT_EQ(d.audio.dspBufferSize, 512);
+    EXPECT_FALSE(d.audio.virtualizeEffects);
+    EXPECT_EQ(d.audio.realVoiceCount, DescribedAudio().realVoiceCount);
+    struct Case
+    {
+        const char* audio;
+        const char* shown;
+    };
+    for (const Case& c : {Case{R"({"volume": "loud"})", "audio.volume: must be a number"},
+                          Case{R"({"sampleRate": 4.5})", "audio.sampleRate: must be a whole number"},
+                          Case{R"({"disableAudio": 1})", "audio.disableAudio: must be a boolean"},
+                          Case{R"({"reverb": 1})", "reverb"}, Case{R"([])", "audio: must be an object"}})
+    {
+        EXPECT_FALSE(ParsePlayerDataDescription("{" + scene + R"(, "audio": )" + c.audio + "}", d, error))
+            << c.audio;
+        EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+    }
+}
+
 TEST(PlayerDataDescriptionTest, RunOnLoadMethods)
 {
     const std::string scene = R"("scene": {"path": "Assets/A.durez"})";

@@ -226,7 +226,7 @@ TEST_F(AudioExtensionTest, TheUpdateSlotIsFilledAndUpdatesEveryListedExtensionIn
     ASSERT_NE(modules, nullptr);
     InitializeModules(modules);
     modules->startup.InvokeAll();
-    EXPECT_EQ(slot, &AudioManagerUpdate);
+    EXPECT_EQ(slot, &AudioModuleUpdate);
     slot = saved;
 
     for (int tag : {3, 1, 2})

@@ -1,0 +1,446 @@
+// The audio manager over the sound kit's no-sound output: stored-setting clamps, start-up with the
+// group graph and its messages, audio disabled, speaker-mode fallback, the kept buffer length,
+// pause bookkeeping on the DSP clock, scheduled start clocks, nested configuration changes, device
+// selection, the device-list callback, the guard's log form, the power function and the output
+// options.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/EngineClock.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace
+{
+using enginetests::EngineTest;
+
+class AudioManagerTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        clock.Install();
+    }
+    void TearDown() override
+    {
+        BootConfigClear(GetBootConfigData());
+        EngineTest::TearDown();
+        clock.Uninstall();
+    }
+    // A manager with its settings, started on the no-sound output.
+    AudioManager* Started(const std::function<void(AudioManagerSettings&)>& set = {})
+    {
+        AudioManager* audio = NewManagerObject<AudioManager>();
+        if (set)
+            set(audio->GetSettings());
+        EXPECT_TRUE(audio->InitSoundKit(SoundKit::OutputType::NoSound));
+        return audio;
+    }
+    // Mixes the next blocks due by the clock.
+    static void Advance(AudioManager& audio, double seconds, VirtualClock& clock)
+    {
+        clock.Advance(seconds);
+        audio.GetSoundKitSystem()->update();
+    }
+    static std::string GroupName(SoundKit::ChannelGroup* group)
+    {
+        char name[64] = {};
+        group->getName(name, sizeof(name));
+        return name;
+    }
+    VirtualClock clock;
+};
+
+int g_ConfigurationCalls = 0;
+AudioManager* g_Nesting = nullptr;
+
+void CountConfiguration()
+{
+    ++g_ConfigurationCalls;
+}
+
+// Each delivery asks for another one straight away.
+void Reconfigure()
+{
+    ++g_ConfigurationCalls;
+    g_Nesting->SetConfigurationChanged(false);
+    g_Nesting->ProcessConfigurationChange();
+}
+
+TEST_F(AudioManagerTest, StoredSettingsAreClampedAndANaNTakesItsDefault)
+{
+    AudioManager* audio = NewManagerObject<AudioManager>();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::function<void(AudioManagerSettings&)> set;
+        std::function<bool(const AudioManagerSettings&)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"real voices 0", [](auto& s) { s.realVoiceCount = 0; },
+         [](const auto& s) { return s.realVoiceCount == 1; }},
+        {"real voices 300", [](auto& s) { s.realVoiceCount = 300; },
+         [](const auto& s) { return s.realVoiceCount == 255; }},
+        {"virtual voices 5000", [](auto& s) { s.virtualVoiceCount = 5000; },
+         [](const auto& s) { return s.virtualVoiceCount == 4095; }},
+        {"speaker mode 0", [](auto& s) { s.defaultSpeakerMode = 0; },
+         [](const auto& s) { return s.defaultSpeakerMode == 1; }},
+        {"speaker mode 9", [](auto& s) { s.defaultSpeakerMode = 9; },
+         [](const auto& s) { return s.defaultSpeakerMode == 7; }},
+        {"rate 200000", [](auto& s) { s.sampleRate = 200000; },
+         [](const auto& s) { return s.sampleRate == 96000; }},
+        {"buffer 9000", [](auto& s) { s.dspBufferSize = 9000; },
+         [](const auto& s) { return s.dspBufferSize == 8192; }},
+        {"volume -0.5", [](auto& s) { s.volume = -0.5f; }, [](const auto& s) { return s.volume == 0.0f; }},
+        {"volume NaN", [nan](auto& s) { s.volume = nan; }, [](const auto& s) { return s.volume == 1.0f; }},
+        {"rolloff 11", [](auto& s) { s.rolloffScale = 11.0f; },
+         [](const auto& s) { return s.rolloffScale == 10.0f; }},
+        {"doppler NaN", [nan](auto& s) { s.dopplerFactor = nan; },
+         [](const auto& s) { return s.dopplerFactor == 1.0f; }},
+    };
+    for (const Case& c : cases)
+    {
+        audio->Reset();
+        c.set(audio->GetSettings());
+        audio->CheckConsistency();
+        EXPECT_TRUE(c.holds(audio->GetSettings())) << c.what;
+    }
+}
+
+TEST_F(AudioManagerTest, DisabledAudioCreatesNoSystemAndEveryQueryReadsNothing)
+{
+    const int before = SoundKit::LiveSystemCount();
+    AudioManager* audio = NewManagerObject<AudioManager>();
+    audio->GetSettings().disableAudio = true;
+    EXPECT_FALSE(audio->InitSoundKit(SoundKit::OutputType::NoSound));
+    audio->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(audio->GetSoundKitSystem(), nullptr);
+    EXPECT_EQ(SoundKit::LiveSystemCount(), before);
+    EXPECT_EQ(audio->GetDSPClock(), 0u);
+    EXPECT_EQ(audio->GetOutputSampleRate(), 0);
+    EXPECT_EQ(audio->GetDSPBufferSize(), 0);
+    EXPECT_EQ(audio->GetOutputChannelCount(), 2);
+    EXPECT_FALSE(audio->SetOutputDevice(nullptr));
+}
+
+TEST_F(AudioManagerTest, StartUpBuildsTheGroupGraphAndKeepsTheBufferLengthInUse)
+{
+    LogCapture log;
+    AudioManager* audio = Started([](AudioManagerSettings& s) { s.dspBufferSize = 0; });
+    ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+    EXPECT_TRUE(log.entries().empty()) << log.entries().front().message;
+    SoundKit::ChannelGroup* master = audio->GetMasterChannelGroup();
+    ASSERT_NE(master, nullptr);
+    struct Link
+    {
+        SoundKit::ChannelGroup* group;
+        const char* name;
+        SoundKit::ChannelGroup* parent;
+    };
+    for (const Link& link :
+         {Link{audio->GetChannelGroup_FX_IgnoreVolume(), "FX_IgnoreVol", master},
+          Link{audio->GetChannelGroup_FX_UseVolume(), "FX_UseVol", audio->GetChannelGroup_FX_IgnoreVolume()},
+          Link{audio->GetChannelGroup_NoFX_IgnoreVolume(), "NoFX_IgnoreVol", master},
+          Link{audio->GetChannelGroup_NoFX_UseVolume(), "NoFX_UseVol",
+               audio->GetChannelGroup_NoFX_IgnoreVolume()}})
+    {
+        ASSERT_NE(link.group, nullptr) << link.name;
+        EXPECT_EQ(GroupName(link.group), link.name);
+        SoundKit::ChannelGroup* parent = nullptr;
+        link.group->getParentGroup(&parent);
+        EXPECT_EQ(parent, link.parent) << link.name;
+    }
+    char dspName[32] = {};
+    ASSERT_NE(audio->GetMasterDSP(), nullptr);
+    audio->GetMasterDSP()->getInfo(dspName, nullptr, nullptr);
+    EXPECT_STREQ(dspName, "MasterDSP");
+
+    EXPECT_GT(audio->GetDSPBufferSize(), 0);
+    EXPECT_EQ(audio->GetSettings().dspBufferSize, audio->GetDSPBufferSize());
+    EXPECT_EQ(GetAudioOutputClock().sampleRate, audio->GetOutputSampleRate());
+    // The master DSP passes every mixed block and counts it on the output clock.
+    const uint64_t position = GetAudioOutputClock().samplePosition.load();
+    const uint64_t dspClock = audio->GetDSPClock();
+    Advance(*audio, 0.5, clock);
+    ASSERT_GT(audio->GetDSPClock(), dspClock);
+    EXPECT_EQ(GetAudioOutputClock().samplePosition.load() - position, audio->GetDSPClock() - dspClock);
+
+    // The stored buffer length now matches: an awake after load keeps the running kit.
+    g_ConfigurationCalls = 0;
+    AudioManager::AddConfigurationCallback(&CountConfiguration);
+    audio->GetSettings().volume = 0.25f;
+    audio->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(g_ConfigurationCalls, 0);
+    float volume = 0.0f;
+    audio->GetChannelGroup_FX_UseVolume()->getVolume(&volume);
+    EXPECT_EQ(volume, 0.25f);
+    // A changed setting reloads and tells the configuration callbacks.
+    audio->GetSettings().realVoiceCount = 16;
+    audio->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(g_ConfigurationCalls, 1);
+    EXPECT_EQ(audio->GetActiveConfiguration().realVoiceCount, 16);
+    AudioManager::RemoveConfigurationCallback(&CountConfiguration);
+}
+
+TEST_F(AudioManagerTest, AStereoDriverNarrowsSurroundButKeepsTheEncodedMode)
+{
+    for (int requested : {5, 7})
+    {
+        AudioManager* audio =
+            Started([requested](AudioManagerSettings& s) { s.defaultSpeakerMode = requested; });
+        ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+        const int driver = audio->GetDriverSpeakerMode();
+        ASSERT_LT(driver, 5) << "the no-sound driver reports fewer speakers than 5.1";
+        const int expected = requested == 7 ? 7 : driver;
+        SoundKit::SpeakerMode running = 0;
+        ASSERT_EQ(audio->GetSoundKitSystem()->getSpeakerMode(&running), SoundKit::Result::Ok);
+        EXPECT_EQ(running, expected) << requested;
+        EXPECT_EQ(audio->GetOutputChannelCount(), SpeakerModeChannelCount(expected)) << requested;
+        // The active configuration records what was asked for, so a later awake does not reload.
+        EXPECT_EQ(audio->GetActiveConfiguration().speakerMode, requested);
+    }
+}
+
+TEST_F(AudioManagerTest, PauseBookkeepingCountsPausedClocksOnce)
+{
+    AudioManager* audio = Started();
+    ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+    Advance(*audio, 0.5, clock);
+    // Unpausing with nothing recorded changes nothing.
+    audio->SetPlayerPause(false);
+    EXPECT_EQ(audio->GetPauseStartClock(), 0u);
+    EXPECT_EQ(audio->GetAccumulatedPausedClocks(), 0u);
+
+    audio->SetPlayerPause(true);
+    const uint64_t start = audio->GetPauseStartClock();
+    EXPECT_EQ(start, audio->GetDSPClock());
+    EXPECT_NE(start, 0u);
+    Advance(*audio, 0.25, clock);
+    audio->SetListenerPause(true);
+    audio->SetPlayerPause(true);
+    EXPECT_EQ(audio->GetPauseStartClock(), start) << "a second pause keeps the first start";
+    audio->SetPlayerPause(false);
+    EXPECT_EQ(audio->GetPauseStartClock(), start) << "the listener pause still holds";
+    EXPECT_TRUE(audio->ShouldPause(0));
+    EXPECT_FALSE(audio->ShouldPause(1));
+    Advance(*audio, 0.25, clock);
+    audio->SetListenerPause(false);
+    EXPECT_EQ(audio->GetPauseStartClock(), 0u);
+    EXPECT_EQ(audio->GetAccumulatedPausedClocks(), audio->GetDSPClock() - start);
+    EXPECT_GT(audio->GetAccumulatedPausedClocks(), 0u);
+}
+
+TEST_F(AudioManagerTest, WithoutADeviceTheKitFallsBackToNoSoundAndRetriesOnResume)
+{
+    ASSERT_FALSE(IsBatchMode()) << "the fallback is an interactive player's";
+    SoundKit::SetDeviceBackend(nullptr);
+    AudioManager* audio = NewManagerObject<AudioManager>();
+    LogCapture log;
+    ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::Device));
+    SoundKit::OutputType output = SoundKit::OutputType::Unknown;
+    ASSERT_EQ(audio->GetSoundKitSystem()->getOutput(&output), SoundKit::Result::Ok);
+    EXPECT_EQ(output, SoundKit::OutputType::NoSound);
+    EXPECT_TRUE(audio->IsEmulatedOutput());
+    EXPECT_NE(audio->GetChannelGroup_FX_UseVolume(), nullptr);
+
+    // Pausing keeps the fallback; resuming reloads (on the automatic output) and clears the flag.
+    g_ConfigurationCalls = 0;
+    AudioManager::AddConfigurationCallback(&CountConfiguration);
+    audio->SetPlayerPause(true);
+    EXPECT_TRUE(audio->IsEmulatedOutput());
+    EXPECT_EQ(g_ConfigurationCalls, 0);
+    audio->SetPlayerPause(false);
+    AudioManager::RemoveConfigurationCallback(&CountConfiguration);
+    EXPECT_FALSE(audio->IsEmulatedOutput());
+    EXPECT_EQ(g_ConfigurationCalls, 1) << "the reload tells the configuration callbacks";
+    EXPECT_NE(audio->GetSoundKitSystem(), nullptr);
+}
+
+TEST(AudioManagerClocks, ScheduledStartsAreDelaysOrTimesOnTheUnpausedTimeline)
+{
+    struct Case
+    {
+        double seconds;
+        int32_t rate;
+        uint64_t now;
+        uint64_t paused;
+        uint64_t expected;
+    };
+    for (const Case& c : {Case{-0.5, 48000, 5000, 0, 5000 + 24000}, Case{2.0, 48000, 123456, 1000, 97000},
+                          Case{-0.5, 44100, 0, 777, 22050}})
+        EXPECT_EQ(ScheduledStartClock(c.seconds, c.rate, c.now, c.paused), c.expected) << c.seconds;
+}
+
+TEST_F(AudioManagerTest, TwoNestedConfigurationChangesAreDeliveredAndTheThirdIsRefused)
+{
+    AudioManager* audio = NewManagerObject<AudioManager>();
+    g_Nesting = audio;
+    g_ConfigurationCalls = 0;
+    AudioManager::AddConfigurationCallback(&Reconfigure);
+    LogCapture log;
+    audio->SetConfigurationChanged(true);
+    audio->ProcessConfigurationChange();
+    AudioManager::RemoveConfigurationCallback(&Reconfigure);
+    EXPECT_EQ(g_ConfigurationCalls, 2);
+    EXPECT_EQ(log.Count("OnAudioConfigurationChanged is being called recursively"), 1u);
+    EXPECT_FALSE(audio->IsConfigurationChanged());
+    // Without a pending change nothing is delivered.
+    audio->ProcessConfigurationChange();
+    EXPECT_EQ(g_ConfigurationCalls, 2);
+}
+
+TEST_F(AudioManagerTest, DeviceSelectionAndTheDeviceListCallback)
+{
+    AudioManager* audio = Started();
+    ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+    SoundKit::System* system = audio->GetSoundKitSystem();
+    SoundKit::Guid current{};
+    char name[256];
+    ASSERT_EQ(system->getDriverInfo(0, name, sizeof(name), &current), SoundKit::Result::Ok);
+    const SoundKit::Guid zero{};
+    if (std::memcmp(&current, &zero, sizeof(current)) != 0)
+    {
+        EXPECT_TRUE(audio->SetOutputDevice(&current)) << "the current device";
+        EXPECT_FALSE(audio->IsConfigurationChanged()) << "selecting the current device changes nothing";
+    }
+    SoundKit::Guid unknown{};
+    std::memset(&unknown, 0x5a, sizeof(unknown));
+    EXPECT_FALSE(audio->SetOutputDevice(&unknown));
+    EXPECT_TRUE(audio->SetOutputDevice(nullptr));
+
+    // The device list changed: the current (default) device is selected again and scripts are told.
+    SetManagerInContext(kManagerAudioManager, audio);
+    AudioManager::SystemCallback(system, SoundKit::SystemCallbackType::DeviceListChanged, nullptr, nullptr);
+    EXPECT_TRUE(audio->IsConfigurationChanged());
+    EXPECT_TRUE(audio->IsDeviceWasChanged());
+    EXPECT_FALSE(audio->IsReloadRequested());
+    audio->Update();
+    EXPECT_FALSE(audio->IsConfigurationChanged());
+    SetManagerInContext(kManagerAudioManager, nullptr);
+}
+
+TEST_F(AudioManagerTest, TheGuardKeepsTheErrorAndLogsTheStep)
+{
+    AudioManager* audio = NewManagerObject<AudioManager>();
+    LogCapture log;
+    EXPECT_TRUE(audio->Check(SoundKit::Result::Ok, "no step"));
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_FALSE(
+        audio->Check(SoundKit::Result::InvalidHandle, "SoundKit failed to setup channel groups ... "));
+    EXPECT_EQ(audio->GetLastErrorCode(), 36);
+    EXPECT_EQ(audio->GetLastErrorText(), core::string(SoundKit::ResultText(SoundKit::Result::InvalidHandle)));
+    const std::string expected = std::string("SoundKit failed to setup channel groups ... : \"") +
+                                 SoundKit::ResultText(SoundKit::Result::InvalidHandle) + "\" (36)";
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].message, expected);
+}
+
+TEST(AudioManagerMath, ThePowerFunctionFollowsTheExactOneWithinAFastApproximation)
+{
+    for (float t : {0.25f, 1.0f, 3.0f})
+        for (float x : {0.0f, 0.1f, 0.5f, 0.9f})
+        {
+            const double exact = 1.0 - std::pow(1.0 - double(x), 1.0 / double(t));
+            EXPECT_NEAR(AudioPowerFunction(x, t), exact, 0.01) << x << " " << t;
+        }
+    EXPECT_EQ(AudioPowerFunction(0.3f, 0.0f), 1.0f);
+    EXPECT_EQ(AudioPowerFunction(0.3f, -2.0f), 1.0f);
+}
+
+TEST_F(AudioManagerTest, TheOutputOptionPicksNoSoundWavOrTheDevice)
+{
+    struct Case
+    {
+        const char* output;
+        const char* file;
+        SoundKit::OutputType expected;
+        const char* expectedFile;
+    };
+    for (const Case& c : {Case{nullptr, nullptr, SoundKit::OutputType::NoSound, ""},
+                          Case{"none", nullptr, SoundKit::OutputType::NoSound, ""},
+                          Case{"wav", "out.wav", SoundKit::OutputType::WavWriter, "out.wav"},
+                          Case{"wav", nullptr, SoundKit::OutputType::NoSound, ""},
+                          Case{"sdl", nullptr, SoundKit::OutputType::Device, ""},
+                          Case{"bogus", nullptr, SoundKit::OutputType::NoSound, ""}})
+    {
+        BootConfigData& data = GetBootConfigData();
+        BootConfigClear(data);
+        if (c.output != nullptr)
+            BootConfigSetValue(data, kAudioOutputOption, std::strlen(kAudioOutputOption), c.output,
+                               std::strlen(c.output));
+        if (c.file != nullptr)
+            BootConfigSetValue(data, kAudioOutputFileOption, std::strlen(kAudioOutputFileOption), c.file,
+                               std::strlen(c.file));
+        core::string file;
+        EXPECT_EQ(AudioOutputFromOptions(file), c.expected) << (c.output ? c.output : "(none)");
+        EXPECT_EQ(std::string(file.c_str()), c.expectedFile);
+    }
+}
+TEST_F(AudioManagerTest, PluginLookupFindsTheNamedDefinitionOfItsKind)
+{
+    AudioManager* audio = NewManagerObject<AudioManager>();
+    EXPECT_EQ(audio->GetSpatializerDefinition(), nullptr) << "no setting";
+    EXPECT_FALSE(audio->IsSpatializerConfigured());
+    auto& definitions = audio->GetRegisteredEffectDefinitions();
+    EXPECT_GE(definitions.capacity(), 1024u);
+    const auto add = [&](const char* name, int32_t kind)
+    {
+        auto definition = std::make_unique<AudioEffectDefinition>();
+        definition->name.assign(name);
+        definition->kind = kind;
+        definitions.push_back(std::move(definition));
+        return definitions.back().get();
+    };
+    add("Wide", 1);
+    const AudioEffectDefinition* spatializer = add("Wide", kAudioEffectKindSpatializer);
+    const AudioEffectDefinition* decoder = add("Ambi", 5);
+    audio->GetSettings().spatializerPlugin.assign("Wide");
+    audio->GetSettings().ambisonicDecoderPlugin.assign("Ambi");
+    EXPECT_TRUE(audio->IsSpatializerConfigured());
+    EXPECT_EQ(audio->GetSpatializerDefinition(), spatializer) << "the first of kind 2, not the first named";
+    EXPECT_EQ(audio->GetSpatializerName(), core::string("Wide"));
+    EXPECT_EQ(audio->GetSpatializerName(), core::string("Wide")) << "from the cache";
+    EXPECT_EQ(audio->GetAmbisonicDecoderDefinition(5), decoder);
+    EXPECT_EQ(audio->GetAmbisonicDecoderDefinition(2), nullptr);
+    EXPECT_EQ(audio->GetAmbisonicDecoderName(5), core::string("Ambi"));
+
+    // A setting that names nothing registered reads "" every time, then the plug-in once it registers.
+    audio->GetSettings().spatializerPlugin.assign("Late");
+    EXPECT_EQ(audio->GetSpatializerName(), core::string());
+    EXPECT_EQ(audio->GetSpatializerName(), core::string());
+    add("Late", kAudioEffectKindSpatializer);
+    EXPECT_EQ(audio->GetSpatializerName(), core::string("Late"));
+}
+
+TEST(AudioManagerModes, WebStreamSoundsGetTheirModeBits)
+{
+    struct Case
+    {
+        int32_t type;
+        bool stream;
+        bool compressed;
+        SoundKit::Mode expected;
+    };
+    for (const Case& c :
+         {Case{13, true, false, 0x80u | 0x8051u}, Case{14, false, true, 0x200u | 0x02000051u},
+          Case{14, false, false, 0x100u | 0x02000051u}, Case{16, true, true, 0x80u | 0x02000051u | 0x1000u},
+          Case{13, false, true, 0x200u | 0x8051u}})
+        EXPECT_EQ(WebStreamSoundMode(c.type, c.stream, c.compressed), c.expected) << c.type;
+}
+} // namespace

@@ -1,0 +1,84 @@
+// The player's sound at start-up: the audio settings the data builder stored start the sound kit on
+// the output the engine option "audio-output" picks. By default nothing is heard and nothing is
+// printed; "wav" writes a 16-bit WAV file at the stored rate; disabled audio writes none.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Player/Tests/PlayerTestData.h"
+
+namespace
+{
+const char* const kPlayer = VANTOREL_PATH;
+constexpr int kPlayerDeadlineSeconds = 120;
+
+// The test scene with the given "audio" settings.
+std::string WithAudio(const std::string& audio)
+{
+    std::string description = kPlayerTestDescription;
+    const size_t close = description.rfind('}');
+    return description.substr(0, close) + ", \"audio\": " + audio + "\n}";
+}
+
+uint32_t LittleEndian32(const std::string& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value |= uint32_t(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
+    return value;
+}
+
+ChildProcessResult Play(const std::string& data, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> arguments = {"--data-dir", data, "-batchmode", "--wait-for-first-scene",
+                                          "--frames",   "10"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return RunChildProcess(kPlayer, arguments, kPlayerDeadlineSeconds);
+}
+
+TEST(PlayerAudioOutput, TheStoredSettingsStartTheKitOnTheOptionsOutput)
+{
+    struct Case
+    {
+        const char* what;
+        const char* audio;
+        bool wavExpected;
+        uint32_t rate;
+    };
+    for (const Case& c : {Case{"44.1 kHz", R"({"sampleRate": 44100, "volume": 0.5})", true, 44100},
+                          Case{"22.05 kHz", R"({"sampleRate": 22050})", true, 22050},
+                          Case{"disabled", R"({"sampleRate": 44100, "disableAudio": true})", false, 0}})
+    {
+        SCOPED_TRACE(c.what);
+        TemporaryDirectory folder("player-audio");
+        ASSERT_EQ(BuildPlayerTestData(folder, "none", false, {}, WithAudio(c.audio)), "");
+        const std::string data = PlayerTestDataFolder(folder);
+
+        // The default output plays no sound and prints nothing of its own.
+        const ChildProcessResult plain = Play(data, {});
+        ASSERT_TRUE(plain.started) << plain.error;
+        ASSERT_FALSE(plain.timedOut) << plain.out;
+        EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+        EXPECT_EQ(plain.out.find("SoundKit"), std::string::npos) << plain.out;
+
+        const std::string wav = folder.Path() + "/out.wav";
+        const ChildProcessResult written = Play(data, {"-audio-output", "wav", "-audio-output-file", wav});
+        ASSERT_TRUE(written.started) << written.error;
+        ASSERT_FALSE(written.timedOut) << written.out;
+        EXPECT_EQ(written.exitCode, 0) << written.out << written.err;
+        ASSERT_EQ(std::filesystem::exists(wav), c.wavExpected);
+        if (!c.wavExpected)
+            continue;
+        const std::string bytes = ReadFileBytes(wav);
+        ASSERT_GE(bytes.size(), 44u);
+        EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+        EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+        EXPECT_EQ(LittleEndian32(bytes, 24), c.rate);
+        EXPECT_EQ(LittleEndian32(bytes, 4), bytes.size() - 8) << "the header tells the whole file's length";
+    }
+}
+} // namespace
