@@ -1,0 +1,224 @@
+// The realtime GI module and its manager: start-up and shutdown (the manager, the kit's allocator,
+// IEnlighten, the clean-up, capabilities and player-loop registrations), the output format
+// chosen from the device's capabilities, and the manager's own state and operations.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "GIKit/GeoBase.h"
+#include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
+#include "Runtime/GI/Enlighten/GIKitHooks.h"
+#include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+
+namespace
+{
+size_t CountEntries(size_t arrayIndex, CallbackFunction function)
+{
+    const CallbackArray& array = GlobalCallbacksGet()[arrayIndex];
+    size_t count = 0;
+    for (size_t i = 0; i < array.Count(); ++i)
+    {
+        const CallbackArrayEntry entry = array.EntryAt(i);
+        if (entry.function == function && !entry.hasUserData)
+            ++count;
+    }
+    return count;
+}
+
+size_t CleanupEntries()
+{
+    return CountEntries(kGlobalCallbackPlayerCleanup, &CleanupRealtimeGIModule);
+}
+
+size_t FormatEntries()
+{
+    return CountEntries(kGlobalCallbackGraphicsCapsInitialized, &SelectGIOutputFormat);
+}
+
+bool KitUsesGILabel()
+{
+    return GIKit::GetGeoAllocator().allocate == GetGIKitAllocator().allocate;
+}
+
+// Each test starts and ends with the module as engine start-up leaves it: started once.
+class GIManagerModule : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        m_SavedFormat = GIOutputTextureFormat;
+        m_SavedRGB9e5Caps = GetGraphicsCaps().formatCaps[kGIRGB9e5GraphicsFormat];
+    }
+    void TearDown() override
+    {
+        CleanupRealtimeGIModule();
+        while (FormatEntries() > 0)
+            GlobalCallbacksGet()[kGlobalCallbackGraphicsCapsInitialized].UnregisterWith(
+                &SelectGIOutputFormat);
+        InitializeRealtimeGIModule();
+        GIOutputTextureFormat = m_SavedFormat;
+        GetGraphicsCaps().formatCaps[kGIRGB9e5GraphicsFormat] = m_SavedRGB9e5Caps;
+        EngineTest::TearDown();
+    }
+
+    int32_t m_SavedFormat = 0;
+    uint32_t m_SavedRGB9e5Caps = 0;
+};
+
+TEST_F(GIManagerModule, EngineStartUpPublishesTheManager)
+{
+    ASSERT_TRUE(HasEnlightenRuntimeManager());
+    EXPECT_EQ(GetIEnlighten(), static_cast<IEnlighten*>(EnlightenRuntimeManagerInstance()));
+    EXPECT_TRUE(KitUsesGILabel());
+    EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_EnlightenRuntimeUpdate),
+              &RealtimeGIPlayerLoopUpdate);
+    EXPECT_EQ(CleanupEntries(), 1u);
+    EXPECT_GE(FormatEntries(), 1u);
+    EXPECT_TRUE(IsRealtimeGIModuleAvailable());
+}
+
+TEST_F(GIManagerModule, CleanupTakesEverythingDownAndStartUpBuildsItAgain)
+{
+    const size_t formatEntries = FormatEntries();
+    CleanupRealtimeGIModule();
+    EXPECT_FALSE(HasEnlightenRuntimeManager());
+    EXPECT_EQ(EnlightenRuntimeManagerInstance(), nullptr);
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    EXPECT_FALSE(KitUsesGILabel());
+    EXPECT_EQ(FormatEntries(), formatEntries - 1);
+    // The player-loop slot may stay filled: its callback answers nothing without a manager.
+    RealtimeGIPlayerLoopUpdate();
+    // A second shutdown finds nothing to free; it unregisters one more capabilities callback.
+    CleanupRealtimeGIModule();
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    const size_t afterShutdowns = FormatEntries();
+
+    InitializeRealtimeGIModule();
+    ASSERT_TRUE(HasEnlightenRuntimeManager());
+    EXPECT_EQ(GetIEnlighten(), static_cast<IEnlighten*>(EnlightenRuntimeManagerInstance()));
+    EXPECT_TRUE(KitUsesGILabel());
+    EXPECT_EQ(CleanupEntries(), 1u);
+    EXPECT_EQ(FormatEntries(), afterShutdowns + 1);
+    void* block = GEO_ALLOCATE(64, 16, "GI module test");
+    EXPECT_NE(block, nullptr);
+    GEO_FREE(block, "GI module test");
+}
+
+TEST_F(GIManagerModule, StartingTwiceKeepsTheManagerAndRegistersTheCleanupOnce)
+{
+    EnlightenRuntimeManager* manager = EnlightenRuntimeManagerInstance();
+    ASSERT_NE(manager, nullptr);
+    const size_t formatEntries = FormatEntries();
+    InitializeRealtimeGIModule();
+    EXPECT_EQ(EnlightenRuntimeManagerInstance(), manager);
+    EXPECT_EQ(CleanupEntries(), 1u);
+    EXPECT_EQ(FormatEntries(), formatEntries + 1);
+}
+
+TEST_F(GIManagerModule, TheDeviceCapabilitiesChooseTheOutputFormat)
+{
+    struct Case
+    {
+        bool samplesFormat73;
+        int32_t format;
+        bool rgb9e5;
+    };
+    const Case cases[] = {{false, kGIOutputFormatRGBM, false}, {true, kGIOutputFormatRGB9e5, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.samplesFormat73);
+        uint32_t& caps = GetGraphicsCaps().formatCaps[kGIRGB9e5GraphicsFormat];
+        caps = c.samplesFormat73 ? (caps | kFormatUsageSample) : (caps & ~kFormatUsageSample);
+        // Another format's sampling says nothing about format 73.
+        GetGraphicsCaps().formatCaps[kGIRGB9e5GraphicsFormat - 1] |= kFormatUsageSample;
+        GIOutputTextureFormat = c.samplesFormat73 ? kGIOutputFormatRGBM : kGIOutputFormatRGB9e5;
+        GlobalCallbacksGet()[kGlobalCallbackGraphicsCapsInitialized].InvokeAll();
+        EXPECT_EQ(GIOutputTextureFormat, c.format);
+        EXPECT_EQ(IsGIOutputRGB9e5(), c.rgb9e5);
+    }
+}
+
+TEST(GIManager, StartsWithItsDocumentedState)
+{
+    EnlightenRuntimeManager manager(6);
+    EXPECT_EQ(manager.GetProcessorCount(), 6);
+    EXPECT_FALSE(manager.GetSynchronousUpdate());
+    EXPECT_FALSE(manager.IsSuspended());
+    EXPECT_FALSE(manager.AreOutputsComplete());
+    EXPECT_TRUE(manager.GetApplyOutputs());
+    EXPECT_EQ(manager.GetEnvironmentResolution(), kGIDefaultEnvironmentResolution);
+    EXPECT_EQ(manager.GetWorkerThreadCount(), 1);
+    EXPECT_EQ(manager.GetOutputFormat(), kGIOutputFormatRGB9e5);
+    EXPECT_EQ(manager.GetLightmapsMode(), 0);
+    EXPECT_EQ(manager.GetUpdateCount(), 0u);
+    EXPECT_EQ(manager.GetEnvironmentHash(), Hash128{});
+    const GIKit::GeoGuid environment{0, 0, 8, 0};
+    EXPECT_EQ(manager.GetEnvironmentId(), environment);
+    EXPECT_EQ(manager.GetDataStore().GetLoadedSystems().Size(), 0u);
+
+    EnlightenRuntimeManager platform;
+    EXPECT_EQ(platform.GetProcessorCount(), GetProcessorCount() > 0 ? GetProcessorCount() : 1);
+}
+
+TEST(GIManager, SwitchesAndTheEnvironmentHash)
+{
+    EnlightenRuntimeManager manager(2);
+    manager.SetSynchronousUpdate(true);
+    EXPECT_TRUE(manager.GetSynchronousUpdate());
+    manager.SetSynchronousUpdate(false);
+    EXPECT_FALSE(manager.GetSynchronousUpdate());
+
+    manager.InvalidateEnvironment();
+    for (uint32_t word : manager.GetEnvironmentHash().u32)
+        EXPECT_EQ(word, 0xFFFFFFFFu);
+
+    manager.GetPendingMaterialSystems().push_back(GIKit::GeoGuid{1, 2, 3, 4});
+    manager.GetReadyMaterialSystems().push_back(GIKit::GeoGuid{5, 6, 7, 8});
+    manager.ClearAllGI();
+    EXPECT_EQ(manager.GetEnvironmentHash(), Hash128{});
+    EXPECT_TRUE(manager.GetPendingMaterialSystems().empty());
+    EXPECT_TRUE(manager.GetReadyMaterialSystems().empty());
+
+    manager.SuspendUpdates();
+    EXPECT_TRUE(manager.IsSuspended());
+}
+
+TEST(GIManager, TheGIFolderSitsBesideTheScene)
+{
+    struct Case
+    {
+        const char* scene;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"Assets/Levels/Forest.durez", "Assets/Levels/GI/Forest"},
+        {"Forest.durez", "GI/Forest"},
+        {"Assets/Levels/Forest", "Assets/Levels/GI/Forest"},
+        {"Assets/My.Levels/Forest.v2.durez", "Assets/My.Levels/GI/Forest.v2"},
+        {"", "GI"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scene);
+        EXPECT_STREQ(EnlightenRuntimeManager::GetGIFolderForScene(core::string(c.scene)).c_str(), c.folder);
+    }
+}
+
+class GIManagerScenes : public enginetests::EngineTest
+{
+};
+
+TEST_F(GIManagerScenes, AnUnknownSceneHasNoPath)
+{
+    EXPECT_STREQ(EnlightenRuntimeManager::GetSceneGIPath(-12345).c_str(), "");
+}
+} // namespace
