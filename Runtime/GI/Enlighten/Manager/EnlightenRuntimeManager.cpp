@@ -2,7 +2,11 @@
 
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Profiler/ProfilerMarkerRegistry.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -44,6 +48,97 @@ void EnlightenRuntimeManager::ClearAllGI()
     m_PendingMaterialSystems.clear();
     m_ReadyMaterialSystems.clear();
     m_EnvironmentHash = Hash128{};
+}
+
+namespace
+{
+// Whole milliseconds since start, on the profiler's clock.
+int64_t ElapsedMilliseconds(uint64_t startNanoseconds)
+{
+    const uint64_t now = TicksToNanoseconds(GetProfilerTicks());
+    return int64_t((now - startNanoseconds) / 1000000u);
+}
+} // namespace
+
+int32_t EnlightenRuntimeManager::LoadSystemFiles(const core::string& folder, Hash128SortedSet& hashes,
+                                                 int32_t budgetMs)
+{
+    const uint64_t start = TicksToNanoseconds(GetProfilerTicks());
+    hashes.Normalise();
+    int64_t elapsed = 0;
+    for (size_t i = 0; i < hashes.Size(); ++i)
+    {
+        const Hash128& hash = hashes[i];
+        if (m_DataStore.FindSystemData(hash) != nullptr)
+            continue;
+        // Every loader runs, whatever the one before answered.
+        const bool workspace = m_DataStore.LoadSystemInputWorkspace(folder, hash);
+        const bool visibility = m_DataStore.LoadSystemVisibility(folder, hash);
+        const bool core = m_DataStore.LoadSystemCore(folder, hash);
+        const bool material = m_DataStore.LoadSystemMaterialData(folder, hash);
+        elapsed = ElapsedMilliseconds(start);
+        if (!(workspace && visibility && core && material) && elapsed < int64_t(budgetMs))
+        {
+            ErrorStringMsg("Failed loading Enlighten system data for hash: 0x%s",
+                           Hash128ToString(hash).c_str());
+            continue;
+        }
+        if (elapsed >= int64_t(budgetMs))
+            return -1;
+    }
+    elapsed = ElapsedMilliseconds(start);
+    return int32_t(int64_t(budgetMs) - elapsed);
+}
+
+int32_t EnlightenRuntimeManager::LoadProbeSetFiles(const core::string& folder, Hash128SortedSet& hashes,
+                                                   int32_t budgetMs)
+{
+    const uint64_t start = TicksToNanoseconds(GetProfilerTicks());
+    hashes.Normalise();
+    for (size_t i = 0; i < hashes.Size(); ++i)
+    {
+        const Hash128& hash = hashes[i];
+        if (m_DataStore.FindProbeSetData(hash) == nullptr)
+            m_DataStore.LoadProbeSet(folder, hash);
+        if (ElapsedMilliseconds(start) >= int64_t(budgetMs))
+            return -1;
+    }
+    return int32_t(int64_t(budgetMs) - ElapsedMilliseconds(start));
+}
+
+bool EnlightenRuntimeManager::IntegrateSceneGI(int32_t budgetMs, int32_t sceneHandle,
+                                               LightmapSettings& sceneSettings, int32_t)
+{
+    const core::string folder = GetGIFolderForScene(GetSceneGIPath(sceneHandle));
+    Hash128SortedSet systems;
+    Hash128SortedSet probeSets;
+    if (const EnlightenSceneMapping* mapping = GetEnlightenSceneMapping(sceneSettings))
+    {
+        CollectAllSystemHashes(*mapping, systems);
+        CollectAllProbeSetHashes(*mapping, probeSets);
+    }
+    int32_t remaining = LoadSystemFiles(folder, systems, budgetMs);
+    if (remaining < 1)
+        return false;
+    remaining = LoadProbeSetFiles(folder, probeSets, remaining);
+    if (remaining < 1)
+        return false;
+    m_Suspended = false;
+    return true;
+}
+
+void EnlightenRuntimeManager::CollectAllSystemHashes(const EnlightenSceneMapping& mapping,
+                                                     Hash128SortedSet& out)
+{
+    for (const EnlightenSystemInformation& system : mapping.m_Systems)
+        out.Insert(system.radiositySystemHash);
+}
+
+void EnlightenRuntimeManager::CollectAllProbeSetHashes(const EnlightenSceneMapping& mapping,
+                                                       Hash128SortedSet& out)
+{
+    for (const Hash128& hash : mapping.m_Probesets)
+        out.Insert(hash);
 }
 
 core::string EnlightenRuntimeManager::GetSceneGIPath(int32_t sceneHandle)

@@ -19,6 +19,9 @@
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Hash128.h"
 
+class EnlightenSceneMapping;
+class LightmapSettings;
+
 // The face resolution of the environment sent to the kit until the settings choose another.
 inline constexpr int32_t kGIDefaultEnvironmentResolution = 8;
 
@@ -47,6 +50,22 @@ public:
     // Empties the manager: every loaded system and probe set is unloaded, the material queues are
     // emptied and the environment counts as never sent.
     void ClearAllGI();
+
+    // Loads the files of every listed system the data store lacks, within budgetMs milliseconds:
+    // the milliseconds left, or -1 once the budget is spent (the rest loads at the next call). A
+    // system whose files fail is reported and skipped.
+    int32_t LoadSystemFiles(const core::string& folder, Hash128SortedSet& hashes, int32_t budgetMs);
+    // The same for probe sets (a probe set whose files fail is reported by the data store).
+    int32_t LoadProbeSetFiles(const core::string& folder, Hash128SortedSet& hashes, int32_t budgetMs);
+    // One time slice of a scene load: the files of the scene's systems and probe sets within the
+    // budget. True, and the per-frame update resumes, once everything is loaded; loadMode is not
+    // used.
+    bool IntegrateSceneGI(int32_t budgetMs, int32_t sceneHandle, LightmapSettings& sceneSettings,
+                          int32_t loadMode);
+
+    // Every radiosity hash and every probe-set hash of a scene mapping.
+    static void CollectAllSystemHashes(const EnlightenSceneMapping& mapping, Hash128SortedSet& out);
+    static void CollectAllProbeSetHashes(const EnlightenSceneMapping& mapping, Hash128SortedSet& out);
 
     // The path of a scene's file: its build-settings path when it has a build index, else its own
     // path; empty when no scene has the handle.

@@ -7,12 +7,16 @@
 #include <cstring>
 #include <string>
 
+#include "GIKit/GIDataWriter.h"
 #include "GIKit/GeoBase.h"
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
+#include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -95,6 +99,7 @@ TEST_F(GIManagerModule, CleanupTakesEverythingDownAndStartUpBuildsItAgain)
     EXPECT_EQ(GetIEnlighten(), nullptr);
     EXPECT_FALSE(KitUsesGILabel());
     EXPECT_EQ(FormatEntries(), formatEntries - 1);
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 0);
     // The player-loop slot may stay filled: its callback answers nothing without a manager.
     RealtimeGIPlayerLoopUpdate();
     // A second shutdown finds nothing to free; it unregisters one more capabilities callback.
@@ -108,6 +113,7 @@ TEST_F(GIManagerModule, CleanupTakesEverythingDownAndStartUpBuildsItAgain)
     EXPECT_TRUE(KitUsesGILabel());
     EXPECT_EQ(CleanupEntries(), 1u);
     EXPECT_EQ(FormatEntries(), afterShutdowns + 1);
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 2) << "the kit's allocator and the manager";
     void* block = GEO_ALLOCATE(64, 16, "GI module test");
     EXPECT_NE(block, nullptr);
     GEO_FREE(block, "GI module test");
@@ -216,6 +222,121 @@ TEST(GIManager, TheGIFolderSitsBesideTheScene)
 class GIManagerScenes : public enginetests::EngineTest
 {
 };
+
+// The module is shut down around each test so that the data fixture sees "GI" empty.
+class GIManagerLoading : public GIDataFixture
+{
+protected:
+    void SetUp() override
+    {
+        CleanupRealtimeGIModule();
+        GIDataFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        GIDataFixture::TearDown();
+        InitializeRealtimeGIModule();
+    }
+    void WriteSample(const Hash128& hash)
+    {
+        GIKit::SampleSystemOptions options;
+        options.seed = hash.u32[0];
+        const GIKit::SampleSystemFiles files = GIKit::MakeSampleSystem(options);
+        WriteSystem(hash, files);
+        WriteProbeSet(hash, files);
+    }
+    static Hash128SortedSet SetOf(std::initializer_list<Hash128> hashes)
+    {
+        Hash128SortedSet set;
+        for (const Hash128& hash : hashes)
+            set.Insert(hash);
+        return set;
+    }
+};
+
+constexpr int32_t kNoBudgetLimit = 2147483647;
+
+TEST_F(GIManagerLoading, LoadsEveryListedSystemOnce)
+{
+    const Hash128 first = MakeTestHash(1);
+    const Hash128 second = MakeTestHash(2);
+    WriteSample(first);
+    WriteSample(second);
+    {
+        EnlightenRuntimeManager manager(1);
+        Hash128SortedSet systems = SetOf({second, first, second});
+        EXPECT_GT(manager.LoadSystemFiles(m_Folder, systems, kNoBudgetLimit), 0);
+        EXPECT_NE(manager.GetDataStore().FindSystemData(first), nullptr);
+        EXPECT_NE(manager.GetDataStore().FindSystemData(second), nullptr);
+        Hash128SortedSet probeSets = SetOf({first});
+        EXPECT_GT(manager.LoadProbeSetFiles(m_Folder, probeSets, kNoBudgetLimit), 0);
+        EXPECT_NE(manager.GetDataStore().FindProbeSetData(first), nullptr);
+
+        // Loaded records are not read again: broken files on disk go unnoticed.
+        Write(first, "rsc", {1, 2, 3});
+        Write(first, "rpc", {1, 2, 3});
+        m_Log.Clear();
+        EXPECT_GT(manager.LoadSystemFiles(m_Folder, systems, kNoBudgetLimit), 0);
+        EXPECT_GT(manager.LoadProbeSetFiles(m_Folder, probeSets, kNoBudgetLimit), 0);
+        EXPECT_EQ(m_Log.Count(""), 0u);
+        EXPECT_NE(manager.GetDataStore().FindSystemData(first), nullptr);
+    }
+}
+
+TEST_F(GIManagerLoading, ABudgetOfZeroLoadsOneSystemPerCall)
+{
+    const Hash128 hashes[] = {MakeTestHash(3), MakeTestHash(4), MakeTestHash(5)};
+    for (const Hash128& hash : hashes)
+        WriteSample(hash);
+    EnlightenRuntimeManager manager(1);
+    Hash128SortedSet systems = SetOf({hashes[0], hashes[1], hashes[2]});
+    for (size_t call = 1; call <= 3; ++call)
+    {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(manager.LoadSystemFiles(m_Folder, systems, 0), -1);
+        size_t loaded = 0;
+        for (const Hash128& hash : hashes)
+            loaded += manager.GetDataStore().FindSystemData(hash) != nullptr ? 1 : 0;
+        EXPECT_EQ(loaded, call);
+    }
+    EXPECT_GT(manager.LoadSystemFiles(m_Folder, systems, kNoBudgetLimit), 0);
+    Hash128SortedSet probeSets = SetOf({hashes[0], hashes[1]});
+    EXPECT_EQ(manager.LoadProbeSetFiles(m_Folder, probeSets, 0), -1);
+    EXPECT_NE(manager.GetDataStore().FindProbeSetData(hashes[0]), nullptr);
+    EXPECT_EQ(manager.GetDataStore().FindProbeSetData(hashes[1]), nullptr);
+}
+
+TEST_F(GIManagerLoading, ASystemWithAMissingFileIsReportedAndSkipped)
+{
+    const Hash128 broken = MakeTestHash(6);
+    const Hash128 whole = MakeTestHash(7);
+    GIKit::SampleSystemOptions options;
+    const GIKit::SampleSystemFiles files = GIKit::MakeSampleSystem(options);
+    Write(broken, "iws", files.iws);
+    Write(broken, "vis", files.vis);
+    Write(broken, "caw", files.caw);
+    Write(broken, "rsc", files.rsc);
+    Write(broken, "ecm", files.ecm);
+    WriteSample(whole);
+
+    EnlightenRuntimeManager manager(1);
+    Hash128SortedSet systems = SetOf({broken, whole});
+    EXPECT_GT(manager.LoadSystemFiles(m_Folder, systems, kNoBudgetLimit), 0);
+    const std::string message =
+        std::string("Failed loading Enlighten system data for hash: 0x") + Hash128ToString(broken).c_str();
+    EXPECT_EQ(m_Log.Count(message.c_str()), 1u);
+    // The core went with its failed texture; the material data read after it stays, so the
+    // system is not read again and its addition reports the missing core.
+    const RadiosityData* brokenData = manager.GetDataStore().FindSystemData(broken);
+    ASSERT_NE(brokenData, nullptr);
+    EXPECT_EQ(brokenData->systemCore, nullptr);
+    const RadiosityData* wholeData = manager.GetDataStore().FindSystemData(whole);
+    ASSERT_NE(wholeData, nullptr);
+    EXPECT_NE(wholeData->systemCore, nullptr);
+    m_Log.Clear();
+    EXPECT_GT(manager.LoadSystemFiles(m_Folder, systems, kNoBudgetLimit), 0);
+    EXPECT_EQ(m_Log.Count("Failed loading Enlighten system data"), 0u);
+}
 
 TEST_F(GIManagerScenes, AnUnknownSceneHasNoPath)
 {
