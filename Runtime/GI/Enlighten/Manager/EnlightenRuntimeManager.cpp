@@ -33,8 +33,47 @@ void EnlightenRuntimeManager::InvalidateEnvironment()
 
 void EnlightenRuntimeManager::Update()
 {
-    if (m_Suspended)
+    if (IsSuspended())
         return;
+}
+
+void EnlightenRuntimeManager::LoadSceneGI(int32_t sceneHandle, int32_t loadMode)
+{
+    const core::string folder = GetGIFolderForScene(GetSceneGIPath(sceneHandle));
+    LoadGIData(sceneHandle, loadMode == 1 || loadMode == 5, folder.c_str());
+}
+
+void EnlightenRuntimeManager::LoadGIData(int32_t sceneHandle, bool additive, const char* folder)
+{
+    Hash128SortedSet systems;
+    Hash128SortedSet probeSets;
+    LightmapSettings* settings = GetLightmapSettings();
+    if (const EnlightenSceneMapping* mapping =
+            settings != nullptr ? GetEnlightenSceneMapping(*settings) : nullptr)
+    {
+        if (!additive)
+            CollectAllSystemHashes(*mapping, systems);
+        else if (const int32_t range = mapping->FindSceneRange(sceneHandle); range >= 0)
+        {
+            const LightmapRange& scene = mapping->GetSceneRanges()[size_t(range)];
+            for (int32_t i = 0; i < scene.count; ++i)
+            {
+                const size_t index = size_t(scene.first) + size_t(i);
+                if (scene.first >= 0 && index < mapping->m_Systems.size())
+                    systems.Insert(mapping->m_Systems[index].radiositySystemHash);
+            }
+        }
+        CollectAllProbeSetHashes(*mapping, probeSets);
+    }
+    const core::string folderPath(folder != nullptr ? folder : "");
+    LoadSystemFiles(folderPath, systems, kGINoLoadBudget);
+    LoadProbeSetFiles(folderPath, probeSets, kGINoLoadBudget);
+    m_DataStore.CommitLoaded();
+    if (!additive)
+    {
+        m_DataStore.UnloadSystemsNotIn(systems);
+        m_DataStore.UnloadProbeSetsNotIn(probeSets);
+    }
 }
 
 void EnlightenRuntimeManager::ClearAllGI()
@@ -123,7 +162,7 @@ bool EnlightenRuntimeManager::IntegrateSceneGI(int32_t budgetMs, int32_t sceneHa
     remaining = LoadProbeSetFiles(folder, probeSets, remaining);
     if (remaining < 1)
         return false;
-    m_Suspended = false;
+    m_Suspended.store(false, std::memory_order_relaxed);
     return true;
 }
 

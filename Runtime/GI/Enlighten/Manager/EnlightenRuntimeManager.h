@@ -10,6 +10,7 @@
 //
 // Main thread only.
 
+#include <atomic>
 #include <cstdint>
 
 #include "GIKit/GeoBase.h"
@@ -24,6 +25,8 @@ class LightmapSettings;
 
 // The face resolution of the environment sent to the kit until the settings choose another.
 inline constexpr int32_t kGIDefaultEnvironmentResolution = 8;
+// The budget of a load that must not stop early (milliseconds).
+inline constexpr int32_t kGINoLoadBudget = 2147483647;
 
 class EnlightenRuntimeManager : public IEnlighten
 {
@@ -34,15 +37,32 @@ public:
     EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
     EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
 
+    // ---- IEnlighten ----
+
+    // Loads the scene's GI data from its GI folder: additively for load modes 1 and 5, else
+    // replacing what was loaded.
+    void LoadSceneGI(int32_t sceneHandle, int32_t loadMode) override;
+    // Loads the files of the systems and probe sets the current settings' scene mapping wants
+    // (this scene's systems alone when additive), commits them and, unless additive, unloads
+    // what is no longer wanted.
+    void LoadGIData(int32_t sceneHandle, bool additive, const char* folder) override;
+    // One time slice of a scene load: the files of the scene's systems and probe sets within the
+    // budget. True, and the per-frame update resumes, once everything is loaded; loadMode is not
+    // used.
+    bool IntegrateSceneGI(int32_t budgetMs, int32_t sceneHandle, LightmapSettings& sceneSettings,
+                          int32_t loadMode) override;
     // The environment is sent again at the next update (its hash becomes all bits set).
-    void InvalidateEnvironment();
-    // The per-frame update does nothing from now on.
-    void SuspendUpdates() { m_Suspended = true; }
-    bool IsSuspended() const { return m_Suspended; }
-    bool AreOutputsComplete() const { return m_OutputsComplete; }
-    bool GetSynchronousUpdate() const { return m_SynchronousUpdate; }
-    void SetSynchronousUpdate(bool synchronous) { m_SynchronousUpdate = synchronous; }
-    int32_t GetEnvironmentResolution() const { return m_EnvironmentResolution; }
+    void InvalidateEnvironment() override;
+    // The per-frame update does nothing until IntegrateSceneGI finishes. Called from the loading
+    // thread.
+    void SuspendUpdates() override { m_Suspended.store(true, std::memory_order_relaxed); }
+    // No system is registered with the kit by this manager yet, so every output counts as done.
+    bool AreOutputsComplete() const override { return true; }
+    bool GetSynchronousUpdate() const override { return m_SynchronousUpdate; }
+    void SetSynchronousUpdate(bool synchronous) override { m_SynchronousUpdate = synchronous; }
+    int32_t GetEnvironmentResolution() const override { return m_EnvironmentResolution; }
+
+    bool IsSuspended() const { return m_Suspended.load(std::memory_order_relaxed); }
 
     // The per-frame update: nothing while suspended, nor while no kit update manager exists.
     void Update();
@@ -57,12 +77,6 @@ public:
     int32_t LoadSystemFiles(const core::string& folder, Hash128SortedSet& hashes, int32_t budgetMs);
     // The same for probe sets (a probe set whose files fail is reported by the data store).
     int32_t LoadProbeSetFiles(const core::string& folder, Hash128SortedSet& hashes, int32_t budgetMs);
-    // One time slice of a scene load: the files of the scene's systems and probe sets within the
-    // budget. True, and the per-frame update resumes, once everything is loaded; loadMode is not
-    // used.
-    bool IntegrateSceneGI(int32_t budgetMs, int32_t sceneHandle, LightmapSettings& sceneSettings,
-                          int32_t loadMode);
-
     // Every radiosity hash and every probe-set hash of a scene mapping.
     static void CollectAllSystemHashes(const EnlightenSceneMapping& mapping, Hash128SortedSet& out);
     static void CollectAllProbeSetHashes(const EnlightenSceneMapping& mapping, Hash128SortedSet& out);
@@ -100,8 +114,7 @@ private:
     uint32_t m_EnvironmentBufferSize = 0;
     GIKit::GeoGuid m_EnvironmentId{0, 0, 8, 0};
     bool m_ApplyOutputs = true;
-    bool m_Suspended = false;
-    bool m_OutputsComplete = false;
+    std::atomic<bool> m_Suspended{false};
     uint64_t m_UpdateCount = 0;
     int32_t m_ProcessorCount = 1;
     int32_t m_OutputFormat = 22;

@@ -10,6 +10,7 @@
 #include "GIKit/GIDataWriter.h"
 #include "GIKit/GeoBase.h"
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
@@ -159,7 +160,7 @@ TEST(GIManager, StartsWithItsDocumentedState)
     EXPECT_EQ(manager.GetProcessorCount(), 6);
     EXPECT_FALSE(manager.GetSynchronousUpdate());
     EXPECT_FALSE(manager.IsSuspended());
-    EXPECT_FALSE(manager.AreOutputsComplete());
+    EXPECT_TRUE(manager.AreOutputsComplete()) << "no system is registered";
     EXPECT_TRUE(manager.GetApplyOutputs());
     EXPECT_EQ(manager.GetEnvironmentResolution(), kGIDefaultEnvironmentResolution);
     EXPECT_EQ(manager.GetWorkerThreadCount(), 1);
@@ -341,5 +342,126 @@ TEST_F(GIManagerLoading, ASystemWithAMissingFileIsReportedAndSkipped)
 TEST_F(GIManagerScenes, AnUnknownSceneHasNoPath)
 {
     EXPECT_STREQ(EnlightenRuntimeManager::GetSceneGIPath(-12345).c_str(), "");
+}
+// Scene loads over the current lightmap settings' scene mapping, with the GI files in memory.
+class GIManagerSceneLoads : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        m_Previous = GetLightmapSettings();
+        ASSERT_TRUE(GetFileSystem().MountHandler(&m_Memory));
+        for (const Hash128& hash : {kFirst, kSecond, kProbes})
+        {
+            GIKit::SampleSystemOptions options;
+            options.seed = hash.u32[0];
+            const GIKit::SampleSystemFiles files = GIKit::MakeSampleSystem(options);
+            const std::pair<const char*, const GIKit::ByteVector*> kinds[] = {
+                {"iws", &files.iws}, {"vis", &files.vis}, {"caw", &files.caw}, {"rsc", &files.rsc},
+                {"rgb", &files.rgb}, {"ecm", &files.ecm}, {"rpc", &files.rpc}, {"pos", &files.pos}};
+            for (const auto& [kind, bytes] : kinds)
+                ASSERT_TRUE(WriteMemoryFile(GIFilePath(kGITestFolder, hash, kind), *bytes));
+        }
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kManagerLightmapSettings, m_Previous);
+        GetFileSystem().UnmountHandler(&m_Memory);
+        EngineTest::TearDown();
+    }
+    // Current settings whose mapping holds each scene's systems (in scene order) and the probe set.
+    LightmapSettings* UseSettings(std::initializer_list<std::pair<int32_t, Hash128>> systems)
+    {
+        LightmapSettings* settings = NewManagerObject<LightmapSettings>();
+        EnlightenSceneMapping& mapping = *GetEnlightenSceneMapping(*settings);
+        for (const auto& [scene, hash] : systems)
+        {
+            EnlightenSceneMapping part;
+            EnlightenSystemInformation system;
+            system.radiositySystemHash = hash;
+            part.m_Systems.push_back(system);
+            mapping.AppendSceneMapping(scene, part);
+        }
+        mapping.m_Probesets.push_back(kProbes);
+        SetManagerInContext(kManagerLightmapSettings, settings);
+        return settings;
+    }
+    static bool Loaded(EnlightenRuntimeManager& manager, const Hash128& hash)
+    {
+        return manager.GetDataStore().FindSystemData(hash) != nullptr &&
+               manager.GetDataStore().GetLoadedSystems().Contains(hash);
+    }
+
+    const Hash128 kFirst = MakeTestHash(11);
+    const Hash128 kSecond = MakeTestHash(12);
+    const Hash128 kProbes = MakeTestHash(13);
+    LogCapture m_Log;
+
+private:
+    MemoryFileSystem m_Memory{"gitest:/"};
+    LightmapSettings* m_Previous = nullptr;
+};
+
+constexpr int32_t kUnknownScene = -777;
+
+TEST_F(GIManagerSceneLoads, AdditiveLoadsTakeTheirSceneAndReplacingLoadsDropTheRest)
+{
+    UseSettings({{1, kFirst}, {2, kSecond}});
+    EnlightenRuntimeManager manager(1);
+    IEnlighten& gi = manager;
+    gi.LoadGIData(2, true, kGITestFolder);
+    EXPECT_FALSE(Loaded(manager, kFirst));
+    EXPECT_TRUE(Loaded(manager, kSecond));
+    EXPECT_NE(manager.GetDataStore().FindProbeSetData(kProbes), nullptr);
+    gi.LoadGIData(1, true, kGITestFolder);
+    EXPECT_TRUE(Loaded(manager, kFirst));
+    EXPECT_TRUE(Loaded(manager, kSecond)) << "additive loads never remove";
+
+    UseSettings({{2, kSecond}});
+    gi.LoadGIData(2, false, kGITestFolder);
+    EXPECT_EQ(manager.GetDataStore().FindSystemData(kFirst), nullptr);
+    EXPECT_TRUE(Loaded(manager, kSecond));
+    EXPECT_EQ(m_Log.Count("Failed loading Enlighten system data"), 0u);
+}
+
+TEST_F(GIManagerSceneLoads, TheLoadModeChoosesBetweenAddingAndReplacing)
+{
+    struct Case
+    {
+        int32_t mode;
+        bool keepsUnwanted;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {2, false}, {4, false}, {5, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        UseSettings({{1, kFirst}, {2, kSecond}});
+        EnlightenRuntimeManager manager(1);
+        manager.LoadGIData(1, false, kGITestFolder);
+        ASSERT_TRUE(Loaded(manager, kFirst));
+        ASSERT_TRUE(Loaded(manager, kSecond));
+        // The scene is unknown, so its folder holds nothing; only what is loaded already is kept.
+        UseSettings({{2, kSecond}});
+        m_Log.Clear();
+        manager.LoadSceneGI(kUnknownScene, c.mode);
+        EXPECT_EQ(manager.GetDataStore().FindSystemData(kFirst) != nullptr, c.keepsUnwanted);
+        EXPECT_TRUE(Loaded(manager, kSecond));
+        EXPECT_EQ(m_Log.Count("Failed loading Enlighten system data"), 0u);
+    }
+}
+
+TEST_F(GIManagerSceneLoads, IntegrationResumesTheUpdatesOnceItsBudgetSuffices)
+{
+    LightmapSettings* settings = UseSettings({{1, kFirst}});
+    EnlightenRuntimeManager manager(1);
+    IEnlighten& gi = manager;
+    gi.SuspendUpdates();
+    EXPECT_TRUE(manager.IsSuspended());
+    // An unknown scene's folder is "GI", where nothing is stored.
+    EXPECT_FALSE(gi.IntegrateSceneGI(0, kUnknownScene, *settings, 0));
+    EXPECT_TRUE(manager.IsSuspended());
+    EXPECT_TRUE(gi.IntegrateSceneGI(kGINoLoadBudget, kUnknownScene, *settings, 0));
+    EXPECT_FALSE(manager.IsSuspended());
 }
 } // namespace
