@@ -2,6 +2,8 @@
 
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -164,6 +166,24 @@ bool EnlightenRuntimeManager::IntegrateSceneGI(int32_t budgetMs, int32_t sceneHa
         return false;
     m_Suspended.store(false, std::memory_order_relaxed);
     return true;
+}
+
+int32_t EnlightenRuntimeManager::CalculateWorkerThreadCount(int32_t maxThreads)
+{
+    float usage = 0.0f;
+    if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
+    {
+        const int tier = GetGraphicsCaps().activeTier;
+        const TierGraphicsSettings& tierSettings = tier == 0   ? settings->m_TierSettings_Tier1
+                                                   : tier == 1 ? settings->m_TierSettings_Tier2
+                                                               : settings->m_TierSettings_Tier3;
+        usage = float(tierSettings.realtimeGICPUUsage) / 100.0f;
+    }
+    usage = usage < 0.0f ? 0.0f : (usage > 1.0f ? 1.0f : usage);
+    int32_t count = int32_t(float(maxThreads) * usage);
+    if (count > maxThreads)
+        count = maxThreads;
+    return count < 2 ? 1 : count;
 }
 
 void EnlightenRuntimeManager::CollectAllSystemHashes(const EnlightenSceneMapping& mapping,

@@ -77,6 +77,10 @@ public:
     int32_t LoadSystemFiles(const core::string& folder, Hash128SortedSet& hashes, int32_t budgetMs);
     // The same for probe sets (a probe set whose files fail is reported by the data store).
     int32_t LoadProbeSetFiles(const core::string& folder, Hash128SortedSet& hashes, int32_t budgetMs);
+    // The solver's worker threads for maxThreads processors: the share the active graphics tier's
+    // realtimeGICPUUsage gives (percent, clamped to 0..100), truncated, at least 1.
+    static int32_t CalculateWorkerThreadCount(int32_t maxThreads);
+
     // Every radiosity hash and every probe-set hash of a scene mapping.
     static void CollectAllSystemHashes(const EnlightenSceneMapping& mapping, Hash128SortedSet& out);
     static void CollectAllProbeSetHashes(const EnlightenSceneMapping& mapping, Hash128SortedSet& out);

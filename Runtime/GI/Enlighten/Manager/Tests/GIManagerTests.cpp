@@ -11,6 +11,7 @@
 #include "GIKit/GeoBase.h"
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
@@ -463,5 +464,45 @@ TEST_F(GIManagerSceneLoads, IntegrationResumesTheUpdatesOnceItsBudgetSuffices)
     EXPECT_TRUE(manager.IsSuspended());
     EXPECT_TRUE(gi.IntegrateSceneGI(kGINoLoadBudget, kUnknownScene, *settings, 0));
     EXPECT_FALSE(manager.IsSuspended());
+}
+class GIManagerWorkers : public enginetests::EngineTest
+{
+};
+
+TEST_F(GIManagerWorkers, TheActiveTiersCPUUsageSharesOutTheProcessors)
+{
+    // Without graphics settings nothing is shared out.
+    SetManagerInContext(kManagerGraphicsSettings, nullptr);
+    EXPECT_EQ(EnlightenRuntimeManager::CalculateWorkerThreadCount(8), 1);
+    auto* settings = NewManagerObject<GraphicsSettings>();
+    ASSERT_NE(settings, nullptr);
+    SetManagerInContext(kManagerGraphicsSettings, settings);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int savedTier = caps.activeTier;
+    struct Case
+    {
+        int tier;
+        int32_t processors;
+        int32_t usage;
+        int32_t threads;
+    };
+    const Case cases[] = {
+        {2, 4, 50, 2},  {2, 8, 100, 8}, {2, 4, 25, 1},   {2, 8, 150, 8}, {2, 6, -20, 1},
+        {2, 1, 100, 1}, {2, 7, 50, 3},  {0, 16, 75, 12}, {1, 3, 100, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.processors << " @ " << c.usage << " tier " << c.tier);
+        settings->m_TierSettings_Tier1.realtimeGICPUUsage = 0;
+        settings->m_TierSettings_Tier2.realtimeGICPUUsage = 0;
+        settings->m_TierSettings_Tier3.realtimeGICPUUsage = 0;
+        TierGraphicsSettings* tiers[] = {&settings->m_TierSettings_Tier1, &settings->m_TierSettings_Tier2,
+                                         &settings->m_TierSettings_Tier3};
+        tiers[c.tier]->realtimeGICPUUsage = c.usage;
+        caps.activeTier = c.tier;
+        EXPECT_EQ(EnlightenRuntimeManager::CalculateWorkerThreadCount(c.processors), c.threads);
+    }
+    caps.activeTier = savedTier;
+    SetManagerInContext(kManagerGraphicsSettings, nullptr);
 }
 } // namespace
