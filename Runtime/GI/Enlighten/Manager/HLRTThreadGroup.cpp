@@ -89,6 +89,9 @@ void HLRTThreadGroup::StartThreads()
         context.thread = m_Threads[i];
         SemaphoreReset(&context.wake);
         m_Threads[i]->SetName(kWorkerName);
+        // Below normal from the start: a thread record is driven by its owner alone, so the worker
+        // does not lower its own priority while the owner may still be reading the record.
+        ThreadSetPriority(*m_Threads[i], kBelowNormalPriority);
         if (!ThreadRun(*m_Threads[i], &WorkerMain, &context, 0, kThreadAffinityAnyProcessor))
         {
             ErrorString("An Enlighten worker thread could not be started.");
@@ -102,7 +105,6 @@ void* HLRTThreadGroup::WorkerMain(void* userData)
 {
     WorkerContext& context = *static_cast<WorkerContext*>(userData);
     Thread& thread = *context.thread;
-    ThreadSetPriority(thread, kBelowNormalPriority);
     PrintConsole("  Thread -> id: %llx -> priority: %d \n", (unsigned long long)(uint64_t)CurrentThreadID(),
                  int(thread.GetPriority()));
     while (!thread.IsQuitSignaled())
