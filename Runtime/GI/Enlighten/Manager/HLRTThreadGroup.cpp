@@ -1,6 +1,5 @@
 #include "Runtime/GI/Enlighten/Manager/HLRTThreadGroup.h"
 
-#include <atomic>
 #include <new>
 
 #include "PlatformDependent/iPhonePlayer/PlatformSemaphore.h"
@@ -145,8 +144,8 @@ void HLRTThreadGroup::StopThreads()
     {
         if (m_Threads[i] == nullptr)
             continue;
+        // The quit request is a sequentially consistent store, made before the wake signal.
         ThreadSignalQuit(*m_Threads[i]);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (m_Contexts[i] != nullptr)
             SemaphoreSignal(&m_Contexts[i]->wake);
         ThreadWaitForExit(*m_Threads[i], true);
