@@ -14,7 +14,7 @@
 
 namespace
 {
-TEST(GIEnvironment, ColourConversionsFollowTheirPieces)
+TEST(GIEnvironment, ColourConversionsFollowTheSRGBCurve)
 {
     struct Case
     {
