@@ -93,6 +93,7 @@
 #   UI           the native canvas group
 #   CameraComponent  the camera component (a behaviour, beside the graphics floor's Runtime/Camera)
 #   GILights     the lights of realtime GI: selection, light hashes, falloff-table references
+#   GIRuntime    the realtime GI module and its manager (Runtime/GI/Enlighten/Manager)
 #   RendererComponents  the renderer component base and the renderer transform-update table
 #                (Runtime/Graphics/Renderers, beside the graphics floor)
 #   Animation    clips and controllers as engine objects, their stored forms and the constant
@@ -682,6 +683,13 @@ engine_area(CameraComponent
 engine_area(GILights
     DIRS Runtime/GI/Enlighten/Lights
     DEPS CameraComponent GIInputs
+    TEST_DEPS EngineTestSupport)
+
+# The realtime GI module over the GI lights and data: the module's globals, start-up, shutdown and
+# player-loop update, and the realtime GI manager it owns (Runtime/GI/Enlighten/Manager).
+engine_area(GIRuntime
+    DIRS Runtime/GI/Enlighten/Manager
+    DEPS GILights
     TEST_DEPS EngineTestSupport)
 
 # The renderer component base and the renderer transform-update table: the component joins the

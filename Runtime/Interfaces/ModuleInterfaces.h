@@ -183,31 +183,54 @@ public:
     virtual uint32_t GetDSPBufferSize() const = 0;
 };
 
-// The realtime global-illumination runtime. None exists on this host; the engine's calls are made
-// only when one is installed.
+class LightmapSettings;
+
+// The realtime global-illumination runtime (the GI module's manager when that module runs); the
+// engine's calls are made only when one is installed. The defaults do nothing.
 class IEnlighten
 {
 public:
     virtual ~IEnlighten() = default;
-    // A scene's lighting data joined the current lightmap settings (loadMode: the scene load mode).
-    virtual void SceneLoaded(int32_t sceneHandle, int32_t loadMode)
-    {
-        (void)sceneHandle;
-        (void)loadMode;
-    }
-    // A scene's systems left the current settings' scene mapping.
-    virtual void SceneUnloaded(int32_t sceneHandle, int32_t mode, const char* name)
-    {
-        (void)sceneHandle;
-        (void)mode;
-        (void)name;
-    }
     // A renderer with a realtime lightmap has a new animated emission colour (r, g, b, a).
     virtual void SetRendererEmissionColor(Object& renderer, const float color[4])
     {
         (void)renderer;
         (void)color;
     }
+    // A scene's lighting data joined the current lightmap settings (loadMode: the scene load mode).
+    virtual void LoadSceneGI(int32_t sceneHandle, int32_t loadMode)
+    {
+        (void)sceneHandle;
+        (void)loadMode;
+    }
+    // Loads the GI data the current settings' scene mapping wants from folder: the systems of this
+    // scene alone when additive, else every system (replacing what was loaded). Called with false
+    // and an empty folder when a scene's systems left the mapping.
+    virtual void LoadGIData(int32_t sceneHandle, bool additive, const char* folder)
+    {
+        (void)sceneHandle;
+        (void)additive;
+        (void)folder;
+    }
+    // One time slice of a scene load's GI data (budget in milliseconds); true once all is loaded.
+    virtual bool IntegrateSceneGI(int32_t budgetMs, int32_t sceneHandle, LightmapSettings& sceneSettings,
+                                  int32_t loadMode)
+    {
+        (void)budgetMs;
+        (void)sceneHandle;
+        (void)sceneSettings;
+        (void)loadMode;
+        return true;
+    }
+    // The environment is sent again at the next update.
+    virtual void InvalidateEnvironment() {}
+    // A scene load began: the per-frame update waits until IntegrateSceneGI has finished.
+    virtual void SuspendUpdates() {}
+    // Every realtime GI output has been computed and applied.
+    virtual bool AreOutputsComplete() const { return true; }
+    virtual bool GetSynchronousUpdate() const { return false; }
+    virtual void SetSynchronousUpdate(bool synchronous) { (void)synchronous; }
+    virtual int32_t GetEnvironmentResolution() const { return 0; }
 };
 
 class MonoBehaviour;

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -120,8 +121,25 @@ void LoadSceneOperation::LoadPreloadAssets(dynamic_array<int32_t>& preload)
     // nothing to add for m_Dependencies.
 }
 
+namespace
+{
+LightmapSettings* FindSceneLightmapSettings(const AwakeFromLoadQueue& queue)
+{
+    for (const AwakeQueueItem& item : queue.GetList(kAwakeQueueGameManagers))
+    {
+        Object* object = item.object != nullptr ? item.object : FindObjectInInstanceIDMap(item.instanceID);
+        if (object != nullptr && object->Is<LightmapSettings>())
+            return static_cast<LightmapSettings*>(object);
+    }
+    return nullptr;
+}
+} // namespace
+
 void LoadSceneOperation::Perform()
 {
+    // The realtime GI holds its updates until the scene's GI data is integrated.
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->SuspendUpdates();
     PersistentManager* manager = GetPersistentManagerPtr();
     if (manager == nullptr)
     {
@@ -231,7 +249,13 @@ bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
         m_ActivationDelayed = true;
         return false;
     }
-    return true;
+    // The scene's realtime GI data loads in slices of the same budget.
+    IEnlighten* gi = GetIEnlighten();
+    if (gi == nullptr)
+        return true;
+    LightmapSettings* settings = FindSceneLightmapSettings(m_AwakeQueue);
+    return settings == nullptr ||
+           gi->IntegrateSceneGI(budgetMs, m_SceneHandle, *settings, int32_t(m_LoadMode));
 }
 
 void LoadSceneOperation::AwakeSceneObjects()

@@ -27,11 +27,21 @@ void LogForKit(void*, uint32_t type, const char* message)
 }
 } // namespace
 
+GIKit::GeoAllocator GetGIKitAllocator()
+{
+    return GIKit::GeoAllocator{&AllocateForKit, &FreeForKit, nullptr};
+}
+
+void InstallGIKitLogHandler()
+{
+    GIKit::SetGeoLogHandler(&LogForKit, nullptr);
+}
+
 void InstallGIKitHooks()
 {
-    const GIKit::GeoAllocator allocator{&AllocateForKit, &FreeForKit, nullptr};
+    const GIKit::GeoAllocator allocator = GetGIKitAllocator();
     GIKit::SetGeoAllocator(&allocator);
-    GIKit::SetGeoLogHandler(&LogForKit, nullptr);
+    InstallGIKitLogHandler();
 }
 
 void RemoveGIKitHooks()

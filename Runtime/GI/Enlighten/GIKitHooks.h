@@ -7,5 +7,11 @@
 //
 // Threads: install and remove while nothing calls the kit; the hooks themselves are thread-safe.
 
+#include "GIKit/GeoBase.h"
+
 void InstallGIKitHooks();
 void RemoveGIKitHooks();
+// The two parts of InstallGIKitHooks for an owner that keeps the allocator record itself: the
+// allocator over the "GI" label (install it with GIKit::SetGeoAllocator) and the log handler.
+GIKit::GeoAllocator GetGIKitAllocator();
+void InstallGIKitLogHandler();

@@ -196,7 +196,7 @@ void OnLightingSceneLoaded(int32_t scene, AwakeFromLoadQueue& queue, int32_t loa
             break;
     }
     if (IEnlighten* gi = GetIEnlighten())
-        gi->SceneLoaded(scene, loadMode);
+        gi->LoadSceneGI(scene, loadMode);
 }
 
 void OnLightingSceneUnloaded(int32_t scene)
@@ -216,7 +216,7 @@ void OnLightingSceneUnloaded(int32_t scene)
     {
         realtime = mapping.RemoveSceneMapping(range);
         if (IEnlighten* gi = GetIEnlighten())
-            gi->SceneUnloaded(scene, 0, "");
+            gi->LoadGIData(scene, false, "");
     }
     const LightmapIndexShift baked = RemoveSceneLightmaps(*current, scene);
     if (baked.shift == 0 && realtime.shift == 0)

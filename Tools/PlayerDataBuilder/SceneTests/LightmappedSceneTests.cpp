@@ -13,6 +13,7 @@
 // visible nodes, the culled lights and every node's light and reflection-probe lists hash alike.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -29,6 +30,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -178,6 +180,61 @@ TEST_F(LightmappedScene, AdditiveLoadAndUnloadCountTwoFiveAndTwoLightmaps)
     m_Player.Frame(kFrameSeconds);
     EXPECT_EQ(CheckedLightmapCount(), 2u);
     EXPECT_EQ(LightmapIndices(), first);
+}
+
+// A GI runtime that records the scene load's calls and holds the integration for two slices.
+class RecordingGI final : public IEnlighten
+{
+public:
+    void SuspendUpdates() override { suspends.fetch_add(1); }
+    bool IntegrateSceneGI(int32_t budgetMs, int32_t sceneHandle, LightmapSettings& sceneSettings,
+                          int32_t loadMode) override
+    {
+        EXPECT_EQ(suspends.load(), 1) << "the load step suspends first";
+        (void)budgetMs;
+        scenes.push_back(sceneHandle);
+        settings = &sceneSettings;
+        modes.push_back(loadMode);
+        return scenes.size() > 2;
+    }
+    void LoadSceneGI(int32_t sceneHandle, int32_t) override { loadedScenes.push_back(sceneHandle); }
+
+    std::atomic<int> suspends{0};
+    std::vector<int32_t> scenes;
+    std::vector<int32_t> modes;
+    std::vector<int32_t> loadedScenes;
+    LightmapSettings* settings = nullptr;
+};
+
+TEST_F(LightmappedScene, ASceneLoadSuspendsTheGIAndWaitsForItsIntegration)
+{
+    Samples::AdditiveScene* script = SceneScript();
+    ASSERT_NE(script, nullptr);
+    script->loadAtUpdate = 0;
+    script->unloadAtUpdate = 0;
+    IEnlighten* previous = GetIEnlighten();
+    RecordingGI gi;
+    SetIEnlighten(&gi);
+    LoadSceneOperation* operation = GetSceneManager().LoadSceneAsyncByNameOrIndex("Second", -1, true, false);
+    ASSERT_NE(operation, nullptr);
+    const bool loaded = m_Player.RunFramesUntil(
+        kFrameSeconds, [&] { return operation->IsDone(); }, [&] { ++m_Frame; });
+    operation->Release();
+    SetIEnlighten(previous);
+    ASSERT_TRUE(loaded) << "Second did not load";
+    DurezScene* second = SceneNamed("Second");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(gi.suspends.load(), 1);
+    // Asked until it answered true, never after.
+    ASSERT_EQ(gi.scenes.size(), 3u);
+    for (size_t i = 0; i < gi.scenes.size(); ++i)
+    {
+        EXPECT_EQ(gi.scenes[i], second->GetHandle());
+        EXPECT_EQ(gi.modes[i], 1) << "additive";
+    }
+    ASSERT_NE(gi.settings, nullptr);
+    EXPECT_NE(gi.settings, GetLightmapSettings()) << "the loaded scene's own settings";
+    EXPECT_EQ(gi.loadedScenes, std::vector<int32_t>{second->GetHandle()});
 }
 
 // What the lightmaps read after one of the script's Updates.

@@ -26,13 +26,13 @@ constexpr int32_t kLoadWithoutActivation = 4;
 class RecordingGI : public IEnlighten
 {
 public:
-    void SceneLoaded(int32_t scene, int32_t mode) override
+    void LoadSceneGI(int32_t scene, int32_t mode) override
     {
         events.push_back("loaded " + Pair(scene, mode));
     }
-    void SceneUnloaded(int32_t scene, int32_t mode, const char* name) override
+    void LoadGIData(int32_t scene, bool additive, const char* folder) override
     {
-        events.push_back("unloaded " + Pair(scene, mode) + " '" + name + "'");
+        events.push_back("unloaded " + Pair(scene, additive ? 1 : 0) + " '" + folder + "'");
     }
     static std::string Pair(int32_t a, int32_t b) { return std::to_string(a) + " " + std::to_string(b); }
     std::vector<std::string> events;

@@ -1,0 +1,126 @@
+#pragma once
+// EnlightenRuntimeManager: the engine's realtime GI manager and its implementation of IEnlighten.
+// The GI module (RealtimeGIModule.h) owns exactly one for the life of the player. It keeps the GI
+// data loaded from the GI data files (an embedded RadiosityDataManager), the queues of systems
+// whose albedo and emission are recaptured, the environment last sent to the kit and the switches
+// of its per-frame update (synchronous mode, suspension, whether every output is complete).
+//
+// A scene's GI files sit in a folder named after the scene, below a "GI" folder beside the scene:
+// Assets/Levels/Forest.durez keeps them in Assets/Levels/GI/Forest (GetGIFolderForScene).
+//
+// Main thread only.
+
+#include <atomic>
+#include <cstdint>
+
+#include "GIKit/GeoBase.h"
+#include "Runtime/GI/Enlighten/RadiosityDataManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/Hash128.h"
+
+class EnlightenSceneMapping;
+class LightmapSettings;
+
+// The face resolution of the environment sent to the kit until the settings choose another.
+inline constexpr int32_t kGIDefaultEnvironmentResolution = 8;
+// The budget of a load that must not stop early (milliseconds).
+inline constexpr int32_t kGINoLoadBudget = 2147483647;
+
+class EnlightenRuntimeManager : public IEnlighten
+{
+public:
+    // processorCount: the device's processors (the platform's count when not positive).
+    explicit EnlightenRuntimeManager(int32_t processorCount = 0);
+    ~EnlightenRuntimeManager() override;
+    EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
+    EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
+
+    // ---- IEnlighten ----
+
+    // Loads the scene's GI data from its GI folder: additively for load modes 1 and 5, else
+    // replacing what was loaded.
+    void LoadSceneGI(int32_t sceneHandle, int32_t loadMode) override;
+    // Loads the files of the systems and probe sets the current settings' scene mapping wants
+    // (this scene's systems alone when additive), commits them and, unless additive, unloads
+    // what is no longer wanted.
+    void LoadGIData(int32_t sceneHandle, bool additive, const char* folder) override;
+    // One time slice of a scene load: the files of the scene's systems and probe sets within the
+    // budget. True, and the per-frame update resumes, once everything is loaded; loadMode is not
+    // used.
+    bool IntegrateSceneGI(int32_t budgetMs, int32_t sceneHandle, LightmapSettings& sceneSettings,
+                          int32_t loadMode) override;
+    // The environment is sent again at the next update (its hash becomes all bits set).
+    void InvalidateEnvironment() override;
+    // The per-frame update does nothing until IntegrateSceneGI finishes. Called from the loading
+    // thread.
+    void SuspendUpdates() override { m_Suspended.store(true, std::memory_order_relaxed); }
+    // No system is registered with the kit by this manager yet, so every output counts as done.
+    bool AreOutputsComplete() const override { return true; }
+    bool GetSynchronousUpdate() const override { return m_SynchronousUpdate; }
+    void SetSynchronousUpdate(bool synchronous) override { m_SynchronousUpdate = synchronous; }
+    int32_t GetEnvironmentResolution() const override { return m_EnvironmentResolution; }
+
+    bool IsSuspended() const { return m_Suspended.load(std::memory_order_relaxed); }
+
+    // The per-frame update: nothing while suspended, nor while no kit update manager exists.
+    void Update();
+
+    // Empties the manager: every loaded system and probe set is unloaded, the material queues are
+    // emptied and the environment counts as never sent.
+    void ClearAllGI();
+
+    // Loads the files of every listed system the data store lacks, within budgetMs milliseconds:
+    // the milliseconds left, or -1 once the budget is spent (the rest loads at the next call). A
+    // system whose files fail is reported and skipped.
+    int32_t LoadSystemFiles(const core::string& folder, Hash128SortedSet& hashes, int32_t budgetMs);
+    // The same for probe sets (a probe set whose files fail is reported by the data store).
+    int32_t LoadProbeSetFiles(const core::string& folder, Hash128SortedSet& hashes, int32_t budgetMs);
+    // The solver's worker threads for maxThreads processors: the share the active graphics tier's
+    // realtimeGICPUUsage gives (percent, clamped to 0..100), truncated, at least 1.
+    static int32_t CalculateWorkerThreadCount(int32_t maxThreads);
+
+    // Every radiosity hash and every probe-set hash of a scene mapping.
+    static void CollectAllSystemHashes(const EnlightenSceneMapping& mapping, Hash128SortedSet& out);
+    static void CollectAllProbeSetHashes(const EnlightenSceneMapping& mapping, Hash128SortedSet& out);
+
+    // The path of a scene's file: its build-settings path when it has a build index, else its own
+    // path; empty when no scene has the handle.
+    static core::string GetSceneGIPath(int32_t sceneHandle);
+    static core::string GetGIFolderForScene(const core::string& scenePath);
+
+    const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
+    const GIKit::GeoGuid& GetEnvironmentId() const { return m_EnvironmentId; }
+    int32_t GetProcessorCount() const { return m_ProcessorCount; }
+    int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
+    int32_t GetOutputFormat() const { return m_OutputFormat; }
+    int32_t GetLightmapsMode() const { return m_LightmapsMode; }
+    bool GetApplyOutputs() const { return m_ApplyOutputs; }
+    uint64_t GetUpdateCount() const { return m_UpdateCount; }
+    uint32_t GetMaterialUpdateCount() const { return m_MaterialUpdateCount; }
+    uint32_t GetOutputUpdateCount() const { return m_OutputUpdateCount; }
+    RadiosityDataManager& GetDataStore() { return m_DataStore; }
+    dynamic_array<GIKit::GeoGuid>& GetPendingMaterialSystems() { return m_PendingMaterialSystems; }
+    dynamic_array<GIKit::GeoGuid>& GetReadyMaterialSystems() { return m_ReadyMaterialSystems; }
+
+private:
+    bool m_SynchronousUpdate = false;
+    dynamic_array<GIKit::GeoGuid> m_PendingMaterialSystems;
+    dynamic_array<GIKit::GeoGuid> m_ReadyMaterialSystems;
+    uint32_t m_MaterialUpdateCount = 0;
+    uint32_t m_OutputUpdateCount = 0;
+    RadiosityDataManager m_DataStore;
+    int32_t m_WorkerThreadCount = 1;
+    Hash128 m_EnvironmentHash{};
+    int32_t m_EnvironmentResolution = kGIDefaultEnvironmentResolution;
+    float* m_EnvironmentBuffer = nullptr;
+    uint32_t m_EnvironmentBufferSize = 0;
+    GIKit::GeoGuid m_EnvironmentId{0, 0, 8, 0};
+    bool m_ApplyOutputs = true;
+    std::atomic<bool> m_Suspended{false};
+    uint64_t m_UpdateCount = 0;
+    int32_t m_ProcessorCount = 1;
+    int32_t m_OutputFormat = 22;
+    int32_t m_LightmapsMode = 0;
+};
