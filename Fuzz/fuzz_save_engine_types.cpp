@@ -382,15 +382,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (std::int32_t id : SceneObjects())
         g_Scene->fixed.insert(id);
     FuzzWriteSeedsIfAsked("SAVE_ENGINE_SEED_DIR", WriteSeeds);
-    // Reads of components make curves and gradients inside their modules, whose native blocks only
-    // their finalizers give back; at the process's end they run before the leak check does (this
-    // handler is registered after the checker's, so it runs first).
-    std::atexit([] { scripting::FinalizersRunAll(); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ReadEveryWay(std::vector<std::uint8_t>(data, data + size));
+    // Reads of components make curves and gradients inside their modules, whose native blocks only
+    // their finalizers give back: collected and finalized after each input, as the engine does
+    // between frames, so the leak check at exit sees only what an input really kept.
+    scripting::CollectGarbage();
+    scripting::FinalizersRun();
     return 0;
 }
