@@ -38,7 +38,14 @@ const char* Compile(UnitsView pattern, std::wregex& expression)
         return kRegexTooLongMessage;
     try
     {
-        expression.assign(Wide(pattern), std::regex_constants::ECMAScript);
+        // Matched breadth first, in time polynomial in the pattern: a pattern from a stored field
+        // (nested quantifiers such as "((a*)*)*b") would otherwise take exponential time even on
+        // one character. Back-references need the other matcher and do not compile here.
+        std::regex_constants::syntax_option_type flags = std::regex_constants::ECMAScript;
+#if defined(__GLIBCXX__)
+        flags |= std::regex_constants::__polynomial;
+#endif
+        expression.assign(Wide(pattern), flags);
         return nullptr;
     }
     catch (const std::regex_error&)

@@ -6,8 +6,9 @@
 // A rule answers the character to insert (possibly changed: the Name rule's capitals) or 0 to refuse
 // it. Every read of the text is bounded: an index anywhere, a text of any length.
 //
-// The Regex rule matches the one-character string with std::regex (ECMAScript). A pattern longer
-// than kMaxRegexPatternLength units, or one that does not compile, refuses every character; the
+// The Regex rule matches the one-character string with std::regex (ECMAScript), breadth first so
+// that no pattern takes more than polynomial time. A pattern longer than kMaxRegexPatternLength
+// units, or one that does not compile (a back-reference among them), refuses every character; the
 // compiled pattern is kept (RegexCache) so that typing does not compile it once per character.
 //
 // Threads: any; RegexCache is per owner.

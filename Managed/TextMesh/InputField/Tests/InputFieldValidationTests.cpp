@@ -99,6 +99,21 @@ TEST(InputFieldValidation, TheRegexRuleMatchesTheOneCharacterString)
     EXPECT_EQ(cache.TakeFailure(), nullptr);
 }
 
+// Nested quantifiers answer at once (matched depth first they take exponential time, and this test
+// would not end); a back-reference, which only that matcher has, refuses every character.
+TEST(InputFieldValidation, NestedQuantifiersAnswerAtOnceAndBackReferencesAreRefused)
+{
+    RegexCache cache;
+    std::u16string nested = u"a*";
+    for (int depth = 0; depth < 24; ++depth)
+        nested = u"(" + nested + u")*";
+    EXPECT_EQ(Validate(Rule::Regex, Context{u"", 0, 0, 0, nested + u"b", &cache}, u'a'), 0);
+    EXPECT_EQ(Validate(Rule::Regex, Context{u"", 0, 0, 0, nested + u"b", &cache}, u'b'), u'b');
+    EXPECT_EQ(cache.TakeFailure(), nullptr);
+    EXPECT_EQ(Validate(Rule::Regex, Context{u"", 0, 0, 0, u"(a)\\1", &cache}, u'a'), 0);
+    EXPECT_STREQ(cache.TakeFailure(), kRegexInvalidMessage);
+}
+
 TEST(InputFieldValidation, ABadOrLongPatternRefusesEveryCharacterWithOneFailure)
 {
     RegexCache cache;
