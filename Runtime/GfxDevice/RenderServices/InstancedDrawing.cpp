@@ -373,7 +373,7 @@ bool FillDefaultInstanceData(GfxDevice& device, const InstancingLayout& layout)
     if (!layout.runtimeArraySize || !layout.IsInstanced())
         return false;
     // Made on the heap: the job that packs from it may outlive this call.
-    ShaderPropertySheet* empty = ShaderPropertySheet::Create(kMemTempAlloc);
+    ShaderPropertySheet* empty = ShaderPropertySheet::Create(kMemShader);
     if (empty == nullptr)
         return false;
     DrawAPIArgs args;

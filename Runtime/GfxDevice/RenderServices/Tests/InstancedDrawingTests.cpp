@@ -287,6 +287,8 @@ struct BlockedWorker
 
 // The jobs of an explicit draw pack after the call has returned (the only worker is busy until then):
 // they hold references on the caller's block and the shared sheet, so both may be let go at once.
+// The sheets are made as a script's block is (not under the thread's temporary stack): the last
+// reference is let go on the worker.
 TEST_F(InstancedDrawingTest, PendingJobsKeepTheBlockAndTheSharedSheetAlive)
 {
     JobSystemCreateWithWorkers(1);
@@ -299,9 +301,9 @@ TEST_F(InstancedDrawingTest, PendingJobsKeepTheBlockAndTheSharedSheetAlive)
     MakeLayout({Property("durez_ObjectToWorldArray", InstancedDataKind::Float32, InstancedShape::Matrix, 16,
                          0, 64, kInstancingObjectToWorld)},
                250);
-    ShaderPropertySheet* shared = ShaderPropertySheet::Create(kMemTempAlloc);
+    ShaderPropertySheet* shared = ShaderPropertySheet::Create(kMemRenderer);
     layout.sharedProperties = shared;
-    ShaderPropertySheet* block = ShaderPropertySheet::Create(kMemTempAlloc);
+    ShaderPropertySheet* block = ShaderPropertySheet::Create(kMemRenderer);
     std::vector<float> matrices(300 * 16, 0.0f);
     for (int i = 0; i < 300; ++i)
         matrices[size_t(i) * 16 + 12] = float(i);
