@@ -259,9 +259,11 @@ TEST_F(TypeRegistryTest, ClassWithUnregisteredBaseIsRefusedNotNumbered)
     {
         LogCapture capture;
         InitializeAllRuntimeTypes();
-        EXPECT_EQ(capture.Count("The class Orphan gets no type index: its base class OrphanBase is not registered"),
+        EXPECT_EQ(
+            capture.Count("The class Orphan gets no type index: its base class OrphanBase is not registered"),
+            1u);
+        EXPECT_EQ(capture.Count("The class OrphanChild gets no type index: its base class Orphan got none"),
                   1u);
-        EXPECT_EQ(capture.Count("The class OrphanChild gets no type index: its base class Orphan got none"), 1u);
         EXPECT_FALSE(orphan.HasAssignedIndex());
         EXPECT_FALSE(orphanChild.HasAssignedIndex());
         EXPECT_EQ(orphan.descendantCount, 0u);
