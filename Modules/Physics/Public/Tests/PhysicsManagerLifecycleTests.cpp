@@ -318,3 +318,37 @@ TEST_F(PhysicsManagerLifecycleTest, FixedUpdateStepsWhilePlayingWithAutomaticSim
     EXPECT_EQ(manager->stepDuration, 0.0f);
     body->release();
 }
+
+// A kit that cannot start stops the start-up after "Couldn't load physics": no scene, no slots, no
+// scene reset; the module stays stopped.
+TEST_F(PhysicsManagerLifecycleTest, KitThatCannotStartLeavesTheModuleStopped)
+{
+    CleanupPhysicsModule();
+    UnloadCallbacks().Unregister(&PhysicsManager::ResetSceneAfterUnload);
+    FixedSlot() = nullptr;
+    UpdateSlot() = nullptr;
+    ResetSlot() = nullptr;
+    // Another foundation holds the kit, so the module's own cannot be made.
+    NovodexAllocator allocator;
+    ErrorStream errors;
+    PhysicsKit::KitFoundation* foreign =
+        PhysicsKit::CreateKitFoundation(PhysicsKit::kKitVersion, allocator, errors);
+    ASSERT_NE(foreign, nullptr);
+    {
+        LogCapture capture;
+        InitializePhysicsModule();
+        EXPECT_EQ(capture.Count("Couldn't load physics"), 1u);
+        bool startUpError = false;
+        for (const CapturedLogEntry& entry : capture.entries())
+            startUpError =
+                startUpError || (std::strcmp(entry.message.c_str(), "Couldn't load physics") == 0 &&
+                                 entry.mode == kPhysicsStartUpErrorMode);
+        EXPECT_TRUE(startUpError) << "logged with mode 0x8011";
+    }
+    EXPECT_EQ(GetPhysicsSDK(), nullptr);
+    EXPECT_EQ(GetPhysicsScene(), nullptr);
+    EXPECT_EQ(FixedSlot(), nullptr);
+    EXPECT_EQ(SceneResetEntries(), 0u);
+    EXPECT_EQ(GetPhysicsChangeHandles().colliderScale, -1);
+    foreign->release();
+}
