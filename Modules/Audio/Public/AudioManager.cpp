@@ -6,6 +6,7 @@
 
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Modules/Audio/Public/SoundKitCallbacks.h"
+#include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -288,6 +289,8 @@ bool AudioManager::InitSoundKit(SoundKit::OutputType outputType)
     m_Active.dspBufferSize = m_Settings.dspBufferSize;
     m_Active.virtualVoiceCount = m_Settings.virtualVoiceCount;
     m_Active.realVoiceCount = m_Settings.realVoiceCount;
+    if (m_SoundManager == nullptr)
+        m_SoundManager = NEW_WITH_LABEL(SoundManager, kMemAudio)(m_SoundKitSystem);
     return true;
 }
 
@@ -485,7 +488,13 @@ void AudioManager::CloseSoundKit()
 {
     if (m_SoundKitSystem == nullptr)
         return;
-    // Sources, listeners, mixers and clips hold no kit objects yet: the graph is all there is.
+    // Sources, listeners and mixers hold no kit objects yet; the sound manager's sounds and
+    // channels go before the graph they play into.
+    if (m_SoundManager != nullptr)
+    {
+        DeleteWithLabel(m_SoundManager, kMemAudio);
+        m_SoundManager = nullptr;
+    }
     ReleaseGroupGraph();
     REPORT_KIT(m_SoundKitSystem->close());
 }
@@ -550,6 +559,8 @@ void AudioManager::Update()
     if (m_SoundKitSystem == nullptr)
         return;
     // Mixers, scheduled sources, listeners and playing sources join with their components.
+    if (m_SoundManager != nullptr)
+        m_SoundManager->Update();
     g_OutputClock.sampleRate = GetOutputSampleRate();
     g_OutputClock.flags = (g_OutputClock.flags & ~1u) | 1u;
     REPORT_KIT(m_SoundKitSystem->update());

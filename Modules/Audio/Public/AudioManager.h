@@ -28,6 +28,8 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "SoundKit/SoundKit.h"
 
+class SoundManager;
+
 inline constexpr int32_t kAudioManagerClassID = 11;
 
 inline constexpr const char* kAudioOutputOption = "audio-output";
@@ -109,6 +111,8 @@ public:
     void ProcessConfigurationChange();
 
     SoundKit::System* GetSoundKitSystem() const { return m_SoundKitSystem; }
+    // Made by a successful InitSoundKit, destroyed by CloseSoundKit (null in between).
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
     SoundKit::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_FXIgnoreVolume; }
     SoundKit::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_FXUseVolume; }
     SoundKit::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_NoFXIgnoreVolume; }
@@ -193,6 +197,7 @@ private:
     bool m_PlayerPause = false;
 
     SoundKit::System* m_SoundKitSystem = nullptr;
+    SoundManager* m_SoundManager = nullptr;
     SoundKit::ChannelGroup* m_MasterGroup = nullptr;
     SoundKit::ChannelGroup* m_FXIgnoreVolume = nullptr;
     SoundKit::ChannelGroup* m_FXUseVolume = nullptr;
