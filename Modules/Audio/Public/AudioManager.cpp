@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioManagerScripting.h"
+#include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundKitCallbacks.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -501,6 +502,10 @@ void AudioManager::CloseSoundKit()
 
 void AudioManager::MainThreadCleanup()
 {
+    m_PlayingSources.Clear();
+    m_Listeners.Clear();
+    m_ScheduledSources.Clear();
+    m_Mixers.Clear();
     if (m_SoundKitSystem != nullptr)
     {
         CloseSoundKit();
@@ -559,6 +564,10 @@ void AudioManager::Update()
     if (m_SoundKitSystem == nullptr)
         return;
     // Mixers, scheduled sources, listeners and playing sources join with their components.
+    m_Mixers.ForEach([](AudioFrameMember* mixer) { mixer->AudioFrameUpdate(); });
+    StartScheduledSources();
+    m_Listeners.ForEach([](AudioFrameMember* listener) { listener->AudioFrameUpdate(); });
+    m_PlayingSources.ForEach([](AudioFrameMember* source) { source->AudioFrameUpdate(); });
     if (m_SoundManager != nullptr)
         m_SoundManager->Update();
     g_OutputClock.sampleRate = GetOutputSampleRate();
@@ -571,6 +580,63 @@ void AudioManager::Update()
     }
     ProcessConfigurationChange();
     AudioManagerUpdate();
+}
+
+void AudioManager::StartScheduledSources()
+{
+    const uint64_t now = GetDSPClock();
+    m_ScheduledSources.ForEach(
+        [&](AudioFrameMember* source)
+        {
+            source->m_ScheduledNode.Unlink();
+            SoundChannelInstance* channel = source->GetScheduledChannel();
+            if (channel == nullptr || channel->GetKitChannel() == nullptr)
+                return;
+            if (source->m_ScheduledStart != 0.0)
+            {
+                const uint64_t start = ScheduledStartClock(source->m_ScheduledStart, GetOutputSampleRate(),
+                                                           now, m_AccumulatedPausedClocks);
+                channel->setDelay(SoundKit::DelayType::DspClockStart, unsigned(start >> 32), unsigned(start));
+                source->m_HasScheduledStart = true;
+            }
+            AddPlayingSource(source);
+            source->RefreshPauseState();
+        });
+}
+
+// ---- component lists ----
+
+void AudioManager::AddMixer(AudioFrameMember* mixer)
+{
+    m_Mixers.push_back(mixer->m_ListNode);
+}
+
+void AudioManager::AddListener(AudioFrameMember* listener)
+{
+    m_Listeners.push_back(listener->m_ListNode);
+}
+
+void AudioManager::AddPlayingSource(AudioFrameMember* source)
+{
+    m_PlayingSources.push_back(source->m_ListNode);
+}
+
+void AudioManager::RemoveSource(AudioFrameMember* source)
+{
+    source->m_ListNode.Unlink();
+    source->m_ScheduledNode.Unlink();
+}
+
+void AudioManager::RemoveFromScheduledSources(AudioFrameMember* source)
+{
+    source->m_ScheduledNode.Unlink();
+}
+
+void AudioManager::ScheduleSource(AudioFrameMember* source, double startSeconds)
+{
+    source->m_ScheduledNode.Unlink();
+    source->m_ScheduledStart = startSeconds;
+    m_ScheduledSources.push_back(source->m_ScheduledNode);
 }
 
 // ---- queries ----
@@ -643,7 +709,7 @@ void AudioManager::RefreshPause()
         m_AccumulatedPausedClocks += now - m_PauseStartClock;
         m_PauseStartClock = 0;
     }
-    // Playing sources refresh their pause state once they play through the kit.
+    m_PlayingSources.ForEach([](AudioFrameMember* source) { source->RefreshPauseState(); });
 }
 
 void AudioManager::SetListenerPause(bool pause)

@@ -24,11 +24,12 @@
 #include <memory>
 #include <vector>
 
+#include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "SoundKit/SoundKit.h"
 
-class SoundManager;
+class SoundChannelInstance;
 
 inline constexpr int32_t kAudioManagerClassID = 11;
 
@@ -83,6 +84,29 @@ struct AudioEffectDefinition
 };
 inline constexpr int32_t kAudioEffectKindSpatializer = 2;
 
+// An audio component on one of the manager's lists (playing sources, listeners, mixers, sources
+// waiting for a scheduled start). Its per-frame update runs from AudioManager::Update; the nodes
+// unlink themselves when the component goes.
+class AudioFrameMember
+{
+public:
+    AudioFrameMember() = default;
+    AudioFrameMember(const AudioFrameMember&) = delete;
+    AudioFrameMember& operator=(const AudioFrameMember&) = delete;
+    virtual ~AudioFrameMember() = default;
+
+    virtual void AudioFrameUpdate() = 0;
+    // A source brings its channel's pause in line with the manager's pause requests.
+    virtual void RefreshPauseState() {}
+    // The channel a scheduled start applies to (null when the source has none yet).
+    virtual SoundChannelInstance* GetScheduledChannel() { return nullptr; }
+
+    double m_ScheduledStart = 0.0;    // seconds: < 0 a delay from now, > 0 a time on the unpaused timeline
+    bool m_HasScheduledStart = false; // the channel was given its start delay
+    SoundListNode<AudioFrameMember> m_ListNode{this};
+    SoundListNode<AudioFrameMember> m_ScheduledNode{this};
+};
+
 class AudioManager : public GlobalGameManager
 {
     DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager)
@@ -126,6 +150,19 @@ public:
     int32_t GetDSPBufferSize() const;
     int32_t GetNumOutputDrivers() const;
     int32_t GetOutputChannelCount() const;
+
+    // ---- component lists ----
+    void AddMixer(AudioFrameMember* mixer);
+    void AddListener(AudioFrameMember* listener);
+    AudioFrameMember* GetFirstListener() const { return m_Listeners.front(); }
+    void AddPlayingSource(AudioFrameMember* source);
+    // Unlinks both of the source's nodes.
+    void RemoveSource(AudioFrameMember* source);
+    void RemoveFromScheduledSources(AudioFrameMember* source);
+    // Stores the start (seconds) and puts the source at the end of the scheduled list.
+    void ScheduleSource(AudioFrameMember* source, double startSeconds);
+    int PlayingSourceCount() const { return m_PlayingSources.size(); }
+    int ScheduledSourceCount() const { return m_ScheduledSources.size(); }
 
     // ---- pause ----
     void SetListenerPause(bool pause);
@@ -186,6 +223,7 @@ public:
 private:
     void ApplyDefaults();
     void RefreshPause();
+    void StartScheduledSources();
     void RerouteReverb();
     bool CreateGroupGraph();
     void ReleaseGroupGraph();
@@ -196,6 +234,10 @@ private:
     bool m_ListenerPause = false;
     bool m_PlayerPause = false;
 
+    SoundList<AudioFrameMember> m_PlayingSources;
+    SoundList<AudioFrameMember> m_Listeners;
+    SoundList<AudioFrameMember> m_ScheduledSources;
+    SoundList<AudioFrameMember> m_Mixers;
     SoundKit::System* m_SoundKitSystem = nullptr;
     SoundManager* m_SoundManager = nullptr;
     SoundKit::ChannelGroup* m_MasterGroup = nullptr;
