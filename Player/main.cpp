@@ -64,10 +64,12 @@
 #include "InputKit/InputKit.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.UI/EventSystem/ScenePath.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
 #include "PlatformDependent/Linux/HostInputKitFeed.h"
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/Linux/Backends/SDL2/SDLAudio/SDLAudioDevice.h"
 #include "PlatformDependent/Linux/HostWindowSystem.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
@@ -101,6 +103,7 @@
 #include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/UnknownOption.h"
+#include "SoundKit/SoundKit.h"
 
 #ifndef VANTOREL_BUILD_TYPE
 #define VANTOREL_BUILD_TYPE ""
@@ -1204,6 +1207,22 @@ FrameSink& GetPlayerFrameSink()
     return sink;
 }
 
+// "-audio-output sdl": the sound kit's device output plays through SDL's audio device. No driver or
+// no output device answers false (logged); start-up then falls back to no sound.
+static bool InstallSDLAudioDevice()
+{
+    if (!SDLAudioDevice::Start())
+        return false;
+    if (SDLAudioDevice::Get().DeviceCount() <= 0)
+    {
+        ErrorString("vantorel: SDL's audio driver lists no output device");
+        SDLAudioDevice::Stop();
+        return false;
+    }
+    SoundKit::SetDeviceBackend(&SDLAudioDevice::Get());
+    return true;
+}
+
 // Built into a test program with VANTOREL_IN_PROCESS, the player's main is VantorelMain.
 #if defined(VANTOREL_IN_PROCESS)
 int VantorelMain(int argc, char** argv)
@@ -1311,7 +1330,11 @@ int main(int argc, char** argv)
             options.start.clock = &state.loopClock;
     }
     options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
+    SetAudioDeviceInstaller(&InstallSDLAudioDevice);
     const int status = DurezMain(argc, argv, options);
+    SetAudioDeviceInstaller(nullptr);
+    SoundKit::SetDeviceBackend(nullptr);
+    SDLAudioDevice::Stop();
     state.console = nullptr;
     if (playerOptions.inputScript || playerOptions.sdlScreens)
         inputkit::GetKit().Uninstall();

@@ -212,6 +212,8 @@ bool AudioManager::InitSoundKit(SoundKit::OutputType outputType)
         m_SoundKitSystem->setClock(&EngineClockSeconds, nullptr);
         core::string wavFile;
         const SoundKit::OutputType automatic = AudioOutputFromOptions(wavFile);
+        if (automatic == SoundKit::OutputType::Device)
+            InstallAudioDevice();
         SoundKit::SetAutomaticOutput(automatic);
         if (!wavFile.empty())
             m_SoundKitSystem->setOutputFileName(wavFile.c_str());
@@ -981,6 +983,28 @@ float AudioPowerFunction(float x, float t)
     if (!(base > 0.0f))
         return 1.0f;
     return 1.0f - FastExp2(FastLog2(base) / t);
+}
+
+namespace
+{
+AudioDeviceInstaller g_DeviceInstaller = nullptr;
+bool g_DeviceInstallerRan = false;
+} // namespace
+
+void SetAudioDeviceInstaller(AudioDeviceInstaller installer)
+{
+    g_DeviceInstaller = installer;
+    g_DeviceInstallerRan = false;
+}
+
+void InstallAudioDevice()
+{
+    if (g_DeviceInstaller == nullptr || g_DeviceInstallerRan)
+        return;
+    g_DeviceInstallerRan = true;
+    if (!g_DeviceInstaller())
+        ErrorStringMsg("The \"%s\" option \"sdl\" found no audio device; no sound is played",
+                       kAudioOutputOption);
 }
 
 SoundKit::OutputType AudioOutputFromOptions(core::string& wavFile)

@@ -289,3 +289,11 @@ SoundKit::Mode WebStreamSoundMode(int32_t soundType, bool stream, bool compresse
 // The kit output the engine options ask for ("audio-output": none, wav, sdl); unknown values warn and
 // give no sound. The WAV file name comes back in wavFile.
 SoundKit::OutputType AudioOutputFromOptions(core::string& wavFile);
+// The host's installer of the real-time device the `sdl` output plays through (the player sets it
+// before the engine starts). The first start-up that asks for the device output runs it once; when
+// it answers false (having logged why) the kit has no device and start-up falls back to no sound.
+// Setting an installer (or null) allows the next start-up to run it again.
+using AudioDeviceInstaller = bool (*)();
+void SetAudioDeviceInstaller(AudioDeviceInstaller installer);
+// Runs the installer unless it already ran (start-up calls it for the device output).
+void InstallAudioDevice();
