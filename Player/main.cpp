@@ -67,9 +67,9 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
+#include "PlatformDependent/Linux/HostAudioDevice.h"
 #include "PlatformDependent/Linux/HostInputKitFeed.h"
 #include "PlatformDependent/Linux/HostScreen.h"
-#include "PlatformDependent/Linux/Backends/SDL2/SDLAudio/SDLAudioDevice.h"
 #include "PlatformDependent/Linux/HostWindowSystem.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
@@ -1207,19 +1207,26 @@ FrameSink& GetPlayerFrameSink()
     return sink;
 }
 
-// "-audio-output sdl": the sound kit's device output plays through SDL's audio device. No driver or
-// no output device answers false (logged); start-up then falls back to no sound.
-static bool InstallSDLAudioDevice()
+// "-audio-output sdl": the sound kit's device output plays through the host's audio device (SDL's,
+// which the player links). No driver or no output device answers false (logged); start-up then
+// falls back to no sound.
+static bool InstallHostAudioDevice()
 {
-    if (!SDLAudioDevice::Start())
-        return false;
-    if (SDLAudioDevice::Get().DeviceCount() <= 0)
+    HostAudioDevice* device = GetHostAudioDevice();
+    if (device == nullptr)
     {
-        ErrorString("vantorel: SDL's audio driver lists no output device");
-        SDLAudioDevice::Stop();
+        ErrorString("vantorel: no audio device backend is linked");
         return false;
     }
-    SoundKit::SetDeviceBackend(&SDLAudioDevice::Get());
+    if (!device->Start())
+        return false;
+    if (device->DeviceCount() <= 0)
+    {
+        ErrorStringMsg("vantorel: the %s audio driver lists no output device", device->Name());
+        device->Stop();
+        return false;
+    }
+    SoundKit::SetDeviceBackend(device->Backend());
     return true;
 }
 
@@ -1330,11 +1337,12 @@ int main(int argc, char** argv)
             options.start.clock = &state.loopClock;
     }
     options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
-    SetAudioDeviceInstaller(&InstallSDLAudioDevice);
+    SetAudioDeviceInstaller(&InstallHostAudioDevice);
     const int status = DurezMain(argc, argv, options);
     SetAudioDeviceInstaller(nullptr);
     SoundKit::SetDeviceBackend(nullptr);
-    SDLAudioDevice::Stop();
+    if (HostAudioDevice* device = GetHostAudioDevice())
+        device->Stop();
     state.console = nullptr;
     if (playerOptions.inputScript || playerOptions.sdlScreens)
         inputkit::GetKit().Uninstall();
