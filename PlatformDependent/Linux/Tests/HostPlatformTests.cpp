@@ -157,11 +157,10 @@ TEST_F(HostPlatformTest, AScreenMadeWithoutASizeGetsTheDefaultSize)
     EXPECT_TRUE(CreateHostScreen(3, 4)); // a given size wins
     SetDefaultHostScreenSize(0, 1334);   // back to the default
     EXPECT_TRUE(CreateHostScreen());
-    const std::vector<std::pair<int, int>> expected = {
-        {HostScreen::kDefaultWidth, HostScreen::kDefaultHeight},
-        {750, 1334},
-        {3, 4},
-        {HostScreen::kDefaultWidth, HostScreen::kDefaultHeight}};
+    const std::vector<std::pair<int, int>> expected = {{HostScreen::kDefaultWidth, HostScreen::kDefaultHeight},
+                                                       {750, 1334},
+                                                       {3, 4},
+                                                       {HostScreen::kDefaultWidth, HostScreen::kDefaultHeight}};
     EXPECT_EQ(screens.made, expected);
 }
 
