@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundManager.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/EngineClock.h"
@@ -313,4 +317,25 @@ TEST_F(SoundChannelTest, ASoundThatPlaysToItsEndEndsItsChannel)
     EXPECT_TRUE(other.IsValid());
 }
 
+int LogToStandardError(int, const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+    return 0;
+}
+
+TEST_F(SoundChannelTest, UseFromAnotherThreadStopsTheProcessWithTheFunctionsName)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    SoundHandle sound = Loaded(100);
+    SoundChannel channel = sound.CreateChannel(true);
+    ASSERT_TRUE(channel.IsValid());
+    EXPECT_DEATH(
+        {
+            SetConsoleHook(&LogToStandardError); // the death test reads standard error
+            std::thread worker([&] { channel->setPan(0.0f); });
+            worker.join();
+        },
+        "Function SoundChannelInstance \\*SoundChannel::operator->\\(\\) const may only be called from main "
+        "thread!");
+}
 } // namespace
