@@ -850,6 +850,9 @@ void SoundManager::Update()
                         channel->Stop();
                     }
                 });
+            // A channel dropped above may have released the sound's last handle: it is disposed then.
+            if (instance->m_Disposed)
+                return;
             // A deferred play is retried next frame, so the sound stays where the update looks.
             if (!stillDeferred)
                 MoveToList(instance, &m_Loaded);

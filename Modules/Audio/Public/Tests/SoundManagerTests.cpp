@@ -476,4 +476,21 @@ TEST_F(SoundManagerTest, UnloadingAClipDisposesItsSoundsAndForgetsItsModifiedSta
     EXPECT_EQ(manager->DisposeCount(), 0);
     EXPECT_FALSE(manager->IsModifiedClip(clip));
 }
+TEST_F(SoundManagerTest, APlayWithEveryVoiceTakenIsDroppedWithAWarning)
+{
+    audio->CloseSoundKit();
+    audio->GetSettings().virtualVoiceCount = 1;
+    ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::NoSound));
+    manager = audio->GetSoundManager();
+    ASSERT_NE(manager, nullptr);
+    SoundHandle a = UserSound(SoundKit::SoundFormat::Pcm16, 4096);
+    SoundChannel first = a.CreateChannel(true);
+    ASSERT_TRUE(first.IsValid());
+    LogCapture log;
+    SoundChannel second = a.CreateChannel(true);
+    EXPECT_FALSE(second.IsValid());
+    EXPECT_EQ(log.Count("Ran out of virtual channels. Sound will not be played."), 1u);
+    EXPECT_EQ(manager->ChannelCount(), 1) << "the refused channel is gone";
+    EXPECT_EQ(a.GetInstance()->m_Channels.size(), 1);
+}
 } // namespace
