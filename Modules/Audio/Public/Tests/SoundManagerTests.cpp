@@ -493,4 +493,31 @@ TEST_F(SoundManagerTest, APlayWithEveryVoiceTakenIsDroppedWithAWarning)
     EXPECT_EQ(manager->ChannelCount(), 1) << "the refused channel is gone";
     EXPECT_EQ(a.GetInstance()->m_Channels.size(), 1);
 }
+TEST_F(SoundManagerTest, ASoundMadeElsewhereIsIntegratedOnceAndFoundByItsKitSound)
+{
+    const std::string path = WriteWav("a.wav", 300);
+    SoundHandle::Instance* made = nullptr;
+    ASSERT_EQ(manager->CreateSound(made, path.c_str(), SoundKit::kModeCreateSample, nullptr, 0, 0),
+              SoundKit::Result::Ok);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_LoadState, SoundLoadState::kSubSoundOpening) << "a blocking open";
+    EXPECT_NE(made->m_FSB, nullptr);
+    EXPECT_EQ(made->m_Sound, nullptr);
+    SoundHandle handle = manager->GetHandleFromKitSound(made, 0, nullptr);
+    ASSERT_EQ(handle.GetInstance(), made);
+    EXPECT_EQ(handle->GetLoadState(), SoundLoadState::kLoaded) << "resolved at once";
+    EXPECT_EQ(made->m_FSB, nullptr);
+    EXPECT_EQ(handle->GetLengthPCM(), 300u);
+    EXPECT_EQ(manager->LoadedCount(), 1);
+
+    // Another record around the same kit sound gets the loaded instance.
+    auto* other = NEW_WITH_LABEL(SoundHandle::Instance, kMemAudio)(nullptr);
+    other->m_Sound = made->m_Sound;
+    SoundHandle again = manager->GetHandleFromKitSound(other, 0, nullptr);
+    EXPECT_EQ(again.GetInstance(), made);
+    other->m_Sound = nullptr;
+    EXPECT_FALSE(manager->GetHandleFromKitSound(other, 0, nullptr).IsValid()) << "no sound, no handle";
+    DeleteWithLabel(other, kMemAudio);
+    EXPECT_EQ(manager->LoadedCount(), 1);
+}
 } // namespace
