@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -86,7 +87,7 @@ protected:
     bool RegisterMoreClasses() override
     {
         return ShaderVariantCollection::RegisterShaderVariantCollectionClass("Core") &&
-               GraphicsSettings::RegisterGraphicsSettingsClass("Core");
+               RegisterGameManagerClasses() && GraphicsSettings::RegisterGraphicsSettingsClass("Core");
     }
     void SetUp() override
     {
