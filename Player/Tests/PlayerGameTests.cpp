@@ -496,6 +496,30 @@ TEST_F(PlayerGameTest, EachSwipeMovesTheBallTheWayTheDragGoesOnTheScreen)
     EXPECT_EQ(directions.size(), std::size(swipes)) << "no two drags give the same direction";
 }
 
+// The hand's row lies along the bottom of the screen, below the board, and lays its slots out side
+// by side from its middle: on the first level (two cards) the first card's view, raised as the
+// selected one, settles left of the middle by about half a card and the gap, low on the screen.
+// Without the row's layout every slot sat where the row did, and the cards over the board.
+TEST_F(PlayerGameTest, TheHandsCardsSitSideBySideInTheRowBelowTheBoard)
+{
+    const std::string script = folder.Write("hand.input", "wait scene Level within 600\n"
+                                                          "wait state move 121 within 600\n"
+                                                          "wait frames 90\n"
+                                                          "locate Interface/Hand/Row\n"
+                                                          "locate Interface/Hand/Cards/Card(Clone)\n");
+    const ChildProcessResult run = Play(script);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    double rowX = 0, rowY = 0, cardX = 0, cardY = 0;
+    ASSERT_TRUE(CentreOf(run.out, "Interface/Hand/Row", rowX, rowY)) << run.out;
+    ASSERT_TRUE(CentreOf(run.out, "Interface/Hand/Cards/Card(Clone)", cardX, cardY)) << run.out;
+    EXPECT_NEAR(rowX, 375.0, 1.0) << "the row is centred across the 750-pixel screen";
+    EXPECT_LT(rowY, 1334.0 / 4) << "the row lies along the bottom";
+    EXPECT_GT(rowX - cardX, 60.0) << "two slots side by side put the first left of the middle";
+    EXPECT_LT(rowX - cardX, 150.0);
+    EXPECT_GT(cardY, rowY) << "the selected card is raised";
+    EXPECT_LT(cardY, 1334.0 / 4) << "the card is below the board";
+}
+
 // The menu's entries each have a place of their own, so a touch reaches the entry under it and no
 // other: the main menu's row (Options in the level select, Play in its place in the options; the
 // end scene, the achievements and quit beside it) and the level select's grid (the first level,
