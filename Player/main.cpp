@@ -799,8 +799,9 @@ public:
         PrintConsole("vantorel: level '%s' result %d\n", saveId.c_str(), result);
     }
     // The move's direction and the cells it went from and to, then where one cell in that
-    // direction goes on the screen: from the top of the start block to the top of its neighbour in
-    // the direction (pixels, origin bottom left, through the main camera), the way the ball sets out.
+    // direction goes on the screen: from the top of the start block to its neighbour's cell at the
+    // same height (pixels, origin bottom left, through the main camera), the way the ball sets out
+    // whatever the neighbour's own height (a lower one, or a hole, would be drawn further down).
     void OnMoveFinished(Game::Ball* ball, std::int32_t direction) override
     {
         static constexpr const char* kNames[] = {"West", "North", "East", "South"};
@@ -815,7 +816,9 @@ public:
         if (RazezAraruz::Object::IsAlive(camera) && Game::Live(next))
         {
             const RazezAraruz::Vector3 a = camera->WorldToScreenPoint(from->TopPoint());
-            const RazezAraruz::Vector3 b = camera->WorldToScreenPoint(next->TopPoint());
+            RazezAraruz::Vector3 level = next->TopPoint();
+            level.y = from->TopPoint().y;
+            const RazezAraruz::Vector3 b = camera->WorldToScreenPoint(level);
             std::snprintf(screen, sizeof screen, "; one cell %s on the screen: (%.1f, %.1f) to (%.1f, %.1f)",
                           kNames[direction], a.x, a.y, b.x, b.y);
         }

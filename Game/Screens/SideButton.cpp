@@ -79,6 +79,9 @@ using Game::SideButton;
 SCRIPTING_VALUE_TYPE(Game::UIMainMenuSideButtonData, Game::kGameNamespace, "UIMainMenuSideButtonData",
                      Game::kGameImageName)
 {
+    // Scene data: the menu's entry records are written with the screen.
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
+                  scripting::kTypeSerializable);
     SCRIPTING_FIELD(Icon);
     SCRIPTING_FIELD(SecondaryIcon);
     SCRIPTING_FIELD(Label);

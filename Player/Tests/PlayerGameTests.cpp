@@ -267,10 +267,10 @@ TEST_F(PlayerGameTest, TheGamesFramesAreTheSameAtOneAndFourWorkers)
                                                             "wait state move 121 within 600\n"
                                                             "wait frames 10\n"
                                                             "snapshot level\n"
-                                                            "swipe 500 500 580 500 4\n"
+                                                            "swipe 500 500 580 420 4\n"
                                                             "wait state move 122 within 60\n"
                                                             "wait state move 121 within 600\n"
-                                                            "swipe 500 500 580 500 4\n"
+                                                            "swipe 500 500 580 420 4\n"
                                                             "wait state move 124 within 600\n"
                                                             "wait frames 45\n"
                                                             "snapshot solved\n"
@@ -437,14 +437,15 @@ bool CentreOf(const std::string& out, const std::string& path, double& x, double
     return at != std::string::npos && std::sscanf(out.c_str() + at + prefix.size(), "%lf, %lf)", &x, &y) == 2;
 }
 
-// The four drags of Tools/Game/scripts/swipes.input, each on the first level as it starts: right,
-// up, left and down from the middle of the screen, through the pointer, the swipe screen and the
-// move machine. Each becomes the board direction whose quadrant it falls in, and that direction's
-// one cell from the start goes on the screen within 45 degrees of the drag (the diagonal view puts
-// each direction on the diagonal of its quadrant, so a drag along an axis is 45 degrees from it;
-// the printed places are rounded to a tenth of a pixel). The start's one free way (east: the first
-// card's two cells) takes the ball there; the others leave the board and the ball is lost where it
-// stood.
+// The four drags of Tools/Game/scripts/swipes.input, each on the first level as it starts: up-left,
+// up-right, down-right and down-left from the middle of the screen, through the pointer, the swipe
+// screen and the move machine. The board's rows and columns run along the screen's diagonals, so
+// each drag falls inside one quadrant: the four drags give the four directions, each once, and
+// that direction's one cell from the start goes on the screen the way the drag goes: within 10
+// degrees (the camera's tilt shortens the board's depth, so a row runs about 41 degrees from the
+// horizontal), well inside the 45 degrees that would still leave it in its quadrant. The
+// start's one free way (east: the first card's two cells) takes the ball there; the others leave
+// the board and the ball is lost where it stood.
 TEST_F(PlayerGameTest, EachSwipeMovesTheBallTheWayTheDragGoesOnTheScreen)
 {
     const ChildProcessResult run = Play(GAME_SWIPES);
@@ -456,13 +457,14 @@ TEST_F(PlayerGameTest, EachSwipeMovesTheBallTheWayTheDragGoesOnTheScreen)
         int toX, toY;
     };
     const Swipe swipes[] = {
-        {1, 0, "East", 3, 1}, {0, 1, "West", 1, 1}, {-1, 0, "South", 1, 1}, {0, -1, "South", 1, 1}};
+        {-1, 1, "West", 1, 1}, {1, 1, "North", 1, 1}, {1, -1, "East", 3, 1}, {-1, -1, "South", 1, 1}};
     std::vector<std::string> moves;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("vantorel: move ", 0) == 0 && line.find(" from cell ") != std::string::npos)
             moves.push_back(line);
     ASSERT_EQ(moves.size(), std::size(swipes)) << run.out;
+    std::set<std::string> directions;
     for (std::size_t i = 0; i < moves.size(); ++i)
     {
         SCOPED_TRACE(moves[i]);
@@ -475,6 +477,7 @@ TEST_F(PlayerGameTest, EachSwipeMovesTheBallTheWayTheDragGoesOnTheScreen)
                       "on the screen: (%f, %f) to (%f, %f)",
                       direction, &fromX, &fromY, &toX, &toY, stepped, &x0, &y0, &x1, &y1),
                   10);
+        directions.insert(direction);
         EXPECT_STREQ(direction, swipes[i].direction);
         EXPECT_STREQ(stepped, direction);
         EXPECT_EQ(fromX, 1);
@@ -484,10 +487,37 @@ TEST_F(PlayerGameTest, EachSwipeMovesTheBallTheWayTheDragGoesOnTheScreen)
         const float mx = x1 - x0, my = y1 - y0;
         const float length = std::sqrt(mx * mx + my * my);
         ASSERT_GT(length, 10.0f) << "one cell is more than a few pixels on the screen";
-        const float cosine = (mx * swipes[i].dragX + my * swipes[i].dragY) / length;
+        const float dragLength =
+            std::sqrt(swipes[i].dragX * swipes[i].dragX + swipes[i].dragY * swipes[i].dragY);
+        const float cosine = (mx * swipes[i].dragX + my * swipes[i].dragY) / (length * dragLength);
         const float degrees = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 180.0f / 3.14159265f;
-        EXPECT_LE(degrees, 45.5f) << "the drag (" << swipes[i].dragX << ", " << swipes[i].dragY << ")";
+        EXPECT_LE(degrees, 10.0f) << "the drag (" << swipes[i].dragX << ", " << swipes[i].dragY << ")";
     }
+    EXPECT_EQ(directions.size(), std::size(swipes)) << "no two drags give the same direction";
+}
+
+// The hand's row lies along the bottom of the screen, below the board, and lays its slots out side
+// by side from its middle: on the first level (two cards) the first card's view, raised as the
+// selected one, settles left of the middle by about half a card and the gap, low on the screen.
+// Without the row's layout every slot sat where the row did, and the cards over the board.
+TEST_F(PlayerGameTest, TheHandsCardsSitSideBySideInTheRowBelowTheBoard)
+{
+    const std::string script = folder.Write("hand.input", "wait scene Level within 600\n"
+                                                          "wait state move 121 within 600\n"
+                                                          "wait frames 90\n"
+                                                          "locate Interface/Hand/Row\n"
+                                                          "locate Interface/Hand/Cards/Card(Clone)\n");
+    const ChildProcessResult run = Play(script);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    double rowX = 0, rowY = 0, cardX = 0, cardY = 0;
+    ASSERT_TRUE(CentreOf(run.out, "Interface/Hand/Row", rowX, rowY)) << run.out;
+    ASSERT_TRUE(CentreOf(run.out, "Interface/Hand/Cards/Card(Clone)", cardX, cardY)) << run.out;
+    EXPECT_NEAR(rowX, 375.0, 1.0) << "the row is centred across the 750-pixel screen";
+    EXPECT_LT(rowY, 1334.0 / 4) << "the row lies along the bottom";
+    EXPECT_GT(rowX - cardX, 60.0) << "two slots side by side put the first left of the middle";
+    EXPECT_LT(rowX - cardX, 150.0);
+    EXPECT_GT(cardY, rowY) << "the selected card is raised";
+    EXPECT_LT(cardY, 1334.0 / 4) << "the card is below the board";
 }
 
 // The menu's entries each have a place of their own, so a touch reaches the entry under it and no

@@ -697,6 +697,65 @@ TEST_F(PlayerWindow, ShowsTheFramesItWritesAndAClickOnPlayOpensTheLevelSelect)
     EXPECT_EQ(out.find("vantorel: scene 'Level' loaded\n", clickedFrom), std::string::npos) << out;
 }
 
+// Played by the pointer alone: a click on the options' Play entry (the level select is back), a click
+// on the first level's entry (the level is entered), then a drag with the button held, down and to
+// the right along the board's row as drawn: the ball moves east, the first card's two cells, from
+// the start to cell (3, 1). Each place is the one the run printed, flipped from the screen's
+// bottom-left origin to the window's top-left one.
+TEST_F(PlayerWindow, AClickOnPlayAndOnTheFirstLevelThenADragMoveTheBall)
+{
+    ASSERT_TRUE(StartPlayer({"--real-clock", "--input-script", GAME_WINDOW_PLAY_SCRIPT}));
+    const double deadline = Now() + kStepDeadlineSeconds;
+    size_t from = 0;
+    ASSERT_TRUE(player.WaitFor("vantorel: window 0x", from, deadline)) << player.Text();
+    ASSERT_TRUE(player.WaitFor("\n", from, deadline)) << player.Text();
+    uint32_t window = 0;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ParseWindowLine(player.Text(), window, width, height)) << player.Text();
+    char id[32];
+    std::snprintf(id, sizeof(id), "0x%x", window);
+    const auto clickAt = [&](const std::string& path)
+    {
+        const std::string line = "vantorel: '" + path + "' is centred at (";
+        ASSERT_TRUE(player.WaitFor(line, from, deadline)) << player.Text();
+        ASSERT_TRUE(player.WaitFor("\n", from, deadline)) << player.Text();
+        double x = 0, y = 0;
+        ASSERT_TRUE(ParseCentre(player.Text(), path, x, y)) << player.Text();
+        const ChildProcessResult click =
+            Tool("xdotool", {"mousemove", "--window", id, std::to_string(std::lround(x)),
+                             std::to_string(height - std::lround(y)), "click", "1"});
+        ASSERT_EQ(click.exitCode, 0) << click.err;
+    };
+    clickAt(kPlayEntry);
+    clickAt("Interface/LevelSelect/Pages/PageContent/Page(Clone)/Grid/First");
+    const std::string cue = "vantorel: 'Interface/Hud/Menu/MenuButton' is centred at (";
+    ASSERT_TRUE(player.WaitFor(cue, from, deadline)) << player.Text();
+    const size_t dragFrom = player.Text().size();
+    // From (500, 500) to (580, 420) on the screen, in steps, the button held between.
+    std::vector<std::string> drag = {"mousemove", "--window", id, "500", std::to_string(height - 500),
+                                     "mousedown", "1"};
+    for (int step = 1; step <= 4; ++step)
+        for (const std::string& word :
+             {std::string("sleep"), std::string("0.05"), std::string("mousemove"), std::string("--window"),
+              std::string(id), std::to_string(500 + 20 * step), std::to_string(height - (500 - 20 * step))})
+            drag.push_back(word);
+    for (const char* word : {"sleep", "0.05", "mouseup", "1"})
+        drag.push_back(word);
+    const ChildProcessResult dragged = Tool("xdotool", drag);
+    ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+    const int status = player.WaitForExit(Now() + kStepDeadlineSeconds);
+    const std::string& out = player.Text();
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(InOrder(out, {"vantorel: menu machine in state 1\n", "vantorel: menu machine in state 0\n",
+                              "vantorel: scene 'Level' loaded\n"}))
+        << out;
+    EXPECT_TRUE(InOrder(out.substr(dragFrom),
+                        {"vantorel: move machine in state 122\n",
+                         "vantorel: move East from cell (1, 1) to cell (3, 1)",
+                         "vantorel: the input script ended after ", "vantorel: shut down cleanly\n"}))
+        << out;
+}
+
 // A run that has no end of its own ends cleanly when its window goes: asked to close by the window
 // manager's close request, or destroyed by another client (the window system takes it away; its
 // failed drawing requests must not end the process).

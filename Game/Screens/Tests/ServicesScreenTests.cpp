@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace screentests
@@ -114,6 +115,15 @@ protected:
 
     std::filesystem::path folder;
 };
+
+// The entry records are scene data: a record that is not serializable is left out of the screen's
+// serialized fields, so the scene could give its entries no labels or icons.
+TEST_F(ServicesScreenTest, TheEntryRecordsAreSerializedWithTheScreen)
+{
+    scripting::ClassRecord* record = scripting::ManagedClassOf<Game::UIMainMenuSideButtonData>::Get();
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(scripting::ClassGetFlags(record) & scripting::kTypeSerializable, 0u);
+}
 
 TEST_F(ServicesScreenTest, EntriesShowTheirRecordsRaiseTheirEventsAndFollowTheLanguage)
 {

@@ -41,6 +41,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Quaternion.h"
@@ -653,7 +654,8 @@ TEST_F(LevelPackTest, EveryLevelBuildsTheBoardAndTheHandItsTextsDescribe)
 }
 
 // Every block of a loaded board, the border's abyss included, shows a top: a sprite lying flat on
-// the block, drawn with the sprite material, its colour the block palette's main colour (the
+// the block, drawn with the tile material (the sprite shader tested against depth, so a raised
+// block's body hides the tops behind it), its colour the block palette's main colour (the
 // palette of the block's surface in the level's world palette, which the block's view tinted the
 // white sprite with when the board was refreshed).
 TEST_F(LevelPackTest, EveryBlockShowsAFlatTopInItsSurfacePalettesColour)
@@ -687,7 +689,7 @@ TEST_F(LevelPackTest, EveryBlockShowsAFlatTopInItsSurfacePalettesColour)
                 EXPECT_NE(static_cast<Sprite*>(renderer->GetSprite()), nullptr) << cell;
                 Material* material = renderer->GetMaterial(0);
                 ASSERT_NE(material, nullptr) << cell;
-                EXPECT_STREQ(material->GetName(), "Sprite") << cell;
+                EXPECT_STREQ(material->GetName(), "Tile") << cell;
                 const ColorRGBAf& color = renderer->GetColor();
                 const RazezAraruz::Color& main = palette->m_MainColor;
                 EXPECT_FLOAT_EQ(color.r, main.r) << cell;
@@ -705,6 +707,59 @@ TEST_F(LevelPackTest, EveryBlockShowsAFlatTopInItsSurfacePalettesColour)
         loader->Unload();
         Frames(2);
     }
+}
+
+// The ground's blocks (the start, the floors and the goal) stand on a body: a lit box mesh just
+// under their top, as wide as the top, reaching one unit down, so a block raised above its
+// neighbours shows its sides; the border's abyss has none.
+TEST_F(LevelPackTest, TheGroundBlocksStandOnALitBodyUnderTheirTop)
+{
+    Game::LevelLoader* loader = SceneLoader();
+    ASSERT_NE(loader, nullptr);
+    auto* level = static_cast<Game::LevelData*>(LoadAsset("levels/heights"));
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(loader->Load(level)) << "refused";
+    Game::Board* board = loader->get_Board();
+    ASSERT_NE(board, nullptr);
+    int bodies = 0, bare = 0;
+    for (int32_t y = 0; y < board->get_SizeY(); ++y)
+        for (int32_t x = 0; x < board->get_SizeX(); ++x)
+        {
+            const std::string cell = "cell " + std::to_string(x) + "," + std::to_string(y);
+            Game::BoardBlock* block = board->Get(x, y);
+            ASSERT_NE(block, nullptr) << cell;
+            auto* gameObject = static_cast<GameObject*>(NativePtrFromManagedObject(block->get_gameObject()));
+            ASSERT_NE(gameObject, nullptr) << cell;
+            GameObject* body = FindInHierarchy(*gameObject, "Body");
+            if (block->m_Surface != 0)
+            {
+                EXPECT_EQ(body, nullptr) << cell;
+                ++bare;
+                continue;
+            }
+            ASSERT_NE(body, nullptr) << cell;
+            ++bodies;
+            auto* renderer = static_cast<MeshRenderer*>(
+                GameObjectQueryComponent(*body, MeshRenderer::GetClassRuntimeType()));
+            ASSERT_NE(renderer, nullptr) << cell;
+            Material* material = renderer->GetMaterial(0);
+            ASSERT_NE(material, nullptr) << cell;
+            EXPECT_STREQ(material->GetName(), "Ground Side") << cell;
+            GameObject* top = FindInHierarchy(*gameObject, "Top");
+            ASSERT_NE(top, nullptr) << cell;
+            auto* bodyTransform = static_cast<Transform*>(GameObjectGetTransform(*body));
+            auto* topTransform = static_cast<Transform*>(GameObjectGetTransform(*top));
+            ASSERT_NE(bodyTransform, nullptr) << cell;
+            ASSERT_NE(topTransform, nullptr) << cell;
+            const float bodyTop = bodyTransform->GetPosition().y + 0.5f * bodyTransform->GetLocalScale().y;
+            EXPECT_LT(bodyTop, topTransform->GetPosition().y) << cell << ": the top lies on the body";
+            EXPECT_GT(bodyTop, topTransform->GetPosition().y - 0.05f) << cell;
+            EXPECT_FLOAT_EQ(bodyTransform->GetLocalScale().x, topTransform->GetLocalScale().x) << cell;
+        }
+    EXPECT_GT(bodies, 0);
+    EXPECT_GT(bare, 0) << "the border";
+    loader->Unload();
+    Frames(2);
 }
 
 // The effects the game's scripts play: the ball's dust while it moves and its puff when it bumps,
