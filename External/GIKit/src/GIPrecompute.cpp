@@ -317,7 +317,7 @@ void PrecomputeSystem(const Scene& scene, const std::vector<PrecomputeSystemDesc
     }
 
     std::vector<float> distances(clusters.size() * kVisibilityDirectionCount);
-    const std::vector<GeoVec3>& directions = VisibilityDirections();
+    const std::array<GeoVec3, 64>& directions = VisibilityDirections();
     for (uint32_t c = 0; c < clusters.size(); ++c)
         for (uint32_t d = 0; d < kVisibilityDirectionCount; ++d)
         {

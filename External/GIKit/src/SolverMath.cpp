@@ -48,15 +48,21 @@ std::vector<GeoVec3> MakeSphereDirections(uint32_t count)
     return out;
 }
 
-const std::vector<GeoVec3>& VisibilityDirections()
+const std::array<GeoVec3, 64>& VisibilityDirections()
 {
-    static const std::vector<GeoVec3> directions = MakeSphereDirections(64);
+    static const std::array<GeoVec3, 64> directions = []
+    {
+        std::array<GeoVec3, 64> out;
+        const std::vector<GeoVec3> spread = MakeSphereDirections(64);
+        std::copy(spread.begin(), spread.end(), out.begin());
+        return out;
+    }();
     return directions;
 }
 
 uint32_t NearestVisibilityDirection(const GeoVec3& d)
 {
-    const std::vector<GeoVec3>& directions = VisibilityDirections();
+    const std::array<GeoVec3, 64>& directions = VisibilityDirections();
     uint32_t best = 0;
     float bestDot = -2.0f;
     for (uint32_t i = 0; i < directions.size(); ++i)

@@ -10,6 +10,7 @@
 //
 // Threads: pure functions; the direction sets are built once, on first use (thread-safe).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -37,8 +38,8 @@ void EnvironmentIrradiance(const SHEnvironment& environment, const GeoVec3& norm
 
 // Count directions spread evenly over the sphere (a spiral), the same for every call.
 std::vector<GeoVec3> MakeSphereDirections(uint32_t count);
-// The 64 directions the visibility blobs are stored in.
-const std::vector<GeoVec3>& VisibilityDirections();
+// The 64 directions the visibility blobs are stored in (built once, in static storage).
+const std::array<GeoVec3, 64>& VisibilityDirections();
 // The stored distance of a visibility direction that leaves the scene.
 inline constexpr float kVisibilityMiss = 1e30f;
 // Index of the visibility direction nearest to a unit direction.
