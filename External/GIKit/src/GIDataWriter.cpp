@@ -30,6 +30,8 @@ void PutFloat(ByteVector& out, float v)
 
 void PutBytes(ByteVector& out, const void* data, size_t size)
 {
+    if (size == 0 || data == nullptr)
+        return;
     const auto* p = static_cast<const uint8_t*>(data);
     out.insert(out.end(), p, p + size);
 }
