@@ -173,18 +173,24 @@ void CpuSystem::SetDirectionalOutput(void* texels, int32_t rowPitch)
     m_DirectionalPitch = rowPitch;
 }
 
-float CpuSystem::Gather(const ListRange& list, const CpuSystem* const* links, int channel) const
+void CpuSystem::Gather(const ListRange& list, const CpuSystem* const* links, float rgb[3]) const
 {
-    float sum = 0.0f;
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+    const GatherEntry* entries = m_Entries.data() + list.begin;
     for (uint32_t e = 0; e < list.count; ++e)
     {
-        const GatherEntry& entry = m_Entries[list.begin + e];
+        const GatherEntry& entry = entries[e];
         const CpuSystem* source = entry.system == 0 ? this : links[entry.system - 1];
-        if (source == nullptr || entry.cluster >= source->GetClusterCount())
+        if (source == nullptr || entry.cluster >= source->m_Clusters.size())
             continue;
-        sum += entry.weight * source->ClusterRadiosity(entry.cluster)[channel];
+        const float* value = source->m_Current.data() + size_t(entry.cluster) * 3;
+        r += entry.weight * value[0];
+        g += entry.weight * value[1];
+        b += entry.weight * value[2];
     }
-    return sum;
+    rgb[0] = r;
+    rgb[1] = g;
+    rgb[2] = b;
 }
 
 bool CpuSystem::Visible(uint32_t cluster, const GeoVec3& towardLight, float distance) const
@@ -256,14 +262,13 @@ void CpuSystem::SolveClusters(const SolverSettings& settings, const SHEnvironmen
         for (float& v : direct)
             v *= settings.skyScale * cluster.skyVisibility;
         DirectInput(c, lights, lightCount, direct);
+        float gathered[3] = {0, 0, 0};
+        if (settings.bounceScale != 0.0f)
+            Gather(m_ClusterLists[c], links, gathered);
         for (int ch = 0; ch < 3; ++ch)
-        {
-            const float bounce = settings.bounceScale != 0.0f
-                                     ? settings.bounceScale * Gather(m_ClusterLists[c], links, ch)
-                                     : 0.0f;
             m_Next[size_t(c) * 3 + ch] =
-                m_Albedo[size_t(c) * 4 + ch] * (direct[ch] + bounce) + m_Emission[size_t(c) * 4 + ch];
-        }
+                m_Albedo[size_t(c) * 4 + ch] * (direct[ch] + settings.bounceScale * gathered[ch]) +
+                m_Emission[size_t(c) * 4 + ch];
     }
 }
 
@@ -293,9 +298,9 @@ void CpuSystem::WriteOutput(const SolverSettings& settings, const SHEnvironment&
             float sky[3] = {0, 0, 0};
             EnvironmentIrradiance(environment, GeoVec3{c.normal[0], c.normal[1], c.normal[2]}, sky);
             float rgb[3];
+            Gather(list, links, rgb);
             for (int ch = 0; ch < 3; ++ch)
-                rgb[ch] = settings.indirectScale *
-                          (Gather(list, links, ch) + settings.skyScale * list.sky * sky[ch]);
+                rgb[ch] = settings.indirectScale * (rgb[ch] + settings.skyScale * list.sky * sky[ch]);
             if (m_Output != nullptr)
             {
                 void* row = static_cast<uint8_t*>(m_Output) + size_t(y) * size_t(m_OutputPitch);

@@ -125,7 +125,7 @@ private:
         float sky = 0.0f;
     };
 
-    float Gather(const ListRange& list, const CpuSystem* const* links, int channel) const;
+    void Gather(const ListRange& list, const CpuSystem* const* links, float rgb[3]) const;
     void DirectInput(uint32_t cluster, const SolverLight* lights, uint32_t lightCount, float rgb[3]) const;
     bool Visible(uint32_t cluster, const GeoVec3& towardLight, float distance) const;
 
