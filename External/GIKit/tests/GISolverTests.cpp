@@ -533,7 +533,7 @@ TEST(GISolverEnvironment, AUniformSkyShowsItsRadianceForEveryNormal)
     }
 }
 
-TEST(GISolverUpdates, AConvergedSystemWritesNothingUntilFlushed)
+TEST(GISolverUpdates, AConvergedSystemWritesNothingUntilItsCountsRestart)
 {
     PrecomputeResult result;
     ASSERT_TRUE(RunGIPrecompute(UnitBox(4), {}, {}, result));
