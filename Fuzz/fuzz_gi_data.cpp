@@ -1,7 +1,9 @@
 // The GI data files: the first byte picks the kind, the rest is the file, placed on a memory file
 // system where the kind's loader looks for it. A record that loads goes through the kit's checks
 // and create operations, and a cluster-material record also through the albedo and emission
-// initialisers over a matching input workspace. Every block the kit allocated must be back when
+// initialisers over a matching input workspace; input workspaces, system cores and probe-set cores
+// also become solver systems and probe sets (paired with a plain partner record) and take a step.
+// Every block the kit allocated must be back when
 // the input is done.
 #include <cstddef>
 #include <cstdint>
@@ -9,10 +11,13 @@
 #include <cstring>
 #include <vector>
 
+#include "GIKit/BaseProbeSet.h"
+#include "GIKit/CpuSystem.h"
 #include "GIKit/GIDataWriter.h"
 #include "GIKit/GeoBase.h"
 #include "GIKit/GeoRGBXTexture.h"
 #include "GIKit/Materials.h"
+#include "GIKit/MultithreadCpuUpdateManager.h"
 #include "GIKit/Records.h"
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileSystem.h"
@@ -106,6 +111,97 @@ void ExerciseMaterials(const GIKit::ClusterAlbedoWorkspaceMaterialData* caw)
     iws.m_InputWorkspacePrecomp.m_DataStart = nullptr;
 }
 
+constexpr uint32_t kSolverClusterLimit = 4096;
+constexpr uint32_t kSolverTexelLimit = 256 * 256;
+
+// A record in caller memory holding one payload (the caller keeps the bytes alive).
+void PointAt(GIKit::DataBlock& block, uint16_t type, const GIKit::ByteVector& bytes)
+{
+    block.m_Type = type;
+    block.m_Length = int32_t(bytes.size());
+    block.m_DataStart = bytes.empty() ? nullptr : const_cast<uint8_t*>(bytes.data());
+}
+
+void Detach(GIKit::DataBlock& block)
+{
+    block.m_DataStart = nullptr;
+    block.m_Length = 0;
+}
+
+// One solver step over a system made of the two records, output written to a local buffer.
+void StepSystem(const GIKit::InputWorkspace* iws, const GIKit::RadSystemCore* core)
+{
+    GIKit::MultithreadCpuUpdateManager manager(nullptr);
+    GIKit::CpuSystem* system = manager.AddSystem(iws, core, nullptr);
+    if (system == nullptr)
+        return;
+    const size_t texels = size_t(system->GetOutputWidth()) * size_t(system->GetOutputHeight());
+    if (texels > kSolverTexelLimit)
+        return;
+    std::vector<uint32_t> output(texels), directional(texels);
+    system->SetOutput(output.data(), system->GetOutputWidth() * 4, GIKit::kSolverOutputRGB9E5);
+    system->SetDirectionalOutput(directional.data(), system->GetOutputWidth() * 4);
+    std::vector<float> albedo(size_t(system->GetClusterCount()) * 4, 0.5f);
+    Check(system->SetAlbedo(albedo.data(), system->GetClusterCount()));
+    Check(system->SetEmission(albedo.data(), system->GetClusterCount()));
+    manager.Update();
+    Check(system->GetUpdateCount() == 1);
+}
+
+// The loaded input workspace with a core of its cluster count and output size and empty lists.
+void SolveInputWorkspace(const GIKit::InputWorkspace* iws)
+{
+    const uint32_t clusters = GIKit::GetInputWorkspaceClusterCount(iws);
+    if (!GIKit::ValidateInputWorkspace(iws, false) || clusters > kSolverClusterLimit)
+        return;
+    uint32_t width = 1, height = 1;
+    if (iws->m_ProjectedPointData.m_Length >= 16)
+    {
+        std::memcpy(&width, static_cast<const uint8_t*>(iws->m_ProjectedPointData.m_DataStart) + 8, 4);
+        std::memcpy(&height, static_cast<const uint8_t*>(iws->m_ProjectedPointData.m_DataStart) + 12, 4);
+    }
+    if (width == 0 || height == 0 || uint64_t(width) * height > kSolverTexelLimit)
+        return;
+    const GIKit::ByteVector precomp =
+        GIKit::BuildRadiosityPrecomp(width, height, std::vector<GIKit::WriterGatherList>(clusters),
+                                     std::vector<GIKit::WriterGatherList>(size_t(width) * height));
+    GIKit::RadSystemCore core;
+    core.m_MetaData.m_OutputWidth = int32_t(width);
+    core.m_MetaData.m_OutputHeight = int32_t(height);
+    core.m_MetaData.m_KitWords[2] = clusters;
+    PointAt(core.m_RadiosityPrecomp, GIKit::kBlockRadiosityPrecomp, precomp);
+    StepSystem(iws, &core);
+    Detach(core.m_RadiosityPrecomp);
+}
+
+// The loaded core with an input workspace of its cluster count gathering from four systems.
+void SolveSystemCore(const GIKit::RadSystemCore* core)
+{
+    const uint32_t clusters = core->m_MetaData.m_KitWords[2];
+    if (!GIKit::ValidateRadSystemCore(core, false) || clusters > kSolverClusterLimit)
+        return;
+    std::vector<GIKit::InputCluster> inputs(clusters, GIKit::InputCluster{{0, 0, 0}, {0, 1, 0}, 1, 0.5f});
+    const GIKit::ByteVector precomp =
+        GIKit::BuildInputWorkspacePrecomp(inputs, {GIKit::GeoGuid{1, 0, 0, 0}, GIKit::GeoGuid{2, 0, 0, 0},
+                                                   GIKit::GeoGuid{3, 0, 0, 0}, GIKit::GeoGuid{4, 0, 0, 0}});
+    GIKit::InputWorkspace iws;
+    PointAt(iws.m_InputWorkspacePrecomp, GIKit::kBlockInputWorkspacePrecomp, precomp);
+    StepSystem(&iws, core);
+    Detach(iws.m_InputWorkspacePrecomp);
+}
+
+void SolveProbeSet(const GIKit::RadProbeSetCore* core)
+{
+    GIKit::MultithreadCpuUpdateManager manager(nullptr);
+    const GIKit::GeoGuid systems[4] = {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}};
+    GIKit::BaseProbeSet* probeSet = manager.AddProbeSet(core, systems, 4);
+    if (probeSet == nullptr)
+        return;
+    std::vector<float> output(size_t(probeSet->GetProbeCount()) * 27);
+    probeSet->SetOutput(output.data());
+    manager.Update();
+}
+
 void LoadAndUse(int kind, const Hash128& hash)
 {
     const core::string folder(kFolder);
@@ -119,6 +215,7 @@ void LoadAndUse(int kind, const Hash128& hash)
             {
                 std::vector<uint8_t> memory(GIKit::CalcAlbedoBufferSize(r) + 16);
                 GIKit::CreateAlbedoBuffer(r, Aligned(memory));
+                SolveInputWorkspace(r);
                 GIKit::FreeInputWorkspace(r);
             }
             break;
@@ -151,6 +248,7 @@ void LoadAndUse(int kind, const Hash128& hash)
                 int32_t w = 0, h = 0;
                 if (GIKit::ValidateRadSystemCore(r))
                     Check(GIKit::GetTextureSize(r, 1, w, h) && w > 0 && h > 0);
+                SolveSystemCore(r);
                 GIKit::FreeRadSystemCore(r);
             }
             break;
@@ -178,6 +276,7 @@ void LoadAndUse(int kind, const Hash128& hash)
             if (LoadRadProbeSetCoreFile(r, folder, hash, platform))
             {
                 GIKit::ValidateRadProbeSetCore(r);
+                SolveProbeSet(r);
                 GIKit::FreeRadProbeSetCore(r);
             }
             break;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "GIKit/GIPrecompute.h"
 #include "GIKit/GeoRGBXTexture.h"
 
 namespace GIKit
@@ -29,6 +30,8 @@ void PutFloat(ByteVector& out, float v)
 
 void PutBytes(ByteVector& out, const void* data, size_t size)
 {
+    if (size == 0 || data == nullptr)
+        return;
     const auto* p = static_cast<const uint8_t*>(data);
     out.insert(out.end(), p, p + size);
 }
@@ -452,6 +455,30 @@ std::vector<NamedSeed> MakeGIDataFuzzSeeds()
             ByteVector bytes{kind};
             bytes.insert(bytes.end(), byKind[kind]->begin(), byKind[kind]->end());
             seeds.push_back(NamedSeed{kKinds[kind], variant.name, std::move(bytes)});
+        }
+    }
+    // The precompute's own files for a floor under a ceiling with one probe between them.
+    std::vector<PrecomputeSystemDesc> systems(2);
+    systems[0].id = GeoGuid{1, 2, 3, 4};
+    systems[1].id = GeoGuid{5, 6, 7, 8};
+    for (PrecomputeSystemDesc& system : systems)
+        system.width = system.height = 4;
+    systems[0].rectangles.push_back(PrecomputeRectangle{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 4, 4, 0, 0});
+    systems[1].rectangles.push_back(PrecomputeRectangle{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 4, 4, 0, 0});
+    PrecomputeResult result;
+    if (RunGIPrecompute(systems, {PrecomputeProbeSetDesc{GeoGuid{9, 9, 9, 9}, {{0.5f, 0.5f, 0.5f}}}}, {},
+                        result))
+    {
+        const PrecomputedSystem& floor = result.systems[0];
+        const std::pair<uint8_t, ByteVector> files[] = {{0, WriteInputWorkspaceFile(floor)},
+                                                        {1, WriteVisibilityFile(floor.visibility)},
+                                                        {3, WriteRadSystemCoreFile(floor)},
+                                                        {6, WriteRadProbeSetCoreFile(result.probeSets[0])}};
+        for (const auto& [kind, file] : files)
+        {
+            ByteVector bytes{kind};
+            bytes.insert(bytes.end(), file.begin(), file.end());
+            seeds.push_back(NamedSeed{kKinds[kind], "precomputed", std::move(bytes)});
         }
     }
     return seeds;

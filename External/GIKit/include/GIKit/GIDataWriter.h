@@ -103,7 +103,8 @@ struct SampleSystemFiles
 
 // The GI data fuzz target's seeds: one byte naming the kind (0 iws, 1 vis, 2 caw, 3 rsc, 4 rgb,
 // 5 ecm, 6 rpc, 7 pos) followed by the file, for sample systems with and without their optional
-// blocks and with an extra "rgb" chunk; named "<kind>_<variant>".
+// blocks and with an extra "rgb" chunk, and the precompute's own iws, vis, rsc and rpc files of a
+// small scene (variant "precomputed"); named "<kind>_<variant>".
 struct NamedSeed
 {
     const char* kind;

@@ -1,5 +1,12 @@
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 
+#include <new>
+
+#include "GIKit/Materials.h"
+#include "GIKit/Records.h"
+#include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
+#include "Runtime/GI/Enlighten/Manager/HLRTThreadGroup.h"
+
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -17,11 +24,16 @@ EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount)
 {
     if (m_ProcessorCount < 1)
         m_ProcessorCount = 1;
+    m_DataStore.SetKitPresenceQueries(
+        [](void* user, const Hash128& hash)
+        { return static_cast<const EnlightenRuntimeManager*>(user)->IsSystemInKit(hash); },
+        nullptr, this);
 }
 
 EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
     ClearAllGI();
+    DestroyUpdateManager();
     FreeWithLabel(m_EnvironmentBuffer, kMemGI);
     m_EnvironmentBuffer = nullptr;
     m_EnvironmentBufferSize = 0;
@@ -35,8 +47,159 @@ void EnlightenRuntimeManager::InvalidateEnvironment()
 
 void EnlightenRuntimeManager::Update()
 {
-    if (IsSuspended())
+    if (m_UpdateManager == nullptr || IsSuspended())
         return;
+    if (!m_SynchronousUpdate)
+    {
+        m_UpdateManager->Update();
+        ++m_UpdateCount;
+        return;
+    }
+    for (const auto& entry : m_SystemIdByHash)
+        if (GIKit::CpuSystem* system = m_UpdateManager->FindSystem(entry.second))
+            system->MarkForUpdate(1);
+    // Each step lowers every pending counter, so this ends.
+    for (bool pending = true; pending;)
+    {
+        m_UpdateManager->Update();
+        ++m_UpdateCount;
+        pending = !AreOutputsComplete();
+    }
+}
+
+bool EnlightenRuntimeManager::AreOutputsComplete() const
+{
+    if (m_UpdateManager == nullptr)
+        return true;
+    for (const auto& entry : m_SystemIdByHash)
+        if (const GIKit::CpuSystem* system = m_UpdateManager->FindSystem(entry.second))
+            if (system->GetPendingUpdates() > 0)
+                return false;
+    return true;
+}
+
+void EnlightenRuntimeManager::DestroyUpdateManager()
+{
+    // The kit's manager goes before the threads it runs on.
+    if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->~HLRTManager();
+        GIKit::GeoFree(m_UpdateManager, __FILE__, __LINE__, "HLRTManager (properties)");
+        m_UpdateManager = nullptr;
+    }
+    m_SystemIdByHash.clear();
+    if (m_ThreadGroup != nullptr)
+    {
+        m_ThreadGroup->Release();
+        m_ThreadGroup = nullptr;
+    }
+}
+
+void EnlightenRuntimeManager::CreateUpdateManager()
+{
+    Hash128SortedSet none;
+    SyncSystems(none, false);
+    DestroyUpdateManager();
+    m_EnvironmentHash = Hash128{};
+    m_WorkerThreadCount = CalculateWorkerThreadCount(m_ProcessorCount);
+    m_ThreadGroup = HLRTThreadGroup::Create(m_WorkerThreadCount);
+    if (m_ThreadGroup == nullptr)
+        return;
+    m_ThreadGroup->StartThreads();
+    void* memory = GIKit::GeoAllocate(sizeof(HLRTManager), 8, __FILE__, __LINE__, "HLRTManager (properties)");
+    if (memory == nullptr)
+    {
+        m_ThreadGroup->Release();
+        m_ThreadGroup = nullptr;
+        return;
+    }
+    m_UpdateManager = new (memory) HLRTManager(m_ThreadGroup);
+    ReaddAllLoaded();
+}
+
+bool EnlightenRuntimeManager::IsSystemInKit(const Hash128& hash) const
+{
+    const auto it = m_SystemIdByHash.find(hash);
+    return it != m_SystemIdByHash.end() && m_UpdateManager != nullptr &&
+           m_UpdateManager->FindSystem(it->second) != nullptr;
+}
+
+void EnlightenRuntimeManager::RemoveSystemFromKit(const Hash128& hash)
+{
+    const auto it = m_SystemIdByHash.find(hash);
+    if (it == m_SystemIdByHash.end())
+        return;
+    const GIKit::GeoGuid id = it->second;
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->RemoveSystem(id);
+    m_SystemIdByHash.erase(it);
+    for (size_t i = 0; i < m_ReadyMaterialSystems.size(); ++i)
+        if (m_ReadyMaterialSystems[i] == id)
+        {
+            m_ReadyMaterialSystems.erase(m_ReadyMaterialSystems.begin() + i);
+            break;
+        }
+}
+
+void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash)
+{
+    const core::string name = Hash128ToString(hash);
+    RadiosityData* rad = m_DataStore.FindSystemData(hash);
+    if (rad == nullptr || rad->systemCore == nullptr)
+    {
+        ErrorStringMsg("Error adding Enlighten system data: %s. RadiosityData is missing.", name.c_str());
+        return;
+    }
+    GIKit::CpuSystem* system =
+        m_UpdateManager->AddSystem(rad->inputWorkspace, rad->systemCore, rad->visibility);
+    if (system == nullptr)
+    {
+        ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system.", name.c_str());
+        return;
+    }
+    // Captured materials reach the solver once their buffers exist; until then the system is
+    // black apart from the sky it sees.
+    if (rad->albedoBuffer != nullptr)
+        system->SetAlbedo(GIKit::GetAlbedoBufferValues(rad->albedoBuffer),
+                          GIKit::GetAlbedoBufferClusterCount(rad->albedoBuffer));
+    if (rad->emissiveBuffer != nullptr)
+        system->SetEmission(GIKit::GetEmissiveBufferValues(rad->emissiveBuffer),
+                            GIKit::GetEmissiveBufferClusterCount(rad->emissiveBuffer));
+    m_SystemIdByHash[hash] = system->GetId();
+    m_PendingMaterialSystems.push_back(system->GetId());
+}
+
+void EnlightenRuntimeManager::SyncSystems(Hash128SortedSet& list, bool full)
+{
+    list.Normalise();
+    dynamic_array<Hash128> removed(kMemTempAlloc);
+    for (const auto& entry : m_SystemIdByHash)
+        if (!list.Contains(entry.first))
+            removed.push_back(entry.first);
+    for (const Hash128& hash : removed)
+    {
+        RemoveSystemFromKit(hash);
+        if (full)
+            m_DataStore.UnloadSystem(hash);
+    }
+    if (m_UpdateManager == nullptr)
+        return;
+    for (const Hash128& hash : list)
+        if (m_SystemIdByHash.find(hash) == m_SystemIdByHash.end())
+            AddSystemToKit(hash);
+    if (!removed.empty() || list.Size() != 0)
+        m_UpdateManager->ResetUpdateCounters();
+}
+
+void EnlightenRuntimeManager::ReaddAllLoaded()
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    Hash128SortedSet& loaded = m_DataStore.GetLoadedSystems();
+    loaded.Normalise();
+    for (const Hash128& hash : loaded)
+        if (m_SystemIdByHash.find(hash) == m_SystemIdByHash.end())
+            AddSystemToKit(hash);
 }
 
 void EnlightenRuntimeManager::LoadSceneGI(int32_t sceneHandle, int32_t loadMode)
@@ -70,16 +233,23 @@ void EnlightenRuntimeManager::LoadGIData(int32_t sceneHandle, bool additive, con
     const core::string folderPath(folder != nullptr ? folder : "");
     LoadSystemFiles(folderPath, systems, kGINoLoadBudget);
     LoadProbeSetFiles(folderPath, probeSets, kGINoLoadBudget);
+    if (m_UpdateManager == nullptr)
+        CreateUpdateManager();
     m_DataStore.CommitLoaded();
     if (!additive)
     {
+        SyncSystems(systems, true);
         m_DataStore.UnloadSystemsNotIn(systems);
         m_DataStore.UnloadProbeSetsNotIn(probeSets);
     }
+    else
+        ReaddAllLoaded(); // adds this scene's systems, removes nothing
 }
 
 void EnlightenRuntimeManager::ClearAllGI()
 {
+    Hash128SortedSet nothing;
+    SyncSystems(nothing, false);
     m_DataStore.UnloadUnusedSystems();
     m_DataStore.UnloadUnusedProbeSets();
     // With nothing wanted every system and probe set leaves and its data is unloaded.

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 
 #include "GIKit/GeoBase.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
@@ -21,6 +22,8 @@
 #include "Runtime/Utilities/Hash128.h"
 
 class EnlightenSceneMapping;
+class HLRTManager;
+class HLRTThreadGroup;
 class LightmapSettings;
 
 // The face resolution of the environment sent to the kit until the settings choose another.
@@ -56,16 +59,31 @@ public:
     // The per-frame update does nothing until IntegrateSceneGI finishes. Called from the loading
     // thread.
     void SuspendUpdates() override { m_Suspended.store(true, std::memory_order_relaxed); }
-    // No system is registered with the kit by this manager yet, so every output counts as done.
-    bool AreOutputsComplete() const override { return true; }
+    // True when no kit system still has steps to write (also when there is no kit manager).
+    bool AreOutputsComplete() const override;
     bool GetSynchronousUpdate() const override { return m_SynchronousUpdate; }
     void SetSynchronousUpdate(bool synchronous) override { m_SynchronousUpdate = synchronous; }
     int32_t GetEnvironmentResolution() const override { return m_EnvironmentResolution; }
 
     bool IsSuspended() const { return m_Suspended.load(std::memory_order_relaxed); }
 
-    // The per-frame update: nothing while suspended, nor while no kit update manager exists.
+    // The per-frame update: nothing while suspended, nor while no kit update manager exists;
+    // else one kit step (synchronous: steps until no system has one pending).
     void Update();
+
+    // Replaces the kit's update manager and its thread group (CalculateWorkerThreadCount
+    // workers) and adds every loaded system to the new one.
+    void CreateUpdateManager();
+    // Makes the kit's systems those of list: the ones not listed leave the kit (and, when full,
+    // the data store), the listed ones the kit lacks are added from the data store, each with
+    // its own message when it cannot be ("Error adding Enlighten system …").
+    void SyncSystems(Hash128SortedSet& list, bool full);
+    // Adds every system the data store has loaded and the kit lacks.
+    void ReaddAllLoaded();
+    // Whether the system of a data hash is registered with the kit.
+    bool IsSystemInKit(const Hash128& hash) const;
+    HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
+    size_t GetKitSystemCount() const { return m_SystemIdByHash.size(); }
 
     // Empties the manager: every loaded system and probe set is unloaded, the material queues are
     // emptied and the environment counts as never sent.
@@ -105,6 +123,13 @@ public:
     dynamic_array<GIKit::GeoGuid>& GetReadyMaterialSystems() { return m_ReadyMaterialSystems; }
 
 private:
+    void DestroyUpdateManager();
+    void RemoveSystemFromKit(const Hash128& hash);
+    void AddSystemToKit(const Hash128& hash);
+
+    HLRTManager* m_UpdateManager = nullptr;
+    HLRTThreadGroup* m_ThreadGroup = nullptr;
+    std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction> m_SystemIdByHash;
     bool m_SynchronousUpdate = false;
     dynamic_array<GIKit::GeoGuid> m_PendingMaterialSystems;
     dynamic_array<GIKit::GeoGuid> m_ReadyMaterialSystems;

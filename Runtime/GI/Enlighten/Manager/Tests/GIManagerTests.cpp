@@ -13,7 +13,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
+#include "Runtime/GI/Enlighten/Manager/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
 #include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -424,6 +426,126 @@ TEST_F(GIManagerSceneLoads, AdditiveLoadsTakeTheirSceneAndReplacingLoadsDropTheR
     EXPECT_EQ(manager.GetDataStore().FindSystemData(kFirst), nullptr);
     EXPECT_TRUE(Loaded(manager, kSecond));
     EXPECT_EQ(m_Log.Count("Failed loading Enlighten system data"), 0u);
+}
+
+TEST_F(GIManagerSceneLoads, LoadedSystemsJoinTheKitAndLeaveItWithTheirScene)
+{
+    UseSettings({{1, kFirst}, {2, kSecond}});
+    EnlightenRuntimeManager manager(2);
+    EXPECT_EQ(manager.GetUpdateManager(), nullptr);
+    manager.Update(); // no kit manager yet: nothing happens
+    EXPECT_EQ(manager.GetUpdateCount(), 0u);
+    IEnlighten& gi = manager;
+    gi.LoadGIData(1, false, kGITestFolder);
+    ASSERT_NE(manager.GetUpdateManager(), nullptr);
+    EXPECT_EQ(manager.GetKitSystemCount(), 2u);
+    EXPECT_TRUE(manager.IsSystemInKit(kFirst));
+    EXPECT_TRUE(manager.IsSystemInKit(kSecond));
+    EXPECT_EQ(manager.GetUpdateManager()->GetSystemCount(), 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        const RadiosityData* rad = manager.GetDataStore().FindSystemData(i == 0 ? kFirst : kSecond);
+        ASSERT_NE(rad, nullptr);
+        GIKit::CpuSystem* system =
+            manager.GetUpdateManager()->FindSystem(rad->systemCore->m_MetaData.m_SystemId);
+        ASSERT_NE(system, nullptr);
+        AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system);
+        ASSERT_NE(atlased, nullptr) << "the engine's factory makes every system";
+        EXPECT_EQ(atlased->atlasRecord, nullptr);
+        EXPECT_EQ(atlased->outputTextures[0], nullptr);
+    }
+    EXPECT_EQ(manager.GetPendingMaterialSystems().size(), 2u);
+
+    EXPECT_FALSE(manager.AreOutputsComplete()) << "new systems still have steps to write";
+    manager.Update();
+    EXPECT_EQ(manager.GetUpdateCount(), 1u);
+    manager.SetSynchronousUpdate(true);
+    manager.Update();
+    EXPECT_GT(manager.GetUpdateCount(), 1u);
+    EXPECT_TRUE(manager.AreOutputsComplete()) << "a synchronous update steps until nothing is pending";
+
+    manager.SuspendUpdates();
+    const uint64_t before = manager.GetUpdateCount();
+    manager.Update();
+    EXPECT_EQ(manager.GetUpdateCount(), before) << "suspended";
+
+    UseSettings({{2, kSecond}});
+    gi.LoadGIData(2, false, kGITestFolder);
+    EXPECT_FALSE(manager.IsSystemInKit(kFirst));
+    EXPECT_TRUE(manager.IsSystemInKit(kSecond));
+    EXPECT_EQ(manager.GetUpdateManager()->GetSystemCount(), 1u);
+    EXPECT_EQ(manager.GetDataStore().FindSystemData(kFirst), nullptr);
+
+    manager.CreateUpdateManager();
+    EXPECT_TRUE(manager.IsSystemInKit(kSecond)) << "a new kit manager takes every loaded system again";
+    manager.ClearAllGI();
+    EXPECT_EQ(manager.GetKitSystemCount(), 0u);
+    EXPECT_EQ(manager.GetUpdateManager()->GetSystemCount(), 0u);
+    EXPECT_EQ(m_Log.Count("Error adding Enlighten system"), 0u);
+}
+
+TEST_F(GIManagerSceneLoads, ACorruptCoreIsReportedAndTheOtherSystemsStillJoin)
+{
+    // A core whose gather list names a system its input workspace does not list: the data store
+    // reads it (the lists are in bounds) but the kit refuses it.
+    GIKit::SampleSystemOptions options;
+    options.seed = kFirst.u32[0];
+    GIKit::SampleSystemFiles files = GIKit::MakeSampleSystem(options);
+    GIKit::RadSystemMetaData meta;
+    meta.m_SystemId = files.systemGuid;
+    meta.m_OutputWidth = options.outputWidth;
+    meta.m_OutputHeight = options.outputHeight;
+    meta.m_KitWords[2] = options.clusterCount;
+    std::vector<GIKit::WriterGatherList> clusters(options.clusterCount),
+        texels(size_t(options.outputWidth) * size_t(options.outputHeight));
+    for (GIKit::WriterGatherList& list : texels)
+        list.entries.push_back(GIKit::GatherEntry{7, 0, 1.0f, {0, 1, 0}});
+    const GIKit::ByteVector rsc = GIKit::WriteRadSystemCoreFile(
+        meta,
+        {GIKit::WriterBlock{GIKit::kBlockRadiosityPrecomp, 5,
+                            GIKit::BuildRadiosityPrecomp(uint32_t(options.outputWidth),
+                                                         uint32_t(options.outputHeight), clusters, texels)},
+         GIKit::WriterBlock{0, 5, {}}, GIKit::WriterBlock{0, 5, {}}, GIKit::WriterBlock{0, 5, {}}});
+    ASSERT_TRUE(WriteMemoryFile(GIFilePath(kGITestFolder, kFirst, "rsc"), rsc));
+
+    UseSettings({{1, kFirst}, {1, kSecond}});
+    EnlightenRuntimeManager manager(1);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    EXPECT_NE(manager.GetDataStore().FindSystemData(kFirst), nullptr);
+    EXPECT_EQ(m_Log.Count("Failed to allocate system."), 1u);
+    EXPECT_FALSE(manager.IsSystemInKit(kFirst));
+    EXPECT_TRUE(manager.IsSystemInKit(kSecond));
+    EXPECT_EQ(manager.GetUpdateManager()->GetSystemCount(), 1u);
+}
+
+TEST(GIAtlases, SystemsShareARecordAndGiveBackTheirUsers)
+{
+    AtlasRecord* record = CreateAtlasRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->users.load(), 1);
+    EXPECT_EQ(record->holds.load(), 0);
+    for (int32_t slot = 0; slot < kGIAtlasSlotCount; ++slot)
+    {
+        EXPECT_EQ(record->textures[slot], 0);
+        EXPECT_EQ(record->pendingApply[slot], 0);
+        EXPECT_EQ(record->updated[slot], 0);
+    }
+    {
+        // Two systems, two slots each: the first attachment made the record (1), three more.
+        HLRTManager kit(nullptr);
+        record->users.fetch_add(3);
+        AtlasedSystem first, second;
+        first.atlasRecord = record;
+        second.atlasRecord = record;
+        first.OnOutputCommitted();
+        EXPECT_EQ(record->pendingApply[0], 1);
+        EXPECT_EQ(record->pendingApply[1], 1);
+        EXPECT_EQ(record->updated[1], 1);
+        EXPECT_EQ(record->pendingApply[2], 0) << "the RGBX slot is not the solver's";
+        EXPECT_EQ(record->users.load(), 4);
+    }
+    EXPECT_EQ(record->users.load(), 0);
+    FreeAtlasRecord(record);
 }
 
 TEST_F(GIManagerSceneLoads, TheLoadModeChoosesBetweenAddingAndReplacing)

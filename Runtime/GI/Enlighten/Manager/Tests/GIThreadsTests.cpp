@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "GIKit/GIPrecompute.h"
 #include "GIKit/ThreadGroup.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTThreadGroup.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Tests/LogCapture.h"
@@ -231,5 +234,89 @@ TEST(GIThreads, TheKitsDefaultGroupRunsTheLoopOnTheCaller)
     group.Execute(tasks.data());
     EXPECT_EQ(worker.next.load(), 51u);
     EXPECT_EQ(worker.indexSeen[0].load(), 51);
+}
+// 30 solver steps of a lit, reflective two-wall scene with a probe on the engine's workers: the
+// atlas bytes and the probe output.
+struct SolvedBytes
+{
+    std::vector<std::vector<uint32_t>> texels;
+    std::vector<float> probes;
+};
+
+SolvedBytes SolveOnWorkers(int32_t threads)
+{
+    std::vector<GIKit::PrecomputeSystemDesc> systems(3);
+    const GIKit::PrecomputeRectangle walls[3] = {{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 8, 8, 0, 0},
+                                                 {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 8, 8, 0, 0},
+                                                 {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 8, 8, 0, 0}};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        systems[i].id = GIKit::GeoGuid{i + 1, 77, 0, 0};
+        systems[i].width = systems[i].height = 8;
+        systems[i].rectangles.push_back(walls[i]);
+    }
+    GIKit::PrecomputeResult result;
+    EXPECT_TRUE(GIKit::RunGIPrecompute(
+        systems, {GIKit::PrecomputeProbeSetDesc{{9, 77, 0, 0}, {{0.5f, 0.5f, 0.5f}}}}, {}, result));
+    SolvedBytes out;
+    GroupPtr group(HLRTThreadGroup::Create(threads));
+    EXPECT_NE(group, nullptr);
+    if (group == nullptr)
+        return out;
+    group->StartThreads();
+    std::vector<GIKit::InputWorkspace*> inputs;
+    std::vector<GIKit::RadSystemCore*> cores;
+    GIKit::RadProbeSetCore* probeCore = GIKit::MakeRadProbeSetCoreRecord(result.probeSets[0]);
+    out.texels.assign(3, std::vector<uint32_t>(64, 0u));
+    out.probes.assign(27, 0.0f);
+    {
+        HLRTManager manager(group.get());
+        GIKit::SolverLight sun;
+        sun.colour[0] = 1.0f;
+        sun.colour[1] = 0.5f;
+        sun.colour[2] = 0.25f;
+        sun.direction = GIKit::GeoVec3{0.3f, -0.9f, 0.3f};
+        manager.SetLights(&sun, 1);
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            inputs.push_back(GIKit::MakeInputWorkspaceRecord(result.systems[i]));
+            cores.push_back(GIKit::MakeRadSystemCoreRecord(result.systems[i]));
+            GIKit::CpuSystem* system = manager.AddSystem(inputs[i], cores[i], nullptr);
+            EXPECT_NE(system, nullptr);
+            if (system == nullptr)
+                continue;
+            std::vector<float> albedo(size_t(system->GetClusterCount()) * 4, 0.3f + 0.2f * float(i));
+            system->SetAlbedo(albedo.data(), system->GetClusterCount());
+            system->SetOutput(out.texels[i].data(), 32, GIKit::kSolverOutputRGB9E5);
+        }
+        GIKit::BaseProbeSet* probes = manager.AddProbeSet(probeCore, result.probeSets[0].systems.data(),
+                                                          uint32_t(result.probeSets[0].systems.size()));
+        EXPECT_NE(probes, nullptr);
+        if (probes != nullptr)
+            probes->SetOutput(out.probes.data());
+        for (int step = 0; step < 30; ++step)
+            manager.Update();
+    }
+    for (GIKit::InputWorkspace* r : inputs)
+        GIKit::FreeInputWorkspace(r);
+    for (GIKit::RadSystemCore* r : cores)
+        GIKit::FreeRadSystemCore(r);
+    GIKit::FreeRadProbeSetCore(probeCore);
+    return out;
+}
+
+TEST(GIThreads, TheSolverWritesTheSameBytesOnOneTwoAndEightWorkers)
+{
+    const SolvedBytes one = SolveOnWorkers(1);
+    ASSERT_EQ(one.texels.size(), 3u);
+    EXPECT_TRUE(std::any_of(one.texels[0].begin(), one.texels[0].end(),
+                            [](uint32_t v) { return (v & 0x7FFFFFFu) != 0; }));
+    EXPECT_TRUE(std::any_of(one.probes.begin(), one.probes.end(), [](float v) { return v != 0.0f; }));
+    for (int32_t threads : {2, 8})
+    {
+        const SolvedBytes other = SolveOnWorkers(threads);
+        EXPECT_EQ(other.texels, one.texels) << threads << " workers";
+        EXPECT_EQ(other.probes, one.probes) << threads << " workers";
+    }
 }
 } // namespace

@@ -1,0 +1,90 @@
+#pragma once
+
+// MultithreadCpuUpdateManager: the kit's update manager. It owns the systems and probe sets
+// added to it and runs the solver over the host's thread group. Commands apply at once (the
+// manager never runs threaded of its own, so nothing is queued). Update runs one step:
+//   1. each system's clusters are solved from the previous step's radiosity of every system;
+//   2. the new radiosity is committed (a system whose largest change is below threshold × 1e-3
+//      is converged: it writes nothing this step and its pending updates drop to 0; a system
+//      also stops after 256 written steps until it is marked again);
+//   3. each system still pending writes its texels, and every probe set its SH.
+// Stages 1 and 3 hand systems and probe sets to the workers through an atomic counter; as each
+// item reads only values fixed before its stage began, the results are the same bytes at any
+// thread count.
+//
+// The system factory is virtual so that a host can hand out its own CpuSystem subclass.
+//
+// Threads: every member is called from one thread; Update blocks until its stages end.
+
+#include <atomic>
+#include <cstdint>
+
+#include "GIKit/BaseProbeSet.h"
+#include "GIKit/CpuSystem.h"
+#include "GIKit/GeoVector.h"
+#include "GIKit/ThreadGroup.h"
+
+namespace GIKit
+{
+class MultithreadCpuUpdateManager
+{
+public:
+    // group may be null (the kit's own group of one thread is used); it is not owned.
+    explicit MultithreadCpuUpdateManager(IThreadGroup* group);
+    virtual ~MultithreadCpuUpdateManager();
+    MultithreadCpuUpdateManager(const MultithreadCpuUpdateManager&) = delete;
+    MultithreadCpuUpdateManager& operator=(const MultithreadCpuUpdateManager&) = delete;
+
+    bool IsRunningThreaded() const { return false; }
+    int32_t GetBusyCount() const { return 0; }
+
+    // Null with a kit error when the records fail, the system is already present or the
+    // factory refuses.
+    CpuSystem* AddSystem(const InputWorkspace* inputWorkspace, const RadSystemCore* core,
+                         const PrecomputedVisibilityData* visibility);
+    bool RemoveSystem(const GeoGuid& id);
+    CpuSystem* FindSystem(const GeoGuid& id) const;
+    uint32_t GetSystemCount() const { return uint32_t(m_Systems.size()); }
+
+    BaseProbeSet* AddProbeSet(const RadProbeSetCore* core, const GeoGuid* systems, uint32_t systemCount);
+    bool RemoveProbeSet(const GeoGuid& id);
+    BaseProbeSet* FindProbeSet(const GeoGuid& id) const;
+    uint32_t GetProbeSetCount() const { return uint32_t(m_ProbeSets.size()); }
+
+    void SetSettings(const SolverSettings& settings) { m_Settings = settings; }
+    const SolverSettings& GetSettings() const { return m_Settings; }
+    void SetEnvironment(const SHEnvironment& environment) { m_Environment = environment; }
+    // Copies the lights (falloff tables are not copied and must outlive the manager's use).
+    void SetLights(const SolverLight* lights, uint32_t count);
+
+    // Every system writes again for the next 256 steps.
+    void FlushUpdates();
+    void ResetUpdateCounters();
+
+    void Update();
+
+protected:
+    virtual CpuSystem* CreateSystemObject();
+    virtual void DestroySystemObject(CpuSystem* system);
+
+private:
+    class StageWorker;
+
+    void ResolveLinks();
+    void RunStage(int stage);
+
+    IThreadGroup* m_Group;
+    GeoVector<CpuSystem*> m_Systems;
+    GeoVector<BaseProbeSet*> m_ProbeSets;
+    GeoVector<SolverLight> m_Lights;
+    GeoVector<const CpuSystem*> m_SystemLinks; // per system its gathered-from systems, flat
+    GeoVector<uint32_t> m_SystemLinkBegin;
+    GeoVector<const CpuSystem*> m_ProbeLinks;
+    GeoVector<uint32_t> m_ProbeLinkBegin;
+    GeoVector<uint8_t> m_WriteThisStep;
+    SolverSettings m_Settings;
+    SHEnvironment m_Environment;
+    std::atomic<uint32_t> m_NextItem{0};
+    int m_Stage = 0;
+};
+} // namespace GIKit
