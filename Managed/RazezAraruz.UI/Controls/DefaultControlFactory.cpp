@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::UI
@@ -506,18 +507,17 @@ SCRIPTING_VALUE_TYPE(DefaultControlResources, "", "Resources", RazezAraruz::kUIF
     SCRIPTING_FIELD(mask);
 }
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE DefaultControlFactory
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlFactory.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(DefaultControlFactory, kUINamespace, "DefaultControlFactory", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(CreatePanel);
-    SCRIPTING_METHOD(CreateButton);
-    SCRIPTING_METHOD(CreateText);
-    SCRIPTING_METHOD(CreateImage);
-    SCRIPTING_METHOD(CreateRawImage);
-    SCRIPTING_METHOD(CreateSlider);
-    SCRIPTING_METHOD(CreateScrollbar);
-    SCRIPTING_METHOD(CreateToggle);
-    SCRIPTING_METHOD(CreateInputField);
-    SCRIPTING_METHOD(CreateDropdown);
-    SCRIPTING_METHOD(CreateScrollView);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlFactory.members.inc"
 }

@@ -8,6 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -90,18 +91,6 @@ struct DefaultControlFactory : scripting::Object
 
     using Resources = DefaultControlResources;
 
-    static GameObject* CreatePanel(Resources resources);
-    static GameObject* CreateButton(Resources resources);
-    static GameObject* CreateText(Resources resources);
-    static GameObject* CreateImage(Resources resources);
-    static GameObject* CreateRawImage(Resources resources);
-    static GameObject* CreateSlider(Resources resources);
-    static GameObject* CreateScrollbar(Resources resources);
-    static GameObject* CreateToggle(Resources resources);
-    static GameObject* CreateInputField(Resources resources);
-    static GameObject* CreateDropdown(Resources resources);
-    static GameObject* CreateScrollView(Resources resources);
-
     // A named game object with a rect transform of the size.
     static GameObject* CreateRoot(const char* name, Vector2 size);
     // A named game object with a rect transform, attached to the parent.
@@ -114,6 +103,9 @@ struct DefaultControlFactory : scripting::Object
     static void ApplyTextDefaults(UIText* text);
     // The highlighted, pressed and disabled colours of the controls; the rest of the set kept.
     static void ApplyTransitionDefaults(Selectable* selectable);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlFactory.members.inc"
 };
 } // namespace RazezAraruz::UI
 

@@ -23,6 +23,7 @@
 #include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -77,21 +78,6 @@ struct Slider : Selectable
 
     void Construct();
 
-    RectTransform* get_fillRect() { return m_FillRect; }
-    void set_fillRect(RectTransform* value);
-    RectTransform* get_handleRect() { return m_HandleRect; }
-    void set_handleRect(RectTransform* value);
-    SliderDirection get_direction() { return m_Direction; }
-    void set_direction(SliderDirection value);
-    // Sets direction; with includeRectLayouts the own rect's layout follows the new axis and
-    // reversal (see axiscontrol::FlipLayoutForDirection).
-    void SetDirection(SliderDirection direction, bool includeRectLayouts);
-    float get_minValue() { return m_MinValue; }
-    void set_minValue(float value);
-    float get_maxValue() { return m_MaxValue; }
-    void set_maxValue(float value);
-    bool get_wholeNumbers() { return m_WholeNumbers; }
-    void set_wholeNumbers(bool value);
     float get_value() { return Virtuals().get_value(this); }
     void set_value(float value) { Virtuals().set_value(this, value); }
     float get_normalizedValue();
@@ -147,6 +133,9 @@ struct Slider : Selectable
     void OnDisableOfSlider();
     void OnRectTransformDimensionsChangeOfSlider();
     void OnDidApplyAnimationPropertiesOfSlider();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Slider.members.inc"
 };
 } // namespace RazezAraruz::UI
 

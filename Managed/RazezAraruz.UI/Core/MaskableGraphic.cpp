@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -182,6 +183,27 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
+namespace RazezAraruz::UI
+{
+bool MaskableGraphic::get_maskable()
+{
+    return m_Maskable;
+}
+
+CullStateChangedEvent* MaskableGraphic::get_onCullStateChanged()
+{
+    return m_OnCullStateChanged;
+}
+
+void MaskableGraphic::set_onCullStateChanged(CullStateChangedEvent* value)
+{
+    m_OnCullStateChanged = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE MaskableGraphic
+#include "Managed/RazezAraruz.UI/Core/MaskableGraphic.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(MaskableGraphic, kUINamespace, "MaskableGraphic", kUIFileName)
 {
     SCRIPTING_FIELD(m_ShouldRecalculateStencil, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
@@ -194,10 +216,10 @@ SCRIPTING_CLASS(MaskableGraphic, kUINamespace, "MaskableGraphic", kUIFileName)
     SCRIPTING_FIELD(m_StencilValue, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Corners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&MaskableGraphic::Construct>();
-    SCRIPTING_METHOD(get_maskable);
-    SCRIPTING_METHOD(set_maskable);
-    SCRIPTING_METHOD(get_onCullStateChanged);
-    SCRIPTING_METHOD(set_onCullStateChanged);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/MaskableGraphic.members.inc"
     builder.Implements<IMaterialModifier>();
     SCRIPTING_OVERRIDE(MaterialModifierVirtuals, GetModifiedMaterial, GetModifiedMaterial);
     builder.Implements<IMaskable>();

@@ -26,6 +26,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -61,7 +62,6 @@ struct BaseMeshEffect : EventSystems::UIBehaviour
 
     Graphic* m_Graphic;
 
-    Graphic* get_graphic();
     void OnEnableOfEffect() { MarkGraphic(); }
     void OnDisableOfEffect() { MarkGraphic(); }
     void OnDidApplyAnimationPropertiesOfEffect() { MarkGraphic(); }
@@ -76,6 +76,10 @@ struct BaseMeshEffect : EventSystems::UIBehaviour
 protected:
     // When the graphic is alive, its vertices are marked.
     void MarkGraphic();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/BaseMeshEffect.members.inc"
 };
 
 struct Shadow : BaseMeshEffect
@@ -87,25 +91,10 @@ struct Shadow : BaseMeshEffect
     bool m_UseGraphicAlpha;
 
     void Construct();
-    Color get_effectColor() { return m_EffectColor; }
-    // Stored without a change test.
-    void set_effectColor(Color value);
-    Vector2 get_effectDistance() { return m_EffectDistance; }
-    // Each component clamped to +-600; nothing when the result equals the stored value (tolerant).
-    void set_effectDistance(Vector2 value);
-    bool get_useGraphicAlpha() { return m_UseGraphicAlpha; }
-    // Stored without a change test.
-    void set_useGraphicAlpha(bool value);
-    // The vertices [start, end) become the shadow, moved by (x, y) and recoloured; their unchanged
-    // copies are appended at the end. The capacity is raised once to what is needed.
-    void ApplyShadowNoAlloc(CanvasRenderer::VertexList* verts, Color32 color, std::int32_t start,
-                            std::int32_t end, float x, float y);
-    void ApplyShadow(CanvasRenderer::VertexList* verts, Color32 color, std::int32_t start, std::int32_t end,
-                     float x, float y)
-    {
-        ApplyShadowNoAlloc(verts, color, start, end, x, y);
-    }
     void ModifyMeshOfShadow(VertexHelper* vh);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Shadow.members.inc"
 };
 
 struct Outline : Shadow

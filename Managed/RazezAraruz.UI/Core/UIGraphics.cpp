@@ -28,6 +28,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -1531,6 +1532,12 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE Graphic
+#include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
 {
     scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
@@ -1574,19 +1581,10 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_METHOD(SetVerticesDirty);
     SCRIPTING_METHOD(Raycast);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnCanvasHierarchyChanged, OnCanvasHierarchyChanged);
-    SCRIPTING_METHOD(get_canvas);
-    SCRIPTING_METHOD(OnCullingChanged);
-    SCRIPTING_METHOD(PixelAdjustPoint);
-    SCRIPTING_METHOD(GetPixelAdjustedRect);
-    SCRIPTING_METHOD(SetMaterialDirty);
-    SCRIPTING_METHOD(SetLayoutDirty);
-    SCRIPTING_METHOD(SetAllDirty);
-    SCRIPTING_METHOD(AddLayoutDirtyListener);
-    SCRIPTING_METHOD(RemoveLayoutDirtyListener);
-    SCRIPTING_METHOD(AddVerticesDirtyListener);
-    SCRIPTING_METHOD(RemoveVerticesDirtyListener);
-    SCRIPTING_METHOD(AddMaterialDirtyListener);
-    SCRIPTING_METHOD(RemoveMaterialDirtyListener);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
     SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateMaterial, UpdateMaterialBody);
     SCRIPTING_METHOD(get_raycastTarget);
     SCRIPTING_METHOD(set_raycastTarget);
@@ -1626,6 +1624,72 @@ SCRIPTING_INTERFACE(IMaterialModifier, kUINamespace, "IMaterialModifier", kUIFil
 SCRIPTING_VALUE_TYPE(ImageType, kUINamespace, "ImageType", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(FillMethod, kUINamespace, "FillMethod", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+Sprite* Image::get_sprite()
+{
+    return m_Sprite;
+}
+
+ImageType Image::get_type()
+{
+    return m_Type;
+}
+
+bool Image::get_fillCenter()
+{
+    return m_FillCenter;
+}
+
+bool Image::get_preserveAspect()
+{
+    return m_PreserveAspect;
+}
+
+FillMethod Image::get_fillMethod()
+{
+    return m_FillMethod;
+}
+
+float Image::get_fillAmount()
+{
+    return m_FillAmount;
+}
+
+bool Image::get_fillClockwise()
+{
+    return m_FillClockwise;
+}
+
+std::int32_t Image::get_fillOrigin()
+{
+    return m_FillOrigin;
+}
+
+float Image::get_alphaHitTestMinimumThreshold()
+{
+    return m_AlphaHitTestMinimumThreshold;
+}
+
+void Image::set_alphaHitTestMinimumThreshold(float value)
+{
+    m_AlphaHitTestMinimumThreshold = value;
+}
+
+float Image::get_eventAlphaThreshold()
+{
+    return 1.0f - m_AlphaHitTestMinimumThreshold;
+}
+
+void Image::set_eventAlphaThreshold(float value)
+{
+    m_AlphaHitTestMinimumThreshold = 1.0f - value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Image
+#include "Managed/RazezAraruz.UI/Core/Image.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
 {
     Serialized(SCRIPTING_FIELD(m_Sprite, scripting::kFieldPrivate));
@@ -1658,29 +1722,10 @@ SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
     builder.Constructor<&Image::Construct>();
     SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfImage);
     SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureOfImage);
-    SCRIPTING_METHOD(get_sprite);
-    SCRIPTING_METHOD(set_sprite);
-    SCRIPTING_METHOD(get_type);
-    SCRIPTING_METHOD(set_type);
-    SCRIPTING_METHOD(get_fillCenter);
-    SCRIPTING_METHOD(set_fillCenter);
-    SCRIPTING_METHOD(get_hasBorder);
-    SCRIPTING_METHOD(get_pixelsPerUnit);
-    SCRIPTING_METHOD(get_preserveAspect);
-    SCRIPTING_METHOD(set_preserveAspect);
-    SCRIPTING_METHOD(get_fillMethod);
-    SCRIPTING_METHOD(set_fillMethod);
-    SCRIPTING_METHOD(get_fillAmount);
-    SCRIPTING_METHOD(set_fillAmount);
-    SCRIPTING_METHOD(get_fillClockwise);
-    SCRIPTING_METHOD(set_fillClockwise);
-    SCRIPTING_METHOD(get_fillOrigin);
-    SCRIPTING_METHOD(set_fillOrigin);
-    SCRIPTING_METHOD(get_alphaHitTestMinimumThreshold);
-    SCRIPTING_METHOD(set_alphaHitTestMinimumThreshold);
-    SCRIPTING_METHOD(get_eventAlphaThreshold);
-    SCRIPTING_METHOD(set_eventAlphaThreshold);
-    SCRIPTING_METHOD(SetNativeSize);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/Image.members.inc"
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);

@@ -45,6 +45,7 @@
 #include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz::U2D
@@ -148,11 +149,6 @@ struct Graphic : EventSystems::UIBehaviour
     void OnDidApplyAnimationProperties() { SetAllDirty(); }
     // The canvas is looked up again when the hierarchy of canvases changes.
     void OnCanvasHierarchyChanged();
-    // The nearest active and enabled canvas on the object or above it; looked up when the cached
-    // one is gone. Null without any canvas above.
-    Canvas* get_canvas();
-    // A renderer that is no longer culled gets the graphic queued again when a mark is pending.
-    void OnCullingChanged();
     bool get_raycastTarget() { return m_RaycastTarget; }
     void set_raycastTarget(bool value) { m_RaycastTarget = value; }
     bool get_useLegacyMeshGeneration() { return m_UseLegacyMeshGeneration; }
@@ -195,17 +191,6 @@ struct Graphic : EventSystems::UIBehaviour
     // queue the graphic for the graphic pass, the layout marks the layout root above the rect.
     // Each mark then tells its listeners (not when the graphic is inactive).
     void SetVerticesDirty();
-    void SetMaterialDirty();
-    void SetLayoutDirty();
-    void SetAllDirty();
-    // The listeners of the three marks: adding appends (the same callback may be added twice),
-    // removing takes out its last occurrence; an emptied list is none.
-    void AddLayoutDirtyListener(Events::EngineDelegate<>* callback);
-    void RemoveLayoutDirtyListener(Events::EngineDelegate<>* callback);
-    void AddVerticesDirtyListener(Events::EngineDelegate<>* callback);
-    void RemoveVerticesDirtyListener(Events::EngineDelegate<>* callback);
-    void AddMaterialDirtyListener(Events::EngineDelegate<>* callback);
-    void RemoveMaterialDirtyListener(Events::EngineDelegate<>* callback);
     // The canvas renderer's material (the material for rendering) and texture.
     void UpdateMaterial() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateMaterial(this); }
     void UpdateMaterialBody();
@@ -253,16 +238,15 @@ struct Graphic : EventSystems::UIBehaviour
     // OnPopulateMesh into the shared helper, then the helper filled into the mesh (which raises,
     // leaving the mesh cleared, at 65,000 vertices or more).
     void OnPopulateMeshOfMeshBody(Mesh* mesh);
-    // The rect transform's rect (zero without one), snapped to pixels on a pixel-perfect canvas
-    // that is not in world space and has a scale factor.
-    Rect GetPixelAdjustedRect();
-    Vector2 PixelAdjustPoint(Vector2 point);
 
 private:
     void CacheCanvas();
     bool CanvasSnaps();
 
 public:
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
 };
 
 struct RectMask2D;
@@ -292,10 +276,6 @@ struct MaskableGraphic : Graphic
     scripting::Array* m_Corners;
 
     void Construct();
-    bool get_maskable() { return m_Maskable; }
-    void set_maskable(bool value);
-    CullStateChangedEvent* get_onCullStateChanged() { return m_OnCullStateChanged; }
-    void set_onCullStateChanged(CullStateChangedEvent* value) { m_OnCullStateChanged = value; }
     Material* GetModifiedMaterial(Material* baseMaterial);
     void RecalculateMasking();
     void OnEnableOfMaskable();
@@ -315,6 +295,9 @@ struct MaskableGraphic : Graphic
     Rect get_rootCanvasRect();
     // The number of active masks above it (for tests and diagnostics).
     std::int32_t get_stencilValue() { return m_StencilValue; }
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/MaskableGraphic.members.inc"
 };
 
 enum class ImageType : std::int32_t
@@ -370,8 +353,6 @@ struct Image : MaskableGraphic
     // Enabling looks again whether the sprite waits for its atlas; disabling leaves the waiting list.
     void OnEnableOfImage();
     void OnDisableOfImage();
-    Sprite* get_sprite() { return m_Sprite; }
-    void set_sprite(Sprite* value);
     Sprite* get_overrideSprite() { return activeSprite(); }
     void set_overrideSprite(Sprite* value);
     // The override sprite while it is alive, else the sprite.
@@ -383,26 +364,6 @@ struct Image : MaskableGraphic
     static void OnAtlasRegistered(U2D::SpriteAtlas* atlas);
     // The waiting images (for tests and diagnostics).
     static scripting::List<Image*>* ImagesAwaitingAtlas();
-    ImageType get_type() { return m_Type; }
-    void set_type(ImageType value);
-    bool get_fillCenter() { return m_FillCenter; }
-    void set_fillCenter(bool value);
-    bool get_preserveAspect() { return m_PreserveAspect; }
-    void set_preserveAspect(bool value);
-    FillMethod get_fillMethod() { return m_FillMethod; }
-    // A different method also resets the fill origin to 0.
-    void set_fillMethod(FillMethod value);
-    float get_fillAmount() { return m_FillAmount; }
-    // Clamped to 0..1 (a NaN counts as 0) before it is compared.
-    void set_fillAmount(float value);
-    bool get_fillClockwise() { return m_FillClockwise; }
-    void set_fillClockwise(bool value);
-    std::int32_t get_fillOrigin() { return m_FillOrigin; }
-    void set_fillOrigin(std::int32_t value);
-    float get_alphaHitTestMinimumThreshold() { return m_AlphaHitTestMinimumThreshold; }
-    void set_alphaHitTestMinimumThreshold(float value) { m_AlphaHitTestMinimumThreshold = value; }
-    float get_eventAlphaThreshold() { return 1.0f - m_AlphaHitTestMinimumThreshold; }
-    void set_eventAlphaThreshold(float value) { m_AlphaHitTestMinimumThreshold = 1.0f - value; }
     // The alpha hit test (a raycast filter): with a threshold of 0 or below every hit counts, above
     // 1 none; otherwise the sprite's texture is read (bilinear) under the point and the hit counts
     // when its alpha reaches the threshold. Without a sprite, or while the sprite waits for its
@@ -431,17 +392,9 @@ struct Image : MaskableGraphic
     // about the corner by the fill (0..1); false when nothing of it is drawn.
     static bool CutQuadRadially(Vector3 positions[4], Vector3 uvs[4], float fill, bool invert,
                                 std::int32_t corner);
-    bool get_hasBorder();
-    // The sprite's pixels per unit (100 without a sprite) over the canvas's reference pixels per
-    // unit (100 without a canvas); either counts as 100 when it is 0 or below or not finite, and
-    // a ratio below 0.0001 counts as 0.0001.
-    float get_pixelsPerUnit();
     // The sprite's texture (white while it has none); without a sprite the material's main
     // texture, else white.
     Texture* get_mainTextureOfImage();
-    // With a sprite: the rect's anchors meet at the anchor min and its size becomes the sprite's
-    // size in units; then everything is marked. Nothing without a sprite.
-    void SetNativeSize();
     // The layout's size source: no minimum, no flexibility, priority 0; the preferred size is the
     // sprite's size in units (its border's for Sliced and Tiled), 0 without a sprite.
     void ComputeHorizontalInput() {}
@@ -461,6 +414,10 @@ private:
     void BuildSlicedMesh(VertexHelper* vh);
     void BuildTiledMesh(VertexHelper* vh);
     void BuildFilledMesh(VertexHelper* vh, bool preserveAspect);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Image.members.inc"
 };
 
 } // namespace RazezAraruz::UI

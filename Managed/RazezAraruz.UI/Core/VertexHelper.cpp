@@ -6,6 +6,7 @@
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -312,6 +313,12 @@ SCRIPTING_CLASS(ListPoolDefinition, kUICollectionsNamespace, "ListPool`1", kUIFi
     builder.GenericDefinition();
 }
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE VertexHelper
+#include "Managed/RazezAraruz.UI/Core/VertexHelper.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(VertexHelper, kUINamespace, "VertexHelper", kUIFileName)
 {
     SCRIPTING_FIELD(m_Positions, scripting::kFieldPrivate);
@@ -328,17 +335,8 @@ SCRIPTING_CLASS(VertexHelper, kUINamespace, "VertexHelper", kUIFileName)
     scripting::StaticField<&VertexHelperStatics::s_DefaultTangent>(builder, "s_DefaultTangent",
                                                                    scripting::kFieldPrivate);
     builder.Constructor<&VertexHelper::Construct>();
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(get_currentVertCount);
-    SCRIPTING_METHOD(get_currentIndexCount);
-    SCRIPTING_METHOD(SetUIVertex);
-    SCRIPTING_OVERLOAD(AddVert, void(Vector3, Color32, Vector2));
-    SCRIPTING_OVERLOAD(AddVert, void(UIVertex));
-    SCRIPTING_METHOD(AddTriangle);
-    SCRIPTING_METHOD(AddUIVertexQuad);
-    SCRIPTING_METHOD(AddUIVertexStream);
-    SCRIPTING_METHOD(AddUIVertexTriangleStream);
-    SCRIPTING_METHOD(GetUIVertexStream);
-    SCRIPTING_METHOD(FillMesh);
-    SCRIPTING_METHOD(Dispose);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/VertexHelper.members.inc"
 }

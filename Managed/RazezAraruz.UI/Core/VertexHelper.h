@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::UI
@@ -50,26 +51,11 @@ struct VertexHelper : scripting::Object
     static Vector3 DefaultNormal();
     static Vector4 DefaultTangent();
 
-    void Clear();
-    std::int32_t get_currentVertCount();
-    std::int32_t get_currentIndexCount();
     // An index outside the streams raises the list's index error.
     void PopulateUIVertex(UIVertex& vertex, std::int32_t i);
-    void SetUIVertex(UIVertex vertex, std::int32_t i);
     void AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent);
-    void AddVert(Vector3 position, Color32 color, Vector2 uv0);
-    // uv2 and uv3 of the record are not kept.
-    void AddVert(UIVertex vertex);
-    void AddTriangle(std::int32_t idx0, std::int32_t idx1, std::int32_t idx2);
-    // Four records (a shorter array raises): triangles (start, +1, +2) and (+2, +3, start).
-    void AddUIVertexQuad(scripting::Array* verts);
-    // The vertex list replaces the streams; the index list is appended as it is.
-    void AddUIVertexStream(CanvasRenderer::VertexList* verts, scripting::List<std::int32_t>* indices);
-    // The records replace the streams, read as consecutive triangles (indices 0 .. n - 1).
-    void AddUIVertexTriangleStream(CanvasRenderer::VertexList* verts);
-    // One record per index, in index order.
-    void GetUIVertexStream(CanvasRenderer::VertexList* stream);
-    void FillMesh(Mesh* mesh);
-    void Dispose();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/VertexHelper.members.inc"
 };
 } // namespace RazezAraruz::UI

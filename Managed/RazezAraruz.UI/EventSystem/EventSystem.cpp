@@ -22,6 +22,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -490,6 +491,72 @@ void EventSystem::Release(GameObject* target)
 using namespace RazezAraruz;
 using namespace RazezAraruz::EventSystems;
 
+namespace RazezAraruz::EventSystems
+{
+GameObject* EventSystem::get_currentSelectedGameObject()
+{
+    return m_CurrentSelected;
+}
+
+bool EventSystem::get_isSelecting()
+{
+    return m_SelectionGuard;
+}
+
+GameObject* EventSystem::get_lastSelectedGameObject()
+{
+    return nullptr;
+}
+
+GameObject* EventSystem::get_initialSelection()
+{
+    return m_InitialSelection;
+}
+
+void EventSystem::set_initialSelection(GameObject* value)
+{
+    m_InitialSelection = value;
+}
+
+bool EventSystem::get_sendsNavigation()
+{
+    return m_SendNavigation;
+}
+
+void EventSystem::set_sendsNavigation(bool value)
+{
+    m_SendNavigation = value;
+}
+
+std::int32_t EventSystem::get_dragThresholdPixels()
+{
+    return m_DragThreshold;
+}
+
+void EventSystem::set_dragThresholdPixels(std::int32_t value)
+{
+    m_DragThreshold = value;
+}
+
+InputModuleBase* EventSystem::get_activeModule()
+{
+    return m_ActiveModule;
+}
+
+bool EventSystem::get_hasFocus()
+{
+    return m_HasFocus;
+}
+
+void EventSystem::OnApplicationFocus(bool focused)
+{
+    m_HasFocus = focused;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE EventSystem
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(EventSystem, kEventSystemsNamespace, "EventSystem", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kEventSystemMenuPath);
@@ -511,27 +578,8 @@ SCRIPTING_CLASS(EventSystem, kEventSystemsNamespace, "EventSystem", kUIFileName)
     SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_PointerHits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&EventSystem::Construct>();
-    SCRIPTING_METHOD(get_current);
-    SCRIPTING_METHOD(set_current);
-    SCRIPTING_METHOD(get_currentSelectedGameObject);
-    SCRIPTING_OVERLOAD(SetSelectedGameObject, void(GameObject*));
-    SCRIPTING_OVERLOAD(SetSelectedGameObject, void(GameObject*, BaseEventData*));
-    SCRIPTING_METHOD(get_isSelecting);
-    SCRIPTING_METHOD(get_lastSelectedGameObject);
-    SCRIPTING_METHOD(get_initialSelection);
-    SCRIPTING_METHOD(set_initialSelection);
-    SCRIPTING_METHOD(get_sendsNavigation);
-    SCRIPTING_METHOD(set_sendsNavigation);
-    SCRIPTING_METHOD(get_dragThresholdPixels);
-    SCRIPTING_METHOD(set_dragThresholdPixels);
-    SCRIPTING_METHOD(get_activeModule);
-    SCRIPTING_METHOD(get_hasFocus);
-    SCRIPTING_METHOD(RefreshModules);
-    SCRIPTING_METHOD(CollectHits);
-    SCRIPTING_OVERLOAD(IsPointerOverObject, bool());
-    SCRIPTING_OVERLOAD(IsPointerOverObject, bool(std::int32_t));
-    SCRIPTING_METHOD(OnEnable);
-    SCRIPTING_METHOD(OnDisable);
-    SCRIPTING_METHOD(OnApplicationFocus);
-    SCRIPTING_METHOD(Update);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.members.inc"
 }

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -167,6 +168,32 @@ void InputModuleBase::UpdateHover(PointerEventData* record, GameObject* newTarge
 using namespace RazezAraruz;
 using namespace RazezAraruz::EventSystems;
 
+namespace RazezAraruz::EventSystems
+{
+EventSystem* InputModuleBase::get_eventSystem()
+{
+    return m_EventSystem;
+}
+
+InputSource* InputModuleBase::get_inputSourceOverride()
+{
+    return m_InputSourceOverride;
+}
+
+void InputModuleBase::set_inputSourceOverride(InputSource* value)
+{
+    m_InputSourceOverride = value;
+}
+
+NavigationDirection InputModuleBase::ClassifyMove(float x, float y)
+{
+    return ClassifyMove(x, y, kDefaultMoveDeadZone);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE InputModuleBase
+#include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(InputModuleBase, kEventSystemsNamespace, "InputModuleBase", kUIFileName)
 {
     builder.Attribute<RequiresComponents>(EventSystem::ManagedClass());
@@ -189,13 +216,8 @@ SCRIPTING_CLASS(InputModuleBase, kEventSystemsNamespace, "InputModuleBase", kUIF
     SCRIPTING_OVERRIDE(InputModuleVirtuals, IsSupported, IsSupportedBody);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnableBody);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisableBody);
-    SCRIPTING_METHOD(get_eventSystem);
-    SCRIPTING_METHOD(get_inputSource);
-    SCRIPTING_METHOD(get_inputSourceOverride);
-    SCRIPTING_METHOD(set_inputSourceOverride);
-    SCRIPTING_METHOD(FirstValidHit);
-    SCRIPTING_OVERLOAD(ClassifyMove, NavigationDirection(float, float, float));
-    SCRIPTING_OVERLOAD(ClassifyMove, NavigationDirection(float, float));
-    SCRIPTING_METHOD(CommonAncestor);
-    SCRIPTING_METHOD(UpdateHover);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.members.inc"
 }

@@ -23,6 +23,7 @@
 
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz::EventSystems
@@ -59,12 +60,6 @@ struct InputModuleBase : UIBehaviour
 
     void Construct();
 
-    EventSystem* get_eventSystem() { return m_EventSystem; }
-    // The override when set (engine equality), else the default source.
-    InputSource* get_inputSource();
-    InputSource* get_inputSourceOverride() { return m_InputSourceOverride; }
-    void set_inputSourceOverride(InputSource* value) { m_InputSourceOverride = value; }
-
     void ProcessFrame() { Virtuals().ProcessFrame(this); }
     // The module's reusable move record (made on first use), used flag cleared, with the raw move and
     // its direction.
@@ -98,24 +93,11 @@ struct InputModuleBase : UIBehaviour
     void OnEnableBody();
     void OnDisableBody();
 
-    // The first hit whose object is alive; a record of zeros when there is none.
-    static RaycastResult FirstValidHit(scripting::List<RaycastResult>* hits);
-    // None inside the dead zone (x² + y² < deadZone²); else the larger axis decides, a tie going to
-    // the vertical one (Up for y > 0, else Down).
-    static NavigationDirection ClassifyMove(float x, float y, float deadZone);
-    static NavigationDirection ClassifyMove(float x, float y)
-    {
-        return ClassifyMove(x, y, kDefaultMoveDeadZone);
-    }
-    // The nearest object that is a or one of its ancestors and also b or one of its ancestors; null
-    // when either is null or the hierarchies do not meet.
-    static GameObject* CommonAncestor(GameObject* a, GameObject* b);
-    // Exits and enters, from the innermost object outwards, so that the record's hover chain holds
-    // the new target and its ancestors below the first object the old chain shares (which, with
-    // everything above it, gets neither). A null target exits the whole chain.
-    static void UpdateHover(PointerEventData* record, GameObject* newTarget);
-
 private:
     const InputModuleVirtuals& Virtuals() { return scripting::VirtualsOf<InputModuleVirtuals>(this); }
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.members.inc"
 };
 } // namespace RazezAraruz::EventSystems

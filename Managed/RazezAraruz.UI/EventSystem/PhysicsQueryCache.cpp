@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -135,9 +136,18 @@ SCRIPTING_VALUE_TYPE(RaycastHit2D, "RazezAraruz", "RaycastHit2D", kUIFileName)
     SCRIPTING_METHOD(get_distance);
 }
 
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE PhysicsQueryCache
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(PhysicsQueryCache, kUINamespace, "PhysicsQueryCache", kUIFileName)
 {
     scripting::StaticField<&PhysicsQueryCacheStatics::s_Instance>(builder, "s_Instance",
                                                                   scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_instance);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.members.inc"
 }

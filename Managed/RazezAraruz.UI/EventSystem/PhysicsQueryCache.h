@@ -24,6 +24,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -99,15 +100,15 @@ struct PhysicsQueryCache : scripting::Object
     RayIntersectInto2DFunction rayIntersectInto2D;
     RaycastInto3DFunction raycastInto3D;
 
-    // Made on the first request with the queries registered then.
-    static PhysicsQueryCache* get_instance();
-
     // The 3D (2D) module's queries; null for a query the build leaves out. Replaces that module's
     // queries in the instance when it exists.
     static void RegisterPhysics3DQueries(Raycast3DFunction raycast, RaycastAll3DFunction raycastAll,
                                          RaycastInto3DFunction raycastInto);
     static void RegisterPhysics2DQueries(Raycast2DFunction raycast, RayIntersectAll2DFunction intersectAll,
                                          RayIntersectInto2DFunction intersectInto);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.members.inc"
 };
 } // namespace RazezAraruz::EventSystems
 

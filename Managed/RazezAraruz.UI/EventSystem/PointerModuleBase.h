@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz::EventSystems
@@ -46,10 +47,9 @@ struct MouseButtonFrame : scripting::Object
     PointerEventData* pointer;
 
     static MouseButtonFrame* New();
-    // Pressed or PressedAndReleased.
-    bool WasPressed();
-    // Released or PressedAndReleased.
-    bool WasReleased();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/MouseButtonFrame.members.inc"
 };
 
 struct MouseButtonEntry : scripting::Object
@@ -69,11 +69,9 @@ struct MouseFrame : scripting::Object
 
     void Construct();
     static MouseFrame* New();
-    // The button's entry; appended (with a new frame) on the first use of the button.
-    MouseButtonEntry* EntryFor(PointerButton button);
-    void SetEntry(PointerButton button, ButtonFrameState state, PointerEventData* pointer);
-    bool AnyPressed();
-    bool AnyReleased();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/MouseFrame.members.inc"
 };
 
 struct PointerModuleBase;
@@ -108,29 +106,8 @@ struct PointerModuleBase : InputModuleBase
     void ProcessHover(PointerEventData* record) { PointerVirtuals().ProcessHover(this, record); }
     void ProcessDrag(PointerEventData* record) { PointerVirtuals().ProcessDrag(this, record); }
 
-    // The record of the id, made (and kept) when there is none and `create` holds; true when it was
-    // made now. Without one and without `create`: null and false.
-    bool GetOrCreatePointer(std::int32_t pointerId, PointerEventData*& record, bool create);
-    void ForgetPointer(PointerEventData* record);
-    // The finger's record for this frame: pressed for a new record or a began phase, released for an
-    // ended or canceled one; position and delta updated (the first delta and a press's are zero) and
-    // the current hit cast (none for a canceled touch).
-    PointerEventData* PointerForTouch(Touch touch, bool& pressed, bool& released);
-    // Position, delta, scroll delta, current hit and entered object.
-    static void CopyPointerState(PointerEventData* from, PointerEventData* to);
-    ButtonFrameState MouseButtonFrameState(std::int32_t button);
-    // The id's record, or null; never makes one.
-    PointerEventData* LastPointer(std::int32_t pointerId);
-    // True when the threshold does not apply, else when the pointer is at least `threshold` from the
-    // press position.
-    static bool PassesDragThreshold(Vector2 pressPosition, Vector2 position, float threshold, bool applies);
-    // Every hovered object gets its exit, the records are dropped and the selection is cleared.
-    void ClearPointersAndSelection();
-    // Clears the selection unless the select receiver above the object is the current selection.
-    void DeselectOnNewTarget(GameObject* over, BaseEventData* record);
     // Labelled class name, then each record's id and text form.
     std::string Describe();
-    scripting::String* ToString();
     // The engine's cursor lock state is Locked.
     static bool CursorLocked();
 
@@ -170,6 +147,10 @@ private:
     {
         return scripting::VirtualsOf<PointerModuleVirtuals>(this);
     }
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/PointerModuleBase.members.inc"
 };
 } // namespace RazezAraruz::EventSystems
 

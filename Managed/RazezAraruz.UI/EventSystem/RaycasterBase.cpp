@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -97,11 +98,19 @@ SCRIPTING_CLASS(RaycasterBase, kEventSystemsNamespace, "RaycasterBase", kUIFileN
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisableBody);
 }
 
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE RaycasterRegistry
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterRegistry.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(RaycasterRegistry, kEventSystemsNamespace, "RaycasterRegistry", kUIFileName)
 {
     scripting::StaticField<&RaycasterRegistryStatics::s_Raycasters>(builder, "s_Raycasters",
                                                                     scripting::kFieldPrivate);
     SCRIPTING_METHOD(Register);
-    SCRIPTING_METHOD(Unregister);
-    SCRIPTING_METHOD(All);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterRegistry.members.inc"
 }

@@ -16,6 +16,7 @@
 
 #include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz::EventSystems
@@ -76,8 +77,8 @@ struct RaycasterRegistry : scripting::Object
 
     // Appends unless present.
     static void Register(RaycasterBase* raycaster);
-    static void Unregister(RaycasterBase* raycaster);
-    // The list itself: callers iterate it and must not change it.
-    static scripting::List<RaycasterBase*>* All();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterRegistry.members.inc"
 };
 } // namespace RazezAraruz::EventSystems

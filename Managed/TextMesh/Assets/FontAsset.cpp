@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -580,11 +581,19 @@ SCRIPTING_CLASS(TMP_FaceInfo, TextMesh::kTextMeshUtilityNamespace, "TMP_FaceInfo
     SCRIPTING_FIELD(atlasHeight, scripting::kFieldPublic);
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_Glyph
+#include "Managed/TextMesh/Assets/TMP_Glyph.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_Glyph, TextMesh::kTextMeshUtilityNamespace, "TMP_Glyph",
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_METHOD(Copy);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_Glyph.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(TMP_FontWeights, TextMesh::kTextMeshUtilityNamespace, "TMP_FontWeights",
@@ -624,6 +633,12 @@ SCRIPTING_VALUE_TYPE(TMP_FontAssetKind, TextMesh::kTextMeshUtilityNamespace, "TM
 {
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_FontAsset
+#include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_FontAsset",
                 TextMesh::kTextMeshUtilityFileName)
 {
@@ -649,9 +664,9 @@ SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_FontAss
     SCRIPTING_FIELD(tabSize, scripting::kFieldPublic);
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(previousTabSize)>(builder, "previousTabSize");
     builder.Constructor<&TMP_FontAsset::Construct>();
-    SCRIPTING_METHOD(get_defaultFontAsset);
-    SCRIPTING_METHOD(BuildCharacterTable);
-    SCRIPTING_METHOD(SortGlyphRecords);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"
     scripting::StaticField<&FontAssetStatics::s_DefaultFontAsset>(builder, "s_defaultFontAsset");
 }
 

@@ -30,6 +30,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -87,8 +88,9 @@ struct TMP_Glyph : TMP_TextElement
 
     // A zeroed record.
     static TMP_Glyph* New();
-    // A new record with all nine fields of `source`.
-    static TMP_Glyph* Copy(TMP_Glyph* source);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_Glyph.members.inc"
 };
 
 struct TMP_FontAsset;
@@ -156,9 +158,6 @@ struct TMP_FontAsset : TMP_Asset
     // empty weight entries.
     void Construct();
 
-    // "fonts/Default SDF" from the resources, loaded when the kept one is null or destroyed.
-    static TMP_FontAsset* get_defaultFontAsset();
-
     TMP_FaceInfo* get_faceInfo() { return faceInfo; }
     void SetFaceInfo(TMP_FaceInfo* value) { faceInfo = value; }
     // The records (each copied, scale 1) ordered by code; characterSet keeps the given order.
@@ -170,9 +169,6 @@ struct TMP_FontAsset : TMP_Asset
     void set_creationSettings(TMP_FontAssetCreationSettings value) { creationSettings = value; }
     // Built on first read; null while the asset has no usable face.
     TMP_GlyphLookup* get_characterLookup();
-
-    void BuildCharacterTable();
-    void SortGlyphRecords();
 
     // False until the lookup is built (no build here).
     bool HasCharacter(std::int32_t character);
@@ -192,6 +188,9 @@ struct TMP_FontAsset : TMP_Asset
     // The weight entry serving `weight` (0 to 999); false outside that range, without a full table or
     // without the entry.
     bool TryGetFontWeights(std::int32_t weight, TMP_FontWeights& out);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"
 };
 
 struct TMP_FontFallbackSearch : scripting::Object

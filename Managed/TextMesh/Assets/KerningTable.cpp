@@ -7,6 +7,7 @@
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -193,6 +194,17 @@ SCRIPTING_VALUE_TYPE(TMP_KerningPairKey, TextMesh::kTextMeshUtilityNamespace, "K
     SCRIPTING_FIELD(key, scripting::kFieldPublic);
 }
 
+namespace TextMesh
+{
+void TMP_KerningPair::ApplyLegacyXOffset()
+{
+    firstGlyphAdjustments.xAdvance = legacyXOffset;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_KerningPair
+#include "Managed/TextMesh/Assets/TMP_KerningPair.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_KerningPair, TextMesh::kTextMeshUtilityNamespace, "KerningPair",
                 TextMesh::kTextMeshUtilityFileName)
 {
@@ -203,8 +215,16 @@ SCRIPTING_CLASS(TMP_KerningPair, TextMesh::kTextMeshUtilityNamespace, "KerningPa
     SCRIPTING_FIELD(secondGlyphAdjustments, scripting::kFieldPublic);
     SCRIPTING_FIELD(legacyXOffset, scripting::kFieldPublic);
     builder.Constructor<static_cast<void (TMP_KerningPair::*)()>(&TMP_KerningPair::Construct)>();
-    SCRIPTING_METHOD(ApplyLegacyXOffset);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_KerningPair.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_KerningTable
+#include "Managed/TextMesh/Assets/TMP_KerningTable.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_KerningTable, TextMesh::kTextMeshUtilityNamespace, "KerningTable",
                 TextMesh::kTextMeshUtilityFileName)
@@ -212,8 +232,7 @@ SCRIPTING_CLASS(TMP_KerningTable, TextMesh::kTextMeshUtilityNamespace, "KerningT
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     SCRIPTING_FIELD(kerningPairs, scripting::kFieldPublic);
     builder.Constructor<&TMP_KerningTable::Construct>();
-    SCRIPTING_METHOD(AddDefaultKerningPair);
-    SCRIPTING_METHOD(AddKerningPair);
-    SCRIPTING_METHOD(AddGlyphPairAdjustmentRecord);
-    SCRIPTING_METHOD(SortKerningPairs);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_KerningTable.members.inc"
 }

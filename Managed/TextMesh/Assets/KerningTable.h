@@ -14,6 +14,7 @@
 
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -59,7 +60,8 @@ struct TMP_KerningPair : scripting::Object
                    TMP_GlyphValueRecord secondAdjustments);
     static TMP_KerningPair* New();
 
-    void ApplyLegacyXOffset() { firstGlyphAdjustments.xAdvance = legacyXOffset; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_KerningPair.members.inc"
 };
 
 struct TMP_KerningTable : scripting::Object
@@ -72,21 +74,18 @@ struct TMP_KerningTable : scripting::Object
     void Construct();
     static TMP_KerningTable* New();
 
-    void AddDefaultKerningPair();
-    // -1 (nothing changes) when the pair of codes is present; else appended, 0.
-    std::int32_t AddKerningPair(std::uint32_t first, std::uint32_t second, float offset);
-    std::int32_t AddGlyphPairAdjustmentRecord(std::uint32_t first, TMP_GlyphValueRecord firstAdjustments,
-                                              std::uint32_t second, TMP_GlyphValueRecord secondAdjustments);
     // The first pair of the codes; a negative code matches none.
     void RemoveKerningPair(std::int32_t first, std::int32_t second);
     // The pair at the index (ArgumentOutOfRangeException outside the list).
     void RemoveKerningPairAt(std::int32_t index);
-    // Ordered by first code, then second code, equal pairs keeping their order.
-    void SortKerningPairs();
 
 private:
     bool HasPair(std::uint32_t first, std::uint32_t second);
     scripting::List<TMP_KerningPair*>* Pairs();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_KerningTable.members.inc"
 };
 } // namespace TextMesh
 

@@ -22,6 +22,7 @@
 #include "Managed/TextMesh/Assets/TextElement.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -55,18 +56,13 @@ struct TMP_SpriteAsset : TMP_Asset
     scripting::List<TMP_SpriteRecord*>* records;
     scripting::List<TMP_SpriteAsset*>* fallbackSets;
 
-    // "sprites/Default" from the resources, loaded when the kept one is null or destroyed.
-    static TMP_SpriteAsset* get_defaultSet();
-    // A new material over the sprite shader ("Vantorel/Text Sprite") drawing the sheet, hidden.
-    RazezAraruz::Material* CreateSheetMaterial();
-    void RebuildIndexes();
-    std::int32_t IndexOfNameHash(std::int32_t hash);
-    std::int32_t IndexOfCodePoint(std::int32_t codePoint);
-    std::int32_t IndexOfName(scripting::String* name);
     // The asset holding the sprite (null when none) and its index (-1 when none).
     static TMP_SpriteAsset* FindByCodePoint(TMP_SpriteAsset* asset, std::int32_t codePoint,
                                             bool includeFallbacks, std::int32_t* index);
     static TMP_SpriteAsset* FindByNameHash(TMP_SpriteAsset* asset, std::int32_t hash, bool includeFallbacks,
                                            std::int32_t* index);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_SpriteAsset.members.inc"
 };
 } // namespace TextMesh

@@ -16,6 +16,7 @@
 #include "Managed/TextMesh/InputField/InputField.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -353,15 +354,16 @@ SCRIPTING_VALUE_TYPE(TMP_DefaultControlResources, "", "Resources", kTextMeshFile
     SCRIPTING_FIELD(mask);
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_DefaultControls
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControls.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_DefaultControls, kTextMeshNamespace, "TMP_DefaultControls", kTextMeshFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(CreateDropdownControl);
-    SCRIPTING_METHOD(CreateInputFieldControl);
-    SCRIPTING_METHOD(CreateScrollbarControl, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AttachToParent, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ApplyLayerToHierarchy, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ApplyDefaultTextStyle, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ApplyDefaultImageColor, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ApplyDefaultTransitionColors, scripting::kMethodPrivate);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControls.members.inc"
 }

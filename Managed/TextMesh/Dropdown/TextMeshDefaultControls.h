@@ -14,6 +14,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -88,23 +89,13 @@ struct TMP_DefaultControls : scripting::Object
     static constexpr RazezAraruz::Color DefaultSelectableColor{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr RazezAraruz::Color TextColor{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
 
-    static RazezAraruz::GameObject* CreateDropdownControl(Resources resources);
-    static RazezAraruz::GameObject* CreateInputFieldControl(Resources resources);
-    static RazezAraruz::GameObject* CreateScrollbarControl(Resources resources);
-
     // A named game object with a rect transform of the size.
     static RazezAraruz::GameObject* CreateRootObject(const char* name, RazezAraruz::Vector2 size);
     // A named game object with a rect transform, attached to the parent.
     static RazezAraruz::GameObject* CreateChildObject(const char* name, RazezAraruz::GameObject* parent);
-    // The child under the parent (its world position not kept), with the parent's layer deep;
-    // nothing for a null parent.
-    static void AttachToParent(RazezAraruz::GameObject* child, RazezAraruz::GameObject* parent);
-    static void ApplyLayerToHierarchy(RazezAraruz::GameObject* gameObject, std::int32_t layer);
-    // The text colour and the font size 14.
-    static void ApplyDefaultTextStyle(TMP_TextBase* text);
-    static void ApplyDefaultImageColor(RazezAraruz::UI::Image* image);
-    // The highlighted, pressed and disabled colours; the rest of the colour set kept.
-    static void ApplyDefaultTransitionColors(RazezAraruz::UI::Selectable* selectable);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControls.members.inc"
 };
 } // namespace TextMesh
 

@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -471,12 +472,19 @@ SCRIPTING_CLASS(TMP_FallbackMaterial, TextMesh::kTextMeshUtilityNamespace, "TMP_
     SCRIPTING_FIELD(referenceCount, scripting::kFieldPublic);
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_MaterialManager
+#include "Managed/TextMesh/Materials/TMP_MaterialManager.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_MaterialManager, TextMesh::kTextMeshUtilityNamespace, "TMP_MaterialManager",
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    SCRIPTING_METHOD(OnCameraPreRender, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnCanvasWillRender, scripting::kMethodPrivate);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Materials/TMP_MaterialManager.members.inc"
     scripting::StaticField<&ManagerStatics::s_MaskingMaterials>(builder, "s_MaskingMaterials");
     scripting::StaticField<&ManagerStatics::s_FallbackMaterials>(builder, "s_FallbackMaterials");
     scripting::StaticField<&ManagerStatics::s_FallbackMaterialLookup>(builder, "s_FallbackMaterialLookup");

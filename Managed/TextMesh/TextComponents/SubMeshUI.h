@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/TextMesh/Assets/MaterialReferences.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace TextMesh
 {
@@ -86,8 +87,6 @@ struct TMP_SubMeshUI : RazezAraruz::UI::MaskableGraphic
     Material* ReadRendererMaterial();
     Material* GetSharedMaterial() { return m_SharedMaterial; }
     void ApplySharedMaterial(Material* material);
-    void SyncPivot();
-    void RefreshMaterial() { UpdateRendererMaterial(); }
 
     // The graphic operations.
     void MarkVerticesDirty();
@@ -109,5 +108,9 @@ struct TMP_SubMeshUI : RazezAraruz::UI::MaskableGraphic
 
 private:
     void ResetMaskState();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_SubMeshUI.members.inc"
 };
 } // namespace TextMesh

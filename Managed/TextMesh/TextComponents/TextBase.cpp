@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -235,6 +236,27 @@ using TextMesh::TMP_WorldText;
 
 SCRIPTING_IMAGE(TextMesh::kTextMeshFileName)
 
+namespace TextMesh
+{
+scripting::String* TMP_TextBase::get_text()
+{
+    return m_Text;
+}
+
+TMP_FontAsset* TMP_TextBase::get_font()
+{
+    return m_FontAsset;
+}
+
+RazezAraruz::Mesh* TMP_TextBase::get_mesh()
+{
+    return m_Mesh;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_TextBase
+#include "Managed/TextMesh/TextComponents/TMP_TextBase.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", TextMesh::kTextMeshFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
@@ -269,11 +291,9 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_MaterialReferences)>(builder, "m_MaterialReferences");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_FormatBuffer)>(builder, "m_FormatBuffer");
     builder.Constructor<&TMP_TextBase::Construct>();
-    SCRIPTING_METHOD(get_text, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(set_text, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(get_font, scripting::kMethodPublic);
-    SCRIPTING_METHOD(get_mesh, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(set_font, scripting::kMethodPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_TextBase.members.inc"
     SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, set_color, set_colorBody);
     SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfText);
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfText,
@@ -394,6 +414,17 @@ void DescribeComponentOverrides(Builder& builder)
 }
 } // namespace
 
+namespace TextMesh
+{
+RazezAraruz::Vector4 TMP_UIText::get_maskInset()
+{
+    return m_MaskInset;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_UIText
+#include "Managed/TextMesh/TextComponents/TMP_UIText.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName)
 {
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
@@ -415,12 +446,24 @@ SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh
                           "OnEnable");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnCanvasHierarchyChanged,
                           OnCanvasHierarchyChangedOfText, "OnCanvasHierarchyChanged");
-    SCRIPTING_METHOD(get_maskInset, scripting::kMethodPublic);
-    SCRIPTING_METHOD(set_maskInset, scripting::kMethodPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_UIText.members.inc"
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenColor, TweenColorOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenAlpha, TweenAlphaOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshes, ClearMeshesOfText);
 }
+namespace TextMesh
+{
+std::int32_t TMP_WorldText::get_maskMode()
+{
+    return m_MaskMode;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_WorldText
+#include "Managed/TextMesh/TextComponents/TMP_WorldText.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName)
 {
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
@@ -438,16 +481,7 @@ SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", Te
                           "OnDestroy");
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DestroySubMeshes, DestroySubMeshesOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshesAndUpload, ClearMeshesOfText);
-    SCRIPTING_METHOD(GetMesh, scripting::kMethodPublic);
-    SCRIPTING_METHOD(GetMeshFilter, scripting::kMethodPublic);
-    SCRIPTING_METHOD(GetMeshRenderer, scripting::kMethodPublic);
-    SCRIPTING_METHOD(GetTransform, scripting::kMethodPublic);
-    SCRIPTING_METHOD(ApplyMaskType, scripting::kMethodPublic);
-    SCRIPTING_METHOD(get_sortingLayerID, scripting::kMethodPublic);
-    SCRIPTING_METHOD(set_sortingLayerID, scripting::kMethodPublic);
-    SCRIPTING_METHOD(get_sortingOrder, scripting::kMethodPublic);
-    SCRIPTING_METHOD(set_sortingOrder, scripting::kMethodPublic);
-    SCRIPTING_METHOD(get_maskMode, scripting::kMethodPublic);
-    SCRIPTING_METHOD(set_maskMode, scripting::kMethodPublic);
-    SCRIPTING_METHOD(AttachMeshesToFilters, scripting::kMethodPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_WorldText.members.inc"
 }

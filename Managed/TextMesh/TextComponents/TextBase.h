@@ -49,6 +49,7 @@
 #include "Managed/TextMesh/Utilities/TextMeshSharedObjects.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilities.h"
 #include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/StringBuilder.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
@@ -162,11 +163,10 @@ struct TMP_SpriteFrameAnimator : RazezAraruz::MonoBehaviour
     TMP_TextBase* m_OwnerText;
 
     void Construct();
-    void Awake();
-    void StopAll();
-    void Animate(std::int32_t currentCharacter, TMP_SpriteAsset* spriteAsset, std::int32_t start,
-                 std::int32_t end, std::int32_t frameRate);
     bool IsAnimating(std::int32_t character);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_SpriteFrameAnimator.members.inc"
 };
 
 struct TMP_TextBaseVirtuals
@@ -458,13 +458,8 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     // The defaults above, then the graphic's.
     void Construct();
 
-    // ---- Properties (TextBaseProperties.cpp) ----
-    scripting::String* get_text() { return m_Text; }
-    void set_text(scripting::String* value);
     bool get_isRightToLeft() { return m_IsRightToLeft; }
     void set_isRightToLeft(bool value);
-    TMP_FontAsset* get_font() { return m_FontAsset; }
-    void set_font(TMP_FontAsset* value);
     Material* get_sharedMaterial() { return m_SharedMaterial; }
     void set_sharedMaterial(Material* value);
     scripting::Array* get_sharedMaterials() { return CollectSharedMaterials(); }
@@ -592,7 +587,6 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     bool get_propertiesChanged() { return m_PropertiesChanged; }
     // A change of the flag also asks for a new conversion and marks everything (MarkAllDirty).
     void set_propertiesChanged(bool value);
-    RazezAraruz::Mesh* get_mesh() { return m_Mesh; }
     RazezAraruz::Bounds get_bounds();
     // Fetched, or added, on first use.
     TMP_SpriteFrameAnimator* get_spriteAnimator();
@@ -963,6 +957,10 @@ public:
         WriteCodeGrowing(index, code);
     }
     void WriteCodeGrowing(std::int32_t& index, std::int32_t code);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_TextBase.members.inc"
 };
 
 // Sub-mesh slots a text starts with; slot 0 stays empty (the text draws material 0 itself).
@@ -1033,8 +1031,6 @@ struct TMP_UIText : TMP_TextBase
     RazezAraruz::CanvasRenderer* GetCanvasRenderer();
     bool get_fitContainerToText() { return m_AutoSizeContainer; }
     void set_fitContainerToTextOfText(bool value);
-    Vector4 get_maskInset() { return m_MaskInset; }
-    void set_maskInset(Vector4 value);
     void TweenColorOfText(Color target, float duration, bool ignoreTimeScale, bool useAlpha);
     void TweenAlphaOfText(float alpha, float duration, bool ignoreTimeScale);
     // Sub-mesh k's graphic (k >= 1), null when the slot is empty or gone.
@@ -1091,6 +1087,10 @@ private:
     void UseMaterialInstance();
     void SetCanvasMaterial(Material* material);
     void ReleaseMaskMaterial();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_UIText.members.inc"
 };
 
 // The text component drawn in world space.
@@ -1118,21 +1118,10 @@ struct TMP_WorldText : TMP_TextBase
     void ComputeHorizontalLayoutInput();
     void ComputeVerticalLayoutInput();
 
-    // ---- Sorting, masks and meshes (WorldTextComponent.cpp) ----
-    std::int32_t get_sortingLayerID();
-    void set_sortingLayerID(std::int32_t value);
-    std::int32_t get_sortingOrder();
-    void set_sortingOrder(std::int32_t value);
-    std::int32_t get_maskMode() { return m_MaskMode; }
-    void set_maskMode(std::int32_t value);
-    // The shared material's mask keywords for modes 0, 1 and 2; other modes change nothing.
-    void ApplyMaskType(std::int32_t mode);
     void ApplyMask(std::int32_t mode, Vector4 rectangle);
     void ApplyMask(std::int32_t mode, Vector4 rectangle, float softnessX, float softnessY);
     void SetMaskRect(Vector4 rectangle);
     void SetMaskRect(Vector4 rectangle, float softnessX, float softnessY);
-    // The mesh filters (the text's and each sub-mesh's) show their meshes, or nothing.
-    void AttachMeshesToFilters(bool attach);
     // Every sub-mesh object goes, each with a logged message; the slots keep their references, so
     // the next pre-pass makes new ones.
     void DestroySubMeshesOfText();
@@ -1165,12 +1154,6 @@ struct TMP_WorldText : TMP_TextBase
     void GetLocalRectCornersBody() { GetLocalRectCornersOfText(); }
     RazezAraruz::Bounds GetCombinedBoundsOfText() { return CombineSubMeshBounds<TMP_SubMesh>(m_SubMeshes); }
 
-    // ---- Meshes and uploads ----
-    RazezAraruz::Transform* GetTransform();
-    RazezAraruz::Renderer* GetMeshRenderer();
-    // The text's mesh; a missing one is made, kept and put into the mesh filter.
-    RazezAraruz::Mesh* GetMesh();
-    RazezAraruz::MeshFilter* GetMeshFilter();
     // With the text info's buffers: buffer 0 takes the text's mesh when it has none, then every
     // buffer is emptied (and its mesh with it when `upload`).
     void ClearMeshesOfText(bool upload);
@@ -1221,5 +1204,8 @@ struct TMP_WorldText : TMP_TextBase
     float DistanceFieldFactorOfText();
     float SubMeshPaddingOfText(std::int32_t index);
     void UploadGeneratedGeometryOfText();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_WorldText.members.inc"
 };
 } // namespace TextMesh

@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -284,6 +285,17 @@ SCRIPTING_VALUE_TYPE(TMP_PageInfo, kTextMeshNamespace, "TMP_PageInfo", kTextMesh
     SCRIPTING_FIELD(lastCharacterIndex, scripting::kFieldPublic);
 }
 
+namespace TextMesh
+{
+void TMP_TextInfo::ClearAllMeshBuffers()
+{
+    ClearMeshBuffers(true);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_TextInfo
+#include "Managed/TextMesh/TextComponents/TMP_TextInfo.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_TextInfo, kTextMeshNamespace, "TMP_TextInfo", kTextMeshFileName)
 {
     SCRIPTING_FIELD(textComponent, scripting::kFieldPublic);
@@ -303,10 +315,7 @@ SCRIPTING_CLASS(TMP_TextInfo, kTextMeshNamespace, "TMP_TextInfo", kTextMeshFileN
     SCRIPTING_FIELD(meshInfo, scripting::kFieldPublic);
     SCRIPTING_FIELD(cachedMeshInfo, scripting::kFieldPrivate);
     builder.Constructor<&TMP_TextInfo::Construct>();
-    SCRIPTING_METHOD(Clear, scripting::kMethodPublic);
-    SCRIPTING_METHOD(ClearMeshBuffers, scripting::kMethodPublic);
-    SCRIPTING_METHOD(ClearAllMeshBuffers, scripting::kMethodPublic);
-    SCRIPTING_METHOD(ClearAllVertices, scripting::kMethodPublic);
-    SCRIPTING_METHOD(ResetLineRecords, scripting::kMethodPublic);
-    SCRIPTING_METHOD(CacheVertexData, scripting::kMethodPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_TextInfo.members.inc"
 }

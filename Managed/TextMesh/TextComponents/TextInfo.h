@@ -24,6 +24,7 @@
 #include "Managed/TextMesh/Assets/TextElement.h"
 #include "Managed/TextMesh/Utilities/TextMeshRecords.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -186,22 +187,13 @@ struct TMP_TextInfo : scripting::Object
     static TMP_TextInfo* New();
     static TMP_TextInfo* New(TMP_TextBase* component);
 
-    // The counts and every buffer's used vertex count to 0; records, arrays and materialCount stay.
-    void Clear();
-    void ClearMeshBuffers(bool uploadToMesh);
-    void ClearAllMeshBuffers() { ClearMeshBuffers(true); }
-    // Every buffer's positions to zero from vertex 0; nothing is uploaded, the used counts stay.
-    void ClearAllVertices();
-    // Every line record's counts, width and advance to 0 and its metrics and extents to "not set".
-    void ResetLineRecords();
-    // Copies every buffer's positions, UVs and colours into cachedMeshInfo (reused while the buffer
-    // count and sizes stay) and returns it.
-    scripting::Array* CacheVertexData();
-
     // The records of each array (null while the array is missing).
     TMP_CharacterInfo* Characters();
     TMP_LineInfo* Lines();
     TMP_MeshInfo* MeshBuffers();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_TextInfo.members.inc"
 };
 } // namespace TextMesh
 
