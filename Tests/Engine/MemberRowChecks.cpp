@@ -60,12 +60,32 @@ void ExpectMemberRowResolves(const scripting::MemberRow& row)
     EXPECT_EQ(std::string(scripting::ClassGetNamespace(klass)) + "." + scripting::ClassGetName(klass),
               row.className);
     ASSERT_TRUE(row.member != nullptr || row.signature != nullptr) << "a row declares a member or a slot";
-    if (row.member != nullptr)
+    switch (row.kind)
     {
-        scripting::MethodRecord* method = scripting::MemberRowMethod(row);
-        ASSERT_NE(method, nullptr) << row.member
-                                   << " is registered with the row's parameter and result types";
-        EXPECT_EQ((method->m_Flags & scripting::kMethodStatic) != 0, row.isStatic) << row.member;
+        case scripting::MemberRowKind::kMethod:
+        {
+            ASSERT_NE(row.member, nullptr);
+            scripting::MethodRecord* method = scripting::MemberRowMethod(row);
+            ASSERT_NE(method, nullptr)
+                << row.member << " is registered with the row's parameter and result types";
+            EXPECT_EQ((method->m_Flags & scripting::kMethodStatic) != 0, row.isStatic) << row.member;
+            EXPECT_EQ(method->m_Flags, row.flags) << row.member << " is registered with the row's flags";
+            break;
+        }
+        case scripting::MemberRowKind::kField:
+        {
+            ASSERT_NE(row.member, nullptr);
+            EXPECT_EQ(row.signature, nullptr) << row.member << ": a field has no slot";
+            scripting::FieldRecord* field = scripting::MemberRowField(row);
+            ASSERT_NE(field, nullptr) << row.member << " is registered as a field of the row's type";
+            EXPECT_EQ((field->m_Flags & scripting::kFieldStatic) != 0, row.isStatic) << row.member;
+            EXPECT_EQ(field->m_Flags, row.flags) << row.member << " is registered with the row's flags";
+            break;
+        }
+        case scripting::MemberRowKind::kSlot:
+            EXPECT_EQ(row.member, nullptr) << "a slot row names no managed member";
+            ASSERT_NE(row.signature, nullptr);
+            break;
     }
     if (row.signature != nullptr)
     {

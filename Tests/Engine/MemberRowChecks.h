@@ -2,9 +2,9 @@
 // The member tables' row checks (ScriptingRuntime/MemberTable.h) for any test program: a program's
 // parameterised row test takes the rows of the classes it owns (MemberRowsUnder) and checks each with
 // ExpectMemberRowResolves, which holds the row to what the bindings' own row test does: the class
-// record carries the row's managed name, the member is registered with the row's parameter and
-// result types and staticness, and a slot's text lists its parameters and resolves to a registered
-// native of the slot's type.
+// record carries the row's managed name, a method is registered with the row's parameter and result
+// types and flags, a field by its name with the row's type and flags, and a slot's text lists its
+// parameters and resolves to a registered native of the slot's type.
 //
 // Threads: main thread only, after the managed runtime has started (EngineTestEnvironment.h).
 

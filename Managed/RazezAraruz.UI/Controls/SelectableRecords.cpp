@@ -248,7 +248,6 @@ SCRIPTING_CLASS(TransitionTriggers, kUINamespace, "TransitionTriggers", kUIFileN
                 {"highlightedTrigger", "m_SelectedTrigger"});
     StoredField(SCRIPTING_FIELD(m_PressedTrigger, scripting::kFieldPrivate), {"pressedTrigger"});
     StoredField(SCRIPTING_FIELD(m_DisabledTrigger, scripting::kFieldPrivate), {"disabledTrigger"});
-    builder.Constructor<&TransitionTriggers::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

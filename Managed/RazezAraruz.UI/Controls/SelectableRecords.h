@@ -104,8 +104,6 @@ struct TransitionTriggers : scripting::Object
     scripting::String* m_PressedTrigger;
     scripting::String* m_DisabledTrigger;
 
-    // The default names.
-    void Construct();
     static TransitionTriggers* New();
 
 #define SCRIPTING_MEMBERS_DECLARE

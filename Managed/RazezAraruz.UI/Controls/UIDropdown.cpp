@@ -806,6 +806,13 @@ std::int32_t Dropdown::get_value()
     return m_Value;
 }
 
+void Dropdown::DestroyItemBody(DropdownListItem*) {}
+
+void Dropdown::StartOfDropdown()
+{
+    RefreshShownValue();
+}
+
 #define SCRIPTING_MEMBERS_DEFINE Dropdown
 #include "Managed/RazezAraruz.UI/Controls/Dropdown.members.inc"
 } // namespace RazezAraruz::UI
@@ -832,32 +839,8 @@ SCRIPTING_CLASS(Dropdown, kUINamespace, "Dropdown", kUIFileName)
     SCRIPTING_FIELD(m_Items, kRunTime);
     SCRIPTING_FIELD(m_FadeRunner, kRunTime);
     SCRIPTING_FIELD(m_TemplateValid, kRunTime);
-    builder.Constructor<&Dropdown::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/Dropdown.members.inc"
-    builder.Method<&Dropdown::AddOptionTexts>("AddOptions");
-    builder.Method<&Dropdown::AddOptionImages>("AddOptions");
-    SCRIPTING_METHOD(ClearOptions);
-    SCRIPTING_METHOD(Show);
-    SCRIPTING_METHOD(Hide);
-    SCRIPTING_METHOD(SetupTemplate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AddItem, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnItemChosen, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FadeList, scripting::kMethodPrivate);
-    builder.Method<&Dropdown::FadeListBetween>("FadeList", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetListAlpha, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(DestroyListAfter, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, CreateBlocker, CreateBlockerBody);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, DestroyBlocker, DestroyBlockerBody);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, CreateListObject, CreateListObjectBody);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, DestroyListObject, DestroyListObjectBody);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, CreateItem, CreateItemBody);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, DestroyItem, DestroyItemBody);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Awake, AwakeOfDropdown, "Awake");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Start, StartOfDropdown, "Start");
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(OnCancel);
 }

@@ -144,17 +144,9 @@ struct Dropdown : Selectable
     TweenRunner<FloatTween>* m_FadeRunner;
     bool m_TemplateValid;
 
-    void Construct();
-
     // The option with no text and no image that an empty list shows.
     static DropdownOptionData* get_emptyOption();
 
-    void AddOptionTexts(scripting::List<scripting::String*>* texts);
-    void AddOptionImages(scripting::List<Sprite*>* images);
-    void ClearOptions();
-
-    void Show();
-    void Hide();
     bool IsListOpen() const { return m_OpenList != nullptr; }
 
     // The overridable operations.
@@ -171,33 +163,8 @@ struct Dropdown : Selectable
     }
     void DestroyItem(DropdownListItem* item) { Virtuals().DestroyItem(this, item); }
 
-    GameObject* CreateBlockerBody(Canvas* rootCanvas);
-    void DestroyBlockerBody(GameObject* blocker);
-    GameObject* CreateListObjectBody(GameObject* listTemplate);
-    void DestroyListObjectBody(GameObject* list);
-    DropdownListItem* CreateItemBody(DropdownListItem* itemTemplate);
-    void DestroyItemBody(DropdownListItem*) {}
-
-    // The receivers.
-    void OnPointerClick(EventSystems::PointerEventData* record);
-    void OnSubmit(EventSystems::BaseEventData* record);
-    void OnCancel(EventSystems::BaseEventData* record);
-
-    // The hooks.
-    void AwakeOfDropdown();
-    void StartOfDropdown() { RefreshShownValue(); }
-
-    // Validates the template and fits it with its canvas, raycaster and canvas group.
-    void SetupTemplate();
-    DropdownListItem* AddItem(DropdownOptionData* option, DropdownListItem* itemTemplate, ItemList* items);
-    // An item's toggle changed: its index becomes the value and the list closes.
-    void OnItemChosen(Toggle* toggle);
-    void FadeList(float duration, float alpha);
-    void FadeListBetween(float duration, float start, float end);
-    void SetListAlpha(float alpha);
     // Every item and the list object go; the list is closed.
     void DestroyOpenList();
-    scripting::IEnumerator* DestroyListAfter(float delay);
 
 private:
     const DropdownVirtuals& Virtuals() { return scripting::VirtualsOf<DropdownVirtuals>(this); }

@@ -2092,46 +2092,10 @@ SCRIPTING_CLASS(InputField, kUINamespace, "InputField", kUIFileName)
     SCRIPTING_FIELD(m_Cancelled, kRunTime);
     SCRIPTING_FIELD(m_FocusLookShown, kRunTime);
     SCRIPTING_FIELD(m_KeyEvent, kRunTime);
-    builder.Constructor<&InputField::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/InputField.members.inc"
-    SCRIPTING_OVERRIDE(InputFieldVirtuals, AppendText, AppendTextBody);
-    SCRIPTING_OVERRIDE(InputFieldVirtuals, AppendChar, AppendCharBody);
-    SCRIPTING_METHOD(get_SelectedText, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RefreshLabel, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RequestCaretRebuild, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RefreshCaretMaterial, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ScrollToChar, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LineOfChar, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LineStartChar, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LineEndChar, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CharAbove, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CharBelow, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LineAtHeight, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CharAtPoint, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CanDrag, scripting::kMethodPrivate);
-    builder.Method<&InputField::HandlePointerDown>("OnPointerDown");
-    builder.Method<&InputField::HandleDragStart>("OnBeginDrag");
-    builder.Method<&InputField::HandleDrag>("OnDrag");
-    builder.Method<&InputField::HandleDragEnd>("OnEndDrag");
-    SCRIPTING_METHOD(DragScrollRoutine, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RebuildCaret, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SyncCaretRect, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ScreenPointToLabelSpace);
-    SCRIPTING_METHOD(RestartBlink, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(EnsureBlinking, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(BlinkRoutine, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnSelectionUpdate);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnDeselect);
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, ApplyStateTransition, ApplyStateTransitionOfInputField,
-                          "ApplyStateTransition");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfInputField, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfInputField, "OnDisable");
     DescribeCanvasElement(builder);
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeInput,

@@ -181,8 +181,6 @@ struct InputField : Selectable
     bool m_FocusLookShown;
     Event* m_KeyEvent;
 
-    void Construct();
-
     // ---- Indices (the internal reads add the composition length; writes clamp) ----
     std::int32_t CompositionLength();
     std::int32_t get_anchor() { return m_CaretAnchor + CompositionLength(); }
@@ -220,13 +218,10 @@ struct InputField : Selectable
     bool CanDisplayChar(std::uint16_t c);
     void AppendText(scripting::String* text) { Virtuals().AppendText(this, text); }
     void AppendChar(std::uint16_t c) { Virtuals().AppendChar(this, c); }
-    void AppendTextBody(scripting::String* text);
-    void AppendCharBody(std::uint16_t c);
     void InsertChar(std::uint16_t c);
     void DeleteSelection();
     void DeleteBackward();
     void DeleteForward();
-    scripting::String* get_SelectedText();
     void CopySelection();
     void MoveLeft(bool shift, bool word);
     void MoveRight(bool shift, bool word);
@@ -236,65 +231,17 @@ struct InputField : Selectable
     std::int32_t NextWordStart();
     void FocusHook() { SelectAll(); }
 
-    // ---- Display ----
-    // The label: the text (or one mask character per code unit in Masked mode) with any composition
-    // string at the anchor, cut to the visible window that follows the focus while editing; the
-    // placeholder shows while the text is empty.
-    void RefreshLabel();
-    // Moves the visible window of the label generator's text so that the index lies inside it.
-    void ScrollToChar(std::int32_t index);
-    // Line queries on a generator's records (a generator without lines answers 0 or -1).
-    static std::int32_t LineOfChar(std::int32_t index, TextGenerator* generator);
-    static std::int32_t LineStartChar(TextGenerator* generator, std::int32_t line);
-    static std::int32_t LineEndChar(TextGenerator* generator, std::int32_t line);
-    // The index on the line above (below) nearest the same x in the label's layout; on the first
-    // (last) line the start (end) of the text when toFirst (toLast), else the index itself.
-    std::int32_t CharAbove(std::int32_t index, bool toFirst);
-    std::int32_t CharBelow(std::int32_t index, bool toLast);
-    // Hit tests of a point in the text graphic's local space against the drawn (visible) text.
-    std::int32_t LineAtHeight(Vector2 point, TextGenerator* generator);
-    std::int32_t CharAtPoint(Vector2 point);
-
-    // ---- Pointer input ----
-    bool CanDrag(EventSystems::PointerEventData* record);
     // The record's position in the text graphic's rect, seen by the press camera.
     Vector2 LocalPointOf(EventSystems::PointerEventData* record);
-    void HandlePointerDown(EventSystems::PointerEventData* record);
-    void HandleDragStart(EventSystems::PointerEventData* record);
-    void HandleDrag(EventSystems::PointerEventData* record);
-    void HandleDragEnd(EventSystems::PointerEventData* record);
     void OnPointerDown(EventSystems::PointerEventData* record) { HandlePointerDown(record); }
     void OnBeginDrag(EventSystems::PointerEventData* record) { HandleDragStart(record); }
     void OnDrag(EventSystems::PointerEventData* record) { HandleDrag(record); }
     void OnEndDrag(EventSystems::PointerEventData* record) { HandleDragEnd(record); }
-    // While a drag is outside the text rect: one caret step towards the pointer every 0.1 s
-    // (multi-line) or 0.05 s (single-line) of real time.
-    scripting::IEnumerator* DragScrollRoutine(EventSystems::PointerEventData* record);
 
-    // ---- Caret and selection drawing ----
-    void RequestCaretRebuild();
-    void RebuildCaret();
     void FillCaretMesh(Mesh* mesh);
     void BuildCaretQuad(VertexHelper* builder, Vector2 offset);
     void BuildSelectionQuads(VertexHelper* builder, Vector2 offset);
     void InitCaretVertices();
-    void SyncCaretRect();
-    void RefreshCaretMaterial();
-    // kScreenPointToLabelSpaceObsoleteMessage.
-    Vector2 ScreenPointToLabelSpace(Vector2 screenPoint);
-
-    // ---- Caret blink ----
-    void RestartBlink();
-    void EnsureBlinking();
-    scripting::IEnumerator* BlinkRoutine();
-
-    // ---- Receivers ----
-    void OnSelectionUpdate(EventSystems::BaseEventData* record);
-    void OnPointerClick(EventSystems::PointerEventData* record);
-    void OnSubmit(EventSystems::BaseEventData* record);
-    void OnSelect(EventSystems::BaseEventData* record);
-    void OnDeselect(EventSystems::BaseEventData* record);
-    void ApplyStateTransitionOfInputField(SelectionState state, bool instant);
 
     // The canvas element's operations: the caret is rebuilt in the late pre-render phase.
     void Rebuild(CanvasUpdateStage stage);
@@ -302,10 +249,6 @@ struct InputField : Selectable
     void LayoutComplete() {}
     void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
-
-    // The hooks.
-    void OnEnableOfInputField();
-    void OnDisableOfInputField();
 
 private:
     const InputFieldVirtuals& Virtuals() { return scripting::VirtualsOf<InputFieldVirtuals>(this); }

@@ -828,6 +828,11 @@ void ScrollRect::StopMovement()
     m_Velocity = Vector2{0.0f, 0.0f};
 }
 
+void ScrollRect::OnRectTransformDimensionsChangeOfScrollRect()
+{
+    MarkDirty();
+}
+
 #define SCRIPTING_MEMBERS_DEFINE ScrollRect
 #include "Managed/RazezAraruz.UI/Controls/ScrollRect.members.inc"
 } // namespace RazezAraruz::UI
@@ -876,16 +881,10 @@ SCRIPTING_CLASS(ScrollRect, kUINamespace, "ScrollRect", kUIFileName)
     SCRIPTING_FIELD(m_HorizontalScrollbarRect, kRunTime);
     SCRIPTING_FIELD(m_VerticalScrollbarRect, kRunTime);
     SCRIPTING_FIELD(m_Corners, kRunTime);
-    builder.Constructor<&ScrollRect::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/ScrollRect.members.inc"
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, IsActive, IsActiveOfScrollRect, "IsActive");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfScrollRect, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfScrollRect, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
-                          OnRectTransformDimensionsChangeOfScrollRect, "OnRectTransformDimensionsChange");
     DescribeCanvasElement(builder);
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeInput,

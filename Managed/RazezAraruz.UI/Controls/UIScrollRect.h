@@ -92,11 +92,6 @@ struct ScrollRect : EventSystems::UIBehaviour
     RectTransform* m_VerticalScrollbarRect;
     scripting::Array* m_Corners;
 
-    void Construct();
-
-    // Operational only with a content.
-    bool IsActiveOfScrollRect();
-
     void RefreshBounds();
     Bounds ContentBoundsInView();
     // The shift that would put the content, moved by delta, back over the view ((0, 0) when Free).
@@ -126,11 +121,6 @@ struct ScrollRect : EventSystems::UIBehaviour
     // The layout driver.
     void DriveHorizontal();
     void DriveVertical();
-
-    // The hooks.
-    void OnEnableOfScrollRect();
-    void OnDisableOfScrollRect();
-    void OnRectTransformDimensionsChangeOfScrollRect() { MarkDirty(); }
 
 private:
     void ListenTo(Scrollbar* bar, bool horizontal, bool listen);

@@ -353,7 +353,6 @@ SCRIPTING_CLASS(Scrollbar, kUINamespace, "Scrollbar", kUIFileName)
     SCRIPTING_FIELD(m_Tracker, kRunTime);
     SCRIPTING_FIELD(m_PagingCoroutine, kRunTime);
     SCRIPTING_FIELD(m_PressNotDragging, kRunTime);
-    builder.Constructor<&Scrollbar::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -57,8 +57,6 @@ struct Scrollbar : Selectable
     Coroutine* m_PagingCoroutine;
     bool m_PressNotDragging;
 
-    void Construct();
-
     void RefreshReferences();
     void RefreshVisuals();
 

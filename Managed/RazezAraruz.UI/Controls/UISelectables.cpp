@@ -726,6 +726,26 @@ void Selectable::set_hasSelection(bool value)
     m_HasSelection = value;
 }
 
+bool Selectable::IsInteractableBody()
+{
+    return m_CanvasGroupsAllowInteraction && m_Interactable;
+}
+
+void Selectable::OnTransformParentChangedOfSelectable()
+{
+    OnCanvasGroupChangedOfSelectable();
+}
+
+void Selectable::OnDidApplyAnimationPropertiesOfSelectable()
+{
+    OnPropertyChanged();
+}
+
+void Selectable::OnPropertyChanged()
+{
+    ApplyCurrentState(false);
+}
+
 #define SCRIPTING_MEMBERS_DEFINE Selectable
 #include "Managed/RazezAraruz.UI/Controls/Selectable.members.inc"
 } // namespace RazezAraruz::UI
@@ -757,48 +777,10 @@ SCRIPTING_CLASS(Selectable, kUINamespace, "Selectable", kUIFileName)
     SCRIPTING_FIELD(m_IsPointerDown, kRunTime);
     SCRIPTING_FIELD(m_HasSelection, kRunTime);
     SCRIPTING_FIELD(m_CanvasGroupScratch, kRunTime);
-    builder.Constructor<&Selectable::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/Selectable.members.inc"
-    SCRIPTING_OVERRIDE(SelectableVirtuals, IsInteractable, IsInteractableBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, ClearStateInstantly, ClearStateInstantlyBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, ApplyStateTransition, ApplyStateTransitionBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, FindLeftNeighbour, FindLeftNeighbourBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, FindRightNeighbour, FindRightNeighbourBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, FindUpNeighbour, FindUpNeighbourBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, FindDownNeighbour, FindDownNeighbourBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, Select, SelectBody);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Awake, AwakeOfSelectable, "Awake");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfSelectable, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfSelectable, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnCanvasGroupChanged, OnCanvasGroupChangedOfSelectable,
-                          "OnCanvasGroupChanged");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChangedOfSelectable,
-                          "OnTransformParentChanged");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfSelectable, "OnDidApplyAnimationProperties");
-    SCRIPTING_METHOD(IsPressed);
-    builder.Method<&Selectable::IsPressedWithRecord>("IsPressed");
-    SCRIPTING_METHOD(IsHighlighted);
-    SCRIPTING_METHOD(DeriveSelectionState);
-    SCRIPTING_METHOD(RefreshSelectionState);
-    SCRIPTING_METHOD(ApplyCurrentState);
-    SCRIPTING_METHOD(OnPropertyChanged);
-    SCRIPTING_METHOD(TintTargetGraphic);
-    SCRIPTING_METHOD(SwapSprite);
-    SCRIPTING_METHOD(FireAnimationTrigger);
-    SCRIPTING_METHOD(FindNeighbourInDirection);
-    SCRIPTING_METHOD(PointOnRectEdge);
-    SCRIPTING_METHOD(MoveSelectionTo);
-    SCRIPTING_METHOD(OnMove);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnPointerUp);
-    SCRIPTING_METHOD(OnPointerEnter);
-    SCRIPTING_METHOD(OnPointerExit);
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnDeselect);
 }
 
 namespace RazezAraruz::UI
@@ -818,7 +800,6 @@ SCRIPTING_CLASS(Button, kUINamespace, "Button", kUIFileName)
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
     StoredField(SCRIPTING_FIELD(m_OnClick, scripting::kFieldPrivate), {"onClick"});
-    builder.Constructor<&Button::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

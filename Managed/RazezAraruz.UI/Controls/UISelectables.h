@@ -112,8 +112,6 @@ struct Selectable : EventSystems::UIBehaviour
     bool m_HasSelection;
     scripting::List<CanvasGroup*>* m_CanvasGroupScratch;
 
-    void Construct();
-
     // The overridable operations.
     // The flag, and the canvas groups above allowing interaction (as last walked).
     bool IsInteractable() { return Virtuals().IsInteractable(this); }
@@ -129,53 +127,6 @@ struct Selectable : EventSystems::UIBehaviour
     Selectable* FindDownNeighbour() { return Virtuals().FindDownNeighbour(this); }
     // Makes the current event system select this object, unless none is current or it is selecting.
     void Select() { Virtuals().Select(this); }
-
-    bool IsInteractableBody() { return m_CanvasGroupsAllowInteraction && m_Interactable; }
-    void ClearStateInstantlyBody();
-    void ApplyStateTransitionBody(SelectionState state, bool instant);
-    Selectable* FindLeftNeighbourBody();
-    Selectable* FindRightNeighbourBody();
-    Selectable* FindUpNeighbourBody();
-    Selectable* FindDownNeighbourBody();
-    void SelectBody();
-
-    // Operational, pointer inside and pointer down.
-    bool IsPressed();
-    // The older form; the record is ignored.
-    bool IsPressedWithRecord(EventSystems::BaseEventData* record);
-    bool IsHighlighted(EventSystems::BaseEventData* record);
-    void DeriveSelectionState(EventSystems::BaseEventData* record);
-    // Nothing unless operational and interactable; else the state derived and applied with a fade.
-    void RefreshSelectionState(EventSystems::BaseEventData* record);
-    // The stored state, shown as Disabled while operational and not interactable.
-    void ApplyCurrentState(bool instant);
-    void OnPropertyChanged() { ApplyCurrentState(false); }
-    void TintTargetGraphic(Color color, bool instant);
-    void SwapSprite(Sprite* sprite);
-    void FireAnimationTrigger(scripting::String* name);
-    // The best-scoring candidate in the world direction, or null.
-    Selectable* FindNeighbourInDirection(Vector3 direction);
-    // Where a ray from the rect's centre in the direction meets its border ((0, 0, 0) without a rect).
-    static Vector3 PointOnRectEdge(RectTransform* rect, Vector2 direction);
-    // The move record selects the target when it is operational.
-    void MoveSelectionTo(EventSystems::MoveEventData* record, Selectable* target);
-
-    // The hooks.
-    void AwakeOfSelectable();
-    void OnEnableOfSelectable();
-    void OnDisableOfSelectable();
-    void OnCanvasGroupChangedOfSelectable();
-    void OnTransformParentChangedOfSelectable() { OnCanvasGroupChangedOfSelectable(); }
-    void OnDidApplyAnimationPropertiesOfSelectable() { OnPropertyChanged(); }
-
-    // The receivers.
-    void OnMove(EventSystems::MoveEventData* record);
-    void OnPointerDown(EventSystems::PointerEventData* record);
-    void OnPointerUp(EventSystems::PointerEventData* record);
-    void OnPointerEnter(EventSystems::PointerEventData* record);
-    void OnPointerExit(EventSystems::PointerEventData* record);
-    void OnSelect(EventSystems::BaseEventData* record);
-    void OnDeselect(EventSystems::BaseEventData* record);
 
 private:
     const SelectableVirtuals& Virtuals() { return scripting::VirtualsOf<SelectableVirtuals>(this); }
@@ -198,8 +149,6 @@ struct Button : Selectable
     SCRIPTING_OBJECT(Button, Selectable)
 
     ClickEvent* m_OnClick;
-
-    void Construct();
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/Button.members.inc"

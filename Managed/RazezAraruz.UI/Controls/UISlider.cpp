@@ -391,6 +391,26 @@ bool Slider::get_wholeNumbers()
     return m_WholeNumbers;
 }
 
+void Slider::SetValuePropertyBody(float value)
+{
+    SetValue(value, true);
+}
+
+void Slider::set_onValueChanged(SliderChangedEvent* value)
+{
+    m_OnValueChanged = value;
+}
+
+void Slider::SetValueWithoutNotify(float input)
+{
+    SetValue(input, false);
+}
+
+void Slider::Set(float input)
+{
+    SetValue(input, true);
+}
+
 #define SCRIPTING_MEMBERS_DEFINE Slider
 #include "Managed/RazezAraruz.UI/Controls/Slider.members.inc"
 } // namespace RazezAraruz::UI
@@ -416,42 +436,9 @@ SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
     SCRIPTING_FIELD(m_HandleContainerRect, kRunTime);
     SCRIPTING_FIELD(m_Offset, kRunTime);
     SCRIPTING_FIELD(m_Tracker, kRunTime);
-    builder.Constructor<&Slider::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/Slider.members.inc"
-    SCRIPTING_OVERRIDE_AS(SliderVirtuals, get_value, GetValueBody, "get_value");
-    SCRIPTING_OVERRIDE_AS(SliderVirtuals, set_value, SetValuePropertyBody, "set_value");
-    SCRIPTING_METHOD(get_normalizedValue);
-    SCRIPTING_METHOD(set_normalizedValue);
-    SCRIPTING_METHOD(get_onValueChanged);
-    SCRIPTING_METHOD(set_onValueChanged);
-    SCRIPTING_METHOD(get_stepSize, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetValueWithoutNotify);
-    SCRIPTING_OVERRIDE_AS(SliderVirtuals, SetValue, SetValueBody, "SetValue");
-    SCRIPTING_METHOD(Set);
-    SCRIPTING_METHOD(ClampToRange, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RefreshReferences, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RefreshVisuals, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CanDrag, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(DragTo, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnDragCandidate);
-    SCRIPTING_METHOD(OnMove);
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindLeftNeighbour, FindLeftNeighbourOfSlider,
-                          "FindLeftNeighbour");
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindRightNeighbour, FindRightNeighbourOfSlider,
-                          "FindRightNeighbour");
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindUpNeighbour, FindUpNeighbourOfSlider, "FindUpNeighbour");
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindDownNeighbour, FindDownNeighbourOfSlider,
-                          "FindDownNeighbour");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfSlider, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfSlider, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
-                          OnRectTransformDimensionsChangeOfSlider, "OnRectTransformDimensionsChange");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfSlider, "OnDidApplyAnimationProperties");
     DescribeCanvasElement(builder);
 }

@@ -283,6 +283,16 @@ ToggleGroup* Toggle::get_group()
     return m_Group;
 }
 
+void Toggle::SetIsOnWithNotify(bool value)
+{
+    SetIsOn(value, true);
+}
+
+void Toggle::StartOfToggle()
+{
+    PlayCheckEffect(true);
+}
+
 #define SCRIPTING_MEMBERS_DEFINE Toggle
 #include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
 } // namespace RazezAraruz::UI
@@ -297,22 +307,10 @@ SCRIPTING_CLASS(Toggle, kUINamespace, "Toggle", kUIFileName)
     StoredField(SCRIPTING_FIELD(m_Group, scripting::kFieldPrivate), {});
     SCRIPTING_FIELD(onValueChanged);
     StoredField(SCRIPTING_FIELD(m_IsOn, scripting::kFieldPrivate), {"m_IsActive"});
-    builder.Constructor<&Toggle::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
-    builder.Method<&Toggle::SetIsOnWithNotify>("Set");
-    SCRIPTING_METHOD(PlayCheckEffect, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(JoinGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FlipFromUser, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfToggle, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfToggle, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Start, StartOfToggle, "Start");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfToggle, "OnDidApplyAnimationProperties");
     DescribeCanvasElement(builder);
 }
 
@@ -337,7 +335,6 @@ SCRIPTING_CLASS(ToggleGroup, kUINamespace, "ToggleGroup", kUIFileName)
     builder.Attribute<ComponentMenuAttribute>(kToggleGroupMenuPath, kToggleGroupMenuOrder);
     StoredField(SCRIPTING_FIELD(m_AllowSwitchOff, scripting::kFieldPrivate), {});
     SCRIPTING_FIELD(m_Members, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&ToggleGroup::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

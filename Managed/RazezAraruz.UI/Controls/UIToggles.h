@@ -52,31 +52,12 @@ struct Toggle : Selectable
     ToggleChangedEvent* onValueChanged;
     bool m_IsOn;
 
-    void Construct();
-
-    // The same as writing isOn.
-    void SetIsOnWithNotify(bool value) { SetIsOn(value, true); }
-
-    void PlayCheckEffect(bool instant);
-    void JoinGroup(ToggleGroup* newGroup, bool assign);
-    // Flips the state when operational and interactable.
-    void FlipFromUser();
-
-    void OnPointerClick(EventSystems::PointerEventData* record);
-    void OnSubmit(EventSystems::BaseEventData* record);
-
     // The canvas element's operations: nothing to rebuild.
     void Rebuild(CanvasUpdateStage) {}
     Transform* get_transformOfElement() { return get_transform(); }
     void LayoutComplete() {}
     void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
-
-    // The hooks.
-    void OnEnableOfToggle();
-    void OnDisableOfToggle();
-    void StartOfToggle() { PlayCheckEffect(true); }
-    void OnDidApplyAnimationPropertiesOfToggle();
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
@@ -118,8 +99,6 @@ struct ToggleGroup : EventSystems::UIBehaviour
 
     bool m_AllowSwitchOff;
     ToggleList* m_Members;
-
-    void Construct();
 
     // The live member list (made on first use for a group built without its constructor).
     ToggleList* Members();

@@ -57,6 +57,8 @@ using namespace RazezAraruz::UI;
 
 namespace RazezAraruz::UI
 {
+void FontSettings::Construct() {}
+
 Font* FontSettings::get_font()
 {
     return m_Font;
@@ -196,7 +198,6 @@ SCRIPTING_CLASS(FontSettings, kUINamespace, "FontSettings", kUIFileName)
     Stored(SCRIPTING_FIELD(m_HorizontalOverflow, scripting::kFieldPrivate));
     Stored(SCRIPTING_FIELD(m_VerticalOverflow, scripting::kFieldPrivate));
     Stored(SCRIPTING_FIELD(m_LineSpacing, scripting::kFieldPrivate));
-    builder.Constructor<&FontSettings::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -39,8 +39,6 @@ struct FontSettings : scripting::Object
     VerticalWrapMode m_VerticalOverflow;
     float m_LineSpacing;
 
-    void Construct() {}
-
     void OnBeforeSerialize() {}
     void OnAfterDeserialize();
 

@@ -107,7 +107,6 @@ SCRIPTING_CLASS(GraphicRegistry, RazezAraruz::kUINamespace, "GraphicRegistry", R
                                                                 scripting::kFieldPrivate);
     scripting::StaticField<&GraphicRegistryStatics::s_EmptyGraphics>(builder, "s_EmptyGraphics",
                                                                      scripting::kFieldPrivate);
-    builder.Constructor<&GraphicRegistry::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

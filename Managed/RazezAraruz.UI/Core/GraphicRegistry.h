@@ -38,8 +38,6 @@ struct GraphicRegistry : scripting::Object
     // Whether the canvas has a set (for tests and diagnostics).
     static bool HasCanvas(Canvas* canvas);
 
-    void Construct();
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/GraphicRegistry.members.inc"
 };

@@ -183,11 +183,8 @@ SCRIPTING_CLASS(Mask, kUINamespace, "Mask", kUIFileName)
     builder.Implements<IRaycastFilter>();
     SCRIPTING_OVERRIDE(RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
     builder.Implements<IMaterialModifier>();
-    SCRIPTING_OVERRIDE(MaterialModifierVirtuals, GetModifiedMaterial, GetModifiedMaterial);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/Mask.members.inc"
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfMask, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfMask, "OnDisable");
 }

@@ -32,9 +32,6 @@ struct Mask : EventSystems::UIBehaviour
 
     void Construct();
     bool AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera);
-    Material* GetModifiedMaterial(Material* baseMaterial);
-    void OnEnableOfMask();
-    void OnDisableOfMask();
 
 private:
     // Takes the variant and gives back the one it replaces (after, so a shared one survives).

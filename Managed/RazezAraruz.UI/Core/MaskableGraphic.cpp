@@ -185,19 +185,19 @@ using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
 namespace RazezAraruz::UI
 {
-bool MaskableGraphic::get_maskable()
+GameObject* MaskableGraphic::get_gameObjectOfClippable()
 {
-    return m_Maskable;
+    return get_gameObject();
 }
 
-CullStateChangedEvent* MaskableGraphic::get_onCullStateChanged()
+void MaskableGraphic::RecalculateClipping()
 {
-    return m_OnCullStateChanged;
+    UpdateClipParent();
 }
 
-void MaskableGraphic::set_onCullStateChanged(CullStateChangedEvent* value)
+RectTransform* MaskableGraphic::get_rectTransformOfClippable()
 {
-    m_OnCullStateChanged = value;
+    return get_rectTransform();
 }
 
 #define SCRIPTING_MEMBERS_DEFINE MaskableGraphic
@@ -216,28 +216,17 @@ SCRIPTING_CLASS(MaskableGraphic, kUINamespace, "MaskableGraphic", kUIFileName)
     SCRIPTING_FIELD(m_StencilValue, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Corners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&MaskableGraphic::Construct>();
-    using namespace RazezAraruz;
-    using namespace RazezAraruz::UI;
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.UI/Core/MaskableGraphic.members.inc"
+    SCRIPTING_METHOD(get_maskable);
+    SCRIPTING_METHOD(set_maskable);
+    SCRIPTING_METHOD(get_onCullStateChanged);
+    SCRIPTING_METHOD(set_onCullStateChanged);
     builder.Implements<IMaterialModifier>();
     SCRIPTING_OVERRIDE(MaterialModifierVirtuals, GetModifiedMaterial, GetModifiedMaterial);
     builder.Implements<IMaskable>();
     SCRIPTING_OVERRIDE(MaskableVirtuals, RecalculateMasking, RecalculateMasking);
     builder.Implements<IClippable>();
-    SCRIPTING_OVERRIDE_AS(ClippableVirtuals, get_gameObject, get_gameObjectOfClippable, "get_gameObject");
-    SCRIPTING_OVERRIDE(ClippableVirtuals, RecalculateClipping, RecalculateClipping);
-    SCRIPTING_OVERRIDE_AS(ClippableVirtuals, get_rectTransform, get_rectTransformOfClippable,
-                          "get_rectTransform");
-    SCRIPTING_OVERRIDE(ClippableVirtuals, Cull, Cull);
-    SCRIPTING_OVERRIDE(ClippableVirtuals, SetClipRect, SetClipRect);
-    SCRIPTING_METHOD(UpdateClipParent);
-    SCRIPTING_METHOD(UpdateCull);
-    SCRIPTING_METHOD(get_rootCanvasRect);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfMaskable, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfMaskable, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChangedOfMaskable,
-                          "OnTransformParentChanged");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnCanvasHierarchyChanged, OnCanvasHierarchyChangedOfMaskable,
-                          "OnCanvasHierarchyChanged");
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/MaskableGraphic.members.inc"
 }

@@ -167,6 +167,21 @@ using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
 namespace RazezAraruz::UI
 {
+void BaseMeshEffect::OnEnableOfEffect()
+{
+    MarkGraphic();
+}
+
+void BaseMeshEffect::OnDisableOfEffect()
+{
+    MarkGraphic();
+}
+
+void BaseMeshEffect::OnDidApplyAnimationPropertiesOfEffect()
+{
+    MarkGraphic();
+}
+
 #define SCRIPTING_MEMBERS_DEFINE BaseMeshEffect
 #include "Managed/RazezAraruz.UI/Core/BaseMeshEffect.members.inc"
 } // namespace RazezAraruz::UI
@@ -179,11 +194,6 @@ SCRIPTING_CLASS(BaseMeshEffect, kUINamespace, "BaseMeshEffect", kUIFileName)
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/BaseMeshEffect.members.inc"
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfEffect, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfEffect, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfEffect, "OnDidApplyAnimationProperties");
-    SCRIPTING_OVERRIDE_AS(MeshModifierVirtuals, ModifyMeshOfMesh, ModifyMeshOfMesh, "ModifyMesh");
     builder.Implements<IMeshModifier>();
 }
 
@@ -220,19 +230,26 @@ SCRIPTING_CLASS(Shadow, kUINamespace, "Shadow", kUIFileName)
     Stored(SCRIPTING_FIELD(m_EffectColor, scripting::kFieldPrivate));
     Stored(SCRIPTING_FIELD(m_EffectDistance, scripting::kFieldPrivate));
     Stored(SCRIPTING_FIELD(m_UseGraphicAlpha, scripting::kFieldPrivate));
-    builder.Constructor<&Shadow::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/Shadow.members.inc"
-    SCRIPTING_OVERRIDE(MeshModifierVirtuals, ModifyMesh, ModifyMeshOfShadow);
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE Outline
+#include "Managed/RazezAraruz.UI/Core/Outline.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(Outline, kUINamespace, "Outline", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>("UI/Effects/Outline", 15);
     builder.Constructor<&Outline::Construct>();
-    SCRIPTING_OVERRIDE(MeshModifierVirtuals, ModifyMesh, ModifyMeshOfOutline);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/Outline.members.inc"
 }
 
 SCRIPTING_CLASS(PositionAsUV1, kUINamespace, "PositionAsUV1", kUIFileName)

@@ -62,16 +62,11 @@ struct BaseMeshEffect : EventSystems::UIBehaviour
 
     Graphic* m_Graphic;
 
-    void OnEnableOfEffect() { MarkGraphic(); }
-    void OnDisableOfEffect() { MarkGraphic(); }
-    void OnDidApplyAnimationPropertiesOfEffect() { MarkGraphic(); }
     // The effect's own rewrite (a virtual of the interface).
     void ModifyMesh(VertexHelper* vh)
     {
         scripting::VirtualsOf<MeshModifierVirtuals>(this).ModifyMesh(this, vh);
     }
-    // The mesh overload: through a vertex helper over the mesh's data, written back afterwards.
-    void ModifyMeshOfMesh(Mesh* mesh);
 
 protected:
     // When the graphic is alive, its vertices are marked.
@@ -90,9 +85,6 @@ struct Shadow : BaseMeshEffect
     Vector2 m_EffectDistance;
     bool m_UseGraphicAlpha;
 
-    void Construct();
-    void ModifyMeshOfShadow(VertexHelper* vh);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/Shadow.members.inc"
 };
@@ -102,7 +94,9 @@ struct Outline : Shadow
     SCRIPTING_OBJECT(Outline, Shadow)
 
     void Construct() { Shadow::Construct(); }
-    void ModifyMeshOfOutline(VertexHelper* vh);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Outline.members.inc"
 };
 
 struct PositionAsUV1 : BaseMeshEffect

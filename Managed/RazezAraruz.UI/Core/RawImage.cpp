@@ -116,9 +116,6 @@ SCRIPTING_CLASS(RawImage, kUINamespace, "RawImage", kUIFileName)
         scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Texture, scripting::kFieldPrivate)),
         "m_Tex");
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_UVRect, scripting::kFieldPrivate));
-    builder.Constructor<&RawImage::Construct>();
-    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfRawImage);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureOfRawImage);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -28,10 +28,6 @@ struct RawImage : MaskableGraphic
     Texture* m_Texture;
     Rect m_UVRect;
 
-    void Construct();
-    Texture* get_mainTextureOfRawImage();
-    void OnPopulateMeshOfRawImage(VertexHelper* vh);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/RawImage.members.inc"
 };

@@ -223,7 +223,6 @@ SCRIPTING_CLASS(RectVertexClipper, kUINamespace, "RectVertexClipper", kUIFileNam
 {
     SCRIPTING_FIELD(m_WorldCorners, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_CanvasCorners, scripting::kFieldPrivate);
-    builder.Constructor<&RectVertexClipper::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -251,15 +250,8 @@ SCRIPTING_CLASS(RectMask2D, kUINamespace, "RectMask2D", kUIFileName)
     builder.Implements<IClipper>();
     SCRIPTING_OVERRIDE(ClipperVirtuals, PerformClipping, PerformClipping);
     builder.Implements<IRaycastFilter>();
-    SCRIPTING_OVERRIDE(RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.members.inc"
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfRectMask, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfRectMask, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChangedOfRectMask,
-                          "OnTransformParentChanged");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnCanvasHierarchyChanged, OnCanvasHierarchyChangedOfRectMask,
-                          "OnCanvasHierarchyChanged");
 }

@@ -38,7 +38,6 @@ struct RectVertexClipper : scripting::Object
     scripting::Array* m_CanvasCorners;
 
     static RectVertexClipper* New();
-    void Construct();
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/RectVertexClipper.members.inc"
@@ -59,12 +58,7 @@ struct RectMask2D : EventSystems::UIBehaviour
     scripting::Array* m_Corners;
 
     void Construct();
-    bool AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera);
     void PerformClipping();
-    void OnEnableOfRectMask();
-    void OnDisableOfRectMask();
-    void OnTransformParentChangedOfRectMask();
-    void OnCanvasHierarchyChangedOfRectMask();
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.members.inc"

@@ -1534,6 +1534,51 @@ using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
 namespace RazezAraruz::UI
 {
+Color Graphic::get_color()
+{
+    return m_Color;
+}
+
+bool Graphic::get_useLegacyMeshGeneration()
+{
+    return m_UseLegacyMeshGeneration;
+}
+
+void Graphic::set_useLegacyMeshGeneration(bool value)
+{
+    m_UseLegacyMeshGeneration = value;
+}
+
+void Graphic::OnDidApplyAnimationProperties()
+{
+    SetAllDirty();
+}
+
+bool Graphic::get_raycastTarget()
+{
+    return m_RaycastTarget;
+}
+
+void Graphic::set_raycastTarget(bool value)
+{
+    m_RaycastTarget = value;
+}
+
+Material* Graphic::get_materialForRendering()
+{
+    return ApplyMaterialModifiers(get_material());
+}
+
+void Graphic::CrossFadeColor4(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
+{
+    CrossFadeColor(targetColor, duration, ignoreTimeScale, useAlpha, true);
+}
+
+Color Graphic::CreateColorFromAlpha(float alpha)
+{
+    return Color{0.0f, 0.0f, 0.0f, alpha};
+}
+
 #define SCRIPTING_MEMBERS_DEFINE Graphic
 #include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
 } // namespace RazezAraruz::UI
@@ -1559,44 +1604,10 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     scripting::StaticField<&GraphicStatics::s_VertexHelper>(builder, "s_VertexHelper",
                                                             scripting::kFieldPrivate);
     scripting::StaticField<&GraphicStatics::s_WorkerMesh>(builder, "s_WorkerMesh", scripting::kFieldPrivate);
-    builder.Constructor<&Graphic::Construct>();
-    SCRIPTING_METHOD(get_color);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, set_color, set_colorBody);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshBody);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureBody);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateGeometry, UpdateGeometryBody);
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, OnPopulateMeshOfMesh, OnPopulateMeshOfMeshBody, "OnPopulateMesh");
-    SCRIPTING_METHOD(get_useLegacyMeshGeneration);
-    SCRIPTING_METHOD(set_useLegacyMeshGeneration);
-    SCRIPTING_METHOD(get_rectTransform);
-    SCRIPTING_METHOD(get_canvasRenderer);
-    SCRIPTING_METHOD(get_depth);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnable);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisable);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDestroy, OnDestroy);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnRectTransformDimensionsChange, OnRectTransformDimensionsChange);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnBeforeTransformParentChanged, OnBeforeTransformParentChanged);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChanged);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDidApplyAnimationProperties, OnDidApplyAnimationProperties);
-    SCRIPTING_METHOD(SetVerticesDirty);
-    SCRIPTING_METHOD(Raycast);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnCanvasHierarchyChanged, OnCanvasHierarchyChanged);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
-    SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateMaterial, UpdateMaterialBody);
-    SCRIPTING_METHOD(get_raycastTarget);
-    SCRIPTING_METHOD(set_raycastTarget);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, get_material, get_materialBody);
-    SCRIPTING_METHOD(set_material);
-    SCRIPTING_METHOD(get_defaultGraphicMaterial);
-    SCRIPTING_METHOD(get_materialForRendering);
-    SCRIPTING_METHOD(CrossFadeColor);
-    builder.Method<&Graphic::CrossFadeColor4>("CrossFadeColor");
-    SCRIPTING_METHOD(CrossFadeAlpha);
-    SCRIPTING_METHOD(CreateColorFromAlpha);
-    SCRIPTING_METHOD(SetRendererColor);
     builder.Implements<ICanvasElement>();
     SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
     SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, get_transformOfElement, "get_transform");
@@ -1626,6 +1637,11 @@ SCRIPTING_VALUE_TYPE(FillMethod, kUINamespace, "FillMethod", kUIFileName) {}
 
 namespace RazezAraruz::UI
 {
+Sprite* Image::get_overrideSprite()
+{
+    return activeSprite();
+}
+
 Sprite* Image::get_sprite()
 {
     return m_Sprite;
@@ -1713,15 +1729,6 @@ SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
     SCRIPTING_OVERRIDE_AS(GraphicVirtuals, get_material, get_materialOfImage, "get_material");
     SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateMaterial, UpdateMaterialOfImage, "UpdateMaterial");
     builder.Implements<IRaycastFilter>();
-    SCRIPTING_OVERRIDE(RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfImage, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfImage, "OnDisable");
-    SCRIPTING_METHOD(get_overrideSprite);
-    SCRIPTING_METHOD(set_overrideSprite);
-    SCRIPTING_METHOD(OnAtlasRegistered);
-    builder.Constructor<&Image::Construct>();
-    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfImage);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureOfImage);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

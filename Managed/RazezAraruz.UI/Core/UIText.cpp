@@ -416,16 +416,10 @@ SCRIPTING_CLASS(UIText, kUINamespace, "Text", kUIFileName)
     SCRIPTING_FIELD(m_LayoutGenerator, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_IgnoreFontRebuild, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_QuadScratch, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&UIText::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/UIText.members.inc"
-    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfText);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureOfText);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateGeometry, UpdateGeometryOfText);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfText, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfText, "OnDisable");
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);

@@ -45,7 +45,6 @@ struct UIText : MaskableGraphic
     bool m_IgnoreFontRebuild;
     scripting::Array* m_QuadScratch;
 
-    void Construct();
     // The font settings; a record stored as none (data older than the record) becomes the defaults.
     FontSettings* Settings()
     {
@@ -53,12 +52,6 @@ struct UIText : MaskableGraphic
             m_FontSettings = FontSettings::get_defaultFontSettings();
         return m_FontSettings;
     }
-
-    Texture* get_mainTextureOfText();
-    void OnEnableOfText();
-    void OnDisableOfText();
-    void UpdateGeometryOfText();
-    void OnPopulateMeshOfText(VertexHelper* vh);
 
     // The layout's size source: no minimum, no flexibility, priority 0.
     void ComputeHorizontalInput() {}

@@ -266,7 +266,6 @@ namespace RazezAraruz::EventSystems
 SCRIPTING_CLASS(BaseEventData, kEventSystemsNamespace, "BaseEventData", kUIFileName)
 {
     SCRIPTING_FIELD(m_EventSystem, scripting::kFieldPrivate);
-    builder.Constructor<&BaseEventData::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -303,7 +302,6 @@ SCRIPTING_CLASS(MoveEventData, kEventSystemsNamespace, "MoveEventData", kUIFileN
 {
     SCRIPTING_FIELD(m_RawMove, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Direction, scripting::kFieldPrivate);
-    builder.Constructor<&MoveEventData::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -544,7 +542,6 @@ SCRIPTING_CLASS(PointerEventData, kEventSystemsNamespace, "PointerEventData", kU
     SCRIPTING_FIELD(m_DragThresholdApplies, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_IsDragging, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Button, scripting::kFieldPrivate);
-    builder.Constructor<&PointerEventData::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -100,7 +100,6 @@ struct BaseEventData : EventDataBase
 
     EventSystem* m_EventSystem;
 
-    void Construct(EventSystem* eventSystem);
     static BaseEventData* New(EventSystem* eventSystem);
 
     EventSystem* get_eventSystem() { return m_EventSystem; }
@@ -116,7 +115,6 @@ struct MoveEventData : BaseEventData
     Vector2 m_RawMove;
     NavigationDirection m_Direction;
 
-    void Construct(EventSystem* eventSystem);
     static MoveEventData* New(EventSystem* eventSystem);
 
 #define SCRIPTING_MEMBERS_DECLARE
@@ -154,7 +152,6 @@ struct PointerEventData : BaseEventData
     bool m_IsDragging;
     PointerButton m_Button;
 
-    void Construct(EventSystem* eventSystem);
     static PointerEventData* New(EventSystem* eventSystem);
 
     // Labelled lines of the gesture state, then both hits.

@@ -498,61 +498,6 @@ GameObject* EventSystem::get_currentSelectedGameObject()
     return m_CurrentSelected;
 }
 
-bool EventSystem::get_isSelecting()
-{
-    return m_SelectionGuard;
-}
-
-GameObject* EventSystem::get_lastSelectedGameObject()
-{
-    return nullptr;
-}
-
-GameObject* EventSystem::get_initialSelection()
-{
-    return m_InitialSelection;
-}
-
-void EventSystem::set_initialSelection(GameObject* value)
-{
-    m_InitialSelection = value;
-}
-
-bool EventSystem::get_sendsNavigation()
-{
-    return m_SendNavigation;
-}
-
-void EventSystem::set_sendsNavigation(bool value)
-{
-    m_SendNavigation = value;
-}
-
-std::int32_t EventSystem::get_dragThresholdPixels()
-{
-    return m_DragThreshold;
-}
-
-void EventSystem::set_dragThresholdPixels(std::int32_t value)
-{
-    m_DragThreshold = value;
-}
-
-InputModuleBase* EventSystem::get_activeModule()
-{
-    return m_ActiveModule;
-}
-
-bool EventSystem::get_hasFocus()
-{
-    return m_HasFocus;
-}
-
-void EventSystem::OnApplicationFocus(bool focused)
-{
-    m_HasFocus = focused;
-}
-
 #define SCRIPTING_MEMBERS_DEFINE EventSystem
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.members.inc"
 } // namespace RazezAraruz::EventSystems
@@ -577,9 +522,27 @@ SCRIPTING_CLASS(EventSystem, kEventSystemsNamespace, "EventSystem", kUIFileName)
     SCRIPTING_FIELD(m_SelectionRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_PointerHits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&EventSystem::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.members.inc"
+    SCRIPTING_OVERLOAD(SetSelectedGameObject, void(GameObject*, BaseEventData*));
+    SCRIPTING_METHOD(get_isSelecting);
+    SCRIPTING_METHOD(get_lastSelectedGameObject);
+    SCRIPTING_METHOD(get_initialSelection);
+    SCRIPTING_METHOD(set_initialSelection);
+    SCRIPTING_METHOD(get_sendsNavigation);
+    SCRIPTING_METHOD(set_sendsNavigation);
+    SCRIPTING_METHOD(get_dragThresholdPixels);
+    SCRIPTING_METHOD(set_dragThresholdPixels);
+    SCRIPTING_METHOD(get_activeModule);
+    SCRIPTING_METHOD(get_hasFocus);
+    SCRIPTING_METHOD(RefreshModules);
+    SCRIPTING_METHOD(CollectHits);
+    SCRIPTING_OVERLOAD(IsPointerOverObject, bool());
+    SCRIPTING_OVERLOAD(IsPointerOverObject, bool(std::int32_t));
+    SCRIPTING_METHOD(OnEnable);
+    SCRIPTING_METHOD(OnDisable);
+    SCRIPTING_METHOD(OnApplicationFocus);
+    SCRIPTING_METHOD(Update);
 }

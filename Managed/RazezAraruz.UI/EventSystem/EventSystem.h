@@ -61,10 +61,36 @@ struct EventSystem : UIBehaviour
     PointerEventData* m_Pointer;
     scripting::List<RaycastResult>* m_PointerHits;
 
-    void Construct();
+    void SetSelectedGameObject(GameObject* selected, BaseEventData* record);
+    bool get_isSelecting() { return m_SelectionGuard; }
+    GameObject* get_lastSelectedGameObject() { return nullptr; }
 
+    GameObject* get_initialSelection() { return m_InitialSelection; }
+    void set_initialSelection(GameObject* value) { m_InitialSelection = value; }
+    bool get_sendsNavigation() { return m_SendNavigation; }
+    void set_sendsNavigation(bool value) { m_SendNavigation = value; }
+    std::int32_t get_dragThresholdPixels() { return m_DragThreshold; }
+    void set_dragThresholdPixels(std::int32_t value) { m_DragThreshold = value; }
+    InputModuleBase* get_activeModule() { return m_ActiveModule; }
+    bool get_hasFocus() { return m_HasFocus; }
+
+    // Every input module of the game object, in component order, less the null and non-operational
+    // ones.
+    void RefreshModules();
+    // Clears the list, has every operational raycaster append its hits in registration order, then
+    // sorts them front to back (CompareHits).
+    void CollectHits(PointerEventData* record, scripting::List<RaycastResult>* hits);
     // Front to back: negative when a comes first.
     static std::int32_t CompareHits(const RaycastResult& a, const RaycastResult& b);
+    bool IsPointerOverObject();
+    bool IsPointerOverObject(std::int32_t pointerId);
+
+    void OnEnable();
+    void OnDisable();
+    void OnApplicationFocus(bool focused) { m_HasFocus = focused; }
+    // The frame step: only the current system ticks its modules, chooses the active one and has it
+    // process the frame.
+    void Update();
 
     // Labelled selection, then the active module.
     std::string Describe();

@@ -64,12 +64,21 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_VALUE_TYPE(TriggerKind, kEventSystemsNamespace, "TriggerKind", kUIFileName) {}
 
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE TriggerEntry
+#include "Managed/RazezAraruz.UI/EventSystem/TriggerEntry.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(TriggerEntry, kEventSystemsNamespace, "TriggerEntry", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     SCRIPTING_FIELD(kind, scripting::kFieldPublic);
     SCRIPTING_FIELD(callback, scripting::kFieldPublic);
-    builder.Constructor<&TriggerEntry::Construct>();
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/TriggerEntry.members.inc"
 }
 
 namespace RazezAraruz::EventSystems

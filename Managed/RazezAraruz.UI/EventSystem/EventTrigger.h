@@ -57,9 +57,10 @@ struct TriggerEntry : scripting::Object
     TriggerKind kind;
     TriggerCallback* callback;
 
-    // PointerClick, with a new empty callback.
-    void Construct();
     static TriggerEntry* New();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/TriggerEntry.members.inc"
 };
 
 struct EventTrigger : MonoBehaviour

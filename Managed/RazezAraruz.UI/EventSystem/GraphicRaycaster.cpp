@@ -377,11 +377,6 @@ SCRIPTING_CLASS(GraphicRaycaster, kUINamespace, "GraphicRaycaster", kUIFileName)
                                                                    scripting::kFieldPrivate);
     scripting::StaticField<&GraphicRaycasterStatics::s_DepthOrder>(builder, "s_DepthOrder",
                                                                    scripting::kFieldPrivate);
-    builder.Constructor<&GraphicRaycaster::Construct>();
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerOfGraphic);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_viewCamera, get_viewCameraOfGraphic);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_sortOrderPriority, get_sortOrderPriorityOfGraphic);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_renderOrderPriority, get_renderOrderPriorityOfGraphic);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

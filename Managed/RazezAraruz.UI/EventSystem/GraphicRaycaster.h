@@ -56,15 +56,6 @@ struct GraphicRaycaster : EventSystems::RaycasterBase
     Canvas* m_Canvas;
     scripting::List<Graphic*>* m_HitGraphics;
 
-    void Construct();
-
-    // The raycaster slots.
-    void CastPointerOfGraphic(EventSystems::PointerEventData* record,
-                              scripting::List<EventSystems::RaycastResult>* results);
-    Camera* get_viewCameraOfGraphic();
-    std::int32_t get_sortOrderPriorityOfGraphic();
-    std::int32_t get_renderOrderPriorityOfGraphic();
-
 private:
     bool IsOverlay();
     // The distance of the nearest blocking physics hit along the ray (the largest float for none).

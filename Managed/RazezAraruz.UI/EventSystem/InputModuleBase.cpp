@@ -170,25 +170,19 @@ using namespace RazezAraruz::EventSystems;
 
 namespace RazezAraruz::EventSystems
 {
-EventSystem* InputModuleBase::get_eventSystem()
+void InputModuleBase::ProcessFrameBody() {}
+
+bool InputModuleBase::IsPointerOverObjectBody(std::int32_t)
 {
-    return m_EventSystem;
+    return false;
 }
 
-InputSource* InputModuleBase::get_inputSourceOverride()
+bool InputModuleBase::WantsActivationBody()
 {
-    return m_InputSourceOverride;
+    return get_isActiveAndEnabled();
 }
 
-void InputModuleBase::set_inputSourceOverride(InputSource* value)
-{
-    m_InputSourceOverride = value;
-}
-
-NavigationDirection InputModuleBase::ClassifyMove(float x, float y)
-{
-    return ClassifyMove(x, y, kDefaultMoveDeadZone);
-}
+void InputModuleBase::NothingBody() {}
 
 #define SCRIPTING_MEMBERS_DEFINE InputModuleBase
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.members.inc"
@@ -203,21 +197,22 @@ SCRIPTING_CLASS(InputModuleBase, kEventSystemsNamespace, "InputModuleBase", kUIF
     SCRIPTING_FIELD(m_UIRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_InputSourceOverride, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_DefaultInputSource, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&InputModuleBase::Construct>();
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, ProcessFrame, ProcessFrameBody,
-                       scripting::kMethodPublic | scripting::kMethodAbstract);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, GetMoveEventRecord, GetMoveEventRecordBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, GetUIEventRecord, GetUIEventRecordBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsPointerOverObject, IsPointerOverObjectBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, WantsActivation, WantsActivationBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Deactivate, NothingBody);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.members.inc"
     SCRIPTING_OVERRIDE(InputModuleVirtuals, Activate, NothingBody);
     SCRIPTING_OVERRIDE(InputModuleVirtuals, Tick, NothingBody);
     SCRIPTING_OVERRIDE(InputModuleVirtuals, IsSupported, IsSupportedBody);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnableBody);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisableBody);
-    using namespace RazezAraruz;
-    using namespace RazezAraruz::EventSystems;
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.members.inc"
+    SCRIPTING_METHOD(get_eventSystem);
+    SCRIPTING_METHOD(get_inputSource);
+    SCRIPTING_METHOD(get_inputSourceOverride);
+    SCRIPTING_METHOD(set_inputSourceOverride);
+    SCRIPTING_METHOD(FirstValidHit);
+    SCRIPTING_OVERLOAD(ClassifyMove, NavigationDirection(float, float, float));
+    SCRIPTING_OVERLOAD(ClassifyMove, NavigationDirection(float, float));
+    SCRIPTING_METHOD(CommonAncestor);
+    SCRIPTING_METHOD(UpdateHover);
 }

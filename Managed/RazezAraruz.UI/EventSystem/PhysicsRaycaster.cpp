@@ -244,19 +244,29 @@ SCRIPTING_CLASS(PhysicsRaycaster, kEventSystemsNamespace, "PhysicsRaycaster", kU
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MaxHits, scripting::kFieldFamily));
     SCRIPTING_FIELD(m_LastMaxHits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Hits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&PhysicsRaycaster::Construct>();
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerOfPhysics);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_viewCamera, get_viewCameraOfPhysics);
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/EventSystem/PhysicsRaycaster.members.inc"
 }
 
+namespace RazezAraruz::EventSystems
+{
+void Physics2DRaycaster::ConstructOf2D()
+{
+    Construct();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Physics2DRaycaster
+#include "Managed/RazezAraruz.UI/EventSystem/Physics2DRaycaster.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(Physics2DRaycaster, kEventSystemsNamespace, "Physics2DRaycaster", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kPhysics2DRaycasterMenuPath);
     SCRIPTING_FIELD(m_Hits2D, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&Physics2DRaycaster::ConstructOf2D>();
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerOf2D);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/Physics2DRaycaster.members.inc"
 }

@@ -41,14 +41,9 @@ struct PhysicsRaycaster : RaycasterBase
     std::int32_t m_LastMaxHits;
     scripting::Array* m_Hits;
 
-    void Construct();
-
-    Camera* get_viewCameraOfPhysics();
-
     // The camera's ray through the pointer and the query length: the camera's depth range over the
     // ray's z (infinite for a ray across the view axis). False without a camera.
     bool PointerRay(PointerEventData* record, Ray& ray, float& distance);
-    void CastPointerOfPhysics(PointerEventData* record, scripting::List<RaycastResult>* hits);
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/PhysicsRaycaster.members.inc"
@@ -60,7 +55,7 @@ struct Physics2DRaycaster : PhysicsRaycaster
 
     scripting::Array* m_Hits2D;
 
-    void ConstructOf2D() { Construct(); }
-    void CastPointerOf2D(PointerEventData* record, scripting::List<RaycastResult>* hits);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/Physics2DRaycaster.members.inc"
 };
 } // namespace RazezAraruz::EventSystems

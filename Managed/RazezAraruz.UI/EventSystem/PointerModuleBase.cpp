@@ -491,7 +491,6 @@ namespace RazezAraruz::EventSystems
 SCRIPTING_CLASS(MouseFrame, kEventSystemsNamespace, "MouseFrame", kUIFileName)
 {
     SCRIPTING_FIELD(m_Entries, scripting::kFieldPrivate);
-    builder.Constructor<&MouseFrame::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -500,21 +499,19 @@ SCRIPTING_CLASS(MouseFrame, kEventSystemsNamespace, "MouseFrame", kUIFileName)
 
 namespace RazezAraruz::EventSystems
 {
+MouseFrame* PointerModuleBase::GetMouseFrame()
+{
+    return GetMouseFrame(0);
+}
+
 #define SCRIPTING_MEMBERS_DEFINE PointerModuleBase
 #include "Managed/RazezAraruz.UI/EventSystem/PointerModuleBase.members.inc"
 } // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(PointerModuleBase, kEventSystemsNamespace, "PointerModuleBase", kUIFileName)
 {
-    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
     SCRIPTING_FIELD(m_Pointers, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_MouseFrame, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&PointerModuleBase::Construct>();
-    SCRIPTING_OVERRIDE(PointerModuleVirtuals, GetMouseFrame, GetMouseFrameBody);
-    SCRIPTING_OVERLOAD(GetMouseFrame, MouseFrame * ());
-    SCRIPTING_OVERRIDE(PointerModuleVirtuals, ProcessHover, ProcessHoverBody);
-    SCRIPTING_OVERRIDE(PointerModuleVirtuals, ProcessDrag, ProcessDragBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsPointerOverObject, IsPointerOverObjectOfPointers);
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

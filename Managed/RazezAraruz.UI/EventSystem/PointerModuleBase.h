@@ -67,7 +67,6 @@ struct MouseFrame : scripting::Object
 
     scripting::List<MouseButtonEntry*>* m_Entries;
 
-    void Construct();
     static MouseFrame* New();
 
 #define SCRIPTING_MEMBERS_DECLARE
@@ -94,9 +93,6 @@ struct PointerModuleBase : InputModuleBase
     PointerTable* m_Pointers;
     MouseFrame* m_MouseFrame;
 
-    void Construct();
-
-    MouseFrame* GetMouseFrame() { return GetMouseFrame(0); }
     // The mouse's records for this frame (the id is not used: the three mouse pointers are always
     // built).
     MouseFrame* GetMouseFrame(std::int32_t pointerId)
@@ -135,12 +131,6 @@ struct PointerModuleBase : InputModuleBase
     // record is forgotten (its dragging state kept; `inputRecord` becomes null, so the drag end goes
     // out once).
     void EndDragOnFocusLoss(PointerEventData*& inputRecord);
-
-    // The defaults.
-    MouseFrame* GetMouseFrameBody(std::int32_t pointerId);
-    void ProcessHoverBody(PointerEventData* record);
-    void ProcessDragBody(PointerEventData* record);
-    bool IsPointerOverObjectOfPointers(std::int32_t pointerId);
 
 private:
     const PointerModuleVirtuals& PointerVirtuals()

@@ -238,6 +238,11 @@ SCRIPTING_VALUE_TYPE(StandaloneInputModule::InputMode, kEventSystemsNamespace, "
 
 namespace RazezAraruz::EventSystems
 {
+void StandaloneInputModule::DeactivateOfStandalone()
+{
+    ClearPointersAndSelection();
+}
+
 scripting::String* StandaloneInputModule::get_horizontalAxisName()
 {
     return m_HorizontalAxisName;
@@ -343,11 +348,6 @@ void StandaloneInputModule::HandleTouchPress(PointerEventData* record, bool pres
     HandleTouchRecord(record, pressed, released, m_InputPointerRecord);
 }
 
-void StandaloneInputModule::ProcessMouse()
-{
-    ProcessMouse(0);
-}
-
 #define SCRIPTING_MEMBERS_DEFINE StandaloneInputModule
 #include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.members.inc"
 } // namespace RazezAraruz::EventSystems
@@ -372,15 +372,10 @@ SCRIPTING_CLASS(StandaloneInputModule, kEventSystemsNamespace, "StandaloneInputM
         scripting::AddAttribute<SerializeField>(
             SCRIPTING_FIELD(m_ForceModuleActive, scripting::kFieldPrivate)),
         "m_AllowActivationOnMobileDevice");
-    builder.Constructor<&StandaloneInputModule::Construct>();
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Tick, TickOfStandalone);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsSupported, IsSupportedOfStandalone);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, WantsActivation, WantsActivationOfStandalone);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Activate, ActivateOfStandalone);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Deactivate, DeactivateOfStandalone);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, ProcessFrame, ProcessFrameOfStandalone);
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.members.inc"
+    SCRIPTING_OVERLOAD(ProcessMouse, void());
+    SCRIPTING_METHOD(HandleMousePress);
 }

@@ -71,15 +71,8 @@ struct StandaloneInputModule : PointerModuleBase
     float m_MoveRepeatDelay;
     bool m_ForceModuleActive;
 
-    void Construct();
-
-    // The overrides.
-    void TickOfStandalone();
-    bool IsSupportedOfStandalone();
-    bool WantsActivationOfStandalone();
-    void ActivateOfStandalone();
-    void DeactivateOfStandalone() { ClearPointersAndSelection(); }
-    void ProcessFrameOfStandalone();
+    void ProcessMouse() { ProcessMouse(0); }
+    void HandleMousePress(MouseButtonFrame* frame);
 
 private:
     // Input is ignored now for lack of focus.

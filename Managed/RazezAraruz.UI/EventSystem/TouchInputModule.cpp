@@ -97,6 +97,11 @@ using namespace RazezAraruz::EventSystems;
 
 namespace RazezAraruz::EventSystems
 {
+void TouchInputModule::DeactivateOfTouch()
+{
+    ClearPointersAndSelection();
+}
+
 bool TouchInputModule::get_forceModuleActive()
 {
     return m_ForceModuleActive;
@@ -133,7 +138,6 @@ void TouchInputModule::HandleTouchPress(PointerEventData* record, bool pressed, 
 
 SCRIPTING_CLASS(TouchInputModule, kEventSystemsNamespace, "TouchInputModule", kUIFileName)
 {
-    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.Attribute<ComponentMenuAttribute>(kTouchInputModuleMenuPath);
     SCRIPTING_FIELD(m_LastMousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_MousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
@@ -142,11 +146,6 @@ SCRIPTING_CLASS(TouchInputModule, kEventSystemsNamespace, "TouchInputModule", kU
         scripting::AddAttribute<SerializeField>(
             SCRIPTING_FIELD(m_ForceModuleActive, scripting::kFieldPrivate)),
         "m_AllowActivationOnStandalone");
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Tick, TickOfTouch);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsSupported, IsSupportedOfTouch);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, WantsActivation, WantsActivationOfTouch);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Deactivate, DeactivateOfTouch);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, ProcessFrame, ProcessFrameOfTouch);
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -36,13 +36,6 @@ struct TouchInputModule : PointerModuleBase
     PointerEventData* m_InputPointerRecord;
     bool m_ForceModuleActive;
 
-    // The overrides.
-    void TickOfTouch();
-    bool IsSupportedOfTouch();
-    bool WantsActivationOfTouch();
-    void DeactivateOfTouch() { ClearPointersAndSelection(); }
-    void ProcessFrameOfTouch();
-
     // Whether input is simulated, then the left mouse record (simulated) or every record.
     std::string Describe();
 

@@ -306,6 +306,11 @@ void CanvasScaler::set_dynamicPixelsPerUnit(float value)
     m_DynamicPixelsPerUnit = value;
 }
 
+void CanvasScaler::UpdateBody()
+{
+    ApplyScale();
+}
+
 #define SCRIPTING_MEMBERS_DEFINE CanvasScaler
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.members.inc"
 } // namespace RazezAraruz::UI
@@ -327,22 +332,8 @@ SCRIPTING_CLASS(CanvasScaler, kUINamespace, "CanvasScaler", kUIFileName)
     SCRIPTING_FIELD(m_Canvas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_PrevScaleFactor, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_PrevReferencePixelsPerUnit, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&CanvasScaler::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.members.inc"
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, Update, UpdateBody, "Update");
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyScale, ApplyScaleBody, "ApplyScale");
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyWorldSpace, ApplyWorldSpaceBody, "ApplyWorldSpace");
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyFixedPixelSize, ApplyFixedPixelSizeBody,
-                          "ApplyFixedPixelSize");
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyScaleWithScreen, ApplyScaleWithScreenBody,
-                          "ApplyScaleWithScreen");
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyFixedPhysicalSize, ApplyFixedPhysicalSizeBody,
-                          "ApplyFixedPhysicalSize");
-    SCRIPTING_METHOD(PushScaleFactor);
-    SCRIPTING_METHOD(PushReferencePixelsPerUnit);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfScaler, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfScaler, "OnDisable");
 }

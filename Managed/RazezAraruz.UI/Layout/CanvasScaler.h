@@ -85,22 +85,9 @@ struct CanvasScaler : EventSystems::UIBehaviour
     float m_PrevScaleFactor;
     float m_PrevReferencePixelsPerUnit;
 
-    void Construct();
-
     // Dispatchers of the overridable steps.
     void Update() { Virtuals().Update(this); }
     void ApplyScale() { Virtuals().ApplyScale(this); }
-
-    // The default steps.
-    void UpdateBody() { ApplyScale(); }
-    void ApplyScaleBody();
-    void ApplyWorldSpaceBody();
-    void ApplyFixedPixelSizeBody();
-    void ApplyScaleWithScreenBody();
-    void ApplyFixedPhysicalSizeBody();
-
-    void PushScaleFactor(float value);
-    void PushReferencePixelsPerUnit(float value);
 
     // The factor for a screen of `screen` pixels against the reference resolution; false (nothing
     // to push) for a screen without pixels on either side.
@@ -108,9 +95,6 @@ struct CanvasScaler : EventSystems::UIBehaviour
                                   float& factor);
     // Dots per inch of one unit; 1 for a value that is not a unit.
     static float DotsPerUnit(PhysicalUnit unit);
-
-    void OnEnableOfScaler();
-    void OnDisableOfScaler();
 
 private:
     const CanvasScalerVirtuals& Virtuals() { return scripting::VirtualsOf<CanvasScalerVirtuals>(this); }

@@ -239,6 +239,16 @@ std::int32_t GridLayoutGroup::get_constraintCount()
     return m_ConstraintCount;
 }
 
+void GridLayoutGroup::DriveHorizontal()
+{
+    PlaceCells(0);
+}
+
+void GridLayoutGroup::DriveVertical()
+{
+    PlaceCells(1);
+}
+
 #define SCRIPTING_MEMBERS_DEFINE GridLayoutGroup
 #include "Managed/RazezAraruz.UI/Layout/GridLayoutGroup.members.inc"
 } // namespace RazezAraruz::UI
@@ -252,13 +262,8 @@ SCRIPTING_CLASS(GridLayoutGroup, kUINamespace, "GridLayoutGroup", kUIFileName)
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Spacing, scripting::kFieldFamily));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Constraint, scripting::kFieldFamily));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ConstraintCount, scripting::kFieldFamily));
-    builder.Constructor<&GridLayoutGroup::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Layout/GridLayoutGroup.members.inc"
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
 }

@@ -50,12 +50,6 @@ struct GridLayoutGroup : LayoutGroup
     GridConstraint m_Constraint;
     std::int32_t m_ConstraintCount;
 
-    void Construct();
-
-    void ComputeHorizontalInput();
-    void ComputeVerticalInput();
-    void DriveHorizontal() { PlaceCells(0); }
-    void DriveVertical() { PlaceCells(1); }
     void PlaceCells(std::int32_t axis);
 
     // The cells of the axis that fit into `length` (padding included): at least 1, and the largest

@@ -124,7 +124,6 @@ SCRIPTING_CLASS(LayoutElement, kUINamespace, "LayoutElement", kUIFileName)
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_FlexibleWidth, scripting::kFieldPrivate));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_FlexibleHeight, scripting::kFieldPrivate));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Priority, scripting::kFieldPrivate));
-    builder.Constructor<&LayoutElement::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -29,8 +29,6 @@ struct LayoutElement : EventSystems::UIBehaviour
     float m_FlexibleHeight;
     std::int32_t m_Priority;
 
-    void Construct();
-
     bool get_excludeFromLayout() { return m_ExcludeFromLayout; }
     float get_minWidth() { return m_MinWidth; }
     float get_minHeight() { return m_MinHeight; }

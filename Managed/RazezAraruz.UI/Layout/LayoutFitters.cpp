@@ -217,7 +217,6 @@ SCRIPTING_CLASS(AspectRatioFitter, kUINamespace, "AspectRatioFitter", kUIFileNam
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_AspectRatio, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_PendingUpdate, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&AspectRatioFitter::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

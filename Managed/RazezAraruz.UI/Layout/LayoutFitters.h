@@ -67,8 +67,6 @@ struct AspectRatioFitter : EventSystems::UIBehaviour
     RectTransform* m_Rect;
     bool m_PendingUpdate;
 
-    void Construct();
-
     void DriveHorizontal() {}
     void DriveVertical() {}
     void ApplyRule();

@@ -276,7 +276,6 @@ SCRIPTING_CLASS(LayoutGroup, kUINamespace, "LayoutGroup", kUIFileName)
     SCRIPTING_FIELD(m_TotalPreferred, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_TotalFlexible, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_LayoutChildren, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&LayoutGroup::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -45,8 +45,6 @@ struct LayoutGroup : EventSystems::UIBehaviour
     Vector2 m_TotalFlexible;
     ChildList* m_LayoutChildren;
 
-    void Construct();
-
     float get_minWidth() { return m_TotalMin.x; }
     float get_preferredWidth() { return m_TotalPreferred.x; }
     float get_flexibleWidth() { return m_TotalFlexible.x; }

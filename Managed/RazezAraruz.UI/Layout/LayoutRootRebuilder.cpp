@@ -484,6 +484,13 @@ SCRIPTING_INTERFACE(ILayoutExcludable, kUINamespace, "ILayoutExcludable", kUIFil
 
 namespace RazezAraruz::UI
 {
+Transform* LayoutRootRebuilder::get_transform()
+{
+    return m_Root;
+}
+
+void LayoutRootRebuilder::GraphicUpdateComplete() {}
+
 std::int32_t LayoutRootRebuilder::GetHashCode()
 {
     return m_RootHash;
@@ -501,19 +508,11 @@ SCRIPTING_CLASS(LayoutRootRebuilder, kUINamespace, "LayoutRootRebuilder", kUIFil
                                                                       scripting::kFieldPrivate);
     scripting::StaticField<&LayoutRootRebuilderStatics::s_Subscribed>(builder, "s_Subscribed",
                                                                       scripting::kFieldPrivate);
-    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.Implements<ICanvasElement>();
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, get_transform, get_transform);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, IsDestroyed, IsDestroyed);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.members.inc"
-    builder.Method<&LayoutRootRebuilder::OnDrivenPropertiesReapplied>("OnDrivenPropertiesReapplied",
-                                                                      scripting::kMethodPrivate);
 }
 
 namespace RazezAraruz::UI

@@ -45,18 +45,8 @@ struct LayoutRootRebuilder : scripting::Object
     // The pool (for tests and diagnostics).
     static InstancePool<LayoutRootRebuilder>* Pool();
 
-    // The canvas element operations.
-    void Rebuild(CanvasUpdateStage stage);
-    Transform* get_transform() { return m_Root; }
-    void LayoutComplete();
-    void GraphicUpdateComplete() {}
-    bool IsDestroyed();
-
     void Attach(RectTransform* root);
     void Detach();
-
-    // The handler of RectTransform.reapplyDrivenProperties.
-    static void OnDrivenPropertiesReapplied(RectTransform* driven);
 
 private:
     static void QueueRoot(RectTransform* root);

@@ -217,7 +217,6 @@ SCRIPTING_CLASS(LinearLayoutGroup, kUINamespace, "LinearLayoutGroup", kUIFileNam
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ExpandChildHeight, scripting::kFieldFamily));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DriveChildWidth, scripting::kFieldFamily));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DriveChildHeight, scripting::kFieldFamily));
-    builder.Constructor<&LinearLayoutGroup::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

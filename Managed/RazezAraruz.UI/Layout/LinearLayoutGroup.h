@@ -29,8 +29,6 @@ struct LinearLayoutGroup : LayoutGroup
     bool m_DriveChildWidth;
     bool m_DriveChildHeight;
 
-    void Construct();
-
     // The sizes a child contributes on the axis: its layout sizes when driven, else its size delta
     // as min and preferred with no flexible size; `expand` raises the flexible size to 1.
     static void ChildSizes(RectTransform* child, std::int32_t axis, bool driveSize, bool expand, float& min,

@@ -663,7 +663,6 @@ SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_FontAss
     SCRIPTING_FIELD(italicStyle, scripting::kFieldPublic);
     SCRIPTING_FIELD(tabSize, scripting::kFieldPublic);
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(previousTabSize)>(builder, "previousTabSize");
-    builder.Constructor<&TMP_FontAsset::Construct>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"

@@ -154,10 +154,6 @@ struct TMP_FontAsset : TMP_Asset
     std::uint8_t tabSize;
     std::uint8_t previousTabSize;
 
-    // The defaults: bold weight 0.75 and spacing 7 %, italic slant 35 %, tabs of 10 spaces, ten
-    // empty weight entries.
-    void Construct();
-
     TMP_FaceInfo* get_faceInfo() { return faceInfo; }
     void SetFaceInfo(TMP_FaceInfo* value) { faceInfo = value; }
     // The records (each copied, scale 1) ordered by code; characterSet keeps the given order.

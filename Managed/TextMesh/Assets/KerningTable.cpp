@@ -231,7 +231,6 @@ SCRIPTING_CLASS(TMP_KerningTable, TextMesh::kTextMeshUtilityNamespace, "KerningT
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     SCRIPTING_FIELD(kerningPairs, scripting::kFieldPublic);
-    builder.Constructor<&TMP_KerningTable::Construct>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Assets/TMP_KerningTable.members.inc"

@@ -70,8 +70,6 @@ struct TMP_KerningTable : scripting::Object
 
     scripting::List<TMP_KerningPair*>* kerningPairs;
 
-    // An empty list of pairs.
-    void Construct();
     static TMP_KerningTable* New();
 
     // The first pair of the codes; a negative code matches none.

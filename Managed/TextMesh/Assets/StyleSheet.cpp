@@ -174,7 +174,6 @@ SCRIPTING_CLASS(TMP_StyleSheet, TextMesh::kTextMeshUtilityNamespace, "TMP_StyleS
 {
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Styles)>(builder, "m_Styles");
     SCRIPTING_FIELD(m_StyleByHash, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&TMP_StyleSheet::Construct>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Assets/TMP_StyleSheet.members.inc"

@@ -57,9 +57,6 @@ struct TMP_StyleSheet : RazezAraruz::ScriptableObject
     scripting::List<TMP_NamedStyle*>* m_Styles;
     TMP_StyleLookup* m_StyleByHash; // not serialized
 
-    // An empty list (capacity 1) and an empty lookup.
-    void Construct();
-
     static TMP_StyleSheet* LoadCurrent() { return get_current(); }
     TMP_NamedStyle* FindInSheet(std::int32_t hashCode);
     void Rekey(std::int32_t oldHash, std::int32_t newHash);

@@ -705,6 +705,24 @@ using namespace TextMesh;
 
 namespace TextMesh
 {
+void TMP_OptionData::Construct() {}
+
+void TMP_OptionData::ConstructWithText(scripting::String* text)
+{
+    m_Text = text;
+}
+
+void TMP_OptionData::ConstructWithImage(RazezAraruz::Sprite* image)
+{
+    m_Image = image;
+}
+
+void TMP_OptionData::ConstructWithTextAndImage(scripting::String* text, RazezAraruz::Sprite* image)
+{
+    m_Text = text;
+    m_Image = image;
+}
+
 scripting::String* TMP_OptionData::get_text()
 {
     return m_Text;
@@ -734,10 +752,6 @@ SCRIPTING_CLASS(TMP_OptionData, kTextMeshNamespace, "TMP_OptionData", kTextMeshF
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     StoredField(SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate), {});
     StoredField(SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate), {});
-    builder.Constructor<&TMP_OptionData::Construct>();
-    builder.Constructor<&TMP_OptionData::ConstructWithText>();
-    builder.Constructor<&TMP_OptionData::ConstructWithImage>();
-    builder.Constructor<&TMP_OptionData::ConstructWithTextAndImage>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Dropdown/TMP_OptionData.members.inc"
@@ -745,6 +759,11 @@ SCRIPTING_CLASS(TMP_OptionData, kTextMeshNamespace, "TMP_OptionData", kTextMeshF
 
 namespace TextMesh
 {
+void TMP_OptionDataList::Construct()
+{
+    m_Options = OptionList::New();
+}
+
 void TMP_OptionDataList::set_options(OptionList* value)
 {
     m_Options = value;
@@ -758,7 +777,6 @@ SCRIPTING_CLASS(TMP_OptionDataList, kTextMeshNamespace, "TMP_OptionDataList", kT
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {});
-    builder.Constructor<&TMP_OptionDataList::Construct>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Dropdown/TMP_OptionDataList.members.inc"
@@ -867,6 +885,8 @@ std::int32_t TMP_Dropdown::get_value()
     return m_Value;
 }
 
+void TMP_Dropdown::DestroyItemObjectBody(TMP_DropdownItem*) {}
+
 #define SCRIPTING_MEMBERS_DEFINE TMP_Dropdown
 #include "Managed/TextMesh/Dropdown/TMP_Dropdown.members.inc"
 } // namespace TextMesh
@@ -893,33 +913,7 @@ SCRIPTING_CLASS(TMP_Dropdown, kTextMeshNamespace, "TMP_Dropdown", kTextMeshFileN
     SCRIPTING_FIELD(m_Items, kRunTime);
     SCRIPTING_FIELD(m_AlphaTweenRunner, kRunTime);
     SCRIPTING_FIELD(m_ValidTemplate, kRunTime);
-    builder.Constructor<&TMP_Dropdown::Construct>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Dropdown/TMP_Dropdown.members.inc"
-    SCRIPTING_METHOD(IsExpanded);
-    SCRIPTING_METHOD(RefreshCaption);
-    SCRIPTING_METHOD(AddOptions);
-    builder.Method<&TMP_Dropdown::AddOptionTexts>("AddOptions");
-    builder.Method<&TMP_Dropdown::AddOptionImages>("AddOptions");
-    SCRIPTING_METHOD(ClearOptions);
-    SCRIPTING_METHOD(Show);
-    SCRIPTING_METHOD(Hide);
-    SCRIPTING_METHOD(SetUpTemplate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AddItem, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SelectItem, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FadeList, scripting::kMethodPrivate);
-    builder.Method<&TMP_Dropdown::FadeListFrom>("FadeList", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetListAlpha, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(DestroyListAfterDelay, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, CreateBlocker, CreateBlockerBody);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, DestroyBlocker, DestroyBlockerBody);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, CreateListObject, CreateListObjectBody);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, DestroyListObject, DestroyListObjectBody);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, CreateItemObject, CreateItemObjectBody);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, DestroyItemObject, DestroyItemObjectBody);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Awake, AwakeOfDropdown, "Awake");
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(OnCancel);
 }

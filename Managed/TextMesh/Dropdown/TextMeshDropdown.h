@@ -64,14 +64,6 @@ struct TMP_OptionData : scripting::Object
     scripting::String* m_Text;
     RazezAraruz::Sprite* m_Image;
 
-    void Construct() {}
-    void ConstructWithText(scripting::String* text) { m_Text = text; }
-    void ConstructWithImage(RazezAraruz::Sprite* image) { m_Image = image; }
-    void ConstructWithTextAndImage(scripting::String* text, RazezAraruz::Sprite* image)
-    {
-        m_Text = text;
-        m_Image = image;
-    }
     static TMP_OptionData* New(scripting::String* text, RazezAraruz::Sprite* image = nullptr);
 
 #define SCRIPTING_MEMBERS_DECLARE
@@ -87,7 +79,6 @@ struct TMP_OptionDataList : scripting::Object
 
     OptionList* m_Options;
 
-    void Construct() { m_Options = OptionList::New(); }
     static TMP_OptionDataList* New();
 
 #define SCRIPTING_MEMBERS_DECLARE
@@ -147,22 +138,8 @@ struct TMP_Dropdown : RazezAraruz::UI::Selectable
     TMP_TweenRunner<FloatTween>* m_AlphaTweenRunner;
     bool m_ValidTemplate;
 
-    void Construct();
-
-    // The list object is live: shown, or hiding until its fade ends.
-    bool IsExpanded() const;
     // The option with no text and no image that an empty list shows.
     static TMP_OptionData* get_NoOptionData();
-
-    // The caption shows the chosen option (the empty option without options).
-    void RefreshCaption();
-    void AddOptions(OptionList* options);
-    void AddOptionTexts(scripting::List<scripting::String*>* texts);
-    void AddOptionImages(scripting::List<RazezAraruz::Sprite*>* images);
-    void ClearOptions();
-
-    void Show();
-    void Hide();
 
     // The overridable operations.
     RazezAraruz::GameObject* CreateBlocker(RazezAraruz::Canvas* rootCanvas)
@@ -181,29 +158,6 @@ struct TMP_Dropdown : RazezAraruz::UI::Selectable
     }
     void DestroyItemObject(TMP_DropdownItem* item) { Virtuals().DestroyItemObject(this, item); }
 
-    RazezAraruz::GameObject* CreateBlockerBody(RazezAraruz::Canvas* rootCanvas);
-    void DestroyBlockerBody(RazezAraruz::GameObject* blocker);
-    RazezAraruz::GameObject* CreateListObjectBody(RazezAraruz::GameObject* templateObject);
-    void DestroyListObjectBody(RazezAraruz::GameObject* list);
-    TMP_DropdownItem* CreateItemObjectBody(TMP_DropdownItem* itemTemplate);
-    void DestroyItemObjectBody(TMP_DropdownItem*) {}
-
-    // The handlers.
-    void OnPointerClick(RazezAraruz::EventSystems::PointerEventData* eventData);
-    void OnSubmit(RazezAraruz::EventSystems::BaseEventData* eventData);
-    void OnCancel(RazezAraruz::EventSystems::BaseEventData* eventData);
-
-    void AwakeOfDropdown();
-
-    // Checks the template and fits it with its item, canvas, raycaster and canvas group.
-    void SetUpTemplate();
-    TMP_DropdownItem* AddItem(TMP_OptionData* option, TMP_DropdownItem* itemTemplate, ItemList* items);
-    // An item's toggle changed: its index becomes the value and the list hides.
-    void SelectItem(RazezAraruz::UI::Toggle* toggle);
-    void FadeList(float duration, float alpha);
-    void FadeListFrom(float duration, float start, float alpha);
-    void SetListAlpha(float alpha);
-    scripting::IEnumerator* DestroyListAfterDelay(float delay);
     // Every item and the list object go; the list counts as hidden.
     void DestroyShownList();
 

@@ -575,10 +575,23 @@ SCRIPTING_CLASS(TMP_ValidateInputHandler, kTextMeshNamespace, "TMP_InputField/On
     SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
+namespace TextMesh
+{
+std::uint16_t TMP_InputValidator::ValidateBody(scripting::String*&, std::int32_t&, std::uint16_t)
+{
+    return 0;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_InputValidator
+#include "Managed/TextMesh/InputField/TMP_InputValidator.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_InputValidator, kTextMeshNamespace, "TMP_InputValidator", kTextMeshFileName)
 {
     builder.Flags(scripting::kTypeAbstract);
-    SCRIPTING_OVERRIDE(TMP_InputValidatorVirtuals, Validate, ValidateBody);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/InputField/TMP_InputValidator.members.inc"
 }
 
 // ---- The input field's registration ----
@@ -908,7 +921,6 @@ SCRIPTING_CLASS(TMP_InputField, kTextMeshNamespace, "TMP_InputField", kTextMeshF
     SCRIPTING_FIELD(m_CaretPositionDirty, kRunTime);
     SCRIPTING_FIELD(m_ForceCaretAdjustment, kRunTime);
     SCRIPTING_FIELD(m_ProcessingEvent, kRunTime);
-    builder.Constructor<&TMP_InputField::Construct>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/InputField/TMP_InputField.members.inc"

@@ -135,8 +135,9 @@ struct TMP_InputValidator : RazezAraruz::ScriptableObject
     {
         return scripting::VirtualsOf<TMP_InputValidatorVirtuals>(this).Validate(this, text, pos, ch);
     }
-    // The abstract member's body: refuses every character.
-    std::uint16_t ValidateBody(scripting::String*&, std::int32_t&, std::uint16_t) { return 0; }
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/InputField/TMP_InputValidator.members.inc"
 };
 
 // The label's suffix: one laid-out character of zero width after the last real one.
@@ -254,8 +255,6 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     bool m_CaretPositionDirty;
     bool m_ForceCaretAdjustment;
     RazezAraruz::Event* m_ProcessingEvent;
-
-    void Construct();
 
     float get_scrollSensitivity() { return m_ScrollSensitivity; }
     void set_scrollSensitivity(float value);

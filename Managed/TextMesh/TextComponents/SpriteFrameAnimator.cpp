@@ -250,7 +250,6 @@ SCRIPTING_CLASS(TMP_SpriteFrameAnimator, TextMesh::kTextMeshNamespace, "TMP_Spri
 {
     SCRIPTING_FIELD(m_ActiveCharacters, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_OwnerText, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&TMP_SpriteFrameAnimator::Construct>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_SpriteFrameAnimator.members.inc"

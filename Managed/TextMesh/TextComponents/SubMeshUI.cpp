@@ -276,6 +276,11 @@ void TMP_SubMeshUI::RefreshMaterial()
     UpdateRendererMaterial();
 }
 
+void TMP_SubMeshUI::RecomputeClipping()
+{
+    RecalculateClipping();
+}
+
 #define SCRIPTING_MEMBERS_DEFINE TMP_SubMeshUI
 #include "Managed/TextMesh/TextComponents/TMP_SubMeshUI.members.inc"
 } // namespace TextMesh
@@ -293,18 +298,4 @@ SCRIPTING_CLASS(TMP_SubMeshUI, TextMesh::kTextMeshNamespace, "TMP_SubMeshUI", Te
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_SubMeshUI.members.inc"
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, get_mainTexture, get_mainTextureOfSubMesh, "get_mainTexture");
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateGeometry, UpdateGeometryOfSubMesh, "UpdateGeometry");
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateMaterial, UpdateRendererMaterial, "UpdateMaterial");
-    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, Rebuild, RebuildForStage, "Rebuild");
-    SCRIPTING_OVERRIDE_AS(ClippableVirtuals, Cull, CullByClipRect, "Cull");
-    SCRIPTING_OVERRIDE_AS(ClippableVirtuals, RecalculateClipping, RecomputeClipping, "RecalculateClipping");
-    SCRIPTING_OVERRIDE_AS(MaskableVirtuals, RecalculateMasking, RecomputeMasking, "RecalculateMasking");
-    SCRIPTING_OVERRIDE_AS(MaterialModifierVirtuals, GetModifiedMaterial, ModifyMaterialForMask,
-                          "GetModifiedMaterial");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfSubMesh, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfSubMesh, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDestroy, OnDestroyOfSubMesh, "OnDestroy");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChangedOfSubMesh,
-                          "OnTransformParentChanged");
 }

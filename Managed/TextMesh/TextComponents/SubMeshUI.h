@@ -66,8 +66,6 @@ struct TMP_SubMeshUI : RazezAraruz::UI::MaskableGraphic
     Material* get_fallbackSourceMaterial() { return m_FallbackSourceMaterial; }
     void set_fallbackSourceMaterial(Material* value) { m_FallbackSourceMaterial = value; }
 
-    // The texture of the drawn material's main-texture property; none without a drawn material.
-    RazezAraruz::Texture* get_mainTextureOfSubMesh();
     // These hide the graphic's material property: the framework's own calls keep reading the base
     // field, which follows m_SharedMaterial whenever it is set from outside.
     Material* get_material() { return EnsureMaterialInstance(m_SharedMaterial); }
@@ -93,18 +91,6 @@ struct TMP_SubMeshUI : RazezAraruz::UI::MaskableGraphic
     void MarkAllDirty() {}
     void MarkLayoutDirty() {}
     void MarkMaterialDirty();
-    void RebuildForStage(RazezAraruz::UI::CanvasUpdateStage stage);
-    void UpdateRendererMaterial();
-    void UpdateGeometryOfSubMesh();
-    void CullByClipRect(RazezAraruz::Rect clipRect, bool validRect);
-    void RecomputeClipping() { RecalculateClipping(); }
-    void RecomputeMasking();
-    Material* ModifyMaterialForMask(Material* baseMaterial);
-
-    void OnEnableOfSubMesh();
-    void OnTransformParentChangedOfSubMesh();
-    void OnDisableOfSubMesh();
-    void OnDestroyOfSubMesh();
 
 private:
     void ResetMaskState();

@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -67,8 +68,6 @@ struct TMP_TextFrame : RazezAraruz::EventSystems::UIBehaviour
     // frame's own and is not read back (it would replace the size being written).
     bool m_WritingTransform;
 
-    void Construct();
-
     static RazezAraruz::Vector2 PivotFromAnchor(std::int32_t anchor);
     static std::int32_t AnchorFromPivot(RazezAraruz::Vector2 pivot);
 
@@ -100,11 +99,8 @@ struct TMP_TextFrame : RazezAraruz::EventSystems::UIBehaviour
     void UpdateCorners();
     void OnFrameChanged();
 
-    // Messages.
-    void Awake();
-    void OnEnable();
-    void OnDisable() {}
-    void OnRectTransformDimensionsChange();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_TextFrame.members.inc"
 };
 } // namespace TextMesh
 

@@ -314,7 +314,6 @@ SCRIPTING_CLASS(TMP_TextInfo, kTextMeshNamespace, "TMP_TextInfo", kTextMeshFileN
     SCRIPTING_FIELD(pageInfo, scripting::kFieldPublic);
     SCRIPTING_FIELD(meshInfo, scripting::kFieldPublic);
     SCRIPTING_FIELD(cachedMeshInfo, scripting::kFieldPrivate);
-    builder.Constructor<&TMP_TextInfo::Construct>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_TextInfo.members.inc"

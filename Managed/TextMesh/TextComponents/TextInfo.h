@@ -180,8 +180,6 @@ struct TMP_TextInfo : scripting::Object
     scripting::Array* meshInfo;       // TMP_MeshInfo[]
     scripting::Array* cachedMeshInfo; // TMP_MeshInfo[]; null until the first CacheVertexData
 
-    // Detached: no component, no material, 16 word records.
-    void Construct();
     // The component's: 4 word records, one material whose buffer's mesh is the component's mesh.
     void ConstructWithComponent(TMP_TextBase* component);
     static TMP_TextInfo* New();
