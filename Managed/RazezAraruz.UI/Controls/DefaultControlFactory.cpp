@@ -495,16 +495,19 @@ GameObject* DefaultControlFactory::CreateScrollView(Resources resources)
 
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE DefaultControlResources
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlResources.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_VALUE_TYPE(DefaultControlResources, "", "Resources", RazezAraruz::kUIFileName)
 {
     builder.Record().m_DeclaringType = DefaultControlFactory::ManagedClass();
-    SCRIPTING_FIELD(standard);
-    SCRIPTING_FIELD(background);
-    SCRIPTING_FIELD(inputFieldBackground);
-    SCRIPTING_FIELD(knob);
-    SCRIPTING_FIELD(checkmark);
-    SCRIPTING_FIELD(dropdownArrow);
-    SCRIPTING_FIELD(mask);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlResources.members.inc"
 }
 
 namespace RazezAraruz::UI

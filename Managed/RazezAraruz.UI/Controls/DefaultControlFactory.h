@@ -26,13 +26,8 @@ struct UIText;
 // The sprites the controls draw with (null ones give plain images).
 struct DefaultControlResources
 {
-    Sprite* standard;             // button body, slider fill, scrollbar handle, toggle box, dropdown
-    Sprite* background;           // panel, slider background, scrollbar track, scroll view
-    Sprite* inputFieldBackground; // the input field's body
-    Sprite* knob;                 // the slider's handle
-    Sprite* checkmark;            // the toggle's check and the dropdown item's check
-    Sprite* dropdownArrow;        // the dropdown's arrow
-    Sprite* mask;                 // the viewport mask of the dropdown list and the scroll view
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlResources.members.inc"
 };
 
 // The fixed sizes and colours of the controls.

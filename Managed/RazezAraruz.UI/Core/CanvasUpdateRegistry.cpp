@@ -355,12 +355,7 @@ namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(CanvasUpdateRegistry, kUINamespace, "CanvasUpdateRegistry", kUIFileName)
 {
-    SCRIPTING_FIELD(m_InLayoutUpdate, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_InGraphicUpdate, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LayoutQueue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GraphicQueue, scripting::kFieldPrivate);
-    scripting::StaticField<&CanvasUpdateRegistryStatics::s_Instance>(builder, "s_Instance",
-                                                                     scripting::kFieldPrivate);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -99,11 +99,6 @@ struct CanvasUpdateRegistry : scripting::Object
 {
     SCRIPTING_OBJECT(CanvasUpdateRegistry, scripting::Object)
 
-    bool m_InLayoutUpdate;
-    bool m_InGraphicUpdate;
-    CanvasElementSet* m_LayoutQueue;
-    CanvasElementSet* m_GraphicQueue;
-
     void Construct();
 
 private:

@@ -99,9 +99,7 @@ namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(ClipperRegistry, kUINamespace, "ClipperRegistry", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Clippers, scripting::kFieldPrivate);
-    scripting::StaticField<&ClipperRegistryStatics::s_Instance>(builder, "s_Instance",
-                                                                scripting::kFieldPrivate);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

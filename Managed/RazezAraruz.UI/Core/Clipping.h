@@ -31,8 +31,6 @@ struct ClipperRegistry : scripting::Object
 {
     SCRIPTING_OBJECT(ClipperRegistry, scripting::Object)
 
-    IndexedSet<scripting::Object*>* m_Clippers;
-
     // The registered clippers (for tests and diagnostics).
     std::int32_t get_count() { return m_Clippers->get_Count(); }
     bool Contains(scripting::Object* clipper) { return m_Clippers->Contains(clipper); }

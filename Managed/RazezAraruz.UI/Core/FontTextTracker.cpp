@@ -118,8 +118,7 @@ namespace RazezAraruz::UI
 SCRIPTING_CLASS(FontTextTracker, kUINamespace, "FontTextTracker", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    scripting::StaticField<&FontTextTrackerStatics::s_TextsByFont>(builder, "s_TextsByFont",
-                                                                   scripting::kFieldPrivate);
+
     SCRIPTING_METHOD(Register);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;

@@ -189,7 +189,7 @@ void BaseMeshEffect::OnDidApplyAnimationPropertiesOfEffect()
 SCRIPTING_CLASS(BaseMeshEffect, kUINamespace, "BaseMeshEffect", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    SCRIPTING_FIELD(m_Graphic, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -60,8 +60,6 @@ struct BaseMeshEffect : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(BaseMeshEffect, EventSystems::UIBehaviour)
 
-    Graphic* m_Graphic;
-
     // The effect's own rewrite (a virtual of the interface).
     void ModifyMesh(VertexHelper* vh)
     {

@@ -221,8 +221,7 @@ namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(RectVertexClipper, kUINamespace, "RectVertexClipper", kUIFileName)
 {
-    SCRIPTING_FIELD(m_WorldCorners, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CanvasCorners, scripting::kFieldPrivate);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -237,15 +236,7 @@ namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(RectMask2D, kUINamespace, "RectMask2D", kUIFileName)
 {
-    SCRIPTING_FIELD(m_VertexClipper, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ClipTargets, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MaskChainDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MaskChain, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LastClipRect, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ForceClip, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Canvas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Corners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+
     builder.Constructor<&RectMask2D::Construct>();
     builder.Implements<IClipper>();
     SCRIPTING_OVERRIDE(ClipperVirtuals, PerformClipping, PerformClipping);

@@ -34,9 +34,6 @@ struct RectVertexClipper : scripting::Object
 {
     SCRIPTING_OBJECT(RectVertexClipper, scripting::Object)
 
-    scripting::Array* m_WorldCorners;
-    scripting::Array* m_CanvasCorners;
-
     static RectVertexClipper* New();
 
 #define SCRIPTING_MEMBERS_DECLARE
@@ -46,16 +43,6 @@ struct RectVertexClipper : scripting::Object
 struct RectMask2D : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(RectMask2D, EventSystems::UIBehaviour)
-
-    RectVertexClipper* m_VertexClipper;
-    RectTransform* m_RectTransform;
-    scripting::HashSet<scripting::Object*>* m_ClipTargets;
-    bool m_MaskChainDirty;
-    scripting::List<RectMask2D*>* m_MaskChain;
-    Rect m_LastClipRect;
-    bool m_ForceClip;
-    Canvas* m_Canvas;
-    scripting::Array* m_Corners;
 
     void Construct();
     void PerformClipping();

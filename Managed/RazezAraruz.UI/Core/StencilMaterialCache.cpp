@@ -226,7 +226,7 @@ namespace RazezAraruz::UI
 SCRIPTING_CLASS(StencilMaterialCache, kUINamespace, "StencilMaterial", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&StencilMaterialCacheStatics::m_List>(builder, "m_List", scripting::kFieldPrivate);
+
     SCRIPTING_OVERLOAD(Add, Material * (Material*, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;

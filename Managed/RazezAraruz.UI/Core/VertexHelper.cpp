@@ -321,19 +321,7 @@ namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(VertexHelper, kUINamespace, "VertexHelper", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Positions, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Colors, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Uv0S, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Uv1S, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Uv2S, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Uv3S, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Normals, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Tangents, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Indices, scripting::kFieldPrivate);
-    scripting::StaticField<&VertexHelperStatics::s_DefaultNormal>(builder, "s_DefaultNormal",
-                                                                  scripting::kFieldPrivate);
-    scripting::StaticField<&VertexHelperStatics::s_DefaultTangent>(builder, "s_DefaultTangent",
-                                                                   scripting::kFieldPrivate);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

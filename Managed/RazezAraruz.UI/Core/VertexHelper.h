@@ -31,16 +31,6 @@ struct VertexHelper : scripting::Object
 {
     SCRIPTING_OBJECT(VertexHelper, scripting::Object)
 
-    scripting::List<Vector3>* m_Positions;
-    scripting::List<Color32>* m_Colors;
-    scripting::List<Vector2>* m_Uv0S;
-    scripting::List<Vector2>* m_Uv1S;
-    scripting::List<Vector2>* m_Uv2S;
-    scripting::List<Vector2>* m_Uv3S;
-    scripting::List<Vector3>* m_Normals;
-    scripting::List<Vector4>* m_Tangents;
-    scripting::List<std::int32_t>* m_Indices;
-
     static VertexHelper* New();
     // The mesh's channels appended as the mesh returns them; a missing channel leaves that stream
     // shorter than the others.

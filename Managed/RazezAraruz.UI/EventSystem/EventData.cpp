@@ -209,18 +209,19 @@ using namespace RazezAraruz::EventSystems;
 SCRIPTING_VALUE_TYPE(NavigationDirection, kEventSystemsNamespace, "NavigationDirection", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(PointerButton, kEventSystemsNamespace, "PointerButton", kUIFileName) {}
 
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE RaycastResult
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastResult.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_VALUE_TYPE(RaycastResult, kEventSystemsNamespace, "RaycastResult", kUIFileName)
 {
-    SCRIPTING_FIELD(m_GameObject, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(raycaster);
-    SCRIPTING_FIELD(distance);
-    SCRIPTING_FIELD(index);
-    SCRIPTING_FIELD(depth);
-    SCRIPTING_FIELD(sortingLayer);
-    SCRIPTING_FIELD(sortingOrder);
-    SCRIPTING_FIELD(worldPosition);
-    SCRIPTING_FIELD(worldNormal);
-    SCRIPTING_FIELD(screenPosition);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastResult.members.inc"
+
     SCRIPTING_METHOD(get_gameObject);
     SCRIPTING_METHOD(set_gameObject);
     SCRIPTING_METHOD(IsValid);
@@ -250,7 +251,7 @@ bool EventDataBase::isUsed()
 
 SCRIPTING_CLASS(EventDataBase, kEventSystemsNamespace, "EventDataBase", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Used, scripting::kFieldPrivate);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -265,7 +266,7 @@ namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(BaseEventData, kEventSystemsNamespace, "BaseEventData", kUIFileName)
 {
-    SCRIPTING_FIELD(m_EventSystem, scripting::kFieldPrivate);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -300,8 +301,7 @@ void MoveEventData::set_direction(NavigationDirection value)
 
 SCRIPTING_CLASS(MoveEventData, kEventSystemsNamespace, "MoveEventData", kUIFileName)
 {
-    SCRIPTING_FIELD(m_RawMove, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Direction, scripting::kFieldPrivate);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -521,27 +521,7 @@ bool PointerEventData::HasScroll()
 
 SCRIPTING_CLASS(PointerEventData, kEventSystemsNamespace, "PointerEventData", kUIFileName)
 {
-    SCRIPTING_FIELD(m_EnteredObject, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PressTarget, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PreviousPressTarget, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RawPressTarget, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DragTarget, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PointerCurrentRaycast, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PointerPressRaycast, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_HoverChain, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ClickEligible, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PointerId, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Delta, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PressPosition, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_WorldPosition, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_WorldNormal, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ClickTime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ClickCount, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ScrollDelta, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DragThresholdApplies, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_IsDragging, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Button, scripting::kFieldPrivate);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -61,17 +61,6 @@ enum class PointerButton : std::int32_t
 
 struct RaycastResult
 {
-    GameObject* m_GameObject;
-    RaycasterBase* raycaster;
-    float distance;
-    float index;
-    std::int32_t depth;
-    std::int32_t sortingLayer;
-    std::int32_t sortingOrder;
-    Vector3 worldPosition;
-    Vector3 worldNormal;
-    Vector2 screenPosition;
-
     GameObject* get_gameObject() const { return m_GameObject; }
     void set_gameObject(GameObject* value) { m_GameObject = value; }
     // The raycaster and the object are both live engine objects.
@@ -82,13 +71,14 @@ struct RaycastResult
     std::string Describe() const;
     // No plain native form: MarshalDirectiveException naming m_GameObject.
     [[noreturn]] static void ConvertToNative(const RaycastResult& hit, void* native);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastResult.members.inc"
 };
 
 struct EventDataBase : scripting::Object
 {
     SCRIPTING_OBJECT(EventDataBase, scripting::Object)
-
-    bool m_Used;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/EventDataBase.members.inc"
@@ -97,8 +87,6 @@ struct EventDataBase : scripting::Object
 struct BaseEventData : EventDataBase
 {
     SCRIPTING_OBJECT(BaseEventData, EventDataBase)
-
-    EventSystem* m_EventSystem;
 
     static BaseEventData* New(EventSystem* eventSystem);
 
@@ -111,9 +99,6 @@ struct BaseEventData : EventDataBase
 struct MoveEventData : BaseEventData
 {
     SCRIPTING_OBJECT(MoveEventData, BaseEventData)
-
-    Vector2 m_RawMove;
-    NavigationDirection m_Direction;
 
     static MoveEventData* New(EventSystem* eventSystem);
 
@@ -129,28 +114,6 @@ struct PointerEventData : BaseEventData
         "Use either pointerCurrentRaycast.worldPosition or pointerPressRaycast.worldPosition";
     inline static constexpr const char* kWorldNormalObsoleteMessage =
         "Use either pointerCurrentRaycast.worldNormal or pointerPressRaycast.worldNormal";
-
-    GameObject* m_EnteredObject;
-    GameObject* m_PressTarget;
-    GameObject* m_PreviousPressTarget;
-    GameObject* m_RawPressTarget;
-    GameObject* m_DragTarget;
-    RaycastResult m_PointerCurrentRaycast;
-    RaycastResult m_PointerPressRaycast;
-    scripting::List<GameObject*>* m_HoverChain;
-    bool m_ClickEligible;
-    std::int32_t m_PointerId;
-    Vector2 m_Position;
-    Vector2 m_Delta;
-    Vector2 m_PressPosition;
-    Vector3 m_WorldPosition;
-    Vector3 m_WorldNormal;
-    float m_ClickTime;
-    std::int32_t m_ClickCount;
-    Vector2 m_ScrollDelta;
-    bool m_DragThresholdApplies;
-    bool m_IsDragging;
-    PointerButton m_Button;
 
     static PointerEventData* New(EventSystem* eventSystem);
 

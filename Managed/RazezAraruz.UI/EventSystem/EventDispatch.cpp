@@ -358,8 +358,7 @@ namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(EventDispatch, kEventSystemsNamespace, "EventDispatch", kUIFileName)
 {
-    scripting::StaticField<&EventDispatchStatics::s_HandlerListPool>(builder, "s_HandlerListPool",
-                                                                     scripting::kFieldPrivate);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

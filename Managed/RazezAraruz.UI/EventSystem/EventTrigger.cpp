@@ -73,8 +73,7 @@ namespace RazezAraruz::EventSystems
 SCRIPTING_CLASS(TriggerEntry, kEventSystemsNamespace, "TriggerEntry", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(kind, scripting::kFieldPublic);
-    SCRIPTING_FIELD(callback, scripting::kFieldPublic);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

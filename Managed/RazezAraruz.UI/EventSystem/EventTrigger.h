@@ -54,9 +54,6 @@ struct TriggerEntry : scripting::Object
 {
     SCRIPTING_OBJECT(TriggerEntry, scripting::Object)
 
-    TriggerKind kind;
-    TriggerCallback* callback;
-
     static TriggerEntry* New();
 
 #define SCRIPTING_MEMBERS_DECLARE

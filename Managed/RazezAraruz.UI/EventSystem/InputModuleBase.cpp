@@ -191,12 +191,7 @@ void InputModuleBase::NothingBody() {}
 SCRIPTING_CLASS(InputModuleBase, kEventSystemsNamespace, "InputModuleBase", kUIFileName)
 {
     builder.Attribute<RequiresComponents>(EventSystem::ManagedClass());
-    SCRIPTING_FIELD(m_HitCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MoveRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_EventSystem, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_UIRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_InputSourceOverride, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_DefaultInputSource, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -51,13 +51,6 @@ struct InputModuleBase : UIBehaviour
 {
     SCRIPTING_OBJECT(InputModuleBase, UIBehaviour)
 
-    scripting::List<RaycastResult>* m_HitCache;
-    MoveEventData* m_MoveRecord;
-    EventSystem* m_EventSystem;
-    BaseEventData* m_UIRecord;
-    InputSource* m_InputSourceOverride;
-    InputSource* m_DefaultInputSource;
-
     EventSystem* get_eventSystem() { return m_EventSystem; }
     // The override when set (engine equality), else the default source.
     InputSource* get_inputSource();

@@ -34,30 +34,26 @@ struct Component;
 // One 3D physics hit.
 struct RaycastHit
 {
-    Vector3 m_Point;
-    Vector3 m_Normal;
-    float m_Distance;
-    Component* m_Collider;
-
     // Null once the collider is gone.
     Component* get_collider() const;
     Vector3 get_point() const { return m_Point; }
     Vector3 get_normal() const { return m_Normal; }
     float get_distance() const { return m_Distance; }
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastHit.members.inc"
 };
 
 // One 2D physics hit (the plane z = 0).
 struct RaycastHit2D
 {
-    Vector2 m_Point;
-    Vector2 m_Normal;
-    float m_Distance;
-    Component* m_Collider;
-
     Component* get_collider() const;
     Vector2 get_point() const { return m_Point; }
     Vector2 get_normal() const { return m_Normal; }
     float get_distance() const { return m_Distance; }
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastHit2D.members.inc"
 };
 
 // New managed arrays of `length` zeroed hit records (RaycastHit[], RaycastHit2D[]); a negative

@@ -264,7 +264,7 @@ void Physics2DRaycaster::ConstructOf2D()
 SCRIPTING_CLASS(Physics2DRaycaster, kEventSystemsNamespace, "Physics2DRaycaster", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kPhysics2DRaycasterMenuPath);
-    SCRIPTING_FIELD(m_Hits2D, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

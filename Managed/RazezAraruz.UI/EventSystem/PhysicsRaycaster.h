@@ -53,8 +53,6 @@ struct Physics2DRaycaster : PhysicsRaycaster
 {
     SCRIPTING_OBJECT(Physics2DRaycaster, PhysicsRaycaster)
 
-    scripting::Array* m_Hits2D;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/Physics2DRaycaster.members.inc"
 };

@@ -468,18 +468,25 @@ namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(MouseButtonFrame, kEventSystemsNamespace, "MouseButtonFrame", kUIFileName)
 {
-    SCRIPTING_FIELD(frameState);
-    SCRIPTING_FIELD(pointer);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/EventSystem/MouseButtonFrame.members.inc"
 }
 
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE MouseButtonEntry
+#include "Managed/RazezAraruz.UI/EventSystem/MouseButtonEntry.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(MouseButtonEntry, kEventSystemsNamespace, "MouseButtonEntry", kUIFileName)
 {
-    SCRIPTING_FIELD(button);
-    SCRIPTING_FIELD(frame);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/MouseButtonEntry.members.inc"
 }
 
 namespace RazezAraruz::EventSystems
@@ -490,7 +497,7 @@ namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(MouseFrame, kEventSystemsNamespace, "MouseFrame", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Entries, scripting::kFieldPrivate);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -510,8 +517,7 @@ MouseFrame* PointerModuleBase::GetMouseFrame()
 
 SCRIPTING_CLASS(PointerModuleBase, kEventSystemsNamespace, "PointerModuleBase", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Pointers, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MouseFrame, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

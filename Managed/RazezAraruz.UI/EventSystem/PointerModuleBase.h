@@ -43,9 +43,6 @@ struct MouseButtonFrame : scripting::Object
 {
     SCRIPTING_OBJECT(MouseButtonFrame, scripting::Object)
 
-    ButtonFrameState frameState;
-    PointerEventData* pointer;
-
     static MouseButtonFrame* New();
 
 #define SCRIPTING_MEMBERS_DECLARE
@@ -56,16 +53,14 @@ struct MouseButtonEntry : scripting::Object
 {
     SCRIPTING_OBJECT(MouseButtonEntry, scripting::Object)
 
-    PointerButton button;
-    MouseButtonFrame* frame;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/MouseButtonEntry.members.inc"
 };
 
 // The mouse buttons' frames, in the order of their first use.
 struct MouseFrame : scripting::Object
 {
     SCRIPTING_OBJECT(MouseFrame, scripting::Object)
-
-    scripting::List<MouseButtonEntry*>* m_Entries;
 
     static MouseFrame* New();
 
@@ -89,9 +84,6 @@ struct PointerModuleBase : InputModuleBase
     SCRIPTING_OBJECT(PointerModuleBase, InputModuleBase)
 
     using PointerTable = scripting::Dictionary<std::int32_t, PointerEventData*>;
-
-    PointerTable* m_Pointers;
-    MouseFrame* m_MouseFrame;
 
     // The mouse's records for this frame (the id is not used: the three mouse pointers are always
     // built).

@@ -122,8 +122,7 @@ namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(RaycasterRegistry, kEventSystemsNamespace, "RaycasterRegistry", kUIFileName)
 {
-    scripting::StaticField<&RaycasterRegistryStatics::s_Raycasters>(builder, "s_Raycasters",
-                                                                    scripting::kFieldPrivate);
+
     SCRIPTING_METHOD(Register);
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;

@@ -502,12 +502,7 @@ std::int32_t LayoutRootRebuilder::GetHashCode()
 
 SCRIPTING_CLASS(LayoutRootRebuilder, kUINamespace, "LayoutRootRebuilder", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Root, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RootHash, scripting::kFieldPrivate);
-    scripting::StaticField<&LayoutRootRebuilderStatics::s_Rebuilders>(builder, "s_Rebuilders",
-                                                                      scripting::kFieldPrivate);
-    scripting::StaticField<&LayoutRootRebuilderStatics::s_Subscribed>(builder, "s_Subscribed",
-                                                                      scripting::kFieldPrivate);
+
     builder.Implements<ICanvasElement>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;

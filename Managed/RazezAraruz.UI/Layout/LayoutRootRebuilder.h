@@ -39,9 +39,6 @@ struct LayoutRootRebuilder : scripting::Object
 {
     SCRIPTING_OBJECT(LayoutRootRebuilder, scripting::Object)
 
-    RectTransform* m_Root;
-    std::int32_t m_RootHash;
-
     // The pool (for tests and diagnostics).
     static InstancePool<LayoutRootRebuilder>* Pool();
 

@@ -48,38 +48,18 @@ struct TMP_Asset : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(TMP_Asset, RazezAraruz::ScriptableObject)
 
-    std::int32_t hashCode;
-    RazezAraruz::Material* material;
-    std::int32_t materialHashCode;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_Asset.members.inc"
 };
 
 struct TMP_FaceInfo : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_FaceInfo, scripting::Object)
 
-    scripting::String* name;
-    float pointSize;
-    float scale;
-    std::int32_t characterCount;
-    float lineHeight;
-    float baseline;
-    float ascender;
-    float capHeight;
-    float descender;
-    float centerLine;
-    float superscriptOffset;
-    float subscriptOffset;
-    float subSize;
-    float underlineOffset;
-    float underlineThickness;
-    float strikethroughOffset;
-    float strikethroughThickness;
-    float tabWidth;
-    float atlasPadding;
-    float atlasWidth;
-    float atlasHeight;
-
     static TMP_FaceInfo* New();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_FaceInfo.members.inc"
 };
 
 struct TMP_Glyph : TMP_TextElement
@@ -97,28 +77,14 @@ struct TMP_FontAsset;
 
 struct TMP_FontWeights
 {
-    TMP_FontAsset* regularTypeface;
-    TMP_FontAsset* italicTypeface;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_FontWeights.members.inc"
 };
 
 struct TMP_FontAssetCreationSettings
 {
-    scripting::String* familyName;
-    scripting::String* styleName;
-    std::int32_t pointSize;
-    std::int32_t spread;
-    std::int32_t atlasWidth;
-    std::int32_t atlasHeight;
-    std::int32_t glyphCount;
-    std::int32_t missingCount; // codes asked for that the face does not map
-    std::int32_t kerningPairCount;
-    scripting::String* characterRanges;  // "first-last" pairs, comma separated
-    scripting::String* characterSources; // the files whose characters were added
-    scripting::String* fallbackFonts;    // the fallback fonts' paths, comma separated
-    std::int32_t faceIndex;
-    std::int32_t fontWeight;
-    std::int32_t unitsPerEm;
-    bool hinting;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_FontAssetCreationSettings.members.inc"
 };
 
 enum class TMP_FontAssetKind : std::int32_t
@@ -198,6 +164,9 @@ struct TMP_FontFallbackSearch : scripting::Object
     // Continues the search the single-font form began for the same code over each font of the list.
     static TMP_FontAsset* SearchForGlyph(scripting::List<TMP_FontAsset*>* fonts, std::int32_t character,
                                          TMP_Glyph** glyph);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_FontFallbackSearch.members.inc"
 };
 } // namespace TextMesh
 

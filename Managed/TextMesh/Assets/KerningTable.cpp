@@ -173,25 +173,37 @@ using TextMesh::TMP_KerningPair;
 using TextMesh::TMP_KerningPairKey;
 using TextMesh::TMP_KerningTable;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_GlyphValueRecord
+#include "Managed/TextMesh/Assets/TMP_GlyphValueRecord.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(TMP_GlyphValueRecord, TextMesh::kTextMeshUtilityNamespace, "TMP_GlyphValueRecord",
                      TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(xPlacement, scripting::kFieldPublic);
-    SCRIPTING_FIELD(yPlacement, scripting::kFieldPublic);
-    SCRIPTING_FIELD(xAdvance, scripting::kFieldPublic);
-    SCRIPTING_FIELD(yAdvance, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_GlyphValueRecord.members.inc"
+
     SCRIPTING_METHOD(op_Addition);
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_KerningPairKey
+#include "Managed/TextMesh/Assets/TMP_KerningPairKey.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_VALUE_TYPE(TMP_KerningPairKey, TextMesh::kTextMeshUtilityNamespace, "KerningPairKey",
                      TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout);
-    SCRIPTING_FIELD(first, scripting::kFieldPublic);
-    SCRIPTING_FIELD(second, scripting::kFieldPublic);
-    SCRIPTING_FIELD(key, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_KerningPairKey.members.inc"
 }
 
 namespace TextMesh
@@ -209,11 +221,7 @@ SCRIPTING_CLASS(TMP_KerningPair, TextMesh::kTextMeshUtilityNamespace, "KerningPa
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(firstGlyph, scripting::kFieldPublic);
-    SCRIPTING_FIELD(firstGlyphAdjustments, scripting::kFieldPublic);
-    SCRIPTING_FIELD(secondGlyph, scripting::kFieldPublic);
-    SCRIPTING_FIELD(secondGlyphAdjustments, scripting::kFieldPublic);
-    SCRIPTING_FIELD(legacyXOffset, scripting::kFieldPublic);
+
     builder.Constructor<static_cast<void (TMP_KerningPair::*)()>(&TMP_KerningPair::Construct)>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -230,7 +238,7 @@ SCRIPTING_CLASS(TMP_KerningTable, TextMesh::kTextMeshUtilityNamespace, "KerningT
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(kerningPairs, scripting::kFieldPublic);
+
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Assets/TMP_KerningTable.members.inc"

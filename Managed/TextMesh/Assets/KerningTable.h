@@ -21,12 +21,10 @@ namespace TextMesh
 {
 struct TMP_GlyphValueRecord
 {
-    float xPlacement;
-    float yPlacement;
-    float xAdvance;
-    float yAdvance;
-
     static TMP_GlyphValueRecord op_Addition(TMP_GlyphValueRecord a, TMP_GlyphValueRecord b);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_GlyphValueRecord.members.inc"
 };
 
 // The key of the pair (first, second), as the font asset's kerning lookup is keyed.
@@ -37,22 +35,15 @@ inline std::int32_t KerningKeyOf(std::uint32_t first, std::uint32_t second)
 
 struct TMP_KerningPairKey
 {
-    std::uint32_t first;
-    std::uint32_t second;
-    std::int32_t key;
-
     void Construct(std::uint32_t firstCode, std::uint32_t secondCode);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_KerningPairKey.members.inc"
 };
 
 struct TMP_KerningPair : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_KerningPair, scripting::Object)
-
-    std::uint32_t firstGlyph;
-    TMP_GlyphValueRecord firstGlyphAdjustments;
-    std::uint32_t secondGlyph;
-    TMP_GlyphValueRecord secondGlyphAdjustments;
-    float legacyXOffset;
 
     void Construct();
     void Construct(std::uint32_t first, std::uint32_t second, float offset);
@@ -67,8 +58,6 @@ struct TMP_KerningPair : scripting::Object
 struct TMP_KerningTable : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_KerningTable, scripting::Object)
-
-    scripting::List<TMP_KerningPair*>* kerningPairs;
 
     static TMP_KerningTable* New();
 

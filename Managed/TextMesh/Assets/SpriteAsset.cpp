@@ -241,15 +241,19 @@ using TextMesh::SpriteAssetStatics;
 using TextMesh::TMP_SpriteAsset;
 using TextMesh::TMP_SpriteRecord;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_SpriteRecord
+#include "Managed/TextMesh/Assets/TMP_SpriteRecord.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_SpriteRecord, TextMesh::kTextMeshUtilityNamespace, "TMP_SpriteRecord",
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(name, scripting::kFieldPublic);
-    SCRIPTING_FIELD(nameHash, scripting::kFieldPublic);
-    SCRIPTING_FIELD(codePoint, scripting::kFieldPublic);
-    SCRIPTING_FIELD(pivot, scripting::kFieldPublic);
-    SCRIPTING_FIELD(engineSprite, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_SpriteRecord.members.inc"
 }
 
 namespace TextMesh

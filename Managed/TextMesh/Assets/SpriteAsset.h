@@ -35,13 +35,10 @@ struct TMP_SpriteRecord : TMP_TextElement
 {
     SCRIPTING_OBJECT(TMP_SpriteRecord, TMP_TextElement)
 
-    scripting::String* name;
-    std::int32_t nameHash;
-    std::int32_t codePoint;
-    RazezAraruz::Vector2 pivot;
-    RazezAraruz::Sprite* engineSprite;
-
     static TMP_SpriteRecord* New();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_SpriteRecord.members.inc"
 };
 
 using TMP_SpriteIndex = scripting::Dictionary<std::int32_t, std::int32_t>;

@@ -342,16 +342,18 @@ GameObject* TMP_DefaultControls::CreateInputFieldControl(Resources resources)
 
 using namespace TextMesh;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_DefaultControlResources
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControlResources.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(TMP_DefaultControlResources, "", "Resources", kTextMeshFileName)
 {
     builder.Record().m_DeclaringType = TMP_DefaultControls::ManagedClass();
-    SCRIPTING_FIELD(standard);
-    SCRIPTING_FIELD(background);
-    SCRIPTING_FIELD(inputField);
-    SCRIPTING_FIELD(extra);
-    SCRIPTING_FIELD(checkmark);
-    SCRIPTING_FIELD(dropdown);
-    SCRIPTING_FIELD(mask);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControlResources.members.inc"
 }
 
 namespace TextMesh

@@ -37,13 +37,8 @@ struct TMP_TextBase;
 // The sprites the factories draw with (null ones give plain images).
 struct TMP_DefaultControlResources
 {
-    RazezAraruz::Sprite* standard;   // dropdown and template backgrounds, scrollbar handle
-    RazezAraruz::Sprite* background; // scrollbar background
-    RazezAraruz::Sprite* inputField; // input-field background
-    RazezAraruz::Sprite* extra;      // read by no factory
-    RazezAraruz::Sprite* checkmark;  // the dropdown item's check mark
-    RazezAraruz::Sprite* dropdown;   // the dropdown's arrow
-    RazezAraruz::Sprite* mask;       // the dropdown list's viewport
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControlResources.members.inc"
 };
 
 // The names of the created objects and the wordings the controls start with.

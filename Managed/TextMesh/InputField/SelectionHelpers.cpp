@@ -51,7 +51,7 @@ SCRIPTING_CLASS(TMP_SelectionFlagHandler, kTextMeshNamespace, "TMP_SelectionFlag
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISelectHandler>();
     builder.Implements<IDeselectHandler>();
-    SCRIPTING_FIELD(m_IsSelected, scripting::kFieldPrivate);
+
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/InputField/TMP_SelectionFlagHandler.members.inc"

@@ -23,8 +23,6 @@ struct TMP_SelectionFlagHandler : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(TMP_SelectionFlagHandler, RazezAraruz::MonoBehaviour)
 
-    bool m_IsSelected;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/InputField/TMP_SelectionFlagHandler.members.inc"
 };

@@ -38,21 +38,16 @@ struct TMP_MaskingMaterial : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_MaskingMaterial, scripting::Object)
 
-    RazezAraruz::Material* baseMaterial;
-    RazezAraruz::Material* stencilMaterial;
-    std::int32_t referenceCount;
-    std::int32_t stencilId;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Materials/TMP_MaskingMaterial.members.inc"
 };
 
 struct TMP_FallbackMaterial : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_FallbackMaterial, scripting::Object)
 
-    std::int32_t baseId;
-    RazezAraruz::Material* baseMaterial;
-    std::int64_t fallbackId;
-    RazezAraruz::Material* fallbackMaterial;
-    std::int32_t referenceCount;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Materials/TMP_FallbackMaterial.members.inc"
 };
 
 // Hidden, never saved: the flags of every derived material.

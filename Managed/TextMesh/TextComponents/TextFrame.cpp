@@ -237,19 +237,7 @@ void TMP_TextFrame::OnDisable() {}
 
 SCRIPTING_CLASS(TMP_TextFrame, TextMesh::kTextMeshNamespace, "TMP_TextFrame", TextMesh::kTextMeshFileName)
 {
-    SCRIPTING_FIELD(m_Changed, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FramePivot, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Anchor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FrameRect, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_WidthUnset, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_HeightUnset, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AutoFit, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CornerPoints, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_WorldCornerPoints, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FrameMargins, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_OwnerText, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_WritingTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_TextFrame.members.inc"

@@ -94,26 +94,16 @@ static_assert(sizeof(TMP_CharacterInfo) <= kMaxCharacterInfoBytes);
 
 struct TMP_WordInfo
 {
-    TMP_TextBase* textComponent;
-    std::int32_t firstCharacterIndex;
-    std::int32_t lastCharacterIndex;
-    std::int32_t characterCount;
-
     // The characters first .. last of the owner's records (those inside its array); empty without an
     // owner.
     scripting::String* BuildWordText() const;
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_WordInfo.members.inc"
 };
 
 struct TMP_LinkInfo
 {
-    TMP_TextBase* textComponent;
-    std::int32_t hashCode;
-    std::int32_t linkIdFirstCharacterIndex;
-    std::int32_t linkIdLength;
-    std::int32_t linkTextFirstCharacterIndex;
-    std::int32_t linkTextLength;
-    scripting::Array* linkId; // char[], at least linkIdLength long
-
     // Copies length units of chars from start into linkId, replacing it by an array of exactly length
     // units only when it is missing or shorter. A range outside chars logs an error and copies nothing.
     void CopyLinkId(scripting::Array* chars, std::int32_t start, std::int32_t length);
@@ -121,6 +111,9 @@ struct TMP_LinkInfo
     scripting::String* BuildLinkText() const;
     // The first linkIdLength units of linkId; empty when the owner is gone (engine equality).
     scripting::String* BuildLinkIdText() const;
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_LinkInfo.members.inc"
 };
 
 struct TMP_LineInfo
@@ -162,23 +155,6 @@ struct TMP_TextInfo : scripting::Object
 
     static constexpr RazezAraruz::Vector2 s_LineResetPositive{kLineResetValue, kLineResetValue};
     static constexpr RazezAraruz::Vector2 s_LineResetNegative{-kLineResetValue, -kLineResetValue};
-
-    TMP_TextBase* textComponent;
-    std::int32_t characterCount;
-    std::int32_t spriteCount;
-    std::int32_t spaceCount;
-    std::int32_t wordCount;
-    std::int32_t linkCount;
-    std::int32_t lineCount;
-    std::int32_t pageCount;
-    std::int32_t materialCount;
-    scripting::Array* characterInfo;  // TMP_CharacterInfo[]
-    scripting::Array* wordInfo;       // TMP_WordInfo[]
-    scripting::Array* linkInfo;       // TMP_LinkInfo[]
-    scripting::Array* lineInfo;       // TMP_LineInfo[]
-    scripting::Array* pageInfo;       // TMP_PageInfo[]
-    scripting::Array* meshInfo;       // TMP_MeshInfo[]
-    scripting::Array* cachedMeshInfo; // TMP_MeshInfo[]; null until the first CacheVertexData
 
     // The component's: 4 word records, one material whose buffer's mesh is the component's mesh.
     void ConstructWithComponent(TMP_TextBase* component);

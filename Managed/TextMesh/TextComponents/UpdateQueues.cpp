@@ -227,12 +227,7 @@ namespace TextMesh
 
 SCRIPTING_CLASS(TMP_UpdateManager, kTextMeshNamespace, "TMP_UpdateManager", kTextMeshFileName)
 {
-    SCRIPTING_FIELD(m_LayoutQueue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LayoutQueueIds, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GraphicQueue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GraphicQueueIds, scripting::kFieldPrivate);
-    scripting::StaticField<&TMP_UpdateManagerStatics::s_Singleton>(builder, "s_Singleton",
-                                                                   scripting::kFieldPrivate);
+
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_UpdateManager.members.inc"
@@ -246,12 +241,7 @@ namespace TextMesh
 
 SCRIPTING_CLASS(TMP_UpdateRegistry, kTextMeshNamespace, "TMP_UpdateRegistry", kTextMeshFileName)
 {
-    SCRIPTING_FIELD(m_LayoutQueue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LayoutQueueIds, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GraphicQueue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GraphicQueueIds, scripting::kFieldPrivate);
-    scripting::StaticField<&TMP_UpdateRegistryStatics::s_Singleton>(builder, "s_Singleton",
-                                                                    scripting::kFieldPrivate);
+
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_UpdateRegistry.members.inc"

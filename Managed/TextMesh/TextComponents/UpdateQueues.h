@@ -35,11 +35,6 @@ struct TMP_UpdateManager : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_UpdateManager, scripting::Object)
 
-    scripting::List<TMP_TextBase*>* m_LayoutQueue;
-    TMP_InstanceIdMap* m_LayoutQueueIds;
-    scripting::List<TMP_TextBase*>* m_GraphicQueue;
-    TMP_InstanceIdMap* m_GraphicQueueIds;
-
     void Construct();
 
 #define SCRIPTING_MEMBERS_DECLARE
@@ -54,11 +49,6 @@ struct TMP_UpdateManagerStatics
 struct TMP_UpdateRegistry : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_UpdateRegistry, scripting::Object)
-
-    scripting::List<scripting::Object*>* m_LayoutQueue;
-    TMP_InstanceIdMap* m_LayoutQueueIds;
-    scripting::List<scripting::Object*>* m_GraphicQueue;
-    TMP_InstanceIdMap* m_GraphicQueueIds;
 
     void Construct();
 
