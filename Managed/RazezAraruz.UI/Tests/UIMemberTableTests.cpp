@@ -1,6 +1,7 @@
 // The interface framework's member tables: every row of the framework's classes (the UI and event
-// system namespaces) registers its member with the row's types, and its slot, when it has one,
-// resolves to a registered native of its type.
+// system namespaces, the physics hit records the raycasters register, and the control factory's
+// resources, which have no namespace) registers its member with the row's types, and its slot, when
+// it has one, resolves to a registered native of its type.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ namespace
 {
 std::vector<scripting::MemberRow> FrameworkRows()
 {
-    return enginetests::MemberRowsUnder({"RazezAraruz.UI.", "RazezAraruz.EventSystems."});
+    return enginetests::MemberRowsUnder(
+        {"RazezAraruz.UI.", "RazezAraruz.EventSystems.", "RazezAraruz.RaycastHit", "."});
 }
 
 class UIMemberTableRow : public ::testing::TestWithParam<scripting::MemberRow>

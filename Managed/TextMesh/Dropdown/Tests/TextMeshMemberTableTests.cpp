@@ -1,6 +1,6 @@
-// The text package's member tables: every row of the package's classes (the "TextMesh"
-// namespace) registers its member with the row's types, and its slot, when it has one,
-// resolves to a registered native of its type.
+// The text package's member tables: every row of the package's classes (the "TextMesh" namespace,
+// and the default controls' resources, which have none) registers its member with the row's types,
+// and its slot, when it has one, resolves to a registered native of its type.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace
 {
 std::vector<scripting::MemberRow> TextMeshRows()
 {
-    return enginetests::MemberRowsUnder({"TextMesh."});
+    return enginetests::MemberRowsUnder({"TextMesh.", "."});
 }
 
 class TextMeshMemberTableRow : public ::testing::TestWithParam<scripting::MemberRow>
