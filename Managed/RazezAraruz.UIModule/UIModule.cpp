@@ -11,103 +11,13 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
-#include "Runtime/Definitions/CanvasCalls.h"
-#include "Runtime/Definitions/CanvasGroupCalls.h"
-#include "Runtime/Definitions/CanvasRendererCalls.h"
-#include "Runtime/Definitions/RectTransformUtilityCalls.h"
-#include "Runtime/Definitions/UISystemProfilerCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
 namespace RazezAraruz
 {
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_CanvasGetRenderMode, icall::Canvas::get_renderMode, RenderMode(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasSetRenderMode, icall::Canvas::set_renderMode, void(Canvas*, RenderMode));
-SCRIPTING_INTERNAL_CALL(g_CanvasIsRoot, icall::Canvas::get_isRootCanvas, bool(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasGetScale, icall::Canvas::get_scaleFactor, float(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasSetScale, icall::Canvas::set_scaleFactor, void(Canvas*, float));
-SCRIPTING_INTERNAL_CALL(g_CanvasGetPixelsPerUnit, icall::Canvas::get_referencePixelsPerUnit, float(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasSetPixelsPerUnit, icall::Canvas::set_referencePixelsPerUnit,
-                        void(Canvas*, float));
-SCRIPTING_INTERNAL_CALL(g_CanvasGetPixelPerfect, icall::Canvas::get_pixelPerfect, bool(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasGetRenderOrder, icall::Canvas::get_renderOrder, std::int32_t(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasGetOverrideSorting, icall::Canvas::get_overrideSorting, bool(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasSetOverrideSorting, icall::Canvas::set_overrideSorting, void(Canvas*, bool));
-SCRIPTING_INTERNAL_CALL(g_CanvasGetSortingOrder, icall::Canvas::get_sortingOrder, std::int32_t(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasSetSortingOrder, icall::Canvas::set_sortingOrder,
-                        void(Canvas*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CanvasGetTargetDisplay, icall::Canvas::get_targetDisplay, std::int32_t(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasGetSortingLayer, icall::Canvas::get_sortingLayerID, std::int32_t(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasSetSortingLayer, icall::Canvas::set_sortingLayerID,
-                        void(Canvas*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CanvasGetChannels, icall::Canvas::get_additionalShaderChannels,
-                        AdditionalCanvasShaderChannels(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasSetChannels, icall::Canvas::set_additionalShaderChannels,
-                        void(Canvas*, AdditionalCanvasShaderChannels));
-SCRIPTING_INTERNAL_CALL(g_CanvasGetRoot, icall::Canvas::get_rootCanvas, Canvas*(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasGetCamera, icall::Canvas::get_worldCamera, Camera*(Canvas*));
-SCRIPTING_INTERNAL_CALL(g_CanvasDefaultMaterial, icall::Canvas::GetDefaultCanvasMaterial, Material*());
-SCRIPTING_INTERNAL_CALL(g_CanvasETC1Material, icall::Canvas::GetETC1SupportedCanvasMaterial, Material*());
-SCRIPTING_INTERNAL_CALL(g_GetAlpha, icall::CanvasGroup::get_alpha, float(CanvasGroup*));
-SCRIPTING_INTERNAL_CALL(g_SetAlpha, icall::CanvasGroup::set_alpha, void(CanvasGroup*, float));
-SCRIPTING_INTERNAL_CALL(g_GetInteractable, icall::CanvasGroup::get_interactable, bool(CanvasGroup*));
-SCRIPTING_INTERNAL_CALL(g_SetInteractable, icall::CanvasGroup::set_interactable, void(CanvasGroup*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetBlocksRaycasts, icall::CanvasGroup::get_blocksRaycasts, bool(CanvasGroup*));
-SCRIPTING_INTERNAL_CALL(g_SetBlocksRaycasts, icall::CanvasGroup::set_blocksRaycasts,
-                        void(CanvasGroup*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetIgnoreParentGroups, icall::CanvasGroup::get_ignoreParentGroups,
-                        bool(CanvasGroup*));
-SCRIPTING_INTERNAL_CALL(g_SetColor, icall::CanvasRenderer::SetColor_Injected, void(CanvasRenderer*, Color*));
-SCRIPTING_INTERNAL_CALL(g_GetColor, icall::CanvasRenderer::GetColor_Injected, void(CanvasRenderer*, Color*));
-SCRIPTING_INTERNAL_CALL(g_EnableRectClipping, icall::CanvasRenderer::EnableRectClipping_Injected,
-                        void(CanvasRenderer*, Rect*));
-SCRIPTING_INTERNAL_CALL(g_DisableRectClipping, icall::CanvasRenderer::DisableRectClipping,
-                        void(CanvasRenderer*));
-SCRIPTING_INTERNAL_CALL(g_SetHasPopInstruction, icall::CanvasRenderer::set_hasPopInstruction,
-                        void(CanvasRenderer*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetMaterialCount, icall::CanvasRenderer::get_materialCount,
-                        std::int32_t(CanvasRenderer*));
-SCRIPTING_INTERNAL_CALL(g_SetMaterialCount, icall::CanvasRenderer::set_materialCount,
-                        void(CanvasRenderer*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetPopMaterialCount, icall::CanvasRenderer::set_popMaterialCount,
-                        void(CanvasRenderer*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetAbsoluteDepth, icall::CanvasRenderer::get_absoluteDepth,
-                        std::int32_t(CanvasRenderer*));
-SCRIPTING_INTERNAL_CALL(g_GetHasMoved, icall::CanvasRenderer::get_hasMoved, bool(CanvasRenderer*));
-SCRIPTING_INTERNAL_CALL(g_GetCull, icall::CanvasRenderer::get_cull, bool(CanvasRenderer*));
-SCRIPTING_INTERNAL_CALL(g_SetCull, icall::CanvasRenderer::set_cull, void(CanvasRenderer*, bool));
-SCRIPTING_INTERNAL_CALL(g_SetMaterial, icall::CanvasRenderer::SetMaterial,
-                        void(CanvasRenderer*, Material*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetPopMaterial, icall::CanvasRenderer::SetPopMaterial,
-                        void(CanvasRenderer*, Material*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMaterial, icall::CanvasRenderer::GetMaterial,
-                        Material*(CanvasRenderer*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetTexture, icall::CanvasRenderer::SetTexture, void(CanvasRenderer*, Texture*));
-SCRIPTING_INTERNAL_CALL(g_SetAlphaTexture, icall::CanvasRenderer::SetAlphaTexture,
-                        void(CanvasRenderer*, Texture*));
-SCRIPTING_INTERNAL_CALL(g_SetMesh, icall::CanvasRenderer::SetMesh, void(CanvasRenderer*, Mesh*));
-SCRIPTING_INTERNAL_CALL(g_Clear, icall::CanvasRenderer::Clear, void(CanvasRenderer*));
-using O = scripting::Object*;
-SCRIPTING_INTERNAL_CALL(g_SplitUIVertexStreams, icall::CanvasRenderer::SplitUIVertexStreamsInternal,
-                        void(O, O, O, O, O, O, O, O, O));
-SCRIPTING_INTERNAL_CALL(g_SplitIndicesStreams, icall::CanvasRenderer::SplitIndicesStreamsInternal,
-                        void(O, O));
-SCRIPTING_INTERNAL_CALL(g_CreateUIVertexStream, icall::CanvasRenderer::CreateUIVertexStreamInternal,
-                        void(O, O, O, O, O, O, O, O, O, O));
-SCRIPTING_INTERNAL_CALL(g_PixelAdjustPoint, icall::RectTransformUtility::PixelAdjustPoint_Injected,
-                        void(Vector2*, Transform*, Canvas*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_PixelAdjustRect, icall::RectTransformUtility::PixelAdjustRect_Injected,
-                        void(RectTransform*, Canvas*, Rect*));
-SCRIPTING_INTERNAL_CALL(g_PointInRectangle, icall::RectTransformUtility::PointInRectangle_Injected,
-                        bool(Vector2*, RectTransform*, Camera*));
-SCRIPTING_INTERNAL_CALL(g_BeginSample, icall::UISystemProfilerApi::BeginSample, void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_EndSample, icall::UISystemProfilerApi::EndSample, void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_AddMarker, icall::UISystemProfilerApi::AddMarker,
-                        void(scripting::String*, RazezAraruz::Object*));
-} // namespace
 
 namespace
 {
@@ -127,94 +37,6 @@ void Canvas::WillRenderCanvases::Invoke()
     scripting::DelegateInvoke(this, nullptr, 0, nullptr);
 }
 
-RenderMode Canvas::get_renderMode()
-{
-    return g_CanvasGetRenderMode(this);
-}
-void Canvas::set_renderMode(RenderMode value)
-{
-    g_CanvasSetRenderMode(this, value);
-}
-bool Canvas::get_isRootCanvas()
-{
-    return g_CanvasIsRoot(this);
-}
-float Canvas::get_scaleFactor()
-{
-    return g_CanvasGetScale(this);
-}
-void Canvas::set_scaleFactor(float value)
-{
-    g_CanvasSetScale(this, value);
-}
-float Canvas::get_referencePixelsPerUnit()
-{
-    return g_CanvasGetPixelsPerUnit(this);
-}
-void Canvas::set_referencePixelsPerUnit(float value)
-{
-    g_CanvasSetPixelsPerUnit(this, value);
-}
-bool Canvas::get_pixelPerfect()
-{
-    return g_CanvasGetPixelPerfect(this);
-}
-std::int32_t Canvas::get_renderOrder()
-{
-    return g_CanvasGetRenderOrder(this);
-}
-bool Canvas::get_overrideSorting()
-{
-    return g_CanvasGetOverrideSorting(this);
-}
-void Canvas::set_overrideSorting(bool value)
-{
-    g_CanvasSetOverrideSorting(this, value);
-}
-std::int32_t Canvas::get_sortingOrder()
-{
-    return g_CanvasGetSortingOrder(this);
-}
-void Canvas::set_sortingOrder(std::int32_t value)
-{
-    g_CanvasSetSortingOrder(this, value);
-}
-std::int32_t Canvas::get_targetDisplay()
-{
-    return g_CanvasGetTargetDisplay(this);
-}
-std::int32_t Canvas::get_sortingLayerID()
-{
-    return g_CanvasGetSortingLayer(this);
-}
-void Canvas::set_sortingLayerID(std::int32_t value)
-{
-    g_CanvasSetSortingLayer(this, value);
-}
-AdditionalCanvasShaderChannels Canvas::get_additionalShaderChannels()
-{
-    return g_CanvasGetChannels(this);
-}
-void Canvas::set_additionalShaderChannels(AdditionalCanvasShaderChannels value)
-{
-    g_CanvasSetChannels(this, value);
-}
-Canvas* Canvas::get_rootCanvas()
-{
-    return g_CanvasGetRoot(this);
-}
-Camera* Canvas::get_worldCamera()
-{
-    return g_CanvasGetCamera(this);
-}
-Material* Canvas::GetDefaultCanvasMaterial()
-{
-    return g_CanvasDefaultMaterial();
-}
-Material* Canvas::GetETC1SupportedCanvasMaterial()
-{
-    return g_CanvasETC1Material();
-}
 void Canvas::add_willRenderCanvases(scripting::Delegate* handler)
 {
     if (handler == nullptr)
@@ -242,33 +64,9 @@ void Canvas::ForceUpdateCanvases()
     SendWillRenderCanvases();
 }
 
-float CanvasGroup::get_alpha()
+bool CanvasGroup::AcceptsRaycast(Vector2, Camera*)
 {
-    return g_GetAlpha(this);
-}
-void CanvasGroup::set_alpha(float value)
-{
-    g_SetAlpha(this, value);
-}
-bool CanvasGroup::get_interactable()
-{
-    return g_GetInteractable(this);
-}
-void CanvasGroup::set_interactable(bool value)
-{
-    g_SetInteractable(this, value);
-}
-bool CanvasGroup::get_blocksRaycasts()
-{
-    return g_GetBlocksRaycasts(this);
-}
-void CanvasGroup::set_blocksRaycasts(bool value)
-{
-    g_SetBlocksRaycasts(this, value);
-}
-bool CanvasGroup::get_ignoreParentGroups()
-{
-    return g_GetIgnoreParentGroups(this);
+    return get_blocksRaycasts();
 }
 
 UIVertex UIVertex::get_simpleVert()
@@ -280,95 +78,17 @@ UIVertex UIVertex::get_simpleVert()
     return v;
 }
 
-void CanvasRenderer::SetColor(Color color)
-{
-    g_SetColor(this, &color);
-}
-Color CanvasRenderer::GetColor()
-{
-    Color value{};
-    g_GetColor(this, &value);
-    return value;
-}
-void CanvasRenderer::EnableRectClipping(Rect rect)
-{
-    g_EnableRectClipping(this, &rect);
-}
-void CanvasRenderer::DisableRectClipping()
-{
-    g_DisableRectClipping(this);
-}
-void CanvasRenderer::set_hasPopInstruction(bool value)
-{
-    g_SetHasPopInstruction(this, value);
-}
-std::int32_t CanvasRenderer::get_materialCount()
-{
-    return g_GetMaterialCount(this);
-}
-void CanvasRenderer::set_materialCount(std::int32_t value)
-{
-    g_SetMaterialCount(this, value);
-}
-void CanvasRenderer::set_popMaterialCount(std::int32_t value)
-{
-    g_SetPopMaterialCount(this, value);
-}
-std::int32_t CanvasRenderer::get_absoluteDepth()
-{
-    return g_GetAbsoluteDepth(this);
-}
-bool CanvasRenderer::get_hasMoved()
-{
-    return g_GetHasMoved(this);
-}
-bool CanvasRenderer::get_cull()
-{
-    return g_GetCull(this);
-}
-void CanvasRenderer::set_cull(bool value)
-{
-    g_SetCull(this, value);
-}
-void CanvasRenderer::SetMaterial(Material* material, std::int32_t index)
-{
-    g_SetMaterial(this, material, index);
-}
-void CanvasRenderer::SetPopMaterial(Material* material, std::int32_t index)
-{
-    g_SetPopMaterial(this, material, index);
-}
-Material* CanvasRenderer::GetMaterial(std::int32_t index)
-{
-    return g_GetMaterial(this, index);
-}
-void CanvasRenderer::SetTexture(Texture* texture)
-{
-    g_SetTexture(this, texture);
-}
-void CanvasRenderer::SetAlphaTexture(Texture* texture)
-{
-    g_SetAlphaTexture(this, texture);
-}
-void CanvasRenderer::SetMesh(Mesh* mesh)
-{
-    g_SetMesh(this, mesh);
-}
-void CanvasRenderer::Clear()
-{
-    g_Clear(this);
-}
 void CanvasRenderer::SplitUIVertexStreams(VertexList* verts, scripting::List<Vector3>* positions,
                                           scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
                                           scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
                                           scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
                                           scripting::List<Vector4>* tangents)
 {
-    g_SplitUIVertexStreams(verts, positions, colors, uv0S, uv1S, uv2S, uv3S, normals, tangents);
+    s_SplitUIVertexStreamsInternal(verts, positions, colors, uv0S, uv1S, uv2S, uv3S, normals, tangents);
 }
 void CanvasRenderer::SplitIndicesStreams(VertexList* verts, scripting::List<std::int32_t>* indices)
 {
-    g_SplitIndicesStreams(verts, indices);
+    s_SplitIndicesStreamsInternal(verts, indices);
 }
 void CanvasRenderer::SplitUIVertexStreams(VertexList* verts, scripting::List<Vector3>* positions,
                                           scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
@@ -377,8 +97,8 @@ void CanvasRenderer::SplitUIVertexStreams(VertexList* verts, scripting::List<Vec
                                           scripting::List<Vector4>* tangents,
                                           scripting::List<std::int32_t>* indices)
 {
-    g_SplitUIVertexStreams(verts, positions, colors, uv0S, uv1S, uv2S, uv3S, normals, tangents);
-    g_SplitIndicesStreams(verts, indices);
+    s_SplitUIVertexStreamsInternal(verts, positions, colors, uv0S, uv1S, uv2S, uv3S, normals, tangents);
+    s_SplitIndicesStreamsInternal(verts, indices);
 }
 void CanvasRenderer::CreateUIVertexStream(VertexList* verts, scripting::List<Vector3>* positions,
                                           scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
@@ -387,24 +107,13 @@ void CanvasRenderer::CreateUIVertexStream(VertexList* verts, scripting::List<Vec
                                           scripting::List<Vector4>* tangents,
                                           scripting::List<std::int32_t>* indices)
 {
-    g_CreateUIVertexStream(verts, positions, colors, uv0S, uv1S, uv2S, uv3S, normals, tangents, indices);
+    s_CreateUIVertexStreamInternal(verts, positions, colors, uv0S, uv1S, uv2S, uv3S, normals, tangents,
+                                   indices);
 }
 
-Vector2 RectTransformUtility::PixelAdjustPoint(Vector2 point, Transform* elementTransform, Canvas* canvas)
-{
-    Vector2 out{};
-    g_PixelAdjustPoint(&point, elementTransform, canvas, &out);
-    return out;
-}
-Rect RectTransformUtility::PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas)
-{
-    Rect out{};
-    g_PixelAdjustRect(rectTransform, canvas, &out);
-    return out;
-}
 bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* cam)
 {
-    return g_PointInRectangle(&screenPoint, rect, cam);
+    return s_PointInRectangle_Injected(&screenPoint, rect, cam);
 }
 bool RectTransformUtility::ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint,
                                                               Camera* cam, Vector3& worldPoint)
@@ -499,18 +208,18 @@ void RectTransformUtility::FlipLayoutOnAxis(RectTransform* rect, std::int32_t ax
     rect->set_anchorMax(anchorMax);
 }
 
-void UISystemProfilerApi::BeginSample(std::int32_t type)
-{
-    g_BeginSample(type);
-}
-void UISystemProfilerApi::EndSample(std::int32_t type)
-{
-    g_EndSample(type);
-}
-void UISystemProfilerApi::AddMarker(scripting::String* name, RazezAraruz::Object* obj)
-{
-    g_AddMarker(name, obj);
-}
+#define SCRIPTING_MEMBERS_DEFINE CanvasGroup
+#include "Managed/RazezAraruz.UIModule/CanvasGroup.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Canvas
+#include "Managed/RazezAraruz.UIModule/Canvas.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE UIVertex
+#include "Managed/RazezAraruz.UIModule/UIVertex.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE CanvasRenderer
+#include "Managed/RazezAraruz.UIModule/CanvasRenderer.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE RectTransformUtility
+#include "Managed/RazezAraruz.UIModule/RectTransformUtility.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE UISystemProfilerApi
+#include "Managed/RazezAraruz.UIModule/UISystemProfilerApi.members.inc"
 } // namespace RazezAraruz
 
 using RazezAraruz::Canvas;
@@ -539,14 +248,9 @@ SCRIPTING_INTERFACE(RazezAraruz::IRaycastFilter, "RazezAraruz", "IRaycastFilter"
 SCRIPTING_CLASS(CanvasGroup, "RazezAraruz", "CanvasGroup", RazezAraruz::kUIModuleFileName)
 {
     builder.Implements<RazezAraruz::IRaycastFilter>();
-    SCRIPTING_OVERRIDE(RazezAraruz::RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
-    SCRIPTING_METHOD(get_alpha);
-    SCRIPTING_METHOD(set_alpha);
-    SCRIPTING_METHOD(get_interactable);
-    SCRIPTING_METHOD(set_interactable);
-    SCRIPTING_METHOD(get_blocksRaycasts);
-    SCRIPTING_METHOD(set_blocksRaycasts);
-    SCRIPTING_METHOD(get_ignoreParentGroups);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UIModule/CanvasGroup.members.inc"
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::RenderMode, "RazezAraruz", "RenderMode", RazezAraruz::kUIModuleFileName) {}
 SCRIPTING_VALUE_TYPE(RazezAraruz::AdditionalCanvasShaderChannels, "RazezAraruz",
@@ -555,34 +259,9 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::AdditionalCanvasShaderChannels, "RazezAraruz",
 }
 SCRIPTING_CLASS(Canvas, "RazezAraruz", "Canvas", RazezAraruz::kUIModuleFileName)
 {
-    scripting::StaticField<&RazezAraruz::CanvasStatics::willRenderCanvases>(builder, "willRenderCanvases",
-                                                                            scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_renderMode);
-    SCRIPTING_METHOD(set_renderMode);
-    SCRIPTING_METHOD(get_isRootCanvas);
-    SCRIPTING_METHOD(get_scaleFactor);
-    SCRIPTING_METHOD(set_scaleFactor);
-    SCRIPTING_METHOD(get_referencePixelsPerUnit);
-    SCRIPTING_METHOD(set_referencePixelsPerUnit);
-    SCRIPTING_METHOD(get_pixelPerfect);
-    SCRIPTING_METHOD(get_renderOrder);
-    SCRIPTING_METHOD(get_overrideSorting);
-    SCRIPTING_METHOD(set_overrideSorting);
-    SCRIPTING_METHOD(get_sortingOrder);
-    SCRIPTING_METHOD(set_sortingOrder);
-    SCRIPTING_METHOD(get_targetDisplay);
-    SCRIPTING_METHOD(get_sortingLayerID);
-    SCRIPTING_METHOD(set_sortingLayerID);
-    SCRIPTING_METHOD(get_additionalShaderChannels);
-    SCRIPTING_METHOD(set_additionalShaderChannels);
-    SCRIPTING_METHOD(get_rootCanvas);
-    SCRIPTING_METHOD(get_worldCamera);
-    SCRIPTING_METHOD(GetDefaultCanvasMaterial);
-    SCRIPTING_METHOD(GetETC1SupportedCanvasMaterial);
-    SCRIPTING_METHOD(add_willRenderCanvases);
-    SCRIPTING_METHOD(remove_willRenderCanvases);
-    SCRIPTING_METHOD(SendWillRenderCanvases);
-    SCRIPTING_METHOD(ForceUpdateCanvases);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UIModule/Canvas.members.inc"
 }
 SCRIPTING_NESTED_CLASS(Canvas::WillRenderCanvases, Canvas, "WillRenderCanvases")
 {
@@ -591,37 +270,15 @@ SCRIPTING_NESTED_CLASS(Canvas::WillRenderCanvases, Canvas, "WillRenderCanvases")
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::UIVertex, "RazezAraruz", "UIVertex", RazezAraruz::kUIModuleFileName)
 {
-    SCRIPTING_FIELD(position);
-    SCRIPTING_FIELD(normal);
-    SCRIPTING_FIELD(tangent);
-    SCRIPTING_FIELD(color);
-    SCRIPTING_FIELD(uv0);
-    SCRIPTING_FIELD(uv1);
-    SCRIPTING_FIELD(uv2);
-    SCRIPTING_FIELD(uv3);
-    SCRIPTING_METHOD(get_simpleVert);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UIModule/UIVertex.members.inc"
 }
 SCRIPTING_CLASS(CanvasRenderer, "RazezAraruz", "CanvasRenderer", RazezAraruz::kUIModuleFileName)
 {
-    SCRIPTING_METHOD(SetColor);
-    SCRIPTING_METHOD(GetColor);
-    SCRIPTING_METHOD(EnableRectClipping);
-    SCRIPTING_METHOD(DisableRectClipping);
-    SCRIPTING_METHOD(set_hasPopInstruction);
-    SCRIPTING_METHOD(get_materialCount);
-    SCRIPTING_METHOD(set_materialCount);
-    SCRIPTING_METHOD(set_popMaterialCount);
-    SCRIPTING_METHOD(get_absoluteDepth);
-    SCRIPTING_METHOD(get_hasMoved);
-    SCRIPTING_METHOD(get_cull);
-    SCRIPTING_METHOD(set_cull);
-    SCRIPTING_METHOD(SetMaterial);
-    SCRIPTING_METHOD(SetPopMaterial);
-    SCRIPTING_METHOD(GetMaterial);
-    SCRIPTING_METHOD(SetTexture);
-    SCRIPTING_METHOD(SetAlphaTexture);
-    SCRIPTING_METHOD(SetMesh);
-    SCRIPTING_METHOD(Clear);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UIModule/CanvasRenderer.members.inc"
     SCRIPTING_OVERLOAD(SplitUIVertexStreams,
                        void(RazezAraruz::CanvasRenderer::VertexList*, scripting::List<RazezAraruz::Vector3>*,
                             scripting::List<RazezAraruz::Color32>*, scripting::List<RazezAraruz::Vector2>*,
@@ -633,15 +290,13 @@ SCRIPTING_CLASS(CanvasRenderer, "RazezAraruz", "CanvasRenderer", RazezAraruz::kU
 SCRIPTING_CLASS(RazezAraruz::RectTransformUtility, "RazezAraruz", "RectTransformUtility",
                 RazezAraruz::kUIModuleFileName)
 {
-    SCRIPTING_METHOD(PixelAdjustPoint);
-    SCRIPTING_METHOD(PixelAdjustRect);
-    SCRIPTING_METHOD(RectangleContainsScreenPoint);
-    SCRIPTING_METHOD(ScreenPointToWorldPointInRectangle);
-    SCRIPTING_METHOD(ScreenPointToLocalPointInRectangle);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UIModule/RectTransformUtility.members.inc"
 }
 SCRIPTING_CLASS(UISystemProfilerApi, "RazezAraruz", "UISystemProfilerApi", RazezAraruz::kUIModuleFileName)
 {
-    SCRIPTING_METHOD(BeginSample);
-    SCRIPTING_METHOD(EndSample);
-    SCRIPTING_METHOD(AddMarker);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UIModule/UISystemProfilerApi.members.inc"
 }

@@ -2,11 +2,11 @@
 // The managed UI module, "RazezAraruz.UIModule.dll": Canvas, CanvasGroup and CanvasRenderer, the
 // scripting faces of the engine's canvas, canvas group and canvas renderer (Runtime/UI), and the
 // UIVertex record the renderer's stream helpers fill. Canvas.willRenderCanvases is the one piece of
-// managed state: the engine calls SendWillRenderCanvases once a frame before the canvases update. It keeps no
-// state of its own: every property is one internal call (signatures in
-// Runtime/Definitions/CanvasGroupCalls.h); a destroyed group raises NullReferenceException from the native
-// side. UISystemProfilerApi's samples and markers are internal calls too
-// (Runtime/Definitions/UISystemProfilerCalls.h), which the player answers without effect.
+// managed state: the engine calls SendWillRenderCanvases once a frame before the canvases update. It
+// keeps no state of its own: every property is one internal call, a row of its class's member table
+// (<Class>.members.inc beside this header); a destroyed group raises NullReferenceException from the
+// native side. UISystemProfilerApi's samples and markers are internal calls too, which the player
+// answers without effect.
 //
 // Linking: like the core module, an OBJECT library whose classes register from static initialisers
 // (link the area's closure, `ManagedUIModule`).
@@ -24,8 +24,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Managed/RazezAraruz.UIModule/UIModuleManagedNames.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
@@ -63,34 +65,8 @@ struct Canvas : Behaviour
         void Invoke();
     };
 
-    RenderMode get_renderMode();
-    void set_renderMode(RenderMode value);
-    bool get_isRootCanvas();
-    float get_scaleFactor();
-    void set_scaleFactor(float value);
-    float get_referencePixelsPerUnit();
-    void set_referencePixelsPerUnit(float value);
-    bool get_pixelPerfect();
-    std::int32_t get_renderOrder();
-    bool get_overrideSorting();
-    void set_overrideSorting(bool value);
-    std::int32_t get_sortingOrder();
-    void set_sortingOrder(std::int32_t value);
-    std::int32_t get_targetDisplay();
-    std::int32_t get_sortingLayerID();
-    void set_sortingLayerID(std::int32_t value);
-    AdditionalCanvasShaderChannels get_additionalShaderChannels();
-    void set_additionalShaderChannels(AdditionalCanvasShaderChannels value);
-    Canvas* get_rootCanvas();
-    Camera* get_worldCamera();
-    static Material* GetDefaultCanvasMaterial();
-    static Material* GetETC1SupportedCanvasMaterial();
-
-    static void add_willRenderCanvases(scripting::Delegate* handler);
-    static void remove_willRenderCanvases(scripting::Delegate* handler);
-    // Called by the engine once a frame, before the canvases update.
-    static void SendWillRenderCanvases();
-    static void ForceUpdateCanvases();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UIModule/Canvas.members.inc"
 };
 
 // Components that decide whether a raycast at a screen point may hit the interface under them
@@ -110,55 +86,23 @@ struct CanvasGroup : Behaviour
 {
     SCRIPTING_OBJECT(CanvasGroup, Behaviour)
 
-    // A group lets raycasts through while it blocks them (the hit lands on its interface).
-    bool AcceptsRaycast(Vector2, Camera*) { return get_blocksRaycasts(); }
-
-    // Within 0..1: the setter clamps.
-    float get_alpha();
-    void set_alpha(float value);
-    bool get_interactable();
-    void set_interactable(bool value);
-    bool get_blocksRaycasts();
-    void set_blocksRaycasts(bool value);
-    bool get_ignoreParentGroups();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UIModule/CanvasGroup.members.inc"
 };
 
 // One vertex of interface geometry, in the layout the native stream helpers read and write.
 struct UIVertex
 {
-    Vector3 position;
-    Vector3 normal;
-    Vector4 tangent;
-    Color32 color;
-    Vector2 uv0, uv1, uv2, uv3;
-
-    // Position 0, normal (0, 0, -1), tangent (1, 0, 0, -1), white, coordinates 0.
-    static UIVertex get_simpleVert();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UIModule/UIVertex.members.inc"
 };
 
 struct CanvasRenderer : Component
 {
     SCRIPTING_OBJECT(CanvasRenderer, Component)
 
-    void SetColor(Color color);
-    Color GetColor();
-    void EnableRectClipping(Rect rect);
-    void DisableRectClipping();
-    void set_hasPopInstruction(bool value);
-    std::int32_t get_materialCount();
-    void set_materialCount(std::int32_t value);
-    void set_popMaterialCount(std::int32_t value);
-    std::int32_t get_absoluteDepth();
-    bool get_hasMoved();
-    bool get_cull();
-    void set_cull(bool value);
-    void SetMaterial(Material* material, std::int32_t index);
-    void SetPopMaterial(Material* material, std::int32_t index);
-    Material* GetMaterial(std::int32_t index);
-    void SetTexture(Texture* texture);
-    void SetAlphaTexture(Texture* texture);
-    void SetMesh(Mesh* mesh);
-    void Clear();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UIModule/CanvasRenderer.members.inc"
 
     using VertexList = scripting::List<UIVertex>;
     // The records into the eight streams, each made exactly as long as the record list.
@@ -192,18 +136,8 @@ struct RectTransformUtility : scripting::Object
 {
     SCRIPTING_OBJECT(RectTransformUtility, scripting::Object)
 
-    static Vector2 PixelAdjustPoint(Vector2 point, Transform* elementTransform, Canvas* canvas);
-    static Rect PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas);
-    // False for a null or destroyed rect; with a camera the ray through the point decides.
-    static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* cam);
-    // The screen point on the rect's plane: the camera's ray through it (without a camera, a ray
-    // along +z through the point, as overlay canvases are laid out in screen units). False, with
-    // the point zero, for a null or destroyed rect or a ray that misses the plane.
-    static bool ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* cam,
-                                                   Vector3& worldPoint);
-    // The same point in the rect's own space (x and y).
-    static bool ScreenPointToLocalPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* cam,
-                                                   Vector2& localPoint);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UIModule/RectTransformUtility.members.inc"
     // Swaps x and y of the pivot and size delta (and, unless keepPositioning, of the anchored
     // position and both anchors). Recursive first flips every child rect transform, which never
     // keeps positioning. Nothing for a null or destroyed rect.
@@ -220,10 +154,8 @@ struct UISystemProfilerApi : scripting::Object
 {
     SCRIPTING_OBJECT(UISystemProfilerApi, scripting::Object)
 
-    // type: a UISystemProfilerApi.SampleType (0 layout, 1 render).
-    static void BeginSample(std::int32_t type);
-    static void EndSample(std::int32_t type);
-    static void AddMarker(scripting::String* name, RazezAraruz::Object* obj);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UIModule/UISystemProfilerApi.members.inc"
 };
 } // namespace RazezAraruz
 

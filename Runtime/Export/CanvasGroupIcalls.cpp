@@ -2,7 +2,6 @@
 // receiver first (engine-object form); the setters store a changed value and notify the objects
 // below (UI::CanvasGroup).
 
-#include "Runtime/Definitions/CanvasGroupCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/UI/CanvasGroup.h"
@@ -45,10 +44,5 @@ bool CanvasGroup_get_ignoreParentGroups(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(CanvasGroupIcalls, ICALL_ENTRY_FOR(icall::CanvasGroup::get_alpha, CanvasGroup_get_alpha),
-           ICALL_ENTRY_FOR(icall::CanvasGroup::set_alpha, CanvasGroup_set_alpha),
-           ICALL_ENTRY_FOR(icall::CanvasGroup::get_interactable, CanvasGroup_get_interactable),
-           ICALL_ENTRY_FOR(icall::CanvasGroup::set_interactable, CanvasGroup_set_interactable),
-           ICALL_ENTRY_FOR(icall::CanvasGroup::get_blocksRaycasts, CanvasGroup_get_blocksRaycasts),
-           ICALL_ENTRY_FOR(icall::CanvasGroup::set_blocksRaycasts, CanvasGroup_set_blocksRaycasts),
-           ICALL_ENTRY_FOR(icall::CanvasGroup::get_ignoreParentGroups, CanvasGroup_get_ignoreParentGroups));
+#define SCRIPTING_MEMBERS_ENTRIES CanvasGroup
+#include "Managed/RazezAraruz.UIModule/CanvasGroup.members.inc"

@@ -6,7 +6,6 @@
 // them, else made once from their shaders and kept).
 
 #include "Runtime/Camera/Component/Camera.h"
-#include "Runtime/Definitions/CanvasCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -115,26 +114,5 @@ ScriptingObjectPtr Canvas_GetETC1SupportedCanvasMaterial()
 }
 } // namespace
 
-ICALL_LIST(CanvasIcalls, ICALL_ENTRY_FOR(icall::Canvas::get_renderMode, Canvas_get_renderMode),
-           ICALL_ENTRY_FOR(icall::Canvas::set_renderMode, Canvas_set_renderMode),
-           ICALL_ENTRY_FOR(icall::Canvas::get_isRootCanvas, Canvas_get_isRootCanvas),
-           ICALL_ENTRY_FOR(icall::Canvas::get_scaleFactor, Canvas_get_scaleFactor),
-           ICALL_ENTRY_FOR(icall::Canvas::set_scaleFactor, Canvas_set_scaleFactor),
-           ICALL_ENTRY_FOR(icall::Canvas::get_referencePixelsPerUnit, Canvas_get_referencePixelsPerUnit),
-           ICALL_ENTRY_FOR(icall::Canvas::set_referencePixelsPerUnit, Canvas_set_referencePixelsPerUnit),
-           ICALL_ENTRY_FOR(icall::Canvas::get_pixelPerfect, Canvas_get_pixelPerfect),
-           ICALL_ENTRY_FOR(icall::Canvas::get_renderOrder, Canvas_get_renderOrder),
-           ICALL_ENTRY_FOR(icall::Canvas::get_overrideSorting, Canvas_get_overrideSorting),
-           ICALL_ENTRY_FOR(icall::Canvas::set_overrideSorting, Canvas_set_overrideSorting),
-           ICALL_ENTRY_FOR(icall::Canvas::get_sortingOrder, Canvas_get_sortingOrder),
-           ICALL_ENTRY_FOR(icall::Canvas::set_sortingOrder, Canvas_set_sortingOrder),
-           ICALL_ENTRY_FOR(icall::Canvas::get_targetDisplay, Canvas_get_targetDisplay),
-           ICALL_ENTRY_FOR(icall::Canvas::get_sortingLayerID, Canvas_get_sortingLayerID),
-           ICALL_ENTRY_FOR(icall::Canvas::set_sortingLayerID, Canvas_set_sortingLayerID),
-           ICALL_ENTRY_FOR(icall::Canvas::get_additionalShaderChannels, Canvas_get_additionalShaderChannels),
-           ICALL_ENTRY_FOR(icall::Canvas::set_additionalShaderChannels, Canvas_set_additionalShaderChannels),
-           ICALL_ENTRY_FOR(icall::Canvas::get_rootCanvas, Canvas_get_rootCanvas),
-           ICALL_ENTRY_FOR(icall::Canvas::get_worldCamera, Canvas_get_worldCamera),
-           ICALL_ENTRY_FOR(icall::Canvas::GetDefaultCanvasMaterial, Canvas_GetDefaultCanvasMaterial),
-           ICALL_ENTRY_FOR(icall::Canvas::GetETC1SupportedCanvasMaterial,
-                           Canvas_GetETC1SupportedCanvasMaterial));
+#define SCRIPTING_MEMBERS_ENTRIES Canvas
+#include "Managed/RazezAraruz.UIModule/Canvas.members.inc"

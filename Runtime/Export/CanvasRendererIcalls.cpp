@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Definitions/CanvasRendererCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/ManagedListFields.h"
@@ -240,31 +239,5 @@ void CanvasRenderer_CreateUIVertexStreamInternal(ScriptingObjectPtr vertices, Sc
 }
 } // namespace
 
-ICALL_LIST(CanvasRendererIcalls,
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::SetColor_Injected, CanvasRenderer_SetColor_Injected),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::GetColor_Injected, CanvasRenderer_GetColor_Injected),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::EnableRectClipping_Injected,
-                           CanvasRenderer_EnableRectClipping_Injected),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::DisableRectClipping, CanvasRenderer_DisableRectClipping),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::set_hasPopInstruction,
-                           CanvasRenderer_set_hasPopInstruction),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::get_materialCount, CanvasRenderer_get_materialCount),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::set_materialCount, CanvasRenderer_set_materialCount),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::set_popMaterialCount, CanvasRenderer_set_popMaterialCount),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::get_absoluteDepth, CanvasRenderer_get_absoluteDepth),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::get_hasMoved, CanvasRenderer_get_hasMoved),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::get_cull, CanvasRenderer_get_cull),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::set_cull, CanvasRenderer_set_cull),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::SetMaterial, CanvasRenderer_SetMaterial),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::SetPopMaterial, CanvasRenderer_SetPopMaterial),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::GetMaterial, CanvasRenderer_GetMaterial),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::SetTexture, CanvasRenderer_SetTexture),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::SetAlphaTexture, CanvasRenderer_SetAlphaTexture),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::SetMesh, CanvasRenderer_SetMesh),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::Clear, CanvasRenderer_Clear),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::SplitUIVertexStreamsInternal,
-                           CanvasRenderer_SplitUIVertexStreamsInternal),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::SplitIndicesStreamsInternal,
-                           CanvasRenderer_SplitIndicesStreamsInternal),
-           ICALL_ENTRY_FOR(icall::CanvasRenderer::CreateUIVertexStreamInternal,
-                           CanvasRenderer_CreateUIVertexStreamInternal));
+#define SCRIPTING_MEMBERS_ENTRIES CanvasRenderer
+#include "Managed/RazezAraruz.UIModule/CanvasRenderer.members.inc"

@@ -3,7 +3,6 @@
 // another class reaches the engine as null; nothing raises.
 
 #include "Runtime/Camera/Component/Camera.h"
-#include "Runtime/Definitions/RectTransformUtilityCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Math/Rect.h"
@@ -36,10 +35,5 @@ bool RectTransformUtility_PointInRectangle_Injected(const Vector2f* point, Scrip
 }
 } // namespace
 
-ICALL_LIST(RectTransformUtilityIcalls,
-           ICALL_ENTRY_FOR(icall::RectTransformUtility::PixelAdjustPoint_Injected,
-                           RectTransformUtility_PixelAdjustPoint_Injected),
-           ICALL_ENTRY_FOR(icall::RectTransformUtility::PixelAdjustRect_Injected,
-                           RectTransformUtility_PixelAdjustRect_Injected),
-           ICALL_ENTRY_FOR(icall::RectTransformUtility::PointInRectangle_Injected,
-                           RectTransformUtility_PointInRectangle_Injected));
+#define SCRIPTING_MEMBERS_ENTRIES RectTransformUtility
+#include "Managed/RazezAraruz.UIModule/RectTransformUtility.members.inc"

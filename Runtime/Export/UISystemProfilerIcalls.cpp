@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "Runtime/Definitions/UISystemProfilerCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -21,7 +20,5 @@ void UISystemProfilerApi_AddMarker(ScriptingStringPtr name, ScriptingObjectPtr o
 }
 } // namespace
 
-ICALL_LIST(UISystemProfilerIcalls,
-           ICALL_ENTRY_FOR(icall::UISystemProfilerApi::BeginSample, UISystemProfilerApi_BeginSample),
-           ICALL_ENTRY_FOR(icall::UISystemProfilerApi::EndSample, UISystemProfilerApi_EndSample),
-           ICALL_ENTRY_FOR(icall::UISystemProfilerApi::AddMarker, UISystemProfilerApi_AddMarker));
+#define SCRIPTING_MEMBERS_ENTRIES UISystemProfilerApi
+#include "Managed/RazezAraruz.UIModule/UISystemProfilerApi.members.inc"

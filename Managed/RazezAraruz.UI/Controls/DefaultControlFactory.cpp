@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::UI
@@ -494,30 +495,32 @@ GameObject* DefaultControlFactory::CreateScrollView(Resources resources)
 
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE DefaultControlResources
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlResources.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_VALUE_TYPE(DefaultControlResources, "", "Resources", RazezAraruz::kUIFileName)
 {
     builder.Record().m_DeclaringType = DefaultControlFactory::ManagedClass();
-    SCRIPTING_FIELD(standard);
-    SCRIPTING_FIELD(background);
-    SCRIPTING_FIELD(inputFieldBackground);
-    SCRIPTING_FIELD(knob);
-    SCRIPTING_FIELD(checkmark);
-    SCRIPTING_FIELD(dropdownArrow);
-    SCRIPTING_FIELD(mask);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlResources.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE DefaultControlFactory
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlFactory.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(DefaultControlFactory, kUINamespace, "DefaultControlFactory", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(CreatePanel);
-    SCRIPTING_METHOD(CreateButton);
-    SCRIPTING_METHOD(CreateText);
-    SCRIPTING_METHOD(CreateImage);
-    SCRIPTING_METHOD(CreateRawImage);
-    SCRIPTING_METHOD(CreateSlider);
-    SCRIPTING_METHOD(CreateScrollbar);
-    SCRIPTING_METHOD(CreateToggle);
-    SCRIPTING_METHOD(CreateInputField);
-    SCRIPTING_METHOD(CreateDropdown);
-    SCRIPTING_METHOD(CreateScrollView);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlFactory.members.inc"
 }

@@ -8,6 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -25,13 +26,8 @@ struct UIText;
 // The sprites the controls draw with (null ones give plain images).
 struct DefaultControlResources
 {
-    Sprite* standard;             // button body, slider fill, scrollbar handle, toggle box, dropdown
-    Sprite* background;           // panel, slider background, scrollbar track, scroll view
-    Sprite* inputFieldBackground; // the input field's body
-    Sprite* knob;                 // the slider's handle
-    Sprite* checkmark;            // the toggle's check and the dropdown item's check
-    Sprite* dropdownArrow;        // the dropdown's arrow
-    Sprite* mask;                 // the viewport mask of the dropdown list and the scroll view
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlResources.members.inc"
 };
 
 // The fixed sizes and colours of the controls.
@@ -90,18 +86,6 @@ struct DefaultControlFactory : scripting::Object
 
     using Resources = DefaultControlResources;
 
-    static GameObject* CreatePanel(Resources resources);
-    static GameObject* CreateButton(Resources resources);
-    static GameObject* CreateText(Resources resources);
-    static GameObject* CreateImage(Resources resources);
-    static GameObject* CreateRawImage(Resources resources);
-    static GameObject* CreateSlider(Resources resources);
-    static GameObject* CreateScrollbar(Resources resources);
-    static GameObject* CreateToggle(Resources resources);
-    static GameObject* CreateInputField(Resources resources);
-    static GameObject* CreateDropdown(Resources resources);
-    static GameObject* CreateScrollView(Resources resources);
-
     // A named game object with a rect transform of the size.
     static GameObject* CreateRoot(const char* name, Vector2 size);
     // A named game object with a rect transform, attached to the parent.
@@ -114,6 +98,9 @@ struct DefaultControlFactory : scripting::Object
     static void ApplyTextDefaults(UIText* text);
     // The highlighted, pressed and disabled colours of the controls; the rest of the set kept.
     static void ApplyTransitionDefaults(Selectable* selectable);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/DefaultControlFactory.members.inc"
 };
 } // namespace RazezAraruz::UI
 

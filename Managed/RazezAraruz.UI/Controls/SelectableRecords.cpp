@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -193,6 +194,52 @@ SCRIPTING_VALUE_TYPE(SpriteState, kUINamespace, "SpriteState", kUIFileName)
     SCRIPTING_METHOD(Equals);
 }
 
+namespace RazezAraruz::UI
+{
+scripting::String* TransitionTriggers::get_normalTrigger()
+{
+    return m_NormalTrigger;
+}
+
+void TransitionTriggers::set_normalTrigger(scripting::String* value)
+{
+    m_NormalTrigger = value;
+}
+
+scripting::String* TransitionTriggers::get_highlightedTrigger()
+{
+    return m_HighlightedTrigger;
+}
+
+void TransitionTriggers::set_highlightedTrigger(scripting::String* value)
+{
+    m_HighlightedTrigger = value;
+}
+
+scripting::String* TransitionTriggers::get_pressedTrigger()
+{
+    return m_PressedTrigger;
+}
+
+void TransitionTriggers::set_pressedTrigger(scripting::String* value)
+{
+    m_PressedTrigger = value;
+}
+
+scripting::String* TransitionTriggers::get_disabledTrigger()
+{
+    return m_DisabledTrigger;
+}
+
+void TransitionTriggers::set_disabledTrigger(scripting::String* value)
+{
+    m_DisabledTrigger = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TransitionTriggers
+#include "Managed/RazezAraruz.UI/Controls/TransitionTriggers.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(TransitionTriggers, kUINamespace, "TransitionTriggers", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
@@ -201,15 +248,10 @@ SCRIPTING_CLASS(TransitionTriggers, kUINamespace, "TransitionTriggers", kUIFileN
                 {"highlightedTrigger", "m_SelectedTrigger"});
     StoredField(SCRIPTING_FIELD(m_PressedTrigger, scripting::kFieldPrivate), {"pressedTrigger"});
     StoredField(SCRIPTING_FIELD(m_DisabledTrigger, scripting::kFieldPrivate), {"disabledTrigger"});
-    builder.Constructor<&TransitionTriggers::Construct>();
-    SCRIPTING_METHOD(get_normalTrigger);
-    SCRIPTING_METHOD(set_normalTrigger);
-    SCRIPTING_METHOD(get_highlightedTrigger);
-    SCRIPTING_METHOD(set_highlightedTrigger);
-    SCRIPTING_METHOD(get_pressedTrigger);
-    SCRIPTING_METHOD(set_pressedTrigger);
-    SCRIPTING_METHOD(get_disabledTrigger);
-    SCRIPTING_METHOD(set_disabledTrigger);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/TransitionTriggers.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(NavigationMode, kUINamespace, "NavigationMode", kUIFileName) {}

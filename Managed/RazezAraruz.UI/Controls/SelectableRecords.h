@@ -23,6 +23,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace scripting
@@ -103,18 +104,10 @@ struct TransitionTriggers : scripting::Object
     scripting::String* m_PressedTrigger;
     scripting::String* m_DisabledTrigger;
 
-    // The default names.
-    void Construct();
     static TransitionTriggers* New();
 
-    scripting::String* get_normalTrigger() { return m_NormalTrigger; }
-    void set_normalTrigger(scripting::String* value) { m_NormalTrigger = value; }
-    scripting::String* get_highlightedTrigger() { return m_HighlightedTrigger; }
-    void set_highlightedTrigger(scripting::String* value) { m_HighlightedTrigger = value; }
-    scripting::String* get_pressedTrigger() { return m_PressedTrigger; }
-    void set_pressedTrigger(scripting::String* value) { m_PressedTrigger = value; }
-    scripting::String* get_disabledTrigger() { return m_DisabledTrigger; }
-    void set_disabledTrigger(scripting::String* value) { m_DisabledTrigger = value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/TransitionTriggers.members.inc"
 };
 
 // Bits: Horizontal and Vertical are tested outside Explicit only; Automatic is both.

@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -708,6 +709,52 @@ SCRIPTING_NESTED_CLASS(DropdownItemChoice, Dropdown, "ItemChoice")
     SCRIPTING_METHOD(Chosen);
 }
 
+namespace RazezAraruz::UI
+{
+UIText* DropdownListItem::get_label()
+{
+    return m_Label;
+}
+
+void DropdownListItem::set_label(UIText* value)
+{
+    m_Label = value;
+}
+
+Image* DropdownListItem::get_icon()
+{
+    return m_Icon;
+}
+
+void DropdownListItem::set_icon(Image* value)
+{
+    m_Icon = value;
+}
+
+RectTransform* DropdownListItem::get_rect()
+{
+    return m_Rect;
+}
+
+void DropdownListItem::set_rect(RectTransform* value)
+{
+    m_Rect = value;
+}
+
+Toggle* DropdownListItem::get_toggle()
+{
+    return m_Toggle;
+}
+
+void DropdownListItem::set_toggle(Toggle* value)
+{
+    m_Toggle = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE DropdownListItem
+#include "Managed/RazezAraruz.UI/Controls/DropdownListItem.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(DropdownListItem, kUINamespace, "DropdownListItem", kUIFileName)
 {
     builder.Implements<IPointerEnterHandler>();
@@ -716,17 +763,59 @@ SCRIPTING_CLASS(DropdownListItem, kUINamespace, "DropdownListItem", kUIFileName)
     StoredField(SCRIPTING_FIELD(m_Icon, scripting::kFieldPrivate), {});
     StoredField(SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate), {});
     StoredField(SCRIPTING_FIELD(m_Toggle, scripting::kFieldPrivate), {});
-    SCRIPTING_METHOD(get_label);
-    SCRIPTING_METHOD(set_label);
-    SCRIPTING_METHOD(get_icon);
-    SCRIPTING_METHOD(set_icon);
-    SCRIPTING_METHOD(get_rect);
-    SCRIPTING_METHOD(set_rect);
-    SCRIPTING_METHOD(get_toggle);
-    SCRIPTING_METHOD(set_toggle);
-    SCRIPTING_METHOD(OnPointerEnter);
-    SCRIPTING_METHOD(OnCancel);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/DropdownListItem.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+RectTransform* Dropdown::get_listTemplate()
+{
+    return m_ListTemplate;
+}
+
+UIText* Dropdown::get_captionText()
+{
+    return m_CaptionText;
+}
+
+Image* Dropdown::get_captionIcon()
+{
+    return m_CaptionIcon;
+}
+
+UIText* Dropdown::get_itemLabel()
+{
+    return m_ItemLabel;
+}
+
+Image* Dropdown::get_itemIcon()
+{
+    return m_ItemIcon;
+}
+
+void Dropdown::set_onValueChanged(DropdownValueEvent* value)
+{
+    m_OnValueChanged = value;
+}
+
+std::int32_t Dropdown::get_value()
+{
+    return m_Value;
+}
+
+void Dropdown::DestroyItemBody(DropdownListItem*) {}
+
+void Dropdown::StartOfDropdown()
+{
+    RefreshShownValue();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Dropdown
+#include "Managed/RazezAraruz.UI/Controls/Dropdown.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(Dropdown, kUINamespace, "Dropdown", kUIFileName)
 {
@@ -750,46 +839,8 @@ SCRIPTING_CLASS(Dropdown, kUINamespace, "Dropdown", kUIFileName)
     SCRIPTING_FIELD(m_Items, kRunTime);
     SCRIPTING_FIELD(m_FadeRunner, kRunTime);
     SCRIPTING_FIELD(m_TemplateValid, kRunTime);
-    builder.Constructor<&Dropdown::Construct>();
-    SCRIPTING_METHOD(get_listTemplate);
-    SCRIPTING_METHOD(set_listTemplate);
-    SCRIPTING_METHOD(get_captionText);
-    SCRIPTING_METHOD(set_captionText);
-    SCRIPTING_METHOD(get_captionIcon);
-    SCRIPTING_METHOD(set_captionIcon);
-    SCRIPTING_METHOD(get_itemLabel);
-    SCRIPTING_METHOD(set_itemLabel);
-    SCRIPTING_METHOD(get_itemIcon);
-    SCRIPTING_METHOD(set_itemIcon);
-    SCRIPTING_METHOD(get_options);
-    SCRIPTING_METHOD(set_options);
-    SCRIPTING_METHOD(get_onValueChanged);
-    SCRIPTING_METHOD(set_onValueChanged);
-    SCRIPTING_METHOD(get_value);
-    SCRIPTING_METHOD(set_value);
-    SCRIPTING_METHOD(RefreshShownValue);
-    SCRIPTING_METHOD(AddOptions);
-    builder.Method<&Dropdown::AddOptionTexts>("AddOptions");
-    builder.Method<&Dropdown::AddOptionImages>("AddOptions");
-    SCRIPTING_METHOD(ClearOptions);
-    SCRIPTING_METHOD(Show);
-    SCRIPTING_METHOD(Hide);
-    SCRIPTING_METHOD(SetupTemplate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AddItem, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnItemChosen, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FadeList, scripting::kMethodPrivate);
-    builder.Method<&Dropdown::FadeListBetween>("FadeList", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetListAlpha, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(DestroyListAfter, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, CreateBlocker, CreateBlockerBody);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, DestroyBlocker, DestroyBlockerBody);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, CreateListObject, CreateListObjectBody);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, DestroyListObject, DestroyListObjectBody);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, CreateItem, CreateItemBody);
-    SCRIPTING_OVERRIDE(DropdownVirtuals, DestroyItem, DestroyItemBody);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Awake, AwakeOfDropdown, "Awake");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Start, StartOfDropdown, "Start");
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(OnCancel);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Dropdown.members.inc"
 }

@@ -34,6 +34,7 @@
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/Tweens.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz
@@ -102,19 +103,8 @@ struct DropdownListItem : MonoBehaviour
     RectTransform* m_Rect;
     Toggle* m_Toggle;
 
-    UIText* get_label() { return m_Label; }
-    void set_label(UIText* value) { m_Label = value; }
-    Image* get_icon() { return m_Icon; }
-    void set_icon(Image* value) { m_Icon = value; }
-    RectTransform* get_rect() { return m_Rect; }
-    void set_rect(RectTransform* value) { m_Rect = value; }
-    Toggle* get_toggle() { return m_Toggle; }
-    void set_toggle(Toggle* value) { m_Toggle = value; }
-
-    // The current event system selects this item's object.
-    void OnPointerEnter(EventSystems::PointerEventData* record);
-    // The dropdown above the item closes.
-    void OnCancel(EventSystems::BaseEventData* record);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/DropdownListItem.members.inc"
 };
 
 // The operations a derived dropdown may override, in slot order.
@@ -154,38 +144,9 @@ struct Dropdown : Selectable
     TweenRunner<FloatTween>* m_FadeRunner;
     bool m_TemplateValid;
 
-    void Construct();
-
-    // The stores are plain; each but onValueChanged refreshes the caption.
-    RectTransform* get_listTemplate() { return m_ListTemplate; }
-    void set_listTemplate(RectTransform* value);
-    UIText* get_captionText() { return m_CaptionText; }
-    void set_captionText(UIText* value);
-    Image* get_captionIcon() { return m_CaptionIcon; }
-    void set_captionIcon(Image* value);
-    UIText* get_itemLabel() { return m_ItemLabel; }
-    void set_itemLabel(UIText* value);
-    Image* get_itemIcon() { return m_ItemIcon; }
-    void set_itemIcon(Image* value);
-    // The live options (the wrapper and its list made on first use).
-    OptionList* get_options();
-    void set_options(OptionList* value);
-    DropdownValueEvent* get_onValueChanged();
-    void set_onValueChanged(DropdownValueEvent* value) { m_OnValueChanged = value; }
-    std::int32_t get_value() { return m_Value; }
-    void set_value(std::int32_t value);
     // The option with no text and no image that an empty list shows.
     static DropdownOptionData* get_emptyOption();
 
-    // The caption shows the chosen option (the empty option without options).
-    void RefreshShownValue();
-    void AddOptions(OptionList* options);
-    void AddOptionTexts(scripting::List<scripting::String*>* texts);
-    void AddOptionImages(scripting::List<Sprite*>* images);
-    void ClearOptions();
-
-    void Show();
-    void Hide();
     bool IsListOpen() const { return m_OpenList != nullptr; }
 
     // The overridable operations.
@@ -202,38 +163,17 @@ struct Dropdown : Selectable
     }
     void DestroyItem(DropdownListItem* item) { Virtuals().DestroyItem(this, item); }
 
-    GameObject* CreateBlockerBody(Canvas* rootCanvas);
-    void DestroyBlockerBody(GameObject* blocker);
-    GameObject* CreateListObjectBody(GameObject* listTemplate);
-    void DestroyListObjectBody(GameObject* list);
-    DropdownListItem* CreateItemBody(DropdownListItem* itemTemplate);
-    void DestroyItemBody(DropdownListItem*) {}
-
-    // The receivers.
-    void OnPointerClick(EventSystems::PointerEventData* record);
-    void OnSubmit(EventSystems::BaseEventData* record);
-    void OnCancel(EventSystems::BaseEventData* record);
-
-    // The hooks.
-    void AwakeOfDropdown();
-    void StartOfDropdown() { RefreshShownValue(); }
-
-    // Validates the template and fits it with its canvas, raycaster and canvas group.
-    void SetupTemplate();
-    DropdownListItem* AddItem(DropdownOptionData* option, DropdownListItem* itemTemplate, ItemList* items);
-    // An item's toggle changed: its index becomes the value and the list closes.
-    void OnItemChosen(Toggle* toggle);
-    void FadeList(float duration, float alpha);
-    void FadeListBetween(float duration, float start, float end);
-    void SetListAlpha(float alpha);
     // Every item and the list object go; the list is closed.
     void DestroyOpenList();
-    scripting::IEnumerator* DestroyListAfter(float delay);
 
 private:
     const DropdownVirtuals& Virtuals() { return scripting::VirtualsOf<DropdownVirtuals>(this); }
     ItemList* Items();
     void LogTemplateError(const char* problem, RazezAraruz::Object* context);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Dropdown.members.inc"
 };
 
 // The listener an item's toggle calls with the dropdown and the toggle it was made for.

@@ -32,6 +32,7 @@
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -1873,6 +1874,167 @@ SCRIPTING_CLASS(CharValidator, kUINamespace, "CharValidator", kUIFileName)
 }
 
 // ---- The input field's registration ----
+namespace RazezAraruz::UI
+{
+std::int32_t InputField::get_selectionAnchor()
+{
+    return get_anchor();
+}
+
+std::int32_t InputField::get_selectionFocus()
+{
+    return get_focus();
+}
+
+std::int32_t InputField::get_caretPosition()
+{
+    return get_focus();
+}
+
+scripting::String* InputField::get_text()
+{
+    return m_Text;
+}
+
+UIText* InputField::get_textGraphic()
+{
+    return m_TextGraphic;
+}
+
+Graphic* InputField::get_placeholder()
+{
+    return m_Placeholder;
+}
+
+InputContentType InputField::get_contentType()
+{
+    return m_ContentType;
+}
+
+InputTextMode InputField::get_textMode()
+{
+    return m_TextMode;
+}
+
+std::uint16_t InputField::get_maskChar()
+{
+    return m_MaskChar;
+}
+
+TouchScreenKeyboardType InputField::get_keyboardType()
+{
+    return m_KeyboardType;
+}
+
+InputLineMode InputField::get_lineMode()
+{
+    return m_LineMode;
+}
+
+bool InputField::get_hideNativeInput()
+{
+    return m_HideNativeInput;
+}
+
+CharacterFilter InputField::get_characterFilter()
+{
+    return m_CharacterFilter;
+}
+
+std::int32_t InputField::get_characterLimit()
+{
+    return m_CharacterLimit;
+}
+
+InputEndEditEvent* InputField::get_onEndEdit()
+{
+    return m_OnEndEdit;
+}
+
+InputValueChangedEvent* InputField::get_onValueChanged()
+{
+    return m_OnValueChanged;
+}
+
+InputValueChangedEvent* InputField::get_onValueChange()
+{
+    return get_onValueChanged();
+}
+
+void InputField::set_onValueChange(InputValueChangedEvent* value)
+{
+    set_onValueChanged(value);
+}
+
+CharValidator* InputField::get_onValidateChar()
+{
+    return m_OnValidateChar;
+}
+
+bool InputField::get_useCaretColor()
+{
+    return m_UseCaretColor;
+}
+
+Color InputField::get_selectionColor()
+{
+    return m_SelectionColor;
+}
+
+float InputField::get_caretBlinkRate()
+{
+    return m_CaretBlinkRate;
+}
+
+std::int32_t InputField::get_caretWidth()
+{
+    return m_CaretWidth;
+}
+
+bool InputField::get_readOnly()
+{
+    return m_ReadOnly;
+}
+
+void InputField::set_readOnly(bool value)
+{
+    m_ReadOnly = value;
+}
+
+bool InputField::get_isEditing()
+{
+    return m_Editing;
+}
+
+bool InputField::get_wasCancelled()
+{
+    return m_Cancelled;
+}
+
+TouchScreenKeyboard* InputField::get_keyboard()
+{
+    return m_Keyboard;
+}
+
+bool InputField::get_hasTextSelection()
+{
+    return get_anchor() != get_focus();
+}
+
+void InputField::ForceRefreshLabel()
+{
+    RefreshLabel();
+}
+
+KeyResult InputField::ProcessKeyEvent(Event* event)
+{
+    return HandleKey(event);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE InputField
+#include "Managed/RazezAraruz.UI/Controls/InputField.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(InputField, kUINamespace, "InputField", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kInputFieldMenuPath, kInputFieldMenuOrder);
@@ -1930,112 +2092,10 @@ SCRIPTING_CLASS(InputField, kUINamespace, "InputField", kUIFileName)
     SCRIPTING_FIELD(m_Cancelled, kRunTime);
     SCRIPTING_FIELD(m_FocusLookShown, kRunTime);
     SCRIPTING_FIELD(m_KeyEvent, kRunTime);
-    builder.Constructor<&InputField::Construct>();
-    SCRIPTING_METHOD(get_selectionAnchor);
-    SCRIPTING_METHOD(set_selectionAnchor);
-    SCRIPTING_METHOD(get_selectionFocus);
-    SCRIPTING_METHOD(set_selectionFocus);
-    SCRIPTING_METHOD(get_caretPosition);
-    SCRIPTING_METHOD(set_caretPosition);
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(set_text);
-    SCRIPTING_METHOD(get_textGraphic);
-    SCRIPTING_METHOD(set_textGraphic);
-    SCRIPTING_METHOD(get_placeholder);
-    SCRIPTING_METHOD(set_placeholder);
-    SCRIPTING_METHOD(get_contentType);
-    SCRIPTING_METHOD(set_contentType);
-    SCRIPTING_METHOD(get_textMode);
-    SCRIPTING_METHOD(set_textMode);
-    SCRIPTING_METHOD(get_maskChar);
-    SCRIPTING_METHOD(set_maskChar);
-    SCRIPTING_METHOD(get_keyboardType);
-    SCRIPTING_METHOD(set_keyboardType);
-    SCRIPTING_METHOD(get_lineMode);
-    SCRIPTING_METHOD(set_lineMode);
-    SCRIPTING_METHOD(get_hideNativeInput);
-    SCRIPTING_METHOD(set_hideNativeInput);
-    SCRIPTING_METHOD(get_characterFilter);
-    SCRIPTING_METHOD(set_characterFilter);
-    SCRIPTING_METHOD(get_characterLimit);
-    SCRIPTING_METHOD(set_characterLimit);
-    SCRIPTING_METHOD(get_onEndEdit);
-    SCRIPTING_METHOD(set_onEndEdit);
-    SCRIPTING_METHOD(get_onValueChanged);
-    SCRIPTING_METHOD(set_onValueChanged);
-    SCRIPTING_METHOD(get_onValueChange);
-    SCRIPTING_METHOD(set_onValueChange);
-    SCRIPTING_METHOD(get_onValidateChar);
-    SCRIPTING_METHOD(set_onValidateChar);
-    SCRIPTING_METHOD(get_caretColor);
-    SCRIPTING_METHOD(set_caretColor);
-    SCRIPTING_METHOD(get_useCaretColor);
-    SCRIPTING_METHOD(set_useCaretColor);
-    SCRIPTING_METHOD(get_selectionColor);
-    SCRIPTING_METHOD(set_selectionColor);
-    SCRIPTING_METHOD(get_caretBlinkRate);
-    SCRIPTING_METHOD(set_caretBlinkRate);
-    SCRIPTING_METHOD(get_caretWidth);
-    SCRIPTING_METHOD(set_caretWidth);
-    SCRIPTING_METHOD(get_readOnly);
-    SCRIPTING_METHOD(set_readOnly);
-    SCRIPTING_METHOD(get_multiLine);
-    SCRIPTING_METHOD(get_isEditing);
-    SCRIPTING_METHOD(get_wasCancelled);
-    SCRIPTING_METHOD(get_keyboard);
-    SCRIPTING_METHOD(get_hasTextSelection, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ClampIndex, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ApplyContentType, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(MarkCustom, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ApplyWrapMode, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FilterChar, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ForceRefreshLabel);
-    SCRIPTING_METHOD(RaiseValueChanged, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RaiseEndEdit, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RaiseValueChangedAndRefresh, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(BeginEditing);
-    SCRIPTING_METHOD(EndEditing);
-    SCRIPTING_METHOD(StartEditingNow, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SelectAll);
-    SCRIPTING_METHOD(MoveToStart);
-    SCRIPTING_METHOD(MoveToEnd);
-    SCRIPTING_METHOD(ProcessKeyEvent);
-    SCRIPTING_OVERRIDE(InputFieldVirtuals, AppendText, AppendTextBody);
-    SCRIPTING_OVERRIDE(InputFieldVirtuals, AppendChar, AppendCharBody);
-    SCRIPTING_METHOD(get_SelectedText, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RefreshLabel, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RequestCaretRebuild, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RefreshCaretMaterial, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ScrollToChar, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LineOfChar, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LineStartChar, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LineEndChar, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CharAbove, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CharBelow, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LineAtHeight, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CharAtPoint, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CanDrag, scripting::kMethodPrivate);
-    builder.Method<&InputField::HandlePointerDown>("OnPointerDown");
-    builder.Method<&InputField::HandleDragStart>("OnBeginDrag");
-    builder.Method<&InputField::HandleDrag>("OnDrag");
-    builder.Method<&InputField::HandleDragEnd>("OnEndDrag");
-    SCRIPTING_METHOD(DragScrollRoutine, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RebuildCaret, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SyncCaretRect, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ScreenPointToLabelSpace);
-    SCRIPTING_METHOD(RestartBlink, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(EnsureBlinking, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(BlinkRoutine, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnSelectionUpdate);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnDeselect);
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, ApplyStateTransition, ApplyStateTransitionOfInputField,
-                          "ApplyStateTransition");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfInputField, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfInputField, "OnDisable");
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/InputField.members.inc"
     DescribeCanvasElement(builder);
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeInput,

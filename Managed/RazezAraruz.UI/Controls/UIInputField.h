@@ -35,6 +35,7 @@
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -180,79 +181,15 @@ struct InputField : Selectable
     bool m_FocusLookShown;
     Event* m_KeyEvent;
 
-    void Construct();
-
     // ---- Indices (the internal reads add the composition length; writes clamp) ----
     std::int32_t CompositionLength();
     std::int32_t get_anchor() { return m_CaretAnchor + CompositionLength(); }
     void set_anchor(std::int32_t value) { m_CaretAnchor = ClampIndex(value); }
     std::int32_t get_focus() { return m_CaretFocus + CompositionLength(); }
     void set_focus(std::int32_t value) { m_CaretFocus = ClampIndex(value); }
-    std::int32_t ClampIndex(std::int32_t value);
-    bool get_hasTextSelection() { return get_anchor() != get_focus(); }
-    std::int32_t get_selectionAnchor() { return get_anchor(); }
-    void set_selectionAnchor(std::int32_t value);
-    std::int32_t get_selectionFocus() { return get_focus(); }
-    void set_selectionFocus(std::int32_t value);
-    std::int32_t get_caretPosition() { return get_focus(); }
-    void set_caretPosition(std::int32_t value);
 
-    // ---- Properties ----
-    scripting::String* get_text() { return m_Text; }
-    void set_text(scripting::String* value);
-    UIText* get_textGraphic() { return m_TextGraphic; }
-    void set_textGraphic(UIText* value);
-    Graphic* get_placeholder() { return m_Placeholder; }
-    void set_placeholder(Graphic* value);
-    InputContentType get_contentType() { return m_ContentType; }
-    void set_contentType(InputContentType value);
-    InputTextMode get_textMode() { return m_TextMode; }
-    void set_textMode(InputTextMode value);
-    std::uint16_t get_maskChar() { return m_MaskChar; }
-    void set_maskChar(std::uint16_t value);
-    TouchScreenKeyboardType get_keyboardType() { return m_KeyboardType; }
-    void set_keyboardType(TouchScreenKeyboardType value);
-    InputLineMode get_lineMode() { return m_LineMode; }
-    void set_lineMode(InputLineMode value);
-    bool get_hideNativeInput() { return m_HideNativeInput; }
-    void set_hideNativeInput(bool value);
-    CharacterFilter get_characterFilter() { return m_CharacterFilter; }
-    void set_characterFilter(CharacterFilter value);
-    std::int32_t get_characterLimit() { return m_CharacterLimit; }
-    void set_characterLimit(std::int32_t value);
-    InputEndEditEvent* get_onEndEdit() { return m_OnEndEdit; }
-    void set_onEndEdit(InputEndEditEvent* value);
-    InputValueChangedEvent* get_onValueChanged() { return m_OnValueChanged; }
-    void set_onValueChanged(InputValueChangedEvent* value);
-    // The older name of onValueChanged (kOnValueChangeObsoleteMessage).
-    InputValueChangedEvent* get_onValueChange() { return get_onValueChanged(); }
-    void set_onValueChange(InputValueChangedEvent* value) { set_onValueChanged(value); }
-    CharValidator* get_onValidateChar() { return m_OnValidateChar; }
-    void set_onValidateChar(CharValidator* value);
-    Color get_caretColor();
-    void set_caretColor(Color value);
-    bool get_useCaretColor() { return m_UseCaretColor; }
-    void set_useCaretColor(bool value);
-    Color get_selectionColor() { return m_SelectionColor; }
-    void set_selectionColor(Color value);
-    float get_caretBlinkRate() { return m_CaretBlinkRate; }
-    void set_caretBlinkRate(float value);
-    std::int32_t get_caretWidth() { return m_CaretWidth; }
-    void set_caretWidth(std::int32_t value);
-    bool get_readOnly() { return m_ReadOnly; }
-    void set_readOnly(bool value) { m_ReadOnly = value; }
-    bool get_multiLine();
-    bool get_isEditing() { return m_Editing; }
-    bool get_wasCancelled() { return m_Cancelled; }
-    TouchScreenKeyboard* get_keyboard() { return m_Keyboard; }
-
-    // ---- Text model ----
-    void ApplyContentType();
-    void MarkCustom();
     // Custom unless the content type is Custom, PlainText or AutocorrectedText.
     void MarkCustomUnlessPlain();
-    void ApplyWrapMode();
-    std::uint16_t FilterChar(scripting::String* text, std::int32_t index, std::uint16_t c);
     // FilterChar over a view of the text (no copy).
     std::uint16_t FilterUnits(inputfieldchars::UnitsView text, std::int32_t index, std::uint16_t c);
     // The validator when set, else FilterChar when the filter is not None, else c.
@@ -260,10 +197,6 @@ struct InputField : Selectable
     // PassChar for c at the end of built, a text being built in place of the field's (a validator
     // sees it as the field's text, the filter only views it).
     std::uint16_t PassBuilt(const inputfieldchars::Units& built, std::uint16_t c);
-    void ForceRefreshLabel() { RefreshLabel(); }
-    void RaiseValueChanged();
-    void RaiseEndEdit();
-    void RaiseValueChangedAndRefresh();
 
     // ---- Layout size source ----
     void ComputeInput() {}
@@ -280,26 +213,15 @@ struct InputField : Selectable
     static bool HidesNativeInputOnThisPlatform();
     bool get_hidesNativeInput();
     bool get_activatesOnSelect();
-    void BeginEditing();
-    void StartEditingNow();
-    void EndEditing();
-    void LateUpdate();
     void ReadKeyboardSelection();
-    void SelectAll();
-    void MoveToStart(bool shift);
-    void MoveToEnd(bool shift);
-    KeyResult ProcessKeyEvent(Event* event) { return HandleKey(event); }
     KeyResult HandleKey(Event* event);
     bool CanDisplayChar(std::uint16_t c);
     void AppendText(scripting::String* text) { Virtuals().AppendText(this, text); }
     void AppendChar(std::uint16_t c) { Virtuals().AppendChar(this, c); }
-    void AppendTextBody(scripting::String* text);
-    void AppendCharBody(std::uint16_t c);
     void InsertChar(std::uint16_t c);
     void DeleteSelection();
     void DeleteBackward();
     void DeleteForward();
-    scripting::String* get_SelectedText();
     void CopySelection();
     void MoveLeft(bool shift, bool word);
     void MoveRight(bool shift, bool word);
@@ -309,65 +231,17 @@ struct InputField : Selectable
     std::int32_t NextWordStart();
     void FocusHook() { SelectAll(); }
 
-    // ---- Display ----
-    // The label: the text (or one mask character per code unit in Masked mode) with any composition
-    // string at the anchor, cut to the visible window that follows the focus while editing; the
-    // placeholder shows while the text is empty.
-    void RefreshLabel();
-    // Moves the visible window of the label generator's text so that the index lies inside it.
-    void ScrollToChar(std::int32_t index);
-    // Line queries on a generator's records (a generator without lines answers 0 or -1).
-    static std::int32_t LineOfChar(std::int32_t index, TextGenerator* generator);
-    static std::int32_t LineStartChar(TextGenerator* generator, std::int32_t line);
-    static std::int32_t LineEndChar(TextGenerator* generator, std::int32_t line);
-    // The index on the line above (below) nearest the same x in the label's layout; on the first
-    // (last) line the start (end) of the text when toFirst (toLast), else the index itself.
-    std::int32_t CharAbove(std::int32_t index, bool toFirst);
-    std::int32_t CharBelow(std::int32_t index, bool toLast);
-    // Hit tests of a point in the text graphic's local space against the drawn (visible) text.
-    std::int32_t LineAtHeight(Vector2 point, TextGenerator* generator);
-    std::int32_t CharAtPoint(Vector2 point);
-
-    // ---- Pointer input ----
-    bool CanDrag(EventSystems::PointerEventData* record);
     // The record's position in the text graphic's rect, seen by the press camera.
     Vector2 LocalPointOf(EventSystems::PointerEventData* record);
-    void HandlePointerDown(EventSystems::PointerEventData* record);
-    void HandleDragStart(EventSystems::PointerEventData* record);
-    void HandleDrag(EventSystems::PointerEventData* record);
-    void HandleDragEnd(EventSystems::PointerEventData* record);
     void OnPointerDown(EventSystems::PointerEventData* record) { HandlePointerDown(record); }
     void OnBeginDrag(EventSystems::PointerEventData* record) { HandleDragStart(record); }
     void OnDrag(EventSystems::PointerEventData* record) { HandleDrag(record); }
     void OnEndDrag(EventSystems::PointerEventData* record) { HandleDragEnd(record); }
-    // While a drag is outside the text rect: one caret step towards the pointer every 0.1 s
-    // (multi-line) or 0.05 s (single-line) of real time.
-    scripting::IEnumerator* DragScrollRoutine(EventSystems::PointerEventData* record);
 
-    // ---- Caret and selection drawing ----
-    void RequestCaretRebuild();
-    void RebuildCaret();
     void FillCaretMesh(Mesh* mesh);
     void BuildCaretQuad(VertexHelper* builder, Vector2 offset);
     void BuildSelectionQuads(VertexHelper* builder, Vector2 offset);
     void InitCaretVertices();
-    void SyncCaretRect();
-    void RefreshCaretMaterial();
-    // kScreenPointToLabelSpaceObsoleteMessage.
-    Vector2 ScreenPointToLabelSpace(Vector2 screenPoint);
-
-    // ---- Caret blink ----
-    void RestartBlink();
-    void EnsureBlinking();
-    scripting::IEnumerator* BlinkRoutine();
-
-    // ---- Receivers ----
-    void OnSelectionUpdate(EventSystems::BaseEventData* record);
-    void OnPointerClick(EventSystems::PointerEventData* record);
-    void OnSubmit(EventSystems::BaseEventData* record);
-    void OnSelect(EventSystems::BaseEventData* record);
-    void OnDeselect(EventSystems::BaseEventData* record);
-    void ApplyStateTransitionOfInputField(SelectionState state, bool instant);
 
     // The canvas element's operations: the caret is rebuilt in the late pre-render phase.
     void Rebuild(CanvasUpdateStage stage);
@@ -376,10 +250,6 @@ struct InputField : Selectable
     void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
 
-    // The hooks.
-    void OnEnableOfInputField();
-    void OnDisableOfInputField();
-
 private:
     const InputFieldVirtuals& Virtuals() { return scripting::VirtualsOf<InputFieldVirtuals>(this); }
     // The three callbacks on the text graphic: added or removed.
@@ -387,6 +257,10 @@ private:
     EventSystems::InputSource* CurrentInputSource();
     // The input method's composition string: the current input source's, else the input's.
     scripting::String* CompositionString();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/InputField.members.inc"
 };
 } // namespace RazezAraruz::UI
 

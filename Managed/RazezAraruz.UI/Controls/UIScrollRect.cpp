@@ -23,6 +23,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -670,6 +671,172 @@ using namespace RazezAraruz::EventSystems;
 SCRIPTING_VALUE_TYPE(ScrollMovement, kUINamespace, "ScrollMovement", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(ScrollbarMode, kUINamespace, "ScrollbarMode", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+RectTransform* ScrollRect::get_content()
+{
+    return m_Content;
+}
+
+void ScrollRect::set_content(RectTransform* value)
+{
+    m_Content = value;
+}
+
+bool ScrollRect::get_horizontal()
+{
+    return m_Horizontal;
+}
+
+void ScrollRect::set_horizontal(bool value)
+{
+    m_Horizontal = value;
+}
+
+bool ScrollRect::get_vertical()
+{
+    return m_Vertical;
+}
+
+void ScrollRect::set_vertical(bool value)
+{
+    m_Vertical = value;
+}
+
+ScrollMovement ScrollRect::get_movementType()
+{
+    return m_Movement;
+}
+
+void ScrollRect::set_movementType(ScrollMovement value)
+{
+    m_Movement = value;
+}
+
+float ScrollRect::get_elasticity()
+{
+    return m_Elasticity;
+}
+
+void ScrollRect::set_elasticity(float value)
+{
+    m_Elasticity = value;
+}
+
+bool ScrollRect::get_inertia()
+{
+    return m_Inertia;
+}
+
+void ScrollRect::set_inertia(bool value)
+{
+    m_Inertia = value;
+}
+
+float ScrollRect::get_decelerationRate()
+{
+    return m_DecelerationRate;
+}
+
+void ScrollRect::set_decelerationRate(float value)
+{
+    m_DecelerationRate = value;
+}
+
+float ScrollRect::get_scrollSensitivity()
+{
+    return m_ScrollSensitivity;
+}
+
+void ScrollRect::set_scrollSensitivity(float value)
+{
+    m_ScrollSensitivity = value;
+}
+
+RectTransform* ScrollRect::get_viewport()
+{
+    return m_Viewport;
+}
+
+Scrollbar* ScrollRect::get_horizontalScrollbar()
+{
+    return m_HorizontalScrollbar;
+}
+
+Scrollbar* ScrollRect::get_verticalScrollbar()
+{
+    return m_VerticalScrollbar;
+}
+
+ScrollbarMode ScrollRect::get_horizontalScrollbarVisibility()
+{
+    return m_HorizontalScrollbarMode;
+}
+
+ScrollbarMode ScrollRect::get_verticalScrollbarVisibility()
+{
+    return m_VerticalScrollbarMode;
+}
+
+float ScrollRect::get_horizontalScrollbarSpacing()
+{
+    return m_HorizontalScrollbarSpacing;
+}
+
+float ScrollRect::get_verticalScrollbarSpacing()
+{
+    return m_VerticalScrollbarSpacing;
+}
+
+void ScrollRect::set_onValueChanged(ScrollPositionEvent* value)
+{
+    m_OnValueChanged = value;
+}
+
+Vector2 ScrollRect::get_velocity()
+{
+    return m_Velocity;
+}
+
+void ScrollRect::set_velocity(Vector2 value)
+{
+    m_Velocity = value;
+}
+
+void ScrollRect::set_horizontalNormalizedPosition(float value)
+{
+    SetNormalized(value, 0);
+}
+
+void ScrollRect::set_verticalNormalizedPosition(float value)
+{
+    SetNormalized(value, 1);
+}
+
+void ScrollRect::SetHorizontalNormalized(float value)
+{
+    SetNormalized(value, 0);
+}
+
+void ScrollRect::SetVerticalNormalized(float value)
+{
+    SetNormalized(value, 1);
+}
+
+void ScrollRect::StopMovement()
+{
+    m_Velocity = Vector2{0.0f, 0.0f};
+}
+
+void ScrollRect::OnRectTransformDimensionsChangeOfScrollRect()
+{
+    MarkDirty();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE ScrollRect
+#include "Managed/RazezAraruz.UI/Controls/ScrollRect.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(ScrollRect, kUINamespace, "ScrollRect", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kScrollRectMenuPath, kScrollRectMenuOrder);
@@ -714,66 +881,10 @@ SCRIPTING_CLASS(ScrollRect, kUINamespace, "ScrollRect", kUIFileName)
     SCRIPTING_FIELD(m_HorizontalScrollbarRect, kRunTime);
     SCRIPTING_FIELD(m_VerticalScrollbarRect, kRunTime);
     SCRIPTING_FIELD(m_Corners, kRunTime);
-    builder.Constructor<&ScrollRect::Construct>();
-    SCRIPTING_METHOD(get_content);
-    SCRIPTING_METHOD(set_content);
-    SCRIPTING_METHOD(get_horizontal);
-    SCRIPTING_METHOD(set_horizontal);
-    SCRIPTING_METHOD(get_vertical);
-    SCRIPTING_METHOD(set_vertical);
-    SCRIPTING_METHOD(get_movementType);
-    SCRIPTING_METHOD(set_movementType);
-    SCRIPTING_METHOD(get_elasticity);
-    SCRIPTING_METHOD(set_elasticity);
-    SCRIPTING_METHOD(get_inertia);
-    SCRIPTING_METHOD(set_inertia);
-    SCRIPTING_METHOD(get_decelerationRate);
-    SCRIPTING_METHOD(set_decelerationRate);
-    SCRIPTING_METHOD(get_scrollSensitivity);
-    SCRIPTING_METHOD(set_scrollSensitivity);
-    SCRIPTING_METHOD(get_viewport);
-    SCRIPTING_METHOD(set_viewport);
-    SCRIPTING_METHOD(get_horizontalScrollbar);
-    SCRIPTING_METHOD(set_horizontalScrollbar);
-    SCRIPTING_METHOD(get_verticalScrollbar);
-    SCRIPTING_METHOD(set_verticalScrollbar);
-    SCRIPTING_METHOD(get_horizontalScrollbarVisibility);
-    SCRIPTING_METHOD(set_horizontalScrollbarVisibility);
-    SCRIPTING_METHOD(get_verticalScrollbarVisibility);
-    SCRIPTING_METHOD(set_verticalScrollbarVisibility);
-    SCRIPTING_METHOD(get_horizontalScrollbarSpacing);
-    SCRIPTING_METHOD(set_horizontalScrollbarSpacing);
-    SCRIPTING_METHOD(get_verticalScrollbarSpacing);
-    SCRIPTING_METHOD(set_verticalScrollbarSpacing);
-    SCRIPTING_METHOD(get_onValueChanged);
-    SCRIPTING_METHOD(set_onValueChanged);
-    SCRIPTING_METHOD(get_velocity);
-    SCRIPTING_METHOD(set_velocity);
-    SCRIPTING_METHOD(get_viewRect, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_rectTransform, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_normalizedPosition);
-    SCRIPTING_METHOD(set_normalizedPosition);
-    SCRIPTING_METHOD(get_horizontalNormalizedPosition);
-    SCRIPTING_METHOD(set_horizontalNormalizedPosition);
-    SCRIPTING_METHOD(get_verticalNormalizedPosition);
-    SCRIPTING_METHOD(set_verticalNormalizedPosition);
-    SCRIPTING_METHOD(SetHorizontalNormalized, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetVerticalNormalized, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(StopMovement);
-    SCRIPTING_METHOD(OnScroll);
-    SCRIPTING_METHOD(OnDragCandidate);
-    SCRIPTING_METHOD(OnBeginDrag);
-    SCRIPTING_METHOD(OnEndDrag);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(SetContentPosition, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetNormalized, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RubberBandOffset, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, IsActive, IsActiveOfScrollRect, "IsActive");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfScrollRect, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfScrollRect, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
-                          OnRectTransformDimensionsChangeOfScrollRect, "OnRectTransformDimensionsChange");
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/ScrollRect.members.inc"
     DescribeCanvasElement(builder);
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeInput,

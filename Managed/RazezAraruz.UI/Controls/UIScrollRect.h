@@ -30,6 +30,7 @@
 #include "Managed/RazezAraruz.UI/Controls/UIScrollbar.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -91,74 +92,10 @@ struct ScrollRect : EventSystems::UIBehaviour
     RectTransform* m_VerticalScrollbarRect;
     scripting::Array* m_Corners;
 
-    void Construct();
-
-    RectTransform* get_content() { return m_Content; }
-    void set_content(RectTransform* value) { m_Content = value; }
-    bool get_horizontal() { return m_Horizontal; }
-    void set_horizontal(bool value) { m_Horizontal = value; }
-    bool get_vertical() { return m_Vertical; }
-    void set_vertical(bool value) { m_Vertical = value; }
-    ScrollMovement get_movementType() { return m_Movement; }
-    void set_movementType(ScrollMovement value) { m_Movement = value; }
-    float get_elasticity() { return m_Elasticity; }
-    void set_elasticity(float value) { m_Elasticity = value; }
-    bool get_inertia() { return m_Inertia; }
-    void set_inertia(bool value) { m_Inertia = value; }
-    float get_decelerationRate() { return m_DecelerationRate; }
-    void set_decelerationRate(float value) { m_DecelerationRate = value; }
-    float get_scrollSensitivity() { return m_ScrollSensitivity; }
-    void set_scrollSensitivity(float value) { m_ScrollSensitivity = value; }
-    RectTransform* get_viewport() { return m_Viewport; }
-    void set_viewport(RectTransform* value);
-    Scrollbar* get_horizontalScrollbar() { return m_HorizontalScrollbar; }
-    void set_horizontalScrollbar(Scrollbar* value);
-    Scrollbar* get_verticalScrollbar() { return m_VerticalScrollbar; }
-    void set_verticalScrollbar(Scrollbar* value);
-    ScrollbarMode get_horizontalScrollbarVisibility() { return m_HorizontalScrollbarMode; }
-    void set_horizontalScrollbarVisibility(ScrollbarMode value);
-    ScrollbarMode get_verticalScrollbarVisibility() { return m_VerticalScrollbarMode; }
-    void set_verticalScrollbarVisibility(ScrollbarMode value);
-    float get_horizontalScrollbarSpacing() { return m_HorizontalScrollbarSpacing; }
-    void set_horizontalScrollbarSpacing(float value);
-    float get_verticalScrollbarSpacing() { return m_VerticalScrollbarSpacing; }
-    void set_verticalScrollbarSpacing(float value);
-    // The same event every time (made on first use for a scroll rect built without its constructor).
-    ScrollPositionEvent* get_onValueChanged();
-    void set_onValueChanged(ScrollPositionEvent* value) { m_OnValueChanged = value; }
-    Vector2 get_velocity() { return m_Velocity; }
-    void set_velocity(Vector2 value) { m_Velocity = value; }
-
-    // The viewport, or the component's own rect without one.
-    RectTransform* get_viewRect();
-    RectTransform* get_rectTransform();
-    Vector2 get_normalizedPosition();
-    void set_normalizedPosition(Vector2 value);
-    float get_horizontalNormalizedPosition();
-    void set_horizontalNormalizedPosition(float value) { SetNormalized(value, 0); }
-    float get_verticalNormalizedPosition();
-    void set_verticalNormalizedPosition(float value) { SetNormalized(value, 1); }
-    // The scrollbars' listeners.
-    void SetHorizontalNormalized(float value) { SetNormalized(value, 0); }
-    void SetVerticalNormalized(float value) { SetNormalized(value, 1); }
-
-    // Operational only with a content.
-    bool IsActiveOfScrollRect();
-    void StopMovement() { m_Velocity = Vector2{0.0f, 0.0f}; }
-    void OnScroll(EventSystems::PointerEventData* record);
-    void OnDragCandidate(EventSystems::PointerEventData* record);
-    void OnBeginDrag(EventSystems::PointerEventData* record);
-    void OnEndDrag(EventSystems::PointerEventData* record);
-    void OnDrag(EventSystems::PointerEventData* record);
-    void SetContentPosition(Vector2 position);
-    void LateUpdate();
-    void SetNormalized(float value, std::int32_t axis);
-
     void RefreshBounds();
     Bounds ContentBoundsInView();
     // The shift that would put the content, moved by delta, back over the view ((0, 0) when Free).
     Vector2 OffsetToView(Vector2 delta);
-    static float RubberBandOffset(float overStretch, float viewSize);
     void SyncScrollbars(Vector2 offset);
     void UpdateScrollbarVisibility();
     void RememberState();
@@ -185,14 +122,13 @@ struct ScrollRect : EventSystems::UIBehaviour
     void DriveHorizontal();
     void DriveVertical();
 
-    // The hooks.
-    void OnEnableOfScrollRect();
-    void OnDisableOfScrollRect();
-    void OnRectTransformDimensionsChangeOfScrollRect() { MarkDirty(); }
-
 private:
     void ListenTo(Scrollbar* bar, bool horizontal, bool listen);
     void ViewAndContentBoxes();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/ScrollRect.members.inc"
 };
 } // namespace RazezAraruz::UI
 

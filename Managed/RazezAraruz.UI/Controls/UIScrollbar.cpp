@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -288,6 +289,52 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_VALUE_TYPE(ScrollbarDirection, kUINamespace, "ScrollbarDirection", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+RectTransform* Scrollbar::get_handleRect()
+{
+    return m_HandleRect;
+}
+
+ScrollbarDirection Scrollbar::get_direction()
+{
+    return m_Direction;
+}
+
+void Scrollbar::set_value(float value)
+{
+    SetValue(value, true);
+}
+
+float Scrollbar::get_size()
+{
+    return m_Size;
+}
+
+std::int32_t Scrollbar::get_numberOfSteps()
+{
+    return m_NumberOfSteps;
+}
+
+void Scrollbar::set_onValueChanged(ScrollbarChangedEvent* value)
+{
+    m_OnValueChanged = value;
+}
+
+float Scrollbar::get_stepSize()
+{
+    return m_NumberOfSteps > 1 ? 1.0f / static_cast<float>(m_NumberOfSteps - 1) : 0.1f;
+}
+
+void Scrollbar::SetValueWithoutNotify(float input)
+{
+    SetValue(input, false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Scrollbar
+#include "Managed/RazezAraruz.UI/Controls/Scrollbar.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(Scrollbar, kUINamespace, "Scrollbar", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kScrollbarMenuPath, kScrollbarMenuOrder);
@@ -306,23 +353,10 @@ SCRIPTING_CLASS(Scrollbar, kUINamespace, "Scrollbar", kUIFileName)
     SCRIPTING_FIELD(m_Tracker, kRunTime);
     SCRIPTING_FIELD(m_PagingCoroutine, kRunTime);
     SCRIPTING_FIELD(m_PressNotDragging, kRunTime);
-    builder.Constructor<&Scrollbar::Construct>();
-    SCRIPTING_METHOD(get_handleRect);
-    SCRIPTING_METHOD(set_handleRect);
-    SCRIPTING_METHOD(get_direction);
-    SCRIPTING_METHOD(set_direction);
-    SCRIPTING_METHOD(SetDirection);
-    SCRIPTING_METHOD(get_value);
-    SCRIPTING_METHOD(set_value);
-    SCRIPTING_METHOD(get_size);
-    SCRIPTING_METHOD(set_size);
-    SCRIPTING_METHOD(get_numberOfSteps);
-    SCRIPTING_METHOD(set_numberOfSteps);
-    SCRIPTING_METHOD(get_onValueChanged);
-    SCRIPTING_METHOD(set_onValueChanged);
-    SCRIPTING_METHOD(get_stepSize, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetValueWithoutNotify);
-    SCRIPTING_METHOD(SetValue, scripting::kMethodPrivate);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Scrollbar.members.inc"
     builder.Method<&Scrollbar::set_value>("Set");
     SCRIPTING_METHOD(RefreshReferences, scripting::kMethodPrivate);
     SCRIPTING_METHOD(RefreshVisuals, scripting::kMethodPrivate);

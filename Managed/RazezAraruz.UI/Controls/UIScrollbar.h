@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -56,33 +57,6 @@ struct Scrollbar : Selectable
     Coroutine* m_PagingCoroutine;
     bool m_PressNotDragging;
 
-    void Construct();
-
-    RectTransform* get_handleRect() { return m_HandleRect; }
-    void set_handleRect(RectTransform* value);
-    ScrollbarDirection get_direction() { return m_Direction; }
-    void set_direction(ScrollbarDirection value);
-    // Sets direction; with includeRectLayouts the own rect's layout follows the new axis and
-    // reversal (see axiscontrol::FlipLayoutForDirection).
-    void SetDirection(ScrollbarDirection direction, bool includeRectLayouts);
-    // The stored value, rounded to the nearest step with more than one step.
-    float get_value();
-    void set_value(float value) { SetValue(value, true); }
-    float get_size() { return m_Size; }
-    // Clamped to [0, 1].
-    void set_size(float value);
-    std::int32_t get_numberOfSteps() { return m_NumberOfSteps; }
-    void set_numberOfSteps(std::int32_t value);
-    // The same event every time (made on first use for a scrollbar built without its constructor).
-    ScrollbarChangedEvent* get_onValueChanged();
-    void set_onValueChanged(ScrollbarChangedEvent* value) { m_OnValueChanged = value; }
-    float get_stepSize()
-    {
-        return m_NumberOfSteps > 1 ? 1.0f / static_cast<float>(m_NumberOfSteps - 1) : 0.1f;
-    }
-
-    void SetValueWithoutNotify(float input) { SetValue(input, false); }
-    void SetValue(float input, bool notify);
     void RefreshReferences();
     void RefreshVisuals();
 
@@ -120,6 +94,9 @@ struct Scrollbar : Selectable
     void OnEnableOfScrollbar();
     void OnDisableOfScrollbar();
     void OnRectTransformDimensionsChangeOfScrollbar();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Scrollbar.members.inc"
 };
 } // namespace RazezAraruz::UI
 

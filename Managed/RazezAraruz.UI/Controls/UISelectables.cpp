@@ -24,6 +24,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -653,6 +654,102 @@ using namespace RazezAraruz::EventSystems;
 SCRIPTING_VALUE_TYPE(SelectionState, kUINamespace, "SelectionState", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(TransitionKind, kUINamespace, "TransitionKind", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+Navigation Selectable::get_navigation()
+{
+    return m_Navigation;
+}
+
+TransitionKind Selectable::get_transition()
+{
+    return m_Transition;
+}
+
+TransitionColors Selectable::get_colors()
+{
+    return m_TransitionColors;
+}
+
+SpriteState Selectable::get_spriteState()
+{
+    return m_SpriteState;
+}
+
+TransitionTriggers* Selectable::get_animationTriggers()
+{
+    return m_AnimationTriggers;
+}
+
+Graphic* Selectable::get_targetGraphic()
+{
+    return m_TargetGraphic;
+}
+
+bool Selectable::get_interactable()
+{
+    return m_Interactable;
+}
+
+SelectionState Selectable::get_selectionState()
+{
+    return m_SelectionState;
+}
+
+bool Selectable::get_isPointerInside()
+{
+    return m_IsPointerInside;
+}
+
+void Selectable::set_isPointerInside(bool value)
+{
+    m_IsPointerInside = value;
+}
+
+bool Selectable::get_isPointerDown()
+{
+    return m_IsPointerDown;
+}
+
+void Selectable::set_isPointerDown(bool value)
+{
+    m_IsPointerDown = value;
+}
+
+bool Selectable::get_hasSelection()
+{
+    return m_HasSelection;
+}
+
+void Selectable::set_hasSelection(bool value)
+{
+    m_HasSelection = value;
+}
+
+bool Selectable::IsInteractableBody()
+{
+    return m_CanvasGroupsAllowInteraction && m_Interactable;
+}
+
+void Selectable::OnTransformParentChangedOfSelectable()
+{
+    OnCanvasGroupChangedOfSelectable();
+}
+
+void Selectable::OnDidApplyAnimationPropertiesOfSelectable()
+{
+    OnPropertyChanged();
+}
+
+void Selectable::OnPropertyChanged()
+{
+    ApplyCurrentState(false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Selectable
+#include "Managed/RazezAraruz.UI/Controls/Selectable.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(Selectable, kUINamespace, "Selectable", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kSelectableMenuPath, kSelectableMenuOrder);
@@ -680,70 +777,22 @@ SCRIPTING_CLASS(Selectable, kUINamespace, "Selectable", kUIFileName)
     SCRIPTING_FIELD(m_IsPointerDown, kRunTime);
     SCRIPTING_FIELD(m_HasSelection, kRunTime);
     SCRIPTING_FIELD(m_CanvasGroupScratch, kRunTime);
-    builder.Constructor<&Selectable::Construct>();
-    SCRIPTING_METHOD(get_enabledSelectables);
-    SCRIPTING_METHOD(get_navigation);
-    SCRIPTING_METHOD(set_navigation);
-    SCRIPTING_METHOD(get_transition);
-    SCRIPTING_METHOD(set_transition);
-    SCRIPTING_METHOD(get_colors);
-    SCRIPTING_METHOD(set_colors);
-    SCRIPTING_METHOD(get_spriteState);
-    SCRIPTING_METHOD(set_spriteState);
-    SCRIPTING_METHOD(get_animationTriggers);
-    SCRIPTING_METHOD(set_animationTriggers);
-    SCRIPTING_METHOD(get_targetGraphic);
-    SCRIPTING_METHOD(set_targetGraphic);
-    SCRIPTING_METHOD(get_interactable);
-    SCRIPTING_METHOD(set_interactable);
-    SCRIPTING_METHOD(get_image);
-    SCRIPTING_METHOD(set_image);
-    SCRIPTING_METHOD(get_animator);
-    SCRIPTING_METHOD(get_selectionState);
-    SCRIPTING_METHOD(get_isPointerInside);
-    SCRIPTING_METHOD(set_isPointerInside);
-    SCRIPTING_METHOD(get_isPointerDown);
-    SCRIPTING_METHOD(set_isPointerDown);
-    SCRIPTING_METHOD(get_hasSelection);
-    SCRIPTING_METHOD(set_hasSelection);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, IsInteractable, IsInteractableBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, ClearStateInstantly, ClearStateInstantlyBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, ApplyStateTransition, ApplyStateTransitionBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, FindLeftNeighbour, FindLeftNeighbourBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, FindRightNeighbour, FindRightNeighbourBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, FindUpNeighbour, FindUpNeighbourBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, FindDownNeighbour, FindDownNeighbourBody);
-    SCRIPTING_OVERRIDE(SelectableVirtuals, Select, SelectBody);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Awake, AwakeOfSelectable, "Awake");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfSelectable, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfSelectable, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnCanvasGroupChanged, OnCanvasGroupChangedOfSelectable,
-                          "OnCanvasGroupChanged");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChangedOfSelectable,
-                          "OnTransformParentChanged");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfSelectable, "OnDidApplyAnimationProperties");
-    SCRIPTING_METHOD(IsPressed);
-    builder.Method<&Selectable::IsPressedWithRecord>("IsPressed");
-    SCRIPTING_METHOD(IsHighlighted);
-    SCRIPTING_METHOD(DeriveSelectionState);
-    SCRIPTING_METHOD(RefreshSelectionState);
-    SCRIPTING_METHOD(ApplyCurrentState);
-    SCRIPTING_METHOD(OnPropertyChanged);
-    SCRIPTING_METHOD(TintTargetGraphic);
-    SCRIPTING_METHOD(SwapSprite);
-    SCRIPTING_METHOD(FireAnimationTrigger);
-    SCRIPTING_METHOD(FindNeighbourInDirection);
-    SCRIPTING_METHOD(PointOnRectEdge);
-    SCRIPTING_METHOD(MoveSelectionTo);
-    SCRIPTING_METHOD(OnMove);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnPointerUp);
-    SCRIPTING_METHOD(OnPointerEnter);
-    SCRIPTING_METHOD(OnPointerExit);
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnDeselect);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Selectable.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+void Button::set_onClick(ClickEvent* value)
+{
+    m_OnClick = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Button
+#include "Managed/RazezAraruz.UI/Controls/Button.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(Button, kUINamespace, "Button", kUIFileName)
 {
@@ -751,11 +800,8 @@ SCRIPTING_CLASS(Button, kUINamespace, "Button", kUIFileName)
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
     StoredField(SCRIPTING_FIELD(m_OnClick, scripting::kFieldPrivate), {"onClick"});
-    builder.Constructor<&Button::Construct>();
-    SCRIPTING_METHOD(get_onClick);
-    SCRIPTING_METHOD(set_onClick);
-    SCRIPTING_METHOD(InvokeClick);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(FinishSubmitFade, scripting::kMethodPrivate);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Button.members.inc"
 }

@@ -33,6 +33,7 @@
 #include "Managed/RazezAraruz.UI/Controls/SelectableRecords.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz
@@ -111,39 +112,6 @@ struct Selectable : EventSystems::UIBehaviour
     bool m_HasSelection;
     scripting::List<CanvasGroup*>* m_CanvasGroupScratch;
 
-    void Construct();
-
-    // The live list of enabled selectables.
-    static SelectableList* get_enabledSelectables();
-
-    // Each setter stores a real change only, then applies the current state with a fade.
-    Navigation get_navigation() { return m_Navigation; }
-    void set_navigation(Navigation value);
-    TransitionKind get_transition() { return m_Transition; }
-    void set_transition(TransitionKind value);
-    TransitionColors get_colors() { return m_TransitionColors; }
-    void set_colors(TransitionColors value);
-    SpriteState get_spriteState() { return m_SpriteState; }
-    void set_spriteState(SpriteState value);
-    TransitionTriggers* get_animationTriggers() { return m_AnimationTriggers; }
-    void set_animationTriggers(TransitionTriggers* value);
-    Graphic* get_targetGraphic() { return m_TargetGraphic; }
-    void set_targetGraphic(Graphic* value);
-    bool get_interactable() { return m_Interactable; }
-    void set_interactable(bool value);
-    // The target graphic when it is an image; writing stores it as the target, nothing else.
-    Image* get_image();
-    void set_image(Image* value);
-    // The object's animator (null without one), found through the installed finder.
-    Animator* get_animator();
-    SelectionState get_selectionState() { return m_SelectionState; }
-    bool get_isPointerInside() { return m_IsPointerInside; }
-    void set_isPointerInside(bool value) { m_IsPointerInside = value; }
-    bool get_isPointerDown() { return m_IsPointerDown; }
-    void set_isPointerDown(bool value) { m_IsPointerDown = value; }
-    bool get_hasSelection() { return m_HasSelection; }
-    void set_hasSelection(bool value) { m_HasSelection = value; }
-
     // The overridable operations.
     // The flag, and the canvas groups above allowing interaction (as last walked).
     bool IsInteractable() { return Virtuals().IsInteractable(this); }
@@ -160,53 +128,6 @@ struct Selectable : EventSystems::UIBehaviour
     // Makes the current event system select this object, unless none is current or it is selecting.
     void Select() { Virtuals().Select(this); }
 
-    bool IsInteractableBody() { return m_CanvasGroupsAllowInteraction && m_Interactable; }
-    void ClearStateInstantlyBody();
-    void ApplyStateTransitionBody(SelectionState state, bool instant);
-    Selectable* FindLeftNeighbourBody();
-    Selectable* FindRightNeighbourBody();
-    Selectable* FindUpNeighbourBody();
-    Selectable* FindDownNeighbourBody();
-    void SelectBody();
-
-    // Operational, pointer inside and pointer down.
-    bool IsPressed();
-    // The older form; the record is ignored.
-    bool IsPressedWithRecord(EventSystems::BaseEventData* record);
-    bool IsHighlighted(EventSystems::BaseEventData* record);
-    void DeriveSelectionState(EventSystems::BaseEventData* record);
-    // Nothing unless operational and interactable; else the state derived and applied with a fade.
-    void RefreshSelectionState(EventSystems::BaseEventData* record);
-    // The stored state, shown as Disabled while operational and not interactable.
-    void ApplyCurrentState(bool instant);
-    void OnPropertyChanged() { ApplyCurrentState(false); }
-    void TintTargetGraphic(Color color, bool instant);
-    void SwapSprite(Sprite* sprite);
-    void FireAnimationTrigger(scripting::String* name);
-    // The best-scoring candidate in the world direction, or null.
-    Selectable* FindNeighbourInDirection(Vector3 direction);
-    // Where a ray from the rect's centre in the direction meets its border ((0, 0, 0) without a rect).
-    static Vector3 PointOnRectEdge(RectTransform* rect, Vector2 direction);
-    // The move record selects the target when it is operational.
-    void MoveSelectionTo(EventSystems::MoveEventData* record, Selectable* target);
-
-    // The hooks.
-    void AwakeOfSelectable();
-    void OnEnableOfSelectable();
-    void OnDisableOfSelectable();
-    void OnCanvasGroupChangedOfSelectable();
-    void OnTransformParentChangedOfSelectable() { OnCanvasGroupChangedOfSelectable(); }
-    void OnDidApplyAnimationPropertiesOfSelectable() { OnPropertyChanged(); }
-
-    // The receivers.
-    void OnMove(EventSystems::MoveEventData* record);
-    void OnPointerDown(EventSystems::PointerEventData* record);
-    void OnPointerUp(EventSystems::PointerEventData* record);
-    void OnPointerEnter(EventSystems::PointerEventData* record);
-    void OnPointerExit(EventSystems::PointerEventData* record);
-    void OnSelect(EventSystems::BaseEventData* record);
-    void OnDeselect(EventSystems::BaseEventData* record);
-
 private:
     const SelectableVirtuals& Virtuals() { return scripting::VirtualsOf<SelectableVirtuals>(this); }
     // Whether the canvas groups above allow interaction now.
@@ -214,6 +135,10 @@ private:
     // The explicit neighbour in Explicit mode; else, when the mode has the axis, the search along the
     // local direction turned by the transform's world rotation; else null.
     Selectable* NeighbourAlong(Selectable* explicitNeighbour, NavigationMode axis, Vector3 localDirection);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Selectable.members.inc"
 };
 
 // The click event: the engine's parameterless event, nothing added.
@@ -225,17 +150,8 @@ struct Button : Selectable
 
     ClickEvent* m_OnClick;
 
-    void Construct();
-    // The same event every time (made on first use for a button built without its constructor).
-    ClickEvent* get_onClick();
-    void set_onClick(ClickEvent* value) { m_OnClick = value; }
-
-    // Runs the click listeners when operational and interactable.
-    void InvokeClick();
-    void OnPointerClick(EventSystems::PointerEventData* record);
-    void OnSubmit(EventSystems::BaseEventData* record);
-    // The submit's fade back from the pressed look, as a coroutine on the button.
-    scripting::IEnumerator* FinishSubmitFade();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Button.members.inc"
 };
 } // namespace RazezAraruz::UI
 

@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -358,6 +359,62 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_VALUE_TYPE(SliderDirection, kUINamespace, "SliderDirection", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+RectTransform* Slider::get_fillRect()
+{
+    return m_FillRect;
+}
+
+RectTransform* Slider::get_handleRect()
+{
+    return m_HandleRect;
+}
+
+SliderDirection Slider::get_direction()
+{
+    return m_Direction;
+}
+
+float Slider::get_minValue()
+{
+    return m_MinValue;
+}
+
+float Slider::get_maxValue()
+{
+    return m_MaxValue;
+}
+
+bool Slider::get_wholeNumbers()
+{
+    return m_WholeNumbers;
+}
+
+void Slider::SetValuePropertyBody(float value)
+{
+    SetValue(value, true);
+}
+
+void Slider::set_onValueChanged(SliderChangedEvent* value)
+{
+    m_OnValueChanged = value;
+}
+
+void Slider::SetValueWithoutNotify(float input)
+{
+    SetValue(input, false);
+}
+
+void Slider::Set(float input)
+{
+    SetValue(input, true);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Slider
+#include "Managed/RazezAraruz.UI/Controls/Slider.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kSliderMenuPath, kSliderMenuOrder);
@@ -379,51 +436,9 @@ SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
     SCRIPTING_FIELD(m_HandleContainerRect, kRunTime);
     SCRIPTING_FIELD(m_Offset, kRunTime);
     SCRIPTING_FIELD(m_Tracker, kRunTime);
-    builder.Constructor<&Slider::Construct>();
-    SCRIPTING_METHOD(get_fillRect);
-    SCRIPTING_METHOD(set_fillRect);
-    SCRIPTING_METHOD(get_handleRect);
-    SCRIPTING_METHOD(set_handleRect);
-    SCRIPTING_METHOD(get_direction);
-    SCRIPTING_METHOD(set_direction);
-    SCRIPTING_METHOD(SetDirection);
-    SCRIPTING_METHOD(get_minValue);
-    SCRIPTING_METHOD(set_minValue);
-    SCRIPTING_METHOD(get_maxValue);
-    SCRIPTING_METHOD(set_maxValue);
-    SCRIPTING_METHOD(get_wholeNumbers);
-    SCRIPTING_METHOD(set_wholeNumbers);
-    SCRIPTING_OVERRIDE_AS(SliderVirtuals, get_value, GetValueBody, "get_value");
-    SCRIPTING_OVERRIDE_AS(SliderVirtuals, set_value, SetValuePropertyBody, "set_value");
-    SCRIPTING_METHOD(get_normalizedValue);
-    SCRIPTING_METHOD(set_normalizedValue);
-    SCRIPTING_METHOD(get_onValueChanged);
-    SCRIPTING_METHOD(set_onValueChanged);
-    SCRIPTING_METHOD(get_stepSize, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetValueWithoutNotify);
-    SCRIPTING_OVERRIDE_AS(SliderVirtuals, SetValue, SetValueBody, "SetValue");
-    SCRIPTING_METHOD(Set);
-    SCRIPTING_METHOD(ClampToRange, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RefreshReferences, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RefreshVisuals, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CanDrag, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(DragTo, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnDragCandidate);
-    SCRIPTING_METHOD(OnMove);
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindLeftNeighbour, FindLeftNeighbourOfSlider,
-                          "FindLeftNeighbour");
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindRightNeighbour, FindRightNeighbourOfSlider,
-                          "FindRightNeighbour");
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindUpNeighbour, FindUpNeighbourOfSlider, "FindUpNeighbour");
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindDownNeighbour, FindDownNeighbourOfSlider,
-                          "FindDownNeighbour");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfSlider, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfSlider, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
-                          OnRectTransformDimensionsChangeOfSlider, "OnRectTransformDimensionsChange");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfSlider, "OnDidApplyAnimationProperties");
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Slider.members.inc"
     DescribeCanvasElement(builder);
 }

@@ -23,6 +23,7 @@
 #include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -75,63 +76,14 @@ struct Slider : Selectable
     Vector2 m_Offset;
     DrivenRectTransformTracker m_Tracker;
 
-    void Construct();
-
-    RectTransform* get_fillRect() { return m_FillRect; }
-    void set_fillRect(RectTransform* value);
-    RectTransform* get_handleRect() { return m_HandleRect; }
-    void set_handleRect(RectTransform* value);
-    SliderDirection get_direction() { return m_Direction; }
-    void set_direction(SliderDirection value);
-    // Sets direction; with includeRectLayouts the own rect's layout follows the new axis and
-    // reversal (see axiscontrol::FlipLayoutForDirection).
-    void SetDirection(SliderDirection direction, bool includeRectLayouts);
-    float get_minValue() { return m_MinValue; }
-    void set_minValue(float value);
-    float get_maxValue() { return m_MaxValue; }
-    void set_maxValue(float value);
-    bool get_wholeNumbers() { return m_WholeNumbers; }
-    void set_wholeNumbers(bool value);
     float get_value() { return Virtuals().get_value(this); }
     void set_value(float value) { Virtuals().set_value(this, value); }
-    float get_normalizedValue();
-    void set_normalizedValue(float value);
-    // The same event every time (made on first use for a slider built without its constructor).
-    SliderChangedEvent* get_onValueChanged();
-    void set_onValueChanged(SliderChangedEvent* value) { m_OnValueChanged = value; }
-    float get_stepSize();
 
-    // The value stored without invoking onValueChanged.
-    void SetValueWithoutNotify(float input) { SetValue(input, false); }
-    // The value given alone, notifying (the second entry point of the store).
-    void Set(float input) { SetValue(input, true); }
     void SetValue(float input, bool notify) { Virtuals().SetValue(this, input, notify); }
-    // The slider's own bodies of the three.
-    float GetValueBody();
-    void SetValuePropertyBody(float value) { SetValue(value, true); }
-    void SetValueBody(float input, bool notify);
-    float ClampToRange(float input);
-    void RefreshReferences();
-    void RefreshVisuals();
 
     // 0 for the horizontal axis, 1 for the vertical one.
     std::int32_t AxisIndex() { return axiscontrol::AxisOf(static_cast<std::int32_t>(m_Direction)); }
     bool IsReversed() { return axiscontrol::IsReversed(static_cast<std::int32_t>(m_Direction)); }
-
-    bool CanDrag(EventSystems::PointerEventData* record);
-    void DragTo(EventSystems::PointerEventData* record, Camera* camera);
-
-    // The receivers.
-    void OnPointerDown(EventSystems::PointerEventData* record);
-    void OnDrag(EventSystems::PointerEventData* record);
-    void OnDragCandidate(EventSystems::PointerEventData* record);
-    void OnMove(EventSystems::MoveEventData* record);
-
-    // The neighbour lookups: none along the axis in Automatic navigation.
-    Selectable* FindLeftNeighbourOfSlider();
-    Selectable* FindRightNeighbourOfSlider();
-    Selectable* FindUpNeighbourOfSlider();
-    Selectable* FindDownNeighbourOfSlider();
 
     // The canvas element's operations: nothing to rebuild.
     void Rebuild(CanvasUpdateStage) {}
@@ -142,11 +94,8 @@ struct Slider : Selectable
     void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
 
-    // The hooks.
-    void OnEnableOfSlider();
-    void OnDisableOfSlider();
-    void OnRectTransformDimensionsChangeOfSlider();
-    void OnDidApplyAnimationPropertiesOfSlider();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Slider.members.inc"
 };
 } // namespace RazezAraruz::UI
 

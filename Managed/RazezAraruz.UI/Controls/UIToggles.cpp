@@ -11,6 +11,7 @@
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -260,6 +261,42 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_VALUE_TYPE(CheckTransition, kUINamespace, "CheckTransition", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+bool Toggle::get_isOn()
+{
+    return m_IsOn;
+}
+
+void Toggle::set_isOn(bool value)
+{
+    SetIsOn(value, true);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool value)
+{
+    SetIsOn(value, false);
+}
+
+ToggleGroup* Toggle::get_group()
+{
+    return m_Group;
+}
+
+void Toggle::SetIsOnWithNotify(bool value)
+{
+    SetIsOn(value, true);
+}
+
+void Toggle::StartOfToggle()
+{
+    PlayCheckEffect(true);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Toggle
+#include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(Toggle, kUINamespace, "Toggle", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kToggleMenuPath, kToggleMenuOrder);
@@ -270,43 +307,38 @@ SCRIPTING_CLASS(Toggle, kUINamespace, "Toggle", kUIFileName)
     StoredField(SCRIPTING_FIELD(m_Group, scripting::kFieldPrivate), {});
     SCRIPTING_FIELD(onValueChanged);
     StoredField(SCRIPTING_FIELD(m_IsOn, scripting::kFieldPrivate), {"m_IsActive"});
-    builder.Constructor<&Toggle::Construct>();
-    SCRIPTING_METHOD(get_isOn);
-    SCRIPTING_METHOD(set_isOn);
-    SCRIPTING_METHOD(SetIsOnWithoutNotify);
-    SCRIPTING_METHOD(get_group);
-    SCRIPTING_METHOD(set_group);
-    SCRIPTING_METHOD(get_onValueChanged);
-    SCRIPTING_METHOD(SetIsOn, scripting::kMethodPrivate);
-    builder.Method<&Toggle::SetIsOnWithNotify>("Set");
-    SCRIPTING_METHOD(PlayCheckEffect, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(JoinGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FlipFromUser, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfToggle, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfToggle, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Start, StartOfToggle, "Start");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfToggle, "OnDidApplyAnimationProperties");
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
     DescribeCanvasElement(builder);
 }
+
+namespace RazezAraruz::UI
+{
+bool ToggleGroup::get_allowSwitchOff()
+{
+    return m_AllowSwitchOff;
+}
+
+void ToggleGroup::set_allowSwitchOff(bool value)
+{
+    m_AllowSwitchOff = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE ToggleGroup
+#include "Managed/RazezAraruz.UI/Controls/ToggleGroup.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(ToggleGroup, kUINamespace, "ToggleGroup", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kToggleGroupMenuPath, kToggleGroupMenuOrder);
     StoredField(SCRIPTING_FIELD(m_AllowSwitchOff, scripting::kFieldPrivate), {});
     SCRIPTING_FIELD(m_Members, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&ToggleGroup::Construct>();
-    SCRIPTING_METHOD(get_allowSwitchOff);
-    SCRIPTING_METHOD(set_allowSwitchOff);
-    SCRIPTING_METHOD(RegisterMember);
-    SCRIPTING_METHOD(UnregisterMember);
-    SCRIPTING_METHOD(NotifyMemberOn);
-    SCRIPTING_METHOD(CheckMember, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AnyMemberOn);
-    SCRIPTING_METHOD(ActiveMembers);
-    SCRIPTING_METHOD(SetAllMembersOff);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/ToggleGroup.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(ToggleGroup::ActiveMemberSequence, ToggleGroup, "ActiveMemberSequence")

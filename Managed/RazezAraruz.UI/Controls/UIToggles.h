@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -51,29 +52,6 @@ struct Toggle : Selectable
     ToggleChangedEvent* onValueChanged;
     bool m_IsOn;
 
-    void Construct();
-
-    bool get_isOn() { return m_IsOn; }
-    // With notification.
-    void set_isOn(bool value) { SetIsOn(value, true); }
-    // The same as writing isOn.
-    void SetIsOnWithNotify(bool value) { SetIsOn(value, true); }
-    // The value stored without invoking onValueChanged (the group rule and the check effect apply).
-    void SetIsOnWithoutNotify(bool value) { SetIsOn(value, false); }
-    ToggleGroup* get_group() { return m_Group; }
-    void set_group(ToggleGroup* value);
-    // The same event every time (made on first use for a toggle built without its constructor).
-    ToggleChangedEvent* get_onValueChanged();
-
-    void SetIsOn(bool value, bool notify);
-    void PlayCheckEffect(bool instant);
-    void JoinGroup(ToggleGroup* newGroup, bool assign);
-    // Flips the state when operational and interactable.
-    void FlipFromUser();
-
-    void OnPointerClick(EventSystems::PointerEventData* record);
-    void OnSubmit(EventSystems::BaseEventData* record);
-
     // The canvas element's operations: nothing to rebuild.
     void Rebuild(CanvasUpdateStage) {}
     Transform* get_transformOfElement() { return get_transform(); }
@@ -81,11 +59,8 @@ struct Toggle : Selectable
     void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
 
-    // The hooks.
-    void OnEnableOfToggle();
-    void OnDisableOfToggle();
-    void StartOfToggle() { PlayCheckEffect(true); }
-    void OnDidApplyAnimationPropertiesOfToggle();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
 };
 
 struct ToggleGroup : EventSystems::UIBehaviour
@@ -125,24 +100,11 @@ struct ToggleGroup : EventSystems::UIBehaviour
     bool m_AllowSwitchOff;
     ToggleList* m_Members;
 
-    void Construct();
-
-    bool get_allowSwitchOff() { return m_AllowSwitchOff; }
-    void set_allowSwitchOff(bool value) { m_AllowSwitchOff = value; }
     // The live member list (made on first use for a group built without its constructor).
     ToggleList* Members();
 
-    void RegisterMember(Toggle* toggle);
-    void UnregisterMember(Toggle* toggle);
-    // Turns every other member off (with notification), in list order. Raises ArgumentException for a
-    // toggle that is null or not a member, before changing anything.
-    void NotifyMemberOn(Toggle* toggle);
-    void CheckMember(Toggle* toggle);
-    bool AnyMemberOn();
-    // The members that are on, read when the sequence is walked.
-    ActiveMemberSequence* ActiveMembers();
-    // Every member off, with notification, even when switching off is not allowed.
-    void SetAllMembersOff();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/ToggleGroup.members.inc"
 };
 } // namespace RazezAraruz::UI
 

@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -346,23 +347,17 @@ SCRIPTING_INTERFACE(ICanvasElement, kUINamespace, "ICanvasElement", kUIFileName)
     builder.AbstractMethod<bool()>("IsDestroyed");
 }
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE CanvasUpdateRegistry
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(CanvasUpdateRegistry, kUINamespace, "CanvasUpdateRegistry", kUIFileName)
 {
-    SCRIPTING_FIELD(m_InLayoutUpdate, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_InGraphicUpdate, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LayoutQueue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GraphicQueue, scripting::kFieldPrivate);
-    scripting::StaticField<&CanvasUpdateRegistryStatics::s_Instance>(builder, "s_Instance",
-                                                                     scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_instance);
-    SCRIPTING_METHOD(RegisterCanvasElementForLayoutRebuild);
-    SCRIPTING_METHOD(TryRegisterCanvasElementForLayoutRebuild);
-    SCRIPTING_METHOD(RegisterCanvasElementForGraphicRebuild);
-    SCRIPTING_METHOD(TryRegisterCanvasElementForGraphicRebuild);
-    SCRIPTING_METHOD(UnRegisterCanvasElementForRebuild);
-    SCRIPTING_METHOD(IsRebuildingLayout);
-    SCRIPTING_METHOD(IsRebuildingGraphics);
-    SCRIPTING_METHOD(IsQueuedForLayout);
-    SCRIPTING_METHOD(IsQueuedForGraphic);
-    SCRIPTING_METHOD(PerformUpdate);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.members.inc"
 }

@@ -29,6 +29,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
@@ -72,7 +73,6 @@ struct scripting::collections::EqualityComparer<RazezAraruz::UI::ICanvasElement*
 
 namespace RazezAraruz::UI
 {
-
 // The element's operations, in the interface's order. Every implementing class fills all five.
 struct CanvasElementVirtuals
 {
@@ -99,37 +99,16 @@ struct CanvasUpdateRegistry : scripting::Object
 {
     SCRIPTING_OBJECT(CanvasUpdateRegistry, scripting::Object)
 
-    bool m_InLayoutUpdate;
-    bool m_InGraphicUpdate;
-    CanvasElementSet* m_LayoutQueue;
-    CanvasElementSet* m_GraphicQueue;
-
-    static CanvasUpdateRegistry* get_instance();
-
-    // A null element raises ArgumentNullException; an object that is no element is refused (logged).
-    static void RegisterCanvasElementForLayoutRebuild(scripting::Object* element);
-    static bool TryRegisterCanvasElementForLayoutRebuild(scripting::Object* element);
-    static void RegisterCanvasElementForGraphicRebuild(scripting::Object* element);
-    static bool TryRegisterCanvasElementForGraphicRebuild(scripting::Object* element);
-    // Leaves both queues, telling the element complete for each (queued or not), unless that
-    // queue's pass runs (logged, left unchanged). A null element raises NullReferenceException.
-    static void UnRegisterCanvasElementForRebuild(scripting::Object* element);
-    static bool IsRebuildingLayout();
-    static bool IsRebuildingGraphics();
-
-    // Whether the element waits in a queue (for tests and diagnostics).
-    static bool IsQueuedForLayout(scripting::Object* element);
-    static bool IsQueuedForGraphic(scripting::Object* element);
-
-    // The per-frame update (the Canvas.willRenderCanvases handler).
-    static void PerformUpdate();
-
     void Construct();
 
 private:
     void RunCanvasUpdate();
     void DropInvalidElements();
     void RunPass(CanvasElementSet* queue, CanvasUpdateStage first, CanvasUpdateStage last);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.members.inc"
 };
 } // namespace RazezAraruz::UI
 

@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
@@ -90,15 +91,19 @@ Rect Clipping::IntersectClipRects(scripting::List<RectMask2D*>* rectMasks, bool&
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE ClipperRegistry
+#include "Managed/RazezAraruz.UI/Core/ClipperRegistry.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(ClipperRegistry, kUINamespace, "ClipperRegistry", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Clippers, scripting::kFieldPrivate);
-    scripting::StaticField<&ClipperRegistryStatics::s_Instance>(builder, "s_Instance",
-                                                                scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_instance);
-    SCRIPTING_METHOD(Register);
-    SCRIPTING_METHOD(Unregister);
-    SCRIPTING_METHOD(ClipAll);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/ClipperRegistry.members.inc"
 }
 
 SCRIPTING_CLASS(Clipping, kUINamespace, "Clipping", kUIFileName)

@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.UI/Core/MaskInterfaces.h"
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -30,18 +31,14 @@ struct ClipperRegistry : scripting::Object
 {
     SCRIPTING_OBJECT(ClipperRegistry, scripting::Object)
 
-    IndexedSet<scripting::Object*>* m_Clippers;
-
-    static ClipperRegistry* get_instance();
-    // `clipper` is an object whose class implements IClipper; null is ignored.
-    static void Register(scripting::Object* clipper);
-    static void Unregister(scripting::Object* clipper);
-    static void ClipAll();
     // The registered clippers (for tests and diagnostics).
     std::int32_t get_count() { return m_Clippers->get_Count(); }
     bool Contains(scripting::Object* clipper) { return m_Clippers->Contains(clipper); }
 
     void Construct();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/ClipperRegistry.members.inc"
 };
 
 struct Clipping : scripting::Object

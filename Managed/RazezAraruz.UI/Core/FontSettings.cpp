@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -54,6 +55,134 @@ scripting::FieldRecord& Stored(scripting::FieldRecord& field, const char* former
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+void FontSettings::Construct() {}
+
+Font* FontSettings::get_font()
+{
+    return m_Font;
+}
+
+void FontSettings::set_font(Font* value)
+{
+    m_Font = value;
+}
+
+std::int32_t FontSettings::get_fontSize()
+{
+    return m_FontSize;
+}
+
+void FontSettings::set_fontSize(std::int32_t value)
+{
+    m_FontSize = value;
+}
+
+FontStyle FontSettings::get_fontStyle()
+{
+    return m_FontStyle;
+}
+
+void FontSettings::set_fontStyle(FontStyle value)
+{
+    m_FontStyle = value;
+}
+
+bool FontSettings::get_bestFit()
+{
+    return m_BestFit;
+}
+
+void FontSettings::set_bestFit(bool value)
+{
+    m_BestFit = value;
+}
+
+std::int32_t FontSettings::get_minSize()
+{
+    return m_MinSize;
+}
+
+void FontSettings::set_minSize(std::int32_t value)
+{
+    m_MinSize = value;
+}
+
+std::int32_t FontSettings::get_maxSize()
+{
+    return m_MaxSize;
+}
+
+void FontSettings::set_maxSize(std::int32_t value)
+{
+    m_MaxSize = value;
+}
+
+TextAnchor FontSettings::get_alignment()
+{
+    return m_Alignment;
+}
+
+void FontSettings::set_alignment(TextAnchor value)
+{
+    m_Alignment = value;
+}
+
+bool FontSettings::get_alignByGeometry()
+{
+    return m_AlignByGeometry;
+}
+
+void FontSettings::set_alignByGeometry(bool value)
+{
+    m_AlignByGeometry = value;
+}
+
+bool FontSettings::get_richText()
+{
+    return m_RichText;
+}
+
+void FontSettings::set_richText(bool value)
+{
+    m_RichText = value;
+}
+
+HorizontalWrapMode FontSettings::get_horizontalOverflow()
+{
+    return m_HorizontalOverflow;
+}
+
+void FontSettings::set_horizontalOverflow(HorizontalWrapMode value)
+{
+    m_HorizontalOverflow = value;
+}
+
+VerticalWrapMode FontSettings::get_verticalOverflow()
+{
+    return m_VerticalOverflow;
+}
+
+void FontSettings::set_verticalOverflow(VerticalWrapMode value)
+{
+    m_VerticalOverflow = value;
+}
+
+float FontSettings::get_lineSpacing()
+{
+    return m_LineSpacing;
+}
+
+void FontSettings::set_lineSpacing(float value)
+{
+    m_LineSpacing = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE FontSettings
+#include "Managed/RazezAraruz.UI/Core/FontSettings.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(FontSettings, kUINamespace, "FontSettings", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
@@ -69,32 +198,10 @@ SCRIPTING_CLASS(FontSettings, kUINamespace, "FontSettings", kUIFileName)
     Stored(SCRIPTING_FIELD(m_HorizontalOverflow, scripting::kFieldPrivate));
     Stored(SCRIPTING_FIELD(m_VerticalOverflow, scripting::kFieldPrivate));
     Stored(SCRIPTING_FIELD(m_LineSpacing, scripting::kFieldPrivate));
-    builder.Constructor<&FontSettings::Construct>();
-    SCRIPTING_METHOD(get_defaultFontSettings);
-    SCRIPTING_METHOD(get_font);
-    SCRIPTING_METHOD(set_font);
-    SCRIPTING_METHOD(get_fontSize);
-    SCRIPTING_METHOD(set_fontSize);
-    SCRIPTING_METHOD(get_fontStyle);
-    SCRIPTING_METHOD(set_fontStyle);
-    SCRIPTING_METHOD(get_bestFit);
-    SCRIPTING_METHOD(set_bestFit);
-    SCRIPTING_METHOD(get_minSize);
-    SCRIPTING_METHOD(set_minSize);
-    SCRIPTING_METHOD(get_maxSize);
-    SCRIPTING_METHOD(set_maxSize);
-    SCRIPTING_METHOD(get_alignment);
-    SCRIPTING_METHOD(set_alignment);
-    SCRIPTING_METHOD(get_alignByGeometry);
-    SCRIPTING_METHOD(set_alignByGeometry);
-    SCRIPTING_METHOD(get_richText);
-    SCRIPTING_METHOD(set_richText);
-    SCRIPTING_METHOD(get_horizontalOverflow);
-    SCRIPTING_METHOD(set_horizontalOverflow);
-    SCRIPTING_METHOD(get_verticalOverflow);
-    SCRIPTING_METHOD(set_verticalOverflow);
-    SCRIPTING_METHOD(get_lineSpacing);
-    SCRIPTING_METHOD(set_lineSpacing);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/FontSettings.members.inc"
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
     const std::uint16_t implemented = scripting::kMethodPublic | scripting::kMethodVirtual;
     SCRIPTING_METHOD(OnBeforeSerialize, implemented);

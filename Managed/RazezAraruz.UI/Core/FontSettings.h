@@ -15,6 +15,7 @@
 
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingGenerator.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::UI
@@ -38,36 +39,10 @@ struct FontSettings : scripting::Object
     VerticalWrapMode m_VerticalOverflow;
     float m_LineSpacing;
 
-    void Construct() {}
-    // A new record with the defaults, each call a new one.
-    static FontSettings* get_defaultFontSettings();
-
-    Font* get_font() { return m_Font; }
-    void set_font(Font* value) { m_Font = value; }
-    std::int32_t get_fontSize() { return m_FontSize; }
-    void set_fontSize(std::int32_t value) { m_FontSize = value; }
-    FontStyle get_fontStyle() { return m_FontStyle; }
-    void set_fontStyle(FontStyle value) { m_FontStyle = value; }
-    bool get_bestFit() { return m_BestFit; }
-    void set_bestFit(bool value) { m_BestFit = value; }
-    std::int32_t get_minSize() { return m_MinSize; }
-    void set_minSize(std::int32_t value) { m_MinSize = value; }
-    std::int32_t get_maxSize() { return m_MaxSize; }
-    void set_maxSize(std::int32_t value) { m_MaxSize = value; }
-    TextAnchor get_alignment() { return m_Alignment; }
-    void set_alignment(TextAnchor value) { m_Alignment = value; }
-    bool get_alignByGeometry() { return m_AlignByGeometry; }
-    void set_alignByGeometry(bool value) { m_AlignByGeometry = value; }
-    bool get_richText() { return m_RichText; }
-    void set_richText(bool value) { m_RichText = value; }
-    HorizontalWrapMode get_horizontalOverflow() { return m_HorizontalOverflow; }
-    void set_horizontalOverflow(HorizontalWrapMode value) { m_HorizontalOverflow = value; }
-    VerticalWrapMode get_verticalOverflow() { return m_VerticalOverflow; }
-    void set_verticalOverflow(VerticalWrapMode value) { m_VerticalOverflow = value; }
-    float get_lineSpacing() { return m_LineSpacing; }
-    void set_lineSpacing(float value) { m_LineSpacing = value; }
-
     void OnBeforeSerialize() {}
     void OnAfterDeserialize();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/FontSettings.members.inc"
 };
 } // namespace RazezAraruz::UI

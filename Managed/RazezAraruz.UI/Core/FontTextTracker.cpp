@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GenericAction.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -108,12 +109,19 @@ std::int32_t FontTextTracker::TextCount(Font* font)
 
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE FontTextTracker
+#include "Managed/RazezAraruz.UI/Core/FontTextTracker.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(FontTextTracker, kUINamespace, "FontTextTracker", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    scripting::StaticField<&FontTextTrackerStatics::s_TextsByFont>(builder, "s_TextsByFont",
-                                                                   scripting::kFieldPrivate);
+
     SCRIPTING_METHOD(Register);
-    SCRIPTING_METHOD(Unregister);
-    SCRIPTING_METHOD(OnFontTextureRebuilt);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/FontTextTracker.members.inc"
 }

@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/HashSet.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::UI
@@ -33,12 +34,12 @@ struct FontTextTracker : scripting::Object
     SCRIPTING_OBJECT(FontTextTracker, scripting::Object)
 
     static void Register(UIText* text);
-    static void Unregister(UIText* text);
-    // The event's handler: every text registered under the font is told, in set order.
-    static void OnFontTextureRebuilt(Font* font);
     // The map, made empty on first use (for tests and diagnostics).
     static TextsByFont* TextsByFontMap();
     // The number of texts registered under the font (0 when none).
     static std::int32_t TextCount(Font* font);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/FontTextTracker.members.inc"
 };
 } // namespace RazezAraruz::UI

@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -93,6 +94,12 @@ bool GraphicRegistry::HasCanvas(Canvas* canvas)
 
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE GraphicRegistry
+#include "Managed/RazezAraruz.UI/Core/GraphicRegistry.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(GraphicRegistry, RazezAraruz::kUINamespace, "GraphicRegistry", RazezAraruz::kUIFileName)
 {
     SCRIPTING_FIELD(m_ByCanvas, scripting::kFieldPrivate);
@@ -100,9 +107,8 @@ SCRIPTING_CLASS(GraphicRegistry, RazezAraruz::kUINamespace, "GraphicRegistry", R
                                                                 scripting::kFieldPrivate);
     scripting::StaticField<&GraphicRegistryStatics::s_EmptyGraphics>(builder, "s_EmptyGraphics",
                                                                      scripting::kFieldPrivate);
-    builder.Constructor<&GraphicRegistry::Construct>();
-    SCRIPTING_METHOD(get_instance);
-    SCRIPTING_METHOD(Register);
-    SCRIPTING_METHOD(Unregister);
-    SCRIPTING_METHOD(GetGraphics);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/GraphicRegistry.members.inc"
 }

@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -34,18 +35,10 @@ struct GraphicRegistry : scripting::Object
 
     scripting::Dictionary<Canvas*, GraphicSet*>* m_ByCanvas;
 
-    static GraphicRegistry* get_instance();
-
-    // Nothing for a null (or destroyed) canvas; a graphic already in the canvas's set stays once.
-    static void Register(Canvas* canvas, Graphic* graphic);
-    // Nothing for a null (or destroyed) canvas or a graphic not in its set; the canvas leaves the
-    // map with its last graphic.
-    static void Unregister(Canvas* canvas, Graphic* graphic);
-    // The canvas's graphics, or the shared empty list. Read only.
-    static scripting::List<Graphic*>* GetGraphics(Canvas* canvas);
     // Whether the canvas has a set (for tests and diagnostics).
     static bool HasCanvas(Canvas* canvas);
 
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/GraphicRegistry.members.inc"
 };
 } // namespace RazezAraruz::UI

@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.UI/Core/MaskUtilities.h"
 #include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -157,6 +158,17 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
+namespace RazezAraruz::UI
+{
+bool Mask::get_showMaskGraphic()
+{
+    return m_ShowMaskGraphic;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Mask
+#include "Managed/RazezAraruz.UI/Core/Mask.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(Mask, kUINamespace, "Mask", kUIFileName)
 {
     SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
@@ -171,12 +183,8 @@ SCRIPTING_CLASS(Mask, kUINamespace, "Mask", kUIFileName)
     builder.Implements<IRaycastFilter>();
     SCRIPTING_OVERRIDE(RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
     builder.Implements<IMaterialModifier>();
-    SCRIPTING_OVERRIDE(MaterialModifierVirtuals, GetModifiedMaterial, GetModifiedMaterial);
-    SCRIPTING_METHOD(IsMasking);
-    SCRIPTING_METHOD(get_rectTransform);
-    SCRIPTING_METHOD(get_graphic);
-    SCRIPTING_METHOD(get_showMaskGraphic);
-    SCRIPTING_METHOD(set_showMaskGraphic);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfMask, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfMask, "OnDisable");
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/Mask.members.inc"
 }

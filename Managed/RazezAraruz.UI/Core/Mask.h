@@ -16,6 +16,7 @@
 // replaces them and when it is disabled. Threads: main thread only.
 
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -30,20 +31,14 @@ struct Mask : EventSystems::UIBehaviour
     Material* m_UnmaskMaterial;
 
     void Construct();
-    RectTransform* get_rectTransform();
-    // The graphic on the mask's object, looked up once (again when it is gone).
-    Graphic* get_graphic();
-    bool get_showMaskGraphic() { return m_ShowMaskGraphic; }
-    void set_showMaskGraphic(bool value);
-    // Active and enabled with a graphic on its object.
-    bool IsMasking();
     bool AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera);
-    Material* GetModifiedMaterial(Material* baseMaterial);
-    void OnEnableOfMask();
-    void OnDisableOfMask();
 
 private:
     // Takes the variant and gives back the one it replaces (after, so a shared one survives).
     static void Replace(Material*& field, Material* variant);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Mask.members.inc"
 };
 } // namespace RazezAraruz::UI

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
@@ -190,16 +191,20 @@ void MaskUtilities::CollectRectMasks(RectMask2D* clipper, scripting::List<RectMa
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE MaskUtilities
+#include "Managed/RazezAraruz.UI/Core/MaskUtilities.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(MaskUtilities, kUINamespace, "MaskUtilities", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
     SCRIPTING_METHOD(NotifyStencilChange);
-    SCRIPTING_METHOD(NotifyRectMaskChange);
-    SCRIPTING_METHOD(FindStencilRoot);
-    SCRIPTING_METHOD(CountMasksAbove);
-    SCRIPTING_METHOD(IsSelfOrDescendant);
-    SCRIPTING_METHOD(FindClippingRectMask);
-    SCRIPTING_METHOD(CollectRectMasks);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/MaskUtilities.members.inc"
 }
 
 SCRIPTING_INTERFACE(IMaskable, kUINamespace, "IMaskable", kUIFileName)

@@ -19,6 +19,7 @@
 
 #include "Managed/RazezAraruz.UI/Core/MaskInterfaces.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -40,12 +41,8 @@ struct MaskUtilities : scripting::Object
     SCRIPTING_OBJECT(MaskUtilities, scripting::Object)
 
     static void NotifyStencilChange(Component* mask);
-    static void NotifyRectMaskChange(Component* mask);
-    static Transform* FindStencilRoot(Transform* start);
-    static std::int32_t CountMasksAbove(Transform* start, Transform* stop);
-    static bool IsSelfOrDescendant(Transform* ancestor, Transform* transform);
-    // `clippable` is an object whose class implements IClippable.
-    static RectMask2D* FindClippingRectMask(scripting::Object* clippable);
-    static void CollectRectMasks(RectMask2D* clipper, scripting::List<RectMask2D*>* masks);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/MaskUtilities.members.inc"
 };
 } // namespace RazezAraruz::UI

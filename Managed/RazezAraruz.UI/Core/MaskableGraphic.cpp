@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -182,6 +183,27 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
+namespace RazezAraruz::UI
+{
+GameObject* MaskableGraphic::get_gameObjectOfClippable()
+{
+    return get_gameObject();
+}
+
+void MaskableGraphic::RecalculateClipping()
+{
+    UpdateClipParent();
+}
+
+RectTransform* MaskableGraphic::get_rectTransformOfClippable()
+{
+    return get_rectTransform();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE MaskableGraphic
+#include "Managed/RazezAraruz.UI/Core/MaskableGraphic.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(MaskableGraphic, kUINamespace, "MaskableGraphic", kUIFileName)
 {
     SCRIPTING_FIELD(m_ShouldRecalculateStencil, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
@@ -203,19 +225,8 @@ SCRIPTING_CLASS(MaskableGraphic, kUINamespace, "MaskableGraphic", kUIFileName)
     builder.Implements<IMaskable>();
     SCRIPTING_OVERRIDE(MaskableVirtuals, RecalculateMasking, RecalculateMasking);
     builder.Implements<IClippable>();
-    SCRIPTING_OVERRIDE_AS(ClippableVirtuals, get_gameObject, get_gameObjectOfClippable, "get_gameObject");
-    SCRIPTING_OVERRIDE(ClippableVirtuals, RecalculateClipping, RecalculateClipping);
-    SCRIPTING_OVERRIDE_AS(ClippableVirtuals, get_rectTransform, get_rectTransformOfClippable,
-                          "get_rectTransform");
-    SCRIPTING_OVERRIDE(ClippableVirtuals, Cull, Cull);
-    SCRIPTING_OVERRIDE(ClippableVirtuals, SetClipRect, SetClipRect);
-    SCRIPTING_METHOD(UpdateClipParent);
-    SCRIPTING_METHOD(UpdateCull);
-    SCRIPTING_METHOD(get_rootCanvasRect);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfMaskable, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfMaskable, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChangedOfMaskable,
-                          "OnTransformParentChanged");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnCanvasHierarchyChanged, OnCanvasHierarchyChangedOfMaskable,
-                          "OnCanvasHierarchyChanged");
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/MaskableGraphic.members.inc"
 }

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -164,18 +165,64 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
+namespace RazezAraruz::UI
+{
+void BaseMeshEffect::OnEnableOfEffect()
+{
+    MarkGraphic();
+}
+
+void BaseMeshEffect::OnDisableOfEffect()
+{
+    MarkGraphic();
+}
+
+void BaseMeshEffect::OnDidApplyAnimationPropertiesOfEffect()
+{
+    MarkGraphic();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE BaseMeshEffect
+#include "Managed/RazezAraruz.UI/Core/BaseMeshEffect.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(BaseMeshEffect, kUINamespace, "BaseMeshEffect", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    SCRIPTING_FIELD(m_Graphic, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_METHOD(get_graphic);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfEffect, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfEffect, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfEffect, "OnDidApplyAnimationProperties");
-    SCRIPTING_OVERRIDE_AS(MeshModifierVirtuals, ModifyMeshOfMesh, ModifyMeshOfMesh, "ModifyMesh");
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/BaseMeshEffect.members.inc"
     builder.Implements<IMeshModifier>();
 }
+
+namespace RazezAraruz::UI
+{
+Color Shadow::get_effectColor()
+{
+    return m_EffectColor;
+}
+
+Vector2 Shadow::get_effectDistance()
+{
+    return m_EffectDistance;
+}
+
+bool Shadow::get_useGraphicAlpha()
+{
+    return m_UseGraphicAlpha;
+}
+
+void Shadow::ApplyShadow(CanvasRenderer::VertexList* verts, Color32 color, std::int32_t start,
+                         std::int32_t end, float x, float y)
+{
+    ApplyShadowNoAlloc(verts, color, start, end, x, y);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Shadow
+#include "Managed/RazezAraruz.UI/Core/Shadow.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(Shadow, kUINamespace, "Shadow", kUIFileName)
 {
@@ -183,23 +230,26 @@ SCRIPTING_CLASS(Shadow, kUINamespace, "Shadow", kUIFileName)
     Stored(SCRIPTING_FIELD(m_EffectColor, scripting::kFieldPrivate));
     Stored(SCRIPTING_FIELD(m_EffectDistance, scripting::kFieldPrivate));
     Stored(SCRIPTING_FIELD(m_UseGraphicAlpha, scripting::kFieldPrivate));
-    builder.Constructor<&Shadow::Construct>();
-    SCRIPTING_METHOD(get_effectColor);
-    SCRIPTING_METHOD(set_effectColor);
-    SCRIPTING_METHOD(get_effectDistance);
-    SCRIPTING_METHOD(set_effectDistance);
-    SCRIPTING_METHOD(get_useGraphicAlpha);
-    SCRIPTING_METHOD(set_useGraphicAlpha);
-    SCRIPTING_METHOD(ApplyShadowNoAlloc);
-    SCRIPTING_METHOD(ApplyShadow);
-    SCRIPTING_OVERRIDE(MeshModifierVirtuals, ModifyMesh, ModifyMeshOfShadow);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/Shadow.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE Outline
+#include "Managed/RazezAraruz.UI/Core/Outline.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(Outline, kUINamespace, "Outline", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>("UI/Effects/Outline", 15);
     builder.Constructor<&Outline::Construct>();
-    SCRIPTING_OVERRIDE(MeshModifierVirtuals, ModifyMesh, ModifyMeshOfOutline);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/Outline.members.inc"
 }
 
 SCRIPTING_CLASS(PositionAsUV1, kUINamespace, "PositionAsUV1", kUIFileName)

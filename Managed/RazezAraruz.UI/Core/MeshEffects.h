@@ -26,6 +26,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -59,23 +60,19 @@ struct BaseMeshEffect : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(BaseMeshEffect, EventSystems::UIBehaviour)
 
-    Graphic* m_Graphic;
-
-    Graphic* get_graphic();
-    void OnEnableOfEffect() { MarkGraphic(); }
-    void OnDisableOfEffect() { MarkGraphic(); }
-    void OnDidApplyAnimationPropertiesOfEffect() { MarkGraphic(); }
     // The effect's own rewrite (a virtual of the interface).
     void ModifyMesh(VertexHelper* vh)
     {
         scripting::VirtualsOf<MeshModifierVirtuals>(this).ModifyMesh(this, vh);
     }
-    // The mesh overload: through a vertex helper over the mesh's data, written back afterwards.
-    void ModifyMeshOfMesh(Mesh* mesh);
 
 protected:
     // When the graphic is alive, its vertices are marked.
     void MarkGraphic();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/BaseMeshEffect.members.inc"
 };
 
 struct Shadow : BaseMeshEffect
@@ -86,26 +83,8 @@ struct Shadow : BaseMeshEffect
     Vector2 m_EffectDistance;
     bool m_UseGraphicAlpha;
 
-    void Construct();
-    Color get_effectColor() { return m_EffectColor; }
-    // Stored without a change test.
-    void set_effectColor(Color value);
-    Vector2 get_effectDistance() { return m_EffectDistance; }
-    // Each component clamped to +-600; nothing when the result equals the stored value (tolerant).
-    void set_effectDistance(Vector2 value);
-    bool get_useGraphicAlpha() { return m_UseGraphicAlpha; }
-    // Stored without a change test.
-    void set_useGraphicAlpha(bool value);
-    // The vertices [start, end) become the shadow, moved by (x, y) and recoloured; their unchanged
-    // copies are appended at the end. The capacity is raised once to what is needed.
-    void ApplyShadowNoAlloc(CanvasRenderer::VertexList* verts, Color32 color, std::int32_t start,
-                            std::int32_t end, float x, float y);
-    void ApplyShadow(CanvasRenderer::VertexList* verts, Color32 color, std::int32_t start, std::int32_t end,
-                     float x, float y)
-    {
-        ApplyShadowNoAlloc(verts, color, start, end, x, y);
-    }
-    void ModifyMeshOfShadow(VertexHelper* vh);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Shadow.members.inc"
 };
 
 struct Outline : Shadow
@@ -113,7 +92,9 @@ struct Outline : Shadow
     SCRIPTING_OBJECT(Outline, Shadow)
 
     void Construct() { Shadow::Construct(); }
-    void ModifyMeshOfOutline(VertexHelper* vh);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Outline.members.inc"
 };
 
 struct PositionAsUV1 : BaseMeshEffect

@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::UI
@@ -38,8 +39,17 @@ void ObjectDestroyer::DestroyNow(RazezAraruz::Object* target)
 
 using namespace RazezAraruz;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE ObjectDestroyer
+#include "Managed/RazezAraruz.UI/Core/ObjectDestroyer.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(UI::ObjectDestroyer, kUINamespace, "ObjectDestroyer", kUIFileName)
 {
     SCRIPTING_METHOD(Destroy);
-    SCRIPTING_METHOD(DestroyNow);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/ObjectDestroyer.members.inc"
 }

@@ -10,6 +10,7 @@
 // Threads: main thread only.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -18,6 +19,8 @@ struct ObjectDestroyer : scripting::Object
     SCRIPTING_OBJECT(ObjectDestroyer, scripting::Object)
 
     static void Destroy(RazezAraruz::Object* target);
-    static void DestroyNow(RazezAraruz::Object* target);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/ObjectDestroyer.members.inc"
 };
 } // namespace RazezAraruz::UI

@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -92,6 +93,22 @@ void RawImage::OnPopulateMeshOfRawImage(VertexHelper* vh)
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+Texture* RawImage::get_texture()
+{
+    return m_Texture;
+}
+
+Rect RawImage::get_uvRect()
+{
+    return m_UVRect;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE RawImage
+#include "Managed/RazezAraruz.UI/Core/RawImage.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(RawImage, kUINamespace, "RawImage", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>("UI/Raw Image", 12);
@@ -99,12 +116,8 @@ SCRIPTING_CLASS(RawImage, kUINamespace, "RawImage", kUIFileName)
         scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Texture, scripting::kFieldPrivate)),
         "m_Tex");
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_UVRect, scripting::kFieldPrivate));
-    builder.Constructor<&RawImage::Construct>();
-    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfRawImage);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureOfRawImage);
-    SCRIPTING_METHOD(get_texture);
-    SCRIPTING_METHOD(set_texture);
-    SCRIPTING_METHOD(get_uvRect);
-    SCRIPTING_METHOD(set_uvRect);
-    SCRIPTING_METHOD(SetNativeSize);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/RawImage.members.inc"
 }

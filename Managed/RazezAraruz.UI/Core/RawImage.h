@@ -17,6 +17,7 @@
 // Threads: main thread only.
 
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -27,13 +28,7 @@ struct RawImage : MaskableGraphic
     Texture* m_Texture;
     Rect m_UVRect;
 
-    void Construct();
-    Texture* get_texture() { return m_Texture; }
-    void set_texture(Texture* value);
-    Rect get_uvRect() { return m_UVRect; }
-    void set_uvRect(Rect value);
-    Texture* get_mainTextureOfRawImage();
-    void SetNativeSize();
-    void OnPopulateMeshOfRawImage(VertexHelper* vh);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/RawImage.members.inc"
 };
 } // namespace RazezAraruz::UI

@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -212,40 +213,36 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE RectVertexClipper
+#include "Managed/RazezAraruz.UI/Core/RectVertexClipper.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(RectVertexClipper, kUINamespace, "RectVertexClipper", kUIFileName)
 {
-    SCRIPTING_FIELD(m_WorldCorners, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CanvasCorners, scripting::kFieldPrivate);
-    builder.Constructor<&RectVertexClipper::Construct>();
-    SCRIPTING_METHOD(GetCanvasRect);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/RectVertexClipper.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE RectMask2D
+#include "Managed/RazezAraruz.UI/Core/RectMask2D.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(RectMask2D, kUINamespace, "RectMask2D", kUIFileName)
 {
-    SCRIPTING_FIELD(m_VertexClipper, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ClipTargets, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MaskChainDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MaskChain, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LastClipRect, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ForceClip, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Canvas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Corners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+
     builder.Constructor<&RectMask2D::Construct>();
     builder.Implements<IClipper>();
     SCRIPTING_OVERRIDE(ClipperVirtuals, PerformClipping, PerformClipping);
     builder.Implements<IRaycastFilter>();
-    SCRIPTING_OVERRIDE(RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
-    SCRIPTING_METHOD(get_rectTransform);
-    SCRIPTING_METHOD(get_outermostCanvas);
-    SCRIPTING_METHOD(get_canvasRect);
-    SCRIPTING_METHOD(get_rootCanvasRect);
-    SCRIPTING_METHOD(AddClippable);
-    SCRIPTING_METHOD(RemoveClippable);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfRectMask, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfRectMask, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChangedOfRectMask,
-                          "OnTransformParentChanged");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnCanvasHierarchyChanged, OnCanvasHierarchyChangedOfRectMask,
-                          "OnCanvasHierarchyChanged");
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/RectMask2D.members.inc"
 }

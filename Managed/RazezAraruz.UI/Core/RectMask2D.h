@@ -19,6 +19,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/HashSet.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -33,43 +34,20 @@ struct RectVertexClipper : scripting::Object
 {
     SCRIPTING_OBJECT(RectVertexClipper, scripting::Object)
 
-    scripting::Array* m_WorldCorners;
-    scripting::Array* m_CanvasCorners;
-
     static RectVertexClipper* New();
-    void Construct();
-    // (0, 0, 0, 0) without a canvas.
-    Rect GetCanvasRect(RectTransform* t, Canvas* c);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/RectVertexClipper.members.inc"
 };
 
 struct RectMask2D : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(RectMask2D, EventSystems::UIBehaviour)
 
-    RectVertexClipper* m_VertexClipper;
-    RectTransform* m_RectTransform;
-    scripting::HashSet<scripting::Object*>* m_ClipTargets;
-    bool m_MaskChainDirty;
-    scripting::List<RectMask2D*>* m_MaskChain;
-    Rect m_LastClipRect;
-    bool m_ForceClip;
-    Canvas* m_Canvas;
-    scripting::Array* m_Corners;
-
     void Construct();
-    RectTransform* get_rectTransform();
-    // The outermost active canvas on the object or above it, looked up once (again when gone).
-    Canvas* get_outermostCanvas();
-    Rect get_canvasRect();
-    Rect get_rootCanvasRect();
-    bool AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera);
-    // `clippable` is an object whose class implements IClippable; null is ignored.
-    void AddClippable(scripting::Object* clippable);
-    void RemoveClippable(scripting::Object* clippable);
     void PerformClipping();
-    void OnEnableOfRectMask();
-    void OnDisableOfRectMask();
-    void OnTransformParentChangedOfRectMask();
-    void OnCanvasHierarchyChangedOfRectMask();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/RectMask2D.members.inc"
 };
 } // namespace RazezAraruz::UI

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -216,15 +217,21 @@ void StencilMaterialCache::ClearAll()
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE StencilMaterialCache
+#include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(StencilMaterialCache, kUINamespace, "StencilMaterial", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&StencilMaterialCacheStatics::m_List>(builder, "m_List", scripting::kFieldPrivate);
+
     SCRIPTING_OVERLOAD(Add, Material * (Material*, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
-    SCRIPTING_OVERLOAD(Add, Material * (Material*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                        std::int32_t, std::int32_t));
-    SCRIPTING_METHOD(Remove);
-    SCRIPTING_METHOD(ClearAll);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(StencilEntry, StencilMaterialCache, "MatEntry")

@@ -21,6 +21,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -73,12 +74,10 @@ struct StencilMaterialCache : scripting::Object
 
     static Material* Add(Material* baseMat, std::int32_t stencilID, std::int32_t operation,
                          std::int32_t compareFunction, std::int32_t colorWriteMask);
-    static Material* Add(Material* baseMat, std::int32_t stencilID, std::int32_t operation,
-                         std::int32_t compareFunction, std::int32_t colorWriteMask, std::int32_t readMask,
-                         std::int32_t writeMask);
-    static void Remove(Material* customMat);
-    static void ClearAll();
     // The class-wide entries in creation order (made on first use).
     static scripting::List<StencilEntry*>* Entries();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.members.inc"
 };
 } // namespace RazezAraruz::UI

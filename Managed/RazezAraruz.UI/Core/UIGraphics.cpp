@@ -28,6 +28,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -1531,6 +1532,57 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
+namespace RazezAraruz::UI
+{
+Color Graphic::get_color()
+{
+    return m_Color;
+}
+
+bool Graphic::get_useLegacyMeshGeneration()
+{
+    return m_UseLegacyMeshGeneration;
+}
+
+void Graphic::set_useLegacyMeshGeneration(bool value)
+{
+    m_UseLegacyMeshGeneration = value;
+}
+
+void Graphic::OnDidApplyAnimationProperties()
+{
+    SetAllDirty();
+}
+
+bool Graphic::get_raycastTarget()
+{
+    return m_RaycastTarget;
+}
+
+void Graphic::set_raycastTarget(bool value)
+{
+    m_RaycastTarget = value;
+}
+
+Material* Graphic::get_materialForRendering()
+{
+    return ApplyMaterialModifiers(get_material());
+}
+
+void Graphic::CrossFadeColor4(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
+{
+    CrossFadeColor(targetColor, duration, ignoreTimeScale, useAlpha, true);
+}
+
+Color Graphic::CreateColorFromAlpha(float alpha)
+{
+    return Color{0.0f, 0.0f, 0.0f, alpha};
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Graphic
+#include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
 {
     scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
@@ -1552,53 +1604,10 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     scripting::StaticField<&GraphicStatics::s_VertexHelper>(builder, "s_VertexHelper",
                                                             scripting::kFieldPrivate);
     scripting::StaticField<&GraphicStatics::s_WorkerMesh>(builder, "s_WorkerMesh", scripting::kFieldPrivate);
-    builder.Constructor<&Graphic::Construct>();
-    SCRIPTING_METHOD(get_color);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, set_color, set_colorBody);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshBody);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureBody);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateGeometry, UpdateGeometryBody);
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, OnPopulateMeshOfMesh, OnPopulateMeshOfMeshBody, "OnPopulateMesh");
-    SCRIPTING_METHOD(get_useLegacyMeshGeneration);
-    SCRIPTING_METHOD(set_useLegacyMeshGeneration);
-    SCRIPTING_METHOD(get_rectTransform);
-    SCRIPTING_METHOD(get_canvasRenderer);
-    SCRIPTING_METHOD(get_depth);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnable);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisable);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDestroy, OnDestroy);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnRectTransformDimensionsChange, OnRectTransformDimensionsChange);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnBeforeTransformParentChanged, OnBeforeTransformParentChanged);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChanged);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDidApplyAnimationProperties, OnDidApplyAnimationProperties);
-    SCRIPTING_METHOD(SetVerticesDirty);
-    SCRIPTING_METHOD(Raycast);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnCanvasHierarchyChanged, OnCanvasHierarchyChanged);
-    SCRIPTING_METHOD(get_canvas);
-    SCRIPTING_METHOD(OnCullingChanged);
-    SCRIPTING_METHOD(PixelAdjustPoint);
-    SCRIPTING_METHOD(GetPixelAdjustedRect);
-    SCRIPTING_METHOD(SetMaterialDirty);
-    SCRIPTING_METHOD(SetLayoutDirty);
-    SCRIPTING_METHOD(SetAllDirty);
-    SCRIPTING_METHOD(AddLayoutDirtyListener);
-    SCRIPTING_METHOD(RemoveLayoutDirtyListener);
-    SCRIPTING_METHOD(AddVerticesDirtyListener);
-    SCRIPTING_METHOD(RemoveVerticesDirtyListener);
-    SCRIPTING_METHOD(AddMaterialDirtyListener);
-    SCRIPTING_METHOD(RemoveMaterialDirtyListener);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateMaterial, UpdateMaterialBody);
-    SCRIPTING_METHOD(get_raycastTarget);
-    SCRIPTING_METHOD(set_raycastTarget);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, get_material, get_materialBody);
-    SCRIPTING_METHOD(set_material);
-    SCRIPTING_METHOD(get_defaultGraphicMaterial);
-    SCRIPTING_METHOD(get_materialForRendering);
-    SCRIPTING_METHOD(CrossFadeColor);
-    builder.Method<&Graphic::CrossFadeColor4>("CrossFadeColor");
-    SCRIPTING_METHOD(CrossFadeAlpha);
-    SCRIPTING_METHOD(CreateColorFromAlpha);
-    SCRIPTING_METHOD(SetRendererColor);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
     builder.Implements<ICanvasElement>();
     SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
     SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, get_transformOfElement, "get_transform");
@@ -1626,6 +1635,77 @@ SCRIPTING_INTERFACE(IMaterialModifier, kUINamespace, "IMaterialModifier", kUIFil
 SCRIPTING_VALUE_TYPE(ImageType, kUINamespace, "ImageType", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(FillMethod, kUINamespace, "FillMethod", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+Sprite* Image::get_overrideSprite()
+{
+    return activeSprite();
+}
+
+Sprite* Image::get_sprite()
+{
+    return m_Sprite;
+}
+
+ImageType Image::get_type()
+{
+    return m_Type;
+}
+
+bool Image::get_fillCenter()
+{
+    return m_FillCenter;
+}
+
+bool Image::get_preserveAspect()
+{
+    return m_PreserveAspect;
+}
+
+FillMethod Image::get_fillMethod()
+{
+    return m_FillMethod;
+}
+
+float Image::get_fillAmount()
+{
+    return m_FillAmount;
+}
+
+bool Image::get_fillClockwise()
+{
+    return m_FillClockwise;
+}
+
+std::int32_t Image::get_fillOrigin()
+{
+    return m_FillOrigin;
+}
+
+float Image::get_alphaHitTestMinimumThreshold()
+{
+    return m_AlphaHitTestMinimumThreshold;
+}
+
+void Image::set_alphaHitTestMinimumThreshold(float value)
+{
+    m_AlphaHitTestMinimumThreshold = value;
+}
+
+float Image::get_eventAlphaThreshold()
+{
+    return 1.0f - m_AlphaHitTestMinimumThreshold;
+}
+
+void Image::set_eventAlphaThreshold(float value)
+{
+    m_AlphaHitTestMinimumThreshold = 1.0f - value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Image
+#include "Managed/RazezAraruz.UI/Core/Image.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
 {
     Serialized(SCRIPTING_FIELD(m_Sprite, scripting::kFieldPrivate));
@@ -1649,38 +1729,10 @@ SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
     SCRIPTING_OVERRIDE_AS(GraphicVirtuals, get_material, get_materialOfImage, "get_material");
     SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateMaterial, UpdateMaterialOfImage, "UpdateMaterial");
     builder.Implements<IRaycastFilter>();
-    SCRIPTING_OVERRIDE(RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfImage, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfImage, "OnDisable");
-    SCRIPTING_METHOD(get_overrideSprite);
-    SCRIPTING_METHOD(set_overrideSprite);
-    SCRIPTING_METHOD(OnAtlasRegistered);
-    builder.Constructor<&Image::Construct>();
-    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfImage);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureOfImage);
-    SCRIPTING_METHOD(get_sprite);
-    SCRIPTING_METHOD(set_sprite);
-    SCRIPTING_METHOD(get_type);
-    SCRIPTING_METHOD(set_type);
-    SCRIPTING_METHOD(get_fillCenter);
-    SCRIPTING_METHOD(set_fillCenter);
-    SCRIPTING_METHOD(get_hasBorder);
-    SCRIPTING_METHOD(get_pixelsPerUnit);
-    SCRIPTING_METHOD(get_preserveAspect);
-    SCRIPTING_METHOD(set_preserveAspect);
-    SCRIPTING_METHOD(get_fillMethod);
-    SCRIPTING_METHOD(set_fillMethod);
-    SCRIPTING_METHOD(get_fillAmount);
-    SCRIPTING_METHOD(set_fillAmount);
-    SCRIPTING_METHOD(get_fillClockwise);
-    SCRIPTING_METHOD(set_fillClockwise);
-    SCRIPTING_METHOD(get_fillOrigin);
-    SCRIPTING_METHOD(set_fillOrigin);
-    SCRIPTING_METHOD(get_alphaHitTestMinimumThreshold);
-    SCRIPTING_METHOD(set_alphaHitTestMinimumThreshold);
-    SCRIPTING_METHOD(get_eventAlphaThreshold);
-    SCRIPTING_METHOD(set_eventAlphaThreshold);
-    SCRIPTING_METHOD(SetNativeSize);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/Image.members.inc"
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);

@@ -45,6 +45,7 @@
 #include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz::U2D
@@ -135,48 +136,11 @@ struct Graphic : EventSystems::UIBehaviour
     Events::EngineDelegate<>* m_VerticesDirtyListeners;
     Events::EngineDelegate<>* m_MaterialDirtyListeners;
 
-    void Construct();
-    void OnEnable();
-    void OnDisable();
-    // Leaves the rebuild queues.
-    void OnDestroy();
-    // Only while the object is active: the geometry, and the layout unless the layout pass is
-    // what resized the rect.
-    void OnRectTransformDimensionsChange();
-    void OnBeforeTransformParentChanged();
-    void OnTransformParentChanged();
-    void OnDidApplyAnimationProperties() { SetAllDirty(); }
-    // The canvas is looked up again when the hierarchy of canvases changes.
-    void OnCanvasHierarchyChanged();
-    // The nearest active and enabled canvas on the object or above it; looked up when the cached
-    // one is gone. Null without any canvas above.
-    Canvas* get_canvas();
-    // A renderer that is no longer culled gets the graphic queued again when a mark is pending.
-    void OnCullingChanged();
-    bool get_raycastTarget() { return m_RaycastTarget; }
-    void set_raycastTarget(bool value) { m_RaycastTarget = value; }
-    bool get_useLegacyMeshGeneration() { return m_UseLegacyMeshGeneration; }
-    void set_useLegacyMeshGeneration(bool value) { m_UseLegacyMeshGeneration = value; }
     // The stored material, or the default canvas material when none is stored (or it is gone).
     Material* get_material() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_material(this); }
-    Material* get_materialBody();
-    // A different material (engine-object equality) is stored and marks the material dirty.
-    void set_material(Material* value);
-    static Material* get_defaultGraphicMaterial();
-    // The material after every material modifier on the object, in component order.
-    Material* get_materialForRendering() { return ApplyMaterialModifiers(get_material()); }
     // `baseMaterial` passed through every material modifier on the object, in component order.
     Material* ApplyMaterialModifiers(Material* baseMaterial);
-    Color get_color() { return m_Color; }
     void set_color(Color value) { scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value); }
-    void set_colorBody(Color value);
-    // Null when the object's transform is not a rect transform.
-    RectTransform* get_rectTransform();
-    // Null when the object has no canvas renderer.
-    CanvasRenderer* get_canvasRenderer();
-    // The draw depth of the canvas renderer within its canvas; -1 while the canvas holds no valid
-    // depth for it, and without a canvas renderer.
-    std::int32_t get_depth();
     // The shared mesh ("UI Graphic Mesh"), made again when it was destroyed.
     static Mesh* get_workerMesh();
     // Destroys the shared mesh (the next rebuild makes it again): for shutdown and test isolation.
@@ -185,42 +149,8 @@ struct Graphic : EventSystems::UIBehaviour
     static VertexHelper* get_vertexHelper();
     // The texture the graphic draws with; white unless a graphic has its own.
     Texture* get_mainTexture() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_mainTexture(this); }
-    Texture* get_mainTextureBody();
-    // Whether a raycast at the screen point may hit this graphic: the raycast filters of its object
-    // and its ancestors are asked, up to and including the first object with an override-sorting
-    // canvas; canvas groups above the first group that ignores its parents are not asked. False
-    // while the graphic is not active and enabled.
-    bool Raycast(Vector2 screenPoint, Camera* eventCamera);
-    // The three marks do nothing unless the graphic is active: the geometry and the material
-    // queue the graphic for the graphic pass, the layout marks the layout root above the rect.
-    // Each mark then tells its listeners (not when the graphic is inactive).
-    void SetVerticesDirty();
-    void SetMaterialDirty();
-    void SetLayoutDirty();
-    void SetAllDirty();
-    // The listeners of the three marks: adding appends (the same callback may be added twice),
-    // removing takes out its last occurrence; an emptied list is none.
-    void AddLayoutDirtyListener(Events::EngineDelegate<>* callback);
-    void RemoveLayoutDirtyListener(Events::EngineDelegate<>* callback);
-    void AddVerticesDirtyListener(Events::EngineDelegate<>* callback);
-    void RemoveVerticesDirtyListener(Events::EngineDelegate<>* callback);
-    void AddMaterialDirtyListener(Events::EngineDelegate<>* callback);
-    void RemoveMaterialDirtyListener(Events::EngineDelegate<>* callback);
     // The canvas renderer's material (the material for rendering) and texture.
     void UpdateMaterial() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateMaterial(this); }
-    void UpdateMaterialBody();
-    // Fades the canvas renderer's colour (never m_Color) to the target over the duration; the last
-    // fade wins. Nothing without a canvas renderer or with neither channel set; a renderer already
-    // at the target stops the running fade.
-    void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
-    void CrossFadeColor4(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
-    {
-        CrossFadeColor(targetColor, duration, ignoreTimeScale, useAlpha, true);
-    }
-    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
-    static Color CreateColorFromAlpha(float alpha) { return Color{0.0f, 0.0f, 0.0f, alpha}; }
-    // The cross-fade's listener.
-    void SetRendererColor(Color color);
     // The canvas element operations: at BeforeRender, unless the renderer is culled, the geometry
     // and then the material are updated when marked.
     void Rebuild(CanvasUpdateStage stage);
@@ -233,7 +163,6 @@ struct Graphic : EventSystems::UIBehaviour
     // m_UseLegacyMeshGeneration is set, else DoMeshGeneration. A virtual: a graphic that cannot
     // build yet (a text without a font) keeps its previous mesh.
     void UpdateGeometry() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateGeometry(this); }
-    void UpdateGeometryBody();
     // Built in the shared helper (OnPopulateMesh and ModifyMesh of the VertexHelper), then filled
     // into the shared mesh.
     void DoMeshGeneration();
@@ -248,21 +177,15 @@ struct Graphic : EventSystems::UIBehaviour
     {
         scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMeshOfMesh(this, mesh);
     }
-    // The helper cleared, then the plain quad over the rect with UVs 0..1.
-    void OnPopulateMeshBody(VertexHelper* vh);
-    // OnPopulateMesh into the shared helper, then the helper filled into the mesh (which raises,
-    // leaving the mesh cleared, at 65,000 vertices or more).
-    void OnPopulateMeshOfMeshBody(Mesh* mesh);
-    // The rect transform's rect (zero without one), snapped to pixels on a pixel-perfect canvas
-    // that is not in world space and has a scale factor.
-    Rect GetPixelAdjustedRect();
-    Vector2 PixelAdjustPoint(Vector2 point);
 
 private:
     void CacheCanvas();
     bool CanvasSnaps();
 
 public:
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
 };
 
 struct RectMask2D;
@@ -298,23 +221,12 @@ struct MaskableGraphic : Graphic
     void set_onCullStateChanged(CullStateChangedEvent* value) { m_OnCullStateChanged = value; }
     Material* GetModifiedMaterial(Material* baseMaterial);
     void RecalculateMasking();
-    void OnEnableOfMaskable();
-    void OnDisableOfMaskable();
-    void OnTransformParentChangedOfMaskable();
-    void OnCanvasHierarchyChangedOfMaskable();
 
-    GameObject* get_gameObjectOfClippable() { return get_gameObject(); }
-    RectTransform* get_rectTransformOfClippable() { return get_rectTransform(); }
-    void RecalculateClipping() { UpdateClipParent(); }
-    void UpdateClipParent();
-    // Culled when the clip is invalid or does not overlap the graphic's rect in root-canvas space.
-    void Cull(Rect clipRect, bool validRect);
-    void UpdateCull(bool cull);
-    void SetClipRect(Rect clipRect, bool validRect);
-    // The rect's corners in the space of the root canvas (bottom left, then the size).
-    Rect get_rootCanvasRect();
     // The number of active masks above it (for tests and diagnostics).
     std::int32_t get_stencilValue() { return m_StencilValue; }
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/MaskableGraphic.members.inc"
 };
 
 enum class ImageType : std::int32_t
@@ -366,49 +278,14 @@ struct Image : MaskableGraphic
     // Run-time only: the image is in the list of images waiting for an atlas.
     bool m_AwaitingAtlas;
 
-    void Construct();
-    // Enabling looks again whether the sprite waits for its atlas; disabling leaves the waiting list.
-    void OnEnableOfImage();
-    void OnDisableOfImage();
-    Sprite* get_sprite() { return m_Sprite; }
-    void set_sprite(Sprite* value);
-    Sprite* get_overrideSprite() { return activeSprite(); }
-    void set_overrideSprite(Sprite* value);
     // The override sprite while it is alive, else the sprite.
     Sprite* activeSprite();
     // Images whose sprite had no texture yet wait, each at most once, for an atlas that can bind
     // it; the atlas-registered handler marks them dirty and drops them, and drops images that are
     // gone. Disabling an image takes it out.
     void TrackUnboundSprite();
-    static void OnAtlasRegistered(U2D::SpriteAtlas* atlas);
     // The waiting images (for tests and diagnostics).
     static scripting::List<Image*>* ImagesAwaitingAtlas();
-    ImageType get_type() { return m_Type; }
-    void set_type(ImageType value);
-    bool get_fillCenter() { return m_FillCenter; }
-    void set_fillCenter(bool value);
-    bool get_preserveAspect() { return m_PreserveAspect; }
-    void set_preserveAspect(bool value);
-    FillMethod get_fillMethod() { return m_FillMethod; }
-    // A different method also resets the fill origin to 0.
-    void set_fillMethod(FillMethod value);
-    float get_fillAmount() { return m_FillAmount; }
-    // Clamped to 0..1 (a NaN counts as 0) before it is compared.
-    void set_fillAmount(float value);
-    bool get_fillClockwise() { return m_FillClockwise; }
-    void set_fillClockwise(bool value);
-    std::int32_t get_fillOrigin() { return m_FillOrigin; }
-    void set_fillOrigin(std::int32_t value);
-    float get_alphaHitTestMinimumThreshold() { return m_AlphaHitTestMinimumThreshold; }
-    void set_alphaHitTestMinimumThreshold(float value) { m_AlphaHitTestMinimumThreshold = value; }
-    float get_eventAlphaThreshold() { return 1.0f - m_AlphaHitTestMinimumThreshold; }
-    void set_eventAlphaThreshold(float value) { m_AlphaHitTestMinimumThreshold = 1.0f - value; }
-    // The alpha hit test (a raycast filter): with a threshold of 0 or below every hit counts, above
-    // 1 none; otherwise the sprite's texture is read (bilinear) under the point and the hit counts
-    // when its alpha reaches the threshold. Without a sprite, or while the sprite waits for its
-    // atlas (no texture yet), every hit counts; a point off the rect's plane never does. A texture
-    // whose pixels cannot be read logs an error and the hit counts.
-    bool AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera);
     // A point relative to the rect's lower-left corner in sprite pixels: scaled for Simple and
     // Filled; for Sliced and Tiled the borders keep their pixels and the middle is stretched or
     // repeated.
@@ -431,17 +308,6 @@ struct Image : MaskableGraphic
     // about the corner by the fill (0..1); false when nothing of it is drawn.
     static bool CutQuadRadially(Vector3 positions[4], Vector3 uvs[4], float fill, bool invert,
                                 std::int32_t corner);
-    bool get_hasBorder();
-    // The sprite's pixels per unit (100 without a sprite) over the canvas's reference pixels per
-    // unit (100 without a canvas); either counts as 100 when it is 0 or below or not finite, and
-    // a ratio below 0.0001 counts as 0.0001.
-    float get_pixelsPerUnit();
-    // The sprite's texture (white while it has none); without a sprite the material's main
-    // texture, else white.
-    Texture* get_mainTextureOfImage();
-    // With a sprite: the rect's anchors meet at the anchor min and its size becomes the sprite's
-    // size in units; then everything is marked. Nothing without a sprite.
-    void SetNativeSize();
     // The layout's size source: no minimum, no flexibility, priority 0; the preferred size is the
     // sprite's size in units (its border's for Sliced and Tiled), 0 without a sprite.
     void ComputeHorizontalInput() {}
@@ -453,7 +319,6 @@ struct Image : MaskableGraphic
     float get_preferredHeight() { return PreferredSize().y; }
     float get_flexibleHeight() { return -1.0f; }
     std::int32_t get_priority() { return 0; }
-    void OnPopulateMeshOfImage(VertexHelper* vh);
 
 private:
     Vector2 PreferredSize();
@@ -461,6 +326,10 @@ private:
     void BuildSlicedMesh(VertexHelper* vh);
     void BuildTiledMesh(VertexHelper* vh);
     void BuildFilledMesh(VertexHelper* vh, bool preserveAspect);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Image.members.inc"
 };
 
 } // namespace RazezAraruz::UI

@@ -18,6 +18,7 @@
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -333,6 +334,77 @@ float UIText::get_preferredHeight()
 
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+scripting::String* UIText::get_text()
+{
+    return m_Text;
+}
+
+Font* UIText::get_font()
+{
+    return Settings()->m_Font;
+}
+
+bool UIText::get_richText()
+{
+    return Settings()->m_RichText;
+}
+
+bool UIText::get_bestFit()
+{
+    return Settings()->m_BestFit;
+}
+
+std::int32_t UIText::get_minSize()
+{
+    return Settings()->m_MinSize;
+}
+
+std::int32_t UIText::get_maxSize()
+{
+    return Settings()->m_MaxSize;
+}
+
+TextAnchor UIText::get_alignment()
+{
+    return Settings()->m_Alignment;
+}
+
+bool UIText::get_alignByGeometry()
+{
+    return Settings()->m_AlignByGeometry;
+}
+
+std::int32_t UIText::get_fontSize()
+{
+    return Settings()->m_FontSize;
+}
+
+HorizontalWrapMode UIText::get_horizontalOverflow()
+{
+    return Settings()->m_HorizontalOverflow;
+}
+
+VerticalWrapMode UIText::get_verticalOverflow()
+{
+    return Settings()->m_VerticalOverflow;
+}
+
+float UIText::get_lineSpacing()
+{
+    return Settings()->m_LineSpacing;
+}
+
+FontStyle UIText::get_fontStyle()
+{
+    return Settings()->m_FontStyle;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE UIText
+#include "Managed/RazezAraruz.UI/Core/UIText.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(UIText, kUINamespace, "Text", kUIFileName)
 {
     using RazezAraruz::EventSystems::UIBehaviourVirtuals;
@@ -344,45 +416,10 @@ SCRIPTING_CLASS(UIText, kUINamespace, "Text", kUIFileName)
     SCRIPTING_FIELD(m_LayoutGenerator, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_IgnoreFontRebuild, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_QuadScratch, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&UIText::Construct>();
-    SCRIPTING_METHOD(get_text, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(set_text, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(get_font);
-    SCRIPTING_METHOD(set_font);
-    SCRIPTING_METHOD(get_richText);
-    SCRIPTING_METHOD(set_richText);
-    SCRIPTING_METHOD(get_bestFit);
-    SCRIPTING_METHOD(set_bestFit);
-    SCRIPTING_METHOD(get_minSize);
-    SCRIPTING_METHOD(set_minSize);
-    SCRIPTING_METHOD(get_maxSize);
-    SCRIPTING_METHOD(set_maxSize);
-    SCRIPTING_METHOD(get_alignment);
-    SCRIPTING_METHOD(set_alignment);
-    SCRIPTING_METHOD(get_alignByGeometry);
-    SCRIPTING_METHOD(set_alignByGeometry);
-    SCRIPTING_METHOD(get_fontSize);
-    SCRIPTING_METHOD(set_fontSize);
-    SCRIPTING_METHOD(get_horizontalOverflow);
-    SCRIPTING_METHOD(set_horizontalOverflow);
-    SCRIPTING_METHOD(get_verticalOverflow);
-    SCRIPTING_METHOD(set_verticalOverflow);
-    SCRIPTING_METHOD(get_lineSpacing);
-    SCRIPTING_METHOD(set_lineSpacing);
-    SCRIPTING_METHOD(get_fontStyle);
-    SCRIPTING_METHOD(set_fontStyle);
-    SCRIPTING_METHOD(get_textGenerator);
-    SCRIPTING_METHOD(get_layoutTextGenerator);
-    SCRIPTING_METHOD(get_pixelsPerUnit);
-    SCRIPTING_METHOD(GetGenerationSettings);
-    SCRIPTING_METHOD(GetAnchorPivot);
-    SCRIPTING_METHOD(AssignDefaultFont);
-    SCRIPTING_METHOD(OnFontTextureRebuilt);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfText);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureOfText);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateGeometry, UpdateGeometryOfText);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfText, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfText, "OnDisable");
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/UIText.members.inc"
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);

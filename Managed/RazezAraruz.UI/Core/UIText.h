@@ -27,6 +27,7 @@
 #include "Managed/RazezAraruz.UI/Core/FontSettings.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/CollectionTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -44,7 +45,6 @@ struct UIText : MaskableGraphic
     bool m_IgnoreFontRebuild;
     scripting::Array* m_QuadScratch;
 
-    void Construct();
     // The font settings; a record stored as none (data older than the record) becomes the defaults.
     FontSettings* Settings()
     {
@@ -52,51 +52,6 @@ struct UIText : MaskableGraphic
             m_FontSettings = FontSettings::get_defaultFontSettings();
         return m_FontSettings;
     }
-    scripting::String* get_text() { return m_Text; }
-    void set_text(scripting::String* value);
-    Font* get_font() { return Settings()->m_Font; }
-    void set_font(Font* value);
-    bool get_richText() { return Settings()->m_RichText; }
-    void set_richText(bool value);
-    bool get_bestFit() { return Settings()->m_BestFit; }
-    void set_bestFit(bool value);
-    std::int32_t get_minSize() { return Settings()->m_MinSize; }
-    void set_minSize(std::int32_t value);
-    std::int32_t get_maxSize() { return Settings()->m_MaxSize; }
-    void set_maxSize(std::int32_t value);
-    TextAnchor get_alignment() { return Settings()->m_Alignment; }
-    void set_alignment(TextAnchor value);
-    bool get_alignByGeometry() { return Settings()->m_AlignByGeometry; }
-    void set_alignByGeometry(bool value);
-    std::int32_t get_fontSize() { return Settings()->m_FontSize; }
-    void set_fontSize(std::int32_t value);
-    HorizontalWrapMode get_horizontalOverflow() { return Settings()->m_HorizontalOverflow; }
-    void set_horizontalOverflow(HorizontalWrapMode value);
-    VerticalWrapMode get_verticalOverflow() { return Settings()->m_VerticalOverflow; }
-    void set_verticalOverflow(VerticalWrapMode value);
-    float get_lineSpacing() { return Settings()->m_LineSpacing; }
-    void set_lineSpacing(float value);
-    FontStyle get_fontStyle() { return Settings()->m_FontStyle; }
-    void set_fontStyle(FontStyle value);
-
-    // Made on first use: the mesh generator with room for the current string, the layout one with
-    // the default room.
-    TextGenerator* get_textGenerator();
-    TextGenerator* get_layoutTextGenerator();
-    float get_pixelsPerUnit();
-    TextGenerationSettings GetGenerationSettings(Vector2 extents);
-    // The pivot of an anchor (0 upper left ... 8 lower right); (0, 0) for any other value.
-    static Vector2 GetAnchorPivot(TextAnchor anchor);
-    // The built-in default font, through the font setter.
-    void AssignDefaultFont();
-    // Called by FontTextTracker when the font's texture was rebuilt.
-    void OnFontTextureRebuilt();
-
-    Texture* get_mainTextureOfText();
-    void OnEnableOfText();
-    void OnDisableOfText();
-    void UpdateGeometryOfText();
-    void OnPopulateMeshOfText(VertexHelper* vh);
 
     // The layout's size source: no minimum, no flexibility, priority 0.
     void ComputeHorizontalInput() {}
@@ -115,6 +70,10 @@ private:
     // Stores a different value of a font setting and marks the vertices (and the layout).
     template <class T>
     void SetFontValue(T& field, T value, bool marksLayout = true);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/UIText.members.inc"
 };
 
 } // namespace RazezAraruz::UI

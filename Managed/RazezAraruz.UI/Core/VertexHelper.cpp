@@ -6,6 +6,7 @@
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -312,27 +313,19 @@ SCRIPTING_CLASS(ListPoolDefinition, kUICollectionsNamespace, "ListPool`1", kUIFi
     builder.GenericDefinition();
 }
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE VertexHelper
+#include "Managed/RazezAraruz.UI/Core/VertexHelper.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(VertexHelper, kUINamespace, "VertexHelper", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Positions, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Colors, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Uv0S, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Uv1S, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Uv2S, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Uv3S, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Normals, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Tangents, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Indices, scripting::kFieldPrivate);
-    scripting::StaticField<&VertexHelperStatics::s_DefaultNormal>(builder, "s_DefaultNormal",
-                                                                  scripting::kFieldPrivate);
-    scripting::StaticField<&VertexHelperStatics::s_DefaultTangent>(builder, "s_DefaultTangent",
-                                                                   scripting::kFieldPrivate);
-    builder.Constructor<&VertexHelper::Construct>();
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(get_currentVertCount);
-    SCRIPTING_METHOD(get_currentIndexCount);
-    SCRIPTING_METHOD(SetUIVertex);
-    SCRIPTING_OVERLOAD(AddVert, void(Vector3, Color32, Vector2));
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/VertexHelper.members.inc"
     SCRIPTING_OVERLOAD(AddVert, void(UIVertex));
     SCRIPTING_METHOD(AddTriangle);
     SCRIPTING_METHOD(AddUIVertexQuad);

@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::UI
@@ -30,34 +31,18 @@ struct VertexHelper : scripting::Object
 {
     SCRIPTING_OBJECT(VertexHelper, scripting::Object)
 
-    scripting::List<Vector3>* m_Positions;
-    scripting::List<Color32>* m_Colors;
-    scripting::List<Vector2>* m_Uv0S;
-    scripting::List<Vector2>* m_Uv1S;
-    scripting::List<Vector2>* m_Uv2S;
-    scripting::List<Vector2>* m_Uv3S;
-    scripting::List<Vector3>* m_Normals;
-    scripting::List<Vector4>* m_Tangents;
-    scripting::List<std::int32_t>* m_Indices;
-
     static VertexHelper* New();
     // The mesh's channels appended as the mesh returns them; a missing channel leaves that stream
     // shorter than the others.
     static VertexHelper* NewFromMesh(Mesh* mesh);
-    void Construct();
     void ConstructFromMesh(Mesh* mesh);
 
     static Vector3 DefaultNormal();
     static Vector4 DefaultTangent();
 
-    void Clear();
-    std::int32_t get_currentVertCount();
-    std::int32_t get_currentIndexCount();
     // An index outside the streams raises the list's index error.
     void PopulateUIVertex(UIVertex& vertex, std::int32_t i);
-    void SetUIVertex(UIVertex vertex, std::int32_t i);
     void AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent);
-    void AddVert(Vector3 position, Color32 color, Vector2 uv0);
     // uv2 and uv3 of the record are not kept.
     void AddVert(UIVertex vertex);
     void AddTriangle(std::int32_t idx0, std::int32_t idx1, std::int32_t idx2);
@@ -71,5 +56,8 @@ struct VertexHelper : scripting::Object
     void GetUIVertexStream(CanvasRenderer::VertexList* stream);
     void FillMesh(Mesh* mesh);
     void Dispose();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/VertexHelper.members.inc"
 };
 } // namespace RazezAraruz::UI

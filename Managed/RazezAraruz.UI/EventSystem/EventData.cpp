@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StringFormat.h"
 
@@ -208,118 +209,321 @@ using namespace RazezAraruz::EventSystems;
 SCRIPTING_VALUE_TYPE(NavigationDirection, kEventSystemsNamespace, "NavigationDirection", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(PointerButton, kEventSystemsNamespace, "PointerButton", kUIFileName) {}
 
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE RaycastResult
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastResult.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_VALUE_TYPE(RaycastResult, kEventSystemsNamespace, "RaycastResult", kUIFileName)
 {
-    SCRIPTING_FIELD(m_GameObject, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(raycaster);
-    SCRIPTING_FIELD(distance);
-    SCRIPTING_FIELD(index);
-    SCRIPTING_FIELD(depth);
-    SCRIPTING_FIELD(sortingLayer);
-    SCRIPTING_FIELD(sortingOrder);
-    SCRIPTING_FIELD(worldPosition);
-    SCRIPTING_FIELD(worldNormal);
-    SCRIPTING_FIELD(screenPosition);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastResult.members.inc"
+
     SCRIPTING_METHOD(get_gameObject);
     SCRIPTING_METHOD(set_gameObject);
     SCRIPTING_METHOD(IsValid);
     SCRIPTING_METHOD(Clear);
 }
 
+namespace RazezAraruz::EventSystems
+{
+void EventDataBase::ResetUsed()
+{
+    m_Used = false;
+}
+
+void EventDataBase::MarkUsed()
+{
+    m_Used = true;
+}
+
+bool EventDataBase::isUsed()
+{
+    return m_Used;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE EventDataBase
+#include "Managed/RazezAraruz.UI/EventSystem/EventDataBase.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(EventDataBase, kEventSystemsNamespace, "EventDataBase", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Used, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(ResetUsed);
-    SCRIPTING_METHOD(MarkUsed);
-    SCRIPTING_METHOD(isUsed);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/EventDataBase.members.inc"
 }
+
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE BaseEventData
+#include "Managed/RazezAraruz.UI/EventSystem/BaseEventData.members.inc"
+} // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(BaseEventData, kEventSystemsNamespace, "BaseEventData", kUIFileName)
 {
-    SCRIPTING_FIELD(m_EventSystem, scripting::kFieldPrivate);
-    builder.Constructor<&BaseEventData::Construct>();
-    SCRIPTING_METHOD(get_activeModule);
-    SCRIPTING_METHOD(get_selectedGameObject);
-    SCRIPTING_METHOD(set_selectedGameObject);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/BaseEventData.members.inc"
 }
+
+namespace RazezAraruz::EventSystems
+{
+Vector2 MoveEventData::get_rawMove()
+{
+    return m_RawMove;
+}
+
+void MoveEventData::set_rawMove(Vector2 value)
+{
+    m_RawMove = value;
+}
+
+NavigationDirection MoveEventData::get_direction()
+{
+    return m_Direction;
+}
+
+void MoveEventData::set_direction(NavigationDirection value)
+{
+    m_Direction = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE MoveEventData
+#include "Managed/RazezAraruz.UI/EventSystem/MoveEventData.members.inc"
+} // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(MoveEventData, kEventSystemsNamespace, "MoveEventData", kUIFileName)
 {
-    SCRIPTING_FIELD(m_RawMove, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Direction, scripting::kFieldPrivate);
-    builder.Constructor<&MoveEventData::Construct>();
-    SCRIPTING_METHOD(get_rawMove);
-    SCRIPTING_METHOD(set_rawMove);
-    SCRIPTING_METHOD(get_direction);
-    SCRIPTING_METHOD(set_direction);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/MoveEventData.members.inc"
 }
+
+namespace RazezAraruz::EventSystems
+{
+GameObject* PointerEventData::get_enteredObject()
+{
+    return m_EnteredObject;
+}
+
+void PointerEventData::set_enteredObject(GameObject* value)
+{
+    m_EnteredObject = value;
+}
+
+GameObject* PointerEventData::get_pressTarget()
+{
+    return m_PressTarget;
+}
+
+GameObject* PointerEventData::get_previousPressTarget()
+{
+    return m_PreviousPressTarget;
+}
+
+GameObject* PointerEventData::get_rawPressTarget()
+{
+    return m_RawPressTarget;
+}
+
+void PointerEventData::set_rawPressTarget(GameObject* value)
+{
+    m_RawPressTarget = value;
+}
+
+GameObject* PointerEventData::get_dragTarget()
+{
+    return m_DragTarget;
+}
+
+void PointerEventData::set_dragTarget(GameObject* value)
+{
+    m_DragTarget = value;
+}
+
+RaycastResult PointerEventData::get_pointerCurrentRaycast()
+{
+    return m_PointerCurrentRaycast;
+}
+
+void PointerEventData::set_pointerCurrentRaycast(RaycastResult value)
+{
+    m_PointerCurrentRaycast = value;
+}
+
+RaycastResult PointerEventData::get_pointerPressRaycast()
+{
+    return m_PointerPressRaycast;
+}
+
+void PointerEventData::set_pointerPressRaycast(RaycastResult value)
+{
+    m_PointerPressRaycast = value;
+}
+
+scripting::List<GameObject*>* PointerEventData::get_hoverChain()
+{
+    return m_HoverChain;
+}
+
+bool PointerEventData::get_clickEligible()
+{
+    return m_ClickEligible;
+}
+
+void PointerEventData::set_clickEligible(bool value)
+{
+    m_ClickEligible = value;
+}
+
+std::int32_t PointerEventData::get_pointerId()
+{
+    return m_PointerId;
+}
+
+void PointerEventData::set_pointerId(std::int32_t value)
+{
+    m_PointerId = value;
+}
+
+Vector2 PointerEventData::get_position()
+{
+    return m_Position;
+}
+
+void PointerEventData::set_position(Vector2 value)
+{
+    m_Position = value;
+}
+
+Vector2 PointerEventData::get_delta()
+{
+    return m_Delta;
+}
+
+void PointerEventData::set_delta(Vector2 value)
+{
+    m_Delta = value;
+}
+
+Vector2 PointerEventData::get_pressPosition()
+{
+    return m_PressPosition;
+}
+
+void PointerEventData::set_pressPosition(Vector2 value)
+{
+    m_PressPosition = value;
+}
+
+Vector3 PointerEventData::get_worldPosition()
+{
+    return m_WorldPosition;
+}
+
+void PointerEventData::set_worldPosition(Vector3 value)
+{
+    m_WorldPosition = value;
+}
+
+Vector3 PointerEventData::get_worldNormal()
+{
+    return m_WorldNormal;
+}
+
+void PointerEventData::set_worldNormal(Vector3 value)
+{
+    m_WorldNormal = value;
+}
+
+float PointerEventData::get_clickTime()
+{
+    return m_ClickTime;
+}
+
+void PointerEventData::set_clickTime(float value)
+{
+    m_ClickTime = value;
+}
+
+std::int32_t PointerEventData::get_clickCount()
+{
+    return m_ClickCount;
+}
+
+void PointerEventData::set_clickCount(std::int32_t value)
+{
+    m_ClickCount = value;
+}
+
+Vector2 PointerEventData::get_scrollDelta()
+{
+    return m_ScrollDelta;
+}
+
+void PointerEventData::set_scrollDelta(Vector2 value)
+{
+    m_ScrollDelta = value;
+}
+
+bool PointerEventData::get_dragThresholdApplies()
+{
+    return m_DragThresholdApplies;
+}
+
+void PointerEventData::set_dragThresholdApplies(bool value)
+{
+    m_DragThresholdApplies = value;
+}
+
+bool PointerEventData::get_isDragging()
+{
+    return m_IsDragging;
+}
+
+void PointerEventData::set_isDragging(bool value)
+{
+    m_IsDragging = value;
+}
+
+PointerButton PointerEventData::get_button()
+{
+    return m_Button;
+}
+
+void PointerEventData::set_button(PointerButton value)
+{
+    m_Button = value;
+}
+
+bool PointerEventData::IsMoving()
+{
+    return m_Delta.get_sqrMagnitude() > 0.0f;
+}
+
+bool PointerEventData::HasScroll()
+{
+    return m_ScrollDelta.get_sqrMagnitude() > 0.0f;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE PointerEventData
+#include "Managed/RazezAraruz.UI/EventSystem/PointerEventData.members.inc"
+} // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(PointerEventData, kEventSystemsNamespace, "PointerEventData", kUIFileName)
 {
-    SCRIPTING_FIELD(m_EnteredObject, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PressTarget, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PreviousPressTarget, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RawPressTarget, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DragTarget, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PointerCurrentRaycast, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PointerPressRaycast, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_HoverChain, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ClickEligible, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PointerId, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Delta, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PressPosition, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_WorldPosition, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_WorldNormal, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ClickTime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ClickCount, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ScrollDelta, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DragThresholdApplies, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_IsDragging, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Button, scripting::kFieldPrivate);
-    builder.Constructor<&PointerEventData::Construct>();
-    SCRIPTING_METHOD(get_enteredObject);
-    SCRIPTING_METHOD(set_enteredObject);
-    SCRIPTING_METHOD(get_pressTarget);
-    SCRIPTING_METHOD(set_pressTarget);
-    SCRIPTING_METHOD(get_previousPressTarget);
-    SCRIPTING_METHOD(get_rawPressTarget);
-    SCRIPTING_METHOD(set_rawPressTarget);
-    SCRIPTING_METHOD(get_dragTarget);
-    SCRIPTING_METHOD(set_dragTarget);
-    SCRIPTING_METHOD(get_pointerCurrentRaycast);
-    SCRIPTING_METHOD(set_pointerCurrentRaycast);
-    SCRIPTING_METHOD(get_pointerPressRaycast);
-    SCRIPTING_METHOD(set_pointerPressRaycast);
-    SCRIPTING_METHOD(get_hoverChain);
-    SCRIPTING_METHOD(get_clickEligible);
-    SCRIPTING_METHOD(set_clickEligible);
-    SCRIPTING_METHOD(get_pointerId);
-    SCRIPTING_METHOD(set_pointerId);
-    SCRIPTING_METHOD(get_position);
-    SCRIPTING_METHOD(set_position);
-    SCRIPTING_METHOD(get_delta);
-    SCRIPTING_METHOD(set_delta);
-    SCRIPTING_METHOD(get_pressPosition);
-    SCRIPTING_METHOD(set_pressPosition);
-    SCRIPTING_METHOD(get_worldPosition);
-    SCRIPTING_METHOD(set_worldPosition);
-    SCRIPTING_METHOD(get_worldNormal);
-    SCRIPTING_METHOD(set_worldNormal);
-    SCRIPTING_METHOD(get_clickTime);
-    SCRIPTING_METHOD(set_clickTime);
-    SCRIPTING_METHOD(get_clickCount);
-    SCRIPTING_METHOD(set_clickCount);
-    SCRIPTING_METHOD(get_scrollDelta);
-    SCRIPTING_METHOD(set_scrollDelta);
-    SCRIPTING_METHOD(get_dragThresholdApplies);
-    SCRIPTING_METHOD(set_dragThresholdApplies);
-    SCRIPTING_METHOD(get_isDragging);
-    SCRIPTING_METHOD(set_isDragging);
-    SCRIPTING_METHOD(get_button);
-    SCRIPTING_METHOD(set_button);
-    SCRIPTING_METHOD(IsMoving);
-    SCRIPTING_METHOD(HasScroll);
-    SCRIPTING_METHOD(get_hoverCamera);
-    SCRIPTING_METHOD(get_pressCamera);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/PointerEventData.members.inc"
 }

@@ -24,6 +24,7 @@
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -60,17 +61,6 @@ enum class PointerButton : std::int32_t
 
 struct RaycastResult
 {
-    GameObject* m_GameObject;
-    RaycasterBase* raycaster;
-    float distance;
-    float index;
-    std::int32_t depth;
-    std::int32_t sortingLayer;
-    std::int32_t sortingOrder;
-    Vector3 worldPosition;
-    Vector3 worldNormal;
-    Vector2 screenPosition;
-
     GameObject* get_gameObject() const { return m_GameObject; }
     void set_gameObject(GameObject* value) { m_GameObject = value; }
     // The raycaster and the object are both live engine objects.
@@ -81,49 +71,39 @@ struct RaycastResult
     std::string Describe() const;
     // No plain native form: MarshalDirectiveException naming m_GameObject.
     [[noreturn]] static void ConvertToNative(const RaycastResult& hit, void* native);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastResult.members.inc"
 };
 
 struct EventDataBase : scripting::Object
 {
     SCRIPTING_OBJECT(EventDataBase, scripting::Object)
 
-    bool m_Used;
-
-    void ResetUsed() { m_Used = false; }
-    void MarkUsed() { m_Used = true; }
-    bool isUsed() { return m_Used; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/EventDataBase.members.inc"
 };
 
 struct BaseEventData : EventDataBase
 {
     SCRIPTING_OBJECT(BaseEventData, EventDataBase)
 
-    EventSystem* m_EventSystem;
-
-    void Construct(EventSystem* eventSystem);
     static BaseEventData* New(EventSystem* eventSystem);
 
     EventSystem* get_eventSystem() { return m_EventSystem; }
-    // The system's active module now (null without one).
-    InputModuleBase* get_activeModule();
-    GameObject* get_selectedGameObject();
-    void set_selectedGameObject(GameObject* value);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/BaseEventData.members.inc"
 };
 
 struct MoveEventData : BaseEventData
 {
     SCRIPTING_OBJECT(MoveEventData, BaseEventData)
 
-    Vector2 m_RawMove;
-    NavigationDirection m_Direction;
-
-    void Construct(EventSystem* eventSystem);
     static MoveEventData* New(EventSystem* eventSystem);
 
-    Vector2 get_rawMove() { return m_RawMove; }
-    void set_rawMove(Vector2 value) { m_RawMove = value; }
-    NavigationDirection get_direction() { return m_Direction; }
-    void set_direction(NavigationDirection value) { m_Direction = value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/MoveEventData.members.inc"
 };
 
 struct PointerEventData : BaseEventData
@@ -135,81 +115,13 @@ struct PointerEventData : BaseEventData
     inline static constexpr const char* kWorldNormalObsoleteMessage =
         "Use either pointerCurrentRaycast.worldNormal or pointerPressRaycast.worldNormal";
 
-    GameObject* m_EnteredObject;
-    GameObject* m_PressTarget;
-    GameObject* m_PreviousPressTarget;
-    GameObject* m_RawPressTarget;
-    GameObject* m_DragTarget;
-    RaycastResult m_PointerCurrentRaycast;
-    RaycastResult m_PointerPressRaycast;
-    scripting::List<GameObject*>* m_HoverChain;
-    bool m_ClickEligible;
-    std::int32_t m_PointerId;
-    Vector2 m_Position;
-    Vector2 m_Delta;
-    Vector2 m_PressPosition;
-    Vector3 m_WorldPosition;
-    Vector3 m_WorldNormal;
-    float m_ClickTime;
-    std::int32_t m_ClickCount;
-    Vector2 m_ScrollDelta;
-    bool m_DragThresholdApplies;
-    bool m_IsDragging;
-    PointerButton m_Button;
-
-    void Construct(EventSystem* eventSystem);
     static PointerEventData* New(EventSystem* eventSystem);
-
-    GameObject* get_enteredObject() { return m_EnteredObject; }
-    void set_enteredObject(GameObject* value) { m_EnteredObject = value; }
-    GameObject* get_pressTarget() { return m_PressTarget; }
-    // A change keeps the old target as previousPressTarget; the same object again changes nothing.
-    void set_pressTarget(GameObject* value);
-    GameObject* get_previousPressTarget() { return m_PreviousPressTarget; }
-    GameObject* get_rawPressTarget() { return m_RawPressTarget; }
-    void set_rawPressTarget(GameObject* value) { m_RawPressTarget = value; }
-    GameObject* get_dragTarget() { return m_DragTarget; }
-    void set_dragTarget(GameObject* value) { m_DragTarget = value; }
-    RaycastResult get_pointerCurrentRaycast() { return m_PointerCurrentRaycast; }
-    void set_pointerCurrentRaycast(RaycastResult value) { m_PointerCurrentRaycast = value; }
-    RaycastResult get_pointerPressRaycast() { return m_PointerPressRaycast; }
-    void set_pointerPressRaycast(RaycastResult value) { m_PointerPressRaycast = value; }
-    scripting::List<GameObject*>* get_hoverChain() { return m_HoverChain; }
-    bool get_clickEligible() { return m_ClickEligible; }
-    void set_clickEligible(bool value) { m_ClickEligible = value; }
-    std::int32_t get_pointerId() { return m_PointerId; }
-    void set_pointerId(std::int32_t value) { m_PointerId = value; }
-    Vector2 get_position() { return m_Position; }
-    void set_position(Vector2 value) { m_Position = value; }
-    Vector2 get_delta() { return m_Delta; }
-    void set_delta(Vector2 value) { m_Delta = value; }
-    Vector2 get_pressPosition() { return m_PressPosition; }
-    void set_pressPosition(Vector2 value) { m_PressPosition = value; }
-    Vector3 get_worldPosition() { return m_WorldPosition; }
-    void set_worldPosition(Vector3 value) { m_WorldPosition = value; }
-    Vector3 get_worldNormal() { return m_WorldNormal; }
-    void set_worldNormal(Vector3 value) { m_WorldNormal = value; }
-    float get_clickTime() { return m_ClickTime; }
-    void set_clickTime(float value) { m_ClickTime = value; }
-    std::int32_t get_clickCount() { return m_ClickCount; }
-    void set_clickCount(std::int32_t value) { m_ClickCount = value; }
-    Vector2 get_scrollDelta() { return m_ScrollDelta; }
-    void set_scrollDelta(Vector2 value) { m_ScrollDelta = value; }
-    bool get_dragThresholdApplies() { return m_DragThresholdApplies; }
-    void set_dragThresholdApplies(bool value) { m_DragThresholdApplies = value; }
-    bool get_isDragging() { return m_IsDragging; }
-    void set_isDragging(bool value) { m_IsDragging = value; }
-    PointerButton get_button() { return m_Button; }
-    void set_button(PointerButton value) { m_Button = value; }
-
-    bool IsMoving() { return m_Delta.get_sqrMagnitude() > 0.0f; }
-    bool HasScroll() { return m_ScrollDelta.get_sqrMagnitude() > 0.0f; }
-    // The view camera of the current hit's (press hit's) raycaster; null without a live raycaster.
-    Camera* get_hoverCamera();
-    Camera* get_pressCamera();
 
     // Labelled lines of the gesture state, then both hits.
     std::string Describe();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/PointerEventData.members.inc"
 };
 } // namespace EventSystems
 } // namespace RazezAraruz

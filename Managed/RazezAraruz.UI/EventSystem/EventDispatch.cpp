@@ -17,6 +17,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -349,11 +350,19 @@ GameObject* EventDispatch::FindHandlerUpward(GameObject* root, EventKind kind)
 using namespace RazezAraruz;
 using namespace RazezAraruz::EventSystems;
 
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE EventDispatch
+#include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(EventDispatch, kEventSystemsNamespace, "EventDispatch", kUIFileName)
 {
-    scripting::StaticField<&EventDispatchStatics::s_HandlerListPool>(builder, "s_HandlerListPool",
-                                                                     scripting::kFieldPrivate);
-    SCRIPTING_METHOD(AncestorChain);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.members.inc"
 }
 
 SCRIPTING_INTERFACE(IEventSystemHandler, kEventSystemsNamespace, "IEventSystemHandler", kUIFileName) {}

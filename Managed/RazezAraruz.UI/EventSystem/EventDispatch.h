@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -133,9 +134,9 @@ struct EventDispatch : scripting::Object
     {
         return static_cast<R*>(CastRecord(record, R::ManagedClass()));
     }
-    // Empties the list, then appends the root's transform and each parent up to the top, nearest
-    // first (nothing for a null root).
-    static void AncestorChain(GameObject* root, scripting::List<Transform*>* chain);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.members.inc"
 };
 } // namespace EventSystems
 } // namespace RazezAraruz

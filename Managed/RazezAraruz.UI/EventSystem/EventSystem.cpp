@@ -22,6 +22,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -490,6 +491,17 @@ void EventSystem::Release(GameObject* target)
 using namespace RazezAraruz;
 using namespace RazezAraruz::EventSystems;
 
+namespace RazezAraruz::EventSystems
+{
+GameObject* EventSystem::get_currentSelectedGameObject()
+{
+    return m_CurrentSelected;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE EventSystem
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(EventSystem, kEventSystemsNamespace, "EventSystem", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kEventSystemMenuPath);
@@ -510,11 +522,10 @@ SCRIPTING_CLASS(EventSystem, kEventSystemsNamespace, "EventSystem", kUIFileName)
     SCRIPTING_FIELD(m_SelectionRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_PointerHits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&EventSystem::Construct>();
-    SCRIPTING_METHOD(get_current);
-    SCRIPTING_METHOD(set_current);
-    SCRIPTING_METHOD(get_currentSelectedGameObject);
-    SCRIPTING_OVERLOAD(SetSelectedGameObject, void(GameObject*));
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.members.inc"
     SCRIPTING_OVERLOAD(SetSelectedGameObject, void(GameObject*, BaseEventData*));
     SCRIPTING_METHOD(get_isSelecting);
     SCRIPTING_METHOD(get_lastSelectedGameObject);

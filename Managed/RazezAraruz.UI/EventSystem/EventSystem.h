@@ -29,6 +29,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::EventSystems
 {
@@ -60,17 +61,6 @@ struct EventSystem : UIBehaviour
     PointerEventData* m_Pointer;
     scripting::List<RaycastResult>* m_PointerHits;
 
-    void Construct();
-
-    // The first enabled system (null when none). Setting an enabled system moves it to the front;
-    // setting one that is not enabled changes nothing.
-    static EventSystem* get_current();
-    static void set_current(EventSystem* system);
-
-    GameObject* get_currentSelectedGameObject() { return m_CurrentSelected; }
-    // Null clears the selection; selecting the current selection again sends nothing. A change asked
-    // while select or deselect receivers run is refused with a logged error naming the object.
-    void SetSelectedGameObject(GameObject* selected);
     void SetSelectedGameObject(GameObject* selected, BaseEventData* record);
     bool get_isSelecting() { return m_SelectionGuard; }
     GameObject* get_lastSelectedGameObject() { return nullptr; }
@@ -116,6 +106,10 @@ private:
     void Press(GameObject* target);
     void Release(GameObject* target);
     void DragTo(Vector2 position);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.members.inc"
 };
 
 // Whether the canvas groups above the game object (up to one with ignore-parent-groups) let it be

@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::EventSystems
@@ -63,13 +64,127 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_VALUE_TYPE(TriggerKind, kEventSystemsNamespace, "TriggerKind", kUIFileName) {}
 
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE TriggerEntry
+#include "Managed/RazezAraruz.UI/EventSystem/TriggerEntry.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(TriggerEntry, kEventSystemsNamespace, "TriggerEntry", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(kind, scripting::kFieldPublic);
-    SCRIPTING_FIELD(callback, scripting::kFieldPublic);
-    builder.Constructor<&TriggerEntry::Construct>();
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/TriggerEntry.members.inc"
 }
+
+namespace RazezAraruz::EventSystems
+{
+void EventTrigger::set_triggers(EntryList* value)
+{
+    m_Delegates = value;
+}
+
+EventTrigger::EntryList* EventTrigger::get_delegates()
+{
+    return get_triggers();
+}
+
+void EventTrigger::set_delegates(EntryList* value)
+{
+    set_triggers(value);
+}
+
+void EventTrigger::OnPointerEnter(PointerEventData* record)
+{
+    Execute(TriggerKind::PointerEnter, record);
+}
+
+void EventTrigger::OnPointerExit(PointerEventData* record)
+{
+    Execute(TriggerKind::PointerExit, record);
+}
+
+void EventTrigger::OnDrag(PointerEventData* record)
+{
+    Execute(TriggerKind::Drag, record);
+}
+
+void EventTrigger::OnDrop(PointerEventData* record)
+{
+    Execute(TriggerKind::Drop, record);
+}
+
+void EventTrigger::OnPointerDown(PointerEventData* record)
+{
+    Execute(TriggerKind::PointerDown, record);
+}
+
+void EventTrigger::OnPointerUp(PointerEventData* record)
+{
+    Execute(TriggerKind::PointerUp, record);
+}
+
+void EventTrigger::OnPointerClick(PointerEventData* record)
+{
+    Execute(TriggerKind::PointerClick, record);
+}
+
+void EventTrigger::OnSelect(BaseEventData* record)
+{
+    Execute(TriggerKind::Select, record);
+}
+
+void EventTrigger::OnDeselect(BaseEventData* record)
+{
+    Execute(TriggerKind::Deselect, record);
+}
+
+void EventTrigger::OnScroll(PointerEventData* record)
+{
+    Execute(TriggerKind::Scroll, record);
+}
+
+void EventTrigger::OnMove(MoveEventData* record)
+{
+    Execute(TriggerKind::Move, record);
+}
+
+void EventTrigger::OnSelectionUpdate(BaseEventData* record)
+{
+    Execute(TriggerKind::SelectionUpdate, record);
+}
+
+void EventTrigger::OnDragCandidate(PointerEventData* record)
+{
+    Execute(TriggerKind::DragCandidate, record);
+}
+
+void EventTrigger::OnBeginDrag(PointerEventData* record)
+{
+    Execute(TriggerKind::DragStart, record);
+}
+
+void EventTrigger::OnEndDrag(PointerEventData* record)
+{
+    Execute(TriggerKind::DragEnd, record);
+}
+
+void EventTrigger::OnSubmit(BaseEventData* record)
+{
+    Execute(TriggerKind::Submit, record);
+}
+
+void EventTrigger::OnCancel(BaseEventData* record)
+{
+    Execute(TriggerKind::Cancel, record);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE EventTrigger
+#include "Managed/RazezAraruz.UI/EventSystem/EventTrigger.members.inc"
+} // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(EventTrigger, kEventSystemsNamespace, "EventTrigger", kUIFileName)
 {
@@ -95,26 +210,8 @@ SCRIPTING_CLASS(EventTrigger, kEventSystemsNamespace, "EventTrigger", kUIFileNam
     builder.Implements<IEndDragHandler>();
     builder.Implements<ISubmitHandler>();
     builder.Implements<ICancelHandler>();
-    SCRIPTING_METHOD(get_triggers);
-    SCRIPTING_METHOD(set_triggers);
-    SCRIPTING_METHOD(get_delegates);
-    SCRIPTING_METHOD(set_delegates);
-    SCRIPTING_METHOD(Execute);
-    SCRIPTING_METHOD(OnPointerEnter);
-    SCRIPTING_METHOD(OnPointerExit);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnDrop);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnPointerUp);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnDeselect);
-    SCRIPTING_METHOD(OnScroll);
-    SCRIPTING_METHOD(OnMove);
-    SCRIPTING_METHOD(OnSelectionUpdate);
-    SCRIPTING_METHOD(OnDragCandidate);
-    SCRIPTING_METHOD(OnBeginDrag);
-    SCRIPTING_METHOD(OnEndDrag);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(OnCancel);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/EventTrigger.members.inc"
 }

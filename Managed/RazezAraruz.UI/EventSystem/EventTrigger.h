@@ -18,6 +18,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::EventSystems
 {
@@ -53,12 +54,10 @@ struct TriggerEntry : scripting::Object
 {
     SCRIPTING_OBJECT(TriggerEntry, scripting::Object)
 
-    TriggerKind kind;
-    TriggerCallback* callback;
-
-    // PointerClick, with a new empty callback.
-    void Construct();
     static TriggerEntry* New();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/TriggerEntry.members.inc"
 };
 
 struct EventTrigger : MonoBehaviour
@@ -69,34 +68,8 @@ struct EventTrigger : MonoBehaviour
 
     EntryList* m_Delegates;
 
-    // The entry list, made empty when there is none.
-    EntryList* get_triggers();
-    // Null is allowed: the next read makes an empty list.
-    void set_triggers(EntryList* value) { m_Delegates = value; }
-    // The obsolete name of triggers.
-    EntryList* get_delegates() { return get_triggers(); }
-    void set_delegates(EntryList* value) { set_triggers(value); }
-
-    // Every entry of the kind with a callback, in list order, gets the record.
-    void Execute(TriggerKind kind, BaseEventData* record);
-
-    void OnPointerEnter(PointerEventData* record) { Execute(TriggerKind::PointerEnter, record); }
-    void OnPointerExit(PointerEventData* record) { Execute(TriggerKind::PointerExit, record); }
-    void OnDrag(PointerEventData* record) { Execute(TriggerKind::Drag, record); }
-    void OnDrop(PointerEventData* record) { Execute(TriggerKind::Drop, record); }
-    void OnPointerDown(PointerEventData* record) { Execute(TriggerKind::PointerDown, record); }
-    void OnPointerUp(PointerEventData* record) { Execute(TriggerKind::PointerUp, record); }
-    void OnPointerClick(PointerEventData* record) { Execute(TriggerKind::PointerClick, record); }
-    void OnSelect(BaseEventData* record) { Execute(TriggerKind::Select, record); }
-    void OnDeselect(BaseEventData* record) { Execute(TriggerKind::Deselect, record); }
-    void OnScroll(PointerEventData* record) { Execute(TriggerKind::Scroll, record); }
-    void OnMove(MoveEventData* record) { Execute(TriggerKind::Move, record); }
-    void OnSelectionUpdate(BaseEventData* record) { Execute(TriggerKind::SelectionUpdate, record); }
-    void OnDragCandidate(PointerEventData* record) { Execute(TriggerKind::DragCandidate, record); }
-    void OnBeginDrag(PointerEventData* record) { Execute(TriggerKind::DragStart, record); }
-    void OnEndDrag(PointerEventData* record) { Execute(TriggerKind::DragEnd, record); }
-    void OnSubmit(BaseEventData* record) { Execute(TriggerKind::Submit, record); }
-    void OnCancel(BaseEventData* record) { Execute(TriggerKind::Cancel, record); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/EventTrigger.members.inc"
 };
 } // namespace RazezAraruz::EventSystems
 

@@ -19,6 +19,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -323,6 +324,42 @@ using RazezAraruz::EventSystems::RaycasterVirtuals;
 
 SCRIPTING_VALUE_TYPE(BlockingObjects, kUINamespace, "BlockingObjects", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+bool GraphicRaycaster::get_ignoreReversedGraphics()
+{
+    return m_IgnoreReversedGraphics;
+}
+
+void GraphicRaycaster::set_ignoreReversedGraphics(bool value)
+{
+    m_IgnoreReversedGraphics = value;
+}
+
+BlockingObjects GraphicRaycaster::get_blockingObjects()
+{
+    return m_BlockingObjects;
+}
+
+void GraphicRaycaster::set_blockingObjects(BlockingObjects value)
+{
+    m_BlockingObjects = value;
+}
+
+std::int32_t GraphicRaycaster::get_blockingMask()
+{
+    return m_BlockingMask.m_Mask;
+}
+
+void GraphicRaycaster::set_blockingMask(std::int32_t value)
+{
+    m_BlockingMask.m_Mask = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE GraphicRaycaster
+#include "Managed/RazezAraruz.UI/EventSystem/GraphicRaycaster.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(GraphicRaycaster, kUINamespace, "GraphicRaycaster", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kGraphicRaycasterMenuPath);
@@ -340,18 +377,8 @@ SCRIPTING_CLASS(GraphicRaycaster, kUINamespace, "GraphicRaycaster", kUIFileName)
                                                                    scripting::kFieldPrivate);
     scripting::StaticField<&GraphicRaycasterStatics::s_DepthOrder>(builder, "s_DepthOrder",
                                                                    scripting::kFieldPrivate);
-    builder.Constructor<&GraphicRaycaster::Construct>();
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerOfGraphic);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_viewCamera, get_viewCameraOfGraphic);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_sortOrderPriority, get_sortOrderPriorityOfGraphic);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_renderOrderPriority, get_renderOrderPriorityOfGraphic);
-    SCRIPTING_METHOD(get_canvas);
-    SCRIPTING_METHOD(get_ignoreReversedGraphics);
-    SCRIPTING_METHOD(set_ignoreReversedGraphics);
-    SCRIPTING_METHOD(get_blockingObjects);
-    SCRIPTING_METHOD(set_blockingObjects);
-    SCRIPTING_METHOD(get_blockingMask);
-    SCRIPTING_METHOD(set_blockingMask);
-    SCRIPTING_METHOD(FindGraphicsUnderPoint);
-    SCRIPTING_METHOD(CompareDepthDescending);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/GraphicRaycaster.members.inc"
 }

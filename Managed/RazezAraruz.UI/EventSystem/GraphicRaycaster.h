@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -55,35 +56,14 @@ struct GraphicRaycaster : EventSystems::RaycasterBase
     Canvas* m_Canvas;
     scripting::List<Graphic*>* m_HitGraphics;
 
-    void Construct();
-
-    // The canvas on this object, looked up again once the cached one is gone; null without one.
-    Canvas* get_canvas();
-    bool get_ignoreReversedGraphics() { return m_IgnoreReversedGraphics; }
-    void set_ignoreReversedGraphics(bool value) { m_IgnoreReversedGraphics = value; }
-    BlockingObjects get_blockingObjects() { return m_BlockingObjects; }
-    void set_blockingObjects(BlockingObjects value) { m_BlockingObjects = value; }
-    std::int32_t get_blockingMask() { return m_BlockingMask.m_Mask; }
-    void set_blockingMask(std::int32_t value) { m_BlockingMask.m_Mask = value; }
-
-    // The raycaster slots.
-    void CastPointerOfGraphic(EventSystems::PointerEventData* record,
-                              scripting::List<EventSystems::RaycastResult>* results);
-    Camera* get_viewCameraOfGraphic();
-    std::int32_t get_sortOrderPriorityOfGraphic();
-    std::int32_t get_renderOrderPriorityOfGraphic();
-
-    // The graphics of the list under the screen point (seen through the camera, none for an overlay
-    // canvas) whose own raycast accepts it, appended to the output greatest depth first.
-    static void FindGraphicsUnderPoint(Camera* camera, Vector2 point, scripting::List<Graphic*>* graphics,
-                                       scripting::List<Graphic*>* output);
-    // Negative when a comes first: the greater depth first.
-    static std::int32_t CompareDepthDescending(Graphic* a, Graphic* b);
-
 private:
     bool IsOverlay();
     // The distance of the nearest blocking physics hit along the ray (the largest float for none).
     float BlockingDistance(Camera* camera, const Ray& ray);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/GraphicRaycaster.members.inc"
 };
 } // namespace RazezAraruz::UI
 

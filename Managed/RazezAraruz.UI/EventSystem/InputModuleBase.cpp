@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -167,23 +168,34 @@ void InputModuleBase::UpdateHover(PointerEventData* record, GameObject* newTarge
 using namespace RazezAraruz;
 using namespace RazezAraruz::EventSystems;
 
+namespace RazezAraruz::EventSystems
+{
+void InputModuleBase::ProcessFrameBody() {}
+
+bool InputModuleBase::IsPointerOverObjectBody(std::int32_t)
+{
+    return false;
+}
+
+bool InputModuleBase::WantsActivationBody()
+{
+    return get_isActiveAndEnabled();
+}
+
+void InputModuleBase::NothingBody() {}
+
+#define SCRIPTING_MEMBERS_DEFINE InputModuleBase
+#include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(InputModuleBase, kEventSystemsNamespace, "InputModuleBase", kUIFileName)
 {
     builder.Attribute<RequiresComponents>(EventSystem::ManagedClass());
-    SCRIPTING_FIELD(m_HitCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MoveRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_EventSystem, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_UIRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_InputSourceOverride, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_DefaultInputSource, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&InputModuleBase::Construct>();
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, ProcessFrame, ProcessFrameBody,
-                       scripting::kMethodPublic | scripting::kMethodAbstract);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, GetMoveEventRecord, GetMoveEventRecordBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, GetUIEventRecord, GetUIEventRecordBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsPointerOverObject, IsPointerOverObjectBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, WantsActivation, WantsActivationBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Deactivate, NothingBody);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.members.inc"
     SCRIPTING_OVERRIDE(InputModuleVirtuals, Activate, NothingBody);
     SCRIPTING_OVERRIDE(InputModuleVirtuals, Tick, NothingBody);
     SCRIPTING_OVERRIDE(InputModuleVirtuals, IsSupported, IsSupportedBody);

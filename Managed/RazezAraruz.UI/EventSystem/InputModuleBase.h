@@ -23,6 +23,7 @@
 
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz::EventSystems
@@ -50,15 +51,6 @@ struct InputModuleBase : UIBehaviour
 {
     SCRIPTING_OBJECT(InputModuleBase, UIBehaviour)
 
-    scripting::List<RaycastResult>* m_HitCache;
-    MoveEventData* m_MoveRecord;
-    EventSystem* m_EventSystem;
-    BaseEventData* m_UIRecord;
-    InputSource* m_InputSourceOverride;
-    InputSource* m_DefaultInputSource;
-
-    void Construct();
-
     EventSystem* get_eventSystem() { return m_EventSystem; }
     // The override when set (engine equality), else the default source.
     InputSource* get_inputSource();
@@ -84,13 +76,6 @@ struct InputModuleBase : UIBehaviour
     void Tick() { Virtuals().Tick(this); }
     bool IsSupported() { return Virtuals().IsSupported(this); }
 
-    // The defaults.
-    void ProcessFrameBody() {}
-    MoveEventData* GetMoveEventRecordBody(float x, float y, float deadZone);
-    BaseEventData* GetUIEventRecordBody();
-    bool IsPointerOverObjectBody(std::int32_t) { return false; }
-    bool WantsActivationBody() { return get_isActiveAndEnabled(); }
-    void NothingBody() {}
     bool IsSupportedBody() { return true; }
 
     // The event system of the game object is found and refreshes its modules (a module without one
@@ -117,5 +102,9 @@ struct InputModuleBase : UIBehaviour
 
 private:
     const InputModuleVirtuals& Virtuals() { return scripting::VirtualsOf<InputModuleVirtuals>(this); }
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.members.inc"
 };
 } // namespace RazezAraruz::EventSystems

@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -146,29 +147,31 @@ void InputKitInputSource::OnEnableOfKit()
 using namespace RazezAraruz;
 using namespace RazezAraruz::EventSystems;
 
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE InputSource
+#include "Managed/RazezAraruz.UI/EventSystem/InputSource.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(InputSource, kEventSystemsNamespace, "InputSource", kUIFileName)
 {
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_compositionString, get_compositionStringBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_imeCompositionMode, get_imeCompositionModeBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, set_imeCompositionMode, set_imeCompositionModeBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_compositionCursorPos, get_compositionCursorPosBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, set_compositionCursorPos, set_compositionCursorPosBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_mousePresent, get_mousePresentBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetMouseButtonDown, GetMouseButtonDownBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetMouseButtonUp, GetMouseButtonUpBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetMouseButton, GetMouseButtonBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_mousePosition, get_mousePositionBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_mouseScrollDelta, get_mouseScrollDeltaBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_touchSupported, get_touchSupportedBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_touchCount, get_touchCountBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetTouch, GetTouchBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetAxisRaw, GetAxisRawBody);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetButtonDown, GetButtonDownBody);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/InputSource.members.inc"
 }
+
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE InputKitInputSource
+#include "Managed/RazezAraruz.UI/EventSystem/InputKitInputSource.members.inc"
+} // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(InputKitInputSource, kEventSystemsNamespace, "InputKitInputSource", kUIFileName)
 {
     SCRIPTING_OVERRIDE(InputSourceVirtuals, GetAxisRaw, GetAxisRawOfKit);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetButtonDown, GetButtonDownOfKit);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnableOfKit);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/InputKitInputSource.members.inc"
 }

@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz::EventSystems
@@ -78,26 +79,12 @@ struct InputSource : UIBehaviour
     float GetAxisRaw(scripting::String* axisName) { return Virtuals().GetAxisRaw(this, axisName); }
     bool GetButtonDown(scripting::String* buttonName) { return Virtuals().GetButtonDown(this, buttonName); }
 
-    // The defaults: the engine's input.
-    scripting::String* get_compositionStringBody();
-    std::int32_t get_imeCompositionModeBody();
-    void set_imeCompositionModeBody(std::int32_t mode);
-    Vector2 get_compositionCursorPosBody();
-    void set_compositionCursorPosBody(Vector2 value);
-    bool get_mousePresentBody();
-    bool GetMouseButtonDownBody(std::int32_t button);
-    bool GetMouseButtonUpBody(std::int32_t button);
-    bool GetMouseButtonBody(std::int32_t button);
-    Vector2 get_mousePositionBody();
-    Vector2 get_mouseScrollDeltaBody();
-    bool get_touchSupportedBody();
-    std::int32_t get_touchCountBody();
-    Touch GetTouchBody(std::int32_t index);
-    float GetAxisRawBody(scripting::String* axisName);
-    bool GetButtonDownBody(scripting::String* buttonName);
-
 private:
     const InputSourceVirtuals& Virtuals() { return scripting::VirtualsOf<InputSourceVirtuals>(this); }
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/InputSource.members.inc"
 };
 
 struct InputKitInputSource : InputSource
@@ -105,8 +92,8 @@ struct InputKitInputSource : InputSource
     SCRIPTING_OBJECT(InputKitInputSource, InputSource)
 
     float GetAxisRawOfKit(scripting::String* axisName);
-    bool GetButtonDownOfKit(scripting::String* buttonName);
-    // Becomes the override of every input module on the game object.
-    void OnEnableOfKit();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/InputKitInputSource.members.inc"
 };
 } // namespace RazezAraruz::EventSystems

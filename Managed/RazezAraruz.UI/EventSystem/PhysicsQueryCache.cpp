@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -111,33 +112,54 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::EventSystems;
 
 // The hit records stand here until the physics modules bring their own assemblies.
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE RaycastHit
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastHit.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RaycastHit, "RazezAraruz", "RaycastHit", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Point, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Normal, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Distance, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Collider, scripting::kFieldPrivate);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastHit.members.inc"
+
     SCRIPTING_METHOD(get_collider);
     SCRIPTING_METHOD(get_point);
     SCRIPTING_METHOD(get_normal);
     SCRIPTING_METHOD(get_distance);
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE RaycastHit2D
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastHit2D.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RaycastHit2D, "RazezAraruz", "RaycastHit2D", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Point, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Normal, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Distance, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Collider, scripting::kFieldPrivate);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastHit2D.members.inc"
+
     SCRIPTING_METHOD(get_collider);
     SCRIPTING_METHOD(get_point);
     SCRIPTING_METHOD(get_normal);
     SCRIPTING_METHOD(get_distance);
 }
+
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE PhysicsQueryCache
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.members.inc"
+} // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(PhysicsQueryCache, kUINamespace, "PhysicsQueryCache", kUIFileName)
 {
     scripting::StaticField<&PhysicsQueryCacheStatics::s_Instance>(builder, "s_Instance",
                                                                   scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_instance);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.members.inc"
 }

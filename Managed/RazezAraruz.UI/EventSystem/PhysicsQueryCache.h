@@ -24,6 +24,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -33,30 +34,26 @@ struct Component;
 // One 3D physics hit.
 struct RaycastHit
 {
-    Vector3 m_Point;
-    Vector3 m_Normal;
-    float m_Distance;
-    Component* m_Collider;
-
     // Null once the collider is gone.
     Component* get_collider() const;
     Vector3 get_point() const { return m_Point; }
     Vector3 get_normal() const { return m_Normal; }
     float get_distance() const { return m_Distance; }
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastHit.members.inc"
 };
 
 // One 2D physics hit (the plane z = 0).
 struct RaycastHit2D
 {
-    Vector2 m_Point;
-    Vector2 m_Normal;
-    float m_Distance;
-    Component* m_Collider;
-
     Component* get_collider() const;
     Vector2 get_point() const { return m_Point; }
     Vector2 get_normal() const { return m_Normal; }
     float get_distance() const { return m_Distance; }
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastHit2D.members.inc"
 };
 
 // New managed arrays of `length` zeroed hit records (RaycastHit[], RaycastHit2D[]); a negative
@@ -99,15 +96,15 @@ struct PhysicsQueryCache : scripting::Object
     RayIntersectInto2DFunction rayIntersectInto2D;
     RaycastInto3DFunction raycastInto3D;
 
-    // Made on the first request with the queries registered then.
-    static PhysicsQueryCache* get_instance();
-
     // The 3D (2D) module's queries; null for a query the build leaves out. Replaces that module's
     // queries in the instance when it exists.
     static void RegisterPhysics3DQueries(Raycast3DFunction raycast, RaycastAll3DFunction raycastAll,
                                          RaycastInto3DFunction raycastInto);
     static void RegisterPhysics2DQueries(Raycast2DFunction raycast, RayIntersectAll2DFunction intersectAll,
                                          RayIntersectInto2DFunction intersectInto);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.members.inc"
 };
 } // namespace RazezAraruz::EventSystems
 

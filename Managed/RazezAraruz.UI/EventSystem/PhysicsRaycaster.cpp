@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -209,6 +210,32 @@ void Physics2DRaycaster::CastPointerOf2D(PointerEventData* record, scripting::Li
 using namespace RazezAraruz;
 using namespace RazezAraruz::EventSystems;
 
+namespace RazezAraruz::EventSystems
+{
+std::int32_t PhysicsRaycaster::get_hitMask()
+{
+    return m_HitMask.m_Mask;
+}
+
+void PhysicsRaycaster::set_hitMask(std::int32_t value)
+{
+    m_HitMask.m_Mask = value;
+}
+
+std::int32_t PhysicsRaycaster::get_maxHits()
+{
+    return m_MaxHits;
+}
+
+void PhysicsRaycaster::set_maxHits(std::int32_t value)
+{
+    m_MaxHits = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE PhysicsRaycaster
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsRaycaster.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(PhysicsRaycaster, kEventSystemsNamespace, "PhysicsRaycaster", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kPhysicsRaycasterMenuPath);
@@ -217,21 +244,29 @@ SCRIPTING_CLASS(PhysicsRaycaster, kEventSystemsNamespace, "PhysicsRaycaster", kU
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MaxHits, scripting::kFieldFamily));
     SCRIPTING_FIELD(m_LastMaxHits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Hits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&PhysicsRaycaster::Construct>();
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerOfPhysics);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_viewCamera, get_viewCameraOfPhysics);
-    SCRIPTING_METHOD(get_cameraDepth);
-    SCRIPTING_METHOD(get_effectiveMask);
-    SCRIPTING_METHOD(get_hitMask);
-    SCRIPTING_METHOD(set_hitMask);
-    SCRIPTING_METHOD(get_maxHits);
-    SCRIPTING_METHOD(set_maxHits);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsRaycaster.members.inc"
 }
+
+namespace RazezAraruz::EventSystems
+{
+void Physics2DRaycaster::ConstructOf2D()
+{
+    Construct();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Physics2DRaycaster
+#include "Managed/RazezAraruz.UI/EventSystem/Physics2DRaycaster.members.inc"
+} // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(Physics2DRaycaster, kEventSystemsNamespace, "Physics2DRaycaster", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kPhysics2DRaycasterMenuPath);
-    SCRIPTING_FIELD(m_Hits2D, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&Physics2DRaycaster::ConstructOf2D>();
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerOf2D);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/Physics2DRaycaster.members.inc"
 }

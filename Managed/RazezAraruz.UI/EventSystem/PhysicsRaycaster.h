@@ -22,6 +22,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::EventSystems
 {
@@ -40,29 +41,19 @@ struct PhysicsRaycaster : RaycasterBase
     std::int32_t m_LastMaxHits;
     scripting::Array* m_Hits;
 
-    void Construct();
-
-    Camera* get_viewCameraOfPhysics();
-    std::int32_t get_cameraDepth();
-    std::int32_t get_effectiveMask();
-    std::int32_t get_hitMask() { return m_HitMask.m_Mask; }
-    void set_hitMask(std::int32_t value) { m_HitMask.m_Mask = value; }
-    std::int32_t get_maxHits() { return m_MaxHits; }
-    void set_maxHits(std::int32_t value) { m_MaxHits = value; }
-
     // The camera's ray through the pointer and the query length: the camera's depth range over the
     // ray's z (infinite for a ray across the view axis). False without a camera.
     bool PointerRay(PointerEventData* record, Ray& ray, float& distance);
-    void CastPointerOfPhysics(PointerEventData* record, scripting::List<RaycastResult>* hits);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsRaycaster.members.inc"
 };
 
 struct Physics2DRaycaster : PhysicsRaycaster
 {
     SCRIPTING_OBJECT(Physics2DRaycaster, PhysicsRaycaster)
 
-    scripting::Array* m_Hits2D;
-
-    void ConstructOf2D() { Construct(); }
-    void CastPointerOf2D(PointerEventData* record, scripting::List<RaycastResult>* hits);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/Physics2DRaycaster.members.inc"
 };
 } // namespace RazezAraruz::EventSystems

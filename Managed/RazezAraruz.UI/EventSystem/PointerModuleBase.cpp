@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -459,49 +460,66 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_VALUE_TYPE(ButtonFrameState, kEventSystemsNamespace, "ButtonFrameState", kUIFileName) {}
 
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE MouseButtonFrame
+#include "Managed/RazezAraruz.UI/EventSystem/MouseButtonFrame.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(MouseButtonFrame, kEventSystemsNamespace, "MouseButtonFrame", kUIFileName)
 {
-    SCRIPTING_FIELD(frameState);
-    SCRIPTING_FIELD(pointer);
-    SCRIPTING_METHOD(WasPressed);
-    SCRIPTING_METHOD(WasReleased);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/MouseButtonFrame.members.inc"
 }
+
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE MouseButtonEntry
+#include "Managed/RazezAraruz.UI/EventSystem/MouseButtonEntry.members.inc"
+} // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(MouseButtonEntry, kEventSystemsNamespace, "MouseButtonEntry", kUIFileName)
 {
-    SCRIPTING_FIELD(button);
-    SCRIPTING_FIELD(frame);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/MouseButtonEntry.members.inc"
 }
+
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE MouseFrame
+#include "Managed/RazezAraruz.UI/EventSystem/MouseFrame.members.inc"
+} // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(MouseFrame, kEventSystemsNamespace, "MouseFrame", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Entries, scripting::kFieldPrivate);
-    builder.Constructor<&MouseFrame::Construct>();
-    SCRIPTING_METHOD(EntryFor);
-    SCRIPTING_METHOD(SetEntry);
-    SCRIPTING_METHOD(AnyPressed);
-    SCRIPTING_METHOD(AnyReleased);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/MouseFrame.members.inc"
 }
+
+namespace RazezAraruz::EventSystems
+{
+MouseFrame* PointerModuleBase::GetMouseFrame()
+{
+    return GetMouseFrame(0);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE PointerModuleBase
+#include "Managed/RazezAraruz.UI/EventSystem/PointerModuleBase.members.inc"
+} // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(PointerModuleBase, kEventSystemsNamespace, "PointerModuleBase", kUIFileName)
 {
-    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_FIELD(m_Pointers, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MouseFrame, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&PointerModuleBase::Construct>();
-    SCRIPTING_OVERRIDE(PointerModuleVirtuals, GetMouseFrame, GetMouseFrameBody);
-    SCRIPTING_OVERLOAD(GetMouseFrame, MouseFrame * ());
-    SCRIPTING_OVERRIDE(PointerModuleVirtuals, ProcessHover, ProcessHoverBody);
-    SCRIPTING_OVERRIDE(PointerModuleVirtuals, ProcessDrag, ProcessDragBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsPointerOverObject, IsPointerOverObjectOfPointers);
-    SCRIPTING_METHOD(GetOrCreatePointer);
-    SCRIPTING_METHOD(ForgetPointer);
-    SCRIPTING_METHOD(PointerForTouch);
-    SCRIPTING_METHOD(CopyPointerState);
-    SCRIPTING_METHOD(MouseButtonFrameState);
-    SCRIPTING_METHOD(LastPointer);
-    SCRIPTING_METHOD(PassesDragThreshold);
-    SCRIPTING_METHOD(ClearPointersAndSelection);
-    SCRIPTING_METHOD(DeselectOnNewTarget);
-    SCRIPTING_METHOD(ToString, overridden);
+
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/PointerModuleBase.members.inc"
 }

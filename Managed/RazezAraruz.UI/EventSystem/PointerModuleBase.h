@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz::EventSystems
@@ -42,22 +43,18 @@ struct MouseButtonFrame : scripting::Object
 {
     SCRIPTING_OBJECT(MouseButtonFrame, scripting::Object)
 
-    ButtonFrameState frameState;
-    PointerEventData* pointer;
-
     static MouseButtonFrame* New();
-    // Pressed or PressedAndReleased.
-    bool WasPressed();
-    // Released or PressedAndReleased.
-    bool WasReleased();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/MouseButtonFrame.members.inc"
 };
 
 struct MouseButtonEntry : scripting::Object
 {
     SCRIPTING_OBJECT(MouseButtonEntry, scripting::Object)
 
-    PointerButton button;
-    MouseButtonFrame* frame;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/MouseButtonEntry.members.inc"
 };
 
 // The mouse buttons' frames, in the order of their first use.
@@ -65,15 +62,10 @@ struct MouseFrame : scripting::Object
 {
     SCRIPTING_OBJECT(MouseFrame, scripting::Object)
 
-    scripting::List<MouseButtonEntry*>* m_Entries;
-
-    void Construct();
     static MouseFrame* New();
-    // The button's entry; appended (with a new frame) on the first use of the button.
-    MouseButtonEntry* EntryFor(PointerButton button);
-    void SetEntry(PointerButton button, ButtonFrameState state, PointerEventData* pointer);
-    bool AnyPressed();
-    bool AnyReleased();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/MouseFrame.members.inc"
 };
 
 struct PointerModuleBase;
@@ -93,12 +85,6 @@ struct PointerModuleBase : InputModuleBase
 
     using PointerTable = scripting::Dictionary<std::int32_t, PointerEventData*>;
 
-    PointerTable* m_Pointers;
-    MouseFrame* m_MouseFrame;
-
-    void Construct();
-
-    MouseFrame* GetMouseFrame() { return GetMouseFrame(0); }
     // The mouse's records for this frame (the id is not used: the three mouse pointers are always
     // built).
     MouseFrame* GetMouseFrame(std::int32_t pointerId)
@@ -108,29 +94,8 @@ struct PointerModuleBase : InputModuleBase
     void ProcessHover(PointerEventData* record) { PointerVirtuals().ProcessHover(this, record); }
     void ProcessDrag(PointerEventData* record) { PointerVirtuals().ProcessDrag(this, record); }
 
-    // The record of the id, made (and kept) when there is none and `create` holds; true when it was
-    // made now. Without one and without `create`: null and false.
-    bool GetOrCreatePointer(std::int32_t pointerId, PointerEventData*& record, bool create);
-    void ForgetPointer(PointerEventData* record);
-    // The finger's record for this frame: pressed for a new record or a began phase, released for an
-    // ended or canceled one; position and delta updated (the first delta and a press's are zero) and
-    // the current hit cast (none for a canceled touch).
-    PointerEventData* PointerForTouch(Touch touch, bool& pressed, bool& released);
-    // Position, delta, scroll delta, current hit and entered object.
-    static void CopyPointerState(PointerEventData* from, PointerEventData* to);
-    ButtonFrameState MouseButtonFrameState(std::int32_t button);
-    // The id's record, or null; never makes one.
-    PointerEventData* LastPointer(std::int32_t pointerId);
-    // True when the threshold does not apply, else when the pointer is at least `threshold` from the
-    // press position.
-    static bool PassesDragThreshold(Vector2 pressPosition, Vector2 position, float threshold, bool applies);
-    // Every hovered object gets its exit, the records are dropped and the selection is cleared.
-    void ClearPointersAndSelection();
-    // Clears the selection unless the select receiver above the object is the current selection.
-    void DeselectOnNewTarget(GameObject* over, BaseEventData* record);
     // Labelled class name, then each record's id and text form.
     std::string Describe();
-    scripting::String* ToString();
     // The engine's cursor lock state is Locked.
     static bool CursorLocked();
 
@@ -159,17 +124,15 @@ struct PointerModuleBase : InputModuleBase
     // out once).
     void EndDragOnFocusLoss(PointerEventData*& inputRecord);
 
-    // The defaults.
-    MouseFrame* GetMouseFrameBody(std::int32_t pointerId);
-    void ProcessHoverBody(PointerEventData* record);
-    void ProcessDragBody(PointerEventData* record);
-    bool IsPointerOverObjectOfPointers(std::int32_t pointerId);
-
 private:
     const PointerModuleVirtuals& PointerVirtuals()
     {
         return scripting::VirtualsOf<PointerModuleVirtuals>(this);
     }
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/PointerModuleBase.members.inc"
 };
 } // namespace RazezAraruz::EventSystems
 

@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -84,24 +85,47 @@ void RaycasterRegistry::Unregister(RaycasterBase* raycaster)
 using namespace RazezAraruz;
 using namespace RazezAraruz::EventSystems;
 
+namespace RazezAraruz::EventSystems
+{
+std::int32_t RaycasterBase::get_priorityBody()
+{
+    return 0;
+}
+
+std::int32_t RaycasterBase::get_sortOrderPriorityBody()
+{
+    return kLowestRaycasterPriority;
+}
+
+std::int32_t RaycasterBase::get_renderOrderPriorityBody()
+{
+    return kLowestRaycasterPriority;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE RaycasterBase
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(RaycasterBase, kEventSystemsNamespace, "RaycasterBase", kUIFileName)
 {
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerBody,
-                       scripting::kMethodPublic | scripting::kMethodAbstract);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_viewCamera, get_viewCameraBody,
-                       scripting::kMethodPublic | scripting::kMethodAbstract);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_priority, get_priorityBody);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_sortOrderPriority, get_sortOrderPriorityBody);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_renderOrderPriority, get_renderOrderPriorityBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnableBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisableBody);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.members.inc"
 }
+
+namespace RazezAraruz::EventSystems
+{
+#define SCRIPTING_MEMBERS_DEFINE RaycasterRegistry
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterRegistry.members.inc"
+} // namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(RaycasterRegistry, kEventSystemsNamespace, "RaycasterRegistry", kUIFileName)
 {
-    scripting::StaticField<&RaycasterRegistryStatics::s_Raycasters>(builder, "s_Raycasters",
-                                                                    scripting::kFieldPrivate);
+
     SCRIPTING_METHOD(Register);
-    SCRIPTING_METHOD(Unregister);
-    SCRIPTING_METHOD(All);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterRegistry.members.inc"
 }

@@ -16,6 +16,7 @@
 
 #include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz::EventSystems
@@ -48,20 +49,15 @@ struct RaycasterBase : UIBehaviour
     std::int32_t get_sortOrderPriority() { return Virtuals().get_sortOrderPriority(this); }
     std::int32_t get_renderOrderPriority() { return Virtuals().get_renderOrderPriority(this); }
 
-    void OnEnableBody();
-    void OnDisableBody();
     // Labelled game object, view camera and both priorities.
     std::string Describe();
 
-    // The defaults of the slots.
-    void CastPointerBody(PointerEventData*, scripting::List<RaycastResult>*);
-    Camera* get_viewCameraBody();
-    std::int32_t get_priorityBody() { return 0; }
-    std::int32_t get_sortOrderPriorityBody() { return kLowestRaycasterPriority; }
-    std::int32_t get_renderOrderPriorityBody() { return kLowestRaycasterPriority; }
-
 private:
     const RaycasterVirtuals& Virtuals() { return scripting::VirtualsOf<RaycasterVirtuals>(this); }
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.members.inc"
 };
 
 struct RaycasterRegistryStatics
@@ -76,8 +72,8 @@ struct RaycasterRegistry : scripting::Object
 
     // Appends unless present.
     static void Register(RaycasterBase* raycaster);
-    static void Unregister(RaycasterBase* raycaster);
-    // The list itself: callers iterate it and must not change it.
-    static scripting::List<RaycasterBase*>* All();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterRegistry.members.inc"
 };
 } // namespace RazezAraruz::EventSystems

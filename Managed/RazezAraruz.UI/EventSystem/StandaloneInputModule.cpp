@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -235,6 +236,122 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_VALUE_TYPE(StandaloneInputModule::InputMode, kEventSystemsNamespace, "InputMode", kUIFileName) {}
 
+namespace RazezAraruz::EventSystems
+{
+void StandaloneInputModule::DeactivateOfStandalone()
+{
+    ClearPointersAndSelection();
+}
+
+scripting::String* StandaloneInputModule::get_horizontalAxisName()
+{
+    return m_HorizontalAxisName;
+}
+
+void StandaloneInputModule::set_horizontalAxisName(scripting::String* value)
+{
+    m_HorizontalAxisName = value;
+}
+
+scripting::String* StandaloneInputModule::get_verticalAxisName()
+{
+    return m_VerticalAxisName;
+}
+
+void StandaloneInputModule::set_verticalAxisName(scripting::String* value)
+{
+    m_VerticalAxisName = value;
+}
+
+scripting::String* StandaloneInputModule::get_submitButtonName()
+{
+    return m_SubmitButtonName;
+}
+
+void StandaloneInputModule::set_submitButtonName(scripting::String* value)
+{
+    m_SubmitButtonName = value;
+}
+
+scripting::String* StandaloneInputModule::get_cancelButtonName()
+{
+    return m_CancelButtonName;
+}
+
+void StandaloneInputModule::set_cancelButtonName(scripting::String* value)
+{
+    m_CancelButtonName = value;
+}
+
+float StandaloneInputModule::get_moveRepeatRate()
+{
+    return m_MoveRepeatRate;
+}
+
+void StandaloneInputModule::set_moveRepeatRate(float value)
+{
+    m_MoveRepeatRate = value;
+}
+
+float StandaloneInputModule::get_moveRepeatDelay()
+{
+    return m_MoveRepeatDelay;
+}
+
+void StandaloneInputModule::set_moveRepeatDelay(float value)
+{
+    m_MoveRepeatDelay = value;
+}
+
+bool StandaloneInputModule::get_forceModuleActive()
+{
+    return m_ForceModuleActive;
+}
+
+void StandaloneInputModule::set_forceModuleActive(bool value)
+{
+    m_ForceModuleActive = value;
+}
+
+GameObject* StandaloneInputModule::get_focusedObject()
+{
+    return m_FocusedObject;
+}
+
+bool StandaloneInputModule::get_allowActivationOnMobileDevice()
+{
+    return m_ForceModuleActive;
+}
+
+void StandaloneInputModule::set_allowActivationOnMobileDevice(bool value)
+{
+    m_ForceModuleActive = value;
+}
+
+StandaloneInputModule::InputMode StandaloneInputModule::get_inputMode()
+{
+    return InputMode::Mouse;
+}
+
+bool StandaloneInputModule::ShouldAutoSelect()
+{
+    return false;
+}
+
+bool StandaloneInputModule::ProcessTouches()
+{
+    return ProcessTouchList(m_InputPointerRecord);
+}
+
+void StandaloneInputModule::HandleTouchPress(PointerEventData* record, bool pressed, bool released)
+{
+    HandleTouchRecord(record, pressed, released, m_InputPointerRecord);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE StandaloneInputModule
+#include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(StandaloneInputModule, kEventSystemsNamespace, "StandaloneInputModule", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kStandaloneInputModuleMenuPath);
@@ -255,40 +372,10 @@ SCRIPTING_CLASS(StandaloneInputModule, kEventSystemsNamespace, "StandaloneInputM
         scripting::AddAttribute<SerializeField>(
             SCRIPTING_FIELD(m_ForceModuleActive, scripting::kFieldPrivate)),
         "m_AllowActivationOnMobileDevice");
-    builder.Constructor<&StandaloneInputModule::Construct>();
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Tick, TickOfStandalone);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsSupported, IsSupportedOfStandalone);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, WantsActivation, WantsActivationOfStandalone);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Activate, ActivateOfStandalone);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Deactivate, DeactivateOfStandalone);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, ProcessFrame, ProcessFrameOfStandalone);
-    SCRIPTING_METHOD(get_horizontalAxisName);
-    SCRIPTING_METHOD(set_horizontalAxisName);
-    SCRIPTING_METHOD(get_verticalAxisName);
-    SCRIPTING_METHOD(set_verticalAxisName);
-    SCRIPTING_METHOD(get_submitButtonName);
-    SCRIPTING_METHOD(set_submitButtonName);
-    SCRIPTING_METHOD(get_cancelButtonName);
-    SCRIPTING_METHOD(set_cancelButtonName);
-    SCRIPTING_METHOD(get_moveRepeatRate);
-    SCRIPTING_METHOD(set_moveRepeatRate);
-    SCRIPTING_METHOD(get_moveRepeatDelay);
-    SCRIPTING_METHOD(set_moveRepeatDelay);
-    SCRIPTING_METHOD(get_forceModuleActive);
-    SCRIPTING_METHOD(set_forceModuleActive);
-    SCRIPTING_METHOD(get_focusedObject);
-    SCRIPTING_METHOD(get_allowActivationOnMobileDevice);
-    SCRIPTING_METHOD(set_allowActivationOnMobileDevice);
-    SCRIPTING_METHOD(get_inputMode);
-    SCRIPTING_METHOD(ShouldAutoSelect, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(IgnoresInputWithoutFocus);
-    SCRIPTING_METHOD(SendUpdateToSelection);
-    SCRIPTING_METHOD(SendMoveToSelection);
-    SCRIPTING_METHOD(SendSubmitAndCancelToSelection);
-    SCRIPTING_METHOD(ReadMoveInput);
-    SCRIPTING_METHOD(ProcessTouches);
-    SCRIPTING_METHOD(HandleTouchPress);
-    SCRIPTING_OVERLOAD(ProcessMouse, void(std::int32_t));
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.members.inc"
     SCRIPTING_OVERLOAD(ProcessMouse, void());
     SCRIPTING_METHOD(HandleMousePress);
 }

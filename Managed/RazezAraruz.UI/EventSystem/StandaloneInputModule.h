@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.UI/EventSystem/PointerModuleBase.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::EventSystems
 {
@@ -70,59 +71,16 @@ struct StandaloneInputModule : PointerModuleBase
     float m_MoveRepeatDelay;
     bool m_ForceModuleActive;
 
-    void Construct();
-
-    scripting::String* get_horizontalAxisName() { return m_HorizontalAxisName; }
-    void set_horizontalAxisName(scripting::String* value) { m_HorizontalAxisName = value; }
-    scripting::String* get_verticalAxisName() { return m_VerticalAxisName; }
-    void set_verticalAxisName(scripting::String* value) { m_VerticalAxisName = value; }
-    scripting::String* get_submitButtonName() { return m_SubmitButtonName; }
-    void set_submitButtonName(scripting::String* value) { m_SubmitButtonName = value; }
-    scripting::String* get_cancelButtonName() { return m_CancelButtonName; }
-    void set_cancelButtonName(scripting::String* value) { m_CancelButtonName = value; }
-    float get_moveRepeatRate() { return m_MoveRepeatRate; }
-    void set_moveRepeatRate(float value) { m_MoveRepeatRate = value; }
-    float get_moveRepeatDelay() { return m_MoveRepeatDelay; }
-    void set_moveRepeatDelay(float value) { m_MoveRepeatDelay = value; }
-    bool get_forceModuleActive() { return m_ForceModuleActive; }
-    void set_forceModuleActive(bool value) { m_ForceModuleActive = value; }
-    GameObject* get_focusedObject() { return m_FocusedObject; }
-    // Obsolete aliases and checks (kept for existing callers).
-    bool get_allowActivationOnMobileDevice() { return m_ForceModuleActive; }
-    void set_allowActivationOnMobileDevice(bool value) { m_ForceModuleActive = value; }
-    InputMode get_inputMode() { return InputMode::Mouse; }
-    bool ShouldAutoSelect() { return false; }
-
-    // The operating-system family is a desktop one (1, 2 or 3).
-    static bool IgnoresInputWithoutFocus();
-
-    // The overrides.
-    void TickOfStandalone();
-    bool IsSupportedOfStandalone();
-    bool WantsActivationOfStandalone();
-    void ActivateOfStandalone();
-    void DeactivateOfStandalone() { ClearPointersAndSelection(); }
-    void ProcessFrameOfStandalone();
-
-    // Selection update to the selection; whether the record was used.
-    bool SendUpdateToSelection();
-    // The navigation repeat; whether the move record was used.
-    bool SendMoveToSelection();
-    bool SendSubmitAndCancelToSelection();
-    // The move axes, a fresh press of an axis's button at full strength.
-    Vector2 ReadMoveInput();
-    bool ProcessTouches() { return ProcessTouchList(m_InputPointerRecord); }
-    void HandleTouchPress(PointerEventData* record, bool pressed, bool released)
-    {
-        HandleTouchRecord(record, pressed, released, m_InputPointerRecord);
-    }
-    void ProcessMouse(std::int32_t pointerId);
     void ProcessMouse() { ProcessMouse(0); }
     void HandleMousePress(MouseButtonFrame* frame);
 
 private:
     // Input is ignored now for lack of focus.
     bool LacksFocus();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.members.inc"
 };
 } // namespace RazezAraruz::EventSystems
 

@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -94,9 +95,49 @@ scripting::String* TouchInputModule::ToString()
 using namespace RazezAraruz;
 using namespace RazezAraruz::EventSystems;
 
+namespace RazezAraruz::EventSystems
+{
+void TouchInputModule::DeactivateOfTouch()
+{
+    ClearPointersAndSelection();
+}
+
+bool TouchInputModule::get_forceModuleActive()
+{
+    return m_ForceModuleActive;
+}
+
+void TouchInputModule::set_forceModuleActive(bool value)
+{
+    m_ForceModuleActive = value;
+}
+
+bool TouchInputModule::get_allowActivationOnStandalone()
+{
+    return m_ForceModuleActive;
+}
+
+void TouchInputModule::set_allowActivationOnStandalone(bool value)
+{
+    m_ForceModuleActive = value;
+}
+
+bool TouchInputModule::ProcessTouches()
+{
+    return ProcessTouchList(m_InputPointerRecord);
+}
+
+void TouchInputModule::HandleTouchPress(PointerEventData* record, bool pressed, bool released)
+{
+    HandleTouchRecord(record, pressed, released, m_InputPointerRecord);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TouchInputModule
+#include "Managed/RazezAraruz.UI/EventSystem/TouchInputModule.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(TouchInputModule, kEventSystemsNamespace, "TouchInputModule", kUIFileName)
 {
-    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.Attribute<ComponentMenuAttribute>(kTouchInputModuleMenuPath);
     SCRIPTING_FIELD(m_LastMousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_MousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
@@ -105,18 +146,8 @@ SCRIPTING_CLASS(TouchInputModule, kEventSystemsNamespace, "TouchInputModule", kU
         scripting::AddAttribute<SerializeField>(
             SCRIPTING_FIELD(m_ForceModuleActive, scripting::kFieldPrivate)),
         "m_AllowActivationOnStandalone");
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Tick, TickOfTouch);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsSupported, IsSupportedOfTouch);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, WantsActivation, WantsActivationOfTouch);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Deactivate, DeactivateOfTouch);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, ProcessFrame, ProcessFrameOfTouch);
-    SCRIPTING_METHOD(get_forceModuleActive);
-    SCRIPTING_METHOD(set_forceModuleActive);
-    SCRIPTING_METHOD(get_allowActivationOnStandalone);
-    SCRIPTING_METHOD(set_allowActivationOnStandalone);
-    SCRIPTING_METHOD(SimulatesTouchWithMouse);
-    SCRIPTING_METHOD(ProcessSimulatedTouch);
-    SCRIPTING_METHOD(ProcessTouches);
-    SCRIPTING_METHOD(HandleTouchPress);
-    SCRIPTING_METHOD(ToString, overridden);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/TouchInputModule.members.inc"
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.UI/EventSystem/PointerModuleBase.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::EventSystems
 {
@@ -35,30 +36,10 @@ struct TouchInputModule : PointerModuleBase
     PointerEventData* m_InputPointerRecord;
     bool m_ForceModuleActive;
 
-    bool get_forceModuleActive() { return m_ForceModuleActive; }
-    void set_forceModuleActive(bool value) { m_ForceModuleActive = value; }
-    bool get_allowActivationOnStandalone() { return m_ForceModuleActive; }
-    void set_allowActivationOnStandalone(bool value) { m_ForceModuleActive = value; }
-
-    // The input source reports no touch support.
-    bool SimulatesTouchWithMouse();
-
-    // The overrides.
-    void TickOfTouch();
-    bool IsSupportedOfTouch();
-    bool WantsActivationOfTouch();
-    void DeactivateOfTouch() { ClearPointersAndSelection(); }
-    void ProcessFrameOfTouch();
-
-    void ProcessSimulatedTouch();
-    bool ProcessTouches() { return ProcessTouchList(m_InputPointerRecord); }
-    void HandleTouchPress(PointerEventData* record, bool pressed, bool released)
-    {
-        HandleTouchRecord(record, pressed, released, m_InputPointerRecord);
-    }
-
     // Whether input is simulated, then the left mouse record (simulated) or every record.
     std::string Describe();
-    scripting::String* ToString();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/TouchInputModule.members.inc"
 };
 } // namespace RazezAraruz::EventSystems

@@ -3,6 +3,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -11,9 +12,20 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_IMAGE(RazezAraruz::kUIFileName)
 
+namespace RazezAraruz::EventSystems
+{
+void UIBehaviour::HookBody() {}
+
+#define SCRIPTING_MEMBERS_DEFINE UIBehaviour
+#include "Managed/RazezAraruz.UI/EventSystem/UIBehaviour.members.inc"
+} // namespace RazezAraruz::EventSystems
+
 SCRIPTING_CLASS(UIBehaviour, kEventSystemsNamespace, "UIBehaviour", kUIFileName)
 {
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, Awake, HookBody);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::EventSystems;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/EventSystem/UIBehaviour.members.inc"
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, HookBody);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, Start, HookBody);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, HookBody);

@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
@@ -74,13 +75,16 @@ struct UIBehaviour : MonoBehaviour
     // while a reference is still held. A plain query.
     bool IsDestroyed() { return Virtuals().IsDestroyed(this); }
 
-    void HookBody() {}
     // A wrapper without its native component equals null and is not active.
     bool IsActiveBody() { return Object::IsAlive(this) && get_isActiveAndEnabled(); }
     bool IsDestroyedBody() { return !Object::IsAlive(this); }
 
 private:
     const UIBehaviourVirtuals& Virtuals() { return scripting::VirtualsOf<UIBehaviourVirtuals>(this); }
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/UIBehaviour.members.inc"
 };
 
 } // namespace EventSystems

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutTexts.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -218,6 +219,102 @@ SCRIPTING_VALUE_TYPE(CanvasScaleMode, kUINamespace, "CanvasScaleMode", kUIFileNa
 SCRIPTING_VALUE_TYPE(ScreenMatchMode, kUINamespace, "ScreenMatchMode", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(PhysicalUnit, kUINamespace, "PhysicalUnit", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+CanvasScaleMode CanvasScaler::get_scaleMode()
+{
+    return m_ScaleMode;
+}
+
+void CanvasScaler::set_scaleMode(CanvasScaleMode value)
+{
+    m_ScaleMode = value;
+}
+
+float CanvasScaler::get_referencePixelsPerUnit()
+{
+    return m_ReferencePixelsPerUnit;
+}
+
+void CanvasScaler::set_referencePixelsPerUnit(float value)
+{
+    m_ReferencePixelsPerUnit = value;
+}
+
+float CanvasScaler::get_scaleFactor()
+{
+    return m_ScaleFactor;
+}
+
+Vector2 CanvasScaler::get_referenceResolution()
+{
+    return m_ReferenceResolution;
+}
+
+ScreenMatchMode CanvasScaler::get_screenMatchMode()
+{
+    return m_ScreenMatchMode;
+}
+
+void CanvasScaler::set_screenMatchMode(ScreenMatchMode value)
+{
+    m_ScreenMatchMode = value;
+}
+
+float CanvasScaler::get_matchWidthOrHeight()
+{
+    return m_MatchWidthOrHeight;
+}
+
+void CanvasScaler::set_matchWidthOrHeight(float value)
+{
+    m_MatchWidthOrHeight = value;
+}
+
+PhysicalUnit CanvasScaler::get_physicalUnit()
+{
+    return m_PhysicalUnit;
+}
+
+void CanvasScaler::set_physicalUnit(PhysicalUnit value)
+{
+    m_PhysicalUnit = value;
+}
+
+float CanvasScaler::get_fallbackScreenDpi()
+{
+    return m_FallbackScreenDpi;
+}
+
+void CanvasScaler::set_fallbackScreenDpi(float value)
+{
+    m_FallbackScreenDpi = value;
+}
+
+float CanvasScaler::get_defaultSpriteDpi()
+{
+    return m_DefaultSpriteDpi;
+}
+
+float CanvasScaler::get_dynamicPixelsPerUnit()
+{
+    return m_DynamicPixelsPerUnit;
+}
+
+void CanvasScaler::set_dynamicPixelsPerUnit(float value)
+{
+    m_DynamicPixelsPerUnit = value;
+}
+
+void CanvasScaler::UpdateBody()
+{
+    ApplyScale();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE CanvasScaler
+#include "Managed/RazezAraruz.UI/Layout/CanvasScaler.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(CanvasScaler, kUINamespace, "CanvasScaler", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kCanvasScalerMenuPath);
@@ -235,38 +332,8 @@ SCRIPTING_CLASS(CanvasScaler, kUINamespace, "CanvasScaler", kUIFileName)
     SCRIPTING_FIELD(m_Canvas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_PrevScaleFactor, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_PrevReferencePixelsPerUnit, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&CanvasScaler::Construct>();
-    SCRIPTING_METHOD(get_scaleMode);
-    SCRIPTING_METHOD(set_scaleMode);
-    SCRIPTING_METHOD(get_referencePixelsPerUnit);
-    SCRIPTING_METHOD(set_referencePixelsPerUnit);
-    SCRIPTING_METHOD(get_scaleFactor);
-    SCRIPTING_METHOD(set_scaleFactor);
-    SCRIPTING_METHOD(get_referenceResolution);
-    SCRIPTING_METHOD(set_referenceResolution);
-    SCRIPTING_METHOD(get_screenMatchMode);
-    SCRIPTING_METHOD(set_screenMatchMode);
-    SCRIPTING_METHOD(get_matchWidthOrHeight);
-    SCRIPTING_METHOD(set_matchWidthOrHeight);
-    SCRIPTING_METHOD(get_physicalUnit);
-    SCRIPTING_METHOD(set_physicalUnit);
-    SCRIPTING_METHOD(get_fallbackScreenDpi);
-    SCRIPTING_METHOD(set_fallbackScreenDpi);
-    SCRIPTING_METHOD(get_defaultSpriteDpi);
-    SCRIPTING_METHOD(set_defaultSpriteDpi);
-    SCRIPTING_METHOD(get_dynamicPixelsPerUnit);
-    SCRIPTING_METHOD(set_dynamicPixelsPerUnit);
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, Update, UpdateBody, "Update");
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyScale, ApplyScaleBody, "ApplyScale");
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyWorldSpace, ApplyWorldSpaceBody, "ApplyWorldSpace");
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyFixedPixelSize, ApplyFixedPixelSizeBody,
-                          "ApplyFixedPixelSize");
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyScaleWithScreen, ApplyScaleWithScreenBody,
-                          "ApplyScaleWithScreen");
-    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyFixedPhysicalSize, ApplyFixedPhysicalSizeBody,
-                          "ApplyFixedPhysicalSize");
-    SCRIPTING_METHOD(PushScaleFactor);
-    SCRIPTING_METHOD(PushReferencePixelsPerUnit);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfScaler, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfScaler, "OnDisable");
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/CanvasScaler.members.inc"
 }

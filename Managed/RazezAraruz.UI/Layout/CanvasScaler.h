@@ -21,6 +21,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz
@@ -84,43 +85,9 @@ struct CanvasScaler : EventSystems::UIBehaviour
     float m_PrevScaleFactor;
     float m_PrevReferencePixelsPerUnit;
 
-    void Construct();
-
-    CanvasScaleMode get_scaleMode() { return m_ScaleMode; }
-    void set_scaleMode(CanvasScaleMode value) { m_ScaleMode = value; }
-    float get_referencePixelsPerUnit() { return m_ReferencePixelsPerUnit; }
-    void set_referencePixelsPerUnit(float value) { m_ReferencePixelsPerUnit = value; }
-    float get_scaleFactor() { return m_ScaleFactor; }
-    void set_scaleFactor(float value);
-    Vector2 get_referenceResolution() { return m_ReferenceResolution; }
-    void set_referenceResolution(Vector2 value);
-    ScreenMatchMode get_screenMatchMode() { return m_ScreenMatchMode; }
-    void set_screenMatchMode(ScreenMatchMode value) { m_ScreenMatchMode = value; }
-    float get_matchWidthOrHeight() { return m_MatchWidthOrHeight; }
-    void set_matchWidthOrHeight(float value) { m_MatchWidthOrHeight = value; }
-    PhysicalUnit get_physicalUnit() { return m_PhysicalUnit; }
-    void set_physicalUnit(PhysicalUnit value) { m_PhysicalUnit = value; }
-    float get_fallbackScreenDpi() { return m_FallbackScreenDpi; }
-    void set_fallbackScreenDpi(float value) { m_FallbackScreenDpi = value; }
-    float get_defaultSpriteDpi() { return m_DefaultSpriteDpi; }
-    void set_defaultSpriteDpi(float value);
-    float get_dynamicPixelsPerUnit() { return m_DynamicPixelsPerUnit; }
-    void set_dynamicPixelsPerUnit(float value) { m_DynamicPixelsPerUnit = value; }
-
     // Dispatchers of the overridable steps.
     void Update() { Virtuals().Update(this); }
     void ApplyScale() { Virtuals().ApplyScale(this); }
-
-    // The default steps.
-    void UpdateBody() { ApplyScale(); }
-    void ApplyScaleBody();
-    void ApplyWorldSpaceBody();
-    void ApplyFixedPixelSizeBody();
-    void ApplyScaleWithScreenBody();
-    void ApplyFixedPhysicalSizeBody();
-
-    void PushScaleFactor(float value);
-    void PushReferencePixelsPerUnit(float value);
 
     // The factor for a screen of `screen` pixels against the reference resolution; false (nothing
     // to push) for a screen without pixels on either side.
@@ -129,13 +96,14 @@ struct CanvasScaler : EventSystems::UIBehaviour
     // Dots per inch of one unit; 1 for a value that is not a unit.
     static float DotsPerUnit(PhysicalUnit unit);
 
-    void OnEnableOfScaler();
-    void OnDisableOfScaler();
-
 private:
     const CanvasScalerVirtuals& Virtuals() { return scripting::VirtualsOf<CanvasScalerVirtuals>(this); }
     // The screen, or the canvas's target display when it is another connected one, in pixels.
     Vector2 ScreenSize();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/CanvasScaler.members.inc"
 };
 } // namespace RazezAraruz::UI
 

@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutMath.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutTexts.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -181,6 +182,77 @@ SCRIPTING_VALUE_TYPE(GridCorner, kUINamespace, "GridCorner", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(GridAxis, kUINamespace, "GridAxis", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(GridConstraint, kUINamespace, "GridConstraint", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+GridCorner GridLayoutGroup::get_startCorner()
+{
+    return m_StartCorner;
+}
+
+void GridLayoutGroup::set_startCorner(GridCorner value)
+{
+    SetField(m_StartCorner, value);
+}
+
+GridAxis GridLayoutGroup::get_startAxis()
+{
+    return m_StartAxis;
+}
+
+void GridLayoutGroup::set_startAxis(GridAxis value)
+{
+    SetField(m_StartAxis, value);
+}
+
+Vector2 GridLayoutGroup::get_cellSize()
+{
+    return m_CellSize;
+}
+
+void GridLayoutGroup::set_cellSize(Vector2 value)
+{
+    SetField(m_CellSize, value);
+}
+
+Vector2 GridLayoutGroup::get_spacing()
+{
+    return m_Spacing;
+}
+
+void GridLayoutGroup::set_spacing(Vector2 value)
+{
+    SetField(m_Spacing, value);
+}
+
+GridConstraint GridLayoutGroup::get_constraint()
+{
+    return m_Constraint;
+}
+
+void GridLayoutGroup::set_constraint(GridConstraint value)
+{
+    SetField(m_Constraint, value);
+}
+
+std::int32_t GridLayoutGroup::get_constraintCount()
+{
+    return m_ConstraintCount;
+}
+
+void GridLayoutGroup::DriveHorizontal()
+{
+    PlaceCells(0);
+}
+
+void GridLayoutGroup::DriveVertical()
+{
+    PlaceCells(1);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE GridLayoutGroup
+#include "Managed/RazezAraruz.UI/Layout/GridLayoutGroup.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(GridLayoutGroup, kUINamespace, "GridLayoutGroup", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kGridLayoutGroupMenuPath);
@@ -190,21 +262,8 @@ SCRIPTING_CLASS(GridLayoutGroup, kUINamespace, "GridLayoutGroup", kUIFileName)
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Spacing, scripting::kFieldFamily));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Constraint, scripting::kFieldFamily));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ConstraintCount, scripting::kFieldFamily));
-    builder.Constructor<&GridLayoutGroup::Construct>();
-    SCRIPTING_METHOD(get_startCorner);
-    SCRIPTING_METHOD(set_startCorner);
-    SCRIPTING_METHOD(get_startAxis);
-    SCRIPTING_METHOD(set_startAxis);
-    SCRIPTING_METHOD(get_cellSize);
-    SCRIPTING_METHOD(set_cellSize);
-    SCRIPTING_METHOD(get_spacing);
-    SCRIPTING_METHOD(set_spacing);
-    SCRIPTING_METHOD(get_constraint);
-    SCRIPTING_METHOD(set_constraint);
-    SCRIPTING_METHOD(get_constraintCount);
-    SCRIPTING_METHOD(set_constraintCount);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/GridLayoutGroup.members.inc"
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.UI/Layout/LayoutGroup.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -49,25 +50,6 @@ struct GridLayoutGroup : LayoutGroup
     GridConstraint m_Constraint;
     std::int32_t m_ConstraintCount;
 
-    void Construct();
-
-    GridCorner get_startCorner() { return m_StartCorner; }
-    void set_startCorner(GridCorner value) { SetField(m_StartCorner, value); }
-    GridAxis get_startAxis() { return m_StartAxis; }
-    void set_startAxis(GridAxis value) { SetField(m_StartAxis, value); }
-    Vector2 get_cellSize() { return m_CellSize; }
-    void set_cellSize(Vector2 value) { SetField(m_CellSize, value); }
-    Vector2 get_spacing() { return m_Spacing; }
-    void set_spacing(Vector2 value) { SetField(m_Spacing, value); }
-    GridConstraint get_constraint() { return m_Constraint; }
-    void set_constraint(GridConstraint value) { SetField(m_Constraint, value); }
-    std::int32_t get_constraintCount() { return m_ConstraintCount; }
-    void set_constraintCount(std::int32_t value);
-
-    void ComputeHorizontalInput();
-    void ComputeVerticalInput();
-    void DriveHorizontal() { PlaceCells(0); }
-    void DriveVertical() { PlaceCells(1); }
     void PlaceCells(std::int32_t axis);
 
     // The cells of the axis that fit into `length` (padding included): at least 1, and the largest
@@ -78,6 +60,10 @@ private:
     std::int32_t ConstraintCount();
     void SizeCells();
     void PositionCells();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/GridLayoutGroup.members.inc"
 };
 } // namespace RazezAraruz::UI
 

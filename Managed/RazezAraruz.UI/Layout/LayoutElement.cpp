@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutRegistration.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutTexts.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -66,6 +67,52 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
+namespace RazezAraruz::UI
+{
+void LayoutElement::set_excludeFromLayout(bool value)
+{
+    Store(m_ExcludeFromLayout, value);
+}
+
+void LayoutElement::set_minWidth(float value)
+{
+    Store(m_MinWidth, value);
+}
+
+void LayoutElement::set_minHeight(float value)
+{
+    Store(m_MinHeight, value);
+}
+
+void LayoutElement::set_preferredWidth(float value)
+{
+    Store(m_PreferredWidth, value);
+}
+
+void LayoutElement::set_preferredHeight(float value)
+{
+    Store(m_PreferredHeight, value);
+}
+
+void LayoutElement::set_flexibleWidth(float value)
+{
+    Store(m_FlexibleWidth, value);
+}
+
+void LayoutElement::set_flexibleHeight(float value)
+{
+    Store(m_FlexibleHeight, value);
+}
+
+void LayoutElement::set_priority(std::int32_t value)
+{
+    Store(m_Priority, value);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE LayoutElement
+#include "Managed/RazezAraruz.UI/Layout/LayoutElement.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(LayoutElement, kUINamespace, "LayoutElement", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kLayoutElementMenuPath);
@@ -77,16 +124,10 @@ SCRIPTING_CLASS(LayoutElement, kUINamespace, "LayoutElement", kUIFileName)
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_FlexibleWidth, scripting::kFieldPrivate));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_FlexibleHeight, scripting::kFieldPrivate));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Priority, scripting::kFieldPrivate));
-    builder.Constructor<&LayoutElement::Construct>();
-    SCRIPTING_METHOD(set_excludeFromLayout);
-    SCRIPTING_METHOD(set_minWidth);
-    SCRIPTING_METHOD(set_minHeight);
-    SCRIPTING_METHOD(set_preferredWidth);
-    SCRIPTING_METHOD(set_preferredHeight);
-    SCRIPTING_METHOD(set_flexibleWidth);
-    SCRIPTING_METHOD(set_flexibleHeight);
-    SCRIPTING_METHOD(set_priority);
-    SCRIPTING_METHOD(MarkDirty);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/LayoutElement.members.inc"
     DescribeLayoutSizes(builder);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);

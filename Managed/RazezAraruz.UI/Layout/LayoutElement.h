@@ -12,6 +12,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -28,31 +29,18 @@ struct LayoutElement : EventSystems::UIBehaviour
     float m_FlexibleHeight;
     std::int32_t m_Priority;
 
-    void Construct();
-
     bool get_excludeFromLayout() { return m_ExcludeFromLayout; }
-    void set_excludeFromLayout(bool value) { Store(m_ExcludeFromLayout, value); }
     float get_minWidth() { return m_MinWidth; }
-    void set_minWidth(float value) { Store(m_MinWidth, value); }
     float get_minHeight() { return m_MinHeight; }
-    void set_minHeight(float value) { Store(m_MinHeight, value); }
     float get_preferredWidth() { return m_PreferredWidth; }
-    void set_preferredWidth(float value) { Store(m_PreferredWidth, value); }
     float get_preferredHeight() { return m_PreferredHeight; }
-    void set_preferredHeight(float value) { Store(m_PreferredHeight, value); }
     float get_flexibleWidth() { return m_FlexibleWidth; }
-    void set_flexibleWidth(float value) { Store(m_FlexibleWidth, value); }
     float get_flexibleHeight() { return m_FlexibleHeight; }
-    void set_flexibleHeight(float value) { Store(m_FlexibleHeight, value); }
     std::int32_t get_priority() { return m_Priority; }
-    void set_priority(std::int32_t value) { Store(m_Priority, value); }
 
     // An element only reports what it stores.
     void ComputeHorizontalInput() {}
     void ComputeVerticalInput() {}
-    // Queues the layout root of the object's rect (nothing when the element is not active or its
-    // transform is not a rect transform).
-    void MarkDirty();
     RectTransform* RectOfObject();
 
     void OnEnableOfElement() { MarkDirty(); }
@@ -66,5 +54,9 @@ private:
     void Store(bool& field, bool value);
     void Store(float& field, float value);
     void Store(std::int32_t& field, std::int32_t value);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/LayoutElement.members.inc"
 };
 } // namespace RazezAraruz::UI

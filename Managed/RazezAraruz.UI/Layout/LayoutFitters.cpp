@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutTexts.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -152,19 +153,32 @@ using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 SCRIPTING_VALUE_TYPE(FitTarget, kUINamespace, "FitTarget", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(AspectRule, kUINamespace, "AspectRule", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+FitTarget ContentSizeFitter::get_widthFit()
+{
+    return m_WidthFit;
+}
+
+FitTarget ContentSizeFitter::get_heightFit()
+{
+    return m_HeightFit;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE ContentSizeFitter
+#include "Managed/RazezAraruz.UI/Layout/ContentSizeFitter.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(ContentSizeFitter, kUINamespace, "ContentSizeFitter", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kContentSizeFitterMenuPath);
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_WidthFit, scripting::kFieldFamily));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_HeightFit, scripting::kFieldFamily));
     SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_METHOD(get_widthFit);
-    SCRIPTING_METHOD(set_widthFit);
-    SCRIPTING_METHOD(get_heightFit);
-    SCRIPTING_METHOD(set_heightFit);
-    SCRIPTING_METHOD(get_rectTransform, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(MarkDirty);
-    SCRIPTING_METHOD(FitAxis, scripting::kMethodPrivate);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/ContentSizeFitter.members.inc"
     builder.Implements<ISelfLayoutDriver>();
     builder.Implements<ILayoutDriver>();
     SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
@@ -175,6 +189,27 @@ SCRIPTING_CLASS(ContentSizeFitter, kUINamespace, "ContentSizeFitter", kUIFileNam
                           OnRectTransformDimensionsChangeOfFitter, "OnRectTransformDimensionsChange");
 }
 
+namespace RazezAraruz::UI
+{
+AspectRule AspectRatioFitter::get_aspectRule()
+{
+    return m_AspectRule;
+}
+
+float AspectRatioFitter::get_aspectRatio()
+{
+    return m_AspectRatio;
+}
+
+void AspectRatioFitter::MarkDirty()
+{
+    ApplyRule();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE AspectRatioFitter
+#include "Managed/RazezAraruz.UI/Layout/AspectRatioFitter.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(AspectRatioFitter, kUINamespace, "AspectRatioFitter", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kAspectRatioFitterMenuPath);
@@ -182,16 +217,10 @@ SCRIPTING_CLASS(AspectRatioFitter, kUINamespace, "AspectRatioFitter", kUIFileNam
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_AspectRatio, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_PendingUpdate, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&AspectRatioFitter::Construct>();
-    SCRIPTING_METHOD(get_aspectRule);
-    SCRIPTING_METHOD(set_aspectRule);
-    SCRIPTING_METHOD(get_aspectRatio);
-    SCRIPTING_METHOD(set_aspectRatio);
-    SCRIPTING_METHOD(get_rectTransform, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(MarkDirty);
-    SCRIPTING_METHOD(Update);
-    SCRIPTING_METHOD(ParentSize, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SizeDeltaFor, scripting::kMethodPrivate);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/AspectRatioFitter.members.inc"
     builder.Implements<ISelfLayoutDriver>();
     builder.Implements<ILayoutDriver>();
     SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);

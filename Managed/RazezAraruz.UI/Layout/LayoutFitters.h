@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -46,20 +47,15 @@ struct ContentSizeFitter : EventSystems::UIBehaviour
     FitTarget m_HeightFit;
     RectTransform* m_Rect;
 
-    FitTarget get_widthFit() { return m_WidthFit; }
-    void set_widthFit(FitTarget value);
-    FitTarget get_heightFit() { return m_HeightFit; }
-    void set_heightFit(FitTarget value);
-    RectTransform* get_rectTransform();
-
-    void MarkDirty();
     void DriveHorizontal() { FitAxis(0); }
     void DriveVertical() { FitAxis(1); }
-    void FitAxis(std::int32_t axis);
 
     void OnEnableOfFitter() { MarkDirty(); }
     void OnDisableOfFitter();
     void OnRectTransformDimensionsChangeOfFitter() { MarkDirty(); }
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/ContentSizeFitter.members.inc"
 };
 
 struct AspectRatioFitter : EventSystems::UIBehaviour
@@ -71,31 +67,20 @@ struct AspectRatioFitter : EventSystems::UIBehaviour
     RectTransform* m_Rect;
     bool m_PendingUpdate;
 
-    void Construct();
-
-    AspectRule get_aspectRule() { return m_AspectRule; }
-    void set_aspectRule(AspectRule value);
-    float get_aspectRatio() { return m_AspectRatio; }
-    void set_aspectRatio(float value);
-    RectTransform* get_rectTransform();
-
-    void MarkDirty() { ApplyRule(); }
     void DriveHorizontal() {}
     void DriveVertical() {}
     void ApplyRule();
-    // The size of the parent's rect when the parent is a rect transform, else (0, 0).
-    Vector2 ParentSize();
-    // The size delta on the axis that gives the rect `size` under its current anchors (`size`
-    // itself without a rect transform).
-    float SizeDeltaFor(float size, std::int32_t axis);
 
     void OnEnableOfFitter() { m_PendingUpdate = true; }
-    void Update();
     void OnDisableOfFitter();
     void OnRectTransformDimensionsChangeOfFitter() { ApplyRule(); }
 
 private:
     void FitToParent();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/AspectRatioFitter.members.inc"
 };
 } // namespace RazezAraruz::UI
 

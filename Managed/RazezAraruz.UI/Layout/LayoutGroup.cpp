@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutRegistration.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -224,6 +225,47 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
+namespace RazezAraruz::UI
+{
+RectOffset* LayoutGroup::get_padding()
+{
+    return m_Padding;
+}
+
+void LayoutGroup::set_padding(RectOffset* value)
+{
+    SetField(m_Padding, value);
+}
+
+TextAnchor LayoutGroup::get_childAlignment()
+{
+    return m_ChildAlignment;
+}
+
+void LayoutGroup::set_childAlignment(TextAnchor value)
+{
+    SetField(m_ChildAlignment, value);
+}
+
+float LayoutGroup::GetTotalMin(std::int32_t axis)
+{
+    return m_TotalMin.get_Item(axis);
+}
+
+float LayoutGroup::GetTotalPreferred(std::int32_t axis)
+{
+    return m_TotalPreferred.get_Item(axis);
+}
+
+float LayoutGroup::GetTotalFlexible(std::int32_t axis)
+{
+    return m_TotalFlexible.get_Item(axis);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE LayoutGroup
+#include "Managed/RazezAraruz.UI/Layout/LayoutGroup.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(LayoutGroup, kUINamespace, "LayoutGroup", kUIFileName)
 {
     builder.Flags(builder.Record().m_Flags | scripting::kTypeAbstract);
@@ -234,19 +276,10 @@ SCRIPTING_CLASS(LayoutGroup, kUINamespace, "LayoutGroup", kUIFileName)
     SCRIPTING_FIELD(m_TotalPreferred, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_TotalFlexible, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_LayoutChildren, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&LayoutGroup::Construct>();
-    SCRIPTING_METHOD(get_padding);
-    SCRIPTING_METHOD(set_padding);
-    SCRIPTING_METHOD(get_childAlignment);
-    SCRIPTING_METHOD(set_childAlignment);
-    SCRIPTING_METHOD(get_rectTransform);
-    SCRIPTING_METHOD(get_layoutChildren);
-    SCRIPTING_METHOD(GetTotalMin);
-    SCRIPTING_METHOD(GetTotalPreferred);
-    SCRIPTING_METHOD(GetTotalFlexible);
-    SCRIPTING_METHOD(StoreTotals);
-    SCRIPTING_METHOD(AlignmentFraction);
-    SCRIPTING_METHOD(StartOffset);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/LayoutGroup.members.inc"
     builder.Method<static_cast<void (LayoutGroup::*)(RectTransform*, std::int32_t, float)>(
         &LayoutGroup::PlaceChild)>("PlaceChild");
     builder.Method<static_cast<void (LayoutGroup::*)(RectTransform*, std::int32_t, float, float)>(

@@ -27,6 +27,7 @@
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -44,16 +45,6 @@ struct LayoutGroup : EventSystems::UIBehaviour
     Vector2 m_TotalFlexible;
     ChildList* m_LayoutChildren;
 
-    void Construct();
-
-    RectOffset* get_padding() { return m_Padding; }
-    void set_padding(RectOffset* value) { SetField(m_Padding, value); }
-    TextAnchor get_childAlignment() { return m_ChildAlignment; }
-    void set_childAlignment(TextAnchor value) { SetField(m_ChildAlignment, value); }
-    RectTransform* get_rectTransform();
-    // The children the last horizontal compute step collected.
-    ChildList* get_layoutChildren();
-
     float get_minWidth() { return m_TotalMin.x; }
     float get_preferredWidth() { return m_TotalPreferred.x; }
     float get_flexibleWidth() { return m_TotalFlexible.x; }
@@ -62,16 +53,6 @@ struct LayoutGroup : EventSystems::UIBehaviour
     float get_flexibleHeight() { return m_TotalFlexible.y; }
     std::int32_t get_priority() { return 0; }
 
-    // Component `axis` of the totals; another axis raises the vector's index error.
-    float GetTotalMin(std::int32_t axis) { return m_TotalMin.get_Item(axis); }
-    float GetTotalPreferred(std::int32_t axis) { return m_TotalPreferred.get_Item(axis); }
-    float GetTotalFlexible(std::int32_t axis) { return m_TotalFlexible.get_Item(axis); }
-    void StoreTotals(float totalMin, float totalPreferred, float totalFlexible, std::int32_t axis);
-
-    // The alignment as a fraction along the axis: 0 left or top, 0.5 centre, 1 right or bottom.
-    float AlignmentFraction(std::int32_t axis);
-    // Where a block of `requiredSize` (padding not included) starts from the left or top edge.
-    float StartOffset(std::int32_t axis, float requiredSize);
     // The same inside a group `size` long on the axis (for callers that read the size once).
     float StartOffsetWithin(std::int32_t axis, float size, float requiredSize);
     // Anchors the child to the left (axis 0) or top (axis 1) edge at `position`, keeping its size.
@@ -107,5 +88,8 @@ struct LayoutGroup : EventSystems::UIBehaviour
     void OnDidApplyAnimationPropertiesOfGroup() { MarkDirty(); }
     void OnRectTransformDimensionsChangeOfGroup();
     void OnTransformChildrenChanged() { MarkDirty(); }
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/LayoutGroup.members.inc"
 };
 } // namespace RazezAraruz::UI

@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -481,39 +482,45 @@ SCRIPTING_INTERFACE(ILayoutExcludable, kUINamespace, "ILayoutExcludable", kUIFil
     builder.AbstractMethod<bool()>("get_excludeFromLayout");
 }
 
+namespace RazezAraruz::UI
+{
+Transform* LayoutRootRebuilder::get_transform()
+{
+    return m_Root;
+}
+
+void LayoutRootRebuilder::GraphicUpdateComplete() {}
+
+std::int32_t LayoutRootRebuilder::GetHashCode()
+{
+    return m_RootHash;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE LayoutRootRebuilder
+#include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(LayoutRootRebuilder, kUINamespace, "LayoutRootRebuilder", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Root, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RootHash, scripting::kFieldPrivate);
-    scripting::StaticField<&LayoutRootRebuilderStatics::s_Rebuilders>(builder, "s_Rebuilders",
-                                                                      scripting::kFieldPrivate);
-    scripting::StaticField<&LayoutRootRebuilderStatics::s_Subscribed>(builder, "s_Subscribed",
-                                                                      scripting::kFieldPrivate);
-    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
+
     builder.Implements<ICanvasElement>();
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, get_transform, get_transform);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, IsDestroyed, IsDestroyed);
-    SCRIPTING_METHOD(GetHashCode, overridden);
-    SCRIPTING_METHOD(Equals, overridden);
-    SCRIPTING_METHOD(ToString, overridden);
-    SCRIPTING_METHOD(MarkForRebuild);
-    SCRIPTING_METHOD(RebuildNow);
-    builder.Method<&LayoutRootRebuilder::OnDrivenPropertiesReapplied>("OnDrivenPropertiesReapplied",
-                                                                      scripting::kMethodPrivate);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE LayoutQuery
+#include "Managed/RazezAraruz.UI/Layout/LayoutQuery.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(LayoutQuery, kUINamespace, "LayoutQuery", kUIFileName)
 {
     SCRIPTING_METHOD(MinSize);
-    SCRIPTING_METHOD(PreferredSize);
-    SCRIPTING_METHOD(FlexibleSize);
-    SCRIPTING_METHOD(MinWidth);
-    SCRIPTING_METHOD(PreferredWidth);
-    SCRIPTING_METHOD(FlexibleWidth);
-    SCRIPTING_METHOD(MinHeight);
-    SCRIPTING_METHOD(PreferredHeight);
-    SCRIPTING_METHOD(FlexibleHeight);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/LayoutQuery.members.inc"
 }

@@ -23,6 +23,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -38,33 +39,18 @@ struct LayoutRootRebuilder : scripting::Object
 {
     SCRIPTING_OBJECT(LayoutRootRebuilder, scripting::Object)
 
-    RectTransform* m_Root;
-    std::int32_t m_RootHash;
-
-    static void MarkForRebuild(RectTransform* rect);
-    static void RebuildNow(RectTransform* root);
     // The pool (for tests and diagnostics).
     static InstancePool<LayoutRootRebuilder>* Pool();
-
-    // The canvas element operations.
-    void Rebuild(CanvasUpdateStage stage);
-    Transform* get_transform() { return m_Root; }
-    void LayoutComplete();
-    void GraphicUpdateComplete() {}
-    bool IsDestroyed();
-
-    std::int32_t GetHashCode() { return m_RootHash; }
-    bool Equals(scripting::Object* other);
-    scripting::String* ToString();
 
     void Attach(RectTransform* root);
     void Detach();
 
-    // The handler of RectTransform.reapplyDrivenProperties.
-    static void OnDrivenPropertiesReapplied(RectTransform* driven);
-
 private:
     static void QueueRoot(RectTransform* root);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.members.inc"
 };
 
 // The three sizes of a rect on one axis, as MinSize, PreferredSize and FlexibleSize give them.
@@ -79,18 +65,13 @@ struct LayoutQuery : scripting::Object
 
     // Axis 0 is horizontal, 1 vertical.
     static float MinSize(RectTransform* rect, std::int32_t axis);
-    static float PreferredSize(RectTransform* rect, std::int32_t axis);
-    static float FlexibleSize(RectTransform* rect, std::int32_t axis);
-    static float MinWidth(RectTransform* rect);
-    static float PreferredWidth(RectTransform* rect);
-    static float FlexibleWidth(RectTransform* rect);
-    static float MinHeight(RectTransform* rect);
-    static float PreferredHeight(RectTransform* rect);
-    static float FlexibleHeight(RectTransform* rect);
     // The three sizes at once, over one fetch of the rect's sources (0 for a missing rect).
     static LayoutSizes SizesOf(RectTransform* rect, std::int32_t axis);
     // 0 for a missing rect (whatever the fallback); `source` gets the source that supplied the value.
     static float ResolveProperty(RectTransform* rect, LayoutProperty property, float fallback,
                                  scripting::Object** source = nullptr);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/LayoutQuery.members.inc"
 };
 } // namespace RazezAraruz::UI

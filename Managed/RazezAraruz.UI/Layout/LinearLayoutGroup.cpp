@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutMath.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutTexts.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -152,6 +153,62 @@ void LinearLayoutGroup::PlaceAlong(std::int32_t axis, bool driveSize, bool expan
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+float LinearLayoutGroup::get_spacing()
+{
+    return m_Spacing;
+}
+
+void LinearLayoutGroup::set_spacing(float value)
+{
+    SetField(m_Spacing, value);
+}
+
+bool LinearLayoutGroup::get_expandChildWidth()
+{
+    return m_ExpandChildWidth;
+}
+
+void LinearLayoutGroup::set_expandChildWidth(bool value)
+{
+    SetField(m_ExpandChildWidth, value);
+}
+
+bool LinearLayoutGroup::get_expandChildHeight()
+{
+    return m_ExpandChildHeight;
+}
+
+void LinearLayoutGroup::set_expandChildHeight(bool value)
+{
+    SetField(m_ExpandChildHeight, value);
+}
+
+bool LinearLayoutGroup::get_driveChildWidth()
+{
+    return m_DriveChildWidth;
+}
+
+void LinearLayoutGroup::set_driveChildWidth(bool value)
+{
+    SetField(m_DriveChildWidth, value);
+}
+
+bool LinearLayoutGroup::get_driveChildHeight()
+{
+    return m_DriveChildHeight;
+}
+
+void LinearLayoutGroup::set_driveChildHeight(bool value)
+{
+    SetField(m_DriveChildHeight, value);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE LinearLayoutGroup
+#include "Managed/RazezAraruz.UI/Layout/LinearLayoutGroup.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(LinearLayoutGroup, kUINamespace, "LinearLayoutGroup", kUIFileName)
 {
     builder.Flags(builder.Record().m_Flags | scripting::kTypeAbstract);
@@ -160,19 +217,10 @@ SCRIPTING_CLASS(LinearLayoutGroup, kUINamespace, "LinearLayoutGroup", kUIFileNam
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ExpandChildHeight, scripting::kFieldFamily));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DriveChildWidth, scripting::kFieldFamily));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DriveChildHeight, scripting::kFieldFamily));
-    builder.Constructor<&LinearLayoutGroup::Construct>();
-    SCRIPTING_METHOD(get_spacing);
-    SCRIPTING_METHOD(set_spacing);
-    SCRIPTING_METHOD(get_expandChildWidth);
-    SCRIPTING_METHOD(set_expandChildWidth);
-    SCRIPTING_METHOD(get_expandChildHeight);
-    SCRIPTING_METHOD(set_expandChildHeight);
-    SCRIPTING_METHOD(get_driveChildWidth);
-    SCRIPTING_METHOD(set_driveChildWidth);
-    SCRIPTING_METHOD(get_driveChildHeight);
-    SCRIPTING_METHOD(set_driveChildHeight);
-    SCRIPTING_METHOD(ComputeAxis);
-    SCRIPTING_METHOD(PlaceChildrenOnAxis);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/LinearLayoutGroup.members.inc"
 }
 
 namespace

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.UI/Layout/LayoutGroup.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -28,31 +29,18 @@ struct LinearLayoutGroup : LayoutGroup
     bool m_DriveChildWidth;
     bool m_DriveChildHeight;
 
-    void Construct();
-
-    float get_spacing() { return m_Spacing; }
-    void set_spacing(float value) { SetField(m_Spacing, value); }
-    bool get_expandChildWidth() { return m_ExpandChildWidth; }
-    void set_expandChildWidth(bool value) { SetField(m_ExpandChildWidth, value); }
-    bool get_expandChildHeight() { return m_ExpandChildHeight; }
-    void set_expandChildHeight(bool value) { SetField(m_ExpandChildHeight, value); }
-    bool get_driveChildWidth() { return m_DriveChildWidth; }
-    void set_driveChildWidth(bool value) { SetField(m_DriveChildWidth, value); }
-    bool get_driveChildHeight() { return m_DriveChildHeight; }
-    void set_driveChildHeight(bool value) { SetField(m_DriveChildHeight, value); }
-
     // The sizes a child contributes on the axis: its layout sizes when driven, else its size delta
     // as min and preferred with no flexible size; `expand` raises the flexible size to 1.
     static void ChildSizes(RectTransform* child, std::int32_t axis, bool driveSize, bool expand, float& min,
                            float& preferred, float& flexible);
-    // Computes and stores the totals of the axis; `vertical` tells whether the own axis is 1.
-    void ComputeAxis(std::int32_t axis, bool vertical);
-    // Sets the children's positions (and sizes, when driven) on the axis.
-    void PlaceChildrenOnAxis(std::int32_t axis, bool vertical);
 
 private:
     void PlaceAcross(std::int32_t axis, bool driveSize, bool expand);
     void PlaceAlong(std::int32_t axis, bool driveSize, bool expand);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/LinearLayoutGroup.members.inc"
 };
 
 struct HorizontalLayoutGroup : LinearLayoutGroup

@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -545,84 +546,92 @@ using TextMesh::TMP_FontFallbackSearch;
 using TextMesh::TMP_FontWeights;
 using TextMesh::TMP_Glyph;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_Asset
+#include "Managed/TextMesh/Assets/TMP_Asset.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_Asset, TextMesh::kTextMeshUtilityNamespace, "TMP_Asset",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    SCRIPTING_FIELD(hashCode, scripting::kFieldPublic);
-    SCRIPTING_FIELD(material, scripting::kFieldPublic);
-    SCRIPTING_FIELD(materialHashCode, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_Asset.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_FaceInfo
+#include "Managed/TextMesh/Assets/TMP_FaceInfo.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_FaceInfo, TextMesh::kTextMeshUtilityNamespace, "TMP_FaceInfo",
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(name, scripting::kFieldPublic);
-    SCRIPTING_FIELD(pointSize, scripting::kFieldPublic);
-    SCRIPTING_FIELD(scale, scripting::kFieldPublic);
-    SCRIPTING_FIELD(characterCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(lineHeight, scripting::kFieldPublic);
-    SCRIPTING_FIELD(baseline, scripting::kFieldPublic);
-    SCRIPTING_FIELD(ascender, scripting::kFieldPublic);
-    SCRIPTING_FIELD(capHeight, scripting::kFieldPublic);
-    SCRIPTING_FIELD(descender, scripting::kFieldPublic);
-    SCRIPTING_FIELD(centerLine, scripting::kFieldPublic);
-    SCRIPTING_FIELD(superscriptOffset, scripting::kFieldPublic);
-    SCRIPTING_FIELD(subscriptOffset, scripting::kFieldPublic);
-    SCRIPTING_FIELD(subSize, scripting::kFieldPublic);
-    SCRIPTING_FIELD(underlineOffset, scripting::kFieldPublic);
-    SCRIPTING_FIELD(underlineThickness, scripting::kFieldPublic);
-    SCRIPTING_FIELD(strikethroughOffset, scripting::kFieldPublic);
-    SCRIPTING_FIELD(strikethroughThickness, scripting::kFieldPublic);
-    SCRIPTING_FIELD(tabWidth, scripting::kFieldPublic);
-    SCRIPTING_FIELD(atlasPadding, scripting::kFieldPublic);
-    SCRIPTING_FIELD(atlasWidth, scripting::kFieldPublic);
-    SCRIPTING_FIELD(atlasHeight, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_FaceInfo.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_Glyph
+#include "Managed/TextMesh/Assets/TMP_Glyph.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_Glyph, TextMesh::kTextMeshUtilityNamespace, "TMP_Glyph",
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_METHOD(Copy);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_Glyph.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_FontWeights
+#include "Managed/TextMesh/Assets/TMP_FontWeights.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_VALUE_TYPE(TMP_FontWeights, TextMesh::kTextMeshUtilityNamespace, "TMP_FontWeights",
                      TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(regularTypeface, scripting::kFieldPublic);
-    SCRIPTING_FIELD(italicTypeface, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_FontWeights.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_FontAssetCreationSettings
+#include "Managed/TextMesh/Assets/TMP_FontAssetCreationSettings.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_VALUE_TYPE(TMP_FontAssetCreationSettings, TextMesh::kTextMeshUtilityNamespace,
                      "TMP_FontAssetCreationSettings", TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(familyName, scripting::kFieldPublic);
-    SCRIPTING_FIELD(styleName, scripting::kFieldPublic);
-    SCRIPTING_FIELD(pointSize, scripting::kFieldPublic);
-    SCRIPTING_FIELD(spread, scripting::kFieldPublic);
-    SCRIPTING_FIELD(atlasWidth, scripting::kFieldPublic);
-    SCRIPTING_FIELD(atlasHeight, scripting::kFieldPublic);
-    SCRIPTING_FIELD(glyphCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(missingCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(kerningPairCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(characterRanges, scripting::kFieldPublic);
-    SCRIPTING_FIELD(characterSources, scripting::kFieldPublic);
-    SCRIPTING_FIELD(fallbackFonts, scripting::kFieldPublic);
-    SCRIPTING_FIELD(faceIndex, scripting::kFieldPublic);
-    SCRIPTING_FIELD(fontWeight, scripting::kFieldPublic);
-    SCRIPTING_FIELD(unitsPerEm, scripting::kFieldPublic);
-    SCRIPTING_FIELD(hinting, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_FontAssetCreationSettings.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(TMP_FontAssetKind, TextMesh::kTextMeshUtilityNamespace, "TMP_FontAssetKind",
                      TextMesh::kTextMeshUtilityFileName)
 {
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_FontAsset
+#include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_FontAsset",
                 TextMesh::kTextMeshUtilityFileName)
@@ -648,16 +657,23 @@ SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_FontAss
     SCRIPTING_FIELD(italicStyle, scripting::kFieldPublic);
     SCRIPTING_FIELD(tabSize, scripting::kFieldPublic);
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(previousTabSize)>(builder, "previousTabSize");
-    builder.Constructor<&TMP_FontAsset::Construct>();
-    SCRIPTING_METHOD(get_defaultFontAsset);
-    SCRIPTING_METHOD(BuildCharacterTable);
-    SCRIPTING_METHOD(SortGlyphRecords);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"
     scripting::StaticField<&FontAssetStatics::s_DefaultFontAsset>(builder, "s_defaultFontAsset");
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_FontFallbackSearch
+#include "Managed/TextMesh/Assets/TMP_FontFallbackSearch.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_FontFallbackSearch, TextMesh::kTextMeshUtilityNamespace, "TMP_FontFallbackSearch",
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    scripting::StaticField<&FallbackSearchStatics::k_searchedFontAssets>(builder, "k_searchedFontAssets");
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_FontFallbackSearch.members.inc"
 }

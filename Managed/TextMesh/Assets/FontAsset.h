@@ -30,6 +30,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -47,38 +48,18 @@ struct TMP_Asset : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(TMP_Asset, RazezAraruz::ScriptableObject)
 
-    std::int32_t hashCode;
-    RazezAraruz::Material* material;
-    std::int32_t materialHashCode;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_Asset.members.inc"
 };
 
 struct TMP_FaceInfo : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_FaceInfo, scripting::Object)
 
-    scripting::String* name;
-    float pointSize;
-    float scale;
-    std::int32_t characterCount;
-    float lineHeight;
-    float baseline;
-    float ascender;
-    float capHeight;
-    float descender;
-    float centerLine;
-    float superscriptOffset;
-    float subscriptOffset;
-    float subSize;
-    float underlineOffset;
-    float underlineThickness;
-    float strikethroughOffset;
-    float strikethroughThickness;
-    float tabWidth;
-    float atlasPadding;
-    float atlasWidth;
-    float atlasHeight;
-
     static TMP_FaceInfo* New();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_FaceInfo.members.inc"
 };
 
 struct TMP_Glyph : TMP_TextElement
@@ -87,36 +68,23 @@ struct TMP_Glyph : TMP_TextElement
 
     // A zeroed record.
     static TMP_Glyph* New();
-    // A new record with all nine fields of `source`.
-    static TMP_Glyph* Copy(TMP_Glyph* source);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_Glyph.members.inc"
 };
 
 struct TMP_FontAsset;
 
 struct TMP_FontWeights
 {
-    TMP_FontAsset* regularTypeface;
-    TMP_FontAsset* italicTypeface;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_FontWeights.members.inc"
 };
 
 struct TMP_FontAssetCreationSettings
 {
-    scripting::String* familyName;
-    scripting::String* styleName;
-    std::int32_t pointSize;
-    std::int32_t spread;
-    std::int32_t atlasWidth;
-    std::int32_t atlasHeight;
-    std::int32_t glyphCount;
-    std::int32_t missingCount; // codes asked for that the face does not map
-    std::int32_t kerningPairCount;
-    scripting::String* characterRanges;  // "first-last" pairs, comma separated
-    scripting::String* characterSources; // the files whose characters were added
-    scripting::String* fallbackFonts;    // the fallback fonts' paths, comma separated
-    std::int32_t faceIndex;
-    std::int32_t fontWeight;
-    std::int32_t unitsPerEm;
-    bool hinting;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_FontAssetCreationSettings.members.inc"
 };
 
 enum class TMP_FontAssetKind : std::int32_t
@@ -152,13 +120,6 @@ struct TMP_FontAsset : TMP_Asset
     std::uint8_t tabSize;
     std::uint8_t previousTabSize;
 
-    // The defaults: bold weight 0.75 and spacing 7 %, italic slant 35 %, tabs of 10 spaces, ten
-    // empty weight entries.
-    void Construct();
-
-    // "fonts/Default SDF" from the resources, loaded when the kept one is null or destroyed.
-    static TMP_FontAsset* get_defaultFontAsset();
-
     TMP_FaceInfo* get_faceInfo() { return faceInfo; }
     void SetFaceInfo(TMP_FaceInfo* value) { faceInfo = value; }
     // The records (each copied, scale 1) ordered by code; characterSet keeps the given order.
@@ -170,9 +131,6 @@ struct TMP_FontAsset : TMP_Asset
     void set_creationSettings(TMP_FontAssetCreationSettings value) { creationSettings = value; }
     // Built on first read; null while the asset has no usable face.
     TMP_GlyphLookup* get_characterLookup();
-
-    void BuildCharacterTable();
-    void SortGlyphRecords();
 
     // False until the lookup is built (no build here).
     bool HasCharacter(std::int32_t character);
@@ -192,6 +150,9 @@ struct TMP_FontAsset : TMP_Asset
     // The weight entry serving `weight` (0 to 999); false outside that range, without a full table or
     // without the entry.
     bool TryGetFontWeights(std::int32_t weight, TMP_FontWeights& out);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"
 };
 
 struct TMP_FontFallbackSearch : scripting::Object
@@ -203,6 +164,9 @@ struct TMP_FontFallbackSearch : scripting::Object
     // Continues the search the single-font form began for the same code over each font of the list.
     static TMP_FontAsset* SearchForGlyph(scripting::List<TMP_FontAsset*>* fonts, std::int32_t character,
                                          TMP_Glyph** glyph);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_FontFallbackSearch.members.inc"
 };
 } // namespace TextMesh
 

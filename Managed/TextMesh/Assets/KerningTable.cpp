@@ -7,6 +7,7 @@
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -172,48 +173,73 @@ using TextMesh::TMP_KerningPair;
 using TextMesh::TMP_KerningPairKey;
 using TextMesh::TMP_KerningTable;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_GlyphValueRecord
+#include "Managed/TextMesh/Assets/TMP_GlyphValueRecord.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(TMP_GlyphValueRecord, TextMesh::kTextMeshUtilityNamespace, "TMP_GlyphValueRecord",
                      TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(xPlacement, scripting::kFieldPublic);
-    SCRIPTING_FIELD(yPlacement, scripting::kFieldPublic);
-    SCRIPTING_FIELD(xAdvance, scripting::kFieldPublic);
-    SCRIPTING_FIELD(yAdvance, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_GlyphValueRecord.members.inc"
+
     SCRIPTING_METHOD(op_Addition);
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_KerningPairKey
+#include "Managed/TextMesh/Assets/TMP_KerningPairKey.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_VALUE_TYPE(TMP_KerningPairKey, TextMesh::kTextMeshUtilityNamespace, "KerningPairKey",
                      TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout);
-    SCRIPTING_FIELD(first, scripting::kFieldPublic);
-    SCRIPTING_FIELD(second, scripting::kFieldPublic);
-    SCRIPTING_FIELD(key, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_KerningPairKey.members.inc"
 }
+
+namespace TextMesh
+{
+void TMP_KerningPair::ApplyLegacyXOffset()
+{
+    firstGlyphAdjustments.xAdvance = legacyXOffset;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_KerningPair
+#include "Managed/TextMesh/Assets/TMP_KerningPair.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_KerningPair, TextMesh::kTextMeshUtilityNamespace, "KerningPair",
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(firstGlyph, scripting::kFieldPublic);
-    SCRIPTING_FIELD(firstGlyphAdjustments, scripting::kFieldPublic);
-    SCRIPTING_FIELD(secondGlyph, scripting::kFieldPublic);
-    SCRIPTING_FIELD(secondGlyphAdjustments, scripting::kFieldPublic);
-    SCRIPTING_FIELD(legacyXOffset, scripting::kFieldPublic);
+
     builder.Constructor<static_cast<void (TMP_KerningPair::*)()>(&TMP_KerningPair::Construct)>();
-    SCRIPTING_METHOD(ApplyLegacyXOffset);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_KerningPair.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_KerningTable
+#include "Managed/TextMesh/Assets/TMP_KerningTable.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_KerningTable, TextMesh::kTextMeshUtilityNamespace, "KerningTable",
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(kerningPairs, scripting::kFieldPublic);
-    builder.Constructor<&TMP_KerningTable::Construct>();
-    SCRIPTING_METHOD(AddDefaultKerningPair);
-    SCRIPTING_METHOD(AddKerningPair);
-    SCRIPTING_METHOD(AddGlyphPairAdjustmentRecord);
-    SCRIPTING_METHOD(SortKerningPairs);
+
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_KerningTable.members.inc"
 }

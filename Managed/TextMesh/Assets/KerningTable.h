@@ -14,18 +14,17 @@
 
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
 {
 struct TMP_GlyphValueRecord
 {
-    float xPlacement;
-    float yPlacement;
-    float xAdvance;
-    float yAdvance;
-
     static TMP_GlyphValueRecord op_Addition(TMP_GlyphValueRecord a, TMP_GlyphValueRecord b);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_GlyphValueRecord.members.inc"
 };
 
 // The key of the pair (first, second), as the font asset's kerning lookup is keyed.
@@ -36,22 +35,15 @@ inline std::int32_t KerningKeyOf(std::uint32_t first, std::uint32_t second)
 
 struct TMP_KerningPairKey
 {
-    std::uint32_t first;
-    std::uint32_t second;
-    std::int32_t key;
-
     void Construct(std::uint32_t firstCode, std::uint32_t secondCode);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_KerningPairKey.members.inc"
 };
 
 struct TMP_KerningPair : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_KerningPair, scripting::Object)
-
-    std::uint32_t firstGlyph;
-    TMP_GlyphValueRecord firstGlyphAdjustments;
-    std::uint32_t secondGlyph;
-    TMP_GlyphValueRecord secondGlyphAdjustments;
-    float legacyXOffset;
 
     void Construct();
     void Construct(std::uint32_t first, std::uint32_t second, float offset);
@@ -59,34 +51,28 @@ struct TMP_KerningPair : scripting::Object
                    TMP_GlyphValueRecord secondAdjustments);
     static TMP_KerningPair* New();
 
-    void ApplyLegacyXOffset() { firstGlyphAdjustments.xAdvance = legacyXOffset; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_KerningPair.members.inc"
 };
 
 struct TMP_KerningTable : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_KerningTable, scripting::Object)
 
-    scripting::List<TMP_KerningPair*>* kerningPairs;
-
-    // An empty list of pairs.
-    void Construct();
     static TMP_KerningTable* New();
 
-    void AddDefaultKerningPair();
-    // -1 (nothing changes) when the pair of codes is present; else appended, 0.
-    std::int32_t AddKerningPair(std::uint32_t first, std::uint32_t second, float offset);
-    std::int32_t AddGlyphPairAdjustmentRecord(std::uint32_t first, TMP_GlyphValueRecord firstAdjustments,
-                                              std::uint32_t second, TMP_GlyphValueRecord secondAdjustments);
     // The first pair of the codes; a negative code matches none.
     void RemoveKerningPair(std::int32_t first, std::int32_t second);
     // The pair at the index (ArgumentOutOfRangeException outside the list).
     void RemoveKerningPairAt(std::int32_t index);
-    // Ordered by first code, then second code, equal pairs keeping their order.
-    void SortKerningPairs();
 
 private:
     bool HasPair(std::uint32_t first, std::uint32_t second);
     scripting::List<TMP_KerningPair*>* Pairs();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_KerningTable.members.inc"
 };
 } // namespace TextMesh
 

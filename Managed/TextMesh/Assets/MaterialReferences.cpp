@@ -6,6 +6,7 @@
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -225,19 +226,19 @@ using TextMesh::MaterialReference;
 using TextMesh::ReferenceManagerStatics;
 using TextMesh::TMP_MaterialReferenceManager;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE MaterialReference
+#include "Managed/TextMesh/Assets/MaterialReference.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(MaterialReference, TextMesh::kTextMeshUtilityNamespace, "MaterialReference",
                      TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout);
-    SCRIPTING_FIELD(index, scripting::kFieldPublic);
-    SCRIPTING_FIELD(fontAsset, scripting::kFieldPublic);
-    SCRIPTING_FIELD(spriteAsset, scripting::kFieldPublic);
-    SCRIPTING_FIELD(material, scripting::kFieldPublic);
-    SCRIPTING_FIELD(isDefaultMaterial, scripting::kFieldPublic);
-    SCRIPTING_FIELD(isFallbackMaterial, scripting::kFieldPublic);
-    SCRIPTING_FIELD(fallbackMaterial, scripting::kFieldPublic);
-    SCRIPTING_FIELD(padding, scripting::kFieldPublic);
-    SCRIPTING_FIELD(referenceCount, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/MaterialReference.members.inc"
 }
 
 SCRIPTING_CLASS(TMP_MaterialReferenceManager, TextMesh::kTextMeshUtilityNamespace,

@@ -21,6 +21,7 @@
 #include "Managed/TextMesh/Assets/SpriteAsset.h"
 #include "Managed/TextMesh/Utilities/TextMeshSharedObjects.h"
 #include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace TextMesh
 {
@@ -28,16 +29,6 @@ using TMP_MaterialIdMap = scripting::Dictionary<std::int32_t, std::int32_t>;
 
 struct MaterialReference
 {
-    std::int32_t index;
-    TMP_FontAsset* fontAsset;
-    TMP_SpriteAsset* spriteAsset;
-    RazezAraruz::Material* material;
-    bool isDefaultMaterial;
-    bool isFallbackMaterial;
-    RazezAraruz::Material* fallbackMaterial;
-    float padding;
-    std::int32_t referenceCount;
-
     void Construct(std::int32_t slot, TMP_FontAsset* font, TMP_SpriteAsset* sprite,
                    RazezAraruz::Material* mat, float materialPadding);
 
@@ -48,6 +39,9 @@ struct MaterialReference
                                                 scripting::Array*& references,
                                                 TMP_MaterialIdMap* materialIds);
     static bool ReferencesFontAsset(scripting::Array* references, TMP_FontAsset* fontAsset);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/MaterialReference.members.inc"
 };
 
 struct TMP_MaterialReferenceManager : scripting::Object

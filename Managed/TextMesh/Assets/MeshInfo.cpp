@@ -11,6 +11,7 @@
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -304,16 +305,16 @@ SCRIPTING_VALUE_TYPE(VertexSortingOrder, TextMesh::kTextMeshUtilityNamespace, "V
 {
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_MeshInfo
+#include "Managed/TextMesh/Assets/TMP_MeshInfo.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(TMP_MeshInfo, TextMesh::kTextMeshUtilityNamespace, "TMP_MeshInfo",
                      TextMesh::kTextMeshUtilityFileName)
 {
-    SCRIPTING_FIELD(mesh, scripting::kFieldPublic);
-    SCRIPTING_FIELD(usedVertexCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(vertices, scripting::kFieldPublic);
-    SCRIPTING_FIELD(normals, scripting::kFieldPublic);
-    SCRIPTING_FIELD(tangents, scripting::kFieldPublic);
-    SCRIPTING_FIELD(texCoords0, scripting::kFieldPublic);
-    SCRIPTING_FIELD(texCoords1, scripting::kFieldPublic);
-    SCRIPTING_FIELD(vertexColors, scripting::kFieldPublic);
-    SCRIPTING_FIELD(triangles, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_MeshInfo.members.inc"
 }

@@ -29,6 +29,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -50,16 +51,6 @@ struct TMP_MeshInfo
     static constexpr RazezAraruz::Color32 s_InitialColor{255, 255, 255, 255};
     static constexpr RazezAraruz::Vector3 s_InitialNormal{0.0f, 0.0f, -1.0f};
     static constexpr RazezAraruz::Vector4 s_InitialTangent{-1.0f, 0.0f, 0.0f, 1.0f};
-
-    RazezAraruz::Mesh* mesh;
-    std::int32_t usedVertexCount;
-    scripting::Array* vertices;     // Vector3[]
-    scripting::Array* normals;      // Vector3[]
-    scripting::Array* tangents;     // Vector4[]
-    scripting::Array* texCoords0;   // Vector2[]
-    scripting::Array* texCoords1;   // Vector2[]
-    scripting::Array* vertexColors; // Color32[]
-    scripting::Array* triangles;    // int[]
 
     // Flat layout. A null or destroyed mesh is replaced by a new one; a live one is cleared.
     void Construct(RazezAraruz::Mesh* inMesh, std::int32_t size);
@@ -94,6 +85,10 @@ private:
     void UploadPositions();
     void UploadNormalsAndTangents();
     void UploadTriangles();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_MeshInfo.members.inc"
 };
 
 // Bytes of mesh buffer a character takes in a layout (all seven arrays).

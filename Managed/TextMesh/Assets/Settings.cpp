@@ -9,6 +9,7 @@
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -285,11 +286,18 @@ using TextMesh::SettingsStatics;
 using TextMesh::TMP_BreakRuleSets;
 using TextMesh::TMP_Settings;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_BreakRuleSets
+#include "Managed/TextMesh/Assets/TMP_BreakRuleSets.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_BreakRuleSets, TextMesh::kTextMeshUtilityNamespace, "TMP_BreakRuleSets",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    SCRIPTING_FIELD(noBreakAfter, scripting::kFieldPublic);
-    SCRIPTING_FIELD(noBreakBefore, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_BreakRuleSets.members.inc"
 }
 
 SCRIPTING_CLASS(TMP_Settings, TextMesh::kTextMeshUtilityNamespace, "TMP_Settings",

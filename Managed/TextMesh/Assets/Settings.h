@@ -25,6 +25,7 @@
 #include "Managed/TextMesh/Assets/StyleSheet.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -36,11 +37,11 @@ struct TMP_BreakRuleSets : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_BreakRuleSets, scripting::Object)
 
-    TMP_CharacterSet* noBreakAfter;
-    TMP_CharacterSet* noBreakBefore;
-
     // Two empty sets.
     static TMP_BreakRuleSets* New();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_BreakRuleSets.members.inc"
 };
 
 struct TMP_Settings : RazezAraruz::ScriptableObject

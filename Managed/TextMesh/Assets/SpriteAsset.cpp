@@ -17,6 +17,7 @@
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -240,16 +241,26 @@ using TextMesh::SpriteAssetStatics;
 using TextMesh::TMP_SpriteAsset;
 using TextMesh::TMP_SpriteRecord;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_SpriteRecord
+#include "Managed/TextMesh/Assets/TMP_SpriteRecord.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_SpriteRecord, TextMesh::kTextMeshUtilityNamespace, "TMP_SpriteRecord",
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(name, scripting::kFieldPublic);
-    SCRIPTING_FIELD(nameHash, scripting::kFieldPublic);
-    SCRIPTING_FIELD(codePoint, scripting::kFieldPublic);
-    SCRIPTING_FIELD(pivot, scripting::kFieldPublic);
-    SCRIPTING_FIELD(engineSprite, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_SpriteRecord.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_SpriteAsset
+#include "Managed/TextMesh/Assets/TMP_SpriteAsset.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_SpriteAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_SpriteAsset",
                 TextMesh::kTextMeshUtilityFileName)
@@ -259,12 +270,9 @@ SCRIPTING_CLASS(TMP_SpriteAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_Sprit
     SCRIPTING_FIELD(sheet, scripting::kFieldPublic);
     SCRIPTING_FIELD(records, scripting::kFieldPublic);
     SCRIPTING_FIELD(fallbackSets, scripting::kFieldPublic);
-    SCRIPTING_METHOD(get_defaultSet);
-    SCRIPTING_METHOD(CreateSheetMaterial);
-    SCRIPTING_METHOD(RebuildIndexes);
-    SCRIPTING_METHOD(IndexOfNameHash);
-    SCRIPTING_METHOD(IndexOfCodePoint);
-    SCRIPTING_METHOD(IndexOfName);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_SpriteAsset.members.inc"
     scripting::StaticField<&SpriteAssetStatics::s_DefaultSet>(builder, "s_DefaultSet");
     scripting::StaticField<&SpriteAssetStatics::s_Visited>(builder, "s_VisitedIds");
 }

@@ -22,6 +22,7 @@
 #include "Managed/TextMesh/Assets/TextElement.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -34,13 +35,10 @@ struct TMP_SpriteRecord : TMP_TextElement
 {
     SCRIPTING_OBJECT(TMP_SpriteRecord, TMP_TextElement)
 
-    scripting::String* name;
-    std::int32_t nameHash;
-    std::int32_t codePoint;
-    RazezAraruz::Vector2 pivot;
-    RazezAraruz::Sprite* engineSprite;
-
     static TMP_SpriteRecord* New();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_SpriteRecord.members.inc"
 };
 
 using TMP_SpriteIndex = scripting::Dictionary<std::int32_t, std::int32_t>;
@@ -55,18 +53,13 @@ struct TMP_SpriteAsset : TMP_Asset
     scripting::List<TMP_SpriteRecord*>* records;
     scripting::List<TMP_SpriteAsset*>* fallbackSets;
 
-    // "sprites/Default" from the resources, loaded when the kept one is null or destroyed.
-    static TMP_SpriteAsset* get_defaultSet();
-    // A new material over the sprite shader ("Vantorel/Text Sprite") drawing the sheet, hidden.
-    RazezAraruz::Material* CreateSheetMaterial();
-    void RebuildIndexes();
-    std::int32_t IndexOfNameHash(std::int32_t hash);
-    std::int32_t IndexOfCodePoint(std::int32_t codePoint);
-    std::int32_t IndexOfName(scripting::String* name);
     // The asset holding the sprite (null when none) and its index (-1 when none).
     static TMP_SpriteAsset* FindByCodePoint(TMP_SpriteAsset* asset, std::int32_t codePoint,
                                             bool includeFallbacks, std::int32_t* index);
     static TMP_SpriteAsset* FindByNameHash(TMP_SpriteAsset* asset, std::int32_t hash, bool includeFallbacks,
                                            std::int32_t* index);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_SpriteAsset.members.inc"
 };
 } // namespace TextMesh

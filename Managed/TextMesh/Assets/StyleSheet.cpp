@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -138,6 +139,12 @@ using TextMesh::StyleSheetStatics;
 using TextMesh::TMP_NamedStyle;
 using TextMesh::TMP_StyleSheet;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_NamedStyle
+#include "Managed/TextMesh/Assets/TMP_NamedStyle.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_NamedStyle, TextMesh::kTextMeshUtilityNamespace, "TMP_NamedStyle",
                 TextMesh::kTextMeshUtilityFileName)
 {
@@ -151,17 +158,24 @@ SCRIPTING_CLASS(TMP_NamedStyle, TextMesh::kTextMeshUtilityNamespace, "TMP_NamedS
         intArray;
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_ClosingCodes)>(builder, "m_ClosingCodes").m_Type =
         intArray;
-    SCRIPTING_METHOD(Recompute);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_NamedStyle.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_StyleSheet
+#include "Managed/TextMesh/Assets/TMP_StyleSheet.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_StyleSheet, TextMesh::kTextMeshUtilityNamespace, "TMP_StyleSheet",
                 TextMesh::kTextMeshUtilityFileName)
 {
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Styles)>(builder, "m_Styles");
     SCRIPTING_FIELD(m_StyleByHash, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&TMP_StyleSheet::Construct>();
-    SCRIPTING_METHOD(get_current);
-    SCRIPTING_METHOD(Find);
-    SCRIPTING_METHOD(RefreshCurrent);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_StyleSheet.members.inc"
     scripting::StaticField<&StyleSheetStatics::s_Current>(builder, "s_Current");
 }

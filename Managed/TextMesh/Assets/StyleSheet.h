@@ -17,6 +17,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -42,7 +43,9 @@ struct TMP_NamedStyle : scripting::Object
     scripting::String* get_closingMarkup() { return m_ClosingMarkup; }
     scripting::Array* get_openingCodes() { return m_OpeningCodes; }
     scripting::Array* get_closingCodes() { return m_ClosingCodes; }
-    void Recompute();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_NamedStyle.members.inc"
 };
 
 using TMP_StyleLookup = scripting::Dictionary<std::int32_t, TMP_NamedStyle*>;
@@ -54,15 +57,12 @@ struct TMP_StyleSheet : RazezAraruz::ScriptableObject
     scripting::List<TMP_NamedStyle*>* m_Styles;
     TMP_StyleLookup* m_StyleByHash; // not serialized
 
-    // An empty list (capacity 1) and an empty lookup.
-    void Construct();
-
-    static TMP_StyleSheet* get_current();
     static TMP_StyleSheet* LoadCurrent() { return get_current(); }
-    static TMP_NamedStyle* Find(std::int32_t hashCode);
     TMP_NamedStyle* FindInSheet(std::int32_t hashCode);
     void Rekey(std::int32_t oldHash, std::int32_t newHash);
-    static void RefreshCurrent();
     void RebuildLookup();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_StyleSheet.members.inc"
 };
 } // namespace TextMesh

@@ -1,6 +1,7 @@
 #include "Managed/TextMesh/Assets/TextElement.h"
 
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 using TextMesh::TMP_TextElement;
@@ -11,16 +12,16 @@ SCRIPTING_VALUE_TYPE(TMP_TextElementKind, TextMesh::kTextMeshUtilityNamespace, "
 {
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_TextElement
+#include "Managed/TextMesh/Assets/TMP_TextElement.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_TextElement, TextMesh::kTextMeshUtilityNamespace, "TMP_TextElement",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    SCRIPTING_FIELD(id, scripting::kFieldPublic);
-    SCRIPTING_FIELD(x, scripting::kFieldPublic);
-    SCRIPTING_FIELD(y, scripting::kFieldPublic);
-    SCRIPTING_FIELD(width, scripting::kFieldPublic);
-    SCRIPTING_FIELD(height, scripting::kFieldPublic);
-    SCRIPTING_FIELD(xOffset, scripting::kFieldPublic);
-    SCRIPTING_FIELD(yOffset, scripting::kFieldPublic);
-    SCRIPTING_FIELD(xAdvance, scripting::kFieldPublic);
-    SCRIPTING_FIELD(scale, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_TextElement.members.inc"
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -22,15 +23,8 @@ struct TMP_TextElement : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_TextElement, scripting::Object)
 
-    std::int32_t id;
-    float x;
-    float y;
-    float width;
-    float height;
-    float xOffset;
-    float yOffset;
-    float xAdvance;
-    float scale;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_TextElement.members.inc"
 };
 } // namespace TextMesh
 

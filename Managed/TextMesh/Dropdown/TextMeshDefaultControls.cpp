@@ -16,6 +16,7 @@
 #include "Managed/TextMesh/InputField/InputField.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -341,27 +342,30 @@ GameObject* TMP_DefaultControls::CreateInputFieldControl(Resources resources)
 
 using namespace TextMesh;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_DefaultControlResources
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControlResources.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(TMP_DefaultControlResources, "", "Resources", kTextMeshFileName)
 {
     builder.Record().m_DeclaringType = TMP_DefaultControls::ManagedClass();
-    SCRIPTING_FIELD(standard);
-    SCRIPTING_FIELD(background);
-    SCRIPTING_FIELD(inputField);
-    SCRIPTING_FIELD(extra);
-    SCRIPTING_FIELD(checkmark);
-    SCRIPTING_FIELD(dropdown);
-    SCRIPTING_FIELD(mask);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControlResources.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_DefaultControls
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControls.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_DefaultControls, kTextMeshNamespace, "TMP_DefaultControls", kTextMeshFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(CreateDropdownControl);
-    SCRIPTING_METHOD(CreateInputFieldControl);
-    SCRIPTING_METHOD(CreateScrollbarControl, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AttachToParent, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ApplyLayerToHierarchy, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ApplyDefaultTextStyle, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ApplyDefaultImageColor, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ApplyDefaultTransitionColors, scripting::kMethodPrivate);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControls.members.inc"
 }

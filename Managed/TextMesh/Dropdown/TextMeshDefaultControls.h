@@ -14,6 +14,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -36,13 +37,8 @@ struct TMP_TextBase;
 // The sprites the factories draw with (null ones give plain images).
 struct TMP_DefaultControlResources
 {
-    RazezAraruz::Sprite* standard;   // dropdown and template backgrounds, scrollbar handle
-    RazezAraruz::Sprite* background; // scrollbar background
-    RazezAraruz::Sprite* inputField; // input-field background
-    RazezAraruz::Sprite* extra;      // read by no factory
-    RazezAraruz::Sprite* checkmark;  // the dropdown item's check mark
-    RazezAraruz::Sprite* dropdown;   // the dropdown's arrow
-    RazezAraruz::Sprite* mask;       // the dropdown list's viewport
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControlResources.members.inc"
 };
 
 // The names of the created objects and the wordings the controls start with.
@@ -88,23 +84,13 @@ struct TMP_DefaultControls : scripting::Object
     static constexpr RazezAraruz::Color DefaultSelectableColor{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr RazezAraruz::Color TextColor{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
 
-    static RazezAraruz::GameObject* CreateDropdownControl(Resources resources);
-    static RazezAraruz::GameObject* CreateInputFieldControl(Resources resources);
-    static RazezAraruz::GameObject* CreateScrollbarControl(Resources resources);
-
     // A named game object with a rect transform of the size.
     static RazezAraruz::GameObject* CreateRootObject(const char* name, RazezAraruz::Vector2 size);
     // A named game object with a rect transform, attached to the parent.
     static RazezAraruz::GameObject* CreateChildObject(const char* name, RazezAraruz::GameObject* parent);
-    // The child under the parent (its world position not kept), with the parent's layer deep;
-    // nothing for a null parent.
-    static void AttachToParent(RazezAraruz::GameObject* child, RazezAraruz::GameObject* parent);
-    static void ApplyLayerToHierarchy(RazezAraruz::GameObject* gameObject, std::int32_t layer);
-    // The text colour and the font size 14.
-    static void ApplyDefaultTextStyle(TMP_TextBase* text);
-    static void ApplyDefaultImageColor(RazezAraruz::UI::Image* image);
-    // The highlighted, pressed and disabled colours; the rest of the colour set kept.
-    static void ApplyDefaultTransitionColors(RazezAraruz::UI::Selectable* selectable);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/TMP_DefaultControls.members.inc"
 };
 } // namespace TextMesh
 

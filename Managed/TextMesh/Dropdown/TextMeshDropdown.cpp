@@ -27,6 +27,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -702,28 +703,83 @@ using namespace RazezAraruz::UI;
 using namespace RazezAraruz::EventSystems;
 using namespace TextMesh;
 
+namespace TextMesh
+{
+void TMP_OptionData::Construct() {}
+
+void TMP_OptionData::ConstructWithText(scripting::String* text)
+{
+    m_Text = text;
+}
+
+void TMP_OptionData::ConstructWithImage(RazezAraruz::Sprite* image)
+{
+    m_Image = image;
+}
+
+void TMP_OptionData::ConstructWithTextAndImage(scripting::String* text, RazezAraruz::Sprite* image)
+{
+    m_Text = text;
+    m_Image = image;
+}
+
+scripting::String* TMP_OptionData::get_text()
+{
+    return m_Text;
+}
+
+void TMP_OptionData::set_text(scripting::String* value)
+{
+    m_Text = value;
+}
+
+RazezAraruz::Sprite* TMP_OptionData::get_image()
+{
+    return m_Image;
+}
+
+void TMP_OptionData::set_image(RazezAraruz::Sprite* value)
+{
+    m_Image = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_OptionData
+#include "Managed/TextMesh/Dropdown/TMP_OptionData.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_OptionData, kTextMeshNamespace, "TMP_OptionData", kTextMeshFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     StoredField(SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate), {});
     StoredField(SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate), {});
-    builder.Constructor<&TMP_OptionData::Construct>();
-    builder.Constructor<&TMP_OptionData::ConstructWithText>();
-    builder.Constructor<&TMP_OptionData::ConstructWithImage>();
-    builder.Constructor<&TMP_OptionData::ConstructWithTextAndImage>();
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(set_text);
-    SCRIPTING_METHOD(get_image);
-    SCRIPTING_METHOD(set_image);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Dropdown/TMP_OptionData.members.inc"
 }
+
+namespace TextMesh
+{
+void TMP_OptionDataList::Construct()
+{
+    m_Options = OptionList::New();
+}
+
+void TMP_OptionDataList::set_options(OptionList* value)
+{
+    m_Options = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_OptionDataList
+#include "Managed/TextMesh/Dropdown/TMP_OptionDataList.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_OptionDataList, kTextMeshNamespace, "TMP_OptionDataList", kTextMeshFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {});
-    builder.Constructor<&TMP_OptionDataList::Construct>();
-    SCRIPTING_METHOD(get_options);
-    SCRIPTING_METHOD(set_options);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Dropdown/TMP_OptionDataList.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(TMP_DropdownItemChoice, TMP_Dropdown, "ItemChoice")
@@ -733,6 +789,52 @@ SCRIPTING_NESTED_CLASS(TMP_DropdownItemChoice, TMP_Dropdown, "ItemChoice")
     SCRIPTING_METHOD(Chosen);
 }
 
+namespace TextMesh
+{
+TMP_TextBase* TMP_DropdownItem::get_text()
+{
+    return m_Text;
+}
+
+void TMP_DropdownItem::set_text(TMP_TextBase* value)
+{
+    m_Text = value;
+}
+
+RazezAraruz::UI::Image* TMP_DropdownItem::get_image()
+{
+    return m_Image;
+}
+
+void TMP_DropdownItem::set_image(RazezAraruz::UI::Image* value)
+{
+    m_Image = value;
+}
+
+RazezAraruz::RectTransform* TMP_DropdownItem::get_rectTransform()
+{
+    return m_RectTransform;
+}
+
+void TMP_DropdownItem::set_rectTransform(RazezAraruz::RectTransform* value)
+{
+    m_RectTransform = value;
+}
+
+RazezAraruz::UI::Toggle* TMP_DropdownItem::get_toggle()
+{
+    return m_Toggle;
+}
+
+void TMP_DropdownItem::set_toggle(RazezAraruz::UI::Toggle* value)
+{
+    m_Toggle = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_DropdownItem
+#include "Managed/TextMesh/Dropdown/TMP_DropdownItem.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_DropdownItem, kTextMeshNamespace, "TMP_DropdownItem", kTextMeshFileName)
 {
     builder.Implements<IPointerEnterHandler>();
@@ -741,17 +843,53 @@ SCRIPTING_CLASS(TMP_DropdownItem, kTextMeshNamespace, "TMP_DropdownItem", kTextM
     StoredField(SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate), {});
     StoredField(SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate), {});
     StoredField(SCRIPTING_FIELD(m_Toggle, scripting::kFieldPrivate), {});
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(set_text);
-    SCRIPTING_METHOD(get_image);
-    SCRIPTING_METHOD(set_image);
-    SCRIPTING_METHOD(get_rectTransform);
-    SCRIPTING_METHOD(set_rectTransform);
-    SCRIPTING_METHOD(get_toggle);
-    SCRIPTING_METHOD(set_toggle);
-    SCRIPTING_METHOD(OnPointerEnter);
-    SCRIPTING_METHOD(OnCancel);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Dropdown/TMP_DropdownItem.members.inc"
 }
+
+namespace TextMesh
+{
+RazezAraruz::RectTransform* TMP_Dropdown::get_template()
+{
+    return m_Template;
+}
+
+TMP_TextBase* TMP_Dropdown::get_captionText()
+{
+    return m_CaptionText;
+}
+
+RazezAraruz::UI::Image* TMP_Dropdown::get_captionImage()
+{
+    return m_CaptionImage;
+}
+
+TMP_TextBase* TMP_Dropdown::get_itemText()
+{
+    return m_ItemText;
+}
+
+RazezAraruz::UI::Image* TMP_Dropdown::get_itemImage()
+{
+    return m_ItemImage;
+}
+
+void TMP_Dropdown::set_onValueChanged(TMP_DropdownEvent* value)
+{
+    m_OnValueChanged = value;
+}
+
+std::int32_t TMP_Dropdown::get_value()
+{
+    return m_Value;
+}
+
+void TMP_Dropdown::DestroyItemObjectBody(TMP_DropdownItem*) {}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_Dropdown
+#include "Managed/TextMesh/Dropdown/TMP_Dropdown.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_Dropdown, kTextMeshNamespace, "TMP_Dropdown", kTextMeshFileName)
 {
@@ -775,46 +913,7 @@ SCRIPTING_CLASS(TMP_Dropdown, kTextMeshNamespace, "TMP_Dropdown", kTextMeshFileN
     SCRIPTING_FIELD(m_Items, kRunTime);
     SCRIPTING_FIELD(m_AlphaTweenRunner, kRunTime);
     SCRIPTING_FIELD(m_ValidTemplate, kRunTime);
-    builder.Constructor<&TMP_Dropdown::Construct>();
-    SCRIPTING_METHOD(get_template);
-    SCRIPTING_METHOD(set_template);
-    SCRIPTING_METHOD(get_captionText);
-    SCRIPTING_METHOD(set_captionText);
-    SCRIPTING_METHOD(get_captionImage);
-    SCRIPTING_METHOD(set_captionImage);
-    SCRIPTING_METHOD(get_itemText);
-    SCRIPTING_METHOD(set_itemText);
-    SCRIPTING_METHOD(get_itemImage);
-    SCRIPTING_METHOD(set_itemImage);
-    SCRIPTING_METHOD(get_options);
-    SCRIPTING_METHOD(set_options);
-    SCRIPTING_METHOD(get_onValueChanged);
-    SCRIPTING_METHOD(set_onValueChanged);
-    SCRIPTING_METHOD(get_value);
-    SCRIPTING_METHOD(set_value);
-    SCRIPTING_METHOD(IsExpanded);
-    SCRIPTING_METHOD(RefreshCaption);
-    SCRIPTING_METHOD(AddOptions);
-    builder.Method<&TMP_Dropdown::AddOptionTexts>("AddOptions");
-    builder.Method<&TMP_Dropdown::AddOptionImages>("AddOptions");
-    SCRIPTING_METHOD(ClearOptions);
-    SCRIPTING_METHOD(Show);
-    SCRIPTING_METHOD(Hide);
-    SCRIPTING_METHOD(SetUpTemplate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AddItem, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SelectItem, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FadeList, scripting::kMethodPrivate);
-    builder.Method<&TMP_Dropdown::FadeListFrom>("FadeList", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetListAlpha, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(DestroyListAfterDelay, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, CreateBlocker, CreateBlockerBody);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, DestroyBlocker, DestroyBlockerBody);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, CreateListObject, CreateListObjectBody);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, DestroyListObject, DestroyListObjectBody);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, CreateItemObject, CreateItemObjectBody);
-    SCRIPTING_OVERRIDE(TMP_DropdownVirtuals, DestroyItemObject, DestroyItemObjectBody);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Awake, AwakeOfDropdown, "Awake");
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(OnCancel);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Dropdown/TMP_Dropdown.members.inc"
 }

@@ -34,6 +34,7 @@
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/TextMesh/Utilities/TextMeshTweens.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz
@@ -63,19 +64,10 @@ struct TMP_OptionData : scripting::Object
     scripting::String* m_Text;
     RazezAraruz::Sprite* m_Image;
 
-    void Construct() {}
-    void ConstructWithText(scripting::String* text) { m_Text = text; }
-    void ConstructWithImage(RazezAraruz::Sprite* image) { m_Image = image; }
-    void ConstructWithTextAndImage(scripting::String* text, RazezAraruz::Sprite* image)
-    {
-        m_Text = text;
-        m_Image = image;
-    }
-    scripting::String* get_text() { return m_Text; }
-    void set_text(scripting::String* value) { m_Text = value; }
-    RazezAraruz::Sprite* get_image() { return m_Image; }
-    void set_image(RazezAraruz::Sprite* value) { m_Image = value; }
     static TMP_OptionData* New(scripting::String* text, RazezAraruz::Sprite* image = nullptr);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/TMP_OptionData.members.inc"
 };
 
 // The stored list of options.
@@ -87,11 +79,10 @@ struct TMP_OptionDataList : scripting::Object
 
     OptionList* m_Options;
 
-    void Construct() { m_Options = OptionList::New(); }
-    // The live list (made on first use for a holder built without its constructor).
-    OptionList* get_options();
-    void set_options(OptionList* value) { m_Options = value; }
     static TMP_OptionDataList* New();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/TMP_OptionDataList.members.inc"
 };
 
 // The value event: the engine's one-int event.
@@ -106,19 +97,8 @@ struct TMP_DropdownItem : RazezAraruz::MonoBehaviour
     RazezAraruz::RectTransform* m_RectTransform;
     RazezAraruz::UI::Toggle* m_Toggle;
 
-    TMP_TextBase* get_text() { return m_Text; }
-    void set_text(TMP_TextBase* value) { m_Text = value; }
-    RazezAraruz::UI::Image* get_image() { return m_Image; }
-    void set_image(RazezAraruz::UI::Image* value) { m_Image = value; }
-    RazezAraruz::RectTransform* get_rectTransform() { return m_RectTransform; }
-    void set_rectTransform(RazezAraruz::RectTransform* value) { m_RectTransform = value; }
-    RazezAraruz::UI::Toggle* get_toggle() { return m_Toggle; }
-    void set_toggle(RazezAraruz::UI::Toggle* value) { m_Toggle = value; }
-
-    // The current event system selects this item's object.
-    void OnPointerEnter(RazezAraruz::EventSystems::PointerEventData* eventData);
-    // The nearest dropdown above the item hides.
-    void OnCancel(RazezAraruz::EventSystems::BaseEventData* eventData);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/TMP_DropdownItem.members.inc"
 };
 
 // The operations a derived dropdown may override, in slot order.
@@ -158,41 +138,8 @@ struct TMP_Dropdown : RazezAraruz::UI::Selectable
     TMP_TweenRunner<FloatTween>* m_AlphaTweenRunner;
     bool m_ValidTemplate;
 
-    void Construct();
-
-    // The stores are plain; each refreshes the caption.
-    RazezAraruz::RectTransform* get_template() { return m_Template; }
-    void set_template(RazezAraruz::RectTransform* value);
-    TMP_TextBase* get_captionText() { return m_CaptionText; }
-    void set_captionText(TMP_TextBase* value);
-    RazezAraruz::UI::Image* get_captionImage() { return m_CaptionImage; }
-    void set_captionImage(RazezAraruz::UI::Image* value);
-    TMP_TextBase* get_itemText() { return m_ItemText; }
-    void set_itemText(TMP_TextBase* value);
-    RazezAraruz::UI::Image* get_itemImage() { return m_ItemImage; }
-    void set_itemImage(RazezAraruz::UI::Image* value);
-    // The live options (the holder and its list made on first use).
-    OptionList* get_options();
-    // Replaces the holder's list (null leaves no options), then refreshes the caption.
-    void set_options(OptionList* value);
-    TMP_DropdownEvent* get_onValueChanged();
-    void set_onValueChanged(TMP_DropdownEvent* value) { m_OnValueChanged = value; }
-    std::int32_t get_value() { return m_Value; }
-    void set_value(std::int32_t value);
-    // The list object is live: shown, or hiding until its fade ends.
-    bool IsExpanded() const;
     // The option with no text and no image that an empty list shows.
     static TMP_OptionData* get_NoOptionData();
-
-    // The caption shows the chosen option (the empty option without options).
-    void RefreshCaption();
-    void AddOptions(OptionList* options);
-    void AddOptionTexts(scripting::List<scripting::String*>* texts);
-    void AddOptionImages(scripting::List<RazezAraruz::Sprite*>* images);
-    void ClearOptions();
-
-    void Show();
-    void Hide();
 
     // The overridable operations.
     RazezAraruz::GameObject* CreateBlocker(RazezAraruz::Canvas* rootCanvas)
@@ -211,29 +158,6 @@ struct TMP_Dropdown : RazezAraruz::UI::Selectable
     }
     void DestroyItemObject(TMP_DropdownItem* item) { Virtuals().DestroyItemObject(this, item); }
 
-    RazezAraruz::GameObject* CreateBlockerBody(RazezAraruz::Canvas* rootCanvas);
-    void DestroyBlockerBody(RazezAraruz::GameObject* blocker);
-    RazezAraruz::GameObject* CreateListObjectBody(RazezAraruz::GameObject* templateObject);
-    void DestroyListObjectBody(RazezAraruz::GameObject* list);
-    TMP_DropdownItem* CreateItemObjectBody(TMP_DropdownItem* itemTemplate);
-    void DestroyItemObjectBody(TMP_DropdownItem*) {}
-
-    // The handlers.
-    void OnPointerClick(RazezAraruz::EventSystems::PointerEventData* eventData);
-    void OnSubmit(RazezAraruz::EventSystems::BaseEventData* eventData);
-    void OnCancel(RazezAraruz::EventSystems::BaseEventData* eventData);
-
-    void AwakeOfDropdown();
-
-    // Checks the template and fits it with its item, canvas, raycaster and canvas group.
-    void SetUpTemplate();
-    TMP_DropdownItem* AddItem(TMP_OptionData* option, TMP_DropdownItem* itemTemplate, ItemList* items);
-    // An item's toggle changed: its index becomes the value and the list hides.
-    void SelectItem(RazezAraruz::UI::Toggle* toggle);
-    void FadeList(float duration, float alpha);
-    void FadeListFrom(float duration, float start, float alpha);
-    void SetListAlpha(float alpha);
-    scripting::IEnumerator* DestroyListAfterDelay(float delay);
     // Every item and the list object go; the list counts as hidden.
     void DestroyShownList();
 
@@ -241,6 +165,10 @@ private:
     const TMP_DropdownVirtuals& Virtuals() { return scripting::VirtualsOf<TMP_DropdownVirtuals>(this); }
     ItemList* Items();
     void LogTemplateError(const char* problem, RazezAraruz::Object* context);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/TMP_Dropdown.members.inc"
 };
 
 // The listener an item's toggle calls with the dropdown and the toggle it was made for.

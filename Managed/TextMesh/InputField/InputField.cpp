@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -574,13 +575,267 @@ SCRIPTING_CLASS(TMP_ValidateInputHandler, kTextMeshNamespace, "TMP_InputField/On
     SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
+namespace TextMesh
+{
+std::uint16_t TMP_InputValidator::ValidateBody(scripting::String*&, std::int32_t&, std::uint16_t)
+{
+    return 0;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_InputValidator
+#include "Managed/TextMesh/InputField/TMP_InputValidator.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_InputValidator, kTextMeshNamespace, "TMP_InputValidator", kTextMeshFileName)
 {
     builder.Flags(scripting::kTypeAbstract);
-    SCRIPTING_OVERRIDE(TMP_InputValidatorVirtuals, Validate, ValidateBody);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/InputField/TMP_InputValidator.members.inc"
 }
 
 // ---- The input field's registration ----
+namespace TextMesh
+{
+scripting::String* TMP_InputField::get_text()
+{
+    return m_Text;
+}
+
+bool TMP_InputField::get_isFocused()
+{
+    return m_InputActive;
+}
+
+float TMP_InputField::get_caretBlinkRate()
+{
+    return m_CaretBlinkRate;
+}
+
+std::int32_t TMP_InputField::get_caretWidth()
+{
+    return m_CaretWidth;
+}
+
+RazezAraruz::RectTransform* TMP_InputField::get_textViewport()
+{
+    return m_TextViewport;
+}
+
+TMP_TextBase* TMP_InputField::get_textComponent()
+{
+    return m_TextComponent;
+}
+
+RazezAraruz::UI::Graphic* TMP_InputField::get_placeholder()
+{
+    return m_Placeholder;
+}
+
+RazezAraruz::UI::Scrollbar* TMP_InputField::get_verticalScrollbar()
+{
+    return m_VerticalScrollbar;
+}
+
+bool TMP_InputField::get_customCaretColor()
+{
+    return m_CustomCaretColor;
+}
+
+TMP_InputField::Color TMP_InputField::get_selectionColor()
+{
+    return m_SelectionColor;
+}
+
+TMP_InputSubmitEvent* TMP_InputField::get_onEndEdit()
+{
+    return m_OnEndEdit;
+}
+
+TMP_InputSubmitEvent* TMP_InputField::get_onSubmit()
+{
+    return m_OnSubmit;
+}
+
+TMP_InputSelectionEvent* TMP_InputField::get_onSelect()
+{
+    return m_OnSelect;
+}
+
+TMP_InputSelectionEvent* TMP_InputField::get_onDeselect()
+{
+    return m_OnDeselect;
+}
+
+TMP_InputTextSelectionEvent* TMP_InputField::get_onTextSelection()
+{
+    return m_OnTextSelection;
+}
+
+TMP_InputTextSelectionEvent* TMP_InputField::get_onEndTextSelection()
+{
+    return m_OnEndTextSelection;
+}
+
+TMP_InputChangeEvent* TMP_InputField::get_onValueChanged()
+{
+    return m_OnValueChanged;
+}
+
+TMP_ValidateInputHandler* TMP_InputField::get_onValidateInput()
+{
+    return m_OnValidateInput;
+}
+
+std::int32_t TMP_InputField::get_characterLimit()
+{
+    return m_CharacterLimit;
+}
+
+float TMP_InputField::get_pointSize()
+{
+    return m_PointSize;
+}
+
+TMP_FontAsset* TMP_InputField::get_fontAsset()
+{
+    return m_FontAsset;
+}
+
+bool TMP_InputField::get_onFocusSelectAll()
+{
+    return m_OnFocusSelectAll;
+}
+
+void TMP_InputField::set_onFocusSelectAll(bool value)
+{
+    m_OnFocusSelectAll = value;
+}
+
+bool TMP_InputField::get_resetOnDeactivation()
+{
+    return m_ResetOnDeactivation;
+}
+
+void TMP_InputField::set_resetOnDeactivation(bool value)
+{
+    m_ResetOnDeactivation = value;
+}
+
+bool TMP_InputField::get_restoreOriginalTextOnEscape()
+{
+    return m_RestoreOriginalTextOnEscape;
+}
+
+void TMP_InputField::set_restoreOriginalTextOnEscape(bool value)
+{
+    m_RestoreOriginalTextOnEscape = value;
+}
+
+bool TMP_InputField::get_richTextEditingAllowed()
+{
+    return m_RichTextEditingAllowed;
+}
+
+void TMP_InputField::set_richTextEditingAllowed(bool value)
+{
+    m_RichTextEditingAllowed = value;
+}
+
+bool TMP_InputField::get_readOnly()
+{
+    return m_ReadOnly;
+}
+
+void TMP_InputField::set_readOnly(bool value)
+{
+    m_ReadOnly = value;
+}
+
+bool TMP_InputField::get_richText()
+{
+    return m_RichText;
+}
+
+std::uint16_t TMP_InputField::get_asteriskChar()
+{
+    return m_AsteriskChar;
+}
+
+bool TMP_InputField::get_wasCanceled()
+{
+    return m_WasCanceled;
+}
+
+TMP_InputContentType TMP_InputField::get_contentType()
+{
+    return m_ContentType;
+}
+
+TMP_InputLineType TMP_InputField::get_lineType()
+{
+    return m_LineType;
+}
+
+TMP_InputKind TMP_InputField::get_inputType()
+{
+    return m_InputType;
+}
+
+RazezAraruz::TouchScreenKeyboardType TMP_InputField::get_keyboardType()
+{
+    return m_KeyboardType;
+}
+
+TMP_CharacterValidation TMP_InputField::get_characterValidation()
+{
+    return m_CharacterValidation;
+}
+
+TMP_InputValidator* TMP_InputField::get_inputValidator()
+{
+    return m_InputValidator;
+}
+
+std::int32_t TMP_InputField::get_caretPosition()
+{
+    return get_focusCaretIndex();
+}
+
+std::int32_t TMP_InputField::get_selectionAnchorPosition()
+{
+    return get_anchorCaretIndex();
+}
+
+std::int32_t TMP_InputField::get_selectionFocusPosition()
+{
+    return get_focusCaretIndex();
+}
+
+std::int32_t TMP_InputField::get_stringPosition()
+{
+    return get_focusStringIndex();
+}
+
+std::int32_t TMP_InputField::get_selectionStringAnchorPosition()
+{
+    return get_anchorStringIndex();
+}
+
+std::int32_t TMP_InputField::get_selectionStringFocusPosition()
+{
+    return get_focusStringIndex();
+}
+
+void TMP_InputField::ForceLabelUpdate()
+{
+    UpdateLabel();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_InputField
+#include "Managed/TextMesh/InputField/TMP_InputField.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_InputField, kTextMeshNamespace, "TMP_InputField", kTextMeshFileName)
 {
     builder.Implements<ISelectionUpdateHandler>();
@@ -590,182 +845,10 @@ SCRIPTING_CLASS(TMP_InputField, kTextMeshNamespace, "TMP_InputField", kTextMeshF
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
     builder.Implements<IScrollHandler>();
-    scripting::StaticField<&TMP_InputFieldStatics::s_WordSeparators>(builder, "s_WordSeparators",
-                                                                     scripting::kFieldPrivate);
-    scripting::StaticField<&TMP_InputFieldStatics::s_Listening>(builder, "s_Listening",
-                                                                scripting::kFieldPrivate);
-    constexpr std::uint16_t kStored = scripting::kFieldPrivate;
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    SCRIPTING_FIELD(m_TouchKeyboard, kRunTime);
-    SCRIPTING_FIELD(m_TextViewport, kStored);
-    SCRIPTING_FIELD(m_TextComponent, kStored);
-    SCRIPTING_FIELD(m_Placeholder, kStored);
-    SCRIPTING_FIELD(m_VerticalScrollbar, kStored);
-    SCRIPTING_FIELD(m_ScrollPosition, kStored);
-    SCRIPTING_FIELD(m_ScrollSensitivity, kStored);
-    SCRIPTING_FIELD(m_ContentType, kStored);
-    SCRIPTING_FIELD(m_InputType, kStored);
-    SCRIPTING_FIELD(m_AsteriskChar, kStored);
-    SCRIPTING_FIELD(m_KeyboardType, kStored);
-    SCRIPTING_FIELD(m_LineType, kStored);
-    SCRIPTING_FIELD(m_HideKeyboardInputLine, kStored);
-    SCRIPTING_FIELD(m_CharacterValidation, kStored);
-    SCRIPTING_FIELD(m_RegexValue, kStored);
-    SCRIPTING_FIELD(m_PointSize, kStored);
-    SCRIPTING_FIELD(m_CharacterLimit, kStored);
-    SCRIPTING_FIELD(m_OnEndEdit, kStored);
-    SCRIPTING_FIELD(m_OnSubmit, kStored);
-    SCRIPTING_FIELD(m_OnSelect, kStored);
-    SCRIPTING_FIELD(m_OnDeselect, kStored);
-    SCRIPTING_FIELD(m_OnTextSelection, kStored);
-    SCRIPTING_FIELD(m_OnEndTextSelection, kStored);
-    SCRIPTING_FIELD(m_OnValueChanged, kStored);
-    SCRIPTING_FIELD(m_OnValidateInput, kStored);
-    SCRIPTING_FIELD(m_CaretColor, kStored);
-    SCRIPTING_FIELD(m_CustomCaretColor, kStored);
-    SCRIPTING_FIELD(m_SelectionColor, kStored);
-    SCRIPTING_FIELD(m_Text, kStored);
-    SCRIPTING_FIELD(m_CaretBlinkRate, kStored);
-    SCRIPTING_FIELD(m_CaretWidth, kStored);
-    SCRIPTING_FIELD(m_ReadOnly, kStored);
-    SCRIPTING_FIELD(m_RichText, kStored);
-    SCRIPTING_FIELD(m_StringPosition, kRunTime);
-    SCRIPTING_FIELD(m_StringSelectPosition, kRunTime);
-    SCRIPTING_FIELD(m_CaretPosition, kRunTime);
-    SCRIPTING_FIELD(m_CaretSelectPosition, kRunTime);
-    SCRIPTING_FIELD(m_CaretRectTransform, kRunTime);
-    SCRIPTING_FIELD(m_CursorVertices, kRunTime);
-    SCRIPTING_FIELD(m_CaretRenderer, kRunTime);
-    SCRIPTING_FIELD(m_DefaultTextPosition, kRunTime);
-    SCRIPTING_FIELD(m_LastCaretPosition, kRunTime);
-    SCRIPTING_FIELD(m_CaretMesh, kRunTime);
-    SCRIPTING_FIELD(m_InputActive, kRunTime);
-    SCRIPTING_FIELD(m_ActivatePending, kRunTime);
-    SCRIPTING_FIELD(m_Dragging, kRunTime);
-    SCRIPTING_FIELD(m_DragOutsideViewport, kRunTime);
-    SCRIPTING_FIELD(m_CaretVisible, kRunTime);
-    SCRIPTING_FIELD(m_BlinkCoroutine, kRunTime);
-    SCRIPTING_FIELD(m_BlinkStartTime, kRunTime);
-    SCRIPTING_FIELD(m_DragCoroutine, kRunTime);
-    SCRIPTING_FIELD(m_OriginalText, kRunTime);
-    SCRIPTING_FIELD(m_WasCanceled, kRunTime);
-    SCRIPTING_FIELD(m_FocusTransitionDone, kRunTime);
-    SCRIPTING_FIELD(m_ScrollbarUpdatePending, kRunTime);
-    SCRIPTING_FIELD(m_UpdatingScrollbar, kRunTime);
-    SCRIPTING_FIELD(m_LastKeyWasBackspace, kRunTime);
-    SCRIPTING_FIELD(m_ClickStartTime, kRunTime);
-    SCRIPTING_FIELD(m_DoubleClickDelay, kRunTime);
-    SCRIPTING_FIELD(m_FontAsset, kStored);
-    SCRIPTING_FIELD(m_OnFocusSelectAll, kStored);
-    SCRIPTING_FIELD(m_AllSelected, kRunTime);
-    SCRIPTING_FIELD(m_ResetOnDeactivation, kStored);
-    SCRIPTING_FIELD(m_RestoreOriginalTextOnEscape, kStored);
-    SCRIPTING_FIELD(m_RichTextEditingAllowed, kStored);
-    SCRIPTING_FIELD(m_InputValidator, kStored);
-    SCRIPTING_FIELD(m_TextSelectionActive, kRunTime);
-    SCRIPTING_FIELD(m_CaretPositionDirty, kRunTime);
-    SCRIPTING_FIELD(m_ForceCaretAdjustment, kRunTime);
-    SCRIPTING_FIELD(m_ProcessingEvent, kRunTime);
-    builder.Constructor<&TMP_InputField::Construct>();
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(set_text);
-    SCRIPTING_METHOD(get_isFocused);
-    SCRIPTING_METHOD(get_caretBlinkRate);
-    SCRIPTING_METHOD(set_caretBlinkRate);
-    SCRIPTING_METHOD(get_caretWidth);
-    SCRIPTING_METHOD(set_caretWidth);
-    SCRIPTING_METHOD(get_textViewport);
-    SCRIPTING_METHOD(set_textViewport);
-    SCRIPTING_METHOD(get_textComponent);
-    SCRIPTING_METHOD(set_textComponent);
-    SCRIPTING_METHOD(get_placeholder);
-    SCRIPTING_METHOD(set_placeholder);
-    SCRIPTING_METHOD(get_verticalScrollbar);
-    SCRIPTING_METHOD(set_verticalScrollbar);
-    SCRIPTING_METHOD(get_caretColor);
-    SCRIPTING_METHOD(set_caretColor);
-    SCRIPTING_METHOD(get_customCaretColor);
-    SCRIPTING_METHOD(set_customCaretColor);
-    SCRIPTING_METHOD(get_selectionColor);
-    SCRIPTING_METHOD(set_selectionColor);
-    SCRIPTING_METHOD(get_onEndEdit);
-    SCRIPTING_METHOD(set_onEndEdit);
-    SCRIPTING_METHOD(get_onSubmit);
-    SCRIPTING_METHOD(set_onSubmit);
-    SCRIPTING_METHOD(get_onSelect);
-    SCRIPTING_METHOD(set_onSelect);
-    SCRIPTING_METHOD(get_onDeselect);
-    SCRIPTING_METHOD(set_onDeselect);
-    SCRIPTING_METHOD(get_onTextSelection);
-    SCRIPTING_METHOD(set_onTextSelection);
-    SCRIPTING_METHOD(get_onEndTextSelection);
-    SCRIPTING_METHOD(set_onEndTextSelection);
-    SCRIPTING_METHOD(get_onValueChanged);
-    SCRIPTING_METHOD(set_onValueChanged);
-    SCRIPTING_METHOD(get_onValidateInput);
-    SCRIPTING_METHOD(set_onValidateInput);
-    SCRIPTING_METHOD(get_characterLimit);
-    SCRIPTING_METHOD(set_characterLimit);
-    SCRIPTING_METHOD(get_pointSize);
-    SCRIPTING_METHOD(set_pointSize);
-    SCRIPTING_METHOD(get_fontAsset);
-    SCRIPTING_METHOD(set_fontAsset);
-    SCRIPTING_METHOD(get_onFocusSelectAll);
-    SCRIPTING_METHOD(set_onFocusSelectAll);
-    SCRIPTING_METHOD(get_resetOnDeactivation);
-    SCRIPTING_METHOD(set_resetOnDeactivation);
-    SCRIPTING_METHOD(get_restoreOriginalTextOnEscape);
-    SCRIPTING_METHOD(set_restoreOriginalTextOnEscape);
-    SCRIPTING_METHOD(get_richTextEditingAllowed);
-    SCRIPTING_METHOD(set_richTextEditingAllowed);
-    SCRIPTING_METHOD(get_readOnly);
-    SCRIPTING_METHOD(set_readOnly);
-    SCRIPTING_METHOD(get_richText);
-    SCRIPTING_METHOD(set_richText);
-    SCRIPTING_METHOD(get_multiLine);
-    SCRIPTING_METHOD(get_asteriskChar);
-    SCRIPTING_METHOD(set_asteriskChar);
-    SCRIPTING_METHOD(get_wasCanceled);
-    SCRIPTING_METHOD(get_shouldHideKeyboardInputLine);
-    SCRIPTING_METHOD(set_shouldHideKeyboardInputLine);
-    SCRIPTING_METHOD(get_mesh);
-    SCRIPTING_METHOD(get_contentType);
-    SCRIPTING_METHOD(set_contentType);
-    SCRIPTING_METHOD(get_lineType);
-    SCRIPTING_METHOD(set_lineType);
-    SCRIPTING_METHOD(get_inputType);
-    SCRIPTING_METHOD(set_inputType);
-    SCRIPTING_METHOD(get_keyboardType);
-    SCRIPTING_METHOD(set_keyboardType);
-    SCRIPTING_METHOD(get_characterValidation);
-    SCRIPTING_METHOD(set_characterValidation);
-    SCRIPTING_METHOD(get_inputValidator);
-    SCRIPTING_METHOD(set_inputValidator);
-    SCRIPTING_METHOD(get_caretPosition);
-    SCRIPTING_METHOD(set_caretPosition);
-    SCRIPTING_METHOD(get_selectionAnchorPosition);
-    SCRIPTING_METHOD(set_selectionAnchorPosition);
-    SCRIPTING_METHOD(get_selectionFocusPosition);
-    SCRIPTING_METHOD(set_selectionFocusPosition);
-    SCRIPTING_METHOD(get_stringPosition);
-    SCRIPTING_METHOD(set_stringPosition);
-    SCRIPTING_METHOD(get_selectionStringAnchorPosition);
-    SCRIPTING_METHOD(set_selectionStringAnchorPosition);
-    SCRIPTING_METHOD(get_selectionStringFocusPosition);
-    SCRIPTING_METHOD(set_selectionStringFocusPosition);
-    SCRIPTING_METHOD(UpdateLabel);
-    SCRIPTING_METHOD(ForceLabelUpdate);
-    SCRIPTING_METHOD(MarkGeometryAsDirty);
-    SCRIPTING_METHOD(SetGlobalPointSize);
-    SCRIPTING_METHOD(SetGlobalFontAsset);
-    SCRIPTING_METHOD(OnTextComponentChanged, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(EnforceContentType, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Validate);
-    SCRIPTING_METHOD(SelectAll);
-    SCRIPTING_METHOD(GetSelectedString, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FindNextWordBegin, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FindPrevWordBegin, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnUpdateSelected);
+
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/InputField/TMP_InputField.members.inc"
     builder.Method<&TMP_InputField::OnUpdateSelected>("OnSelectionUpdate");
     SCRIPTING_METHOD(ProcessEvent);
     SCRIPTING_METHOD(get_clipboard, scripting::kMethodPrivate);

@@ -37,6 +37,7 @@
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/TextMesh/InputField/InputFieldValidation.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -134,8 +135,9 @@ struct TMP_InputValidator : RazezAraruz::ScriptableObject
     {
         return scripting::VirtualsOf<TMP_InputValidatorVirtuals>(this).Validate(this, text, pos, ch);
     }
-    // The abstract member's body: refuses every character.
-    std::uint16_t ValidateBody(scripting::String*&, std::int32_t&, std::uint16_t) { return 0; }
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/InputField/TMP_InputValidator.members.inc"
 };
 
 // The label's suffix: one laid-out character of zero width after the last real one.
@@ -183,153 +185,11 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     static constexpr float k_VerticalScrollDelay = 0.1f;
     static constexpr const char16_t* k_EmailSpecialCharacters = inputvalidation::kEmailSpecialCharacters;
 
-    RazezAraruz::TouchScreenKeyboard* m_TouchKeyboard;
-    RazezAraruz::RectTransform* m_TextViewport;
-    TMP_TextBase* m_TextComponent;
-    RazezAraruz::UI::Graphic* m_Placeholder;
-    RazezAraruz::UI::Scrollbar* m_VerticalScrollbar;
-    float m_ScrollPosition;
-    float m_ScrollSensitivity;
-    TMP_InputContentType m_ContentType;
-    TMP_InputKind m_InputType;
-    std::uint16_t m_AsteriskChar;
-    RazezAraruz::TouchScreenKeyboardType m_KeyboardType;
-    TMP_InputLineType m_LineType;
-    bool m_HideKeyboardInputLine;
-    TMP_CharacterValidation m_CharacterValidation;
-    scripting::String* m_RegexValue;
-    float m_PointSize;
-    std::int32_t m_CharacterLimit;
-    TMP_InputSubmitEvent* m_OnEndEdit;
-    TMP_InputSubmitEvent* m_OnSubmit;
-    TMP_InputSelectionEvent* m_OnSelect;
-    TMP_InputSelectionEvent* m_OnDeselect;
-    TMP_InputTextSelectionEvent* m_OnTextSelection;
-    TMP_InputTextSelectionEvent* m_OnEndTextSelection;
-    TMP_InputChangeEvent* m_OnValueChanged;
-    TMP_ValidateInputHandler* m_OnValidateInput;
-    Color m_CaretColor;
-    bool m_CustomCaretColor;
-    Color m_SelectionColor;
-    scripting::String* m_Text;
-    float m_CaretBlinkRate;
-    std::int32_t m_CaretWidth;
-    bool m_ReadOnly;
-    bool m_RichText;
-    std::int32_t m_StringPosition;
-    std::int32_t m_StringSelectPosition;
-    std::int32_t m_CaretPosition;
-    std::int32_t m_CaretSelectPosition;
-    RazezAraruz::RectTransform* m_CaretRectTransform;
-    scripting::Array* m_CursorVertices; // UIVertex[4]
-    RazezAraruz::CanvasRenderer* m_CaretRenderer;
-    Vector2 m_DefaultTextPosition;
-    Vector2 m_LastCaretPosition;
-    RazezAraruz::Mesh* m_CaretMesh;
-    bool m_InputActive;
-    bool m_ActivatePending;
-    bool m_Dragging;
-    bool m_DragOutsideViewport;
-    bool m_CaretVisible;
-    scripting::Object* m_BlinkCoroutine;
-    float m_BlinkStartTime;
-    scripting::Object* m_DragCoroutine;
-    scripting::String* m_OriginalText;
-    bool m_WasCanceled;
-    bool m_FocusTransitionDone;
-    bool m_ScrollbarUpdatePending;
-    bool m_UpdatingScrollbar;
-    bool m_LastKeyWasBackspace;
-    float m_ClickStartTime;
-    float m_DoubleClickDelay;
-    TMP_FontAsset* m_FontAsset;
-    bool m_OnFocusSelectAll;
-    bool m_AllSelected;
-    bool m_ResetOnDeactivation;
-    bool m_RestoreOriginalTextOnEscape;
-    bool m_RichTextEditingAllowed;
-    TMP_InputValidator* m_InputValidator;
-    bool m_TextSelectionActive;
-    bool m_CaretPositionDirty;
-    bool m_ForceCaretAdjustment;
-    RazezAraruz::Event* m_ProcessingEvent;
-
-    void Construct();
-
-    // ---- Properties (InputField.cpp) ----
-    scripting::String* get_text() { return m_Text; }
-    void set_text(scripting::String* value);
-    bool get_isFocused() { return m_InputActive; }
-    float get_caretBlinkRate() { return m_CaretBlinkRate; }
-    void set_caretBlinkRate(float value);
-    std::int32_t get_caretWidth() { return m_CaretWidth; }
-    void set_caretWidth(std::int32_t value);
     float get_scrollSensitivity() { return m_ScrollSensitivity; }
     void set_scrollSensitivity(float value);
-    RazezAraruz::RectTransform* get_textViewport() { return m_TextViewport; }
-    void set_textViewport(RazezAraruz::RectTransform* value);
-    TMP_TextBase* get_textComponent() { return m_TextComponent; }
-    void set_textComponent(TMP_TextBase* value);
-    RazezAraruz::UI::Graphic* get_placeholder() { return m_Placeholder; }
-    void set_placeholder(RazezAraruz::UI::Graphic* value);
-    RazezAraruz::UI::Scrollbar* get_verticalScrollbar() { return m_VerticalScrollbar; }
-    void set_verticalScrollbar(RazezAraruz::UI::Scrollbar* value);
-    Color get_caretColor();
-    void set_caretColor(Color value);
-    bool get_customCaretColor() { return m_CustomCaretColor; }
-    void set_customCaretColor(bool value);
-    Color get_selectionColor() { return m_SelectionColor; }
-    void set_selectionColor(Color value);
-    TMP_InputSubmitEvent* get_onEndEdit() { return m_OnEndEdit; }
-    void set_onEndEdit(TMP_InputSubmitEvent* value);
-    TMP_InputSubmitEvent* get_onSubmit() { return m_OnSubmit; }
-    void set_onSubmit(TMP_InputSubmitEvent* value);
-    TMP_InputSelectionEvent* get_onSelect() { return m_OnSelect; }
-    void set_onSelect(TMP_InputSelectionEvent* value);
-    TMP_InputSelectionEvent* get_onDeselect() { return m_OnDeselect; }
-    void set_onDeselect(TMP_InputSelectionEvent* value);
-    TMP_InputTextSelectionEvent* get_onTextSelection() { return m_OnTextSelection; }
-    void set_onTextSelection(TMP_InputTextSelectionEvent* value);
-    TMP_InputTextSelectionEvent* get_onEndTextSelection() { return m_OnEndTextSelection; }
-    void set_onEndTextSelection(TMP_InputTextSelectionEvent* value);
-    TMP_InputChangeEvent* get_onValueChanged() { return m_OnValueChanged; }
-    void set_onValueChanged(TMP_InputChangeEvent* value);
-    TMP_ValidateInputHandler* get_onValidateInput() { return m_OnValidateInput; }
-    void set_onValidateInput(TMP_ValidateInputHandler* value);
-    std::int32_t get_characterLimit() { return m_CharacterLimit; }
-    void set_characterLimit(std::int32_t value);
-    float get_pointSize() { return m_PointSize; }
-    void set_pointSize(float value);
-    TMP_FontAsset* get_fontAsset() { return m_FontAsset; }
-    void set_fontAsset(TMP_FontAsset* value);
-    bool get_onFocusSelectAll() { return m_OnFocusSelectAll; }
-    void set_onFocusSelectAll(bool value) { m_OnFocusSelectAll = value; }
-    bool get_resetOnDeactivation() { return m_ResetOnDeactivation; }
-    void set_resetOnDeactivation(bool value) { m_ResetOnDeactivation = value; }
-    bool get_restoreOriginalTextOnEscape() { return m_RestoreOriginalTextOnEscape; }
-    void set_restoreOriginalTextOnEscape(bool value) { m_RestoreOriginalTextOnEscape = value; }
-    bool get_richTextEditingAllowed() { return m_RichTextEditingAllowed; }
-    void set_richTextEditingAllowed(bool value) { m_RichTextEditingAllowed = value; }
-    bool get_readOnly() { return m_ReadOnly; }
-    void set_readOnly(bool value) { m_ReadOnly = value; }
-    bool get_richText() { return m_RichText; }
-    void set_richText(bool value);
-    bool get_multiLine();
-    std::uint16_t get_asteriskChar() { return m_AsteriskChar; }
-    void set_asteriskChar(std::uint16_t value);
-    bool get_wasCanceled() { return m_WasCanceled; }
-    bool get_shouldHideKeyboardInputLine();
-    void set_shouldHideKeyboardInputLine(bool value);
-    RazezAraruz::Mesh* get_mesh();
 
-    void UpdateLabel();
-    void ForceLabelUpdate() { UpdateLabel(); }
-    void MarkGeometryAsDirty();
-    void SetGlobalPointSize(float size);
-    void SetGlobalFontAsset(TMP_FontAsset* font);
     void SetTextComponentWrapMode();
     void SetTextComponentRichTextMode();
-    void OnTextComponentChanged(RazezAraruz::Object* object);
     void SendOnValueChanged();
     void SendOnEndEdit();
     void SendOnSubmit();
@@ -346,24 +206,9 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     // The runtime platform the field acts for (Application.platform).
     static std::int32_t RuntimePlatform();
 
-    // ---- Content types and validation (InputFieldValidation.cpp's rules, InputFieldEditing.cpp) ----
-    TMP_InputContentType get_contentType() { return m_ContentType; }
-    void set_contentType(TMP_InputContentType value);
-    TMP_InputLineType get_lineType() { return m_LineType; }
-    void set_lineType(TMP_InputLineType value);
-    TMP_InputKind get_inputType() { return m_InputType; }
-    void set_inputType(TMP_InputKind value);
-    RazezAraruz::TouchScreenKeyboardType get_keyboardType() { return m_KeyboardType; }
-    void set_keyboardType(RazezAraruz::TouchScreenKeyboardType value);
-    TMP_CharacterValidation get_characterValidation() { return m_CharacterValidation; }
-    void set_characterValidation(TMP_CharacterValidation value);
-    TMP_InputValidator* get_inputValidator() { return m_InputValidator; }
-    void set_inputValidator(TMP_InputValidator* value);
-    void EnforceContentType();
     void SetToCustom();
     // Custom unless the content type is Custom, Standard or Autocorrected.
     void SetToCustomIfContentTypeIsNotStandard();
-    std::uint16_t Validate(scripting::String* text, std::int32_t pos, std::uint16_t ch);
     // Validate for a built-in rule over a view of a text (no managed string).
     std::uint16_t ValidateUnits(std::u16string_view text, std::int32_t pos, std::uint16_t ch);
 
@@ -379,24 +224,10 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     std::int32_t ClampStringIndex(std::int32_t value);
     std::int32_t ClampCaretIndex(std::int32_t value);
     bool get_hasSelection() { return get_anchorStringIndex() != get_focusStringIndex(); }
-    std::int32_t get_caretPosition() { return get_focusCaretIndex(); }
-    void set_caretPosition(std::int32_t value);
-    std::int32_t get_selectionAnchorPosition() { return get_anchorCaretIndex(); }
-    void set_selectionAnchorPosition(std::int32_t value);
-    std::int32_t get_selectionFocusPosition() { return get_focusCaretIndex(); }
-    void set_selectionFocusPosition(std::int32_t value);
-    std::int32_t get_stringPosition() { return get_focusStringIndex(); }
-    void set_stringPosition(std::int32_t value);
-    std::int32_t get_selectionStringAnchorPosition() { return get_anchorStringIndex(); }
-    void set_selectionStringAnchorPosition(std::int32_t value);
-    std::int32_t get_selectionStringFocusPosition() { return get_focusStringIndex(); }
-    void set_selectionStringFocusPosition(std::int32_t value);
     // The text component's laid-out character count (0 without one or without records).
     std::int32_t LaidOutCount();
     std::int32_t GetCaretIndexFromStringIndex(std::int32_t stringIndex);
     std::int32_t GetStringIndexFromCaretIndex(std::int32_t caretIndex);
-    scripting::String* GetSelectedString();
-    void SelectAll();
     void MoveTextStart(bool shift);
     void MoveTextEnd(bool shift);
     void MoveToStartOfLine(bool shift, bool ctrl);
@@ -415,11 +246,7 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     std::int32_t LineDownCaretIndex(std::int32_t origin, bool goToLastChar);
     std::int32_t PageUpCaretIndex(std::int32_t origin, bool goToFirstChar);
     std::int32_t PageDownCaretIndex(std::int32_t origin, bool goToLastChar);
-    std::int32_t FindNextWordBegin();
-    std::int32_t FindPrevWordBegin();
 
-    // ---- Keyboard editing (InputFieldEditing.cpp) ----
-    void OnUpdateSelected(BaseEventData* eventData);
     TMP_EditState ProcessEvent(RazezAraruz::Event* evt) { return KeyPressed(evt); }
     TMP_EditState KeyPressed(RazezAraruz::Event* evt);
     static scripting::String* get_clipboard();
@@ -483,6 +310,10 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
 private:
     // The validator asset's insertion for ch at pos (text and positions taken back); its character.
     std::uint16_t ValidateWithAsset(scripting::String* text, std::int32_t pos, std::uint16_t ch);
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/InputField/TMP_InputField.members.inc"
 };
 } // namespace TextMesh
 

@@ -6,6 +6,7 @@
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -34,16 +35,26 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using namespace RazezAraruz::EventSystems;
 
+namespace TextMesh
+{
+bool TMP_SelectionFlagHandler::get_isSelected()
+{
+    return m_IsSelected;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_SelectionFlagHandler
+#include "Managed/TextMesh/InputField/TMP_SelectionFlagHandler.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_SelectionFlagHandler, kTextMeshNamespace, "TMP_SelectionFlagHandler", kTextMeshFileName)
 {
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISelectHandler>();
     builder.Implements<IDeselectHandler>();
-    SCRIPTING_FIELD(m_IsSelected, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_isSelected);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnDeselect);
+
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/InputField/TMP_SelectionFlagHandler.members.inc"
 }
 
 SCRIPTING_CLASS(TMP_CaretGraphic, kTextMeshNamespace, "TMP_CaretGraphic", kTextMeshFileName)

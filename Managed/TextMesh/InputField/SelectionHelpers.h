@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace TextMesh
 {
@@ -22,12 +23,8 @@ struct TMP_SelectionFlagHandler : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(TMP_SelectionFlagHandler, RazezAraruz::MonoBehaviour)
 
-    bool m_IsSelected;
-
-    bool get_isSelected() { return m_IsSelected; }
-    void OnPointerClick(RazezAraruz::EventSystems::PointerEventData* eventData);
-    void OnSelect(RazezAraruz::EventSystems::BaseEventData* eventData);
-    void OnDeselect(RazezAraruz::EventSystems::BaseEventData* eventData);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/InputField/TMP_SelectionFlagHandler.members.inc"
 };
 
 struct TMP_CaretGraphic : RazezAraruz::UI::MaskableGraphic

@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -452,34 +453,45 @@ using TextMesh::TMP_FallbackMaterial;
 using TextMesh::TMP_MaskingMaterial;
 using TextMesh::TMP_MaterialManager;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_MaskingMaterial
+#include "Managed/TextMesh/Materials/TMP_MaskingMaterial.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_MaskingMaterial, TextMesh::kTextMeshUtilityNamespace, "TMP_MaskingMaterial",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    SCRIPTING_FIELD(baseMaterial, scripting::kFieldPublic);
-    SCRIPTING_FIELD(stencilMaterial, scripting::kFieldPublic);
-    SCRIPTING_FIELD(referenceCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(stencilId, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Materials/TMP_MaskingMaterial.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_FallbackMaterial
+#include "Managed/TextMesh/Materials/TMP_FallbackMaterial.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_FallbackMaterial, TextMesh::kTextMeshUtilityNamespace, "TMP_FallbackMaterial",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    SCRIPTING_FIELD(baseId, scripting::kFieldPublic);
-    SCRIPTING_FIELD(baseMaterial, scripting::kFieldPublic);
-    SCRIPTING_FIELD(fallbackId, scripting::kFieldPublic);
-    SCRIPTING_FIELD(fallbackMaterial, scripting::kFieldPublic);
-    SCRIPTING_FIELD(referenceCount, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Materials/TMP_FallbackMaterial.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_MaterialManager
+#include "Managed/TextMesh/Materials/TMP_MaterialManager.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_MaterialManager, TextMesh::kTextMeshUtilityNamespace, "TMP_MaterialManager",
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    SCRIPTING_METHOD(OnCameraPreRender, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnCanvasWillRender, scripting::kMethodPrivate);
-    scripting::StaticField<&ManagerStatics::s_MaskingMaterials>(builder, "s_MaskingMaterials");
-    scripting::StaticField<&ManagerStatics::s_FallbackMaterials>(builder, "s_FallbackMaterials");
-    scripting::StaticField<&ManagerStatics::s_FallbackMaterialLookup>(builder, "s_FallbackMaterialLookup");
-    scripting::StaticField<&ManagerStatics::s_FallbackCleanupList>(builder, "s_FallbackCleanupList");
-    scripting::StaticField<&ManagerStatics::s_FallbackCleanupPending>(builder, "s_FallbackCleanupPending");
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Materials/TMP_MaterialManager.members.inc"
 }

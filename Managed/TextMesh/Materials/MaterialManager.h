@@ -24,6 +24,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::UI
@@ -37,21 +38,16 @@ struct TMP_MaskingMaterial : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_MaskingMaterial, scripting::Object)
 
-    RazezAraruz::Material* baseMaterial;
-    RazezAraruz::Material* stencilMaterial;
-    std::int32_t referenceCount;
-    std::int32_t stencilId;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Materials/TMP_MaskingMaterial.members.inc"
 };
 
 struct TMP_FallbackMaterial : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_FallbackMaterial, scripting::Object)
 
-    std::int32_t baseId;
-    RazezAraruz::Material* baseMaterial;
-    std::int64_t fallbackId;
-    RazezAraruz::Material* fallbackMaterial;
-    std::int32_t referenceCount;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Materials/TMP_FallbackMaterial.members.inc"
 };
 
 // Hidden, never saved: the flags of every derived material.
@@ -94,14 +90,14 @@ struct TMP_MaterialManager : scripting::Object
     static void RemoveFallbackMaterialReference(RazezAraruz::Material* fallbackMaterial);
     static void ReleaseFallbackMaterial(RazezAraruz::Material* fallbackMaterial);
     static void CleanupFallbackMaterials();
-    // The pre-render hooks: run a clean-up when a release asked for one.
-    static void OnCameraPreRender(RazezAraruz::Camera* camera);
-    static void OnCanvasWillRender();
 
     // Source's properties and keywords onto destination, keeping destination's atlas and atlas
     // metrics; nothing unless both have a gradient scale.
     static void CopyMaterialPresetProperties(RazezAraruz::Material* source,
                                              RazezAraruz::Material* destination);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Materials/TMP_MaterialManager.members.inc"
 };
 
 struct TMP_Math

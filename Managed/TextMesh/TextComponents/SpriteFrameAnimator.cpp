@@ -18,6 +18,7 @@
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -238,13 +239,18 @@ void TMP_SpriteFrameAnimator::Animate(std::int32_t currentCharacter, TMP_SpriteA
 
 using TextMesh::TMP_SpriteFrameAnimator;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_SpriteFrameAnimator
+#include "Managed/TextMesh/TextComponents/TMP_SpriteFrameAnimator.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_SpriteFrameAnimator, TextMesh::kTextMeshNamespace, "TMP_SpriteFrameAnimator",
                 TextMesh::kTextMeshFileName)
 {
     SCRIPTING_FIELD(m_ActiveCharacters, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_OwnerText, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&TMP_SpriteFrameAnimator::Construct>();
-    SCRIPTING_METHOD(Awake, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(StopAll, scripting::kMethodPublic);
-    SCRIPTING_METHOD(Animate, scripting::kMethodPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_SpriteFrameAnimator.members.inc"
 }

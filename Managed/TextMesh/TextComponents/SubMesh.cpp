@@ -16,6 +16,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -265,6 +266,17 @@ void TMP_SubMesh::OnDestroy()
 
 using TextMesh::TMP_SubMesh;
 
+namespace TextMesh
+{
+TMP_SubMesh::Material* TMP_SubMesh::get_material()
+{
+    return EnsureMaterialInstance(m_SharedMaterial);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_SubMesh
+#include "Managed/TextMesh/TextComponents/TMP_SubMesh.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_SubMesh, TextMesh::kTextMeshNamespace, "TMP_SubMesh", TextMesh::kTextMeshFileName)
 {
     // Adding the component gives its object the renderer and the filter it draws through.
@@ -279,10 +291,7 @@ SCRIPTING_CLASS(TMP_SubMesh, TextMesh::kTextMeshNamespace, "TMP_SubMesh", TextMe
     SCRIPTING_FIELD(m_Collider, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     scripting::AddAttribute<RazezAraruz::SerializeField>(
         SCRIPTING_FIELD(m_OwnerText, scripting::kFieldPrivate));
-    SCRIPTING_METHOD(get_material);
-    SCRIPTING_METHOD(set_material);
-    SCRIPTING_METHOD(DestroyDelayed);
-    SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDisable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDestroy, scripting::kMethodPrivate);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_SubMesh.members.inc"
 }

@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/TextMesh/Assets/MaterialReferences.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -89,11 +90,6 @@ struct TMP_SubMesh : RazezAraruz::MonoBehaviour
     Material* get_fallbackSourceMaterial() { return m_FallbackSourceMaterial; }
     void set_fallbackSourceMaterial(Material* value) { m_FallbackSourceMaterial = value; }
 
-    // The private copy of the shared material (made once per material).
-    Material* get_material() { return EnsureMaterialInstance(m_SharedMaterial); }
-    // Nothing when `value` is the material drawn (by instance id); otherwise it becomes the drawn
-    // material and the instance, and the owner is marked changed.
-    void set_material(Material* value);
     Material* get_sharedMaterial() { return m_SharedMaterial; }
     void set_sharedMaterial(Material* value) { ApplySharedMaterial(value); }
     Material* get_fallbackMaterial() { return m_FallbackMaterial; }
@@ -114,14 +110,13 @@ struct TMP_SubMesh : RazezAraruz::MonoBehaviour
     void PushMaterialToRenderer();
     // Fits the box collider to the first `vertexCount` positions; without a collider, nothing.
     void FitCollider(std::int32_t vertexCount);
-    void DestroyDelayed();
-
-    void OnEnable();
-    void OnDisable();
-    void OnDestroy();
 
 private:
     // The drawn material's padding recomputed, then the owner marked changed and the material pushed.
     void AdoptMaterial();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_SubMesh.members.inc"
 };
 } // namespace TextMesh

@@ -15,6 +15,7 @@
 #include "Managed/TextMesh/TextComponents/UpdateQueues.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -268,6 +269,22 @@ using TextMesh::TMP_SubMeshUI;
 using namespace RazezAraruz::UI;
 using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
+namespace TextMesh
+{
+void TMP_SubMeshUI::RefreshMaterial()
+{
+    UpdateRendererMaterial();
+}
+
+void TMP_SubMeshUI::RecomputeClipping()
+{
+    RecalculateClipping();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_SubMeshUI
+#include "Managed/TextMesh/TextComponents/TMP_SubMeshUI.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_SubMeshUI, TextMesh::kTextMeshNamespace, "TMP_SubMeshUI", TextMesh::kTextMeshFileName)
 {
     // Adding the graphic gives its object the canvas renderer it draws through.
@@ -278,20 +295,7 @@ SCRIPTING_CLASS(TMP_SubMeshUI, TextMesh::kTextMeshNamespace, "TMP_SubMeshUI", Te
         SCRIPTING_FIELD(m_OwnerText, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_MaterialUpdatePending, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_MaterialIndex, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_METHOD(SyncPivot);
-    SCRIPTING_METHOD(RefreshMaterial);
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, get_mainTexture, get_mainTextureOfSubMesh, "get_mainTexture");
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateGeometry, UpdateGeometryOfSubMesh, "UpdateGeometry");
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateMaterial, UpdateRendererMaterial, "UpdateMaterial");
-    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, Rebuild, RebuildForStage, "Rebuild");
-    SCRIPTING_OVERRIDE_AS(ClippableVirtuals, Cull, CullByClipRect, "Cull");
-    SCRIPTING_OVERRIDE_AS(ClippableVirtuals, RecalculateClipping, RecomputeClipping, "RecalculateClipping");
-    SCRIPTING_OVERRIDE_AS(MaskableVirtuals, RecalculateMasking, RecomputeMasking, "RecalculateMasking");
-    SCRIPTING_OVERRIDE_AS(MaterialModifierVirtuals, GetModifiedMaterial, ModifyMaterialForMask,
-                          "GetModifiedMaterial");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfSubMesh, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfSubMesh, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDestroy, OnDestroyOfSubMesh, "OnDestroy");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChangedOfSubMesh,
-                          "OnTransformParentChanged");
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_SubMeshUI.members.inc"
 }

@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/TextMesh/Assets/MaterialReferences.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace TextMesh
 {
@@ -65,8 +66,6 @@ struct TMP_SubMeshUI : RazezAraruz::UI::MaskableGraphic
     Material* get_fallbackSourceMaterial() { return m_FallbackSourceMaterial; }
     void set_fallbackSourceMaterial(Material* value) { m_FallbackSourceMaterial = value; }
 
-    // The texture of the drawn material's main-texture property; none without a drawn material.
-    RazezAraruz::Texture* get_mainTextureOfSubMesh();
     // These hide the graphic's material property: the framework's own calls keep reading the base
     // field, which follows m_SharedMaterial whenever it is set from outside.
     Material* get_material() { return EnsureMaterialInstance(m_SharedMaterial); }
@@ -86,28 +85,18 @@ struct TMP_SubMeshUI : RazezAraruz::UI::MaskableGraphic
     Material* ReadRendererMaterial();
     Material* GetSharedMaterial() { return m_SharedMaterial; }
     void ApplySharedMaterial(Material* material);
-    void SyncPivot();
-    void RefreshMaterial() { UpdateRendererMaterial(); }
 
     // The graphic operations.
     void MarkVerticesDirty();
     void MarkAllDirty() {}
     void MarkLayoutDirty() {}
     void MarkMaterialDirty();
-    void RebuildForStage(RazezAraruz::UI::CanvasUpdateStage stage);
-    void UpdateRendererMaterial();
-    void UpdateGeometryOfSubMesh();
-    void CullByClipRect(RazezAraruz::Rect clipRect, bool validRect);
-    void RecomputeClipping() { RecalculateClipping(); }
-    void RecomputeMasking();
-    Material* ModifyMaterialForMask(Material* baseMaterial);
-
-    void OnEnableOfSubMesh();
-    void OnTransformParentChangedOfSubMesh();
-    void OnDisableOfSubMesh();
-    void OnDestroyOfSubMesh();
 
 private:
     void ResetMaskState();
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_SubMeshUI.members.inc"
 };
 } // namespace TextMesh

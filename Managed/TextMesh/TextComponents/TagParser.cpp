@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -749,12 +750,16 @@ SCRIPTING_VALUE_TYPE(TextMesh::TMP_TagValueKind, TextMesh::kTextMeshNamespace, "
 {
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_TagAttribute
+#include "Managed/TextMesh/TextComponents/TMP_TagAttribute.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(TextMesh::TMP_TagAttribute, TextMesh::kTextMeshNamespace, "TMP_TagAttribute",
                      TextMesh::kTextMeshFileName)
 {
-    SCRIPTING_FIELD(nameHash, scripting::kFieldPublic);
-    SCRIPTING_FIELD(valueKind, scripting::kFieldPublic);
-    SCRIPTING_FIELD(valueStart, scripting::kFieldPublic);
-    SCRIPTING_FIELD(valueLength, scripting::kFieldPublic);
-    SCRIPTING_FIELD(valueHash, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_TagAttribute.members.inc"
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace TextMesh
 {
@@ -56,11 +57,8 @@ enum TMP_TextElementType : std::int32_t
 
 struct TMP_TagAttribute
 {
-    std::int32_t nameHash;
-    TMP_TagValueKind valueKind;
-    std::int32_t valueStart; // index in the tag buffer; 0 without a value
-    std::int32_t valueLength;
-    std::int32_t valueHash; // of a text value, else 0
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_TagAttribute.members.inc"
 };
 
 namespace TagHashing

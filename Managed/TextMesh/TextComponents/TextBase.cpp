@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -235,6 +236,55 @@ using TextMesh::TMP_WorldText;
 
 SCRIPTING_IMAGE(TextMesh::kTextMeshFileName)
 
+namespace TextMesh
+{
+scripting::String* TMP_TextBase::get_text()
+{
+    return m_Text;
+}
+
+TMP_FontAsset* TMP_TextBase::get_font()
+{
+    return m_FontAsset;
+}
+
+RazezAraruz::Mesh* TMP_TextBase::get_mesh()
+{
+    return m_Mesh;
+}
+
+void TMP_TextBase::OnPopulateMeshOfText(RazezAraruz::UI::VertexHelper* vh)
+{
+    vh->Clear();
+}
+
+void TMP_TextBase::NothingBody() {}
+
+void TMP_TextBase::NothingWithMaterialBody(Material*) {}
+
+TMP_TextBase::Material* TMP_TextBase::NoMaterialBody(Material*)
+{
+    return nullptr;
+}
+
+scripting::Array* TMP_TextBase::NoMaterialsBody()
+{
+    return nullptr;
+}
+
+void TMP_TextBase::NothingWithMaterialsBody(scripting::Array*) {}
+
+scripting::Array* TMP_TextBase::NoMaterialsForBody(scripting::Array*)
+{
+    return nullptr;
+}
+
+void TMP_TextBase::NothingWithColor32Body(Color32) {}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_TextBase
+#include "Managed/TextMesh/TextComponents/TMP_TextBase.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", TextMesh::kTextMeshFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
@@ -268,24 +318,9 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_CharCodes)>(builder, "m_CharCodes");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_MaterialReferences)>(builder, "m_MaterialReferences");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_FormatBuffer)>(builder, "m_FormatBuffer");
-    builder.Constructor<&TMP_TextBase::Construct>();
-    SCRIPTING_METHOD(get_text, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(set_text, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(get_font, scripting::kMethodPublic);
-    SCRIPTING_METHOD(get_mesh, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(set_font, scripting::kMethodPublic);
-    SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, set_color, set_colorBody);
-    SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfText);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfText,
-                          "OnDestroy");
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ResolveFontAsset, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterial, NothingWithMaterialBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetMaterialInstance, NoMaterialBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectSharedMaterials, NoMaterialsBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterials, NothingWithMaterialsBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectMaterialInstances, NoMaterialsForBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CloneMaterial, CloneMaterialBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyFaceColor, NothingWithColor32Body);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_TextBase.members.inc"
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineColor, NothingWithColor32Body);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineWidth, NothingWithFloatBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyDepthMode, NothingBody);
@@ -394,60 +429,65 @@ void DescribeComponentOverrides(Builder& builder)
 }
 } // namespace
 
+namespace TextMesh
+{
+void TMP_UIText::RecomputeClipping()
+{
+    RecalculateClipping();
+}
+
+TMP_TextBase::Vector4 TMP_UIText::get_maskInset()
+{
+    return m_MaskInset;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_UIText
+#include "Managed/TextMesh/TextComponents/TMP_UIText.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName)
 {
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_BaseMaterial)>(builder, "m_BaseMaterial");
     builder.Constructor<&TMP_UIText::Construct>();
     DescribeComponentOverrides(builder);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::ClippableVirtuals, Cull, CullByClipRect, "Cull");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::ClippableVirtuals, RecalculateClipping, RecomputeClipping,
-                          "RecalculateClipping");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::MaskableVirtuals, RecalculateMasking, RecomputeMasking,
-                          "RecalculateMasking");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::MaterialModifierVirtuals, GetModifiedMaterial,
-                          ModifyMaterialForMask, "GetModifiedMaterial");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDisable, OnDisableOfUIText,
-                          "OnDisable");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfUIText,
-                          "OnDestroy");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnEnable, OnEnableOfUIText,
-                          "OnEnable");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnCanvasHierarchyChanged,
-                          OnCanvasHierarchyChangedOfText, "OnCanvasHierarchyChanged");
-    SCRIPTING_METHOD(get_maskInset, scripting::kMethodPublic);
-    SCRIPTING_METHOD(set_maskInset, scripting::kMethodPublic);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenColor, TweenColorOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenAlpha, TweenAlphaOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshes, ClearMeshesOfText);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_UIText.members.inc"
 }
+namespace TextMesh
+{
+float TMP_WorldText::GenerationViewScaleOfText()
+{
+    return m_Orthographic ? 1.0f : 0.1f;
+}
+
+void TMP_WorldText::ClearGeneratedGeometryOfText(bool upload)
+{
+    ClearMeshes(upload);
+}
+
+bool TMP_WorldText::CopiesVolumetricQuadsOfText()
+{
+    return m_Volumetric;
+}
+
+std::int32_t TMP_WorldText::get_maskMode()
+{
+    return m_MaskMode;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_WorldText
+#include "Managed/TextMesh/TextComponents/TMP_WorldText.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName)
 {
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_Renderer)>(builder, "m_Renderer");
     builder.Constructor<&TMP_WorldText::Construct>();
     DescribeComponentOverrides(builder);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, GenerationViewScale, GenerationViewScaleOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearGeneratedGeometry, ClearGeneratedGeometryOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, CopiesVolumetricQuads, CopiesVolumetricQuadsOfText);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnEnable, OnEnableOfWorldText,
-                          "OnEnable");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDisable, OnDisableOfWorldText,
-                          "OnDisable");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfWorldText,
-                          "OnDestroy");
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DestroySubMeshes, DestroySubMeshesOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshesAndUpload, ClearMeshesOfText);
-    SCRIPTING_METHOD(GetMesh, scripting::kMethodPublic);
-    SCRIPTING_METHOD(GetMeshFilter, scripting::kMethodPublic);
-    SCRIPTING_METHOD(GetMeshRenderer, scripting::kMethodPublic);
-    SCRIPTING_METHOD(GetTransform, scripting::kMethodPublic);
-    SCRIPTING_METHOD(ApplyMaskType, scripting::kMethodPublic);
-    SCRIPTING_METHOD(get_sortingLayerID, scripting::kMethodPublic);
-    SCRIPTING_METHOD(set_sortingLayerID, scripting::kMethodPublic);
-    SCRIPTING_METHOD(get_sortingOrder, scripting::kMethodPublic);
-    SCRIPTING_METHOD(set_sortingOrder, scripting::kMethodPublic);
-    SCRIPTING_METHOD(get_maskMode, scripting::kMethodPublic);
-    SCRIPTING_METHOD(set_maskMode, scripting::kMethodPublic);
-    SCRIPTING_METHOD(AttachMeshesToFilters, scripting::kMethodPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_WorldText.members.inc"
 }

@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -226,24 +227,18 @@ SCRIPTING_VALUE_TYPE(TMP_FrameAnchor, TextMesh::kTextMeshNamespace, "TMP_FrameAn
 {
 }
 
+namespace TextMesh
+{
+void TMP_TextFrame::OnDisable() {}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_TextFrame
+#include "Managed/TextMesh/TextComponents/TMP_TextFrame.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_TextFrame, TextMesh::kTextMeshNamespace, "TMP_TextFrame", TextMesh::kTextMeshFileName)
 {
-    SCRIPTING_FIELD(m_Changed, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FramePivot, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Anchor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FrameRect, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_WidthUnset, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_HeightUnset, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AutoFit, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CornerPoints, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_WorldCornerPoints, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FrameMargins, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_OwnerText, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_WritingTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&TMP_TextFrame::Construct>();
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, Awake, Awake);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnable);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisable);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnRectTransformDimensionsChange, OnRectTransformDimensionsChange);
+
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_TextFrame.members.inc"
 }

@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -51,24 +52,6 @@ struct TMP_TextFrame : RazezAraruz::EventSystems::UIBehaviour
 
     static constexpr RazezAraruz::Vector2 k_UnsetSize{100.0f, 100.0f};
 
-    bool m_Changed;
-    RazezAraruz::Vector2 m_FramePivot;
-    std::int32_t m_Anchor;
-    RazezAraruz::Rect m_FrameRect;
-    bool m_WidthUnset;
-    bool m_HeightUnset;
-    bool m_AutoFit;
-    scripting::Array* m_CornerPoints;      // Vector3[4]
-    scripting::Array* m_WorldCornerPoints; // Vector3[4]
-    RazezAraruz::Vector4 m_FrameMargins;
-    RazezAraruz::RectTransform* m_RectTransform;
-    TMP_TextBase* m_OwnerText;
-    // Set while the frame writes its own transform: the dimension change that write reports is the
-    // frame's own and is not read back (it would replace the size being written).
-    bool m_WritingTransform;
-
-    void Construct();
-
     static RazezAraruz::Vector2 PivotFromAnchor(std::int32_t anchor);
     static std::int32_t AnchorFromPivot(RazezAraruz::Vector2 pivot);
 
@@ -100,11 +83,8 @@ struct TMP_TextFrame : RazezAraruz::EventSystems::UIBehaviour
     void UpdateCorners();
     void OnFrameChanged();
 
-    // Messages.
-    void Awake();
-    void OnEnable();
-    void OnDisable() {}
-    void OnRectTransformDimensionsChange();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_TextFrame.members.inc"
 };
 } // namespace TextMesh
 

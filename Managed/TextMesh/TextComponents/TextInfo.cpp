@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -248,24 +249,33 @@ SCRIPTING_VALUE_TYPE(TMP_CharacterInfo, kTextMeshNamespace, "TMP_CharacterInfo",
     SCRIPTING_FIELD(isVisible, scripting::kFieldPublic);
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_WordInfo
+#include "Managed/TextMesh/TextComponents/TMP_WordInfo.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(TMP_WordInfo, kTextMeshNamespace, "TMP_WordInfo", kTextMeshFileName)
 {
-    SCRIPTING_FIELD(textComponent, scripting::kFieldPublic);
-    SCRIPTING_FIELD(firstCharacterIndex, scripting::kFieldPublic);
-    SCRIPTING_FIELD(lastCharacterIndex, scripting::kFieldPublic);
-    SCRIPTING_FIELD(characterCount, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_WordInfo.members.inc"
+
     SCRIPTING_METHOD(BuildWordText, scripting::kMethodPublic);
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_LinkInfo
+#include "Managed/TextMesh/TextComponents/TMP_LinkInfo.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(TMP_LinkInfo, kTextMeshNamespace, "TMP_LinkInfo", kTextMeshFileName)
 {
-    SCRIPTING_FIELD(textComponent, scripting::kFieldPublic);
-    SCRIPTING_FIELD(hashCode, scripting::kFieldPublic);
-    SCRIPTING_FIELD(linkIdFirstCharacterIndex, scripting::kFieldPublic);
-    SCRIPTING_FIELD(linkIdLength, scripting::kFieldPublic);
-    SCRIPTING_FIELD(linkTextFirstCharacterIndex, scripting::kFieldPublic);
-    SCRIPTING_FIELD(linkTextLength, scripting::kFieldPublic);
-    SCRIPTING_FIELD(linkId, scripting::kFieldPrivate);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_LinkInfo.members.inc"
+
     SCRIPTING_METHOD(CopyLinkId, scripting::kMethodPublic);
     SCRIPTING_METHOD(BuildLinkText, scripting::kMethodPublic);
     SCRIPTING_METHOD(BuildLinkIdText, scripting::kMethodPublic);
@@ -284,29 +294,21 @@ SCRIPTING_VALUE_TYPE(TMP_PageInfo, kTextMeshNamespace, "TMP_PageInfo", kTextMesh
     SCRIPTING_FIELD(lastCharacterIndex, scripting::kFieldPublic);
 }
 
+namespace TextMesh
+{
+void TMP_TextInfo::ClearAllMeshBuffers()
+{
+    ClearMeshBuffers(true);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_TextInfo
+#include "Managed/TextMesh/TextComponents/TMP_TextInfo.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_TextInfo, kTextMeshNamespace, "TMP_TextInfo", kTextMeshFileName)
 {
-    SCRIPTING_FIELD(textComponent, scripting::kFieldPublic);
-    SCRIPTING_FIELD(characterCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(spriteCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(spaceCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(wordCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(linkCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(lineCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(pageCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(materialCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(characterInfo, scripting::kFieldPublic);
-    SCRIPTING_FIELD(wordInfo, scripting::kFieldPublic);
-    SCRIPTING_FIELD(linkInfo, scripting::kFieldPublic);
-    SCRIPTING_FIELD(lineInfo, scripting::kFieldPublic);
-    SCRIPTING_FIELD(pageInfo, scripting::kFieldPublic);
-    SCRIPTING_FIELD(meshInfo, scripting::kFieldPublic);
-    SCRIPTING_FIELD(cachedMeshInfo, scripting::kFieldPrivate);
-    builder.Constructor<&TMP_TextInfo::Construct>();
-    SCRIPTING_METHOD(Clear, scripting::kMethodPublic);
-    SCRIPTING_METHOD(ClearMeshBuffers, scripting::kMethodPublic);
-    SCRIPTING_METHOD(ClearAllMeshBuffers, scripting::kMethodPublic);
-    SCRIPTING_METHOD(ClearAllVertices, scripting::kMethodPublic);
-    SCRIPTING_METHOD(ResetLineRecords, scripting::kMethodPublic);
-    SCRIPTING_METHOD(CacheVertexData, scripting::kMethodPublic);
+
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_TextInfo.members.inc"
 }

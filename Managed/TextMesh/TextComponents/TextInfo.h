@@ -24,6 +24,7 @@
 #include "Managed/TextMesh/Assets/TextElement.h"
 #include "Managed/TextMesh/Utilities/TextMeshRecords.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -93,26 +94,16 @@ static_assert(sizeof(TMP_CharacterInfo) <= kMaxCharacterInfoBytes);
 
 struct TMP_WordInfo
 {
-    TMP_TextBase* textComponent;
-    std::int32_t firstCharacterIndex;
-    std::int32_t lastCharacterIndex;
-    std::int32_t characterCount;
-
     // The characters first .. last of the owner's records (those inside its array); empty without an
     // owner.
     scripting::String* BuildWordText() const;
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_WordInfo.members.inc"
 };
 
 struct TMP_LinkInfo
 {
-    TMP_TextBase* textComponent;
-    std::int32_t hashCode;
-    std::int32_t linkIdFirstCharacterIndex;
-    std::int32_t linkIdLength;
-    std::int32_t linkTextFirstCharacterIndex;
-    std::int32_t linkTextLength;
-    scripting::Array* linkId; // char[], at least linkIdLength long
-
     // Copies length units of chars from start into linkId, replacing it by an array of exactly length
     // units only when it is missing or shorter. A range outside chars logs an error and copies nothing.
     void CopyLinkId(scripting::Array* chars, std::int32_t start, std::int32_t length);
@@ -120,6 +111,9 @@ struct TMP_LinkInfo
     scripting::String* BuildLinkText() const;
     // The first linkIdLength units of linkId; empty when the owner is gone (engine equality).
     scripting::String* BuildLinkIdText() const;
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_LinkInfo.members.inc"
 };
 
 struct TMP_LineInfo
@@ -162,46 +156,18 @@ struct TMP_TextInfo : scripting::Object
     static constexpr RazezAraruz::Vector2 s_LineResetPositive{kLineResetValue, kLineResetValue};
     static constexpr RazezAraruz::Vector2 s_LineResetNegative{-kLineResetValue, -kLineResetValue};
 
-    TMP_TextBase* textComponent;
-    std::int32_t characterCount;
-    std::int32_t spriteCount;
-    std::int32_t spaceCount;
-    std::int32_t wordCount;
-    std::int32_t linkCount;
-    std::int32_t lineCount;
-    std::int32_t pageCount;
-    std::int32_t materialCount;
-    scripting::Array* characterInfo;  // TMP_CharacterInfo[]
-    scripting::Array* wordInfo;       // TMP_WordInfo[]
-    scripting::Array* linkInfo;       // TMP_LinkInfo[]
-    scripting::Array* lineInfo;       // TMP_LineInfo[]
-    scripting::Array* pageInfo;       // TMP_PageInfo[]
-    scripting::Array* meshInfo;       // TMP_MeshInfo[]
-    scripting::Array* cachedMeshInfo; // TMP_MeshInfo[]; null until the first CacheVertexData
-
-    // Detached: no component, no material, 16 word records.
-    void Construct();
     // The component's: 4 word records, one material whose buffer's mesh is the component's mesh.
     void ConstructWithComponent(TMP_TextBase* component);
     static TMP_TextInfo* New();
     static TMP_TextInfo* New(TMP_TextBase* component);
 
-    // The counts and every buffer's used vertex count to 0; records, arrays and materialCount stay.
-    void Clear();
-    void ClearMeshBuffers(bool uploadToMesh);
-    void ClearAllMeshBuffers() { ClearMeshBuffers(true); }
-    // Every buffer's positions to zero from vertex 0; nothing is uploaded, the used counts stay.
-    void ClearAllVertices();
-    // Every line record's counts, width and advance to 0 and its metrics and extents to "not set".
-    void ResetLineRecords();
-    // Copies every buffer's positions, UVs and colours into cachedMeshInfo (reused while the buffer
-    // count and sizes stay) and returns it.
-    scripting::Array* CacheVertexData();
-
     // The records of each array (null while the array is missing).
     TMP_CharacterInfo* Characters();
     TMP_LineInfo* Lines();
     TMP_MeshInfo* MeshBuffers();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_TextInfo.members.inc"
 };
 } // namespace TextMesh
 

@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/GenericAction.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -218,34 +219,30 @@ void TMP_UpdateRegistry::ProcessCanvasQueues()
 
 using namespace TextMesh;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_UpdateManager
+#include "Managed/TextMesh/TextComponents/TMP_UpdateManager.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_UpdateManager, kTextMeshNamespace, "TMP_UpdateManager", kTextMeshFileName)
 {
-    SCRIPTING_FIELD(m_LayoutQueue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LayoutQueueIds, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GraphicQueue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GraphicQueueIds, scripting::kFieldPrivate);
-    scripting::StaticField<&TMP_UpdateManagerStatics::s_Singleton>(builder, "s_Singleton",
-                                                                   scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_instance);
-    SCRIPTING_METHOD(RegisterForLayoutRebuild);
-    SCRIPTING_METHOD(RegisterForGraphicRebuild);
-    SCRIPTING_METHOD(UnregisterForRebuild);
-    SCRIPTING_METHOD(OnCameraPreCull);
-    SCRIPTING_METHOD(OnBeginFrameRendering);
-    SCRIPTING_METHOD(ProcessQueues);
+
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_UpdateManager.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_UpdateRegistry
+#include "Managed/TextMesh/TextComponents/TMP_UpdateRegistry.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_UpdateRegistry, kTextMeshNamespace, "TMP_UpdateRegistry", kTextMeshFileName)
 {
-    SCRIPTING_FIELD(m_LayoutQueue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LayoutQueueIds, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GraphicQueue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GraphicQueueIds, scripting::kFieldPrivate);
-    scripting::StaticField<&TMP_UpdateRegistryStatics::s_Singleton>(builder, "s_Singleton",
-                                                                    scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_instance);
-    SCRIPTING_METHOD(RegisterForLayoutRebuild);
-    SCRIPTING_METHOD(RegisterForGraphicRebuild);
-    SCRIPTING_METHOD(UnregisterForRebuild);
-    SCRIPTING_METHOD(ProcessCanvasQueues);
+
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_UpdateRegistry.members.inc"
 }

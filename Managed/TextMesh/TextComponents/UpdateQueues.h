@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -34,23 +35,10 @@ struct TMP_UpdateManager : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_UpdateManager, scripting::Object)
 
-    scripting::List<TMP_TextBase*>* m_LayoutQueue;
-    TMP_InstanceIdMap* m_LayoutQueueIds;
-    scripting::List<TMP_TextBase*>* m_GraphicQueue;
-    TMP_InstanceIdMap* m_GraphicQueueIds;
-
-    static TMP_UpdateManager* get_instance();
-    // True when queued now; false when it already waits (or is null).
-    static bool RegisterForLayoutRebuild(TMP_TextBase* component);
-    static bool RegisterForGraphicRebuild(TMP_TextBase* component);
-    // Leaves both queues; what is not queued is ignored.
-    static void UnregisterForRebuild(TMP_TextBase* component);
-    // The handlers: both run the queues.
-    static void OnCameraPreCull(RazezAraruz::Camera* camera);
-    static void OnBeginFrameRendering(scripting::Array* cameras);
-
-    void ProcessQueues();
     void Construct();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_UpdateManager.members.inc"
 };
 
 struct TMP_UpdateManagerStatics
@@ -62,19 +50,10 @@ struct TMP_UpdateRegistry : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_UpdateRegistry, scripting::Object)
 
-    scripting::List<scripting::Object*>* m_LayoutQueue;
-    TMP_InstanceIdMap* m_LayoutQueueIds;
-    scripting::List<scripting::Object*>* m_GraphicQueue;
-    TMP_InstanceIdMap* m_GraphicQueueIds;
-
-    static TMP_UpdateRegistry* get_instance();
-    static bool RegisterForLayoutRebuild(scripting::Object* element);
-    static bool RegisterForGraphicRebuild(scripting::Object* element);
-    static void UnregisterForRebuild(scripting::Object* element);
-    // The canvases' will-render handler.
-    static void ProcessCanvasQueues();
-
     void Construct();
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_UpdateRegistry.members.inc"
 };
 
 struct TMP_UpdateRegistryStatics

@@ -2,6 +2,7 @@
 
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -78,6 +79,12 @@ void TMP_NotificationArgs::ConstructWithData(std::int32_t notificationKind,
 using TextMesh::TMP_ColorGradient;
 using TextMesh::TMP_NotificationArgs;
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_ColorGradient
+#include "Managed/TextMesh/Utilities/TMP_ColorGradient.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_ColorGradient, TextMesh::kTextMeshUtilityNamespace, "TMP_ColorGradient",
                 TextMesh::kTextMeshUtilityFileName)
 {
@@ -85,10 +92,16 @@ SCRIPTING_CLASS(TMP_ColorGradient, TextMesh::kTextMeshUtilityNamespace, "TMP_Col
     builder.template Field<&TMP_ColorGradient::topRight>("topRight", scripting::kFieldPublic);
     builder.template Field<&TMP_ColorGradient::bottomLeft>("bottomLeft", scripting::kFieldPublic);
     builder.template Field<&TMP_ColorGradient::bottomRight>("bottomRight", scripting::kFieldPublic);
-    builder.Constructor<&TMP_ColorGradient::Construct>();
-    builder.Constructor<&TMP_ColorGradient::ConstructWithColor>();
-    builder.Constructor<&TMP_ColorGradient::ConstructWithColors>();
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Utilities/TMP_ColorGradient.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_NotificationArgs
+#include "Managed/TextMesh/Utilities/TMP_NotificationArgs.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_CLASS(TMP_NotificationArgs, TextMesh::kTextMeshUtilityNamespace, "TMP_NotificationArgs",
                 TextMesh::kTextMeshUtilityFileName)
@@ -96,6 +109,7 @@ SCRIPTING_CLASS(TMP_NotificationArgs, TextMesh::kTextMeshUtilityNamespace, "TMP_
     builder.template Field<&TMP_NotificationArgs::kind>("kind", scripting::kFieldPublic);
     builder.template Field<&TMP_NotificationArgs::value>("value", scripting::kFieldPublic);
     builder.template Field<&TMP_NotificationArgs::data>("data", scripting::kFieldPublic);
-    builder.Constructor<&TMP_NotificationArgs::ConstructWithValue>();
-    builder.Constructor<&TMP_NotificationArgs::ConstructWithData>();
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Utilities/TMP_NotificationArgs.members.inc"
 }

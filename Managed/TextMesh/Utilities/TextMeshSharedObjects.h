@@ -13,6 +13,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -28,15 +29,14 @@ struct TMP_ColorGradient : RazezAraruz::ScriptableObject
     RazezAraruz::Color bottomLeft;
     RazezAraruz::Color bottomRight;
 
-    void Construct();
-    void ConstructWithColor(RazezAraruz::Color color);
-    void ConstructWithColors(RazezAraruz::Color topLeft, RazezAraruz::Color topRight,
-                             RazezAraruz::Color bottomLeft, RazezAraruz::Color bottomRight);
     // A new asset made by the given constructor form.
     static TMP_ColorGradient* New();
     static TMP_ColorGradient* New(RazezAraruz::Color color);
     static TMP_ColorGradient* New(RazezAraruz::Color topLeft, RazezAraruz::Color topRight,
                                   RazezAraruz::Color bottomLeft, RazezAraruz::Color bottomRight);
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Utilities/TMP_ColorGradient.members.inc"
 };
 
 struct TMP_NotificationArgs : scripting::Object
@@ -47,7 +47,7 @@ struct TMP_NotificationArgs : scripting::Object
     float value;
     scripting::Object* data;
 
-    void ConstructWithValue(std::int32_t kind, float value);
-    void ConstructWithData(std::int32_t kind, scripting::Object* data);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Utilities/TMP_NotificationArgs.members.inc"
 };
 } // namespace TextMesh

@@ -1,0 +1,42 @@
+#pragma once
+// The managed names of the types the UI module's member tables name in their internal-call texts
+// (ScriptingRuntime/ManagedTypeName.h): the module's own classes and enums, the core module's classes
+// its calls take, and the enums its slots name while their members take the integer
+// (RazezAraruz::UIModuleEnums). One line per type; forward declarations only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
+#include "ScriptingRuntime/ManagedTypeName.h"
+#include "ScriptingRuntime/MemberTable.h"
+
+namespace RazezAraruz
+{
+struct Object;
+struct Material;
+struct Mesh;
+struct RectTransform;
+struct Texture;
+struct Transform;
+struct Canvas;
+enum class RenderMode : std::int32_t;
+enum class AdditionalCanvasShaderChannels : std::int32_t;
+
+namespace UIModuleEnums
+{
+SCRIPTING_MANAGED_ENUM(SampleType, std::int32_t)
+} // namespace UIModuleEnums
+} // namespace RazezAraruz
+
+SCRIPTING_MANAGED_NAME(RazezAraruz::Object, "RazezAraruz.Object")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Material, "RazezAraruz.Material")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Mesh, "RazezAraruz.Mesh")
+SCRIPTING_MANAGED_NAME(RazezAraruz::RectTransform, "RazezAraruz.RectTransform")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Texture, "RazezAraruz.Texture")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Transform, "RazezAraruz.Transform")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Canvas, "RazezAraruz.Canvas")
+SCRIPTING_MANAGED_NAME(RazezAraruz::RenderMode, "RazezAraruz.RenderMode")
+SCRIPTING_MANAGED_NAME(RazezAraruz::AdditionalCanvasShaderChannels,
+                       "RazezAraruz.AdditionalCanvasShaderChannels")
+
+SCRIPTING_MANAGED_NAME(RazezAraruz::UIModuleEnums::SampleType, "RazezAraruz.UISystemProfilerApi/SampleType")

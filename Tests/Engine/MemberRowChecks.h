@@ -1,0 +1,26 @@
+#pragma once
+// The member tables' row checks (ScriptingRuntime/MemberTable.h) for any test program: a program's
+// parameterised row test takes the rows of the classes it owns (MemberRowsUnder) and checks each with
+// ExpectMemberRowResolves, which holds the row to what the bindings' own row test does: the class
+// record carries the row's managed name, a method is registered with the row's parameter and result
+// types and flags, a field by its name with the row's type and flags, and a slot's text lists its
+// parameters and resolves to a registered native of the slot's type.
+//
+// Threads: main thread only, after the managed runtime has started (EngineTestEnvironment.h).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ScriptingRuntime/MemberTable.h"
+
+namespace enginetests
+{
+// The rows of the program whose class name starts with one of the prefixes ("RazezAraruz.UI."), in
+// the order declared.
+std::vector<scripting::MemberRow> MemberRowsUnder(std::vector<std::string_view> prefixes);
+// Adds a gtest failure for each way the row and the registrations differ.
+void ExpectMemberRowResolves(const scripting::MemberRow& row);
+// "<index>_<Class>_<member>", letters and digits only, for INSTANTIATE_TEST_SUITE_P.
+std::string MemberRowTestName(const scripting::MemberRow& row, std::size_t index);
+} // namespace enginetests
