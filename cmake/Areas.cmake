@@ -896,6 +896,7 @@ engine_area(Export
         Runtime/Export/TextRendering
     DEPS Mono UI CameraComponent RendererComponents Animation ParticleSystem AnimationPlayables
         AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
+        ManagedParticleSystemModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
         Writer EngineTestSupport)
 
