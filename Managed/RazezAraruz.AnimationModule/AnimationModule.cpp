@@ -2,10 +2,12 @@
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 
+#include "Managed/RazezAraruz.AnimationModule/AnimationManagedNames.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -120,11 +122,15 @@ void AnimatorTransitionInfo::ConvertFromNative(const Native& native, AnimatorTra
     info.m_TransitionType = native.transitionType;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE OnOverrideControllerDirtyCallback
+#include "Managed/RazezAraruz.AnimationModule/OnOverrideControllerDirtyCallback.members.inc"
 void OnOverrideControllerDirtyCallback::Invoke()
 {
     scripting::DelegateInvoke(this, nullptr, 0, nullptr);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AnimatorOverrideController
+#include "Managed/RazezAraruz.AnimationModule/AnimatorOverrideController.members.inc"
 void AnimatorOverrideController::OnInvalidateOverrideController(AnimatorOverrideController* controller)
 {
     if (controller == nullptr)
@@ -136,6 +142,8 @@ void AnimatorOverrideController::OnInvalidateOverrideController(AnimatorOverride
 } // namespace RazezAraruz
 
 using RazezAraruz::Animator;
+using RazezAraruz::AnimatorOverrideController;
+using RazezAraruz::OnOverrideControllerDirtyCallback;
 using RazezAraruz::StateInfoIndex;
 
 SCRIPTING_IMAGE(RazezAraruz::kAnimationModuleFileName)
@@ -207,14 +215,16 @@ SCRIPTING_CLASS(RazezAraruz::AnimatorOverrideController, "RazezAraruz", "Animato
 {
     builder.Flags(scripting::kTypePublic);
     SCRIPTING_FIELD(OnOverrideControllerDirty, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(OnInvalidateOverrideController, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimatorOverrideController.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::OnOverrideControllerDirtyCallback,
                        RazezAraruz::AnimatorOverrideController, "OnOverrideControllerDirtyCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/OnOverrideControllerDirtyCallback.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::StateMachineBehaviour, "RazezAraruz", "StateMachineBehaviour",

@@ -29,6 +29,7 @@
 #include "Runtime/Definitions/NameHashCalls.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -142,7 +143,8 @@ struct RuntimeAnimatorController : Object
 struct OnOverrideControllerDirtyCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(OnOverrideControllerDirtyCallback, scripting::MulticastDelegate)
-    void Invoke();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/OnOverrideControllerDirtyCallback.members.inc"
 };
 
 // A controller playing another with some clips replaced. The engine tells its script side of a change
@@ -154,7 +156,8 @@ struct AnimatorOverrideController : RuntimeAnimatorController
     SCRIPTING_OBJECT(AnimatorOverrideController, RuntimeAnimatorController)
     OnOverrideControllerDirtyCallback* OnOverrideControllerDirty;
 
-    static void OnInvalidateOverrideController(AnimatorOverrideController* controller);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimatorOverrideController.members.inc"
 };
 
 // Which state of a layer the state query reads: the one it is in, the one a transition moves to, the

@@ -6,6 +6,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Interlocked.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -65,6 +66,8 @@ void Raise(DirectorAction* const* slot, PlayableDirector* director)
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE PlayableDirector
+#include "Managed/RazezAraruz.DirectorModule/PlayableDirector.members.inc"
 double PlayableDirector::get_time()
 {
     return g_GetTime(this);
@@ -160,6 +163,7 @@ void PlayableDirector::SendOnPlayableDirectorStop()
 }
 } // namespace RazezAraruz::Playables
 
+using RazezAraruz::PropertyName;
 using RazezAraruz::Playables::PlayableDirector;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::DirectorWrapMode, "RazezAraruz.Playables", "DirectorWrapMode",
@@ -177,25 +181,6 @@ SCRIPTING_CLASS(PlayableDirector, "RazezAraruz.Playables", "PlayableDirector",
     SCRIPTING_FIELD(played, scripting::kFieldPrivate);
     SCRIPTING_FIELD(paused, scripting::kFieldPrivate);
     SCRIPTING_FIELD(stopped, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_time);
-    SCRIPTING_METHOD(set_time);
-    SCRIPTING_METHOD(get_duration);
-    SCRIPTING_METHOD(Evaluate);
-    SCRIPTING_METHOD(Play);
-    SCRIPTING_METHOD(Stop);
-    SCRIPTING_METHOD(Pause);
-    SCRIPTING_METHOD(get_extrapolationMode);
-    SCRIPTING_METHOD(get_playableAsset);
-    SCRIPTING_METHOD(get_playableGraph);
-    SCRIPTING_METHOD(GetReferenceValue);
-    SCRIPTING_METHOD(GetGenericBinding);
-    SCRIPTING_METHOD(add_played);
-    SCRIPTING_METHOD(remove_played);
-    SCRIPTING_METHOD(add_paused);
-    SCRIPTING_METHOD(remove_paused);
-    SCRIPTING_METHOD(add_stopped);
-    SCRIPTING_METHOD(remove_stopped);
-    SCRIPTING_METHOD(SendOnPlayableDirectorPlay, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SendOnPlayableDirectorPause, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SendOnPlayableDirectorStop, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DirectorModule/PlayableDirector.members.inc"
 }

@@ -8,6 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Runtime/Definitions/IMGUICalls.h"
@@ -20,6 +21,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -484,6 +486,8 @@ void Event::set_current(Event* value)
 
 void GUIExitSignal::Construct() {}
 
+#define SCRIPTING_MEMBERS_DEFINE ControlStateStore
+#include "Managed/RazezAraruz.IMGUIModule/ControlStateStore.members.inc"
 scripting::Object* ControlStateStore::GetState(scripting::SystemType* type, std::int32_t controlID)
 {
     scripting::ClassRecord* klass = type != nullptr ? scripting::ClassFromSystemType(type) : nullptr;
@@ -726,6 +730,8 @@ void GUITargetAttribute::ConstructWithDisplays(std::int32_t displayIndex, std::i
 {
     displayMask = (1 << (displayIndex & 31)) | (1 << (displayIndex1 & 31));
 }
+#define SCRIPTING_MEMBERS_DEFINE GUITargetAttribute
+#include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
 std::int32_t GUITargetAttribute::GetGUITargetAttrValue(scripting::SystemType* type,
                                                        scripting::String* methodName)
 {
@@ -861,7 +867,8 @@ SCRIPTING_CLASS(RazezAraruz::ControlStateStore, "RazezAraruz", "ControlStateStor
                 RazezAraruz::kIMGUIModuleFileName)
 {
     scripting::StaticField<&ControlStateStatics::s_States>(builder, "s_States");
-    SCRIPTING_METHOD(GetState);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/ControlStateStore.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraruz::kIMGUIModuleFileName)
@@ -923,5 +930,6 @@ SCRIPTING_CLASS(RazezAraruz::GUITargetAttribute, "RazezAraruz", "GUITargetAttrib
     builder.Constructor<&GUITargetAttribute::Construct>();
     builder.Constructor<&GUITargetAttribute::ConstructWithDisplay>();
     builder.Constructor<&GUITargetAttribute::ConstructWithDisplays>();
-    SCRIPTING_METHOD(GetGUITargetAttrValue, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
 }

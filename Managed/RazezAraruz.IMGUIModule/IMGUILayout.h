@@ -23,6 +23,7 @@
 
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "ScriptingRuntime/CollectionTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz
@@ -80,9 +81,8 @@ struct GUILayoutEntry : scripting::Object
     static GUILayoutEntry* New(float minW, float maxW, float minH, float maxH, GUIStyle* style,
                                scripting::Array* options = nullptr);
 
-    GUIStyle* get_style();
-    // Stores the style (null becomes GUIStyle.plain) and applies its sizes.
-    void set_style(GUIStyle* value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
 
     // Virtual.
     RectOffset* get_margin();
@@ -153,12 +153,8 @@ struct GUILayoutGroup : GUILayoutEntry
     static GUILayoutGroup* New();
 
     void ResetCursor() { m_Cursor = 0; }
-    // The next child; past the last one ArgumentException (a later event asked for more controls
-    // than the Layout event recorded).
-    GUILayoutEntry* GetNext();
-    // The rect of the child handed out last; kFallbackRect, with a logged error, when there is none.
-    Rect GetLast();
-    void Add(GUILayoutEntry* entry);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
     std::int32_t GetEntryCount();
     // The child at the index (ArgumentOutOfRangeException outside the children).
     GUILayoutEntry* GetEntry(std::int32_t index);
@@ -240,10 +236,8 @@ struct GUIScrollGroup : GUILayoutGroup
 struct GUILayout : scripting::Object
 {
     SCRIPTING_OBJECT(GUILayout, scripting::Object)
-    static GUILayoutOption* Width(float width);
-    static GUILayoutOption* Height(float height);
-    static GUILayoutOption* ExpandWidth(bool expand);
-    static GUILayoutOption* ExpandHeight(bool expand);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayout.members.inc"
 
     static void Label(scripting::String* text, scripting::Array* options);
     static void Label(scripting::String* text, GUIStyle* style, scripting::Array* options);

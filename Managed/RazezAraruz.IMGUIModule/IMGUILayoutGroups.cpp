@@ -9,12 +9,14 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -424,6 +426,8 @@ GUILayoutEntry* GUILayoutEntry::New(float minW, float maxW, float minH, float ma
     entry->ConstructWithOptions(minW, maxW, minH, maxH, style, options);
     return entry;
 }
+#define SCRIPTING_MEMBERS_DEFINE GUILayoutEntry
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
 GUIStyle* GUILayoutEntry::get_style()
 {
     return m_Style;
@@ -575,6 +579,8 @@ GUILayoutGroup* GUILayoutGroup::New()
     group->Construct();
     return group;
 }
+#define SCRIPTING_MEMBERS_DEFINE GUILayoutGroup
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
 GUILayoutEntry* GUILayoutGroup::GetNext()
 {
     const std::int32_t count = m_Entries->GetCount();
@@ -824,8 +830,8 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutEntry, "RazezAraruz", "GUILayoutEntry",
     scripting::StaticField<&GUILayoutEntryStatics::s_Indent>(builder, "indent");
     builder.Constructor<&GUILayoutEntry::Construct>();
     builder.Constructor<&GUILayoutEntry::ConstructWithOptions>();
-    SCRIPTING_METHOD(get_style);
-    SCRIPTING_METHOD(set_style);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
     OverrideEveryEntryVirtual(builder);
 }
 
@@ -851,9 +857,8 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutGroup, "RazezAraruz", "GUILayoutGroup",
     SCRIPTING_FIELD(m_Margin, scripting::kFieldPrivate);
     builder.Constructor<&GUILayoutGroup::Construct>();
     SCRIPTING_METHOD(ResetCursor);
-    SCRIPTING_METHOD(GetNext);
-    SCRIPTING_METHOD(GetLast);
-    SCRIPTING_METHOD(Add);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
     OverrideEveryEntryVirtual(builder);
 }
 
