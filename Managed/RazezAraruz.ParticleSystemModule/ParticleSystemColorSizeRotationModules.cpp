@@ -42,38 +42,32 @@ namespace
 {
 void DescribeColorOverLifetimeModule(scripting::ClassBuilder<ParticleSystemColorOverLifetimeModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorOverLifetimeModule.members.inc"
 }
 void DescribeColorBySpeedModule(scripting::ClassBuilder<ParticleSystemColorBySpeedModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorBySpeedModule.members.inc"
 }
 void DescribeSizeOverLifetimeModule(scripting::ClassBuilder<ParticleSystemSizeOverLifetimeModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSizeOverLifetimeModule.members.inc"
 }
 void DescribeSizeBySpeedModule(scripting::ClassBuilder<ParticleSystemSizeBySpeedModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSizeBySpeedModule.members.inc"
 }
 void DescribeRotationOverLifetimeModule(
     scripting::ClassBuilder<ParticleSystemRotationOverLifetimeModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRotationOverLifetimeModule.members.inc"
 }
 void DescribeRotationBySpeedModule(scripting::ClassBuilder<ParticleSystemRotationBySpeedModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRotationBySpeedModule.members.inc"
 }

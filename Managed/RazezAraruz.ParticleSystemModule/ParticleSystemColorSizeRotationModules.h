@@ -19,48 +19,36 @@ struct ParticleSystem;
 
 struct ParticleSystemColorOverLifetimeModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorOverLifetimeModule.members.inc"
 };
 
 struct ParticleSystemColorBySpeedModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorBySpeedModule.members.inc"
 };
 
 struct ParticleSystemSizeOverLifetimeModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSizeOverLifetimeModule.members.inc"
 };
 
 struct ParticleSystemSizeBySpeedModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSizeBySpeedModule.members.inc"
 };
 
 struct ParticleSystemRotationOverLifetimeModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRotationOverLifetimeModule.members.inc"
 };
 
 struct ParticleSystemRotationBySpeedModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRotationBySpeedModule.members.inc"
 };

@@ -41,13 +41,11 @@ namespace
 {
 void DescribeLightsModule(scripting::ClassBuilder<ParticleSystemLightsModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLightsModule.members.inc"
 }
 void DescribeTrailModule(scripting::ClassBuilder<ParticleSystemTrailModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTrailModule.members.inc"
 }

@@ -29,16 +29,12 @@ enum class ParticleSystemTrailTextureMode : std::int32_t
 
 struct ParticleSystemLightsModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLightsModule.members.inc"
 };
 
 struct ParticleSystemTrailModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTrailModule.members.inc"
 };

@@ -44,7 +44,6 @@ namespace
 {
 void DescribeMainModule(scripting::ClassBuilder<ParticleSystemMainModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.members.inc"
 }

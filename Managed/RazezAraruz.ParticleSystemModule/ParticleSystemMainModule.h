@@ -33,8 +33,6 @@ enum class ParticleSystemScalingMode : std::int32_t
 
 struct ParticleSystemMainModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.members.inc"
 };

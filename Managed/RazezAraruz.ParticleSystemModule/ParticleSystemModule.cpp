@@ -131,9 +131,6 @@ namespace
 {
 void DescribeEmissionModule(scripting::ClassBuilder<ParticleSystemEmissionModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_enabled);
-    SCRIPTING_METHOD(set_enabled);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemEmissionModule.members.inc"
 }

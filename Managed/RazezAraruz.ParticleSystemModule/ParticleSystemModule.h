@@ -45,12 +45,6 @@ struct ParticleSystem;
 // default value) raises NullReferenceException.
 struct ParticleSystemEmissionModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    bool get_enabled() const;
-    void set_enabled(bool value) const;
-
-    // The module's calls, taking the system first (the native side refuses a null one).
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemEmissionModule.members.inc"
 };

@@ -55,19 +55,16 @@ namespace
 {
 void DescribeNoiseModule(scripting::ClassBuilder<ParticleSystemNoiseModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemNoiseModule.members.inc"
 }
 void DescribeCollisionModule(scripting::ClassBuilder<ParticleSystemCollisionModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemCollisionModule.members.inc"
 }
 void DescribeTriggerModule(scripting::ClassBuilder<ParticleSystemTriggerModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTriggerModule.members.inc"
 }

@@ -40,24 +40,18 @@ enum class ParticleSystemOverlapAction : std::int32_t
 
 struct ParticleSystemNoiseModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemNoiseModule.members.inc"
 };
 
 struct ParticleSystemCollisionModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemCollisionModule.members.inc"
 };
 
 struct ParticleSystemTriggerModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTriggerModule.members.inc"
 };

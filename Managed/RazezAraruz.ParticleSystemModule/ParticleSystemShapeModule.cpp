@@ -66,7 +66,6 @@ namespace
 {
 void DescribeShapeModule(scripting::ClassBuilder<ParticleSystemShapeModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.members.inc"
 }

@@ -55,8 +55,6 @@ enum class ParticleSystemMeshShapeType : std::int32_t
 
 struct ParticleSystemShapeModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.members.inc"
 };

@@ -36,13 +36,11 @@ namespace
 void DescribeTextureSheetAnimationModule(
     scripting::ClassBuilder<ParticleSystemTextureSheetAnimationModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTextureSheetAnimationModule.members.inc"
 }
 void DescribeSubEmittersModule(scripting::ClassBuilder<ParticleSystemSubEmittersModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSubEmittersModule.members.inc"
 }

@@ -27,16 +27,12 @@ enum class ParticleSystemAnimationType : std::int32_t
 
 struct ParticleSystemTextureSheetAnimationModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTextureSheetAnimationModule.members.inc"
 };
 
 struct ParticleSystemSubEmittersModule
 {
-    ParticleSystem* m_ParticleSystem;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSubEmittersModule.members.inc"
 };

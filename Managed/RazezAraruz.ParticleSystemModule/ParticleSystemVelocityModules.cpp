@@ -44,32 +44,27 @@ namespace
 void DescribeVelocityOverLifetimeModule(
     scripting::ClassBuilder<ParticleSystemVelocityOverLifetimeModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityOverLifetimeModule.members.inc"
 }
 void DescribeLimitVelocityOverLifetimeModule(
     scripting::ClassBuilder<ParticleSystemLimitVelocityOverLifetimeModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLimitVelocityOverLifetimeModule.members.inc"
 }
 void DescribeInheritVelocityModule(scripting::ClassBuilder<ParticleSystemInheritVelocityModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemInheritVelocityModule.members.inc"
 }
 void DescribeForceOverLifetimeModule(scripting::ClassBuilder<ParticleSystemForceOverLifetimeModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemForceOverLifetimeModule.members.inc"
 }
 void DescribeExternalForcesModule(scripting::ClassBuilder<ParticleSystemExternalForcesModule>& builder)
 {
-    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemExternalForcesModule.members.inc"
 }
