@@ -209,6 +209,14 @@ void SkeletonBone::ReleaseNative(Native& native)
 {
     Release(native);
 }
+#define SCRIPTING_MEMBERS_DEFINE AnimationEvent
+#include "Managed/RazezAraruz.AnimationModule/AnimationEvent.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HumanLimit
+#include "Managed/RazezAraruz.AnimationModule/HumanLimit.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HumanBone
+#include "Managed/RazezAraruz.AnimationModule/HumanBone.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SkeletonBone
+#include "Managed/RazezAraruz.AnimationModule/SkeletonBone.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -265,38 +273,18 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::Animation::Enumerator, RazezAraruz::Animatio
 SCRIPTING_CLASS(RazezAraruz::AnimationEvent, "RazezAraruz", "AnimationEvent", kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Time, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FunctionName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StringParameter, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ObjectReferenceParameter, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FloatParameter, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_IntParameter, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_MessageOptions, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Source, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StateSender, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AnimatorStateInfo, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AnimatorClipInfo, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationEvent.members.inc"
     builder.Constructor<&AnimationEvent::Construct>();
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::HumanLimit, "RazezAraruz", "HumanLimit", kAnimationModuleFileName)
+SCRIPTING_VALUE_TYPE(RazezAraruz::HumanLimit, "RazezAraruz", "HumanLimit", kAnimationModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/HumanLimit.members.inc"
+} SCRIPTING_VALUE_TYPE(RazezAraruz::HumanBone, "RazezAraruz", "HumanBone", kAnimationModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/HumanBone.members.inc"
+} SCRIPTING_VALUE_TYPE(RazezAraruz::SkeletonBone, "RazezAraruz", "SkeletonBone", kAnimationModuleFileName)
 {
-    SCRIPTING_FIELD(m_Min, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Max, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Center, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AxisLength, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_UseDefaultValues, scripting::kFieldPrivate);
-}
-SCRIPTING_VALUE_TYPE(RazezAraruz::HumanBone, "RazezAraruz", "HumanBone", kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_BoneName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_HumanName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(limit);
-}
-SCRIPTING_VALUE_TYPE(RazezAraruz::SkeletonBone, "RazezAraruz", "SkeletonBone", kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(name);
-    SCRIPTING_FIELD(parentName);
-    SCRIPTING_FIELD(position);
-    SCRIPTING_FIELD(rotation);
-    SCRIPTING_FIELD(scale);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/SkeletonBone.members.inc"
 }

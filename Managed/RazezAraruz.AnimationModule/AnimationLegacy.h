@@ -103,17 +103,8 @@ enum class AnimationEventSource : std::int32_t
 struct AnimationEvent : scripting::Object
 {
     SCRIPTING_OBJECT(AnimationEvent, scripting::Object)
-    float m_Time;
-    scripting::String* m_FunctionName;
-    scripting::String* m_StringParameter;
-    Object* m_ObjectReferenceParameter;
-    float m_FloatParameter;
-    std::int32_t m_IntParameter;
-    std::int32_t m_MessageOptions;
-    AnimationEventSource m_Source;
-    AnimationState* m_StateSender;
-    AnimatorStateInfo m_AnimatorStateInfo;
-    AnimatorClipInfo m_AnimatorClipInfo;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationEvent.members.inc"
 
     // Time 0, empty (not null) strings, no object, zero numbers, no source.
     void Construct();
@@ -126,11 +117,8 @@ struct AnimationEvent : scripting::Object
 // The limits of a humanoid bone's muscles (the 44 bytes after a HumanBone's names).
 struct HumanLimit
 {
-    Vector3 m_Min;
-    Vector3 m_Max;
-    Vector3 m_Center;
-    float m_AxisLength;
-    std::int32_t m_UseDefaultValues;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/HumanLimit.members.inc"
 };
 static_assert(sizeof(HumanLimit) == 44);
 
@@ -147,9 +135,8 @@ struct NativeNamedRecord
 // A humanoid bone: the skeleton bone's name, the human bone it stands for, its limits.
 struct HumanBone
 {
-    scripting::String* m_BoneName;
-    scripting::String* m_HumanName;
-    HumanLimit limit;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/HumanBone.members.inc"
 
     using Native = NativeNamedRecord<sizeof(HumanLimit)>;
     static void ConvertToNative(const HumanBone& bone, Native& native);
@@ -160,11 +147,8 @@ struct HumanBone
 // A skeleton bone's name, its parent's name and its rest pose (position, rotation, scale).
 struct SkeletonBone
 {
-    scripting::String* name;
-    scripting::String* parentName;
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 scale;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/SkeletonBone.members.inc"
 
     using Native = NativeNamedRecord<40>;
     static void ConvertToNative(const SkeletonBone& bone, Native& native);

@@ -139,10 +139,19 @@ void AnimatorOverrideController::OnInvalidateOverrideController(AnimatorOverride
     if (OnOverrideControllerDirtyCallback* callback = controller->OnOverrideControllerDirty)
         callback->Invoke();
 }
+#define SCRIPTING_MEMBERS_DEFINE AnimatorClipInfo
+#include "Managed/RazezAraruz.AnimationModule/AnimatorClipInfo.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AnimatorTransitionInfo
+#include "Managed/RazezAraruz.AnimationModule/AnimatorTransitionInfo.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AnimatorStateInfo
+#include "Managed/RazezAraruz.AnimationModule/AnimatorStateInfo.members.inc"
 } // namespace RazezAraruz
 
 using RazezAraruz::Animator;
+using RazezAraruz::AnimatorClipInfo;
 using RazezAraruz::AnimatorOverrideController;
+using RazezAraruz::AnimatorStateInfo;
+using RazezAraruz::AnimatorTransitionInfo;
 using RazezAraruz::OnOverrideControllerDirtyCallback;
 using RazezAraruz::StateInfoIndex;
 
@@ -180,22 +189,16 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::StateInfoIndex, "RazezAraruz", "StateInfoIndex
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorClipInfo, "RazezAraruz", "AnimatorClipInfo",
                      RazezAraruz::kAnimationModuleFileName)
 {
-    SCRIPTING_FIELD(m_ClipInstanceID, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Weight, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimatorClipInfo.members.inc"
     SCRIPTING_METHOD(get_weight);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorTransitionInfo, "RazezAraruz", "AnimatorTransitionInfo",
                      RazezAraruz::kAnimationModuleFileName)
 {
-    SCRIPTING_FIELD(m_FullPath, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_UserName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_HasFixedDuration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_NormalizedTime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AnyState, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TransitionType, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimatorTransitionInfo.members.inc"
     SCRIPTING_METHOD(get_fullPathHash);
     SCRIPTING_METHOD(get_nameHash);
     SCRIPTING_METHOD(get_userNameHash);
@@ -214,7 +217,6 @@ SCRIPTING_CLASS(RazezAraruz::AnimatorOverrideController, "RazezAraruz", "Animato
                 RazezAraruz::kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic);
-    SCRIPTING_FIELD(OnOverrideControllerDirty, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimatorOverrideController.members.inc"
 }
@@ -239,15 +241,8 @@ SCRIPTING_CLASS(RazezAraruz::SharedBetweenAnimatorsAttribute, "RazezAraruz",
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorStateInfo, "RazezAraruz", "AnimatorStateInfo",
                      RazezAraruz::kAnimationModuleFileName)
 {
-    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Path, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FullPath, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_NormalizedTime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Length, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Speed, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SpeedMultiplier, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Tag, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Loop, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimatorStateInfo.members.inc"
     SCRIPTING_METHOD(get_fullPathHash);
     SCRIPTING_METHOD(get_shortNameHash);
     SCRIPTING_METHOD(get_normalizedTime);

@@ -269,6 +269,10 @@ AnimationScriptPlayable AnimationScriptPlayable::get_NullValue()
 {
     return g_NullScriptPlayable;
 }
+#define SCRIPTING_MEMBERS_DEFINE AnimationStream
+#include "Managed/RazezAraruz.AnimationModule/AnimationStream.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AnimationHumanStream
+#include "Managed/RazezAraruz.AnimationModule/AnimationHumanStream.members.inc"
 } // namespace RazezAraruz::Experimental::Animations
 
 using namespace RazezAraruz::Animations;
@@ -284,7 +288,9 @@ using RazezAraruz::Animations::AnimationOffsetPlayable;
 using RazezAraruz::Animations::AnimationPlayableBinding;
 using RazezAraruz::Animations::AnimationPlayableExtensions;
 using RazezAraruz::Animations::AnimationPlayableOutput;
+using RazezAraruz::Experimental::Animations::AnimationHumanStream;
 using RazezAraruz::Experimental::Animations::AnimationScriptPlayable;
+using RazezAraruz::Experimental::Animations::AnimationStream;
 
 SCRIPTING_CLASS(RazezAraruz::AvatarMask, "RazezAraruz", "AvatarMask", RazezAraruz::kAnimationModuleFileName)
 {
@@ -375,22 +381,16 @@ SCRIPTING_VALUE_TYPE(AnimationScriptPlayable, "RazezAraruz.Experimental.Animatio
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Experimental::Animations::AnimationStream,
                      "RazezAraruz.Experimental.Animations", "AnimationStream",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_AnimatorBindingsVersion, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(constant, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(input, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(output, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(workspace, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(inputStreamAccessor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(animationHandleBinder, scripting::kFieldPrivate);
+                     RazezAraruz::kAnimationModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationStream.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Experimental::Animations::AnimationHumanStream,
                      "RazezAraruz.Experimental.Animations", "AnimationHumanStream",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(stream, scripting::kFieldPrivate);
+                     RazezAraruz::kAnimationModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationHumanStream.members.inc"
 }
 
 SCRIPTING_CLASS(AnimationPlayableBinding, "RazezAraruz.Animations", "AnimationPlayableBinding",

@@ -138,18 +138,14 @@ struct AnimationScriptPlayable : RazezAraruz::Playables::TypedPlayable<Animation
 // engine's class table resolves (no job calls take them yet).
 struct AnimationStream
 {
-    std::uint32_t m_AnimatorBindingsVersion;
-    void* constant;
-    void* input;
-    void* output;
-    void* workspace;
-    void* inputStreamAccessor;
-    void* animationHandleBinder;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationStream.members.inc"
 };
 
 struct AnimationHumanStream
 {
-    void* stream;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationHumanStream.members.inc"
 };
 } // namespace RazezAraruz::Experimental::Animations
 

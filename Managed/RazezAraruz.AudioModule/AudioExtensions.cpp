@@ -585,14 +585,21 @@ void AudioSampleProvider::InternalSetScriptingPtr(std::uint32_t providerId, Audi
     g_SetScriptingPtr(providerId, provider);
 }
 } // namespace Experimental::Audio
+#define SCRIPTING_MEMBERS_DEFINE AudioSpatializerExtensionDefinition
+#include "Managed/RazezAraruz.AudioModule/AudioSpatializerExtensionDefinition.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AudioAmbisonicExtensionDefinition
+#include "Managed/RazezAraruz.AudioModule/AudioAmbisonicExtensionDefinition.members.inc"
 } // namespace RazezAraruz
 
+using RazezAraruz::AudioAmbisonicExtensionDefinition;
 using RazezAraruz::AudioExtensionDefinition;
 using RazezAraruz::AudioExtensionManager;
 using RazezAraruz::AudioListener;
 using RazezAraruz::AudioListenerExtension;
 using RazezAraruz::AudioSource;
 using RazezAraruz::AudioSourceExtension;
+using RazezAraruz::AudioSpatializerExtensionDefinition;
+using RazezAraruz::PropertyName;
 using RazezAraruz::Experimental::Audio::AudioSampleProvider;
 using RazezAraruz::Experimental::Audio::SampleFramesHandler;
 
@@ -603,27 +610,21 @@ SCRIPTING_CLASS(ra::AudioExtensionDefinition, "RazezAraruz", "AudioExtensionDefi
                 ra::kAudioModuleFileName)
 {
     using ra::AudioExtensionDefinition;
-    SCRIPTING_FIELD(assemblyName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(extensionNamespace, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(extensionTypeName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(extensionType, scripting::kFieldPrivate);
-    builder.Constructor<&AudioExtensionDefinition::Construct>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioExtensionDefinition.members.inc"
+    builder.Constructor<&AudioExtensionDefinition::Construct>();
 }
 
 SCRIPTING_CLASS(ra::AudioSpatializerExtensionDefinition, "RazezAraruz", "AudioSpatializerExtensionDefinition",
-                ra::kAudioModuleFileName)
-{
-    SCRIPTING_FIELD(spatializerName);
-    SCRIPTING_FIELD(definition);
+                ra::kAudioModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioSpatializerExtensionDefinition.members.inc"
 }
 
 SCRIPTING_CLASS(ra::AudioAmbisonicExtensionDefinition, "RazezAraruz", "AudioAmbisonicExtensionDefinition",
-                ra::kAudioModuleFileName)
-{
-    SCRIPTING_FIELD(ambisonicPluginName);
-    SCRIPTING_FIELD(definition);
+                ra::kAudioModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioAmbisonicExtensionDefinition.members.inc"
 }
 
 SCRIPTING_CLASS(ra::AudioSourceExtension, "RazezAraruz", "AudioSourceExtension", ra::kAudioModuleFileName)
@@ -644,12 +645,11 @@ SCRIPTING_CLASS(ra::AudioListenerExtension, "RazezAraruz", "AudioListenerExtensi
 {
     using ra::AudioListenerExtension;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    SCRIPTING_FIELD(audioListener);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioListenerExtension.members.inc"
     constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
     SCRIPTING_METHOD(ReadExtensionProperty, kVirtual);
     SCRIPTING_METHOD(WriteExtensionProperty, kVirtual);
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.AudioModule/AudioListenerExtension.members.inc"
 }
 
 SCRIPTING_CLASS(ra::AudioExtensionManager, "RazezAraruz", "AudioExtensionManager", ra::kAudioModuleFileName)

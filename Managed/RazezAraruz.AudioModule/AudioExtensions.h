@@ -30,28 +30,24 @@ namespace RazezAraruz
 struct AudioExtensionDefinition : scripting::Object
 {
     SCRIPTING_OBJECT(AudioExtensionDefinition, scripting::Object)
-    scripting::String* assemblyName;
-    scripting::String* extensionNamespace;
-    scripting::String* extensionTypeName;
-    scripting::SystemType* extensionType;
-
-    void Construct(scripting::String* assembly, scripting::String* nameSpace, scripting::String* typeName);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioExtensionDefinition.members.inc"
+
+    void Construct(scripting::String* assembly, scripting::String* nameSpace, scripting::String* typeName);
 };
 
 struct AudioSpatializerExtensionDefinition : scripting::Object
 {
     SCRIPTING_OBJECT(AudioSpatializerExtensionDefinition, scripting::Object)
-    PropertyName spatializerName;
-    AudioExtensionDefinition* definition;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioSpatializerExtensionDefinition.members.inc"
 };
 
 struct AudioAmbisonicExtensionDefinition : scripting::Object
 {
     SCRIPTING_OBJECT(AudioAmbisonicExtensionDefinition, scripting::Object)
-    PropertyName ambisonicPluginName;
-    AudioExtensionDefinition* definition;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioAmbisonicExtensionDefinition.members.inc"
 };
 
 struct AudioSourceExtension : ScriptableObject
@@ -76,12 +72,11 @@ struct AudioSourceExtension : ScriptableObject
 struct AudioListenerExtension : ScriptableObject
 {
     SCRIPTING_OBJECT(AudioListenerExtension, ScriptableObject)
-    AudioListener* audioListener;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioListenerExtension.members.inc"
 
     float ReadExtensionProperty(PropertyName propertyName);
     void WriteExtensionProperty(PropertyName propertyName, float propertyValue);
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.AudioModule/AudioListenerExtension.members.inc"
 
     void CallWriteExtensionProperty(PropertyName propertyName, float propertyValue);
     void CallExtensionUpdate();

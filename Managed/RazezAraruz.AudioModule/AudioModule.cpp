@@ -73,12 +73,17 @@ scripting::String* AudioSettings::GetAmbisonicDecoderPluginName()
 {
     return AudioSettings::s_GetAmbisonicDecoderPluginName();
 }
+#define SCRIPTING_MEMBERS_DEFINE AudioListener
+#include "Managed/RazezAraruz.AudioModule/AudioListener.members.inc"
 } // namespace RazezAraruz
 
 using RazezAraruz::AudioClip;
 using RazezAraruz::AudioConfigurationChangeHandler;
+using RazezAraruz::AudioListener;
+using RazezAraruz::AudioListenerExtension;
 using RazezAraruz::AudioSettings;
 using RazezAraruz::AudioSource;
+using RazezAraruz::AudioSourceExtension;
 
 SCRIPTING_IMAGE(RazezAraruz::kAudioModuleFileName)
 
@@ -90,8 +95,6 @@ SCRIPTING_CLASS(RazezAraruz::AudioBehaviour, "RazezAraruz", "AudioBehaviour",
 SCRIPTING_CLASS(AudioSource, "RazezAraruz", "AudioSource", RazezAraruz::kAudioModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(spatializerExtension, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(ambisonicExtension, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioSource.members.inc"
     SCRIPTING_OVERLOAD(Play, void());
@@ -109,7 +112,8 @@ SCRIPTING_CLASS(RazezAraruz::AudioListener, "RazezAraruz", "AudioListener", Raze
 {
     using RazezAraruz::AudioListener;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(spatializerExtension, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioListener.members.inc"
     SCRIPTING_METHOD(GetNumExtensionProperties, scripting::kMethodPrivate);
     SCRIPTING_METHOD(ReadExtensionName, scripting::kMethodPrivate);
     SCRIPTING_METHOD(ReadExtensionPropertyName, scripting::kMethodPrivate);

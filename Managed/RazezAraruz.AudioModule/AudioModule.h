@@ -102,12 +102,9 @@ struct AudioSource : AudioBehaviour
 {
     SCRIPTING_OBJECT(AudioSource, AudioBehaviour)
 
-    // The attached extensions (AudioExtensions.h), null until one is attached.
-    AudioSourceExtension* spatializerExtension;
-    AudioSourceExtension* ambisonicExtension;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioSource.members.inc"
+
     // Starts the clip from its beginning without delay.
     void Play();
 
@@ -130,7 +127,8 @@ struct AudioListener : AudioBehaviour
 {
     SCRIPTING_OBJECT(AudioListener, AudioBehaviour)
 
-    AudioListenerExtension* spatializerExtension;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioListener.members.inc"
 
     std::int32_t GetNumExtensionProperties();
     PropertyName ReadExtensionName(std::int32_t index);

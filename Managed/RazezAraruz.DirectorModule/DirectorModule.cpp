@@ -178,9 +178,6 @@ SCRIPTING_CLASS(PlayableDirector, "RazezAraruz.Playables", "PlayableDirector",
                 RazezAraruz::kDirectorModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(played, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(paused, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(stopped, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DirectorModule/PlayableDirector.members.inc"
 }

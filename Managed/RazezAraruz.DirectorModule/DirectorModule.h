@@ -38,10 +38,6 @@ struct PlayableDirector : Behaviour
 {
     SCRIPTING_OBJECT(PlayableDirector, Behaviour)
 
-    DirectorAction* played;
-    DirectorAction* paused;
-    DirectorAction* stopped;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DirectorModule/PlayableDirector.members.inc"
 };

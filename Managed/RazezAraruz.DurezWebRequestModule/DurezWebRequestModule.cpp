@@ -413,6 +413,8 @@ float DurezWebRequest::get_uploadProgress()
         return -1.0f;
     return g_GetUploadProgress(this);
 }
+#define SCRIPTING_MEMBERS_DEFINE DurezWebRequestAsyncOperation
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestAsyncOperation.members.inc"
 } // namespace RazezAraruz::Networking
 
 using RazezAraruz::WWWForm;
@@ -460,9 +462,7 @@ SCRIPTING_CLASS(UploadHandlerRaw, "RazezAraruz.Networking", "UploadHandlerRaw",
 }
 
 SCRIPTING_CLASS(CertificateHandler, "RazezAraruz.Networking", "CertificateHandler",
-                RazezAraruz::kDurezWebRequestModuleFileName)
-{
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+                RazezAraruz::kDurezWebRequestModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/CertificateHandler.members.inc"
 }
@@ -471,7 +471,8 @@ SCRIPTING_CLASS(DurezWebRequestAsyncOperation, "RazezAraruz.Networking", "DurezW
                 RazezAraruz::kDurezWebRequestModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_WebRequest, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestAsyncOperation.members.inc"
     SCRIPTING_METHOD(get_webRequest);
 }
 

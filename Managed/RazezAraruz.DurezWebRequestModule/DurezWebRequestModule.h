@@ -80,8 +80,6 @@ struct UploadHandlerRaw : UploadHandler
 struct CertificateHandler : scripting::Object
 {
     SCRIPTING_OBJECT(CertificateHandler, scripting::Object)
-    void* m_Ptr;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/CertificateHandler.members.inc"
 };
@@ -90,8 +88,12 @@ struct CertificateHandler : scripting::Object
 struct DurezWebRequestAsyncOperation : AsyncOperation
 {
     SCRIPTING_OBJECT(DurezWebRequestAsyncOperation, AsyncOperation)
-    DurezWebRequest* m_WebRequest;
-    DurezWebRequest* get_webRequest() { return m_WebRequest; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestAsyncOperation.members.inc"
+    DurezWebRequest* get_webRequest()
+    {
+        return m_WebRequest;
+    }
 };
 
 // The method values the engine takes; any other method goes as a custom method text.
@@ -180,15 +182,14 @@ struct WWWForm : scripting::Object
 struct WWW : CustomYieldInstruction
 {
     SCRIPTING_OBJECT(WWW, CustomYieldInstruction)
-    Networking::DurezWebRequest* m_Request;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/WWW.members.inc"
 
     static WWW* New(scripting::String* url);
     static WWW* New(scripting::String* url, WWWForm* form);
     void Construct(scripting::String* url);
     void ConstructWithForm(scripting::String* url, WWWForm* form);
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.DurezWebRequestModule/WWW.members.inc"
     bool get_keepWaiting()
     {
         return !get_isDone();

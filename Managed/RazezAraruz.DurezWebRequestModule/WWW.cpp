@@ -133,11 +133,10 @@ using RazezAraruz::WWW;
 SCRIPTING_CLASS(WWW, "RazezAraruz", "WWW", RazezAraruz::kDurezWebRequestModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Request, scripting::kFieldPrivate);
-    builder.Constructor<&WWW::Construct>();
-    builder.Constructor<&WWW::ConstructWithForm>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/WWW.members.inc"
+    builder.Constructor<&WWW::Construct>();
+    builder.Constructor<&WWW::ConstructWithForm>();
     SCRIPTING_METHOD(get_keepWaiting, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(get_error);
     SCRIPTING_METHOD(get_bytes);

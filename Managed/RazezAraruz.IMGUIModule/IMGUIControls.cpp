@@ -1430,9 +1430,8 @@ using namespace RazezAraruz;
 
 SCRIPTING_CLASS(RazezAraruz::GUIContent, "RazezAraruz", "GUIContent", RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Tooltip, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUIContent.members.inc"
     scripting::StaticField<&GUIContentStatics::s_Text>(builder, "s_Text");
     scripting::StaticField<&GUIContentStatics::s_Image>(builder, "s_Image");
     scripting::StaticField<&GUIContentStatics::s_TextImage>(builder, "s_TextImage");
@@ -1442,8 +1441,6 @@ SCRIPTING_CLASS(RazezAraruz::GUIContent, "RazezAraruz", "GUIContent", RazezAraru
     builder.Constructor<&GUIContent::ConstructWithTextAndTooltip>();
     builder.Constructor<&GUIContent::ConstructWithAll>();
     builder.Constructor<&GUIContent::ConstructCopy>();
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.IMGUIModule/GUIContent.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIStyleState, "RazezAraruz", "GUIStyleState", RazezAraruz::kIMGUIModuleFileName)

@@ -756,6 +756,10 @@ std::int32_t GUITargetAttribute::GetGUITargetAttrValue(scripting::SystemType* ty
     }
     return -1;
 }
+#define SCRIPTING_MEMBERS_DEFINE ScrollViewState
+#include "Managed/RazezAraruz.IMGUIModule/ScrollViewState.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SliderState
+#include "Managed/RazezAraruz.IMGUIModule/SliderState.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -847,19 +851,15 @@ SCRIPTING_CLASS(RazezAraruz::GUIExitSignal, "RazezAraruz", "GUIExitSignal", Raze
 SCRIPTING_CLASS(RazezAraruz::ScrollViewState, "RazezAraruz", "ScrollViewState",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(position);
-    SCRIPTING_FIELD(visibleRect);
-    SCRIPTING_FIELD(viewRect);
-    SCRIPTING_FIELD(scrollPosition);
-    SCRIPTING_FIELD(apply);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/ScrollViewState.members.inc"
     builder.Constructor<&ScrollViewState::Construct>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::SliderState, "RazezAraruz", "SliderState", RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(dragStartPosition);
-    SCRIPTING_FIELD(dragStartValue);
-    SCRIPTING_FIELD(dragging);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/SliderState.members.inc"
     builder.Constructor<&SliderState::Construct>();
 }
 
@@ -926,10 +926,9 @@ SCRIPTING_CLASS(RazezAraruz::GUIClip, "RazezAraruz", "GUIClip", RazezAraruz::kIM
 SCRIPTING_CLASS(RazezAraruz::GUITargetAttribute, "RazezAraruz", "GUITargetAttribute",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(displayMask, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
     builder.Constructor<&GUITargetAttribute::Construct>();
     builder.Constructor<&GUITargetAttribute::ConstructWithDisplay>();
     builder.Constructor<&GUITargetAttribute::ConstructWithDisplays>();
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
 }

@@ -66,23 +66,14 @@ struct GUILayoutOption : scripting::Object
 struct GUILayoutEntry : scripting::Object
 {
     SCRIPTING_OBJECT(GUILayoutEntry, scripting::Object)
-    float minWidth;
-    float maxWidth;
-    float minHeight;
-    float maxHeight;
-    Rect m_Rect;
-    std::int32_t stretchWidth;
-    std::int32_t stretchHeight;
-    GUIStyle* m_Style;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
 
     void Construct(float minW, float maxW, float minH, float maxH, GUIStyle* style);
     void ConstructWithOptions(float minW, float maxW, float minH, float maxH, GUIStyle* style,
                               scripting::Array* options);
     static GUILayoutEntry* New(float minW, float maxW, float minH, float maxH, GUIStyle* style,
                                scripting::Array* options = nullptr);
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
 
     // Virtual.
     RectOffset* get_margin();
@@ -131,30 +122,16 @@ struct GUILayoutEntryVirtuals
 struct GUILayoutGroup : GUILayoutEntry
 {
     SCRIPTING_OBJECT(GUILayoutGroup, GUILayoutEntry)
-    scripting::List<GUILayoutEntry*>* m_Entries;
-    bool isVertical;
-    bool resetCoords;
-    float spacing;
-    bool sameSize;
-    bool isWindow;
-    std::int32_t windowID;
-    std::int32_t m_Cursor;
-    std::int32_t m_StretchCountX;
-    std::int32_t m_StretchCountY;
-    bool m_HeightOptionGiven;
-    bool m_WidthOptionGiven;
-    float m_ChildMinWidth;
-    float m_ChildMaxWidth;
-    float m_ChildMinHeight;
-    float m_ChildMaxHeight;
-    RectOffset* m_Margin;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
 
     void Construct();
     static GUILayoutGroup* New();
 
-    void ResetCursor() { m_Cursor = 0; }
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
+    void ResetCursor()
+    {
+        m_Cursor = 0;
+    }
     std::int32_t GetEntryCount();
     // The child at the index (ArgumentOutOfRangeException outside the children).
     GUILayoutEntry* GetEntry(std::int32_t index);
@@ -174,9 +151,8 @@ struct GUILayoutGroup : GUILayoutEntry
 struct WrappedTextEntry : GUILayoutEntry
 {
     SCRIPTING_OBJECT(WrappedTextEntry, GUILayoutEntry)
-    GUIContent* content;
-    float forcedMinHeight;
-    float forcedMaxHeight;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
 
     // A null content is taken as an empty one.
     void Construct(GUIStyle* style, GUIContent* source, scripting::Array* options);
@@ -190,9 +166,8 @@ struct WrappedTextEntry : GUILayoutEntry
 struct LayoutState : scripting::Object
 {
     SCRIPTING_OBJECT(LayoutState, scripting::Object)
-    GUILayoutGroup* rootGroup;
-    scripting::Stack<GUILayoutGroup*>* groupStack;
-    GUILayoutGroup* windowGroup;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/LayoutState.members.inc"
 
     void Construct();
     static LayoutState* New();
@@ -204,18 +179,8 @@ struct LayoutState : scripting::Object
 struct GUIScrollGroup : GUILayoutGroup
 {
     SCRIPTING_OBJECT(GUIScrollGroup, GUILayoutGroup)
-    float measuredMinWidth;
-    float measuredMaxWidth;
-    float measuredMinHeight;
-    float measuredMaxHeight;
-    float clientWidth;
-    float clientHeight;
-    bool scrollsHorizontally;
-    bool scrollsVertically;
-    bool showsHorizontalBar;
-    bool showsVerticalBar;
-    GUIStyle* horizontalBarStyle;
-    GUIStyle* verticalBarStyle;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUIScrollGroup.members.inc"
 
     void Construct();
     static GUIScrollGroup* New();

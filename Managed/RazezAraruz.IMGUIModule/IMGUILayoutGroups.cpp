@@ -785,6 +785,8 @@ void WrappedTextEntry::CalcHeightBody()
     maxHeight = forcedMaxHeight != 0.0f ? forcedMaxHeight : height;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE WrappedTextEntry
+#include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -819,46 +821,21 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutOption, "RazezAraruz", "GUILayoutOption",
 SCRIPTING_CLASS(RazezAraruz::GUILayoutEntry, "RazezAraruz", "GUILayoutEntry",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(minWidth);
-    SCRIPTING_FIELD(maxWidth);
-    SCRIPTING_FIELD(minHeight);
-    SCRIPTING_FIELD(maxHeight);
-    SCRIPTING_FIELD(m_Rect);
-    SCRIPTING_FIELD(stretchWidth);
-    SCRIPTING_FIELD(stretchHeight);
-    SCRIPTING_FIELD(m_Style, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
     scripting::StaticField<&GUILayoutEntryStatics::s_Indent>(builder, "indent");
     builder.Constructor<&GUILayoutEntry::Construct>();
     builder.Constructor<&GUILayoutEntry::ConstructWithOptions>();
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
     OverrideEveryEntryVirtual(builder);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutGroup, "RazezAraruz", "GUILayoutGroup",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(m_Entries);
-    SCRIPTING_FIELD(isVertical);
-    SCRIPTING_FIELD(resetCoords);
-    SCRIPTING_FIELD(spacing);
-    SCRIPTING_FIELD(sameSize);
-    SCRIPTING_FIELD(isWindow);
-    SCRIPTING_FIELD(windowID);
-    SCRIPTING_FIELD(m_Cursor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StretchCountX, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_StretchCountY, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_HeightOptionGiven, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_WidthOptionGiven, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_ChildMinWidth, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_ChildMaxWidth, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_ChildMinHeight, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_ChildMaxHeight, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_Margin, scripting::kFieldPrivate);
-    builder.Constructor<&GUILayoutGroup::Construct>();
-    SCRIPTING_METHOD(ResetCursor);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
+    builder.Constructor<&GUILayoutGroup::Construct>();
+    SCRIPTING_METHOD(ResetCursor);
     OverrideEveryEntryVirtual(builder);
 }
 
@@ -866,9 +843,8 @@ SCRIPTING_CLASS(RazezAraruz::WrappedTextEntry, "RazezAraruz", "WrappedTextEntry"
                 RazezAraruz::kIMGUIModuleFileName)
 {
     builder.Flags(scripting::kTypeSealed);
-    SCRIPTING_FIELD(content);
-    SCRIPTING_FIELD(forcedMinHeight);
-    SCRIPTING_FIELD(forcedMaxHeight);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
     builder.Constructor<&WrappedTextEntry::Construct>();
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);

@@ -395,6 +395,8 @@ LayoutState* GUILayoutUtility::get_currentState()
 {
     return UtilityStaticsOf()->s_Current;
 }
+#define SCRIPTING_MEMBERS_DEFINE LayoutState
+#include "Managed/RazezAraruz.IMGUIModule/LayoutState.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -402,9 +404,8 @@ using namespace RazezAraruz;
 SCRIPTING_NESTED_CLASS(RazezAraruz::LayoutState, RazezAraruz::GUILayoutUtility, "LayoutState")
 {
     builder.Flags(scripting::kTypeSealed);
-    SCRIPTING_FIELD(rootGroup);
-    SCRIPTING_FIELD(groupStack);
-    SCRIPTING_FIELD(windowGroup);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/LayoutState.members.inc"
     builder.Constructor<&LayoutState::Construct>();
 }
 

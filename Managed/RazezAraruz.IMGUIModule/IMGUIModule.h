@@ -164,9 +164,8 @@ struct Event : scripting::Object
 struct GUIContent : scripting::Object
 {
     SCRIPTING_OBJECT(GUIContent, scripting::Object)
-    scripting::String* m_Text;
-    Texture* m_Image;
-    scripting::String* m_Tooltip;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUIContent.members.inc"
 
     // Empty text and tooltip, no image; the text; the text and tooltip; all three as given (null
     // kept); a copy of another content (null raises NullReferenceException).
@@ -176,8 +175,6 @@ struct GUIContent : scripting::Object
     void ConstructWithAll(scripting::String* text, Texture* image, scripting::String* tooltip);
     void ConstructCopy(GUIContent* source);
     static GUIContent* New(scripting::String* text);
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.IMGUIModule/GUIContent.members.inc"
 };
 
 struct GUIStyle;
@@ -425,11 +422,8 @@ struct GUIExitSignal : scripting::Exception
 struct ScrollViewState : scripting::Object
 {
     SCRIPTING_OBJECT(ScrollViewState, scripting::Object)
-    Rect position;
-    Rect visibleRect;
-    Rect viewRect;
-    Vector2 scrollPosition;
-    bool apply;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/ScrollViewState.members.inc"
     void Construct() {}
 };
 
@@ -438,9 +432,8 @@ struct ScrollViewState : scripting::Object
 struct SliderState : scripting::Object
 {
     SCRIPTING_OBJECT(SliderState, scripting::Object)
-    float dragStartPosition;
-    float dragStartValue;
-    bool dragging;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/SliderState.members.inc"
     void Construct() {}
 };
 
@@ -694,12 +687,11 @@ struct GUI : scripting::Object
 struct GUITargetAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(GUITargetAttribute, scripting::Attribute)
-    std::int32_t displayMask;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
 
     void Construct();
     void ConstructWithDisplay(std::int32_t displayIndex);
     void ConstructWithDisplays(std::int32_t displayIndex, std::int32_t displayIndex1);
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
 };
 } // namespace RazezAraruz
