@@ -906,7 +906,7 @@ engine_area(Export
         AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
         ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule ManagedDurezWebRequestModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
-        Writer EngineTestSupport)
+        ManagedDirectorModule ManagedImageConversionModule ManagedTimeline Writer EngineTestSupport)
 
 # The samples of "Samples.dll" that drive an animator (Samples.AnimatorProbe) or listen to its states
 # (Samples.StateLogger), apart so that programs with the other samples need not carry the animation

@@ -16,22 +16,22 @@ namespace
 {
 namespace calls = icall::Playables::PlayableDirector;
 
-SCRIPTING_LATER_INTERNAL_CALL(g_SetTime, calls::set_time, void(PlayableDirector*, double));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetTime, calls::get_time, double(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetDuration, calls::get_duration, double(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Evaluate, calls::Evaluate, void(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Play, calls::Play, void(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Stop, calls::Stop, void(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Pause, calls::Pause, void(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetWrapMode, calls::GetWrapMode, DirectorWrapMode(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetPlayableAsset, calls::Internal_GetPlayableAsset,
-                              RazezAraruz::Object*(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetGraphHandle, calls::GetGraphHandle_Injected,
-                              void(PlayableDirector*, PlayableGraph*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetReferenceValue, calls::GetReferenceValue_Injected,
-                              RazezAraruz::Object*(PlayableDirector*, PropertyName*, std::uint8_t*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetGenericBinding, calls::GetGenericBinding,
-                              RazezAraruz::Object*(PlayableDirector*, RazezAraruz::Object*));
+SCRIPTING_INTERNAL_CALL(g_SetTime, calls::set_time, void(PlayableDirector*, double));
+SCRIPTING_INTERNAL_CALL(g_GetTime, calls::get_time, double(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_GetDuration, calls::get_duration, double(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_Evaluate, calls::Evaluate, void(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_Play, calls::Play, void(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_Stop, calls::Stop, void(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_Pause, calls::Pause, void(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_GetWrapMode, calls::GetWrapMode, DirectorWrapMode(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_GetPlayableAsset, calls::Internal_GetPlayableAsset,
+                        RazezAraruz::Object*(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_GetGraphHandle, calls::GetGraphHandle_Injected,
+                        void(PlayableDirector*, PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_GetReferenceValue, calls::GetReferenceValue_Injected,
+                        RazezAraruz::Object*(PlayableDirector*, PropertyName*, std::uint8_t*));
+SCRIPTING_INTERNAL_CALL(g_GetGenericBinding, calls::GetGenericBinding,
+                        RazezAraruz::Object*(PlayableDirector*, RazezAraruz::Object*));
 
 // The slot is replaced only over the value first read; otherwise the change starts again from the
 // newer value, so adds and removes on several threads never lose one another.
