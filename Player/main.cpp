@@ -64,8 +64,10 @@
 #include "InputKit/InputKit.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.UI/EventSystem/ScenePath.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
+#include "PlatformDependent/Linux/HostAudioDevice.h"
 #include "PlatformDependent/Linux/HostInputKitFeed.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/HostWindowSystem.h"
@@ -101,6 +103,7 @@
 #include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/UnknownOption.h"
+#include "SoundKit/SoundKit.h"
 
 #ifndef VANTOREL_BUILD_TYPE
 #define VANTOREL_BUILD_TYPE ""
@@ -1204,6 +1207,29 @@ FrameSink& GetPlayerFrameSink()
     return sink;
 }
 
+// "-audio-output sdl": the sound kit's device output plays through the host's audio device (SDL's,
+// which the player links). No driver or no output device answers false (logged); start-up then
+// falls back to no sound.
+static bool InstallHostAudioDevice()
+{
+    HostAudioDevice* device = GetHostAudioDevice();
+    if (device == nullptr)
+    {
+        ErrorString("vantorel: no audio device backend is linked");
+        return false;
+    }
+    if (!device->Start())
+        return false;
+    if (device->DeviceCount() <= 0)
+    {
+        ErrorStringMsg("vantorel: the %s audio driver lists no output device", device->Name());
+        device->Stop();
+        return false;
+    }
+    SoundKit::SetDeviceBackend(device->Backend());
+    return true;
+}
+
 // Built into a test program with VANTOREL_IN_PROCESS, the player's main is VantorelMain.
 #if defined(VANTOREL_IN_PROCESS)
 int VantorelMain(int argc, char** argv)
@@ -1311,7 +1337,12 @@ int main(int argc, char** argv)
             options.start.clock = &state.loopClock;
     }
     options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
+    SetAudioDeviceInstaller(&InstallHostAudioDevice);
     const int status = DurezMain(argc, argv, options);
+    SetAudioDeviceInstaller(nullptr);
+    SoundKit::SetDeviceBackend(nullptr);
+    if (HostAudioDevice* device = GetHostAudioDevice())
+        device->Stop();
     state.console = nullptr;
     if (playerOptions.inputScript || playerOptions.sdlScreens)
         inputkit::GetKit().Uninstall();

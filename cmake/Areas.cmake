@@ -562,7 +562,7 @@ engine_area(SDL2Screens
 # The sound kit's real-time device over SDL's audio subsystem (tests use SDL's dummy audio driver).
 engine_area(SDL2Audio
     DIRS PlatformDependent/Linux/Backends/SDL2/SDLAudio
-    DEPS Foundation
+    DEPS Foundation HostInterfaces
     LIBS PkgConfig::SDL2 SoundKit)
 
 # The phone's motion manager on this host: scripted samples, SDL's sensors, or none.

@@ -81,4 +81,41 @@ TEST(PlayerAudioOutput, TheStoredSettingsStartTheKitOnTheOptionsOutput)
         EXPECT_EQ(LittleEndian32(bytes, 4), bytes.size() - 8) << "the header tells the whole file's length";
     }
 }
+// "-audio-output sdl" with the SDL audio driver the environment names: the dummy driver's device
+// takes the output quietly; a driver that cannot start is reported and the run goes on without sound.
+TEST(PlayerAudioOutput, TheSdlOutputPlaysThroughTheDeviceOrFallsBackWithAnError)
+{
+    TemporaryDirectory folder("player-audio-sdl");
+    ASSERT_EQ(BuildPlayerTestData(folder, "none", false, {}, WithAudio(R"({"sampleRate": 48000})")), "");
+    const std::string data = PlayerTestDataFolder(folder);
+    struct Case
+    {
+        const char* driver;
+        bool deviceExpected;
+    };
+    for (const Case& c : {Case{"dummy", true}, Case{"no-such-audio-driver", false}})
+    {
+        SCOPED_TRACE(c.driver);
+        const std::vector<std::string> arguments = {std::string("SDL_AUDIODRIVER=") + c.driver,
+                                                    kPlayer,
+                                                    "--data-dir",
+                                                    data,
+                                                    "-batchmode",
+                                                    "--wait-for-first-scene",
+                                                    "--frames",
+                                                    "10",
+                                                    "-audio-output",
+                                                    "sdl"};
+        const ChildProcessResult run = RunChildProcess("/usr/bin/env", arguments, kPlayerDeadlineSeconds);
+        ASSERT_TRUE(run.started) << run.error;
+        ASSERT_FALSE(run.timedOut) << run.out;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const bool reported =
+            run.out.find("\"audio-output\" option \"sdl\" found no audio device") != std::string::npos;
+        const bool fellBack = run.out.find("SoundKit initialized on nosound output") != std::string::npos;
+        EXPECT_EQ(reported, !c.deviceExpected) << run.out;
+        EXPECT_EQ(fellBack, !c.deviceExpected) << run.out;
+        EXPECT_NE(run.out.find("shut down cleanly"), std::string::npos) << run.out;
+    }
+}
 } // namespace

@@ -50,6 +50,9 @@ constinit uint32_t gNumberingCount = 0;
 
 // Marks a record whose base chain is being added, so a cycle is noticed instead of recursing.
 constexpr uint32_t kTypeIndexAdding = kRuntimeTypeIndexNotAssigned + 1;
+// Marks, for the rest of a numbering run, a record refused because its base chain reaches a class
+// that is not registered.
+constexpr uint32_t kTypeIndexRefused = kRuntimeTypeIndexNotAssigned + 2;
 
 TypeRegistry* Registry()
 {
@@ -177,13 +180,37 @@ private:
         return it != m_Registry.idTable.end() ? it->second : nullptr;
     }
 
+    bool IsRegistered(const RuntimeTypeRecord* record)
+    {
+        return FindByID(record->persistentTypeID) == record;
+    }
+
+    // Leaves the record out of this run, logged; its index is cleared when the run ends.
+    int32_t Refuse(RuntimeTypeRecord* record, const RuntimeTypeRecord* base, const char* reason)
+    {
+        ErrorStringMsg("The class %s gets no type index: its base class %s %s.", SafeName(record->className),
+                       SafeName(base->className), reason);
+        record->runtimeTypeIndex = kTypeIndexRefused;
+        m_Refused.push_back(record);
+        return -1;
+    }
+
     // Appends a node for the record (its base first) and links it into its base's child list,
-    // kept sorted by class name. Returns the node position.
+    // kept sorted by class name. Returns the node position, or -1 when the record is refused: a
+    // base that is not registered carries no index of this run (at best a stale one of an earlier
+    // run), so the record and its subclasses stay unnumbered.
     int32_t AddRecord(RuntimeTypeRecord* record)
     {
-        record->runtimeTypeIndex = kTypeIndexAdding;
         int32_t parent = -1;
         RuntimeTypeRecord* base = const_cast<RuntimeTypeRecord*>(record->base);
+        if (base != nullptr && base->runtimeTypeIndex != kTypeIndexAdding)
+        {
+            if (!IsRegistered(base))
+                return Refuse(record, base, "is not registered");
+            if (base->runtimeTypeIndex == kTypeIndexRefused)
+                return Refuse(record, base, "got none");
+        }
+        record->runtimeTypeIndex = kTypeIndexAdding;
         if (base != nullptr)
         {
             if (base->runtimeTypeIndex == kTypeIndexAdding)
@@ -193,6 +220,8 @@ private:
                 parent = AddRecord(base);
             else
                 parent = int32_t(base->runtimeTypeIndex);
+            if (parent < 0 && base->runtimeTypeIndex == kTypeIndexRefused)
+                return Refuse(record, base, "got none");
         }
         const int32_t position = int32_t(m_Nodes.size());
         m_Nodes.push_back(TypeNode{record, -1, -1});
@@ -212,10 +241,12 @@ private:
         *link = child;
     }
 
-    // Every record that took part (bases outside the class-ID table included) loses its
-    // temporary node position.
+    // Every record that took part loses its temporary node position; refused records end the run
+    // without an index.
     void ResetIndices()
     {
+        for (RuntimeTypeRecord* record : m_Refused)
+            ClearIndex(record);
         for (auto& entry : m_Registry.idTable)
             entry.second->runtimeTypeIndex = kRuntimeTypeIndexNotAssigned;
         for (TypeNode& node : m_Nodes)
@@ -264,6 +295,7 @@ private:
 
     TypeRegistry& m_Registry;
     dynamic_array<TypeNode> m_Nodes{kMemBaseObject};
+    dynamic_array<RuntimeTypeRecord*> m_Refused{kMemBaseObject};
     bool m_Overflow = false;
     uint32_t m_Numbering = 0;
 };

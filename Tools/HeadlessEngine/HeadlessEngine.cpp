@@ -19,8 +19,12 @@ std::string HeadlessEngine::Start(const std::string& dataFolder, const char* pro
     struct stat info;
     if (stat(dataFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return "the data folder '" + dataFolder + "' is not a folder";
-    m_Argv[0] = program;
-    PlayerStartOptions options = PlayerStartOptionsForFolder(dataFolder.c_str(), m_Argv, &m_Clock);
+    m_Argv.assign(1, program);
+    for (const std::string& argument : m_Arguments)
+        m_Argv.push_back(argument.c_str());
+    m_Argv.push_back(nullptr);
+    PlayerStartOptions options = PlayerStartOptionsForFolder(dataFolder.c_str(), m_Argv.data(), &m_Clock);
+    options.argc = static_cast<int>(m_Argv.size() - 1);
     options.jobWorkers = workers;
     options.firstScene = PlayerFirstScene::kSynchronous;
     PlayerStartStep step = m_StartUp.Start(options, PlayerStartStep::kGraphics);

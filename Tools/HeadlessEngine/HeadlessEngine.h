@@ -9,6 +9,8 @@
 // Threads: main thread; the job system's workers run the engine's jobs.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/Utilities/EngineClock.h"
@@ -31,6 +33,9 @@ public:
     // graphics are up, just before the first scene loads.
     std::string Start(const std::string& dataFolder, const char* program, int workers,
                       void (*beforeFirstScene)() = nullptr);
+    // Engine options given to the start-up as boot arguments after the program's name ("-audio-output",
+    // "wav", ...); set before Start.
+    void SetEngineArguments(std::vector<std::string> arguments) { m_Arguments = std::move(arguments); }
     // One frame of kHeadlessFrameStep.
     void Frame();
     // Shuts the engine down (also at destruction).
@@ -39,7 +44,8 @@ public:
 private:
     VirtualClock m_Clock;
     PlayerStartUp m_StartUp;
-    const char* m_Argv[1] = {nullptr};
+    std::vector<std::string> m_Arguments;
+    std::vector<const char*> m_Argv;
 };
 
 // Reads the value of "--workers": a number from 1 to the job system's most workers. "" when it is

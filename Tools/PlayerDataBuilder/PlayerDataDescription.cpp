@@ -703,6 +703,98 @@ bool ReadAudio(Checker& check, const JsonValue& value, DescribedAudio& out)
     return true;
 }
 
+// "physics": { "gravity": [0, -9.81, 0], "broadphaseType": 1, "worldSubdivisions": 4, ... }. Kinds
+// are checked for every key; the choices (contacts generation, contact pairs, broad phase), the
+// subdivisions (at most 16, the kit's 256 regions) and a positive contact offset are checked here,
+// since the player would refuse them.
+bool ReadPhysics(Checker& check, const JsonValue& value, DescribedPhysics& out)
+{
+    const std::string where = "physics";
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where,
+                   {"gravity", "bounceThreshold", "sleepThreshold", "defaultContactOffset",
+                    "defaultSolverIterations", "defaultSolverVelocityIterations", "queriesHitTriggers",
+                    "queriesHitBackfaces", "enableAdaptiveForce", "autoSimulation", "autoSyncTransforms",
+                    "contactsGeneration", "contactPairsMode", "broadphaseType", "worldBounds",
+                    "worldSubdivisions"}))
+        return false;
+    if (value.HasMember("gravity") &&
+        !ReadVector(check, value["gravity"], Member(where, "gravity"), out.gravity, 3))
+        return false;
+    const std::pair<const char*, double*> numbers[] = {{"bounceThreshold", &out.bounceThreshold},
+                                                       {"sleepThreshold", &out.sleepThreshold},
+                                                       {"defaultContactOffset", &out.defaultContactOffset}};
+    for (const auto& [key, target] : numbers)
+    {
+        if (!value.HasMember(key))
+            continue;
+        if (!value[key].IsNumber())
+            return check.Fail(Member(where, key),
+                              std::string("must be a number, not ") + KindName(value[key]));
+        const double number = value[key].GetDouble();
+        if (!(number >= 0.0) || number > 3.0e38)
+            return check.Fail(Member(where, key), "must be a number from 0 to the largest float");
+        *target = number;
+    }
+    if (!(out.defaultContactOffset > 0.0))
+        return check.Fail(Member(where, "defaultContactOffset"), "must be greater than 0");
+    struct Whole
+    {
+        const char* key;
+        int32_t* target;
+        int32_t low;
+        int32_t high;
+    };
+    const Whole integers[] = {
+        {"defaultSolverIterations", &out.defaultSolverIterations, INT32_MIN, INT32_MAX},
+        {"defaultSolverVelocityIterations", &out.defaultSolverVelocityIterations, INT32_MIN, INT32_MAX},
+        {"contactsGeneration", &out.contactsGeneration, 0, 1},
+        {"contactPairsMode", &out.contactPairsMode, 0, 3},
+        {"broadphaseType", &out.broadphaseType, 0, 1},
+        {"worldSubdivisions", &out.worldSubdivisions, 1, 16}};
+    for (const Whole& w : integers)
+    {
+        if (!value.HasMember(w.key))
+            continue;
+        if (!value[w.key].IsInt())
+            return check.Fail(Member(where, w.key),
+                              std::string("must be a whole number, not ") + KindName(value[w.key]));
+        const int32_t number = value[w.key].GetInt();
+        if (number < w.low || number > w.high)
+            return check.Fail(Member(where, w.key),
+                              "must be from " + std::to_string(w.low) + " to " + std::to_string(w.high));
+        *w.target = number;
+    }
+    const std::pair<const char*, bool*> flags[] = {{"queriesHitTriggers", &out.queriesHitTriggers},
+                                                   {"queriesHitBackfaces", &out.queriesHitBackfaces},
+                                                   {"enableAdaptiveForce", &out.enableAdaptiveForce},
+                                                   {"autoSimulation", &out.autoSimulation},
+                                                   {"autoSyncTransforms", &out.autoSyncTransforms}};
+    for (const auto& [key, target] : flags)
+    {
+        if (!value.HasMember(key))
+            continue;
+        if (!ExpectKind(check, value[key], JsonKind::kBoolean, "a boolean", Member(where, key)))
+            return false;
+        *target = value[key].GetBool();
+    }
+    if (value.HasMember("worldBounds"))
+    {
+        const std::string bounds = Member(where, "worldBounds");
+        const JsonValue& box = value["worldBounds"];
+        if (!ExpectKind(check, box, JsonKind::kObject, "an object", bounds) ||
+            !CheckKeys(check, box, bounds, {"center", "extent"}))
+            return false;
+        if (box.HasMember("center") &&
+            !ReadVector(check, box["center"], Member(bounds, "center"), out.worldBoundsCenter, 3))
+            return false;
+        if (box.HasMember("extent") &&
+            !ReadVector(check, box["extent"], Member(bounds, "extent"), out.worldBoundsExtent, 3))
+            return false;
+    }
+    return true;
+}
+
 // "runOnLoad": [ { "assembly": "Game.dll", "class": "DebugOverlay", "method": "Create",
 // "time": "afterSceneLoad" } ]: static methods the player runs at start, in listed order; "time" is
 // "beforeSceneLoad" or "afterSceneLoad" (the default).
@@ -1592,7 +1684,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                     "typeTrees",  "textures",         "shaders",   "materials",      "computeShaders",
                     "sprites",    "spriteAtlases",    "splash",    "animationClips", "animatorControllers",
                     "meshes",     "graphicsSettings", "flares",    "quality",        "qualityShadows",
-                    "fonts",      "textAssets",       "sdfFonts",  "audio"}))
+                    "fonts",      "textAssets",       "sdfFonts",  "audio",          "physics"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1612,6 +1704,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (document.HasMember("player") && !ReadPlayer(check, document["player"], out))
         return false;
     if (document.HasMember("audio") && !ReadAudio(check, document["audio"], out.audio))
+        return false;
+    if (document.HasMember("physics") && !ReadPhysics(check, document["physics"], out.physics))
         return false;
     if (document.HasMember("include"))
     {

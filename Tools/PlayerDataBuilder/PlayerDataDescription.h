@@ -321,6 +321,30 @@ struct DescribedAudio
     bool virtualizeEffects = true;
 };
 
+// "physics": the project's 3D physics settings, stored as the physics manager of the global
+// managers. A key left out keeps the manager's default; the manager clamps the iteration counts to
+// 1..255 when it reads them.
+struct DescribedPhysics
+{
+    float gravity[3] = {0.0f, -9.81f, 0.0f};
+    double bounceThreshold = 2.0;
+    double sleepThreshold = 0.005;
+    double defaultContactOffset = 0.01;
+    int32_t defaultSolverIterations = 6;
+    int32_t defaultSolverVelocityIterations = 1;
+    bool queriesHitTriggers = true;
+    bool queriesHitBackfaces = false;
+    bool enableAdaptiveForce = false;
+    bool autoSimulation = true;
+    bool autoSyncTransforms = true;
+    int32_t contactsGeneration = 1; // 0 legacy, 1 persistent manifold
+    int32_t contactPairsMode = 0;   // bit 0 kinematic-kinematic, bit 1 kinematic-static
+    int32_t broadphaseType = 0;     // 0 sweep and prune, 1 regions over the world bounds
+    float worldBoundsCenter[3] = {0.0f, 0.0f, 0.0f};
+    float worldBoundsExtent[3] = {250.0f, 250.0f, 250.0f};
+    int32_t worldSubdivisions = 8; // per axis: subdivisions x subdivisions regions
+};
+
 struct PlayerDataDescription
 {
     std::string dataFolder = kDescriptionDefaultDataFolder;
@@ -333,7 +357,8 @@ struct PlayerDataDescription
     std::string productName;
     bool gpuSkinning = false; // the player settings' "gpuSkinning"
     DescribedAudio audio;     // "audio"
-    DescribedSplash splash; // "splash" (PlayerDataSplash.h)
+    DescribedPhysics physics; // "physics"
+    DescribedSplash splash;   // "splash" (PlayerDataSplash.h)
     // The first scene (level0); the scenes after it, in build order, in moreScenes.
     std::string scenePath;
     DescribedHierarchy scene;

@@ -8,6 +8,7 @@
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/IMGUI/IMGUIModule.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -717,6 +718,29 @@ void ApplyDescribedAudio(const DescribedAudio& described, AudioManager& audio)
     audio.CheckConsistency();
 }
 
+// The description's physics settings; the manager clamps the iteration counts when it reads them.
+void ApplyDescribedPhysics(const DescribedPhysics& described, PhysicsManager& physics)
+{
+    physics.m_Gravity = Vector3f(described.gravity[0], described.gravity[1], described.gravity[2]);
+    physics.m_BounceThreshold = static_cast<float>(described.bounceThreshold);
+    physics.m_SleepThreshold = static_cast<float>(described.sleepThreshold);
+    physics.m_DefaultContactOffset = static_cast<float>(described.defaultContactOffset);
+    physics.m_DefaultSolverIterations = described.defaultSolverIterations;
+    physics.m_DefaultSolverVelocityIterations = described.defaultSolverVelocityIterations;
+    physics.m_QueriesHitTriggers = described.queriesHitTriggers;
+    physics.m_QueriesHitBackfaces = described.queriesHitBackfaces;
+    physics.m_EnableAdaptiveForce = described.enableAdaptiveForce;
+    physics.m_AutoSimulation = described.autoSimulation;
+    physics.m_AutoSyncTransforms = described.autoSyncTransforms;
+    physics.m_ContactsGeneration = described.contactsGeneration;
+    physics.m_ContactPairsMode = described.contactPairsMode;
+    physics.m_BroadphaseType = described.broadphaseType;
+    const float* c = described.worldBoundsCenter;
+    const float* e = described.worldBoundsExtent;
+    physics.m_WorldBounds = AABB(Vector3f(c[0], c[1], c[2]), Vector3f(e[0], e[1], e[2]));
+    physics.m_WorldSubdivisions = described.worldSubdivisions;
+}
+
 bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& file,
                         ResourceManager*& resourceManager, PlayerDataBuild& out, std::string& error)
 {
@@ -755,6 +779,8 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
         }
         if (AudioManager* audio = dynamic_cast<AudioManager*>(manager))
             ApplyDescribedAudio(description.audio, *audio);
+        if (PhysicsManager* physics = dynamic_cast<PhysicsManager*>(manager))
+            ApplyDescribedPhysics(description.physics, *physics);
         if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))
         {
             RegisterSplashShader(description.splash, *mapper,

@@ -56,9 +56,12 @@ struct HullResult
 {
     std::vector<KitVec3> vertices;
     std::vector<std::vector<std::uint32_t>> faces;
+    std::size_t faceCount = 0; // also when the faces were not taken
 };
 
-HullResult ComputeHull(const std::vector<KitVec3>& points)
+// The hull of the points; its faces are taken only while it has at most faceLimit vertices (a
+// larger hull is reduced and computed again, so its faces would be dropped unread).
+HullResult ComputeHull(const std::vector<KitVec3>& points, std::size_t faceLimit = SIZE_MAX)
 {
     if (points.size() < 3)
     {
@@ -67,9 +70,15 @@ HullResult ComputeHull(const std::vector<KitVec3>& points)
     btConvexHullComputer computer;
     computer.compute(&points[0].x, int(sizeof(KitVec3)), int(points.size()), 0.0f, 0.0f);
     HullResult result;
+    result.vertices.reserve(std::size_t(computer.vertices.size()));
     for (int i = 0; i < computer.vertices.size(); ++i)
     {
         result.vertices.push_back(FromBullet(computer.vertices[i]));
+    }
+    result.faceCount = std::size_t(computer.faces.size());
+    if (result.vertices.size() > faceLimit)
+    {
+        return result;
     }
     for (int f = 0; f < computer.faces.size(); ++f)
     {
@@ -142,7 +151,7 @@ std::vector<KitVec3> ReduceToLimit(const std::vector<KitVec3>& vertices, std::ui
 
 bool IsSolid(const HullResult& hull)
 {
-    return hull.vertices.size() >= 4 && hull.faces.size() >= 4;
+    return hull.vertices.size() >= 4 && hull.faceCount >= 4;
 }
 
 // Thickens a flat point set by `skin` along its plane's normal (inflation of a flat mesh).
@@ -184,10 +193,10 @@ bool BuildHull(const KitConvexMeshDesc& desc, float skinWidth, CookedHull& out)
     }
     const bool inflate = (desc.flags & kInflateConvex) != 0;
     const std::uint32_t limit = std::clamp<std::uint32_t>(desc.vertexLimit, 4, kMaxHullVertices);
-    HullResult hull = ComputeHull(points);
+    HullResult hull = ComputeHull(points, limit);
     if (!IsSolid(hull) && inflate && hull.vertices.size() >= 3)
     {
-        hull = ComputeHull(Thicken(hull.vertices, std::max(skinWidth, 1e-4f)));
+        hull = ComputeHull(Thicken(hull.vertices, std::max(skinWidth, 1e-4f)), limit);
     }
     if (hull.vertices.size() > limit)
     {

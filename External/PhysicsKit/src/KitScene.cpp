@@ -412,6 +412,7 @@ std::uint32_t KitScene::getActors(KitRigidActor** buffer, std::uint32_t capacity
 
 void KitScene::addBulletObjects(KitRigidActor& actor)
 {
+    ++pairGeneration;
     btDiscreteDynamicsWorld& w = *world->world;
     if (broadPhaseType == KitBroadPhaseType::kMultiBoxPruning && !regions.empty())
     {
@@ -446,6 +447,7 @@ void KitScene::addBulletObjects(KitRigidActor& actor)
 
 void KitScene::removeBulletObjects(KitRigidActor& actor)
 {
+    ++pairGeneration;
     btDiscreteDynamicsWorld& w = *world->world;
     for (KitShape* shape : actor.shapeList())
     {
@@ -470,17 +472,20 @@ void KitScene::removeBulletObjects(KitRigidActor& actor)
 
 void KitScene::addShapeObject(KitShape& shape)
 {
+    ++pairGeneration;
     shapesBySerial[shape.getSerial()] = &shape;
     world->world->addCollisionObject(shape.bulletObject());
 }
 
 void KitScene::removeShapeObject(KitShape& shape)
 {
+    ++pairGeneration;
     world->world->removeCollisionObject(shape.bulletObject());
 }
 
 void KitScene::refreshActorPairs(KitRigidActor& actor)
 {
+    ++pairGeneration;
     for (KitShape* shape : actor.shapeList())
     {
         resetFiltering(*shape);
@@ -525,6 +530,7 @@ const KitPairRecord& KitScene::pairRecord(const KitShape& a, const KitShape& b)
 
 void KitScene::resetFiltering(const KitShape& shape)
 {
+    ++pairGeneration;
     const std::uint32_t serial = shape.getSerial();
     // Bodies resting on a pair whose answer may change must not sleep through the change.
     auto wake = [](KitRigidActor* actor)
@@ -550,6 +556,7 @@ void KitScene::resetFiltering(const KitShape& shape)
 
 void KitScene::forgetPairs(const KitRigidActor& a, const KitRigidActor& b)
 {
+    ++pairGeneration;
     for (KitShape* x : a.shapeList())
     {
         for (KitShape* y : b.shapeList())
@@ -735,10 +742,56 @@ KitShape* FallbackShape(const KitScene& scene, const btCollisionObject* object, 
 }
 } // namespace
 
+const KitPairRecord* KitScene::resolvePair(const btPersistentManifold& manifold, const btManifoldPoint& point,
+                                           KitShape*& shape0, KitShape*& shape1)
+{
+    shape0 = FallbackShape(*this, manifold.getBody0(), point.m_partId0, point.m_index0);
+    shape1 = FallbackShape(*this, manifold.getBody1(), point.m_partId1, point.m_index1);
+    if (shape0 == nullptr || shape1 == nullptr || shape0 == shape1)
+    {
+        return nullptr;
+    }
+    return &pairRecord(*shape0, *shape1);
+}
+
+// The manifold at `index` was most likely there in the last step, between the same shapes: its
+// shapes and pair record are kept per index until a shape, an actor's objects or a pair's filtering
+// changes (the pair generation), so a resting pair costs no look-up.
+const KitPairRecord* KitScene::cachedPair(std::size_t index, const btPersistentManifold& manifold,
+                                          const btManifoldPoint& point, KitShape*& shape0, KitShape*& shape1)
+{
+    if (manifoldCache.size() <= index)
+    {
+        manifoldCache.resize(index + 1);
+    }
+    KitManifoldCache& cache = manifoldCache[index];
+    if (cache.generation == pairGeneration && cache.manifold == &manifold &&
+        cache.body0 == manifold.getBody0() && cache.body1 == manifold.getBody1() &&
+        cache.part0 == point.m_partId0 && cache.index0 == point.m_index0 && cache.part1 == point.m_partId1 &&
+        cache.index1 == point.m_index1)
+    {
+        shape0 = cache.shape0;
+        shape1 = cache.shape1;
+        return cache.record;
+    }
+    const KitPairRecord* record = resolvePair(manifold, point, shape0, shape1);
+    cache = {&manifold,
+             manifold.getBody0(),
+             manifold.getBody1(),
+             point.m_partId0,
+             point.m_index0,
+             point.m_partId1,
+             point.m_index1,
+             shape0,
+             shape1,
+             record,
+             pairGeneration};
+    return record;
+}
+
 void KitScene::collectTouches()
 {
     recycleTouches(touching);
-    touchIndex.clear();
     btDispatcher& dispatcher = *world->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m)
@@ -761,19 +814,16 @@ void KitScene::collectTouches()
                 lastIndex0 = point.m_index0;
                 lastPart1 = point.m_partId1;
                 lastIndex1 = point.m_index1;
-                shape0 = FallbackShape(*this, manifold->getBody0(), point.m_partId0, point.m_index0);
-                shape1 = FallbackShape(*this, manifold->getBody1(), point.m_partId1, point.m_index1);
                 touch = nullptr;
-                if (shape0 == nullptr || shape1 == nullptr || shape0 == shape1)
-                {
-                    continue;
-                }
-                const KitPairRecord& record = pairRecord(*shape0, *shape1);
-                if (Refused(record))
+                const KitPairRecord* found =
+                    p == 0 ? cachedPair(std::size_t(m), *manifold, point, shape0, shape1)
+                           : resolvePair(*manifold, point, shape0, shape1);
+                if (found == nullptr || Refused(*found))
                 {
                     shape0 = nullptr;
                     continue;
                 }
+                const KitPairRecord& record = *found;
                 const bool trigger = shape0->isTrigger() || shape1->isTrigger();
                 reach = trigger ? 0.0f : shape0->getContactOffset() + shape1->getContactOffset();
                 swapped = shape1->getSerial() < shape0->getSerial();
@@ -806,27 +856,57 @@ void KitScene::collectTouches()
             std::swap(touching[kept++], touching[i]);
         }
     }
+    dropTouchesFrom(kept);
+    mergeTouchesByKey();
+}
+
+void KitScene::dropTouchesFrom(std::size_t kept)
+{
     while (touching.size() > kept)
     {
+        touching.back().points.clear();
         pointPool.push_back(std::move(touching.back().points));
         touching.pop_back();
     }
 }
 
+// Each manifold gave a record of its own; a pair met in several manifolds (compound children) is
+// one touch with all their points, in manifold order. The manifolds mostly come in key order already.
+void KitScene::mergeTouchesByKey()
+{
+    const auto byKey = [](const KitTouchRecord& a, const KitTouchRecord& b) { return a.key < b.key; };
+    if (!std::is_sorted(touching.begin(), touching.end(), byKey))
+    {
+        std::stable_sort(touching.begin(), touching.end(), byKey);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < touching.size(); ++i)
+    {
+        if (kept != 0 && touching[kept - 1].key == touching[i].key)
+        {
+            std::vector<KitContactPairPoint>& into = touching[kept - 1].points;
+            into.insert(into.end(), touching[i].points.begin(), touching[i].points.end());
+            continue;
+        }
+        if (kept != i)
+        {
+            std::swap(touching[kept], touching[i]);
+        }
+        ++kept;
+    }
+    dropTouchesFrom(kept);
+}
+
 KitTouchRecord& KitScene::touchFor(std::uint64_t key)
 {
-    auto [at, added] = touchIndex.emplace(key, touching.size());
-    if (added)
+    touching.emplace_back();
+    touching.back().key = key;
+    if (!pointPool.empty())
     {
-        touching.emplace_back();
-        touching.back().key = key;
-        if (!pointPool.empty())
-        {
-            touching.back().points = std::move(pointPool.back());
-            pointPool.pop_back();
-        }
+        touching.back().points = std::move(pointPool.back());
+        pointPool.pop_back();
     }
-    return touching[at->second];
+    return touching.back();
 }
 
 void KitScene::recycleTouches(std::vector<KitTouchRecord>& records)
@@ -839,18 +919,9 @@ void KitScene::recycleTouches(std::vector<KitTouchRecord>& records)
     records.clear();
 }
 
-namespace
-{
-bool KeyBefore(const KitTouchRecord& a, const KitTouchRecord& b)
-{
-    return a.key < b.key;
-}
-
-} // namespace
-
 void KitScene::reportEvents()
 {
-    std::sort(touching.begin(), touching.end(), KeyBefore);
+    // collectTouches leaves the touches in key order.
     reportTriggers.clear();
     reportPairs.clear();
     auto report = [&](const KitTouchRecord& touch, std::uint32_t event, bool withPoints)
@@ -906,9 +977,13 @@ void KitScene::reportEvents()
         return PairKeyOrdered(pair.shapes[0]->getActor()->getSerial(),
                               pair.shapes[1]->getActor()->getSerial());
     };
-    std::stable_sort(reportPairs.begin(), reportPairs.end(),
-                     [&](const KitContactPair& a, const KitContactPair& b)
-                     { return actorKey(a) < actorKey(b); });
+    const auto byActors = [&](const KitContactPair& a, const KitContactPair& b)
+    { return actorKey(a) < actorKey(b); };
+    // Shapes are mostly numbered in the order of their actors, so the pairs are mostly in order.
+    if (!std::is_sorted(reportPairs.begin(), reportPairs.end(), byActors))
+    {
+        std::stable_sort(reportPairs.begin(), reportPairs.end(), byActors);
+    }
     if (eventCallback != nullptr)
     {
         if (!reportTriggers.empty())

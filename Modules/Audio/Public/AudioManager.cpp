@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioManagerScripting.h"
+#include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundKitCallbacks.h"
+#include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -210,6 +212,8 @@ bool AudioManager::InitSoundKit(SoundKit::OutputType outputType)
         m_SoundKitSystem->setClock(&EngineClockSeconds, nullptr);
         core::string wavFile;
         const SoundKit::OutputType automatic = AudioOutputFromOptions(wavFile);
+        if (automatic == SoundKit::OutputType::Device)
+            InstallAudioDevice();
         SoundKit::SetAutomaticOutput(automatic);
         if (!wavFile.empty())
             m_SoundKitSystem->setOutputFileName(wavFile.c_str());
@@ -288,6 +292,8 @@ bool AudioManager::InitSoundKit(SoundKit::OutputType outputType)
     m_Active.dspBufferSize = m_Settings.dspBufferSize;
     m_Active.virtualVoiceCount = m_Settings.virtualVoiceCount;
     m_Active.realVoiceCount = m_Settings.realVoiceCount;
+    if (m_SoundManager == nullptr)
+        m_SoundManager = NEW_WITH_LABEL(SoundManager, kMemAudio)(m_SoundKitSystem);
     return true;
 }
 
@@ -485,13 +491,23 @@ void AudioManager::CloseSoundKit()
 {
     if (m_SoundKitSystem == nullptr)
         return;
-    // Sources, listeners, mixers and clips hold no kit objects yet: the graph is all there is.
+    // Sources, listeners and mixers hold no kit objects yet; the sound manager's sounds and
+    // channels go before the graph they play into.
+    if (m_SoundManager != nullptr)
+    {
+        DeleteWithLabel(m_SoundManager, kMemAudio);
+        m_SoundManager = nullptr;
+    }
     ReleaseGroupGraph();
     REPORT_KIT(m_SoundKitSystem->close());
 }
 
 void AudioManager::MainThreadCleanup()
 {
+    m_PlayingSources.Clear();
+    m_Listeners.Clear();
+    m_ScheduledSources.Clear();
+    m_Mixers.Clear();
     if (m_SoundKitSystem != nullptr)
     {
         CloseSoundKit();
@@ -550,6 +566,12 @@ void AudioManager::Update()
     if (m_SoundKitSystem == nullptr)
         return;
     // Mixers, scheduled sources, listeners and playing sources join with their components.
+    m_Mixers.ForEach([](AudioFrameMember* mixer) { mixer->AudioFrameUpdate(); });
+    StartScheduledSources();
+    m_Listeners.ForEach([](AudioFrameMember* listener) { listener->AudioFrameUpdate(); });
+    m_PlayingSources.ForEach([](AudioFrameMember* source) { source->AudioFrameUpdate(); });
+    if (m_SoundManager != nullptr)
+        m_SoundManager->Update();
     g_OutputClock.sampleRate = GetOutputSampleRate();
     g_OutputClock.flags = (g_OutputClock.flags & ~1u) | 1u;
     REPORT_KIT(m_SoundKitSystem->update());
@@ -560,6 +582,63 @@ void AudioManager::Update()
     }
     ProcessConfigurationChange();
     AudioManagerUpdate();
+}
+
+void AudioManager::StartScheduledSources()
+{
+    const uint64_t now = GetDSPClock();
+    m_ScheduledSources.ForEach(
+        [&](AudioFrameMember* source)
+        {
+            source->m_ScheduledNode.Unlink();
+            SoundChannelInstance* channel = source->GetScheduledChannel();
+            if (channel == nullptr || channel->GetKitChannel() == nullptr)
+                return;
+            if (source->m_ScheduledStart != 0.0)
+            {
+                const uint64_t start = ScheduledStartClock(source->m_ScheduledStart, GetOutputSampleRate(),
+                                                           now, m_AccumulatedPausedClocks);
+                channel->setDelay(SoundKit::DelayType::DspClockStart, unsigned(start >> 32), unsigned(start));
+                source->m_HasScheduledStart = true;
+            }
+            AddPlayingSource(source);
+            source->RefreshPauseState();
+        });
+}
+
+// ---- component lists ----
+
+void AudioManager::AddMixer(AudioFrameMember* mixer)
+{
+    m_Mixers.push_back(mixer->m_ListNode);
+}
+
+void AudioManager::AddListener(AudioFrameMember* listener)
+{
+    m_Listeners.push_back(listener->m_ListNode);
+}
+
+void AudioManager::AddPlayingSource(AudioFrameMember* source)
+{
+    m_PlayingSources.push_back(source->m_ListNode);
+}
+
+void AudioManager::RemoveSource(AudioFrameMember* source)
+{
+    source->m_ListNode.Unlink();
+    source->m_ScheduledNode.Unlink();
+}
+
+void AudioManager::RemoveFromScheduledSources(AudioFrameMember* source)
+{
+    source->m_ScheduledNode.Unlink();
+}
+
+void AudioManager::ScheduleSource(AudioFrameMember* source, double startSeconds)
+{
+    source->m_ScheduledNode.Unlink();
+    source->m_ScheduledStart = startSeconds;
+    m_ScheduledSources.push_back(source->m_ScheduledNode);
 }
 
 // ---- queries ----
@@ -632,7 +711,7 @@ void AudioManager::RefreshPause()
         m_AccumulatedPausedClocks += now - m_PauseStartClock;
         m_PauseStartClock = 0;
     }
-    // Playing sources refresh their pause state once they play through the kit.
+    m_PlayingSources.ForEach([](AudioFrameMember* source) { source->RefreshPauseState(); });
 }
 
 void AudioManager::SetListenerPause(bool pause)
@@ -904,6 +983,28 @@ float AudioPowerFunction(float x, float t)
     if (!(base > 0.0f))
         return 1.0f;
     return 1.0f - FastExp2(FastLog2(base) / t);
+}
+
+namespace
+{
+AudioDeviceInstaller g_DeviceInstaller = nullptr;
+bool g_DeviceInstallerRan = false;
+} // namespace
+
+void SetAudioDeviceInstaller(AudioDeviceInstaller installer)
+{
+    g_DeviceInstaller = installer;
+    g_DeviceInstallerRan = false;
+}
+
+void InstallAudioDevice()
+{
+    if (g_DeviceInstaller == nullptr || g_DeviceInstallerRan)
+        return;
+    g_DeviceInstallerRan = true;
+    if (!g_DeviceInstaller())
+        ErrorStringMsg("The \"%s\" option \"sdl\" found no audio device; no sound is played",
+                       kAudioOutputOption);
 }
 
 SoundKit::OutputType AudioOutputFromOptions(core::string& wavFile)

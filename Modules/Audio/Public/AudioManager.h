@@ -24,9 +24,12 @@
 #include <memory>
 #include <vector>
 
+#include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "SoundKit/SoundKit.h"
+
+class SoundChannelInstance;
 
 inline constexpr int32_t kAudioManagerClassID = 11;
 
@@ -81,6 +84,29 @@ struct AudioEffectDefinition
 };
 inline constexpr int32_t kAudioEffectKindSpatializer = 2;
 
+// An audio component on one of the manager's lists (playing sources, listeners, mixers, sources
+// waiting for a scheduled start). Its per-frame update runs from AudioManager::Update; the nodes
+// unlink themselves when the component goes.
+class AudioFrameMember
+{
+public:
+    AudioFrameMember() = default;
+    AudioFrameMember(const AudioFrameMember&) = delete;
+    AudioFrameMember& operator=(const AudioFrameMember&) = delete;
+    virtual ~AudioFrameMember() = default;
+
+    virtual void AudioFrameUpdate() = 0;
+    // A source brings its channel's pause in line with the manager's pause requests.
+    virtual void RefreshPauseState() {}
+    // The channel a scheduled start applies to (null when the source has none yet).
+    virtual SoundChannelInstance* GetScheduledChannel() { return nullptr; }
+
+    double m_ScheduledStart = 0.0;    // seconds: < 0 a delay from now, > 0 a time on the unpaused timeline
+    bool m_HasScheduledStart = false; // the channel was given its start delay
+    SoundListNode<AudioFrameMember> m_ListNode{this};
+    SoundListNode<AudioFrameMember> m_ScheduledNode{this};
+};
+
 class AudioManager : public GlobalGameManager
 {
     DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager)
@@ -109,6 +135,8 @@ public:
     void ProcessConfigurationChange();
 
     SoundKit::System* GetSoundKitSystem() const { return m_SoundKitSystem; }
+    // Made by a successful InitSoundKit, destroyed by CloseSoundKit (null in between).
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
     SoundKit::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_FXIgnoreVolume; }
     SoundKit::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_FXUseVolume; }
     SoundKit::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_NoFXIgnoreVolume; }
@@ -122,6 +150,19 @@ public:
     int32_t GetDSPBufferSize() const;
     int32_t GetNumOutputDrivers() const;
     int32_t GetOutputChannelCount() const;
+
+    // ---- component lists ----
+    void AddMixer(AudioFrameMember* mixer);
+    void AddListener(AudioFrameMember* listener);
+    AudioFrameMember* GetFirstListener() const { return m_Listeners.front(); }
+    void AddPlayingSource(AudioFrameMember* source);
+    // Unlinks both of the source's nodes.
+    void RemoveSource(AudioFrameMember* source);
+    void RemoveFromScheduledSources(AudioFrameMember* source);
+    // Stores the start (seconds) and puts the source at the end of the scheduled list.
+    void ScheduleSource(AudioFrameMember* source, double startSeconds);
+    int PlayingSourceCount() const { return m_PlayingSources.size(); }
+    int ScheduledSourceCount() const { return m_ScheduledSources.size(); }
 
     // ---- pause ----
     void SetListenerPause(bool pause);
@@ -182,6 +223,7 @@ public:
 private:
     void ApplyDefaults();
     void RefreshPause();
+    void StartScheduledSources();
     void RerouteReverb();
     bool CreateGroupGraph();
     void ReleaseGroupGraph();
@@ -192,7 +234,12 @@ private:
     bool m_ListenerPause = false;
     bool m_PlayerPause = false;
 
+    SoundList<AudioFrameMember> m_PlayingSources;
+    SoundList<AudioFrameMember> m_Listeners;
+    SoundList<AudioFrameMember> m_ScheduledSources;
+    SoundList<AudioFrameMember> m_Mixers;
     SoundKit::System* m_SoundKitSystem = nullptr;
+    SoundManager* m_SoundManager = nullptr;
     SoundKit::ChannelGroup* m_MasterGroup = nullptr;
     SoundKit::ChannelGroup* m_FXIgnoreVolume = nullptr;
     SoundKit::ChannelGroup* m_FXUseVolume = nullptr;
@@ -242,3 +289,11 @@ SoundKit::Mode WebStreamSoundMode(int32_t soundType, bool stream, bool compresse
 // The kit output the engine options ask for ("audio-output": none, wav, sdl); unknown values warn and
 // give no sound. The WAV file name comes back in wavFile.
 SoundKit::OutputType AudioOutputFromOptions(core::string& wavFile);
+// The host's installer of the real-time device the `sdl` output plays through (the player sets it
+// before the engine starts). The first start-up that asks for the device output runs it once; when
+// it answers false (having logged why) the kit has no device and start-up falls back to no sound.
+// Setting an installer (or null) allows the next start-up to run it again.
+using AudioDeviceInstaller = bool (*)();
+void SetAudioDeviceInstaller(AudioDeviceInstaller installer);
+// Runs the installer unless it already ran (start-up calls it for the device output).
+void InstallAudioDevice();

@@ -10,6 +10,7 @@
 #include "PhysicsKit/KitMaterial.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -40,7 +41,18 @@ bool LayersIgnore(int32_t a, int32_t b)
     PhysicsManager* manager = GetPhysicsManager();
     return manager != nullptr && manager->GetIgnoreLayerCollision(a, b);
 }
+
+// The module's classes in the engine class list: the material, then the manager, whose class
+// initialisation starts the kit.
+bool RegisterPhysicsEngineClasses()
+{
+    const bool material = PhysicMaterial::RegisterPhysicMaterialClass();
+    const bool manager = PhysicsManager::RegisterPhysicsManagerClass();
+    return material && manager;
+}
 } // namespace
+
+REGISTER_ENGINE_CLASS("Physics", kEngineClassOrderBehaviours + 50, &RegisterPhysicsEngineClasses);
 
 PhysicsManager* GetPhysicsManager()
 {

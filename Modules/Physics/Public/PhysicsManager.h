@@ -26,7 +26,8 @@ class PhysicMaterial;
 namespace PhysicsKit
 {
 class KitCooking;
-}
+class KitScene;
+} // namespace PhysicsKit
 
 inline constexpr int32_t kPhysicsManagerClassID = 55;
 inline constexpr int32_t kPhysicsLayerCount = 32;
@@ -51,6 +52,26 @@ public:
     void MainThreadCleanup() override;
 
     void ApplyDefaultMaterial();
+
+    // The module's scene with these settings (CreatePhysicsScene, PhysicsModule.h).
+    static PhysicsKit::KitScene* CreateScene(bool adaptiveForce, bool persistentContacts,
+                                             int32_t broadphaseType, int32_t contactPairsMode,
+                                             const AABB& bounds, int32_t subdivisions);
+    // After a scene unload (the after-scene-unload callbacks; nothing while the kit is stopped):
+    // completes the scene's results; a scene left without actors is replaced by one with the
+    // manager's adaptive force, contacts generation, broad phase, contact pairs, world bounds and
+    // subdivisions, the physic materials' kit materials re-created and the manager awoken again. A
+    // scene that still holds actors, or one without a manager to take settings from, stays.
+    static void ResetSceneAfterUnload();
+
+    // The fixed update: Simulate with the time manager's fixed step while m_AutoSimulation is on.
+    void FixedUpdate();
+    // One kit step of `step` seconds through the completion task, results fetched before it returns.
+    // A step that is not positive, or one asked for during a step, is refused with its warning; a
+    // world without static and dynamic bodies is not stepped. stepStartTime and stepDuration describe
+    // the last step run.
+    void Simulate(float step);
+
     PhysicMaterial* ResolveMaterialReference(PPtr<PhysicMaterial> reference) const;
     PhysicMaterial* GetDefaultMaterialCache() const { return defaultMaterialCache; }
 

@@ -1,12 +1,18 @@
 #include "Modules/Physics/Public/PhysicsModule.h"
 
 #include "Modules/Physics/Public/ControllerCallbacks.h"
+#include "Modules/Physics/Public/PhysXRaycast.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/Physics/Public/PhysicsUpdate.h"
 #include "PhysicsKit/KitMaterial.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Logging/LogTypes.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include <algorithm>
 #include <vector>
 
@@ -21,6 +27,10 @@ PhysicsKit::KitFoundation* s_Foundation = nullptr;
 PhysicsKit::KitPhysics* s_Physics = nullptr;
 PhysicsKit::KitCooking* s_Cooking = nullptr;
 PhysicsKit::KitScene* s_Scene = nullptr;
+PhysicsChangeHandles s_ChangeHandles;
+
+// The change type that physics-driven animation writes carry (bit 6 of the dispatch's masks).
+constexpr TransformChangeMask kPhysicsAnimationChange = TransformChangeMask(1u << 6);
 
 // Every code except debug warnings (0x2) and performance warnings (0x80).
 constexpr uint32_t kKitErrorLevel = 0xFFFFFF7Du;
@@ -34,7 +44,65 @@ void LogStartUpError(const char* text)
     entry.line = __LINE__;
     DispatchLogEntry(entry);
 }
+// The colliders' hierarchy-change system: a collider whose body changed with its parent re-creates
+// its shape. No collider class exists in this module yet, so there is nothing to re-attach.
+void ColliderHierarchyChangedCallback(const TransformAccess*, size_t, TransformHierarchyChangeKind, void*) {}
+
+void UnregisterChangeSystems();
+
+void RegisterChangeSystems()
+{
+    UnregisterChangeSystems();
+    TransformChangeDispatch& changes = GetTransformChangeDispatch();
+    PhysicsChangeHandles& h = s_ChangeHandles;
+    h.colliderScale = changes.RegisterSystem("gColliderChangeHandle_S", TransformChangeMask::kWorldScale);
+    h.colliderPositionRotation =
+        changes.RegisterSystem("gColliderChangeHandle_TR",
+                               TransformChangeMask::kWorldPosition | TransformChangeMask::kWorldRotation);
+    h.bodyPosition = changes.RegisterSystem("gBodyChangeHandleT", TransformChangeMask::kWorldPosition);
+    h.bodyRotation = changes.RegisterSystem("gBodyChangeHandleR", TransformChangeMask::kWorldRotation);
+    h.bodyPhysicsAnimation = changes.RegisterSystem("gBodyPhysicsAnimationHandle", kPhysicsAnimationChange);
+    h.colliderHierarchy = GetTransformHierarchyChangeDispatch().RegisterSystem(
+        "gColliderHierarchyChangeHandle", TransformHierarchyChangeKind::kParent,
+        &ColliderHierarchyChangedCallback, nullptr);
+}
+
+void UnregisterChangeSystems()
+{
+    TransformChangeDispatch& changes = GetTransformChangeDispatch();
+    PhysicsChangeHandles& h = s_ChangeHandles;
+    for (int32_t* handle : {&h.colliderScale, &h.colliderPositionRotation, &h.bodyPosition, &h.bodyRotation,
+                            &h.bodyPhysicsAnimation})
+        changes.UnregisterSystem(handle);
+    GetTransformHierarchyChangeDispatch().UnregisterSystem(&h.colliderHierarchy);
+}
+
+void FillPlayerLoopSlots()
+{
+    PlayerLoopSlot(PlayerLoopSystem::FixedUpdate_PhysicsFixedUpdate) = &PhysicsFixedUpdateCallback;
+    PlayerLoopSlot(PlayerLoopSystem::PreUpdate_PhysicsUpdate) = &PhysicsUpdateCallback;
+    PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_PhysicsResetInterpolatedTransformPosition) =
+        &PhysicsResetInterpolatedTransformPositionCallback;
+}
+
+void AddSceneResetOnce()
+{
+    CallbackArray& unload = GlobalCallbacksGet()[kGlobalCallbackAfterSceneUnload];
+    const auto reset = reinterpret_cast<CallbackFunction>(&PhysicsManager::ResetSceneAfterUnload);
+    for (size_t i = 0; i < unload.Count(); ++i)
+    {
+        const CallbackArrayEntry entry = unload.EntryAt(i);
+        if (entry.function == reset && !entry.hasUserData && entry.userData == nullptr)
+            return;
+    }
+    unload.Register(&PhysicsManager::ResetSceneAfterUnload, nullptr, nullptr);
+}
 } // namespace
+
+const PhysicsChangeHandles& GetPhysicsChangeHandles()
+{
+    return s_ChangeHandles;
+}
 
 NovodexAllocator& GetPhysicsAllocator()
 {
@@ -199,6 +267,7 @@ PhysicsKit::KitScene* CreatePhysicsScene(bool adaptiveForce, bool persistentCont
     {
         s_Physics->createMaterial(1.0f, 1.0f, 0.01f);
     }
+    RegisterChangeSystems();
     return scene;
 }
 
@@ -206,21 +275,35 @@ void ReleasePhysicsScene()
 {
     if (s_Scene == nullptr)
         return;
+    UnregisterChangeSystems();
     s_Scene->release();
     s_Scene = nullptr;
+}
+
+// The start-up scene and its controller manager.
+static void StartPhysicsScene()
+{
+    CreatePhysicsScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 1);
+    CreateControllerManager();
 }
 
 void InitializePhysicsModule()
 {
     PhysicsManager::RegisterRenamedFields();
-    if (!StartPhysicsKit())
+    PhysXRaycast::Create();
+    // A start-up while the module runs keeps its scene.
+    const bool running = s_Physics != nullptr && s_Scene != nullptr;
+    if (!running && !StartPhysicsKit())
         return;
-    CreatePhysicsScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 1);
-    CreateControllerManager();
+    if (!running)
+        StartPhysicsScene();
+    FillPlayerLoopSlots();
+    AddSceneResetOnce();
 }
 
 void CleanupPhysicsModule()
 {
+    PhysXRaycast::Destroy();
     if (s_Physics == nullptr)
         return;
     ReleaseControllerManager();
@@ -230,4 +313,38 @@ void CleanupPhysicsModule()
         static_cast<PhysicMaterial*>(material)->ReleaseKitMaterial();
     ReleasePhysicsScene();
     StopPhysicsKit();
+}
+
+PhysicsKit::KitScene* PhysicsManager::CreateScene(bool adaptiveForce, bool persistentContacts,
+                                                  int32_t broadphaseType, int32_t contactPairsMode,
+                                                  const AABB& bounds, int32_t subdivisions)
+{
+    return CreatePhysicsScene(adaptiveForce, persistentContacts, broadphaseType, contactPairsMode, bounds,
+                              subdivisions);
+}
+
+void PhysicsManager::ResetSceneAfterUnload()
+{
+    using namespace PhysicsKit;
+    if (s_Physics == nullptr || s_Scene == nullptr)
+        return;
+    s_Scene->fetchResults(true);
+    if (s_Scene->getNbActors(KitActorType::kRigidDynamic) != 0 ||
+        s_Scene->getNbActors(KitActorType::kRigidStatic) != 0)
+        return;
+    PhysicsManager* manager = GetPhysicsManager();
+    if (manager == nullptr)
+        return;
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    FindAllObjectsOfType(PhysicMaterial::GetClassRuntimeType(), materials, ObjectSortMode::kByInstanceID);
+    for (Object* material : materials)
+        static_cast<PhysicMaterial*>(material)->ReleaseKitMaterial();
+    // The manager's event receiver is not the scene's to keep: the new scene starts without one.
+    s_Scene->setSimulationEventCallback(nullptr);
+    ReleasePhysicsScene();
+    CreateScene(manager->m_EnableAdaptiveForce, manager->m_ContactsGeneration == 1, manager->m_BroadphaseType,
+                manager->m_ContactPairsMode, manager->m_WorldBounds, manager->m_WorldSubdivisions);
+    for (Object* material : materials)
+        material->AwakeFromLoad(kAwakeFromCode);
+    manager->AwakeFromLoad(kAwakeFromCode);
 }

@@ -29,6 +29,21 @@ PhysicsKit::KitCooking* GetPhysicsCooking();
 PhysicsKit::KitScene* GetPhysicsScene();
 void SetPhysicsScene(PhysicsKit::KitScene* scene);
 
+// The transform-change systems the scene registers while it exists (-1 when not registered):
+// "gColliderChangeHandle_S" (scale), "gColliderChangeHandle_TR" (position and rotation),
+// "gBodyChangeHandleT", "gBodyChangeHandleR", "gBodyPhysicsAnimationHandle" (change type 6) and the
+// hierarchy-change system "gColliderHierarchyChangeHandle" (parent changes).
+struct PhysicsChangeHandles
+{
+    int32_t colliderScale = -1;
+    int32_t colliderPositionRotation = -1;
+    int32_t bodyPosition = -1;
+    int32_t bodyRotation = -1;
+    int32_t bodyPhysicsAnimation = -1;
+    int32_t colliderHierarchy = -1;
+};
+const PhysicsChangeHandles& GetPhysicsChangeHandles();
+
 // The cooking parameters of the module's cooking interface.
 PhysicsKit::KitCookingParams GetModuleCookingParams();
 
@@ -45,16 +60,20 @@ void StopPhysicsKit();
 // pair kinds of `contactPairsMode` (bit 0 kinematic-kinematic, bit 1 kinematic-static) and the
 // persistent contact manifold as asked; broad-phase type 1 splits `bounds` into subdivisions x
 // subdivisions regions (Y up). The kit's first material becomes 1.0, 1.0, 0.01 (created when
-// missing). The new scene is the module's scene; the controller manager follows it.
+// missing). The new scene is the module's scene; the controller manager follows it and the six
+// transform-change systems are registered for it.
 PhysicsKit::KitScene* CreatePhysicsScene(bool adaptiveForce, bool persistentContacts, int32_t broadphaseType,
                                          int32_t contactPairsMode, const AABB& bounds, int32_t subdivisions);
-// Releases the module's scene (nothing without one).
+// Unregisters the scene's transform-change systems and releases the module's scene (nothing
+// without one).
 void ReleasePhysicsScene();
 
-// The physics manager class's initialisation: the older field names, the kit, the default scene
-// (no adaptive force, persistent contacts, broad-phase 0, no kinematic pairs, empty bounds, one
-// subdivision) and the controller manager. The kit failing stops it there (the module stays
-// stopped).
+// The physics manager class's initialisation: the older field names, the ray-cast service, the kit,
+// the default scene (no adaptive force, persistent contacts, broad-phase 0, no kinematic pairs,
+// empty bounds, one subdivision), the controller manager, the three player-loop slots and the
+// scene reset in the after-scene-unload callbacks (added once however often the module starts).
+// The kit failing stops it after the ray-cast service (the module stays stopped).
 void InitializePhysicsModule();
-// The class's clean-up: controllers, the kit materials of every physic material, the scene, the kit.
+// The class's clean-up: the ray-cast service, then, while the kit runs, controllers, the kit
+// materials of every physic material, the scene and the kit.
 void CleanupPhysicsModule();

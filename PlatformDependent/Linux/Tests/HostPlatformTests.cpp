@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "PlatformDependent/Linux/HostAudioDevice.h"
 #include "PlatformDependent/Linux/HostDebugPrompt.h"
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostInput.h"
@@ -218,5 +219,34 @@ TEST(HostWindowSystem, TheFirstRegistrationStaysAndLaterOnesAreRefused)
     EXPECT_FALSE(RegisterHostWindowSystem(&second));
     EXPECT_EQ(capture.Count("'first' is registered already; 'second' is refused"), 1u);
     EXPECT_EQ(GetHostWindowSystem(), &first);
+}
+
+class FakeAudioDevice : public HostAudioDevice
+{
+public:
+    explicit FakeAudioDevice(const char* name) : m_Name(name) {}
+    const char* Name() const override { return m_Name; }
+    bool Start() override { return true; }
+    void Stop() override {}
+    int DeviceCount() override { return 0; }
+    SoundKit::DeviceBackend* Backend() override { return nullptr; }
+
+private:
+    const char* m_Name;
+};
+
+TEST(HostAudioDevice, TheFirstRegistrationStaysAndLaterOnesAreRefused)
+{
+    LogCapture capture;
+    // No backend with an audio device is linked into this program.
+    EXPECT_EQ(GetHostAudioDevice(), nullptr);
+    EXPECT_FALSE(RegisterHostAudioDevice(nullptr));
+    EXPECT_EQ(capture.Count("a null audio device cannot be registered"), 1u);
+    static FakeAudioDevice first("first");
+    static FakeAudioDevice second("second");
+    EXPECT_TRUE(RegisterHostAudioDevice(&first));
+    EXPECT_FALSE(RegisterHostAudioDevice(&second));
+    EXPECT_EQ(capture.Count("'first' is registered already; 'second' is refused"), 1u);
+    EXPECT_EQ(GetHostAudioDevice(), &first);
 }
 } // namespace

@@ -237,6 +237,46 @@ TEST_F(TypeRegistryTest, BaseCycleIsLoggedInsteadOfRecursing)
     EXPECT_EQ(object->runtimeTypeIndex, 0u);
 }
 
+// A class whose base was never registered is refused with one logged error, and so is its
+// subclass; the rest is numbered without a hole. The base here carries the index of an earlier,
+// larger numbering, which must not be taken for a position of this one.
+TEST_F(TypeRegistryTest, ClassWithUnregisteredBaseIsRefusedNotNumbered)
+{
+    RuntimeTypeRecord orphanBase, orphan, orphanChild, sibling;
+    RegisterHierarchy();
+    ASSERT_TRUE(Register({&orphanBase, 5300, "OrphanBase", object}));
+    InitializeAllRuntimeTypes();
+    ASSERT_GT(orphanBase.runtimeTypeIndex, 2u);
+    ASSERT_LT(orphanBase.runtimeTypeIndex, kMaxRuntimeTypeCount);
+    DestroyObjectTablesAndTypeRegistry();
+
+    ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+    orphanBase.runtimeTypeIndex = 7; // what a stale record may hold
+    ASSERT_TRUE(Register({&orphan, 5301, "Orphan", &orphanBase}));
+    ASSERT_TRUE(Register({&orphanChild, 5302, "OrphanChild", &orphan}));
+    ASSERT_TRUE(Register({&sibling, 5303, "Sibling", object}));
+    for (int run = 0; run < 2; ++run)
+    {
+        LogCapture capture;
+        InitializeAllRuntimeTypes();
+        EXPECT_EQ(
+            capture.Count("The class Orphan gets no type index: its base class OrphanBase is not registered"),
+            1u);
+        EXPECT_EQ(capture.Count("The class OrphanChild gets no type index: its base class Orphan got none"),
+                  1u);
+        EXPECT_FALSE(orphan.HasAssignedIndex());
+        EXPECT_FALSE(orphanChild.HasAssignedIndex());
+        EXPECT_EQ(orphan.descendantCount, 0u);
+        EXPECT_FALSE(orphanChild.IsDerivedFrom(object));
+        EXPECT_TRUE(sibling.IsDerivedFrom(object));
+        EXPECT_EQ(object->runtimeTypeIndex, 0u);
+        EXPECT_EQ(GetRuntimeTypeArray().count, 2u) << "Object and Sibling only";
+        for (uint32_t i = 0; i < GetRuntimeTypeArray().count; ++i)
+            EXPECT_EQ(GetRuntimeTypeByIndex(i)->runtimeTypeIndex, i);
+    }
+    EXPECT_EQ(FindRuntimeTypeByID(5301), &orphan) << "refused for numbering, still registered";
+}
+
 TEST_F(TypeRegistryTest, FindAllDerivedTypes)
 {
     RegisterHierarchy();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -352,6 +353,43 @@ TEST(PlayerDataBuilderTest, TheAudioSettingsAreStoredAsTheAudioManager)
     EXPECT_TRUE(settings.disableAudio);
     EXPECT_EQ(settings.virtualVoiceCount, AudioManagerSettings().virtualVoiceCount);
     EXPECT_EQ(audio->GetSoundKitSystem(), nullptr) << "disabled audio starts no kit";
+}
+
+// The description's physics settings are the physics manager of the global managers; the manager
+// clamps the iteration counts as it reads them, and keys left out keep their defaults.
+TEST(PlayerDataBuilderTest, ThePhysicsSettingsAreStoredAsThePhysicsManager)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string description =
+        root.Write("description.json",
+                   R"({"scene": {"path": "Assets/S.durez"}, "physics": {"gravity": [0, -3.5, 0.5], )"
+                   R"("bounceThreshold": 1.5, "defaultContactOffset": 0.02, "defaultSolverIterations": 300, )"
+                   R"("defaultSolverVelocityIterations": 0, "contactsGeneration": 0, "contactPairsMode": 3, )"
+                   R"("broadphaseType": 1, "worldSubdivisions": 4, "autoSyncTransforms": false, )"
+                   R"("worldBounds": {"center": [1, 2, 3], "extent": [40, 50, 60]}}})");
+    const std::string out = root.Path() + "/out";
+    const ChildProcessResult run = RunBuilder({description, out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    PhysicsManager* physics =
+        ReadBackEngine::Loaded<PhysicsManager>(out + "/Data/globalgamemanagers", kManagerPhysicsManager + 1);
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->m_Gravity.y, -3.5f);
+    EXPECT_EQ(physics->m_Gravity.z, 0.5f);
+    EXPECT_EQ(physics->m_BounceThreshold, 1.5f);
+    EXPECT_EQ(physics->GetDefaultContactOffset(), 0.02f);
+    EXPECT_EQ(physics->m_DefaultSolverIterations, 255);
+    EXPECT_EQ(physics->m_DefaultSolverVelocityIterations, 1);
+    EXPECT_EQ(physics->m_ContactsGeneration, 0);
+    EXPECT_EQ(physics->m_ContactPairsMode, 3);
+    EXPECT_EQ(physics->m_BroadphaseType, 1);
+    EXPECT_EQ(physics->m_WorldSubdivisions, 4);
+    EXPECT_FALSE(physics->m_AutoSyncTransforms);
+    EXPECT_TRUE(physics->m_AutoSimulation) << "left out: the default";
+    EXPECT_EQ(physics->m_WorldBounds.m_Center.y, 2.0f);
+    EXPECT_EQ(physics->m_WorldBounds.m_Extent.z, 60.0f);
+    EXPECT_EQ(physics->GetSleepThreshold(), 0.005f);
 }
 
 TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)

@@ -267,6 +267,54 @@ TEST(PlayerDataDescriptionTest, AudioSettingsAreCheckedByKind)
     }
 }
 
+// "physics": kinds for every key, and the choices the player would refuse.
+TEST(PlayerDataDescriptionTest, PhysicsSettingsAreCheckedByKindAndRange)
+{
+    const std::string scene = R"("scene": {"path": "Assets/A.durez"})";
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(
+        ParsePlayerDataDescription("{" + scene +
+                                       R"(, "physics": {"gravity": [0, -2.5, 1], "broadphaseType": 1, )"
+                                       R"("worldSubdivisions": 4, "worldBounds": {"extent": [10, 20, 30]}, )"
+                                       R"("autoSimulation": false, "defaultSolverIterations": 300}})",
+                                   d, error))
+        << error;
+    EXPECT_EQ(d.physics.gravity[1], -2.5f);
+    EXPECT_EQ(d.physics.gravity[2], 1.0f);
+    EXPECT_EQ(d.physics.broadphaseType, 1);
+    EXPECT_EQ(d.physics.worldSubdivisions, 4);
+    EXPECT_EQ(d.physics.worldBoundsExtent[2], 30.0f);
+    EXPECT_EQ(d.physics.worldBoundsCenter[0], 0.0f);
+    EXPECT_FALSE(d.physics.autoSimulation);
+    EXPECT_EQ(d.physics.defaultSolverIterations, 300) << "the manager clamps it when it reads it";
+    EXPECT_EQ(d.physics.bounceThreshold, DescribedPhysics().bounceThreshold);
+    struct Case
+    {
+        const char* physics;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{R"({"gravity": [0, 1]})", "physics.gravity: must be an array of 3 numbers"},
+          Case{R"({"bounceThreshold": "high"})", "physics.bounceThreshold: must be a number"},
+          Case{R"({"sleepThreshold": -1})", "physics.sleepThreshold: must be a number from 0"},
+          Case{R"({"defaultContactOffset": 0})", "physics.defaultContactOffset: must be greater than 0"},
+          Case{R"({"broadphaseType": 2})", "physics.broadphaseType: must be from 0 to 1"},
+          Case{R"({"contactPairsMode": 4})", "physics.contactPairsMode: must be from 0 to 3"},
+          Case{R"({"contactsGeneration": 1.5})", "physics.contactsGeneration: must be a whole number"},
+          Case{R"({"worldSubdivisions": 17})", "physics.worldSubdivisions: must be from 1 to 16"},
+          Case{R"({"worldSubdivisions": 0})", "physics.worldSubdivisions: must be from 1 to 16"},
+          Case{R"({"autoSimulation": 1})", "physics.autoSimulation: must be a boolean"},
+          Case{R"({"worldBounds": {"size": [1, 1, 1]}})", "size"},
+          Case{R"({"worldBounds": {"center": [1, 1, 1e39]}})", "physics.worldBounds.center[2]: is outside"},
+          Case{R"({"cloth": 1})", "cloth"}, Case{R"(3)", "physics: must be an object"}})
+    {
+        EXPECT_FALSE(ParsePlayerDataDescription("{" + scene + R"(, "physics": )" + c.physics + "}", d, error))
+            << c.physics;
+        EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+    }
+}
+
 TEST(PlayerDataDescriptionTest, RunOnLoadMethods)
 {
     const std::string scene = R"("scene": {"path": "Assets/A.durez"})";

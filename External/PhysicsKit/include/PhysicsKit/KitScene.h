@@ -25,6 +25,10 @@
 #include <unordered_map>
 #include <vector>
 
+class btCollisionObject;
+class btPersistentManifold;
+class btManifoldPoint;
+
 namespace PhysicsKit
 {
 class KitPhysics;
@@ -76,6 +80,22 @@ struct KitPairRecord
 {
     std::uint32_t filterFlags = 0;
     std::uint32_t pairFlags = 0;
+};
+
+// What a manifold slot resolved to in an earlier step (kit internal).
+struct KitManifoldCache
+{
+    const btPersistentManifold* manifold = nullptr;
+    const btCollisionObject* body0 = nullptr;
+    const btCollisionObject* body1 = nullptr;
+    int part0 = 0;
+    int index0 = 0;
+    int part1 = 0;
+    int index1 = 0;
+    KitShape* shape0 = nullptr;
+    KitShape* shape1 = nullptr;
+    const KitPairRecord* record = nullptr;
+    std::uint64_t generation = 0;
 };
 
 class KitScene
@@ -139,6 +159,12 @@ private:
     void reportEvents();
     void rebuildBroadPhase();
     KitTouchRecord& touchFor(std::uint64_t key);
+    void dropTouchesFrom(std::size_t kept);
+    const KitPairRecord* resolvePair(const btPersistentManifold& manifold, const btManifoldPoint& point,
+                                     KitShape*& shape0, KitShape*& shape1);
+    const KitPairRecord* cachedPair(std::size_t index, const btPersistentManifold& manifold,
+                                    const btManifoldPoint& point, KitShape*& shape0, KitShape*& shape1);
+    void mergeTouchesByKey();
     void recycleTouches(std::vector<KitTouchRecord>& records);
 
     KitPhysics* physics;
@@ -159,10 +185,12 @@ private:
     std::vector<KitBroadPhaseRegion> regions;
     std::unordered_map<std::uint32_t, KitShape*> shapesBySerial;
     std::unordered_map<std::uint64_t, KitPairRecord> pairCache;
+    // Bumped whenever pairCache entries or the shapes behind Bullet's objects may change.
+    std::uint64_t pairGeneration = 1;
+    std::vector<KitManifoldCache> manifoldCache;
     // Sorted by key (the two shapes' serials) after each step.
     std::vector<KitTouchRecord> touching;
     std::vector<KitTouchRecord> lastTouching;
-    std::unordered_map<std::uint64_t, std::size_t> touchIndex;
     std::vector<std::vector<KitContactPairPoint>> pointPool;
     std::vector<KitContactPair> reportPairs;
     std::vector<KitTriggerPair> reportTriggers;

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/SoundChannel.h"
+#include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -442,5 +444,102 @@ TEST(AudioManagerModes, WebStreamSoundsGetTheirModeBits)
           Case{14, false, false, 0x100u | 0x02000051u}, Case{16, true, true, 0x80u | 0x02000051u | 0x1000u},
           Case{13, false, true, 0x200u | 0x8051u}})
         EXPECT_EQ(WebStreamSoundMode(c.type, c.stream, c.compressed), c.expected) << c.type;
+}
+// A component that records its frame updates and pause refreshes into a shared log.
+class RecordingMember final : public AudioFrameMember
+{
+public:
+    RecordingMember(std::vector<std::string>& log, const char* name) : m_Log(log), m_Name(name) {}
+    void AudioFrameUpdate() override { m_Log.push_back(m_Name + " update"); }
+    void RefreshPauseState() override { m_Log.push_back(m_Name + " pause"); }
+    SoundChannelInstance* GetScheduledChannel() override { return channel.GetInstance(); }
+    SoundChannel channel;
+
+private:
+    std::vector<std::string>& m_Log;
+    std::string m_Name;
+};
+
+// A loaded mono float sound of a second at 48 kHz.
+SoundHandle SecondOfSound(SoundManager& manager)
+{
+    SoundKit::CreateSoundExInfo info;
+    info.numChannels = 1;
+    info.defaultFrequency = 48000;
+    info.format = SoundKit::SoundFormat::PcmFloat;
+    info.length = 48000 * 4;
+    SoundHandle handle;
+    EXPECT_EQ(manager.CreateSoundInternal(nullptr, SoundKit::kModeOpenUser | SoundKit::kModeCreateSample,
+                                          &info, handle, 0, nullptr),
+              SoundKit::Result::Ok);
+    return handle;
+}
+
+TEST_F(AudioManagerTest, TheFrameRunsMixersThenScheduledStartsThenListenersThenPlayingSources)
+{
+    AudioManager* audio = Started([](AudioManagerSettings& s) { s.sampleRate = 48000; });
+    ASSERT_NE(audio->GetSoundManager(), nullptr);
+    ASSERT_EQ(audio->GetOutputSampleRate(), 48000);
+    Advance(*audio, 0.25, clock);
+    std::vector<std::string> log;
+    RecordingMember mixer(log, "mixer");
+    RecordingMember listener(log, "listener");
+    RecordingMember playing(log, "playing");
+    RecordingMember delayed(log, "delayed");
+    RecordingMember timed(log, "timed");
+    RecordingMember immediate(log, "immediate");
+    RecordingMember unloaded(log, "unloaded");
+    SoundHandle sound = SecondOfSound(*audio->GetSoundManager());
+    for (RecordingMember* m : {&delayed, &timed, &immediate})
+        m->channel = sound.CreateChannel(true);
+    audio->AddMixer(&mixer);
+    audio->AddListener(&listener);
+    EXPECT_EQ(audio->GetFirstListener(), &listener);
+    audio->AddPlayingSource(&playing);
+    audio->ScheduleSource(&delayed, -0.5);
+    audio->ScheduleSource(&timed, 2.0);
+    audio->ScheduleSource(&immediate, 0.0);
+    audio->ScheduleSource(&unloaded, -1.0);
+    audio->ScheduleSource(&delayed, -0.5); // scheduling again moves it to the end
+    EXPECT_EQ(audio->ScheduledSourceCount(), 4);
+
+    const uint64_t now = audio->GetDSPClock();
+    ASSERT_GT(now, 0u);
+    audio->Update();
+    const std::vector<std::string> expected = {"mixer update",  "timed pause",      "immediate pause",
+                                               "delayed pause", "listener update",  "playing update",
+                                               "timed update",  "immediate update", "delayed update"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(audio->ScheduledSourceCount(), 0) << "the scheduled list is left empty";
+    EXPECT_EQ(audio->PlayingSourceCount(), 4) << "the source without a channel is not moved";
+    EXPECT_FALSE(unloaded.m_ListNode.IsLinked());
+
+    struct Case
+    {
+        RecordingMember* source;
+        bool scheduled;
+        uint64_t start;
+    };
+    for (const Case& c :
+         {Case{&delayed, true, now + 24000}, Case{&timed, true, 96000}, Case{&immediate, false, 0}})
+    {
+        SCOPED_TRACE(c.start);
+        EXPECT_EQ(c.source->m_HasScheduledStart, c.scheduled);
+        unsigned hi = 1;
+        unsigned lo = 1;
+        ASSERT_EQ(c.source->channel->GetKitChannel()->getDelay(SoundKit::DelayType::DspClockStart, &hi, &lo),
+                  SoundKit::Result::Ok);
+        EXPECT_EQ((uint64_t(hi) << 32) | lo, c.start);
+    }
+
+    log.clear();
+    audio->SetListenerPause(true);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"playing pause", "timed pause", "immediate pause", "delayed pause"}));
+    audio->RemoveSource(&timed);
+    audio->MainThreadCleanup();
+    EXPECT_FALSE(playing.m_ListNode.IsLinked());
+    EXPECT_FALSE(listener.m_ListNode.IsLinked());
+    EXPECT_FALSE(mixer.m_ListNode.IsLinked());
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "PlatformDependent/Linux/HostAudioDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -149,3 +150,20 @@ long SDLAudioDevice::PulledBuffers() const
 {
     return State().pulls.load(std::memory_order_relaxed);
 }
+
+namespace
+{
+// The host seam's face of this device, so a program reaches it without naming the backend.
+class SDLHostAudioDevice final : public HostAudioDevice
+{
+public:
+    const char* Name() const override { return "SDL2"; }
+    bool Start() override { return SDLAudioDevice::Start(); }
+    void Stop() override { SDLAudioDevice::Stop(); }
+    int DeviceCount() override { return SDLAudioDevice::Get().DeviceCount(); }
+    SoundKit::DeviceBackend* Backend() override { return &SDLAudioDevice::Get(); }
+};
+
+SDLHostAudioDevice g_HostAudioDevice;
+[[maybe_unused]] const bool g_HostAudioDeviceRegistered = RegisterHostAudioDevice(&g_HostAudioDevice);
+} // namespace

@@ -7,6 +7,8 @@
 // has a default device has one, index 0). Device hot-plug events are taken from SDL's queue when the
 // kit asks (on its update, the main thread) and answered as a changed device list.
 //
+// The device registers itself as the program's HostAudioDevice (PlatformDependent/Linux).
+//
 // Open and Close come from the kit's caller (main thread); the pull runs on SDL's audio thread.
 
 #include "SoundKit/SoundKitTypes.h"

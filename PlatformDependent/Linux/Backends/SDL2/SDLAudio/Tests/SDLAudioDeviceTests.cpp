@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/Backends/SDL2/SDLAudio/SDLAudioDevice.h"
+#include "PlatformDependent/Linux/HostAudioDevice.h"
 #include "SoundKit/SoundKit.h"
 
 namespace
@@ -32,6 +33,10 @@ bool WaitForPulls(long count)
 TEST(SDLAudioDevice, TheKitsDeviceOutputOpensPullsAndCloses)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Linking the backend registers it as the host's audio device.
+    ASSERT_NE(GetHostAudioDevice(), nullptr);
+    EXPECT_STREQ(GetHostAudioDevice()->Name(), "SDL2");
+    EXPECT_EQ(GetHostAudioDevice()->Backend(), &SDLAudioDevice::Get());
     ASSERT_TRUE(SDLAudioDevice::Start());
     SoundKit::SetDeviceBackend(&SDLAudioDevice::Get());
     SoundKit::System* system = nullptr;
