@@ -18,7 +18,6 @@
 #include "Benchmarks/BenchParticleWorld.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
-#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Math/Gradient.h"
@@ -45,7 +44,7 @@ void BM_SetMultiplier_Engine(benchmark::State& state)
 {
     CallTarget target;
     auto* set = reinterpret_cast<void (*)(ScriptingObjectPtr, float)>(const_cast<void*>(FindIcallFunction(
-        IcallNameOf<icall::ParticleSystem::MainModule::SetStartSizeXMultiplier>::kName.data())));
+        "RazezAraruz.ParticleSystem/MainModule::SetStartSizeXMultiplier")));
     if (set == nullptr)
     {
         state.SkipWithError("the call is not registered");
@@ -92,7 +91,7 @@ void BM_GetStartColor_Engine(benchmark::State& state)
 {
     GradientTarget target;
     auto* get = reinterpret_cast<void (*)(ScriptingObjectPtr, ScriptingMinMaxGradient*)>(const_cast<void*>(
-        FindIcallFunction(IcallNameOf<icall::ParticleSystem::MainModule::GetStartColor>::kName.data())));
+        FindIcallFunction("RazezAraruz.ParticleSystem/MainModule::GetStartColor")));
     if (get == nullptr)
     {
         state.SkipWithError("the call is not registered");

@@ -878,6 +878,14 @@ engine_area(TextRenderingGLES
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(TextRenderingGLES_tests)
 
+# The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
+# an OBJECT library like the core module, so its registrations are kept.
+engine_area(ManagedAnimationModule
+    DIRS Managed/RazezAraruz.AnimationModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Scripting)
+
 # The bindings' floor: the native bodies of the internal calls, one function per managed member,
 # registered by name before the runtime starts, between the engine and the managed layer. It stands
 # on every engine area it binds and on the managed modules whose member tables name its natives
@@ -896,17 +904,10 @@ engine_area(Export
         Runtime/Export/TextRendering
     DEPS Mono UI CameraComponent RendererComponents Animation ParticleSystem AnimationPlayables
         AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
-        ManagedUIModule
+        ManagedUIModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
+        ManagedDurezWebRequestModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
-        Writer EngineTestSupport)
-
-# The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
-# an OBJECT library like the core module, so its registrations are kept.
-engine_area(ManagedAnimationModule
-    DIRS Managed/RazezAraruz.AnimationModule
-    DEPS ManagedCoreModule
-    LIBS ScriptingRuntime
-    TEST_DEPS Scripting)
+        ManagedDirectorModule ManagedImageConversionModule ManagedTimeline Writer EngineTestSupport)
 
 # The samples of "Samples.dll" that drive an animator (Samples.AnimatorProbe) or listen to its states
 # (Samples.StateLogger), apart so that programs with the other samples need not carry the animation

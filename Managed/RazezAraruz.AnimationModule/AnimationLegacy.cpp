@@ -8,12 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Definitions/AnimationClipCalls.h"
+#include "Managed/RazezAraruz.AnimationModule/AnimationManagedNames.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -25,23 +26,6 @@ SCRIPTING_INTERNAL_CALL(g_PlayDefaultAnimation, kAnimationPlayDefaultText, bool(
 SCRIPTING_INTERNAL_CALL(g_GetStateCount, kAnimationGetStateCountText, std::int32_t(Animation*));
 SCRIPTING_INTERNAL_CALL(g_GetStateAtIndex, kAnimationGetStateAtIndexText,
                         AnimationState*(Animation*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_StateGetName, icall::AnimationState::get_name, scripting::String*(AnimationState*));
-SCRIPTING_INTERNAL_CALL(g_StateGetEnabled, icall::AnimationState::get_enabled, bool(AnimationState*));
-SCRIPTING_INTERNAL_CALL(g_StateSetEnabled, icall::AnimationState::set_enabled, void(AnimationState*, bool));
-SCRIPTING_INTERNAL_CALL(g_StateGetTime, icall::AnimationState::get_time, float(AnimationState*));
-SCRIPTING_INTERNAL_CALL(g_StateSetTime, icall::AnimationState::set_time, void(AnimationState*, float));
-SCRIPTING_INTERNAL_CALL(g_StateGetWeight, icall::AnimationState::get_weight, float(AnimationState*));
-SCRIPTING_INTERNAL_CALL(g_StateSetWeight, icall::AnimationState::set_weight, void(AnimationState*, float));
-SCRIPTING_INTERNAL_CALL(g_StateGetLength, icall::AnimationState::get_length, float(AnimationState*));
-
-SCRIPTING_INTERNAL_CALL(g_CreateAnimationClip, icall::AnimationClip::Internal_CreateAnimationClip,
-                        void(AnimationClip*));
-SCRIPTING_INTERNAL_CALL(g_GetLength, icall::AnimationClip::get_length, float(AnimationClip*));
-SCRIPTING_INTERNAL_CALL(g_GetFrameRate, icall::AnimationClip::get_frameRate, float(AnimationClip*));
-SCRIPTING_INTERNAL_CALL(g_GetLegacy, icall::AnimationClip::get_legacy, bool(AnimationClip*));
-SCRIPTING_INTERNAL_CALL(g_GetEmpty, icall::AnimationClip::get_empty, bool(AnimationClip*));
-SCRIPTING_INTERNAL_CALL(g_GetHasRootMotion, icall::AnimationClip::get_hasRootMotion, bool(AnimationClip*));
-SCRIPTING_INTERNAL_CALL(g_GetIsLooping, icall::Motion::get_isLooping, bool(Motion*));
 
 // A new zero-terminated UTF-8 copy of the string (null for null), owned by the native record.
 char* NewNativeString(scripting::String* text)
@@ -92,73 +76,25 @@ void Release(Native& native)
 
 // ---- Motion and AnimationClip ----
 
-bool Motion::get_isLooping()
-{
-    return g_GetIsLooping(this);
-}
+#define SCRIPTING_MEMBERS_DEFINE Motion
+#include "Managed/RazezAraruz.AnimationModule/Motion.members.inc"
 
 void AnimationClip::Construct()
 {
-    g_CreateAnimationClip(this);
+    AnimationClip::s_Internal_CreateAnimationClip(this);
 }
-float AnimationClip::get_length()
-{
-    return g_GetLength(this);
-}
-float AnimationClip::get_frameRate()
-{
-    return g_GetFrameRate(this);
-}
-bool AnimationClip::get_legacy()
-{
-    return g_GetLegacy(this);
-}
-bool AnimationClip::get_empty()
-{
-    return g_GetEmpty(this);
-}
-bool AnimationClip::get_hasRootMotion()
-{
-    return g_GetHasRootMotion(this);
-}
+#define SCRIPTING_MEMBERS_DEFINE AnimationClip
+#include "Managed/RazezAraruz.AnimationModule/AnimationClip.members.inc"
 
 // ---- AnimationState ----
 
-scripting::String* AnimationState::get_name()
-{
-    return g_StateGetName(this);
-}
-bool AnimationState::get_enabled()
-{
-    return g_StateGetEnabled(this);
-}
-void AnimationState::set_enabled(bool enabled)
-{
-    g_StateSetEnabled(this, enabled);
-}
-float AnimationState::get_time()
-{
-    return g_StateGetTime(this);
-}
-void AnimationState::set_time(float time)
-{
-    g_StateSetTime(this, time);
-}
-float AnimationState::get_weight()
-{
-    return g_StateGetWeight(this);
-}
-void AnimationState::set_weight(float weight)
-{
-    g_StateSetWeight(this, weight);
-}
-float AnimationState::get_length()
-{
-    return g_StateGetLength(this);
-}
+#define SCRIPTING_MEMBERS_DEFINE AnimationState
+#include "Managed/RazezAraruz.AnimationModule/AnimationState.members.inc"
 
 // ---- Animation ----
 
+#define SCRIPTING_MEMBERS_DEFINE Animation
+#include "Managed/RazezAraruz.AnimationModule/Animation.members.inc"
 void Animation::Stop()
 {
     g_Stop(this);
@@ -273,6 +209,14 @@ void SkeletonBone::ReleaseNative(Native& native)
 {
     Release(native);
 }
+#define SCRIPTING_MEMBERS_DEFINE AnimationEvent
+#include "Managed/RazezAraruz.AnimationModule/AnimationEvent.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HumanLimit
+#include "Managed/RazezAraruz.AnimationModule/HumanLimit.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HumanBone
+#include "Managed/RazezAraruz.AnimationModule/HumanBone.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SkeletonBone
+#include "Managed/RazezAraruz.AnimationModule/SkeletonBone.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -290,43 +234,30 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::AnimationEventSource, "RazezAraruz", "Animatio
     builder.Value("Animator", 2);
 }
 
-SCRIPTING_CLASS(RazezAraruz::Motion, "RazezAraruz", "Motion", kAnimationModuleFileName)
-{
-    SCRIPTING_METHOD(get_isLooping);
-}
-SCRIPTING_CLASS(RazezAraruz::AnimationClip, "RazezAraruz", "AnimationClip", kAnimationModuleFileName)
+SCRIPTING_CLASS(RazezAraruz::Motion, "RazezAraruz", "Motion", kAnimationModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/Motion.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::AnimationClip, "RazezAraruz", "AnimationClip", kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Constructor<&AnimationClip::Construct>();
-    SCRIPTING_METHOD(get_length);
-    SCRIPTING_METHOD(get_frameRate);
-    SCRIPTING_METHOD(get_legacy);
-    SCRIPTING_METHOD(get_empty);
-    SCRIPTING_METHOD(get_hasRootMotion);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationClip.members.inc"
 }
 SCRIPTING_CLASS(RazezAraruz::AnimationState, "RazezAraruz", "AnimationState", kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Constructor<&AnimationState::Construct>();
-    SCRIPTING_METHOD(get_name);
-    SCRIPTING_METHOD(get_enabled);
-    SCRIPTING_METHOD(set_enabled);
-    SCRIPTING_METHOD(get_time);
-    SCRIPTING_METHOD(set_time);
-    SCRIPTING_METHOD(get_weight);
-    SCRIPTING_METHOD(set_weight);
-    SCRIPTING_METHOD(get_length);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationState.members.inc"
 }
 SCRIPTING_CLASS(RazezAraruz::Animation, "RazezAraruz", "Animation", kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Stop);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/Animation.members.inc"
     SCRIPTING_OVERLOAD(Play, bool());
     SCRIPTING_OVERLOAD(Play, bool(PlayMode));
-    SCRIPTING_METHOD(PlayDefaultAnimation, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetEnumerator);
-    SCRIPTING_METHOD(GetStateCount, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetStateAtIndex, scripting::kMethodPrivate);
 }
 SCRIPTING_NESTED_CLASS(RazezAraruz::Animation::Enumerator, RazezAraruz::Animation, "Enumerator")
 {
@@ -342,38 +273,18 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::Animation::Enumerator, RazezAraruz::Animatio
 SCRIPTING_CLASS(RazezAraruz::AnimationEvent, "RazezAraruz", "AnimationEvent", kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Time, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FunctionName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StringParameter, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ObjectReferenceParameter, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FloatParameter, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_IntParameter, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_MessageOptions, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Source, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StateSender, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AnimatorStateInfo, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AnimatorClipInfo, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationEvent.members.inc"
     builder.Constructor<&AnimationEvent::Construct>();
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::HumanLimit, "RazezAraruz", "HumanLimit", kAnimationModuleFileName)
+SCRIPTING_VALUE_TYPE(RazezAraruz::HumanLimit, "RazezAraruz", "HumanLimit", kAnimationModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/HumanLimit.members.inc"
+} SCRIPTING_VALUE_TYPE(RazezAraruz::HumanBone, "RazezAraruz", "HumanBone", kAnimationModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/HumanBone.members.inc"
+} SCRIPTING_VALUE_TYPE(RazezAraruz::SkeletonBone, "RazezAraruz", "SkeletonBone", kAnimationModuleFileName)
 {
-    SCRIPTING_FIELD(m_Min, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Max, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Center, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AxisLength, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_UseDefaultValues, scripting::kFieldPrivate);
-}
-SCRIPTING_VALUE_TYPE(RazezAraruz::HumanBone, "RazezAraruz", "HumanBone", kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_BoneName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_HumanName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(limit);
-}
-SCRIPTING_VALUE_TYPE(RazezAraruz::SkeletonBone, "RazezAraruz", "SkeletonBone", kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(name);
-    SCRIPTING_FIELD(parentName);
-    SCRIPTING_FIELD(position);
-    SCRIPTING_FIELD(rotation);
-    SCRIPTING_FIELD(scale);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/SkeletonBone.members.inc"
 }

@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Runtime/Definitions/LegacyAnimationCalls.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -42,7 +43,8 @@ enum class PlayMode : std::int32_t
 struct Motion : Object
 {
     SCRIPTING_OBJECT(Motion, Object)
-    bool get_isLooping();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/Motion.members.inc"
 };
 
 struct AnimationClip : Motion
@@ -50,11 +52,8 @@ struct AnimationClip : Motion
     SCRIPTING_OBJECT(AnimationClip, Motion)
     // The constructor: an empty native clip bound to this wrapper.
     void Construct();
-    float get_length();
-    float get_frameRate();
-    bool get_legacy();
-    bool get_empty();
-    bool get_hasRootMotion();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationClip.members.inc"
 };
 
 // One native animation state handed to managed code (made by the native side). Its members are one
@@ -65,14 +64,8 @@ struct AnimationState : TrackedReference
     SCRIPTING_OBJECT(AnimationState, TrackedReference)
     void Construct() {}
 
-    scripting::String* get_name();
-    bool get_enabled();
-    void set_enabled(bool enabled);
-    float get_time();
-    void set_time(float time);
-    float get_weight();
-    void set_weight(float weight);
-    float get_length();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationState.members.inc"
 };
 
 struct Animation : Behaviour
@@ -91,15 +84,11 @@ struct Animation : Behaviour
         void Reset() { m_CurrentIndex = -1; }
     };
 
-    // Stops every state of the component.
-    void Stop();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/Animation.members.inc"
     // Plays the default clip (PlayMode 0 when none is given); false when it could not.
     bool Play();
     bool Play(PlayMode mode);
-    bool PlayDefaultAnimation(PlayMode mode);
-    Enumerator* GetEnumerator();
-    std::int32_t GetStateCount();
-    AnimationState* GetStateAtIndex(std::int32_t index);
 };
 
 // Who fired an animation event.
@@ -114,17 +103,8 @@ enum class AnimationEventSource : std::int32_t
 struct AnimationEvent : scripting::Object
 {
     SCRIPTING_OBJECT(AnimationEvent, scripting::Object)
-    float m_Time;
-    scripting::String* m_FunctionName;
-    scripting::String* m_StringParameter;
-    Object* m_ObjectReferenceParameter;
-    float m_FloatParameter;
-    std::int32_t m_IntParameter;
-    std::int32_t m_MessageOptions;
-    AnimationEventSource m_Source;
-    AnimationState* m_StateSender;
-    AnimatorStateInfo m_AnimatorStateInfo;
-    AnimatorClipInfo m_AnimatorClipInfo;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationEvent.members.inc"
 
     // Time 0, empty (not null) strings, no object, zero numbers, no source.
     void Construct();
@@ -137,11 +117,8 @@ struct AnimationEvent : scripting::Object
 // The limits of a humanoid bone's muscles (the 44 bytes after a HumanBone's names).
 struct HumanLimit
 {
-    Vector3 m_Min;
-    Vector3 m_Max;
-    Vector3 m_Center;
-    float m_AxisLength;
-    std::int32_t m_UseDefaultValues;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/HumanLimit.members.inc"
 };
 static_assert(sizeof(HumanLimit) == 44);
 
@@ -158,9 +135,8 @@ struct NativeNamedRecord
 // A humanoid bone: the skeleton bone's name, the human bone it stands for, its limits.
 struct HumanBone
 {
-    scripting::String* m_BoneName;
-    scripting::String* m_HumanName;
-    HumanLimit limit;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/HumanBone.members.inc"
 
     using Native = NativeNamedRecord<sizeof(HumanLimit)>;
     static void ConvertToNative(const HumanBone& bone, Native& native);
@@ -171,11 +147,8 @@ struct HumanBone
 // A skeleton bone's name, its parent's name and its rest pose (position, rotation, scale).
 struct SkeletonBone
 {
-    scripting::String* name;
-    scripting::String* parentName;
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 scale;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/SkeletonBone.members.inc"
 
     using Native = NativeNamedRecord<40>;
     static void ConvertToNative(const SkeletonBone& bone, Native& native);

@@ -2,10 +2,12 @@
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 
+#include "Managed/RazezAraruz.AnimationModule/AnimationManagedNames.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -120,11 +122,15 @@ void AnimatorTransitionInfo::ConvertFromNative(const Native& native, AnimatorTra
     info.m_TransitionType = native.transitionType;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE OnOverrideControllerDirtyCallback
+#include "Managed/RazezAraruz.AnimationModule/OnOverrideControllerDirtyCallback.members.inc"
 void OnOverrideControllerDirtyCallback::Invoke()
 {
     scripting::DelegateInvoke(this, nullptr, 0, nullptr);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AnimatorOverrideController
+#include "Managed/RazezAraruz.AnimationModule/AnimatorOverrideController.members.inc"
 void AnimatorOverrideController::OnInvalidateOverrideController(AnimatorOverrideController* controller)
 {
     if (controller == nullptr)
@@ -133,9 +139,20 @@ void AnimatorOverrideController::OnInvalidateOverrideController(AnimatorOverride
     if (OnOverrideControllerDirtyCallback* callback = controller->OnOverrideControllerDirty)
         callback->Invoke();
 }
+#define SCRIPTING_MEMBERS_DEFINE AnimatorClipInfo
+#include "Managed/RazezAraruz.AnimationModule/AnimatorClipInfo.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AnimatorTransitionInfo
+#include "Managed/RazezAraruz.AnimationModule/AnimatorTransitionInfo.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AnimatorStateInfo
+#include "Managed/RazezAraruz.AnimationModule/AnimatorStateInfo.members.inc"
 } // namespace RazezAraruz
 
 using RazezAraruz::Animator;
+using RazezAraruz::AnimatorClipInfo;
+using RazezAraruz::AnimatorOverrideController;
+using RazezAraruz::AnimatorStateInfo;
+using RazezAraruz::AnimatorTransitionInfo;
+using RazezAraruz::OnOverrideControllerDirtyCallback;
 using RazezAraruz::StateInfoIndex;
 
 SCRIPTING_IMAGE(RazezAraruz::kAnimationModuleFileName)
@@ -172,22 +189,16 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::StateInfoIndex, "RazezAraruz", "StateInfoIndex
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorClipInfo, "RazezAraruz", "AnimatorClipInfo",
                      RazezAraruz::kAnimationModuleFileName)
 {
-    SCRIPTING_FIELD(m_ClipInstanceID, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Weight, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimatorClipInfo.members.inc"
     SCRIPTING_METHOD(get_weight);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorTransitionInfo, "RazezAraruz", "AnimatorTransitionInfo",
                      RazezAraruz::kAnimationModuleFileName)
 {
-    SCRIPTING_FIELD(m_FullPath, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_UserName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_HasFixedDuration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_NormalizedTime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AnyState, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TransitionType, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimatorTransitionInfo.members.inc"
     SCRIPTING_METHOD(get_fullPathHash);
     SCRIPTING_METHOD(get_nameHash);
     SCRIPTING_METHOD(get_userNameHash);
@@ -206,15 +217,16 @@ SCRIPTING_CLASS(RazezAraruz::AnimatorOverrideController, "RazezAraruz", "Animato
                 RazezAraruz::kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic);
-    SCRIPTING_FIELD(OnOverrideControllerDirty, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(OnInvalidateOverrideController, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimatorOverrideController.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::OnOverrideControllerDirtyCallback,
                        RazezAraruz::AnimatorOverrideController, "OnOverrideControllerDirtyCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/OnOverrideControllerDirtyCallback.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::StateMachineBehaviour, "RazezAraruz", "StateMachineBehaviour",
@@ -229,15 +241,8 @@ SCRIPTING_CLASS(RazezAraruz::SharedBetweenAnimatorsAttribute, "RazezAraruz",
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorStateInfo, "RazezAraruz", "AnimatorStateInfo",
                      RazezAraruz::kAnimationModuleFileName)
 {
-    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Path, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FullPath, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_NormalizedTime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Length, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Speed, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SpeedMultiplier, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Tag, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Loop, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimatorStateInfo.members.inc"
     SCRIPTING_METHOD(get_fullPathHash);
     SCRIPTING_METHOD(get_shortNameHash);
     SCRIPTING_METHOD(get_normalizedTime);

@@ -29,6 +29,7 @@
 #include "Runtime/Definitions/NameHashCalls.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -58,20 +59,25 @@ struct SharedBetweenAnimatorsAttribute : scripting::Attribute
 // native record).
 struct AnimatorStateInfo
 {
-    std::int32_t m_Name;
-    std::int32_t m_Path;
-    std::int32_t m_FullPath;
-    float m_NormalizedTime;
-    float m_Length;
-    float m_Speed;
-    float m_SpeedMultiplier;
-    std::int32_t m_Tag;
-    std::int32_t m_Loop;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimatorStateInfo.members.inc"
 
-    std::int32_t get_fullPathHash() { return m_FullPath; }
-    std::int32_t get_shortNameHash() { return m_Name; }
-    float get_normalizedTime() { return m_NormalizedTime; }
-    float get_length() { return m_Length; }
+    std::int32_t get_fullPathHash()
+    {
+        return m_FullPath;
+    }
+    std::int32_t get_shortNameHash()
+    {
+        return m_Name;
+    }
+    float get_normalizedTime()
+    {
+        return m_NormalizedTime;
+    }
+    float get_length()
+    {
+        return m_Length;
+    }
 };
 
 namespace Animations
@@ -88,10 +94,13 @@ struct AnimatorControllerPlayable
 // into a list (field for field the native record).
 struct AnimatorClipInfo
 {
-    std::int32_t m_ClipInstanceID;
-    float m_Weight;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimatorClipInfo.members.inc"
 
-    float get_weight() { return m_Weight; }
+    float get_weight()
+    {
+        return m_Weight;
+    }
 };
 
 // A transition of a layer as scripts see it: its full path, user and short name hashes, whether its
@@ -100,14 +109,8 @@ struct AnimatorClipInfo
 // for false); any non-zero int comes back as true. Nothing is held, so there is nothing to release.
 struct AnimatorTransitionInfo
 {
-    std::int32_t m_FullPath;
-    std::int32_t m_UserName;
-    std::int32_t m_Name;
-    bool m_HasFixedDuration;
-    float m_Duration;
-    float m_NormalizedTime;
-    bool m_AnyState;
-    std::int32_t m_TransitionType;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimatorTransitionInfo.members.inc"
 
     struct Native
     {
@@ -124,12 +127,30 @@ struct AnimatorTransitionInfo
     static void ConvertFromNative(const Native& native, AnimatorTransitionInfo& info);
     static void ReleaseNative(Native&) {}
 
-    std::int32_t get_fullPathHash() { return m_FullPath; }
-    std::int32_t get_nameHash() { return m_Name; }
-    std::int32_t get_userNameHash() { return m_UserName; }
-    float get_normalizedTime() { return m_NormalizedTime; }
-    float get_duration() { return m_Duration; }
-    bool get_anyState() { return m_AnyState; }
+    std::int32_t get_fullPathHash()
+    {
+        return m_FullPath;
+    }
+    std::int32_t get_nameHash()
+    {
+        return m_Name;
+    }
+    std::int32_t get_userNameHash()
+    {
+        return m_UserName;
+    }
+    float get_normalizedTime()
+    {
+        return m_NormalizedTime;
+    }
+    float get_duration()
+    {
+        return m_Duration;
+    }
+    bool get_anyState()
+    {
+        return m_AnyState;
+    }
 };
 
 // The controller asset an animator plays.
@@ -142,7 +163,8 @@ struct RuntimeAnimatorController : Object
 struct OnOverrideControllerDirtyCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(OnOverrideControllerDirtyCallback, scripting::MulticastDelegate)
-    void Invoke();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/OnOverrideControllerDirtyCallback.members.inc"
 };
 
 // A controller playing another with some clips replaced. The engine tells its script side of a change
@@ -152,9 +174,8 @@ struct OnOverrideControllerDirtyCallback : scripting::MulticastDelegate
 struct AnimatorOverrideController : RuntimeAnimatorController
 {
     SCRIPTING_OBJECT(AnimatorOverrideController, RuntimeAnimatorController)
-    OnOverrideControllerDirtyCallback* OnOverrideControllerDirty;
-
-    static void OnInvalidateOverrideController(AnimatorOverrideController* controller);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimatorOverrideController.members.inc"
 };
 
 // Which state of a layer the state query reads: the one it is in, the one a transition moves to, the

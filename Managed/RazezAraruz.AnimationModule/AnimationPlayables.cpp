@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "Managed/RazezAraruz.AnimationModule/AnimationManagedNames.h"
 #include "Runtime/Definitions/AnimationPlayableCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -78,6 +80,8 @@ BindingStatics* Binding()
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE AnimationPlayableBinding
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableBinding.members.inc"
 Playables::PlayableBinding AnimationPlayableBinding::Create(scripting::String* name, RazezAraruz::Object* key)
 {
     BindingStatics* statics = Binding();
@@ -99,12 +103,16 @@ Playables::PlayableOutput AnimationPlayableBinding::CreateAnimationOutput(Playab
     return AnimationPlayableOutput::op_Implicit(AnimationPlayableOutput::Create(graph, name, nullptr));
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AnimationPlayableExtensions
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableExtensions.members.inc"
 void AnimationPlayableExtensions::SetAnimatedProperties(Playables::Playable playable, AnimationClip* clip)
 {
     PlayableHandle handle = playable.GetHandle();
     g_SetAnimatedProperties(&handle, clip);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AnimationClipPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationClipPlayable.members.inc"
 AnimationClipPlayable AnimationClipPlayable::Create(PlayableGraph graph, AnimationClip* clip)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
@@ -152,6 +160,8 @@ AnimationLayerMixerPlayable AnimationLayerMixerPlayable::Create(PlayableGraph gr
     return FromHandle(handle);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AnimationLayerMixerPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationLayerMixerPlayable.members.inc"
 void AnimationLayerMixerPlayable::SetLayerMaskFromAvatarMask(std::uint32_t layerIndex, AvatarMask* mask)
 {
     const std::int32_t count = m_Handle.GetInputCount();
@@ -172,6 +182,8 @@ AnimationLayerMixerPlayable AnimationLayerMixerPlayable::get_NullValue()
     return g_NullLayerMixer;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AnimationMotionXToDeltaPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationMotionXToDeltaPlayable.members.inc"
 AnimationMotionXToDeltaPlayable AnimationMotionXToDeltaPlayable::Create(PlayableGraph graph)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
@@ -181,6 +193,8 @@ AnimationMotionXToDeltaPlayable AnimationMotionXToDeltaPlayable::Create(Playable
     return FromHandle(handle);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AnimationOffsetPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationOffsetPlayable.members.inc"
 AnimationOffsetPlayable AnimationOffsetPlayable::Create(PlayableGraph graph, Vector3 position,
                                                         Quaternion rotation, std::int32_t inputCount)
 {
@@ -221,6 +235,8 @@ void AnimatorControllerPlayableMembers::SetHandle(AnimatorControllerPlayable& se
                                          "AnimatorControllerPlayable");
     self.m_Handle = handle;
 }
+#define SCRIPTING_MEMBERS_DEFINE AnimationPlayableOutput
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableOutput.members.inc"
 AnimationPlayableOutput AnimationPlayableOutput::Create(PlayableGraph graph, scripting::String* name,
                                                         Animator* target)
 {
@@ -253,10 +269,28 @@ AnimationScriptPlayable AnimationScriptPlayable::get_NullValue()
 {
     return g_NullScriptPlayable;
 }
+#define SCRIPTING_MEMBERS_DEFINE AnimationStream
+#include "Managed/RazezAraruz.AnimationModule/AnimationStream.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AnimationHumanStream
+#include "Managed/RazezAraruz.AnimationModule/AnimationHumanStream.members.inc"
 } // namespace RazezAraruz::Experimental::Animations
 
 using namespace RazezAraruz::Animations;
+using RazezAraruz::AnimationClip;
+using RazezAraruz::Animator;
+using RazezAraruz::AvatarMask;
+using RazezAraruz::Quaternion;
+using RazezAraruz::Vector3;
+using RazezAraruz::Animations::AnimationClipPlayable;
+using RazezAraruz::Animations::AnimationLayerMixerPlayable;
+using RazezAraruz::Animations::AnimationMotionXToDeltaPlayable;
+using RazezAraruz::Animations::AnimationOffsetPlayable;
+using RazezAraruz::Animations::AnimationPlayableBinding;
+using RazezAraruz::Animations::AnimationPlayableExtensions;
+using RazezAraruz::Animations::AnimationPlayableOutput;
+using RazezAraruz::Experimental::Animations::AnimationHumanStream;
 using RazezAraruz::Experimental::Animations::AnimationScriptPlayable;
+using RazezAraruz::Experimental::Animations::AnimationStream;
 
 SCRIPTING_CLASS(RazezAraruz::AvatarMask, "RazezAraruz", "AvatarMask", RazezAraruz::kAnimationModuleFileName)
 {
@@ -266,7 +300,8 @@ SCRIPTING_VALUE_TYPE(AnimationClipPlayable, "RazezAraruz.Animations", "Animation
                      RazezAraruz::kAnimationModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationClipPlayable.members.inc"
     SCRIPTING_METHOD(GetHandle);
     SCRIPTING_METHOD(GetAnimationClip);
     SCRIPTING_METHOD(GetApplyFootIK);
@@ -295,13 +330,15 @@ SCRIPTING_VALUE_TYPE(AnimationLayerMixerPlayable, "RazezAraruz.Animations", "Ani
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(op_Explicit);
     SCRIPTING_METHOD(Equals);
-    SCRIPTING_METHOD(SetLayerMaskFromAvatarMask);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationLayerMixerPlayable.members.inc"
 }
 SCRIPTING_VALUE_TYPE(AnimationMotionXToDeltaPlayable, "RazezAraruz.Animations",
                      "AnimationMotionXToDeltaPlayable", RazezAraruz::kAnimationModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationMotionXToDeltaPlayable.members.inc"
     SCRIPTING_METHOD(GetHandle);
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(Equals);
@@ -310,7 +347,8 @@ SCRIPTING_VALUE_TYPE(AnimationOffsetPlayable, "RazezAraruz.Animations", "Animati
                      RazezAraruz::kAnimationModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationOffsetPlayable.members.inc"
     SCRIPTING_METHOD(GetHandle);
     SCRIPTING_METHOD(GetPosition);
     SCRIPTING_METHOD(GetRotation);
@@ -321,7 +359,8 @@ SCRIPTING_VALUE_TYPE(AnimationPlayableOutput, "RazezAraruz.Animations", "Animati
                      RazezAraruz::kAnimationModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableOutput.members.inc"
     SCRIPTING_METHOD(get_Null);
     SCRIPTING_METHOD(GetHandle);
     SCRIPTING_METHOD(GetTarget);
@@ -342,22 +381,16 @@ SCRIPTING_VALUE_TYPE(AnimationScriptPlayable, "RazezAraruz.Experimental.Animatio
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Experimental::Animations::AnimationStream,
                      "RazezAraruz.Experimental.Animations", "AnimationStream",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_AnimatorBindingsVersion, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(constant, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(input, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(output, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(workspace, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(inputStreamAccessor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(animationHandleBinder, scripting::kFieldPrivate);
+                     RazezAraruz::kAnimationModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationStream.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Experimental::Animations::AnimationHumanStream,
                      "RazezAraruz.Experimental.Animations", "AnimationHumanStream",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(stream, scripting::kFieldPrivate);
+                     RazezAraruz::kAnimationModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationHumanStream.members.inc"
 }
 
 SCRIPTING_CLASS(AnimationPlayableBinding, "RazezAraruz.Animations", "AnimationPlayableBinding",
@@ -366,13 +399,14 @@ SCRIPTING_CLASS(AnimationPlayableBinding, "RazezAraruz.Animations", "AnimationPl
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
     scripting::StaticField<&RazezAraruz::Animations::BindingStatics::s_CreateAnimationOutput>(
         builder, "s_CreateAnimationOutput", scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(CreateAnimationOutput, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableBinding.members.inc"
 }
 
 SCRIPTING_CLASS(AnimationPlayableExtensions, "RazezAraruz.Animations", "AnimationPlayableExtensions",
                 RazezAraruz::kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(SetAnimatedProperties);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableExtensions.members.inc"
 }

@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/TypedPlayables.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -35,8 +36,8 @@ namespace RazezAraruz::Animations
 struct AnimationClipPlayable : Playables::TypedPlayable<AnimationClipPlayable>
 {
     static constexpr const char* kKindName = "AnimationClipPlayable";
-    // A node that plays the clip (null too: it then evaluates as an empty node).
-    static AnimationClipPlayable Create(Playables::PlayableGraph graph, AnimationClip* clip);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationClipPlayable.members.inc"
     // The clip's wrapper, or null.
     AnimationClip* GetAnimationClip();
     bool GetApplyFootIK();
@@ -64,23 +65,22 @@ struct AnimationLayerMixerPlayable : Playables::TypedPlayable<AnimationLayerMixe
     {
         return FromHandle(playable.GetHandle());
     }
-    // Gives the layer the mask's body parts and transforms. ArgumentOutOfRangeException (layerIndex)
-    // unless the index is below the input count; ArgumentNullException (mask) for a null or destroyed
-    // mask; both before the native call.
-    void SetLayerMaskFromAvatarMask(std::uint32_t layerIndex, AvatarMask* mask);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationLayerMixerPlayable.members.inc"
 };
 
 struct AnimationMotionXToDeltaPlayable : Playables::TypedPlayable<AnimationMotionXToDeltaPlayable>
 {
     static constexpr const char* kKindName = "AnimationMotionXToDeltaPlayable";
-    static AnimationMotionXToDeltaPlayable Create(Playables::PlayableGraph graph);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationMotionXToDeltaPlayable.members.inc"
 };
 
 struct AnimationOffsetPlayable : Playables::TypedPlayable<AnimationOffsetPlayable>
 {
     static constexpr const char* kKindName = "AnimationOffsetPlayable";
-    static AnimationOffsetPlayable Create(Playables::PlayableGraph graph, Vector3 position,
-                                          Quaternion rotation, std::int32_t inputCount);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationOffsetPlayable.members.inc"
     Vector3 GetPosition();
     Quaternion GetRotation();
 };
@@ -98,9 +98,8 @@ struct AnimatorControllerPlayableMembers
 struct AnimationPlayableOutput : Playables::TypedPlayableOutput<AnimationPlayableOutput>
 {
     static constexpr const char* kKindName = "AnimationPlayableOutput";
-    // A new output of the graph with its target set (null too); the null output when none is made.
-    static AnimationPlayableOutput Create(Playables::PlayableGraph graph, scripting::String* name,
-                                          Animator* target);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableOutput.members.inc"
     Animator* GetTarget();
     void SetTarget(Animator* target);
 };
@@ -111,9 +110,8 @@ struct AnimationPlayableBinding : scripting::Object
 {
     SCRIPTING_OBJECT(AnimationPlayableBinding, scripting::Object)
 
-    static Playables::PlayableBinding Create(scripting::String* name, RazezAraruz::Object* key);
-    static Playables::PlayableOutput CreateAnimationOutput(Playables::PlayableGraph graph,
-                                                           scripting::String* name);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableBinding.members.inc"
 };
 
 // The clip's curves name the properties that any animation playable animates.
@@ -121,7 +119,8 @@ struct AnimationPlayableExtensions : scripting::Object
 {
     SCRIPTING_OBJECT(AnimationPlayableExtensions, scripting::Object)
 
-    static void SetAnimatedProperties(Playables::Playable playable, AnimationClip* clip);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableExtensions.members.inc"
 };
 } // namespace RazezAraruz::Animations
 
@@ -139,18 +138,14 @@ struct AnimationScriptPlayable : RazezAraruz::Playables::TypedPlayable<Animation
 // engine's class table resolves (no job calls take them yet).
 struct AnimationStream
 {
-    std::uint32_t m_AnimatorBindingsVersion;
-    void* constant;
-    void* input;
-    void* output;
-    void* workspace;
-    void* inputStreamAccessor;
-    void* animationHandleBinder;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationStream.members.inc"
 };
 
 struct AnimationHumanStream
 {
-    void* stream;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationHumanStream.members.inc"
 };
 } // namespace RazezAraruz::Experimental::Animations
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Managed/RazezAraruz.AudioModule/AudioManagedNames.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModuleEvents.h"
 #include "Runtime/Definitions/AudioCalls.h"
 #include "ScriptingRuntime/ClassEngineData.h"
@@ -13,6 +14,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -40,7 +42,6 @@ SCRIPTING_INTERNAL_CALL(g_ListenerPropertyValue, icall::AudioListener::ReadExten
                         float(AudioListener*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_ListenerClearProperties, icall::AudioListener::ClearExtensionProperties,
                         void(AudioListener*, PropertyName*));
-SCRIPTING_INTERNAL_CALL(g_GetAudioListener, icall::AudioExtensionManager::GetAudioListener, AudioListener*());
 SCRIPTING_INTERNAL_CALL(g_SetScriptingPtr, icall::AudioSampleProvider::InternalSetScriptingPtr,
                         void(std::uint32_t, Experimental::Audio::AudioSampleProvider*));
 
@@ -128,6 +129,8 @@ void AudioExtensionDefinition::Construct(scripting::String* assembly, scripting:
     extensionType = nullptr;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AudioExtensionDefinition
+#include "Managed/RazezAraruz.AudioModule/AudioExtensionDefinition.members.inc"
 scripting::SystemType* AudioExtensionDefinition::GetExtensionType()
 {
     if (extensionType != nullptr)
@@ -153,6 +156,8 @@ float AudioSourceExtension::ReadExtensionProperty(PropertyName)
     return 0.0f;
 }
 void AudioSourceExtension::WriteExtensionProperty(PropertyName, float) {}
+#define SCRIPTING_MEMBERS_DEFINE AudioSourceExtension
+#include "Managed/RazezAraruz.AudioModule/AudioSourceExtension.members.inc"
 void AudioSourceExtension::Play() {}
 void AudioSourceExtension::Stop() {}
 void AudioSourceExtension::ExtensionUpdate() {}
@@ -195,6 +200,8 @@ float AudioListenerExtension::ReadExtensionProperty(PropertyName)
     return 0.0f;
 }
 void AudioListenerExtension::WriteExtensionProperty(PropertyName, float) {}
+#define SCRIPTING_MEMBERS_DEFINE AudioListenerExtension
+#include "Managed/RazezAraruz.AudioModule/AudioListenerExtension.members.inc"
 void AudioListenerExtension::ExtensionUpdate() {}
 void AudioListenerExtension::CallWriteExtensionProperty(PropertyName propertyName, float propertyValue)
 {
@@ -484,10 +491,8 @@ void AudioExtensionManager::Update()
     }
 }
 
-AudioListener* AudioExtensionManager::GetAudioListener()
-{
-    return g_GetAudioListener();
-}
+#define SCRIPTING_MEMBERS_DEFINE AudioExtensionManager
+#include "Managed/RazezAraruz.AudioModule/AudioExtensionManager.members.inc"
 
 scripting::Object* AudioExtensionManager::GetSourceExtensionsToUpdate()
 {
@@ -528,6 +533,8 @@ void AudioSettings::InvokeOnAudioSourcePlay(AudioSource* source)
 
 namespace Experimental::Audio
 {
+#define SCRIPTING_MEMBERS_DEFINE SampleFramesHandler
+#include "Managed/RazezAraruz.AudioModule/SampleFramesHandler.members.inc"
 void SampleFramesHandler::Invoke(AudioSampleProvider* provider, std::uint32_t sampleFrameCount)
 {
     void* arguments[] = {provider, &sampleFrameCount};
@@ -578,7 +585,23 @@ void AudioSampleProvider::InternalSetScriptingPtr(std::uint32_t providerId, Audi
     g_SetScriptingPtr(providerId, provider);
 }
 } // namespace Experimental::Audio
+#define SCRIPTING_MEMBERS_DEFINE AudioSpatializerExtensionDefinition
+#include "Managed/RazezAraruz.AudioModule/AudioSpatializerExtensionDefinition.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AudioAmbisonicExtensionDefinition
+#include "Managed/RazezAraruz.AudioModule/AudioAmbisonicExtensionDefinition.members.inc"
 } // namespace RazezAraruz
+
+using RazezAraruz::AudioAmbisonicExtensionDefinition;
+using RazezAraruz::AudioExtensionDefinition;
+using RazezAraruz::AudioExtensionManager;
+using RazezAraruz::AudioListener;
+using RazezAraruz::AudioListenerExtension;
+using RazezAraruz::AudioSource;
+using RazezAraruz::AudioSourceExtension;
+using RazezAraruz::AudioSpatializerExtensionDefinition;
+using RazezAraruz::PropertyName;
+using RazezAraruz::Experimental::Audio::AudioSampleProvider;
+using RazezAraruz::Experimental::Audio::SampleFramesHandler;
 
 namespace ra = RazezAraruz;
 namespace xa = RazezAraruz::Experimental::Audio;
@@ -587,26 +610,21 @@ SCRIPTING_CLASS(ra::AudioExtensionDefinition, "RazezAraruz", "AudioExtensionDefi
                 ra::kAudioModuleFileName)
 {
     using ra::AudioExtensionDefinition;
-    SCRIPTING_FIELD(assemblyName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(extensionNamespace, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(extensionTypeName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(extensionType, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioExtensionDefinition.members.inc"
     builder.Constructor<&AudioExtensionDefinition::Construct>();
-    SCRIPTING_METHOD(GetExtensionType);
 }
 
 SCRIPTING_CLASS(ra::AudioSpatializerExtensionDefinition, "RazezAraruz", "AudioSpatializerExtensionDefinition",
-                ra::kAudioModuleFileName)
-{
-    SCRIPTING_FIELD(spatializerName);
-    SCRIPTING_FIELD(definition);
+                ra::kAudioModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioSpatializerExtensionDefinition.members.inc"
 }
 
 SCRIPTING_CLASS(ra::AudioAmbisonicExtensionDefinition, "RazezAraruz", "AudioAmbisonicExtensionDefinition",
-                ra::kAudioModuleFileName)
-{
-    SCRIPTING_FIELD(ambisonicPluginName);
-    SCRIPTING_FIELD(definition);
+                ra::kAudioModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioAmbisonicExtensionDefinition.members.inc"
 }
 
 SCRIPTING_CLASS(ra::AudioSourceExtension, "RazezAraruz", "AudioSourceExtension", ra::kAudioModuleFileName)
@@ -619,21 +637,19 @@ SCRIPTING_CLASS(ra::AudioSourceExtension, "RazezAraruz", "AudioSourceExtension",
     constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
     SCRIPTING_METHOD(ReadExtensionProperty, kVirtual);
     SCRIPTING_METHOD(WriteExtensionProperty, kVirtual);
-    SCRIPTING_METHOD(Play, kVirtual);
-    SCRIPTING_METHOD(Stop, kVirtual);
-    SCRIPTING_METHOD(ExtensionUpdate, kVirtual);
-    SCRIPTING_METHOD(OnDestroy, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioSourceExtension.members.inc"
 }
 
 SCRIPTING_CLASS(ra::AudioListenerExtension, "RazezAraruz", "AudioListenerExtension", ra::kAudioModuleFileName)
 {
     using ra::AudioListenerExtension;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    SCRIPTING_FIELD(audioListener);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioListenerExtension.members.inc"
     constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
     SCRIPTING_METHOD(ReadExtensionProperty, kVirtual);
     SCRIPTING_METHOD(WriteExtensionProperty, kVirtual);
-    SCRIPTING_METHOD(ExtensionUpdate, kVirtual);
 }
 
 SCRIPTING_CLASS(ra::AudioExtensionManager, "RazezAraruz", "AudioExtensionManager", ra::kAudioModuleFileName)
@@ -659,17 +675,12 @@ SCRIPTING_CLASS(ra::AudioExtensionManager, "RazezAraruz", "AudioExtensionManager
         builder, "m_SpatializerExtensionName", scripting::kFieldPrivate);
     scripting::StaticField<&ra::ManagerStatics::m_ListenerSpatializerExtensionName>(
         builder, "m_ListenerSpatializerExtensionName", scripting::kFieldPrivate);
-    SCRIPTING_METHOD(RegisterBuiltinDefinitions, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioExtensionManager.members.inc"
     SCRIPTING_OVERLOAD(AddSpatializerExtension, ra::AudioSourceExtension * (ra::AudioSource*));
     SCRIPTING_OVERLOAD(AddSpatializerExtension, ra::AudioListenerExtension * (ra::AudioListener*));
-    SCRIPTING_METHOD(AddAmbisonicDecoderExtension);
     SCRIPTING_OVERLOAD(WriteExtensionProperties, void(ra::AudioSourceExtension*, scripting::String*));
     SCRIPTING_OVERLOAD(WriteExtensionProperties, void(ra::AudioListenerExtension*, scripting::String*));
-    SCRIPTING_METHOD(AddExtensionToManager);
-    SCRIPTING_METHOD(RemoveExtensionFromManager);
-    SCRIPTING_METHOD(GetReadyToPlay);
-    SCRIPTING_METHOD(Update);
-    SCRIPTING_METHOD(GetAudioListener);
 }
 
 SCRIPTING_CLASS(xa::AudioSampleProvider, "RazezAraruz.Experimental.Audio", "AudioSampleProvider",
@@ -695,7 +706,8 @@ SCRIPTING_CLASS(xa::AudioSampleProvider, "RazezAraruz.Experimental.Audio", "Audi
 SCRIPTING_NESTED_CLASS(xa::SampleFramesHandler, xa::AudioSampleProvider, "SampleFramesHandler")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/SampleFramesHandler.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(xa::ConsumeSampleFramesNativeFunction, xa::AudioSampleProvider,

@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Reflection.h"
 
 namespace RazezAraruz
@@ -29,27 +30,24 @@ namespace RazezAraruz
 struct AudioExtensionDefinition : scripting::Object
 {
     SCRIPTING_OBJECT(AudioExtensionDefinition, scripting::Object)
-    scripting::String* assemblyName;
-    scripting::String* extensionNamespace;
-    scripting::String* extensionTypeName;
-    scripting::SystemType* extensionType;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioExtensionDefinition.members.inc"
 
     void Construct(scripting::String* assembly, scripting::String* nameSpace, scripting::String* typeName);
-    scripting::SystemType* GetExtensionType();
 };
 
 struct AudioSpatializerExtensionDefinition : scripting::Object
 {
     SCRIPTING_OBJECT(AudioSpatializerExtensionDefinition, scripting::Object)
-    PropertyName spatializerName;
-    AudioExtensionDefinition* definition;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioSpatializerExtensionDefinition.members.inc"
 };
 
 struct AudioAmbisonicExtensionDefinition : scripting::Object
 {
     SCRIPTING_OBJECT(AudioAmbisonicExtensionDefinition, scripting::Object)
-    PropertyName ambisonicPluginName;
-    AudioExtensionDefinition* definition;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioAmbisonicExtensionDefinition.members.inc"
 };
 
 struct AudioSourceExtension : ScriptableObject
@@ -62,11 +60,8 @@ struct AudioSourceExtension : ScriptableObject
     // The default bodies; callers go through the Call* forms below, which find overrides.
     float ReadExtensionProperty(PropertyName propertyName);
     void WriteExtensionProperty(PropertyName propertyName, float propertyValue);
-    void Play();
-    void Stop();
-    void ExtensionUpdate();
-    // Called by the engine when the object is destroyed.
-    void OnDestroy();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioSourceExtension.members.inc"
 
     void CallWriteExtensionProperty(PropertyName propertyName, float propertyValue);
     void CallPlay();
@@ -77,11 +72,11 @@ struct AudioSourceExtension : ScriptableObject
 struct AudioListenerExtension : ScriptableObject
 {
     SCRIPTING_OBJECT(AudioListenerExtension, ScriptableObject)
-    AudioListener* audioListener;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioListenerExtension.members.inc"
 
     float ReadExtensionProperty(PropertyName propertyName);
     void WriteExtensionProperty(PropertyName propertyName, float propertyValue);
-    void ExtensionUpdate();
 
     void CallWriteExtensionProperty(PropertyName propertyName, float propertyValue);
     void CallExtensionUpdate();
@@ -91,17 +86,12 @@ struct AudioExtensionManager : scripting::Object
 {
     SCRIPTING_OBJECT(AudioExtensionManager, scripting::Object)
 
-    static void RegisterBuiltinDefinitions();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioExtensionManager.members.inc"
     static AudioListenerExtension* AddSpatializerExtension(AudioListener* listener);
     static AudioSourceExtension* AddSpatializerExtension(AudioSource* source);
-    static AudioSourceExtension* AddAmbisonicDecoderExtension(AudioSource* source);
     static void WriteExtensionProperties(AudioSourceExtension* extension, scripting::String* extensionName);
     static void WriteExtensionProperties(AudioListenerExtension* extension, scripting::String* extensionName);
-    static void AddExtensionToManager(AudioSourceExtension* extension);
-    static void RemoveExtensionFromManager(AudioSourceExtension* extension);
-    static void GetReadyToPlay(AudioSourceExtension* extension);
-    static void Update();
-    static AudioListener* GetAudioListener();
 
     // The static state, for tests and tools.
     static scripting::Object* GetSourceExtensionsToUpdate(); // List<AudioSourceExtension>
@@ -118,7 +108,8 @@ struct AudioSampleProvider;
 struct SampleFramesHandler : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(SampleFramesHandler, scripting::MulticastDelegate)
-    void Invoke(AudioSampleProvider* provider, std::uint32_t sampleFrameCount);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/SampleFramesHandler.members.inc"
 };
 
 // AudioSampleProvider.ConsumeSampleFramesNativeFunction (providerId, interleavedSampleFrames,

@@ -1,28 +1,18 @@
 #include "Managed/RazezAraruz.AudioModule/AudioMixer.h"
 
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
-#include "Runtime/Definitions/AudioMixerCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::Audio
 {
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_SetFloat, icall::AudioMixer::SetFloat,
-                        bool(AudioMixer*, scripting::String*, float));
-SCRIPTING_INTERNAL_CALL(g_GetFloat, icall::AudioMixer::GetFloat,
-                        bool(AudioMixer*, scripting::String*, float*));
-} // namespace
-
-bool AudioMixer::SetFloat(scripting::String* name, float value)
-{
-    return g_SetFloat(this, name, value);
-}
+#define SCRIPTING_MEMBERS_DEFINE AudioMixer
+#include "Managed/RazezAraruz.AudioModule/AudioMixer.members.inc"
 
 bool AudioMixer::GetFloat(scripting::String* name, float& value)
 {
-    return g_GetFloat(this, name, &value);
+    return AudioMixer::s_GetFloat(this, name, &value);
 }
 } // namespace RazezAraruz::Audio
 
@@ -31,6 +21,6 @@ SCRIPTING_CLASS(RazezAraruz::Audio::AudioMixer, "RazezAraruz.Audio", "AudioMixer
 {
     using RazezAraruz::Audio::AudioMixer;
     builder.Flags(scripting::kTypePublic);
-    SCRIPTING_METHOD(SetFloat);
-    SCRIPTING_METHOD(GetFloat);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioMixer.members.inc"
 }

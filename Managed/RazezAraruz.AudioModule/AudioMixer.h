@@ -6,6 +6,7 @@
 // Threads: the main thread (script code).
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::Audio
 {
@@ -13,7 +14,7 @@ struct AudioMixer : RazezAraruz::Object
 {
     SCRIPTING_OBJECT(AudioMixer, RazezAraruz::Object)
 
-    bool SetFloat(scripting::String* name, float value);
-    bool GetFloat(scripting::String* name, float& value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioMixer.members.inc"
 };
 } // namespace RazezAraruz::Audio

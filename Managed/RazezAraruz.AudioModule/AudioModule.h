@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -31,14 +32,16 @@ struct AudioListenerExtension;
 struct PCMReaderCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(PCMReaderCallback, scripting::MulticastDelegate)
-    void Invoke(scripting::Array* data);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/PCMReaderCallback.members.inc"
 };
 
 // AudioClip.PCMSetPositionCallback (position): the clip's read position moved to a frame.
 struct PCMSetPositionCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(PCMSetPositionCallback, scripting::MulticastDelegate)
-    void Invoke(std::int32_t position);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/PCMSetPositionCallback.members.inc"
 };
 
 // A sound asset (AudioModuleClip.cpp). A clip made by Create holds its samples in memory: `samples`
@@ -99,29 +102,14 @@ struct AudioSource : AudioBehaviour
 {
     SCRIPTING_OBJECT(AudioSource, AudioBehaviour)
 
-    // The attached extensions (AudioExtensions.h), null until one is attached.
-    AudioSourceExtension* spatializerExtension;
-    AudioSourceExtension* ambisonicExtension;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioSource.members.inc"
 
-    // 1 is full volume.
-    float get_volume();
-    void set_volume(float value);
-    // Null when the source has none.
-    AudioClip* get_clip();
-    void set_clip(AudioClip* value);
     // Starts the clip from its beginning without delay.
     void Play();
-    void Stop();
-    bool get_isPlaying();
-    // Whether the clip starts again when it ends.
-    bool get_loop();
-    void set_loop(bool value);
-    // Whether the source asks for a spatializer plug-in.
-    bool get_spatialize();
 
     // The engine's form, private to managed callers: a delay in sample frames at 44100 Hz.
     void Play(std::uint64_t delay);
-    bool get_spatializeInternal();
 
     // The extension properties scripts stored on the source (extension name, property name, value
     // per entry), and the extensions made from a type (null unless it is an AudioSourceExtension).
@@ -139,7 +127,8 @@ struct AudioListener : AudioBehaviour
 {
     SCRIPTING_OBJECT(AudioListener, AudioBehaviour)
 
-    AudioListenerExtension* spatializerExtension;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioListener.members.inc"
 
     std::int32_t GetNumExtensionProperties();
     PropertyName ReadExtensionName(std::int32_t index);
@@ -153,7 +142,8 @@ struct AudioListener : AudioBehaviour
 struct AudioConfigurationChangeHandler : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(AudioConfigurationChangeHandler, scripting::MulticastDelegate)
-    void Invoke(bool deviceWasChanged);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioConfigurationChangeHandler.members.inc"
 };
 
 // The audio manager's script side: the configuration-change event, the calls the engine makes by name
@@ -163,10 +153,9 @@ struct AudioSettings : scripting::Object
 {
     SCRIPTING_OBJECT(AudioSettings, scripting::Object)
 
-    static void add_OnAudioConfigurationChanged(AudioConfigurationChangeHandler* value);
-    static void remove_OnAudioConfigurationChanged(AudioConfigurationChangeHandler* value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioSettings.members.inc"
 
-    static void InvokeOnAudioConfigurationChanged(bool deviceWasChanged);
     // Runs the extension manager's update (AudioExtensions.h).
     static void InvokeOnAudioManagerUpdate();
     // Attaches and readies the source's extensions.

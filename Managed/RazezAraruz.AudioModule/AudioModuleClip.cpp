@@ -1,11 +1,13 @@
 // RazezAraruz.AudioClip (see AudioModule.h): its members over the audio module's internal calls.
 
+#include "Managed/RazezAraruz.AudioModule/AudioManagedNames.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModuleEvents.h"
 
 #include "Runtime/Definitions/AudioClipCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -31,12 +33,16 @@ SCRIPTING_INTERNAL_CALL(g_GetAmbisonic, icall::AudioClip::get_ambisonic, bool(Au
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE PCMReaderCallback
+#include "Managed/RazezAraruz.AudioModule/PCMReaderCallback.members.inc"
 void PCMReaderCallback::Invoke(scripting::Array* data)
 {
     void* arguments[] = {data};
     scripting::DelegateInvoke(this, arguments, 1, nullptr);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE PCMSetPositionCallback
+#include "Managed/RazezAraruz.AudioModule/PCMSetPositionCallback.members.inc"
 void PCMSetPositionCallback::Invoke(std::int32_t position)
 {
     void* arguments[] = {&position};
@@ -143,6 +149,8 @@ void AudioClip::Init_Internal(scripting::String* name, std::int32_t lengthSample
 } // namespace RazezAraruz
 
 using RazezAraruz::AudioClip;
+using RazezAraruz::PCMReaderCallback;
+using RazezAraruz::PCMSetPositionCallback;
 
 SCRIPTING_CLASS(AudioClip, "RazezAraruz", "AudioClip", RazezAraruz::kAudioModuleFileName)
 {
@@ -174,11 +182,13 @@ SCRIPTING_CLASS(AudioClip, "RazezAraruz", "AudioClip", RazezAraruz::kAudioModule
 SCRIPTING_NESTED_CLASS(RazezAraruz::PCMReaderCallback, AudioClip, "PCMReaderCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/PCMReaderCallback.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::PCMSetPositionCallback, AudioClip, "PCMSetPositionCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/PCMSetPositionCallback.members.inc"
 }

@@ -10,6 +10,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -150,6 +151,8 @@ void AudioPlayableOutput::SetEvaluateOnSeek(bool value)
     g_SetEvaluateOnSeek(&m_Handle, value ? 1 : 0);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AudioPlayableBinding
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableBinding.members.inc"
 Playables::PlayableBinding AudioPlayableBinding::Create(scripting::String* name, RazezAraruz::Object* key)
 {
     BindingStatics* statics = Binding();
@@ -225,6 +228,6 @@ SCRIPTING_CLASS(AudioPlayableBinding, "RazezAraruz.Audio", "AudioPlayableBinding
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
     scripting::StaticField<&RazezAraruz::Audio::BindingStatics::s_CreateAudioOutput>(
         builder, "s_CreateAudioOutput", scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(CreateAudioOutput, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableBinding.members.inc"
 }

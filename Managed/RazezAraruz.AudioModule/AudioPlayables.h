@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/TypedPlayables.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::Audio
 {
@@ -62,9 +63,8 @@ struct AudioPlayableBinding : scripting::Object
 {
     SCRIPTING_OBJECT(AudioPlayableBinding, scripting::Object)
 
-    static Playables::PlayableBinding Create(scripting::String* name, RazezAraruz::Object* key);
-    static Playables::PlayableOutput CreateAudioOutput(Playables::PlayableGraph graph,
-                                                       scripting::String* name);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableBinding.members.inc"
 };
 } // namespace RazezAraruz::Audio
 

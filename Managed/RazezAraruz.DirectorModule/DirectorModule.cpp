@@ -6,6 +6,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Interlocked.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -15,22 +16,22 @@ namespace
 {
 namespace calls = icall::Playables::PlayableDirector;
 
-SCRIPTING_LATER_INTERNAL_CALL(g_SetTime, calls::set_time, void(PlayableDirector*, double));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetTime, calls::get_time, double(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetDuration, calls::get_duration, double(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Evaluate, calls::Evaluate, void(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Play, calls::Play, void(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Stop, calls::Stop, void(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Pause, calls::Pause, void(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetWrapMode, calls::GetWrapMode, DirectorWrapMode(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetPlayableAsset, calls::Internal_GetPlayableAsset,
-                              RazezAraruz::Object*(PlayableDirector*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetGraphHandle, calls::GetGraphHandle_Injected,
-                              void(PlayableDirector*, PlayableGraph*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetReferenceValue, calls::GetReferenceValue_Injected,
-                              RazezAraruz::Object*(PlayableDirector*, PropertyName*, std::uint8_t*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetGenericBinding, calls::GetGenericBinding,
-                              RazezAraruz::Object*(PlayableDirector*, RazezAraruz::Object*));
+SCRIPTING_INTERNAL_CALL(g_SetTime, calls::set_time, void(PlayableDirector*, double));
+SCRIPTING_INTERNAL_CALL(g_GetTime, calls::get_time, double(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_GetDuration, calls::get_duration, double(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_Evaluate, calls::Evaluate, void(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_Play, calls::Play, void(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_Stop, calls::Stop, void(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_Pause, calls::Pause, void(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_GetWrapMode, calls::GetWrapMode, DirectorWrapMode(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_GetPlayableAsset, calls::Internal_GetPlayableAsset,
+                        RazezAraruz::Object*(PlayableDirector*));
+SCRIPTING_INTERNAL_CALL(g_GetGraphHandle, calls::GetGraphHandle_Injected,
+                        void(PlayableDirector*, PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_GetReferenceValue, calls::GetReferenceValue_Injected,
+                        RazezAraruz::Object*(PlayableDirector*, PropertyName*, std::uint8_t*));
+SCRIPTING_INTERNAL_CALL(g_GetGenericBinding, calls::GetGenericBinding,
+                        RazezAraruz::Object*(PlayableDirector*, RazezAraruz::Object*));
 
 // The slot is replaced only over the value first read; otherwise the change starts again from the
 // newer value, so adds and removes on several threads never lose one another.
@@ -65,6 +66,8 @@ void Raise(DirectorAction* const* slot, PlayableDirector* director)
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE PlayableDirector
+#include "Managed/RazezAraruz.DirectorModule/PlayableDirector.members.inc"
 double PlayableDirector::get_time()
 {
     return g_GetTime(this);
@@ -160,6 +163,7 @@ void PlayableDirector::SendOnPlayableDirectorStop()
 }
 } // namespace RazezAraruz::Playables
 
+using RazezAraruz::PropertyName;
 using RazezAraruz::Playables::PlayableDirector;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::DirectorWrapMode, "RazezAraruz.Playables", "DirectorWrapMode",
@@ -174,28 +178,6 @@ SCRIPTING_CLASS(PlayableDirector, "RazezAraruz.Playables", "PlayableDirector",
                 RazezAraruz::kDirectorModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(played, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(paused, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(stopped, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_time);
-    SCRIPTING_METHOD(set_time);
-    SCRIPTING_METHOD(get_duration);
-    SCRIPTING_METHOD(Evaluate);
-    SCRIPTING_METHOD(Play);
-    SCRIPTING_METHOD(Stop);
-    SCRIPTING_METHOD(Pause);
-    SCRIPTING_METHOD(get_extrapolationMode);
-    SCRIPTING_METHOD(get_playableAsset);
-    SCRIPTING_METHOD(get_playableGraph);
-    SCRIPTING_METHOD(GetReferenceValue);
-    SCRIPTING_METHOD(GetGenericBinding);
-    SCRIPTING_METHOD(add_played);
-    SCRIPTING_METHOD(remove_played);
-    SCRIPTING_METHOD(add_paused);
-    SCRIPTING_METHOD(remove_paused);
-    SCRIPTING_METHOD(add_stopped);
-    SCRIPTING_METHOD(remove_stopped);
-    SCRIPTING_METHOD(SendOnPlayableDirectorPlay, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SendOnPlayableDirectorPause, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SendOnPlayableDirectorStop, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DirectorModule/PlayableDirector.members.inc"
 }

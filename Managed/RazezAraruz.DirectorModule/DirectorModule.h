@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "ScriptingRuntime/GenericAction.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -37,37 +38,8 @@ struct PlayableDirector : Behaviour
 {
     SCRIPTING_OBJECT(PlayableDirector, Behaviour)
 
-    DirectorAction* played;
-    DirectorAction* paused;
-    DirectorAction* stopped;
-
-    double get_time();
-    void set_time(double value);
-    double get_duration();
-    void Evaluate();
-    void Play();
-    void Stop();
-    void Pause();
-    DirectorWrapMode get_extrapolationMode();
-    // The asset when its class derives from PlayableAsset, else null.
-    PlayableAsset* get_playableAsset();
-    // A copy of the director's graph handle (invalid before the graph is built).
-    PlayableGraph get_playableGraph();
-    // The object of the exposed reference, null with isValid false for an unknown name.
-    RazezAraruz::Object* GetReferenceValue(PropertyName id, bool* isValid);
-    RazezAraruz::Object* GetGenericBinding(RazezAraruz::Object* key);
-
-    void add_played(DirectorAction* value);
-    void remove_played(DirectorAction* value);
-    void add_paused(DirectorAction* value);
-    void remove_paused(DirectorAction* value);
-    void add_stopped(DirectorAction* value);
-    void remove_stopped(DirectorAction* value);
-
-    // Called by the engine by name.
-    void SendOnPlayableDirectorPlay();
-    void SendOnPlayableDirectorPause();
-    void SendOnPlayableDirectorStop();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DirectorModule/PlayableDirector.members.inc"
 };
 } // namespace RazezAraruz::Playables
 

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
 #include "Runtime/Definitions/DurezWebRequestCalls.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::Networking
@@ -50,16 +52,8 @@ SCRIPTING_INTERNAL_CALL(g_GetErrorText, calls::get_error, scripting::String*(Dur
 SCRIPTING_INTERNAL_CALL(g_GetResponseHeader, calls::GetResponseHeader,
                         scripting::String*(DurezWebRequest*, scripting::String*));
 
-SCRIPTING_INTERNAL_CALL(g_DownloadRelease, icall::DownloadHandler::Release, void(DownloadHandler*));
-SCRIPTING_INTERNAL_CALL(g_DownloadContentType, icall::DownloadHandler::GetContentType,
-                        scripting::String*(DownloadHandler*));
-SCRIPTING_INTERNAL_CALL(g_DownloadBytes, icall::DownloadHandler::InternalGetByteArray,
-                        scripting::Array*(DownloadHandler*));
-SCRIPTING_INTERNAL_CALL(g_BufferCreate, icall::DownloadHandlerBuffer::Create, void*(DownloadHandlerBuffer*));
-SCRIPTING_INTERNAL_CALL(g_UploadRelease, icall::UploadHandler::Release, void(UploadHandler*));
 SCRIPTING_INTERNAL_CALL(g_RawCreate, icall::UploadHandlerRaw::Create,
                         void*(UploadHandlerRaw*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_CertificateRelease, icall::CertificateHandler::Release, void(CertificateHandler*));
 
 [[noreturn]] void RaiseInvalidOperation(scripting::String* message)
 {
@@ -122,24 +116,12 @@ scripting::Array* DownloadHandler::get_data()
     return InternalGetByteArray(this);
 }
 
-scripting::Array* DownloadHandler::InternalGetByteArray(DownloadHandler* handler)
-{
-    return g_DownloadBytes(handler);
-}
+#define SCRIPTING_MEMBERS_DEFINE DownloadHandler
+#include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandler.members.inc"
 
 scripting::String* DownloadHandler::get_text()
 {
     return scripting::Utf8GetString(get_data());
-}
-
-scripting::String* DownloadHandler::GetContentType()
-{
-    return g_DownloadContentType(this);
-}
-
-void DownloadHandler::Release()
-{
-    g_DownloadRelease(this);
 }
 
 void DownloadHandler::Dispose()
@@ -164,17 +146,13 @@ void DownloadHandlerBuffer::Construct()
     m_Ptr = Create(this);
 }
 
-void* DownloadHandlerBuffer::Create(DownloadHandlerBuffer* wrapper)
-{
-    return g_BufferCreate(wrapper);
-}
+#define SCRIPTING_MEMBERS_DEFINE DownloadHandlerBuffer
+#include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandlerBuffer.members.inc"
 
 // ---- UploadHandler ----
 
-void UploadHandler::Release()
-{
-    g_UploadRelease(this);
-}
+#define SCRIPTING_MEMBERS_DEFINE UploadHandler
+#include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandler.members.inc"
 
 void UploadHandler::Dispose()
 {
@@ -208,10 +186,8 @@ void* UploadHandlerRaw::Create(UploadHandlerRaw* wrapper, scripting::Array* data
 
 // ---- CertificateHandler ----
 
-void CertificateHandler::Release()
-{
-    g_CertificateRelease(this);
-}
+#define SCRIPTING_MEMBERS_DEFINE CertificateHandler
+#include "Managed/RazezAraruz.DurezWebRequestModule/CertificateHandler.members.inc"
 
 void CertificateHandler::Dispose()
 {
@@ -225,6 +201,8 @@ void CertificateHandler::Finalize()
 
 // ---- DurezWebRequest ----
 
+#define SCRIPTING_MEMBERS_DEFINE DurezWebRequest
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
 DurezWebRequest* DurezWebRequest::New(scripting::String* url, scripting::String* method)
 {
     if (url == nullptr)
@@ -435,8 +413,11 @@ float DurezWebRequest::get_uploadProgress()
         return -1.0f;
     return g_GetUploadProgress(this);
 }
+#define SCRIPTING_MEMBERS_DEFINE DurezWebRequestAsyncOperation
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestAsyncOperation.members.inc"
 } // namespace RazezAraruz::Networking
 
+using RazezAraruz::WWWForm;
 using RazezAraruz::Networking::CertificateHandler;
 using RazezAraruz::Networking::DownloadHandler;
 using RazezAraruz::Networking::DownloadHandlerBuffer;
@@ -451,13 +432,8 @@ SCRIPTING_CLASS(DownloadHandler, "RazezAraruz.Networking", "DownloadHandler",
                 RazezAraruz::kDurezWebRequestModuleFileName)
 {
     SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_data);
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(GetContentType, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Dispose);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(InternalGetByteArray, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Release, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandler.members.inc"
 }
 
 SCRIPTING_CLASS(DownloadHandlerBuffer, "RazezAraruz.Networking", "DownloadHandlerBuffer",
@@ -465,16 +441,16 @@ SCRIPTING_CLASS(DownloadHandlerBuffer, "RazezAraruz.Networking", "DownloadHandle
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Constructor<&DownloadHandlerBuffer::Construct>();
-    SCRIPTING_METHOD(Create, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandlerBuffer.members.inc"
 }
 
 SCRIPTING_CLASS(UploadHandler, "RazezAraruz.Networking", "UploadHandler",
                 RazezAraruz::kDurezWebRequestModuleFileName)
 {
     SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Dispose);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Release, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandler.members.inc"
 }
 
 SCRIPTING_CLASS(UploadHandlerRaw, "RazezAraruz.Networking", "UploadHandlerRaw",
@@ -486,19 +462,17 @@ SCRIPTING_CLASS(UploadHandlerRaw, "RazezAraruz.Networking", "UploadHandlerRaw",
 }
 
 SCRIPTING_CLASS(CertificateHandler, "RazezAraruz.Networking", "CertificateHandler",
-                RazezAraruz::kDurezWebRequestModuleFileName)
-{
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Dispose);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Release, scripting::kMethodPrivate);
+                RazezAraruz::kDurezWebRequestModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DurezWebRequestModule/CertificateHandler.members.inc"
 }
 
 SCRIPTING_CLASS(DurezWebRequestAsyncOperation, "RazezAraruz.Networking", "DurezWebRequestAsyncOperation",
                 RazezAraruz::kDurezWebRequestModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_WebRequest, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestAsyncOperation.members.inc"
     SCRIPTING_METHOD(get_webRequest);
 }
 
@@ -510,19 +484,8 @@ SCRIPTING_CLASS(DurezWebRequest, "RazezAraruz.Networking", "DurezWebRequest",
     SCRIPTING_FIELD(m_DownloadHandler, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_UploadHandler, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_AsyncOperation, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(New);
-    SCRIPTING_METHOD(Get);
-    SCRIPTING_METHOD(Post);
-    SCRIPTING_METHOD(SendWebRequest);
-    SCRIPTING_METHOD(Abort);
-    SCRIPTING_METHOD(Dispose);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(set_url);
-    SCRIPTING_METHOD(set_method);
-    SCRIPTING_METHOD(set_chunkedTransfer);
-    SCRIPTING_METHOD(SetRequestHeader);
-    SCRIPTING_METHOD(set_downloadHandler);
-    SCRIPTING_METHOD(set_uploadHandler);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
     SCRIPTING_METHOD(get_downloadHandler);
     SCRIPTING_METHOD(get_uploadHandler);
     SCRIPTING_METHOD(GetResponseHeader);

@@ -18,6 +18,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -40,18 +41,8 @@ struct DownloadHandler : scripting::Object
     SCRIPTING_OBJECT(DownloadHandler, scripting::Object)
     void* m_Ptr; // the native handler (a reference of the wrapper's own)
 
-    // The bytes received (byte[]); empty before any arrived. InvalidOperationException once the
-    // handler was disposed.
-    scripting::Array* get_data();
-    // The bytes received decoded as UTF-8 (ill-formed sequences become U+FFFD).
-    scripting::String* get_text();
-    // The response's Content-Type ("" until it arrived).
-    scripting::String* GetContentType();
-    void Dispose();
-    void Finalize();
-    // A copy of the handler's bytes; InvalidOperationException for a handler already released.
-    static scripting::Array* InternalGetByteArray(DownloadHandler* handler);
-    void Release();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandler.members.inc"
 };
 
 // Keeps the response body in memory.
@@ -60,7 +51,8 @@ struct DownloadHandlerBuffer : DownloadHandler
     SCRIPTING_OBJECT(DownloadHandlerBuffer, DownloadHandler)
     static DownloadHandlerBuffer* New();
     void Construct();
-    static void* Create(DownloadHandlerBuffer* wrapper);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandlerBuffer.members.inc"
 };
 
 // Supplies the request body.
@@ -69,9 +61,8 @@ struct UploadHandler : scripting::Object
     SCRIPTING_OBJECT(UploadHandler, scripting::Object)
     void* m_Ptr; // the native handler (a reference of the wrapper's own)
 
-    void Dispose();
-    void Finalize();
-    void Release();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandler.members.inc"
 };
 
 // Uploads a copy of the bytes it was made with.
@@ -89,19 +80,20 @@ struct UploadHandlerRaw : UploadHandler
 struct CertificateHandler : scripting::Object
 {
     SCRIPTING_OBJECT(CertificateHandler, scripting::Object)
-    void* m_Ptr;
-
-    void Dispose();
-    void Finalize();
-    void Release();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/CertificateHandler.members.inc"
 };
 
 // What a coroutine yields until its request is done (the engine's operation in m_Ptr).
 struct DurezWebRequestAsyncOperation : AsyncOperation
 {
     SCRIPTING_OBJECT(DurezWebRequestAsyncOperation, AsyncOperation)
-    DurezWebRequest* m_WebRequest;
-    DurezWebRequest* get_webRequest() { return m_WebRequest; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestAsyncOperation.members.inc"
+    DurezWebRequest* get_webRequest()
+    {
+        return m_WebRequest;
+    }
 };
 
 // The method values the engine takes; any other method goes as a custom method text.
@@ -121,33 +113,17 @@ struct DurezWebRequest : scripting::Object
     UploadHandler* m_UploadHandler;
     DurezWebRequestAsyncOperation* m_AsyncOperation; // null until sent
 
-    // A request of the address and method (any case; not one of GET, POST, PUT and HEAD goes as a
-    // custom method), without handlers; not sent.
-    static DurezWebRequest* New(scripting::String* url, scripting::String* method);
-    // A GET of the address with a buffer download handler; not sent.
-    static DurezWebRequest* Get(scripting::String* url);
-    // A POST of the form's fields (its data and content type) to the address, the response kept in a
-    // buffer download handler; not sent. A null form posts nothing.
-    static DurezWebRequest* Post(scripting::String* url, WWWForm* form);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
 
-    // Sends the request; raises InvalidOperationException for one sent before.
-    DurezWebRequestAsyncOperation* SendWebRequest();
-    void Abort();
-    // Disposes the handlers, aborts the request and gives its reference back.
-    void Dispose();
-    void Finalize();
-
-    // The setters raise InvalidOperationException once the request was sent, and with the engine's
-    // text for a value it refuses.
-    void set_url(scripting::String* url);
-    void set_method(scripting::String* method);
-    void set_chunkedTransfer(bool chunked);
-    // ArgumentException for a null or empty name or a null value.
-    void SetRequestHeader(scripting::String* name, scripting::String* value);
-    void set_downloadHandler(DownloadHandler* handler);
-    void set_uploadHandler(UploadHandler* handler);
-    DownloadHandler* get_downloadHandler() { return m_DownloadHandler; }
-    UploadHandler* get_uploadHandler() { return m_UploadHandler; }
+    DownloadHandler* get_downloadHandler()
+    {
+        return m_DownloadHandler;
+    }
+    UploadHandler* get_uploadHandler()
+    {
+        return m_UploadHandler;
+    }
 
     // Null when the response has no such header.
     scripting::String* GetResponseHeader(scripting::String* name);
@@ -197,10 +173,8 @@ struct WWWForm : scripting::Object
     void AddBinaryData(scripting::String* fieldName, scripting::Array* contents, scripting::String* fileName);
     void AddBinaryData(scripting::String* fieldName, scripting::Array* contents, scripting::String* fileName,
                        scripting::String* mimeType);
-    // The encoded body (byte[]).
-    scripting::Array* get_data();
-    // "application/x-www-form-urlencoded", or "multipart/form-data; boundary=..." once it has files.
-    scripting::String* GetContentType();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/WWWForm.members.inc"
 };
 
 // The engine's download object over a web request: a GET of the address, or a POST of a form,
@@ -208,15 +182,18 @@ struct WWWForm : scripting::Object
 struct WWW : CustomYieldInstruction
 {
     SCRIPTING_OBJECT(WWW, CustomYieldInstruction)
-    Networking::DurezWebRequest* m_Request;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/WWW.members.inc"
 
     static WWW* New(scripting::String* url);
     static WWW* New(scripting::String* url, WWWForm* form);
     void Construct(scripting::String* url);
     void ConstructWithForm(scripting::String* url, WWWForm* form);
 
-    bool get_isDone();
-    bool get_keepWaiting() { return !get_isDone(); }
+    bool get_keepWaiting()
+    {
+        return !get_isDone();
+    }
     // Null while running and after a success; the network error's text; "<status> <reason>" for a
     // status of 400 or more.
     scripting::String* get_error();

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -47,6 +49,8 @@ void WWW::ConstructWithForm(scripting::String* url, WWWForm* form)
     m_Request->SendWebRequest();
 }
 
+#define SCRIPTING_MEMBERS_DEFINE WWW
+#include "Managed/RazezAraruz.DurezWebRequestModule/WWW.members.inc"
 bool WWW::get_isDone()
 {
     return m_Request == nullptr || m_Request->m_Ptr == nullptr || m_Request->get_isDone();
@@ -129,10 +133,10 @@ using RazezAraruz::WWW;
 SCRIPTING_CLASS(WWW, "RazezAraruz", "WWW", RazezAraruz::kDurezWebRequestModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Request, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DurezWebRequestModule/WWW.members.inc"
     builder.Constructor<&WWW::Construct>();
     builder.Constructor<&WWW::ConstructWithForm>();
-    SCRIPTING_METHOD(get_isDone);
     SCRIPTING_METHOD(get_keepWaiting, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(get_error);
     SCRIPTING_METHOD(get_bytes);

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
 #include "ScriptingRuntime/Cryptography.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -160,6 +162,8 @@ void WWWForm::AddBinaryData(scripting::String* fieldName, scripting::Array* cont
     m_Types->Add(mimeType);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE WWWForm
+#include "Managed/RazezAraruz.DurezWebRequestModule/WWWForm.members.inc"
 scripting::Array* WWWForm::get_data()
 {
     std::string body;
@@ -237,6 +241,6 @@ SCRIPTING_CLASS(WWWForm, "RazezAraruz", "WWWForm", RazezAraruz::kDurezWebRequest
     SCRIPTING_OVERLOAD(AddBinaryData, void(scripting::String*, scripting::Array*, scripting::String*));
     SCRIPTING_OVERLOAD(AddBinaryData,
                        void(scripting::String*, scripting::Array*, scripting::String*, scripting::String*));
-    SCRIPTING_METHOD(get_data);
-    SCRIPTING_METHOD(GetContentType);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DurezWebRequestModule/WWWForm.members.inc"
 }

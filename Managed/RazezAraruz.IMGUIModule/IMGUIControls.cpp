@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
@@ -23,6 +24,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StackQueue.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -245,6 +247,8 @@ GUIContent* GUIContent::New(scripting::String* text)
     content->ConstructWithText(text);
     return content;
 }
+#define SCRIPTING_MEMBERS_DEFINE GUIContent
+#include "Managed/RazezAraruz.IMGUIModule/GUIContent.members.inc"
 scripting::String* GUIContent::get_text()
 {
     return m_Text;
@@ -822,6 +826,8 @@ GUIStyle** GUISkin::BuiltinStyle(std::size_t slot)
                                                     &m_ScrollView};
     return slot < kGUISkinBuiltinStyleCount ? fields[slot] : nullptr;
 }
+#define SCRIPTING_MEMBERS_DEFINE GUISkin
+#include "Managed/RazezAraruz.IMGUIModule/GUISkin.members.inc"
 Font* GUISkin::get_font()
 {
     return m_Font;
@@ -1424,9 +1430,8 @@ using namespace RazezAraruz;
 
 SCRIPTING_CLASS(RazezAraruz::GUIContent, "RazezAraruz", "GUIContent", RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Tooltip, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUIContent.members.inc"
     scripting::StaticField<&GUIContentStatics::s_Text>(builder, "s_Text");
     scripting::StaticField<&GUIContentStatics::s_Image>(builder, "s_Image");
     scripting::StaticField<&GUIContentStatics::s_TextImage>(builder, "s_TextImage");
@@ -1436,15 +1441,6 @@ SCRIPTING_CLASS(RazezAraruz::GUIContent, "RazezAraruz", "GUIContent", RazezAraru
     builder.Constructor<&GUIContent::ConstructWithTextAndTooltip>();
     builder.Constructor<&GUIContent::ConstructWithAll>();
     builder.Constructor<&GUIContent::ConstructCopy>();
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(set_text);
-    SCRIPTING_METHOD(get_image);
-    SCRIPTING_METHOD(set_image);
-    SCRIPTING_METHOD(get_tooltip);
-    SCRIPTING_METHOD(set_tooltip);
-    SCRIPTING_METHOD(get_none);
-    SCRIPTING_METHOD(Temp, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ClearSharedContents, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIStyleState, "RazezAraruz", "GUIStyleState", RazezAraruz::kIMGUIModuleFileName)
@@ -1607,46 +1603,8 @@ SCRIPTING_CLASS(RazezAraruz::GUISkin, "RazezAraruz", "GUISkin", RazezAraruz::kIM
     scripting::StaticField<&GUISkinStatics::current>(builder, "current");
     scripting::StaticField<&GUISkinStatics::m_SkinChanged>(builder, "m_SkinChanged");
     builder.Constructor<&GUISkin::Construct>();
-    SCRIPTING_METHOD(get_font);
-    SCRIPTING_METHOD(set_font);
-    SCRIPTING_METHOD(get_box);
-    SCRIPTING_METHOD(set_box);
-    SCRIPTING_METHOD(get_button);
-    SCRIPTING_METHOD(set_button);
-    SCRIPTING_METHOD(get_toggle);
-    SCRIPTING_METHOD(set_toggle);
-    SCRIPTING_METHOD(get_label);
-    SCRIPTING_METHOD(set_label);
-    SCRIPTING_METHOD(get_textField);
-    SCRIPTING_METHOD(set_textField);
-    SCRIPTING_METHOD(get_textArea);
-    SCRIPTING_METHOD(set_textArea);
-    SCRIPTING_METHOD(get_window);
-    SCRIPTING_METHOD(set_window);
-    SCRIPTING_METHOD(get_horizontalSlider);
-    SCRIPTING_METHOD(get_horizontalSliderThumb);
-    SCRIPTING_METHOD(get_verticalSlider);
-    SCRIPTING_METHOD(get_verticalSliderThumb);
-    SCRIPTING_METHOD(get_horizontalScrollbar);
-    SCRIPTING_METHOD(get_horizontalScrollbarThumb);
-    SCRIPTING_METHOD(get_horizontalScrollbarLeftButton);
-    SCRIPTING_METHOD(get_horizontalScrollbarRightButton);
-    SCRIPTING_METHOD(get_verticalScrollbar);
-    SCRIPTING_METHOD(get_verticalScrollbarThumb);
-    SCRIPTING_METHOD(get_verticalScrollbarFirstButton);
-    SCRIPTING_METHOD(get_verticalScrollbarSecondButton);
-    SCRIPTING_METHOD(get_scrollView);
-    SCRIPTING_METHOD(get_customStyles);
-    SCRIPTING_METHOD(set_customStyles);
-    SCRIPTING_METHOD(get_settings);
-    SCRIPTING_METHOD(Activate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RebuildStyleCache, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(TryFindStyle, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetStyle);
-    SCRIPTING_METHOD(get_errorStyle, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_current, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_skinChanged, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(set_skinChanged, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUISkin.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::ScaleMode, "RazezAraruz", "ScaleMode", RazezAraruz::kIMGUIModuleFileName)

@@ -8,6 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Runtime/Definitions/IMGUICalls.h"
@@ -20,6 +21,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -484,6 +486,8 @@ void Event::set_current(Event* value)
 
 void GUIExitSignal::Construct() {}
 
+#define SCRIPTING_MEMBERS_DEFINE ControlStateStore
+#include "Managed/RazezAraruz.IMGUIModule/ControlStateStore.members.inc"
 scripting::Object* ControlStateStore::GetState(scripting::SystemType* type, std::int32_t controlID)
 {
     scripting::ClassRecord* klass = type != nullptr ? scripting::ClassFromSystemType(type) : nullptr;
@@ -726,6 +730,8 @@ void GUITargetAttribute::ConstructWithDisplays(std::int32_t displayIndex, std::i
 {
     displayMask = (1 << (displayIndex & 31)) | (1 << (displayIndex1 & 31));
 }
+#define SCRIPTING_MEMBERS_DEFINE GUITargetAttribute
+#include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
 std::int32_t GUITargetAttribute::GetGUITargetAttrValue(scripting::SystemType* type,
                                                        scripting::String* methodName)
 {
@@ -750,6 +756,10 @@ std::int32_t GUITargetAttribute::GetGUITargetAttrValue(scripting::SystemType* ty
     }
     return -1;
 }
+#define SCRIPTING_MEMBERS_DEFINE ScrollViewState
+#include "Managed/RazezAraruz.IMGUIModule/ScrollViewState.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SliderState
+#include "Managed/RazezAraruz.IMGUIModule/SliderState.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -841,19 +851,15 @@ SCRIPTING_CLASS(RazezAraruz::GUIExitSignal, "RazezAraruz", "GUIExitSignal", Raze
 SCRIPTING_CLASS(RazezAraruz::ScrollViewState, "RazezAraruz", "ScrollViewState",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(position);
-    SCRIPTING_FIELD(visibleRect);
-    SCRIPTING_FIELD(viewRect);
-    SCRIPTING_FIELD(scrollPosition);
-    SCRIPTING_FIELD(apply);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/ScrollViewState.members.inc"
     builder.Constructor<&ScrollViewState::Construct>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::SliderState, "RazezAraruz", "SliderState", RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(dragStartPosition);
-    SCRIPTING_FIELD(dragStartValue);
-    SCRIPTING_FIELD(dragging);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/SliderState.members.inc"
     builder.Constructor<&SliderState::Construct>();
 }
 
@@ -861,7 +867,8 @@ SCRIPTING_CLASS(RazezAraruz::ControlStateStore, "RazezAraruz", "ControlStateStor
                 RazezAraruz::kIMGUIModuleFileName)
 {
     scripting::StaticField<&ControlStateStatics::s_States>(builder, "s_States");
-    SCRIPTING_METHOD(GetState);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/ControlStateStore.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraruz::kIMGUIModuleFileName)
@@ -919,9 +926,9 @@ SCRIPTING_CLASS(RazezAraruz::GUIClip, "RazezAraruz", "GUIClip", RazezAraruz::kIM
 SCRIPTING_CLASS(RazezAraruz::GUITargetAttribute, "RazezAraruz", "GUITargetAttribute",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(displayMask, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
     builder.Constructor<&GUITargetAttribute::Construct>();
     builder.Constructor<&GUITargetAttribute::ConstructWithDisplay>();
     builder.Constructor<&GUITargetAttribute::ConstructWithDisplays>();
-    SCRIPTING_METHOD(GetGUITargetAttrValue, scripting::kMethodPrivate);
 }

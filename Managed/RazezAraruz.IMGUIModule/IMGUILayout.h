@@ -23,6 +23,7 @@
 
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "ScriptingRuntime/CollectionTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz
@@ -65,24 +66,14 @@ struct GUILayoutOption : scripting::Object
 struct GUILayoutEntry : scripting::Object
 {
     SCRIPTING_OBJECT(GUILayoutEntry, scripting::Object)
-    float minWidth;
-    float maxWidth;
-    float minHeight;
-    float maxHeight;
-    Rect m_Rect;
-    std::int32_t stretchWidth;
-    std::int32_t stretchHeight;
-    GUIStyle* m_Style;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
 
     void Construct(float minW, float maxW, float minH, float maxH, GUIStyle* style);
     void ConstructWithOptions(float minW, float maxW, float minH, float maxH, GUIStyle* style,
                               scripting::Array* options);
     static GUILayoutEntry* New(float minW, float maxW, float minH, float maxH, GUIStyle* style,
                                scripting::Array* options = nullptr);
-
-    GUIStyle* get_style();
-    // Stores the style (null becomes GUIStyle.plain) and applies its sizes.
-    void set_style(GUIStyle* value);
 
     // Virtual.
     RectOffset* get_margin();
@@ -131,34 +122,16 @@ struct GUILayoutEntryVirtuals
 struct GUILayoutGroup : GUILayoutEntry
 {
     SCRIPTING_OBJECT(GUILayoutGroup, GUILayoutEntry)
-    scripting::List<GUILayoutEntry*>* m_Entries;
-    bool isVertical;
-    bool resetCoords;
-    float spacing;
-    bool sameSize;
-    bool isWindow;
-    std::int32_t windowID;
-    std::int32_t m_Cursor;
-    std::int32_t m_StretchCountX;
-    std::int32_t m_StretchCountY;
-    bool m_HeightOptionGiven;
-    bool m_WidthOptionGiven;
-    float m_ChildMinWidth;
-    float m_ChildMaxWidth;
-    float m_ChildMinHeight;
-    float m_ChildMaxHeight;
-    RectOffset* m_Margin;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
 
     void Construct();
     static GUILayoutGroup* New();
 
-    void ResetCursor() { m_Cursor = 0; }
-    // The next child; past the last one ArgumentException (a later event asked for more controls
-    // than the Layout event recorded).
-    GUILayoutEntry* GetNext();
-    // The rect of the child handed out last; kFallbackRect, with a logged error, when there is none.
-    Rect GetLast();
-    void Add(GUILayoutEntry* entry);
+    void ResetCursor()
+    {
+        m_Cursor = 0;
+    }
     std::int32_t GetEntryCount();
     // The child at the index (ArgumentOutOfRangeException outside the children).
     GUILayoutEntry* GetEntry(std::int32_t index);
@@ -178,9 +151,8 @@ struct GUILayoutGroup : GUILayoutEntry
 struct WrappedTextEntry : GUILayoutEntry
 {
     SCRIPTING_OBJECT(WrappedTextEntry, GUILayoutEntry)
-    GUIContent* content;
-    float forcedMinHeight;
-    float forcedMaxHeight;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
 
     // A null content is taken as an empty one.
     void Construct(GUIStyle* style, GUIContent* source, scripting::Array* options);
@@ -194,9 +166,8 @@ struct WrappedTextEntry : GUILayoutEntry
 struct LayoutState : scripting::Object
 {
     SCRIPTING_OBJECT(LayoutState, scripting::Object)
-    GUILayoutGroup* rootGroup;
-    scripting::Stack<GUILayoutGroup*>* groupStack;
-    GUILayoutGroup* windowGroup;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/LayoutState.members.inc"
 
     void Construct();
     static LayoutState* New();
@@ -208,18 +179,8 @@ struct LayoutState : scripting::Object
 struct GUIScrollGroup : GUILayoutGroup
 {
     SCRIPTING_OBJECT(GUIScrollGroup, GUILayoutGroup)
-    float measuredMinWidth;
-    float measuredMaxWidth;
-    float measuredMinHeight;
-    float measuredMaxHeight;
-    float clientWidth;
-    float clientHeight;
-    bool scrollsHorizontally;
-    bool scrollsVertically;
-    bool showsHorizontalBar;
-    bool showsVerticalBar;
-    GUIStyle* horizontalBarStyle;
-    GUIStyle* verticalBarStyle;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUIScrollGroup.members.inc"
 
     void Construct();
     static GUIScrollGroup* New();
@@ -240,10 +201,8 @@ struct GUIScrollGroup : GUILayoutGroup
 struct GUILayout : scripting::Object
 {
     SCRIPTING_OBJECT(GUILayout, scripting::Object)
-    static GUILayoutOption* Width(float width);
-    static GUILayoutOption* Height(float height);
-    static GUILayoutOption* ExpandWidth(bool expand);
-    static GUILayoutOption* ExpandHeight(bool expand);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayout.members.inc"
 
     static void Label(scripting::String* text, scripting::Array* options);
     static void Label(scripting::String* text, GUIStyle* style, scripting::Array* options);

@@ -2,10 +2,12 @@
 // (IMGUILayout.h).
 
 #include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -307,6 +309,8 @@ void GUILayout::EndScrollView(bool handleScrollWheel)
     GUILayoutUtility::EndGroup();
     GUI::EndScrollView(handleScrollWheel);
 }
+#define SCRIPTING_MEMBERS_DEFINE GUIScrollGroup
+#include "Managed/RazezAraruz.IMGUIModule/GUIScrollGroup.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -314,18 +318,8 @@ using namespace RazezAraruz;
 SCRIPTING_CLASS(RazezAraruz::GUIScrollGroup, "RazezAraruz", "GUIScrollGroup",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(measuredMinWidth);
-    SCRIPTING_FIELD(measuredMaxWidth);
-    SCRIPTING_FIELD(measuredMinHeight);
-    SCRIPTING_FIELD(measuredMaxHeight);
-    SCRIPTING_FIELD(clientWidth);
-    SCRIPTING_FIELD(clientHeight);
-    SCRIPTING_FIELD(scrollsHorizontally);
-    SCRIPTING_FIELD(scrollsVertically);
-    SCRIPTING_FIELD(showsHorizontalBar);
-    SCRIPTING_FIELD(showsVerticalBar);
-    SCRIPTING_FIELD(horizontalBarStyle);
-    SCRIPTING_FIELD(verticalBarStyle);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUIScrollGroup.members.inc"
     builder.Constructor<&GUIScrollGroup::Construct>();
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);

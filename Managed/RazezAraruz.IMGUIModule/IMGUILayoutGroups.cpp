@@ -9,12 +9,14 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -424,6 +426,8 @@ GUILayoutEntry* GUILayoutEntry::New(float minW, float maxW, float minH, float ma
     entry->ConstructWithOptions(minW, maxW, minH, maxH, style, options);
     return entry;
 }
+#define SCRIPTING_MEMBERS_DEFINE GUILayoutEntry
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
 GUIStyle* GUILayoutEntry::get_style()
 {
     return m_Style;
@@ -575,6 +579,8 @@ GUILayoutGroup* GUILayoutGroup::New()
     group->Construct();
     return group;
 }
+#define SCRIPTING_MEMBERS_DEFINE GUILayoutGroup
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
 GUILayoutEntry* GUILayoutGroup::GetNext()
 {
     const std::int32_t count = m_Entries->GetCount();
@@ -779,6 +785,8 @@ void WrappedTextEntry::CalcHeightBody()
     maxHeight = forcedMaxHeight != 0.0f ? forcedMaxHeight : height;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE WrappedTextEntry
+#include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -813,47 +821,21 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutOption, "RazezAraruz", "GUILayoutOption",
 SCRIPTING_CLASS(RazezAraruz::GUILayoutEntry, "RazezAraruz", "GUILayoutEntry",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(minWidth);
-    SCRIPTING_FIELD(maxWidth);
-    SCRIPTING_FIELD(minHeight);
-    SCRIPTING_FIELD(maxHeight);
-    SCRIPTING_FIELD(m_Rect);
-    SCRIPTING_FIELD(stretchWidth);
-    SCRIPTING_FIELD(stretchHeight);
-    SCRIPTING_FIELD(m_Style, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
     scripting::StaticField<&GUILayoutEntryStatics::s_Indent>(builder, "indent");
     builder.Constructor<&GUILayoutEntry::Construct>();
     builder.Constructor<&GUILayoutEntry::ConstructWithOptions>();
-    SCRIPTING_METHOD(get_style);
-    SCRIPTING_METHOD(set_style);
     OverrideEveryEntryVirtual(builder);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutGroup, "RazezAraruz", "GUILayoutGroup",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(m_Entries);
-    SCRIPTING_FIELD(isVertical);
-    SCRIPTING_FIELD(resetCoords);
-    SCRIPTING_FIELD(spacing);
-    SCRIPTING_FIELD(sameSize);
-    SCRIPTING_FIELD(isWindow);
-    SCRIPTING_FIELD(windowID);
-    SCRIPTING_FIELD(m_Cursor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StretchCountX, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_StretchCountY, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_HeightOptionGiven, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_WidthOptionGiven, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_ChildMinWidth, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_ChildMaxWidth, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_ChildMinHeight, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_ChildMaxHeight, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_Margin, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
     builder.Constructor<&GUILayoutGroup::Construct>();
     SCRIPTING_METHOD(ResetCursor);
-    SCRIPTING_METHOD(GetNext);
-    SCRIPTING_METHOD(GetLast);
-    SCRIPTING_METHOD(Add);
     OverrideEveryEntryVirtual(builder);
 }
 
@@ -861,9 +843,8 @@ SCRIPTING_CLASS(RazezAraruz::WrappedTextEntry, "RazezAraruz", "WrappedTextEntry"
                 RazezAraruz::kIMGUIModuleFileName)
 {
     builder.Flags(scripting::kTypeSealed);
-    SCRIPTING_FIELD(content);
-    SCRIPTING_FIELD(forcedMinHeight);
-    SCRIPTING_FIELD(forcedMaxHeight);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
     builder.Constructor<&WrappedTextEntry::Construct>();
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Runtime/Definitions/IMGUICalls.h"
 #include "ScriptingRuntime/Classes.h"
@@ -18,6 +19,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -90,6 +92,8 @@ LayoutState* LayoutState::New()
 
 // ---- GUILayout's options ----
 
+#define SCRIPTING_MEMBERS_DEFINE GUILayout
+#include "Managed/RazezAraruz.IMGUIModule/GUILayout.members.inc"
 GUILayoutOption* GUILayout::Width(float width)
 {
     return GUILayoutOption::New(GUILayoutOptionType::fixedWidth,
@@ -391,6 +395,8 @@ LayoutState* GUILayoutUtility::get_currentState()
 {
     return UtilityStaticsOf()->s_Current;
 }
+#define SCRIPTING_MEMBERS_DEFINE LayoutState
+#include "Managed/RazezAraruz.IMGUIModule/LayoutState.members.inc"
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -398,18 +404,15 @@ using namespace RazezAraruz;
 SCRIPTING_NESTED_CLASS(RazezAraruz::LayoutState, RazezAraruz::GUILayoutUtility, "LayoutState")
 {
     builder.Flags(scripting::kTypeSealed);
-    SCRIPTING_FIELD(rootGroup);
-    SCRIPTING_FIELD(groupStack);
-    SCRIPTING_FIELD(windowGroup);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/LayoutState.members.inc"
     builder.Constructor<&LayoutState::Construct>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayout, "RazezAraruz", "GUILayout", RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_METHOD(Width);
-    SCRIPTING_METHOD(Height);
-    SCRIPTING_METHOD(ExpandWidth);
-    SCRIPTING_METHOD(ExpandHeight);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUILayout.members.inc"
     SCRIPTING_OVERLOAD(Label, void(scripting::String*, scripting::Array*));
     SCRIPTING_OVERLOAD(Label, void(scripting::String*, GUIStyle*, scripting::Array*));
     SCRIPTING_OVERLOAD(Label, void(GUIContent*, GUIStyle*, scripting::Array*));

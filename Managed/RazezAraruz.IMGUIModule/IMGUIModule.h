@@ -37,6 +37,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -163,9 +164,8 @@ struct Event : scripting::Object
 struct GUIContent : scripting::Object
 {
     SCRIPTING_OBJECT(GUIContent, scripting::Object)
-    scripting::String* m_Text;
-    Texture* m_Image;
-    scripting::String* m_Tooltip;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUIContent.members.inc"
 
     // Empty text and tooltip, no image; the text; the text and tooltip; all three as given (null
     // kept); a copy of another content (null raises NullReferenceException).
@@ -175,19 +175,6 @@ struct GUIContent : scripting::Object
     void ConstructWithAll(scripting::String* text, Texture* image, scripting::String* tooltip);
     void ConstructCopy(GUIContent* source);
     static GUIContent* New(scripting::String* text);
-    scripting::String* get_text();
-    void set_text(scripting::String* value);
-    Texture* get_image();
-    void set_image(Texture* value);
-    scripting::String* get_tooltip();
-    void set_tooltip(scripting::String* value);
-    // The shared empty content.
-    static GUIContent* get_none();
-    // One reused content holding the text and an empty tooltip (the GUI's string overloads use it);
-    // valid until the next call. Never none.
-    static GUIContent* Temp(scripting::String* text);
-    // Lets go of the temporaries' texts and images (the end of every GUI pass).
-    static void ClearSharedContents();
 };
 
 struct GUIStyle;
@@ -418,50 +405,8 @@ struct GUISkin : ScriptableObject
     void Construct();
     // The twenty built-in style fields in order.
     GUIStyle** BuiltinStyle(std::size_t slot);
-    Font* get_font();
-    void set_font(Font* value);
-    GUIStyle* get_box();
-    void set_box(GUIStyle* value);
-    GUIStyle* get_button();
-    void set_button(GUIStyle* value);
-    GUIStyle* get_toggle();
-    void set_toggle(GUIStyle* value);
-    GUIStyle* get_label();
-    void set_label(GUIStyle* value);
-    GUIStyle* get_textField();
-    void set_textField(GUIStyle* value);
-    GUIStyle* get_textArea();
-    void set_textArea(GUIStyle* value);
-    GUIStyle* get_window();
-    void set_window(GUIStyle* value);
-    GUIStyle* get_horizontalSlider();
-    GUIStyle* get_horizontalSliderThumb();
-    GUIStyle* get_verticalSlider();
-    GUIStyle* get_verticalSliderThumb();
-    GUIStyle* get_horizontalScrollbar();
-    GUIStyle* get_horizontalScrollbarThumb();
-    GUIStyle* get_horizontalScrollbarLeftButton();
-    GUIStyle* get_horizontalScrollbarRightButton();
-    GUIStyle* get_verticalScrollbar();
-    GUIStyle* get_verticalScrollbarThumb();
-    GUIStyle* get_verticalScrollbarFirstButton();
-    GUIStyle* get_verticalScrollbarSecondButton();
-    GUIStyle* get_scrollView();
-    scripting::Array* get_customStyles();
-    void set_customStyles(scripting::Array* value);
-    GUISettings* get_settings();
-
-    // Makes this skin current: the styles' default font becomes its font, then skinChanged runs.
-    void Activate();
-    void RebuildStyleCache();
-    // Null (with an error) for a destroyed skin or a name it lacks.
-    GUIStyle* TryFindStyle(scripting::String* styleName);
-    // Never null: the error style, with a warning, for a name the skin lacks.
-    GUIStyle* GetStyle(scripting::String* styleName);
-    static GUIStyle* get_errorStyle();
-    static GUISkin* get_current();
-    static scripting::Delegate* get_skinChanged();
-    static void set_skinChanged(scripting::Delegate* value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUISkin.members.inc"
 };
 
 // Raised by GUIUtility.ExitGUI to leave the OnGUI pass; the pass's end takes it for a normal end.
@@ -477,11 +422,8 @@ struct GUIExitSignal : scripting::Exception
 struct ScrollViewState : scripting::Object
 {
     SCRIPTING_OBJECT(ScrollViewState, scripting::Object)
-    Rect position;
-    Rect visibleRect;
-    Rect viewRect;
-    Vector2 scrollPosition;
-    bool apply;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/ScrollViewState.members.inc"
     void Construct() {}
 };
 
@@ -490,9 +432,8 @@ struct ScrollViewState : scripting::Object
 struct SliderState : scripting::Object
 {
     SCRIPTING_OBJECT(SliderState, scripting::Object)
-    float dragStartPosition;
-    float dragStartValue;
-    bool dragging;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/SliderState.members.inc"
     void Construct() {}
 };
 
@@ -500,7 +441,8 @@ struct SliderState : scripting::Object
 struct WindowFunction : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(WindowFunction, scripting::MulticastDelegate)
-    void Invoke(std::int32_t id);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/WindowFunction.members.inc"
 };
 
 // The per-control state objects: at most one per control ID, replaced when another class is asked
@@ -508,7 +450,8 @@ struct WindowFunction : scripting::MulticastDelegate
 struct ControlStateStore : scripting::Object
 {
     SCRIPTING_OBJECT(ControlStateStore, scripting::Object)
-    static scripting::Object* GetState(scripting::SystemType* type, std::int32_t controlID);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/ControlStateStore.members.inc"
 };
 
 struct GUIUtility : scripting::Object
@@ -744,12 +687,11 @@ struct GUI : scripting::Object
 struct GUITargetAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(GUITargetAttribute, scripting::Attribute)
-    std::int32_t displayMask;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
 
     void Construct();
     void ConstructWithDisplay(std::int32_t displayIndex);
     void ConstructWithDisplays(std::int32_t displayIndex, std::int32_t displayIndex1);
-    // The mask of the named method of the type; -1 when the method carries no attribute.
-    static std::int32_t GetGUITargetAttrValue(scripting::SystemType* type, scripting::String* methodName);
 };
 } // namespace RazezAraruz

@@ -4,11 +4,13 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StackQueue.h"
@@ -38,6 +40,8 @@ float WithoutBar(GUIStyle* barStyle, float scroll, float viewExtent, float exten
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE WindowFunction
+#include "Managed/RazezAraruz.IMGUIModule/WindowFunction.members.inc"
 void WindowFunction::Invoke(std::int32_t id)
 {
     void* arguments[] = {&id};
@@ -212,5 +216,6 @@ using namespace RazezAraruz;
 SCRIPTING_NESTED_CLASS(RazezAraruz::WindowFunction, RazezAraruz::GUI, "WindowFunction")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/WindowFunction.members.inc"
 }

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Managed/RazezAraruz.IMGUIModule/TextEditorText.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -96,6 +98,8 @@ EditorText TextEditor::View()
     return EditorText{TextUnits(), TextLength()};
 }
 
+#define SCRIPTING_MEMBERS_DEFINE TextEditor
+#include "Managed/RazezAraruz.IMGUIModule/TextEditor.members.inc"
 scripting::String* TextEditor::get_text()
 {
     FlushToContent();
@@ -339,6 +343,9 @@ std::int32_t TextEditor::PreviousCodePoint(std::int32_t index)
 }
 } // namespace RazezAraruz
 
+using RazezAraruz::Event;
+using RazezAraruz::GUIContent;
+using RazezAraruz::Rect;
 using RazezAraruz::TextEditor;
 using RazezAraruz::TextEditorVirtuals;
 
@@ -426,23 +433,8 @@ SCRIPTING_CLASS(RazezAraruz::TextEditor, "RazezAraruz", "TextEditor", RazezAraru
     SCRIPTING_OVERRIDE(TextEditorVirtuals, OnDetectFocusChange, OnDetectFocusChangeBody);
     SCRIPTING_OVERRIDE(TextEditorVirtuals, OnCursorIndexChange, OnCursorIndexChangeBody);
     SCRIPTING_OVERRIDE(TextEditorVirtuals, OnSelectIndexChange, OnSelectIndexChangeBody);
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(get_content);
-    SCRIPTING_METHOD(set_text);
-    SCRIPTING_METHOD(get_position);
-    SCRIPTING_METHOD(set_position);
-    SCRIPTING_METHOD(get_cursorIndex);
-    SCRIPTING_METHOD(set_cursorIndex);
-    SCRIPTING_METHOD(get_selectIndex);
-    SCRIPTING_METHOD(set_selectIndex);
-    SCRIPTING_METHOD(get_hasSelection);
-    SCRIPTING_METHOD(SyncFocus);
-    SCRIPTING_METHOD(OnFocus);
-    SCRIPTING_METHOD(OnLostFocus);
-    SCRIPTING_METHOD(UpdateScrollIfNeeded);
-    SCRIPTING_METHOD(UpdateScroll);
-    SCRIPTING_METHOD(DrawWithCursor);
-    SCRIPTING_METHOD(ComposeDrawnText, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/TextEditor.members.inc"
     SCRIPTING_METHOD(MoveLeft);
     SCRIPTING_METHOD(MoveRight);
     SCRIPTING_METHOD(MoveUp);

@@ -25,6 +25,7 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz
@@ -130,41 +131,29 @@ struct TextEditor : scripting::Object
     void Construct();
     static TextEditor* New();
 
-    // ---- State (TextEditor.cpp) ----
-    scripting::String* get_text();
-    // The content, its text up to date (read the content through this, not the field).
-    GUIContent* get_content();
-    // Null stores ""; both indices are made valid without the change hooks or the reveal.
-    void set_text(scripting::String* value);
-    Rect get_position();
-    // The scroll is brought up to date when the rectangle changes.
-    void set_position(Rect value);
-    std::int32_t get_cursorIndex();
-    void set_cursorIndex(std::int32_t value);
-    std::int32_t get_selectIndex();
-    void set_selectIndex(std::int32_t value);
-    bool get_hasSelection();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/TextEditor.members.inc"
 
-    Rect get_localPosition() { return Virtuals().get_localPosition(this); }
-    void OnDetectFocusChange() { Virtuals().OnDetectFocusChange(this); }
-    void OnCursorIndexChange() { Virtuals().OnCursorIndexChange(this); }
-    void OnSelectIndexChange() { Virtuals().OnSelectIndexChange(this); }
+    Rect get_localPosition()
+    {
+        return Virtuals().get_localPosition(this);
+    }
+    void OnDetectFocusChange()
+    {
+        Virtuals().OnDetectFocusChange(this);
+    }
+    void OnCursorIndexChange()
+    {
+        Virtuals().OnCursorIndexChange(this);
+    }
+    void OnSelectIndexChange()
+    {
+        Virtuals().OnSelectIndexChange(this);
+    }
     Rect get_localPositionBody();
     void OnDetectFocusChangeBody();
     void OnCursorIndexChangeBody() {}
     void OnSelectIndexChangeBody() {}
-
-    void SyncFocus();
-    void OnFocus();
-    void OnLostFocus();
-    void UpdateScrollIfNeeded(Event* event);
-    void UpdateScroll();
-    // Draws newText (with a pending composition in place of the selection) at the scroll, the
-    // content's text put back afterwards.
-    void DrawWithCursor(scripting::String* newText);
-    // The text DrawWithCursor draws while a composition is pending: newText's first cursorIndex
-    // units, the composition, then newText from selectIndex on (both cut to newText's length).
-    scripting::String* ComposeDrawnText(scripting::String* newText, scripting::String* composition);
 
     std::int32_t ClampIndex(std::int32_t index);
     bool IsValidIndex(std::int32_t index);
@@ -257,7 +246,10 @@ struct TextEditor : scripting::Object
     static void ResetKeyActions();
 
 private:
-    const TextEditorVirtuals& Virtuals() { return scripting::VirtualsOf<TextEditorVirtuals>(this); }
+    const TextEditorVirtuals& Virtuals()
+    {
+        return scripting::VirtualsOf<TextEditorVirtuals>(this);
+    }
     std::int32_t TextLength();
     const char16_t* TextUnits();
     EditorText View();

@@ -3,6 +3,7 @@
 #include "Managed/RazezAraruz.ImageConversionModule/ImageConversionModule.h"
 
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -20,6 +21,8 @@ SCRIPTING_LATER_INTERNAL_CALL(
     bool(Texture2D*, scripting::Array*, bool));
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE ImageConversion
+#include "Managed/RazezAraruz.ImageConversionModule/ImageConversion.members.inc"
 scripting::Array* ImageConversion::EncodeToPNG(Texture2D* tex)
 {
     return g_EncodeToPNG(tex);
@@ -43,7 +46,8 @@ SCRIPTING_CLASS(ImageConversion, "RazezAraruz", "ImageConversion",
                 RazezAraruz::kImageConversionModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    SCRIPTING_METHOD(EncodeToPNG);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.ImageConversionModule/ImageConversion.members.inc"
     SCRIPTING_OVERLOAD(EncodeToJPG, scripting::Array * (Texture2D*, std::int32_t));
     SCRIPTING_OVERLOAD(EncodeToJPG, scripting::Array * (Texture2D*));
     SCRIPTING_OVERLOAD(LoadImage, bool(Texture2D*, scripting::Array*, bool));

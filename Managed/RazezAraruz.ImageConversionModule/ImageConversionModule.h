@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -25,13 +26,19 @@ struct ImageConversion : scripting::Object
 {
     SCRIPTING_OBJECT(ImageConversion, scripting::Object)
 
-    // Byte arrays (System.Byte[]).
-    static scripting::Array* EncodeToPNG(Texture2D* tex);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ImageConversionModule/ImageConversion.members.inc"
     static scripting::Array* EncodeToJPG(Texture2D* tex, std::int32_t quality);
-    static scripting::Array* EncodeToJPG(Texture2D* tex) { return EncodeToJPG(tex, kDefaultJpgQuality); }
+    static scripting::Array* EncodeToJPG(Texture2D* tex)
+    {
+        return EncodeToJPG(tex, kDefaultJpgQuality);
+    }
     // Replaces the texture's size, format and pixels with the decoded image; false when the data could
     // not be decoded.
     static bool LoadImage(Texture2D* tex, scripting::Array* data, bool markNonReadable);
-    static bool LoadImage(Texture2D* tex, scripting::Array* data) { return LoadImage(tex, data, false); }
+    static bool LoadImage(Texture2D* tex, scripting::Array* data)
+    {
+        return LoadImage(tex, data, false);
+    }
 };
 } // namespace RazezAraruz

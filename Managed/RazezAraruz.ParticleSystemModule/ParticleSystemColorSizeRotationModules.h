@@ -11,6 +11,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -18,116 +19,38 @@ struct ParticleSystem;
 
 struct ParticleSystemColorOverLifetimeModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetColor(ParticleSystem* system, ParticleSystemMinMaxGradient* value);
-    static void GetColor(ParticleSystem* system, ParticleSystemMinMaxGradient* value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorOverLifetimeModule.members.inc"
 };
 
 struct ParticleSystemColorBySpeedModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetColor(ParticleSystem* system, ParticleSystemMinMaxGradient* value);
-    static void GetColor(ParticleSystem* system, ParticleSystemMinMaxGradient* value);
-    static void INTERNAL_CALL_SetRange(ParticleSystem* system, Vector2* value);
-    static void INTERNAL_CALL_GetRange(ParticleSystem* system, Vector2* value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorBySpeedModule.members.inc"
 };
 
 struct ParticleSystemSizeOverLifetimeModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetXMultiplier(ParticleSystem* system, float value);
-    static float GetXMultiplier(ParticleSystem* system);
-    static void SetYMultiplier(ParticleSystem* system, float value);
-    static float GetYMultiplier(ParticleSystem* system);
-    static void SetZMultiplier(ParticleSystem* system, float value);
-    static float GetZMultiplier(ParticleSystem* system);
-    static void SetSeparateAxes(ParticleSystem* system, bool value);
-    static bool GetSeparateAxes(ParticleSystem* system);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSizeOverLifetimeModule.members.inc"
 };
 
 struct ParticleSystemSizeBySpeedModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetXMultiplier(ParticleSystem* system, float value);
-    static float GetXMultiplier(ParticleSystem* system);
-    static void SetYMultiplier(ParticleSystem* system, float value);
-    static float GetYMultiplier(ParticleSystem* system);
-    static void SetZMultiplier(ParticleSystem* system, float value);
-    static float GetZMultiplier(ParticleSystem* system);
-    static void SetSeparateAxes(ParticleSystem* system, bool value);
-    static bool GetSeparateAxes(ParticleSystem* system);
-    static void INTERNAL_CALL_SetRange(ParticleSystem* system, Vector2* value);
-    static void INTERNAL_CALL_GetRange(ParticleSystem* system, Vector2* value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSizeBySpeedModule.members.inc"
 };
 
 struct ParticleSystemRotationOverLifetimeModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetXMultiplier(ParticleSystem* system, float value);
-    static float GetXMultiplier(ParticleSystem* system);
-    static void SetYMultiplier(ParticleSystem* system, float value);
-    static float GetYMultiplier(ParticleSystem* system);
-    static void SetZMultiplier(ParticleSystem* system, float value);
-    static float GetZMultiplier(ParticleSystem* system);
-    static void SetSeparateAxes(ParticleSystem* system, bool value);
-    static bool GetSeparateAxes(ParticleSystem* system);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRotationOverLifetimeModule.members.inc"
 };
 
 struct ParticleSystemRotationBySpeedModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetXMultiplier(ParticleSystem* system, float value);
-    static float GetXMultiplier(ParticleSystem* system);
-    static void SetYMultiplier(ParticleSystem* system, float value);
-    static float GetYMultiplier(ParticleSystem* system);
-    static void SetZMultiplier(ParticleSystem* system, float value);
-    static float GetZMultiplier(ParticleSystem* system);
-    static void SetSeparateAxes(ParticleSystem* system, bool value);
-    static bool GetSeparateAxes(ParticleSystem* system);
-    static void INTERNAL_CALL_SetRange(ParticleSystem* system, Vector2* value);
-    static void INTERNAL_CALL_GetRange(ParticleSystem* system, Vector2* value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRotationBySpeedModule.members.inc"
 };
 
 } // namespace RazezAraruz

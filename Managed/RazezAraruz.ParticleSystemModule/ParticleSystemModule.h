@@ -23,6 +23,7 @@
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTextureSheetSubEmittersModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityModules.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -44,22 +45,8 @@ struct ParticleSystem;
 // default value) raises NullReferenceException.
 struct ParticleSystemEmissionModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    bool get_enabled() const;
-    void set_enabled(bool value) const;
-
-    // The module's calls, taking the system first (the native side refuses a null one).
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetRateOverTime(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetRateOverTime(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetRateOverTimeMultiplier(ParticleSystem* system, float value);
-    static float GetRateOverTimeMultiplier(ParticleSystem* system);
-    static void SetRateOverDistance(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetRateOverDistance(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetRateOverDistanceMultiplier(ParticleSystem* system, float value);
-    static float GetRateOverDistanceMultiplier(ParticleSystem* system);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemEmissionModule.members.inc"
 };
 
 struct ParticleSystem : Component
@@ -124,26 +111,34 @@ struct ParticleSystem : Component
     ParticleSystemLightsModule get_lights() { return ParticleSystemLightsModule{this}; }
     ParticleSystemTrailModule get_trails() { return ParticleSystemTrailModule{this}; }
 
-    bool get_isPlaying();
-    bool get_isStopped();
-    bool get_isPaused();
-    float get_time();
-    void set_time(float value);
-    std::uint32_t get_randomSeed();
-    void set_randomSeed(std::uint32_t value);
-    bool get_useAutoRandomSeed();
-    void set_useAutoRandomSeed(bool value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystem.members.inc"
 
     void Simulate(float t, bool withChildren, bool restart, bool fixedTimeStep);
-    void Simulate(float t, bool withChildren, bool restart) { Simulate(t, withChildren, restart, true); }
+    void Simulate(float t, bool withChildren, bool restart)
+    {
+        Simulate(t, withChildren, restart, true);
+    }
     void Play(bool withChildren);
-    void Play() { Play(true); }
+    void Play()
+    {
+        Play(true);
+    }
     void Pause(bool withChildren);
-    void Pause() { Pause(true); }
+    void Pause()
+    {
+        Pause(true);
+    }
     void Stop(bool withChildren, ParticleSystemStopBehavior stopBehavior);
-    void Stop() { Stop(true, ParticleSystemStopBehavior::StopEmitting); }
+    void Stop()
+    {
+        Stop(true, ParticleSystemStopBehavior::StopEmitting);
+    }
     void Clear(bool withChildren);
-    void Clear() { Clear(true); }
+    void Clear()
+    {
+        Clear(true);
+    }
 
     // count particles now, from the emitter as timed emission makes them (nothing below 1).
     void Emit(std::int32_t count);

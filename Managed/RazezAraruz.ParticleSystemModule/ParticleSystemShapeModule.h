@@ -11,6 +11,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -54,44 +55,8 @@ enum class ParticleSystemMeshShapeType : std::int32_t
 
 struct ParticleSystemShapeModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetShapeType(ParticleSystem* system, ParticleSystemShapeType value);
-    static ParticleSystemShapeType GetShapeType(ParticleSystem* system);
-    static void SetRandomDirectionAmount(ParticleSystem* system, float value);
-    static float GetRandomDirectionAmount(ParticleSystem* system);
-    static void SetSphericalDirectionAmount(ParticleSystem* system, float value);
-    static float GetSphericalDirectionAmount(ParticleSystem* system);
-    static void SetAlignToDirection(ParticleSystem* system, bool value);
-    static bool GetAlignToDirection(ParticleSystem* system);
-    static void SetRadius(ParticleSystem* system, float value);
-    static float GetRadius(ParticleSystem* system);
-    static void SetAngle(ParticleSystem* system, float value);
-    static float GetAngle(ParticleSystem* system);
-    static void SetLength(ParticleSystem* system, float value);
-    static float GetLength(ParticleSystem* system);
-    static void SetMeshShapeType(ParticleSystem* system, ParticleSystemMeshShapeType value);
-    static ParticleSystemMeshShapeType GetMeshShapeType(ParticleSystem* system);
-    static void SetMesh(ParticleSystem* system, Mesh* value);
-    static Mesh* GetMesh(ParticleSystem* system);
-    static void SetMeshRenderer(ParticleSystem* system, MeshRenderer* value);
-    static MeshRenderer* GetMeshRenderer(ParticleSystem* system);
-    static void SetSkinnedMeshRenderer(ParticleSystem* system, SkinnedMeshRenderer* value);
-    static SkinnedMeshRenderer* GetSkinnedMeshRenderer(ParticleSystem* system);
-    static void SetUseMeshMaterialIndex(ParticleSystem* system, bool value);
-    static bool GetUseMeshMaterialIndex(ParticleSystem* system);
-    static void SetMeshMaterialIndex(ParticleSystem* system, std::int32_t value);
-    static std::int32_t GetMeshMaterialIndex(ParticleSystem* system);
-    static void SetUseMeshColors(ParticleSystem* system, bool value);
-    static bool GetUseMeshColors(ParticleSystem* system);
-    static void SetNormalOffset(ParticleSystem* system, float value);
-    static float GetNormalOffset(ParticleSystem* system);
-    static void SetArc(ParticleSystem* system, float value);
-    static float GetArc(ParticleSystem* system);
-    static void INTERNAL_CALL_SetScale(ParticleSystem* system, Vector3* value);
-    static void INTERNAL_CALL_GetScale(ParticleSystem* system, Vector3* value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.members.inc"
 };
 } // namespace RazezAraruz
 

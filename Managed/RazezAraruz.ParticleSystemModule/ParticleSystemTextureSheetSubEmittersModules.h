@@ -12,6 +12,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -26,50 +27,14 @@ enum class ParticleSystemAnimationType : std::int32_t
 
 struct ParticleSystemTextureSheetAnimationModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetNumTilesX(ParticleSystem* system, std::int32_t value);
-    static std::int32_t GetNumTilesX(ParticleSystem* system);
-    static void SetNumTilesY(ParticleSystem* system, std::int32_t value);
-    static std::int32_t GetNumTilesY(ParticleSystem* system);
-    static void SetAnimationType(ParticleSystem* system, ParticleSystemAnimationType value);
-    static ParticleSystemAnimationType GetAnimationType(ParticleSystem* system);
-    static void SetUseRandomRow(ParticleSystem* system, bool value);
-    static bool GetUseRandomRow(ParticleSystem* system);
-    static void SetFrameOverTime(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetFrameOverTime(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetFrameOverTimeMultiplier(ParticleSystem* system, float value);
-    static float GetFrameOverTimeMultiplier(ParticleSystem* system);
-    static void SetStartFrame(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetStartFrame(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetStartFrameMultiplier(ParticleSystem* system, float value);
-    static float GetStartFrameMultiplier(ParticleSystem* system);
-    static void SetCycleCount(ParticleSystem* system, std::int32_t value);
-    static std::int32_t GetCycleCount(ParticleSystem* system);
-    static void SetRowIndex(ParticleSystem* system, std::int32_t value);
-    static std::int32_t GetRowIndex(ParticleSystem* system);
-    static void SetUVChannelMask(ParticleSystem* system, std::int32_t value);
-    static std::int32_t GetUVChannelMask(ParticleSystem* system);
-    static void SetFlipU(ParticleSystem* system, float value);
-    static float GetFlipU(ParticleSystem* system);
-    static void SetFlipV(ParticleSystem* system, float value);
-    static float GetFlipV(ParticleSystem* system);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTextureSheetAnimationModule.members.inc"
 };
 
 struct ParticleSystemSubEmittersModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static std::int32_t GetSubEmittersCount(ParticleSystem* system);
-    static void AddSubEmitter(ParticleSystem* system, ParticleSystem* subEmitter, std::int32_t type,
-                              std::int32_t properties);
-    static void RemoveSubEmitter(ParticleSystem* system, std::int32_t index);
-    static ParticleSystem* GetSubEmitterSystem(ParticleSystem* system, std::int32_t index);
-    static std::int32_t GetSubEmitterType(ParticleSystem* system, std::int32_t index);
-    static std::int32_t GetSubEmitterProperties(ParticleSystem* system, std::int32_t index);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSubEmittersModule.members.inc"
 };
 } // namespace RazezAraruz
 

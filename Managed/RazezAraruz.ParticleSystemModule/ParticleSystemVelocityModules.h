@@ -11,6 +11,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -26,102 +27,32 @@ enum class ParticleSystemInheritVelocityMode : std::int32_t
 
 struct ParticleSystemVelocityOverLifetimeModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetXMultiplier(ParticleSystem* system, float value);
-    static float GetXMultiplier(ParticleSystem* system);
-    static void SetYMultiplier(ParticleSystem* system, float value);
-    static float GetYMultiplier(ParticleSystem* system);
-    static void SetZMultiplier(ParticleSystem* system, float value);
-    static float GetZMultiplier(ParticleSystem* system);
-    static void SetWorldSpace(ParticleSystem* system, bool value);
-    static bool GetWorldSpace(ParticleSystem* system);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityOverLifetimeModule.members.inc"
 };
 
 struct ParticleSystemLimitVelocityOverLifetimeModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetXMultiplier(ParticleSystem* system, float value);
-    static float GetXMultiplier(ParticleSystem* system);
-    static void SetYMultiplier(ParticleSystem* system, float value);
-    static float GetYMultiplier(ParticleSystem* system);
-    static void SetZMultiplier(ParticleSystem* system, float value);
-    static float GetZMultiplier(ParticleSystem* system);
-    static void SetMagnitude(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetMagnitude(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetMagnitudeMultiplier(ParticleSystem* system, float value);
-    static float GetMagnitudeMultiplier(ParticleSystem* system);
-    static void SetDampen(ParticleSystem* system, float value);
-    static float GetDampen(ParticleSystem* system);
-    static void SetSeparateAxes(ParticleSystem* system, bool value);
-    static bool GetSeparateAxes(ParticleSystem* system);
-    static void SetWorldSpace(ParticleSystem* system, bool value);
-    static bool GetWorldSpace(ParticleSystem* system);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLimitVelocityOverLifetimeModule.members.inc"
 };
 
 struct ParticleSystemInheritVelocityModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetMode(ParticleSystem* system, ParticleSystemInheritVelocityMode value);
-    static ParticleSystemInheritVelocityMode GetMode(ParticleSystem* system);
-    static void SetCurve(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetCurve(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetCurveMultiplier(ParticleSystem* system, float value);
-    static float GetCurveMultiplier(ParticleSystem* system);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemInheritVelocityModule.members.inc"
 };
 
 struct ParticleSystemForceOverLifetimeModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetX(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetY(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void GetZ(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
-    static void SetXMultiplier(ParticleSystem* system, float value);
-    static float GetXMultiplier(ParticleSystem* system);
-    static void SetYMultiplier(ParticleSystem* system, float value);
-    static float GetYMultiplier(ParticleSystem* system);
-    static void SetZMultiplier(ParticleSystem* system, float value);
-    static float GetZMultiplier(ParticleSystem* system);
-    static void SetWorldSpace(ParticleSystem* system, bool value);
-    static bool GetWorldSpace(ParticleSystem* system);
-    static void SetRandomized(ParticleSystem* system, bool value);
-    static bool GetRandomized(ParticleSystem* system);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemForceOverLifetimeModule.members.inc"
 };
 
 struct ParticleSystemExternalForcesModule
 {
-    ParticleSystem* m_ParticleSystem;
-
-    static void SetEnabled(ParticleSystem* system, bool value);
-    static bool GetEnabled(ParticleSystem* system);
-    static void SetMultiplier(ParticleSystem* system, float value);
-    static float GetMultiplier(ParticleSystem* system);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemExternalForcesModule.members.inc"
 };
 } // namespace RazezAraruz
 

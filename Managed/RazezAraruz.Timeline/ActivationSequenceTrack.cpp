@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -18,6 +19,8 @@ Playable ActivationClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject
     return Playable::Create(graph, 0);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE ActivationMixerBehaviour
+#include "Managed/RazezAraruz.Timeline/ActivationMixerBehaviour.members.inc"
 Playables::ScriptPlayable<ActivationMixerBehaviour> ActivationMixerBehaviour::Create(PlayableGraph graph,
                                                                                      std::int32_t inputCount)
 {
@@ -48,6 +51,8 @@ void ActivationSequenceTrack::Construct()
     m_PostPlayback = PostPlaybackAction::LeaveAsIs;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE ActivationSequenceTrack
+#include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.members.inc"
 void ActivationSequenceTrack::set_postPlayback(PostPlaybackAction value)
 {
     m_PostPlayback = value;
@@ -85,6 +90,9 @@ void ActivationSequenceTrack::OnCreateClipBody(SequenceClip* clip)
 }
 } // namespace RazezAraruz::Timeline
 
+using RazezAraruz::GameObject;
+using RazezAraruz::Timeline::ActivationMixerBehaviour;
+using RazezAraruz::Timeline::ActivationSequenceTrack;
 using RazezAraruz::Timeline::kTimelineFileName;
 using RazezAraruz::Timeline::kTimelineNamespace;
 
@@ -112,10 +120,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationMixerBehaviour, kTimelineNamesp
                 "ActivationMixerBehaviour", kTimelineFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BoundWasActive, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BoundObject, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ActivationMixerBehaviour.members.inc"
     SCRIPTING_METHOD(get_boundObject);
     SCRIPTING_METHOD(set_boundObject);
     SCRIPTING_METHOD(get_postPlayback);
@@ -142,6 +148,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationSequenceTrack, kTimelineNamespa
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, CreateTrackMixer, CreateTrackMixerBody, "CreateTrackMixer");
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreateClip, OnCreateClipBody, "OnCreateClip");
     SCRIPTING_METHOD(get_postPlayback);
-    SCRIPTING_METHOD(set_postPlayback);
-    SCRIPTING_METHOD(RefreshMixer);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.members.inc"
 }

@@ -10,6 +10,7 @@
 // Threads: main thread only.
 
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::Timeline
 {
@@ -32,17 +33,23 @@ struct ActivationMixerBehaviour : Playables::PlayableBehaviour
 {
     SCRIPTING_OBJECT(ActivationMixerBehaviour, Playables::PlayableBehaviour)
 
-    PostPlaybackAction m_PostPlayback;
-    bool m_BoundWasActive;
-    GameObject* m_BoundObject;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ActivationMixerBehaviour.members.inc"
 
-    static Playables::ScriptPlayable<ActivationMixerBehaviour> Create(Playables::PlayableGraph graph,
-                                                                      std::int32_t inputCount);
-    GameObject* get_boundObject() { return m_BoundObject; }
+    GameObject* get_boundObject()
+    {
+        return m_BoundObject;
+    }
     // Records whether the object was active itself when bound.
     void set_boundObject(GameObject* value);
-    PostPlaybackAction get_postPlayback() { return m_PostPlayback; }
-    void set_postPlayback(PostPlaybackAction value) { m_PostPlayback = value; }
+    PostPlaybackAction get_postPlayback()
+    {
+        return m_PostPlayback;
+    }
+    void set_postPlayback(PostPlaybackAction value)
+    {
+        m_PostPlayback = value;
+    }
     void ProcessFrame(Playables::Playable playable, Playables::FrameData frameData,
                       scripting::Object* playerData);
 };
@@ -58,10 +65,13 @@ struct ActivationSequenceTrack : SequenceTrack
 
     void Construct();
     PostPlaybackAction get_postPlayback() { return m_PostPlayback; }
-    void set_postPlayback(PostPlaybackAction value);
-    void RefreshMixer();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.members.inc"
 
-    bool IsCompilableBody() { return get_isEmpty() || !m_Muted; }
+    bool IsCompilableBody()
+    {
+        return get_isEmpty() || !m_Muted;
+    }
     Playables::Playable CreateTrackMixerBody(Playables::PlayableGraph graph, GameObject* owner,
                                              std::int32_t inputCount);
     void OnCreateClipBody(SequenceClip* clip);

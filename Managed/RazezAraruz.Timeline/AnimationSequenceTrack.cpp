@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -69,6 +70,8 @@ void AnimationClipAsset::Construct()
     m_Rotation = Quaternion::get_identity();
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AnimationClipAsset
+#include "Managed/RazezAraruz.Timeline/AnimationClipAsset.members.inc"
 void AnimationClipAsset::set_clip(AnimationClip* clip)
 {
     if (RazezAraruz::Object::op_Implicit(clip) && RazezAraruz::Object::IsAlive(this))
@@ -167,6 +170,8 @@ void AnimationSequenceTrack::Construct()
     m_Rotation = Quaternion::get_identity();
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AnimationSequenceTrack
+#include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.members.inc"
 void AnimationSequenceTrack::ResetOffsets()
 {
     m_Position = Vector3::get_zero();
@@ -369,6 +374,9 @@ scripting::Array* AnimationSequenceTrack::OutputsBody()
 }
 } // namespace RazezAraruz::Timeline
 
+using RazezAraruz::AnimationClip;
+using RazezAraruz::Timeline::AnimationClipAsset;
+using RazezAraruz::Timeline::AnimationSequenceTrack;
 using RazezAraruz::Timeline::kTimelineFileName;
 using RazezAraruz::Timeline::kTimelineNamespace;
 
@@ -401,7 +409,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationClipAsset, kTimelineNamespace, "
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
     SCRIPTING_METHOD(get_clip);
-    SCRIPTING_METHOD(set_clip);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/AnimationClipAsset.members.inc"
     SCRIPTING_METHOD(get_position);
     SCRIPTING_METHOD(set_position);
     SCRIPTING_METHOD(get_eulerAngles);
@@ -480,8 +489,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationSequenceTrack, kTimelineNamespac
     SCRIPTING_METHOD(set_applyAvatarMask);
     SCRIPTING_METHOD(get_matchTargetFields);
     SCRIPTING_METHOD(set_matchTargetFields);
-    SCRIPTING_METHOD(ResetOffsets);
-    SCRIPTING_METHOD(get_inClipMode);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.members.inc"
     builder.Method<static_cast<RazezAraruz::Timeline::SequenceClip* (
         AnimationSequenceTrack::*)(RazezAraruz::AnimationClip*)>(&AnimationSequenceTrack::CreateClip)>(
         "CreateClip");

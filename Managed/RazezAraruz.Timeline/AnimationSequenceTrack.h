@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::Timeline
 {
@@ -44,23 +45,50 @@ struct AnimationClipAsset : Playables::PlayableAsset
 
     void Construct();
     AnimationClip* get_clip() { return m_Clip; }
-    // Renames the asset "Clip of " + the clip's name for a clip that is not null.
-    void set_clip(AnimationClip* clip);
-    Vector3 get_position() { return m_Position; }
-    void set_position(Vector3 value) { m_Position = value; }
-    Vector3 get_eulerAngles() { return m_RotationEuler; }
-    void set_eulerAngles(Vector3 value) { m_RotationEuler = value; }
-    Quaternion get_rotation() { return Quaternion::Euler(m_RotationEuler); }
-    void set_rotation(Quaternion value) { m_RotationEuler = value.get_eulerAngles(); }
-    bool get_removeStartOffset() { return m_RemoveStartOffset; }
-    void set_removeStartOffset(bool value) { m_RemoveStartOffset = value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/AnimationClipAsset.members.inc"
+    Vector3 get_position()
+    {
+        return m_Position;
+    }
+    void set_position(Vector3 value)
+    {
+        m_Position = value;
+    }
+    Vector3 get_eulerAngles()
+    {
+        return m_RotationEuler;
+    }
+    void set_eulerAngles(Vector3 value)
+    {
+        m_RotationEuler = value;
+    }
+    Quaternion get_rotation()
+    {
+        return Quaternion::Euler(m_RotationEuler);
+    }
+    void set_rotation(Quaternion value)
+    {
+        m_RotationEuler = value.get_eulerAngles();
+    }
+    bool get_removeStartOffset()
+    {
+        return m_RemoveStartOffset;
+    }
+    void set_removeStartOffset(bool value)
+    {
+        m_RemoveStartOffset = value;
+    }
     void ResetOffsets();
 
     double DurationBody();
     ClipFeatures FeaturesBody();
     Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
     scripting::Array* OutputsBody();
-    void OnBeforeSerialize() { m_Version = kCurrentVersion; }
+    void OnBeforeSerialize()
+    {
+        m_Version = kCurrentVersion;
+    }
     void OnAfterDeserialize();
     // A legacy clip is dropped with an error.
     void OnValidate();
@@ -105,8 +133,8 @@ struct AnimationSequenceTrack : SequenceTrack
     void set_applyAvatarMask(bool value) { m_ApplyAvatarMask = value; }
     std::int32_t get_matchTargetFields() { return m_MatchTargetFields; }
     void set_matchTargetFields(std::int32_t value) { m_MatchTargetFields = value & MatchFieldMask::kAll; }
-    void ResetOffsets();
-    bool get_inClipMode();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.members.inc"
     // A clip playing the animation clip (null for a null clip); a legacy clip raises.
     SequenceClip* CreateClip(AnimationClip* clip);
     // Gives a new clip its animation clip: the asset's clip and name, the clip's duration and label.

@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -75,6 +76,8 @@ void HideRecursively(Transform* transform, std::int32_t flags, std::int32_t dept
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE ObjectActivationBehaviour
+#include "Managed/RazezAraruz.Timeline/ObjectActivationBehaviour.members.inc"
 ScriptPlayable<ObjectActivationBehaviour>
 ObjectActivationBehaviour::Create(PlayableGraph graph, GameObject* object, ControlPostPlayback postPlayback)
 {
@@ -95,6 +98,8 @@ void ObjectActivationBehaviour::ProcessFrame(Playable, Playables::FrameData, scr
         m_Object->SetActive(true);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE DirectorSyncBehaviour
+#include "Managed/RazezAraruz.Timeline/DirectorSyncBehaviour.members.inc"
 ScriptPlayable<DirectorSyncBehaviour> DirectorSyncBehaviour::Create(PlayableGraph graph,
                                                                     Playables::PlayableDirector* director)
 {
@@ -189,6 +194,8 @@ void DirectorSyncBehaviour::SyncDirectorTime(double time)
     }
 }
 
+#define SCRIPTING_MEMBERS_DEFINE PrefabSpawnBehaviour
+#include "Managed/RazezAraruz.Timeline/PrefabSpawnBehaviour.members.inc"
 ScriptPlayable<PrefabSpawnBehaviour> PrefabSpawnBehaviour::Create(PlayableGraph graph, GameObject* prefab,
                                                                   Transform* parent)
 {
@@ -224,6 +231,8 @@ GameObject* PrefabSpawnBehaviour::Initialize(GameObject* prefab, Transform* pare
     return instance;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE TimeDriverBehaviour
+#include "Managed/RazezAraruz.Timeline/TimeDriverBehaviour.members.inc"
 ScriptPlayable<TimeDriverBehaviour> TimeDriverBehaviour::Create(PlayableGraph graph,
                                                                 scripting::Object* target)
 {
@@ -245,8 +254,14 @@ void TimeDriverBehaviour::PrepareFrame(Playable playable, Playables::FrameData)
 }
 } // namespace RazezAraruz::Timeline
 
+using RazezAraruz::GameObject;
+using RazezAraruz::Transform;
+using RazezAraruz::Timeline::DirectorSyncBehaviour;
 using RazezAraruz::Timeline::kTimelineFileName;
 using RazezAraruz::Timeline::kTimelineNamespace;
+using RazezAraruz::Timeline::ObjectActivationBehaviour;
+using RazezAraruz::Timeline::PrefabSpawnBehaviour;
+using RazezAraruz::Timeline::TimeDriverBehaviour;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Timeline::ControlPostPlayback, kTimelineNamespace, "ControlPostPlayback",
                      kTimelineFileName)
@@ -267,7 +282,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ObjectActivationBehaviour, kTimelineNames
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     SCRIPTING_FIELD(m_Object, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ObjectActivationBehaviour.members.inc"
     SCRIPTING_METHOD(ProcessFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
@@ -278,8 +294,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::DirectorSyncBehaviour, kTimelineNamespace
     SCRIPTING_FIELD(m_Director, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_SyncTime, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_LoopReported, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(PrepareFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/DirectorSyncBehaviour.members.inc"
     SCRIPTING_METHOD(ProcessFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
@@ -288,8 +304,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::PrefabSpawnBehaviour, kTimelineNamespace,
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     SCRIPTING_FIELD(m_Instance, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(Initialize);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/PrefabSpawnBehaviour.members.inc"
     SCRIPTING_METHOD(get_instance);
 }
 
@@ -298,6 +314,7 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::TimeDriverBehaviour, kTimelineNamespace, 
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     SCRIPTING_FIELD(m_Target, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/TimeDriverBehaviour.members.inc"
     SCRIPTING_METHOD(PrepareFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::Playables
@@ -44,9 +45,8 @@ struct ObjectActivationBehaviour : Playables::PlayableBehaviour
     GameObject* m_Object;
     ControlPostPlayback m_PostPlayback; // carried only
 
-    // Null playable for a null object.
-    static Playables::ScriptPlayable<ObjectActivationBehaviour>
-    Create(Playables::PlayableGraph graph, GameObject* object, ControlPostPlayback postPlayback);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ObjectActivationBehaviour.members.inc"
     void ProcessFrame(Playables::Playable playable, Playables::FrameData frameData,
                       scripting::Object* playerData);
 };
@@ -72,10 +72,8 @@ struct DirectorSyncBehaviour : Playables::PlayableBehaviour
     bool m_SyncTime;     // a resync found in the prepare step, done in the process step
     bool m_LoopReported; // not stored: the warning about directors driving each other was given
 
-    // Null playable for a null director.
-    static Playables::ScriptPlayable<DirectorSyncBehaviour> Create(Playables::PlayableGraph graph,
-                                                                   Playables::PlayableDirector* director);
-    void PrepareFrame(Playables::Playable playable, Playables::FrameData frameData);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/DirectorSyncBehaviour.members.inc"
     void ProcessFrame(Playables::Playable playable, Playables::FrameData frameData,
                       scripting::Object* playerData);
     // The director's time for the playable time under the director's wrap mode: held in [0, d],
@@ -94,13 +92,12 @@ struct PrefabSpawnBehaviour : Playables::PlayableBehaviour
     static constexpr const char* kInstanceSuffix = " (Control)";
     GameObject* m_Instance;
 
-    // Null playable for a null prefab.
-    static Playables::ScriptPlayable<PrefabSpawnBehaviour> Create(Playables::PlayableGraph graph,
-                                                                  GameObject* prefab, Transform* parent);
-    // An inactive, hidden instance under the parent named after the prefab; a second call warns and
-    // keeps the first instance. A null prefab raises ArgumentNullException.
-    GameObject* Initialize(GameObject* prefab, Transform* parent);
-    GameObject* get_instance() { return m_Instance; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/PrefabSpawnBehaviour.members.inc"
+    GameObject* get_instance()
+    {
+        return m_Instance;
+    }
 };
 
 struct TimeDriverBehaviour : Playables::PlayableBehaviour
@@ -108,9 +105,8 @@ struct TimeDriverBehaviour : Playables::PlayableBehaviour
     SCRIPTING_OBJECT(TimeDriverBehaviour, Playables::PlayableBehaviour)
     scripting::Object* m_Target; // an ITimeDriven
 
-    // Null playable for a null target.
-    static Playables::ScriptPlayable<TimeDriverBehaviour> Create(Playables::PlayableGraph graph,
-                                                                 scripting::Object* target);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/TimeDriverBehaviour.members.inc"
     void PrepareFrame(Playables::Playable playable, Playables::FrameData frameData);
 };
 } // namespace RazezAraruz::Timeline

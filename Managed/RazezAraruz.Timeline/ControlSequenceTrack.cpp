@@ -18,6 +18,7 @@
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -62,6 +63,8 @@ void ControlClipAsset::Construct()
     m_Duration = PlayableBinding::DefaultDuration;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE ControlClipAsset
+#include "Managed/RazezAraruz.Timeline/ControlClipAsset.members.inc"
 std::uint32_t ControlClipAsset::get_particleSeed()
 {
     if (m_ParticleSeed == 0)
@@ -236,6 +239,7 @@ Playable ControlClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject* o
 }
 } // namespace RazezAraruz::Timeline
 
+using RazezAraruz::Timeline::ControlClipAsset;
 using RazezAraruz::Timeline::kTimelineFileName;
 using RazezAraruz::Timeline::kTimelineNamespace;
 
@@ -274,7 +278,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ControlClipAsset, kTimelineNamespace, "Co
                           "get_clipFeatures");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
-    SCRIPTING_METHOD(get_particleSeed);
-    SCRIPTING_METHOD(RefreshFromSource);
-    SCRIPTING_METHOD(ControlledSequenceDirectors);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ControlClipAsset.members.inc"
 }

@@ -23,6 +23,7 @@
 #include "Managed/RazezAraruz.Timeline/ControlBehaviours.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::Timeline
 {
@@ -49,17 +50,14 @@ struct ControlClipAsset : Playables::PlayableAsset
     bool m_SupportsLoop;
 
     void Construct();
-    // Chosen once, in [1, 10000), from the engine's random generator.
-    std::uint32_t get_particleSeed();
-    double DurationBody() { return m_Duration; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ControlClipAsset.members.inc"
+    double DurationBody()
+    {
+        return m_Duration;
+    }
     ClipFeatures FeaturesBody();
     Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
-    // The duration and loop support from the source's directors; the clip takes the source's name
-    // (the prefab when the reference does not resolve). Nothing without a source.
-    void RefreshFromSource(SequenceClip* clip, scripting::Object* resolver);
-    // The source's directors that play a sequence asset, when directors are driven and no prefab is
-    // set; otherwise, or without a source, an empty list.
-    scripting::List<Playables::PlayableDirector*>* ControlledSequenceDirectors(scripting::Object* resolver);
 
 private:
     GameObject* ResolveSource(scripting::Object* resolver);

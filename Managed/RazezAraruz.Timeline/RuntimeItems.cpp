@@ -5,6 +5,7 @@
 
 #include "Managed/RazezAraruz.AudioModule/AudioPlayables.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -235,16 +236,29 @@ void OpenClipItem::EvaluateAtBody(double localTime, FrameData)
 {
     m_Playable.GetHandle().SetTime(localTime);
 }
+#define SCRIPTING_MEMBERS_DEFINE RuntimeItem
+#include "Managed/RazezAraruz.Timeline/RuntimeItem.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MixedClipItem
+#include "Managed/RazezAraruz.Timeline/MixedClipItem.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PrerollClipItem
+#include "Managed/RazezAraruz.Timeline/PrerollClipItem.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE OpenClipItem
+#include "Managed/RazezAraruz.Timeline/OpenClipItem.members.inc"
 } // namespace RazezAraruz::Timeline
 
 using RazezAraruz::Timeline::kTimelineFileName;
 using RazezAraruz::Timeline::kTimelineNamespace;
+using RazezAraruz::Timeline::MixedClipItem;
+using RazezAraruz::Timeline::OpenClipItem;
+using RazezAraruz::Timeline::PrerollClipItem;
+using RazezAraruz::Timeline::RuntimeItem;
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::RuntimeItem, kTimelineNamespace, "RuntimeItem", kTimelineFileName)
 {
     using RazezAraruz::Timeline::RuntimeItem;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    SCRIPTING_FIELD(m_IntervalBit, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/RuntimeItem.members.inc"
     builder.AbstractMethod<std::int64_t()>("get_intervalStart");
     builder.AbstractMethod<std::int64_t()>("get_intervalEnd");
     builder.AbstractMethod<void(bool)>("set_enable");
@@ -268,9 +282,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::MixedClipItem, kTimelineNamespace, "Mixed
 {
     using RazezAraruz::Timeline::RuntimeClipItemVirtuals;
     using RazezAraruz::Timeline::RuntimeItemVirtuals;
-    SCRIPTING_FIELD(m_Clip, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Playable, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ParentMixer, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/MixedClipItem.members.inc"
     SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Start, StartBody, "get_start");
     SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Duration, DurationBody, "get_duration");
     SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, SetEnable, SetEnableBody, "set_enable");
@@ -282,12 +295,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::PrerollClipItem, kTimelineNamespace, "Pre
 {
     using RazezAraruz::Timeline::RuntimeClipItemVirtuals;
     using RazezAraruz::Timeline::RuntimeItemVirtuals;
-    SCRIPTING_FIELD(m_Clip, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Playable, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ParentMixer, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartDelay, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FinishTail, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Started, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/PrerollClipItem.members.inc"
     SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Start, StartBody, "get_start");
     SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Duration, DurationBody, "get_duration");
     SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, SetEnable, SetEnableBody, "set_enable");
@@ -297,7 +306,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::PrerollClipItem, kTimelineNamespace, "Pre
 SCRIPTING_CLASS(RazezAraruz::Timeline::OpenClipItem, kTimelineNamespace, "OpenClipItem", kTimelineFileName)
 {
     using RazezAraruz::Timeline::RuntimeItemVirtuals;
-    SCRIPTING_FIELD(m_Playable, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/OpenClipItem.members.inc"
     SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalStart, IntervalStartBody, "get_intervalStart");
     SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalEnd, IntervalEndBody, "get_intervalEnd");
     SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, SetEnable, SetEnableBody, "set_enable");

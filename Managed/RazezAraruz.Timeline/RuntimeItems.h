@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Managed/RazezAraruz.Timeline/IntervalTree.h"
 #include "Managed/RazezAraruz.Timeline/SequenceClip.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::Timeline
@@ -29,12 +30,19 @@ struct RuntimeItem : scripting::Object
 {
     SCRIPTING_OBJECT(RuntimeItem, scripting::Object)
 
-    std::int32_t m_IntervalBit;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/RuntimeItem.members.inc"
 
     std::int64_t get_intervalStart();
     std::int64_t get_intervalEnd();
-    std::int32_t get_intervalBit() { return m_IntervalBit; }
-    void set_intervalBit(std::int32_t bit) { m_IntervalBit = bit; }
+    std::int32_t get_intervalBit()
+    {
+        return m_IntervalBit;
+    }
+    void set_intervalBit(std::int32_t bit)
+    {
+        m_IntervalBit = bit;
+    }
     void set_enable(bool value);
     void EvaluateAt(double localTime, Playables::FrameData frameData);
 };
@@ -76,9 +84,8 @@ struct MixedClipItem : RuntimeClipItem
 {
     SCRIPTING_OBJECT(MixedClipItem, RuntimeClipItem)
 
-    SequenceClip* m_Clip;
-    Playables::Playable m_Playable;
-    Playables::Playable m_ParentMixer;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/MixedClipItem.members.inc"
 
     // Pauses the playable.
     static MixedClipItem* New(SequenceClip* clip, Playables::Playable playable, Playables::Playable mixer);
@@ -93,12 +100,8 @@ struct PrerollClipItem : RuntimeClipItem
 {
     SCRIPTING_OBJECT(PrerollClipItem, RuntimeClipItem)
 
-    SequenceClip* m_Clip;
-    Playables::Playable m_Playable;
-    Playables::Playable m_ParentMixer;
-    double m_StartDelay;
-    double m_FinishTail;
-    bool m_Started;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/PrerollClipItem.members.inc"
 
     // Pauses the playable.
     static PrerollClipItem* New(SequenceClip* clip, Playables::Playable playable, Playables::Playable mixer,
@@ -114,11 +117,15 @@ struct OpenClipItem : RuntimeItem
 {
     SCRIPTING_OBJECT(OpenClipItem, RuntimeItem)
 
-    Playables::Playable m_Playable;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/OpenClipItem.members.inc"
 
     static OpenClipItem* New(Playables::Playable playable);
 
-    std::int64_t IntervalStartBody() { return 0; }
+    std::int64_t IntervalStartBody()
+    {
+        return 0;
+    }
     std::int64_t IntervalEndBody();
     void SetEnableBody(bool value);
     void EvaluateAtBody(double localTime, Playables::FrameData frameData);

@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -108,6 +109,8 @@ SequenceFrameConfig* SequenceFrameConfig::New()
     return config;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE SequenceFrameConfig
+#include "Managed/RazezAraruz.Timeline/SequenceFrameConfig.members.inc"
 void SequenceFrameConfig::set_frameRate(float value)
 {
     m_FrameRate = std::isnan(value) ? kDefaultFrameRate : std::clamp(value, kMinFrameRate, kMaxFrameRate);
@@ -190,6 +193,8 @@ double SequenceAsset::DurationBody()
     return longest.m_Ticks > 0 ? longest.OneTickBefore().ToSeconds() : 0.0;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE SequenceAsset
+#include "Managed/RazezAraruz.Timeline/SequenceAsset.members.inc"
 double SequenceAsset::get_fixedDuration()
 {
     const TickTime fixed(m_FixedDuration);
@@ -467,6 +472,8 @@ void SequenceAsset::OnAfterDeserialize()
 
 using RazezAraruz::Timeline::kTimelineFileName;
 using RazezAraruz::Timeline::kTimelineNamespace;
+using RazezAraruz::Timeline::SequenceAsset;
+using RazezAraruz::Timeline::SequenceFrameConfig;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Timeline::SequenceDurationMode, kTimelineNamespace, "SequenceDurationMode",
                      kTimelineFileName)
@@ -482,7 +489,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceFrameConfig, kTimelineNamespace, 
     scripting::AddAttribute<RazezAraruz::SerializeField>(
         SCRIPTING_FIELD(m_FrameRate, scripting::kFieldPrivate));
     SCRIPTING_METHOD(get_frameRate);
-    SCRIPTING_METHOD(set_frameRate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/SequenceFrameConfig.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceAsset, kTimelineNamespace, "SequenceAsset", kTimelineFileName)
@@ -509,8 +517,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceAsset, kTimelineNamespace, "Seque
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
-    SCRIPTING_METHOD(get_fixedDuration);
-    SCRIPTING_METHOD(set_fixedDuration);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/SequenceAsset.members.inc"
     SCRIPTING_METHOD(get_durationMode);
     SCRIPTING_METHOD(set_durationMode);
     SCRIPTING_METHOD(get_frameConfig);

@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "Managed/RazezAraruz.Timeline/SequenceClip.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::Timeline
@@ -44,8 +45,8 @@ struct SequenceFrameConfig : scripting::Object
 
     static SequenceFrameConfig* New();
     float get_frameRate() { return m_FrameRate; }
-    // Clamped to [kMinFrameRate, kMaxFrameRate]; not-a-number stores the default.
-    void set_frameRate(float value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/SequenceFrameConfig.members.inc"
 };
 
 struct SequenceAsset : Playables::PlayableAsset
@@ -66,10 +67,16 @@ struct SequenceAsset : Playables::PlayableAsset
 
     void Construct();
     double DurationBody();
-    double get_fixedDuration();
-    void set_fixedDuration(double value);
-    SequenceDurationMode get_durationMode() { return m_DurationMode; }
-    void set_durationMode(SequenceDurationMode mode) { m_DurationMode = mode; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/SequenceAsset.members.inc"
+    SequenceDurationMode get_durationMode()
+    {
+        return m_DurationMode;
+    }
+    void set_durationMode(SequenceDurationMode mode)
+    {
+        m_DurationMode = mode;
+    }
     SequenceFrameConfig* get_frameConfig();
 
     std::int32_t get_rootTrackCount();
@@ -79,7 +86,10 @@ struct SequenceAsset : Playables::PlayableAsset
     SequenceTrack* GetOutputTrack(std::int32_t index);
     scripting::Array* GetOutputTracks(); // SequenceTrack[]
     scripting::List<SequenceTrack*>* get_allTracks();
-    scripting::List<ScriptableObject*>* get_tracks() { return m_Tracks; }
+    scripting::List<ScriptableObject*>* get_tracks()
+    {
+        return m_Tracks;
+    }
     ClipFeatures get_clipFeatures();
     scripting::Array* OutputsBody(); // PlayableBinding[]
     std::int32_t NextId();
@@ -101,7 +111,10 @@ struct SequenceAsset : Playables::PlayableAsset
 
     void OnEnable();
     void OnValidate();
-    void OnBeforeSerialize() { m_Version = 0; }
+    void OnBeforeSerialize()
+    {
+        m_Version = 0;
+    }
     void OnAfterDeserialize();
 
 private:

@@ -24,6 +24,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -142,6 +143,8 @@ SequenceMarker* SequenceMarker::New(scripting::Object* key, double time)
     return marker;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE SequenceMarker
+#include "Managed/RazezAraruz.Timeline/SequenceMarker.members.inc"
 std::int32_t SequenceMarker::ItemHash()
 {
     // Objects never move, so the address hash is stable for the fingerprint's lifetime.
@@ -227,6 +230,8 @@ void SequenceTrack::Construct()
 
 // ---- time range ----
 
+#define SCRIPTING_MEMBERS_DEFINE SequenceTrack
+#include "Managed/RazezAraruz.Timeline/SequenceTrack.members.inc"
 double SequenceTrack::get_start()
 {
     UpdateDuration();
@@ -855,6 +860,8 @@ void SequenceTrack::OnAfterDeserialize()
 
 using RazezAraruz::Timeline::kTimelineFileName;
 using RazezAraruz::Timeline::kTimelineNamespace;
+using RazezAraruz::Timeline::SequenceMarker;
+using RazezAraruz::Timeline::SequenceTrack;
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceMarker, kTimelineNamespace, "SequenceMarker",
                 kTimelineFileName)
@@ -862,7 +869,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceMarker, kTimelineNamespace, "Sequ
     using RazezAraruz::Timeline::SequenceMarker;
     scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Key, scripting::kFieldPrivate));
     scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Time, scripting::kFieldPrivate));
-    SCRIPTING_METHOD(ItemHash);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/SequenceMarker.members.inc"
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::Timeline::IMarkerSource, kTimelineNamespace, "IMarkerSource",
@@ -932,8 +940,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceTrack, kTimelineNamespace, "Seque
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, TrackDurationBody, "get_duration");
 
-    SCRIPTING_METHOD(get_start);
-    SCRIPTING_METHOD(get_end);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/SequenceTrack.members.inc"
     SCRIPTING_METHOD(get_muted);
     SCRIPTING_METHOD(set_muted);
     SCRIPTING_METHOD(get_locked);

@@ -30,6 +30,7 @@
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -50,8 +51,8 @@ struct SequenceMarker : scripting::Object
     double m_Time;
 
     static SequenceMarker* New(scripting::Object* key, double time);
-    // hash(time) XOR hash(key).
-    std::int32_t ItemHash();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/SequenceMarker.members.inc"
 };
 
 // The optional marker capability of a track: one slot answering SequenceMarker[] (null: none).
@@ -143,22 +144,43 @@ struct SequenceTrack : Playables::PlayableAsset
     Playables::Playable CreatePlayableBody(Playables::PlayableGraph, GameObject*);
     scripting::Array* OutputsBody();
 
-    double get_start();
-    double get_end();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/SequenceTrack.members.inc"
     // The track's duration (end - start), the asset's duration slot; read it through get_duration.
     double TrackDurationBody();
-    bool get_muted() { return m_Muted; }
-    void set_muted(bool value) { m_Muted = value; }
-    bool get_locked() { return m_Locked; }
-    void set_locked(bool value) { m_Locked = value; }
+    bool get_muted()
+    {
+        return m_Muted;
+    }
+    void set_muted(bool value)
+    {
+        m_Muted = value;
+    }
+    bool get_locked()
+    {
+        return m_Locked;
+    }
+    void set_locked(bool value)
+    {
+        m_Locked = value;
+    }
     bool get_lockedInHierarchy();
-    Playables::PlayableAsset* get_parent() { return m_Parent; }
-    void set_parent(Playables::PlayableAsset* value) { m_Parent = value; }
+    Playables::PlayableAsset* get_parent()
+    {
+        return m_Parent;
+    }
+    void set_parent(Playables::PlayableAsset* value)
+    {
+        m_Parent = value;
+    }
     // The first ancestor that is a sequence asset; null when the chain ends elsewhere or loops.
     SequenceAsset* get_sequenceAsset();
     bool get_isSubTrack();
     scripting::Array* GetClips(); // SequenceClip[]
-    bool get_hasClips() { return m_Clips != nullptr && m_Clips->GetCount() > 0; }
+    bool get_hasClips()
+    {
+        return m_Clips != nullptr && m_Clips->GetCount() > 0;
+    }
     scripting::Array* GetChildTracks(); // SequenceTrack[]
 
     void AddChild(SequenceTrack* child);
@@ -171,7 +193,10 @@ struct SequenceTrack : Playables::PlayableAsset
     void ClearChildren();
     void Invalidate();
     // Dropped by a clip whose start moves.
-    void ClearClipsSorted() { m_ClipsSorted = false; }
+    void ClearClipsSorted()
+    {
+        m_ClipsSorted = false;
+    }
 
     SequenceClip* CreateDefaultClip();
     SequenceClip* CreateClipOfType(scripting::SystemType* type);
@@ -217,7 +242,10 @@ private:
     SequenceClip* NewClipOfType(scripting::ClassRecord* type);
     SequenceClip* ClipFromAsset(Playables::PlayableAsset* asset);
     SequenceClip* NewClipContainer();
-    void DropClipsCache() { m_ClipsCache = nullptr; }
+    void DropClipsCache()
+    {
+        m_ClipsCache = nullptr;
+    }
     bool LogHierarchyLoop();
 };
 

@@ -1,6 +1,7 @@
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
 
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::Timeline
@@ -48,17 +49,24 @@ void TrackTintAttribute::Construct(float r, float g, float b)
 {
     m_Color = Color{r, g, b, 1.0f};
 }
+#define SCRIPTING_MEMBERS_DEFINE ClipKindAttribute
+#include "Managed/RazezAraruz.Timeline/ClipKindAttribute.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE TrackTintAttribute
+#include "Managed/RazezAraruz.Timeline/TrackTintAttribute.members.inc"
 } // namespace RazezAraruz::Timeline
 
+using RazezAraruz::Color;
+using RazezAraruz::Timeline::ClipKindAttribute;
 using RazezAraruz::Timeline::kTimelineFileName;
 using RazezAraruz::Timeline::kTimelineNamespace;
+using RazezAraruz::Timeline::TrackTintAttribute;
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::ClipKindAttribute, kTimelineNamespace, "ClipKindAttribute",
                 kTimelineFileName)
 {
     using RazezAraruz::Timeline::ClipKindAttribute;
-    SCRIPTING_FIELD(m_ClipType, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AllowAutoCreate, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ClipKindAttribute.members.inc"
     builder.Constructor<&ClipKindAttribute::Construct>();
     builder.Constructor<&ClipKindAttribute::ConstructWithFlag>();
 }
@@ -88,6 +96,7 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::TrackTintAttribute, kTimelineNamespace, "
                 kTimelineFileName)
 {
     using RazezAraruz::Timeline::TrackTintAttribute;
-    SCRIPTING_FIELD(m_Color, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/TrackTintAttribute.members.inc"
     builder.Constructor<&TrackTintAttribute::Construct>();
 }

@@ -11,6 +11,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::Timeline
@@ -18,8 +19,8 @@ namespace RazezAraruz::Timeline
 struct ClipKindAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(ClipKindAttribute, scripting::Attribute)
-    scripting::SystemType* m_ClipType;
-    bool m_AllowAutoCreate;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ClipKindAttribute.members.inc"
 
     // The one-argument form lets a new track make a clip of the kind; the two-argument form records
     // the type only and leaves auto-create off, whatever the flag says.
@@ -53,7 +54,8 @@ struct ChildTracksAttribute : scripting::Attribute
 struct TrackTintAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(TrackTintAttribute, scripting::Attribute)
-    Color m_Color;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/TrackTintAttribute.members.inc"
 
     // Opaque: alpha 1.
     void Construct(float r, float g, float b);

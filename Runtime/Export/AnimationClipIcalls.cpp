@@ -61,13 +61,11 @@ bool Motion_get_isLooping(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(AnimationClipIcalls, ICALL_ENTRY_FOR(icall::AnimationClip::get_length, AnimationClip_get_length),
-           ICALL_ENTRY_FOR(icall::AnimationClip::get_frameRate, AnimationClip_get_frameRate),
-           ICALL_ENTRY_FOR(icall::AnimationClip::get_legacy, AnimationClip_get_legacy),
-           ICALL_ENTRY_FOR(icall::AnimationClip::get_empty, AnimationClip_get_empty),
-           ICALL_ENTRY_FOR(icall::AnimationClip::get_hasRootMotion, AnimationClip_get_hasRootMotion),
-           ICALL_ENTRY_FOR(icall::AnimationClip::Internal_CreateAnimationClip,
-                           AnimationClip_Internal_CreateAnimationClip),
-           ICALL_ENTRY_FOR(icall::AnimatorClipInfo::InstanceIDToAnimationClipPPtr,
-                           AnimatorClipInfo_InstanceIDToAnimationClipPPtr),
-           ICALL_ENTRY_FOR(icall::Motion::get_isLooping, Motion_get_isLooping));
+ICALL_LIST(AnimationClipIcalls, ICALL_ENTRY_FOR(icall::AnimatorClipInfo::InstanceIDToAnimationClipPPtr,
+                                                AnimatorClipInfo_InstanceIDToAnimationClipPPtr));
+
+#define SCRIPTING_MEMBERS_ENTRIES AnimationClip
+#include "Managed/RazezAraruz.AnimationModule/AnimationClip.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES Motion
+#include "Managed/RazezAraruz.AnimationModule/Motion.members.inc"

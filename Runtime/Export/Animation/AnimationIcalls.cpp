@@ -111,12 +111,5 @@ ICALL_LIST(LegacyAnimationIcalls,
            ICALL_ENTRY_FOR(icall::Animation::GetStateCount, Animation_GetStateCount),
            ICALL_ENTRY_FOR(icall::Animation::GetStateAtIndex, Animation_GetStateAtIndex));
 
-ICALL_LIST(LegacyAnimationStateIcalls,
-           ICALL_ENTRY_FOR(icall::AnimationState::get_name, AnimationState_get_name),
-           ICALL_ENTRY_FOR(icall::AnimationState::get_enabled, AnimationState_get_enabled),
-           ICALL_ENTRY_FOR(icall::AnimationState::set_enabled, AnimationState_set_enabled),
-           ICALL_ENTRY_FOR(icall::AnimationState::get_time, AnimationState_get_time),
-           ICALL_ENTRY_FOR(icall::AnimationState::set_time, AnimationState_set_time),
-           ICALL_ENTRY_FOR(icall::AnimationState::get_weight, AnimationState_get_weight),
-           ICALL_ENTRY_FOR(icall::AnimationState::set_weight, AnimationState_set_weight),
-           ICALL_ENTRY_FOR(icall::AnimationState::get_length, AnimationState_get_length));
+#define SCRIPTING_MEMBERS_ENTRIES AnimationState
+#include "Managed/RazezAraruz.AnimationModule/AnimationState.members.inc"

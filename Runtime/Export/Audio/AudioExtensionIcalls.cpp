@@ -78,7 +78,8 @@ ICALL_LIST(AudioExtensionIcalls,
            ICALL_ENTRY_FOR(lst::ReadExtensionPropertyName, ReadName<AudioListener>),
            ICALL_ENTRY_FOR(lst::ReadExtensionPropertyValue, ReadValue<AudioListener>),
            ICALL_ENTRY_FOR(lst::ClearExtensionProperties, ClearProperties<AudioListener>),
-           ICALL_ENTRY_FOR(icall::AudioExtensionManager::GetAudioListener,
-                           AudioExtensionManager_GetAudioListener),
            ICALL_ENTRY_FOR(icall::AudioSampleProvider::InternalSetScriptingPtr,
                            AudioSampleProvider_InternalSetScriptingPtr));
+
+#define SCRIPTING_MEMBERS_ENTRIES AudioExtensionManager
+#include "Managed/RazezAraruz.AudioModule/AudioExtensionManager.members.inc"

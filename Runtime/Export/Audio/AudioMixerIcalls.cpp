@@ -2,7 +2,6 @@
 // a null name is an exposed parameter of none (false).
 
 #include "Modules/Audio/Public/AudioMixer.h"
-#include "Runtime/Definitions/AudioMixerCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 
@@ -36,5 +35,5 @@ bool AudioMixer_GetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float
 }
 } // namespace
 
-ICALL_LIST(AudioMixerIcalls, ICALL_ENTRY_FOR(icall::AudioMixer::SetFloat, AudioMixer_SetFloat),
-           ICALL_ENTRY_FOR(icall::AudioMixer::GetFloat, AudioMixer_GetFloat));
+#define SCRIPTING_MEMBERS_ENTRIES AudioMixer
+#include "Managed/RazezAraruz.AudioModule/AudioMixer.members.inc"

@@ -3,7 +3,6 @@
 // is null or destroyed clears the clip.
 
 #include "Modules/Audio/Public/AudioSource.h"
-#include "Runtime/Definitions/AudioCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -71,19 +70,8 @@ ScriptingStringPtr AudioSettings_GetAmbisonicDecoderPluginName()
 }
 } // namespace
 
-ICALL_LIST(AudioSettingsIcalls,
-           ICALL_ENTRY_FOR(icall::AudioSettings::GetSpatializerPluginName,
-                           AudioSettings_GetSpatializerPluginName),
-           ICALL_ENTRY_FOR(icall::AudioSettings::GetAmbisonicDecoderPluginName,
-                           AudioSettings_GetAmbisonicDecoderPluginName));
+#define SCRIPTING_MEMBERS_ENTRIES AudioSettings
+#include "Managed/RazezAraruz.AudioModule/AudioSettings.members.inc"
 
-ICALL_LIST(AudioSourceIcalls, ICALL_ENTRY_FOR(icall::AudioSource::get_volume, AudioSource_get_volume),
-           ICALL_ENTRY_FOR(icall::AudioSource::set_volume, AudioSource_set_volume),
-           ICALL_ENTRY_FOR(icall::AudioSource::get_clip, AudioSource_get_clip),
-           ICALL_ENTRY_FOR(icall::AudioSource::set_clip, AudioSource_set_clip),
-           ICALL_ENTRY_FOR(icall::AudioSource::Play, AudioSource_Play),
-           ICALL_ENTRY_FOR(icall::AudioSource::Stop, AudioSource_Stop),
-           ICALL_ENTRY_FOR(icall::AudioSource::get_isPlaying, AudioSource_get_isPlaying),
-           ICALL_ENTRY_FOR(icall::AudioSource::get_loop, AudioSource_get_loop),
-           ICALL_ENTRY_FOR(icall::AudioSource::set_loop, AudioSource_set_loop),
-           ICALL_ENTRY_FOR(icall::AudioSource::get_spatializeInternal, AudioSource_get_spatializeInternal));
+#define SCRIPTING_MEMBERS_ENTRIES AudioSource
+#include "Managed/RazezAraruz.AudioModule/AudioSource.members.inc"

@@ -308,11 +308,16 @@ ICALL_LIST(DurezWebRequestIcalls,
            ICALL_ENTRY_FOR(icall::DurezWebRequest::get_method, DurezWebRequest_get_method),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::get_error, DurezWebRequest_get_error),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::GetResponseHeader, DurezWebRequest_GetResponseHeader),
-           ICALL_ENTRY_FOR(icall::DownloadHandler::Release, DownloadHandler_Release),
-           ICALL_ENTRY_FOR(icall::DownloadHandler::GetContentType, DownloadHandler_GetContentType),
-           ICALL_ENTRY_FOR(icall::DownloadHandler::InternalGetByteArray,
-                           DownloadHandler_InternalGetByteArray),
-           ICALL_ENTRY_FOR(icall::DownloadHandlerBuffer::Create, DownloadHandlerBuffer_Create),
-           ICALL_ENTRY_FOR(icall::UploadHandler::Release, UploadHandler_Release),
-           ICALL_ENTRY_FOR(icall::UploadHandlerRaw::Create, UploadHandlerRaw_Create),
-           ICALL_ENTRY_FOR(icall::CertificateHandler::Release, CertificateHandler_Release));
+           ICALL_ENTRY_FOR(icall::UploadHandlerRaw::Create, UploadHandlerRaw_Create));
+
+#define SCRIPTING_MEMBERS_ENTRIES CertificateHandler
+#include "Managed/RazezAraruz.DurezWebRequestModule/CertificateHandler.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES UploadHandler
+#include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandler.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES DownloadHandlerBuffer
+#include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandlerBuffer.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES DownloadHandler
+#include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandler.members.inc"

@@ -9,7 +9,6 @@
 //
 // Threads: main thread, from managed code.
 
-#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Math/Vector2.h"
@@ -111,83 +110,20 @@ using RotationBySpeedRange =
                                &RotationBySpeedModule::range>>;
 } // namespace
 
-namespace col = icall::ParticleSystem::ColorOverLifetimeModule;
-namespace cbs = icall::ParticleSystem::ColorBySpeedModule;
-namespace siz = icall::ParticleSystem::SizeOverLifetimeModule;
-namespace sbs = icall::ParticleSystem::SizeBySpeedModule;
-namespace rot = icall::ParticleSystem::RotationOverLifetimeModule;
-namespace rbs = icall::ParticleSystem::RotationBySpeedModule;
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemRotationBySpeedModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRotationBySpeedModule.members.inc"
 
-ICALL_LIST(ParticleColorOverLifetimeModuleIcalls, ICALL_ENTRY_FOR(col::SetEnabled, ColorSwitch::Set),
-           ICALL_ENTRY_FOR(col::GetEnabled, ColorSwitch::Get),
-           ICALL_ENTRY_FOR(col::SetColor, ColorGradient::Set),
-           ICALL_ENTRY_FOR(col::GetColor, ColorGradient::Get));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemRotationOverLifetimeModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRotationOverLifetimeModule.members.inc"
 
-ICALL_LIST(ParticleColorBySpeedModuleIcalls, ICALL_ENTRY_FOR(cbs::SetEnabled, ColorBySpeedSwitch::Set),
-           ICALL_ENTRY_FOR(cbs::GetEnabled, ColorBySpeedSwitch::Get),
-           ICALL_ENTRY_FOR(cbs::SetColor, ColorBySpeedGradient::Set),
-           ICALL_ENTRY_FOR(cbs::GetColor, ColorBySpeedGradient::Get),
-           ICALL_ENTRY_FOR(cbs::INTERNAL_CALL_SetRange, ColorBySpeedRange::Set),
-           ICALL_ENTRY_FOR(cbs::INTERNAL_CALL_GetRange, ColorBySpeedRange::Get));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemSizeBySpeedModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSizeBySpeedModule.members.inc"
 
-ICALL_LIST(ParticleSizeOverLifetimeModuleIcalls, ICALL_ENTRY_FOR(siz::SetEnabled, SizeSwitch::Set),
-           ICALL_ENTRY_FOR(siz::GetEnabled, SizeSwitch::Get), ICALL_ENTRY_FOR(siz::SetX, SizeX::Set),
-           ICALL_ENTRY_FOR(siz::GetX, SizeX::Get), ICALL_ENTRY_FOR(siz::SetY, SizeY::Set),
-           ICALL_ENTRY_FOR(siz::GetY, SizeY::Get), ICALL_ENTRY_FOR(siz::SetZ, SizeZ::Set),
-           ICALL_ENTRY_FOR(siz::GetZ, SizeZ::Get), ICALL_ENTRY_FOR(siz::SetXMultiplier, SizeX::SetMultiplier),
-           ICALL_ENTRY_FOR(siz::GetXMultiplier, SizeX::GetMultiplier),
-           ICALL_ENTRY_FOR(siz::SetYMultiplier, SizeY::SetMultiplier),
-           ICALL_ENTRY_FOR(siz::GetYMultiplier, SizeY::GetMultiplier),
-           ICALL_ENTRY_FOR(siz::SetZMultiplier, SizeZ::SetMultiplier),
-           ICALL_ENTRY_FOR(siz::GetZMultiplier, SizeZ::GetMultiplier),
-           ICALL_ENTRY_FOR(siz::SetSeparateAxes, SizeSeparateAxes::Set),
-           ICALL_ENTRY_FOR(siz::GetSeparateAxes, SizeSeparateAxes::Get));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemSizeOverLifetimeModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSizeOverLifetimeModule.members.inc"
 
-ICALL_LIST(ParticleSizeBySpeedModuleIcalls, ICALL_ENTRY_FOR(sbs::SetEnabled, SizeBySpeedSwitch::Set),
-           ICALL_ENTRY_FOR(sbs::GetEnabled, SizeBySpeedSwitch::Get),
-           ICALL_ENTRY_FOR(sbs::SetX, SizeBySpeedX::Set), ICALL_ENTRY_FOR(sbs::GetX, SizeBySpeedX::Get),
-           ICALL_ENTRY_FOR(sbs::SetY, SizeBySpeedY::Set), ICALL_ENTRY_FOR(sbs::GetY, SizeBySpeedY::Get),
-           ICALL_ENTRY_FOR(sbs::SetZ, SizeBySpeedZ::Set), ICALL_ENTRY_FOR(sbs::GetZ, SizeBySpeedZ::Get),
-           ICALL_ENTRY_FOR(sbs::SetXMultiplier, SizeBySpeedX::SetMultiplier),
-           ICALL_ENTRY_FOR(sbs::GetXMultiplier, SizeBySpeedX::GetMultiplier),
-           ICALL_ENTRY_FOR(sbs::SetYMultiplier, SizeBySpeedY::SetMultiplier),
-           ICALL_ENTRY_FOR(sbs::GetYMultiplier, SizeBySpeedY::GetMultiplier),
-           ICALL_ENTRY_FOR(sbs::SetZMultiplier, SizeBySpeedZ::SetMultiplier),
-           ICALL_ENTRY_FOR(sbs::GetZMultiplier, SizeBySpeedZ::GetMultiplier),
-           ICALL_ENTRY_FOR(sbs::SetSeparateAxes, SizeBySpeedSeparateAxes::Set),
-           ICALL_ENTRY_FOR(sbs::GetSeparateAxes, SizeBySpeedSeparateAxes::Get),
-           ICALL_ENTRY_FOR(sbs::INTERNAL_CALL_SetRange, SizeBySpeedRange::Set),
-           ICALL_ENTRY_FOR(sbs::INTERNAL_CALL_GetRange, SizeBySpeedRange::Get));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemColorBySpeedModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorBySpeedModule.members.inc"
 
-ICALL_LIST(ParticleRotationOverLifetimeModuleIcalls, ICALL_ENTRY_FOR(rot::SetEnabled, RotationSwitch::Set),
-           ICALL_ENTRY_FOR(rot::GetEnabled, RotationSwitch::Get), ICALL_ENTRY_FOR(rot::SetX, RotationX::Set),
-           ICALL_ENTRY_FOR(rot::GetX, RotationX::Get), ICALL_ENTRY_FOR(rot::SetY, RotationY::Set),
-           ICALL_ENTRY_FOR(rot::GetY, RotationY::Get), ICALL_ENTRY_FOR(rot::SetZ, RotationZ::Set),
-           ICALL_ENTRY_FOR(rot::GetZ, RotationZ::Get),
-           ICALL_ENTRY_FOR(rot::SetXMultiplier, RotationX::SetMultiplier),
-           ICALL_ENTRY_FOR(rot::GetXMultiplier, RotationX::GetMultiplier),
-           ICALL_ENTRY_FOR(rot::SetYMultiplier, RotationY::SetMultiplier),
-           ICALL_ENTRY_FOR(rot::GetYMultiplier, RotationY::GetMultiplier),
-           ICALL_ENTRY_FOR(rot::SetZMultiplier, RotationZ::SetMultiplier),
-           ICALL_ENTRY_FOR(rot::GetZMultiplier, RotationZ::GetMultiplier),
-           ICALL_ENTRY_FOR(rot::SetSeparateAxes, RotationSeparateAxes::Set),
-           ICALL_ENTRY_FOR(rot::GetSeparateAxes, RotationSeparateAxes::Get));
-
-ICALL_LIST(ParticleRotationBySpeedModuleIcalls, ICALL_ENTRY_FOR(rbs::SetEnabled, RotationBySpeedSwitch::Set),
-           ICALL_ENTRY_FOR(rbs::GetEnabled, RotationBySpeedSwitch::Get),
-           ICALL_ENTRY_FOR(rbs::SetX, RotationBySpeedX::Set),
-           ICALL_ENTRY_FOR(rbs::GetX, RotationBySpeedX::Get),
-           ICALL_ENTRY_FOR(rbs::SetY, RotationBySpeedY::Set),
-           ICALL_ENTRY_FOR(rbs::GetY, RotationBySpeedY::Get),
-           ICALL_ENTRY_FOR(rbs::SetZ, RotationBySpeedZ::Set),
-           ICALL_ENTRY_FOR(rbs::GetZ, RotationBySpeedZ::Get),
-           ICALL_ENTRY_FOR(rbs::SetXMultiplier, RotationBySpeedX::SetMultiplier),
-           ICALL_ENTRY_FOR(rbs::GetXMultiplier, RotationBySpeedX::GetMultiplier),
-           ICALL_ENTRY_FOR(rbs::SetYMultiplier, RotationBySpeedY::SetMultiplier),
-           ICALL_ENTRY_FOR(rbs::GetYMultiplier, RotationBySpeedY::GetMultiplier),
-           ICALL_ENTRY_FOR(rbs::SetZMultiplier, RotationBySpeedZ::SetMultiplier),
-           ICALL_ENTRY_FOR(rbs::GetZMultiplier, RotationBySpeedZ::GetMultiplier),
-           ICALL_ENTRY_FOR(rbs::SetSeparateAxes, RotationBySpeedSeparateAxes::Set),
-           ICALL_ENTRY_FOR(rbs::GetSeparateAxes, RotationBySpeedSeparateAxes::Get),
-           ICALL_ENTRY_FOR(rbs::INTERNAL_CALL_SetRange, RotationBySpeedRange::Set),
-           ICALL_ENTRY_FOR(rbs::INTERNAL_CALL_GetRange, RotationBySpeedRange::Get));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemColorOverLifetimeModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorOverLifetimeModule.members.inc"

@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtrByName.h"
-#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -239,48 +238,8 @@ void GetScale(ScriptingObjectPtr self, Vector3f* out)
 }
 } // namespace
 
-namespace em = icall::ParticleSystem::EmissionModule;
-namespace sh = icall::ParticleSystem::ShapeModule;
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemShapeModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.members.inc"
 
-ICALL_LIST(ParticleEmissionModuleIcalls,
-           ICALL_ENTRY_FOR(em::SetEnabled, ParticleModuleSwitch<EmissionBase>::Set),
-           ICALL_ENTRY_FOR(em::GetEnabled, ParticleModuleSwitch<EmissionBase>::Get),
-           ICALL_ENTRY_FOR(em::SetRateOverTime, RateOverTime::Set),
-           ICALL_ENTRY_FOR(em::GetRateOverTime, RateOverTime::Get),
-           ICALL_ENTRY_FOR(em::SetRateOverTimeMultiplier, RateOverTime::SetMultiplier),
-           ICALL_ENTRY_FOR(em::GetRateOverTimeMultiplier, RateOverTime::GetMultiplier),
-           ICALL_ENTRY_FOR(em::SetRateOverDistance, RateOverDistance::Set),
-           ICALL_ENTRY_FOR(em::GetRateOverDistance, RateOverDistance::Get),
-           ICALL_ENTRY_FOR(em::SetRateOverDistanceMultiplier, RateOverDistance::SetMultiplier),
-           ICALL_ENTRY_FOR(em::GetRateOverDistanceMultiplier, RateOverDistance::GetMultiplier));
-
-ICALL_LIST(ParticleShapeModuleIcalls, ICALL_ENTRY_FOR(sh::SetEnabled, ParticleModuleSwitch<ShapeBase>::Set),
-           ICALL_ENTRY_FOR(sh::GetEnabled, ParticleModuleSwitch<ShapeBase>::Get),
-           ICALL_ENTRY_FOR(sh::SetShapeType, ShapeTypeValue::Set),
-           ICALL_ENTRY_FOR(sh::GetShapeType, ShapeTypeValue::Get),
-           ICALL_ENTRY_FOR(sh::SetRandomDirectionAmount, RandomDirection::Set),
-           ICALL_ENTRY_FOR(sh::GetRandomDirectionAmount, RandomDirection::Get),
-           ICALL_ENTRY_FOR(sh::SetSphericalDirectionAmount, SphericalDirection::Set),
-           ICALL_ENTRY_FOR(sh::GetSphericalDirectionAmount, SphericalDirection::Get),
-           ICALL_ENTRY_FOR(sh::SetAlignToDirection, AlignToDirection::Set),
-           ICALL_ENTRY_FOR(sh::GetAlignToDirection, AlignToDirection::Get),
-           ICALL_ENTRY_FOR(sh::SetRadius, Radius::Set), ICALL_ENTRY_FOR(sh::GetRadius, Radius::Get),
-           ICALL_ENTRY_FOR(sh::SetAngle, Angle::Set), ICALL_ENTRY_FOR(sh::GetAngle, Angle::Get),
-           ICALL_ENTRY_FOR(sh::SetLength, Length::Set), ICALL_ENTRY_FOR(sh::GetLength, Length::Get),
-           ICALL_ENTRY_FOR(sh::SetMeshShapeType, MeshShapeType::Set),
-           ICALL_ENTRY_FOR(sh::GetMeshShapeType, MeshShapeType::Get),
-           ICALL_ENTRY_FOR(sh::SetMesh, MeshSource::Set), ICALL_ENTRY_FOR(sh::GetMesh, GetMesh),
-           ICALL_ENTRY_FOR(sh::SetMeshRenderer, MeshRendererSource::Set),
-           ICALL_ENTRY_FOR(sh::GetMeshRenderer, GetMeshRenderer),
-           ICALL_ENTRY_FOR(sh::SetSkinnedMeshRenderer, SkinnedSource::Set),
-           ICALL_ENTRY_FOR(sh::GetSkinnedMeshRenderer, GetSkinnedMeshRenderer),
-           ICALL_ENTRY_FOR(sh::SetUseMeshMaterialIndex, UseMeshMaterialIndex::Set),
-           ICALL_ENTRY_FOR(sh::GetUseMeshMaterialIndex, UseMeshMaterialIndex::Get),
-           ICALL_ENTRY_FOR(sh::SetMeshMaterialIndex, MeshMaterialIndex::Set),
-           ICALL_ENTRY_FOR(sh::GetMeshMaterialIndex, MeshMaterialIndex::Get),
-           ICALL_ENTRY_FOR(sh::SetUseMeshColors, UseMeshColors::Set),
-           ICALL_ENTRY_FOR(sh::GetUseMeshColors, UseMeshColors::Get),
-           ICALL_ENTRY_FOR(sh::SetNormalOffset, NormalOffset::Set),
-           ICALL_ENTRY_FOR(sh::GetNormalOffset, NormalOffset::Get), ICALL_ENTRY_FOR(sh::SetArc, Arc::Set),
-           ICALL_ENTRY_FOR(sh::GetArc, Arc::Get), ICALL_ENTRY_FOR(sh::INTERNAL_CALL_SetScale, SetScale),
-           ICALL_ENTRY_FOR(sh::INTERNAL_CALL_GetScale, GetScale));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemEmissionModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemEmissionModule.members.inc"

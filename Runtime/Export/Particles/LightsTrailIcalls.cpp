@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "Runtime/Camera/Component/Light.h"
-#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
@@ -117,58 +116,8 @@ bool GetWorldSpace(ScriptingObjectPtr self)
 }
 } // namespace
 
-namespace lig = icall::ParticleSystem::LightsModule;
-namespace trl = icall::ParticleSystem::TrailModule;
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemTrailModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTrailModule.members.inc"
 
-ICALL_LIST(ParticleLightsModuleIcalls, ICALL_ENTRY_FOR(lig::SetEnabled, LightsSwitch::Set),
-           ICALL_ENTRY_FOR(lig::GetEnabled, LightsSwitch::Get),
-           ICALL_ENTRY_FOR(lig::SetRatio, LightsRatio::Set), ICALL_ENTRY_FOR(lig::GetRatio, LightsRatio::Get),
-           ICALL_ENTRY_FOR(lig::SetUseRandomDistribution, LightsRandomDistribution::Set),
-           ICALL_ENTRY_FOR(lig::GetUseRandomDistribution, LightsRandomDistribution::Get),
-           ICALL_ENTRY_FOR(lig::SetLightPrefab, SetLightPrefab),
-           ICALL_ENTRY_FOR(lig::GetLightPrefab, GetLightPrefab),
-           ICALL_ENTRY_FOR(lig::SetUseParticleColor, LightsParticleColor::Set),
-           ICALL_ENTRY_FOR(lig::GetUseParticleColor, LightsParticleColor::Get),
-           ICALL_ENTRY_FOR(lig::SetSizeAffectsRange, LightsSizeAffectsRange::Set),
-           ICALL_ENTRY_FOR(lig::GetSizeAffectsRange, LightsSizeAffectsRange::Get),
-           ICALL_ENTRY_FOR(lig::SetAlphaAffectsIntensity, LightsAlphaAffectsIntensity::Set),
-           ICALL_ENTRY_FOR(lig::GetAlphaAffectsIntensity, LightsAlphaAffectsIntensity::Get),
-           ICALL_ENTRY_FOR(lig::SetRange, LightsRange::Set), ICALL_ENTRY_FOR(lig::GetRange, LightsRange::Get),
-           ICALL_ENTRY_FOR(lig::SetRangeMultiplier, LightsRange::SetMultiplier),
-           ICALL_ENTRY_FOR(lig::GetRangeMultiplier, LightsRange::GetMultiplier),
-           ICALL_ENTRY_FOR(lig::SetIntensity, LightsIntensity::Set),
-           ICALL_ENTRY_FOR(lig::GetIntensity, LightsIntensity::Get),
-           ICALL_ENTRY_FOR(lig::SetIntensityMultiplier, LightsIntensity::SetMultiplier),
-           ICALL_ENTRY_FOR(lig::GetIntensityMultiplier, LightsIntensity::GetMultiplier),
-           ICALL_ENTRY_FOR(lig::SetMaxLights, LightsMaxLights::Set),
-           ICALL_ENTRY_FOR(lig::GetMaxLights, LightsMaxLights::Get));
-
-ICALL_LIST(ParticleTrailModuleIcalls, ICALL_ENTRY_FOR(trl::SetEnabled, TrailSwitch::Set),
-           ICALL_ENTRY_FOR(trl::GetEnabled, TrailSwitch::Get),
-           ICALL_ENTRY_FOR(trl::SetRatio, TrailRatio::Set), ICALL_ENTRY_FOR(trl::GetRatio, TrailRatio::Get),
-           ICALL_ENTRY_FOR(trl::SetLifetime, TrailLifetime::Set),
-           ICALL_ENTRY_FOR(trl::GetLifetime, TrailLifetime::Get),
-           ICALL_ENTRY_FOR(trl::SetLifetimeMultiplier, TrailLifetime::SetMultiplier),
-           ICALL_ENTRY_FOR(trl::GetLifetimeMultiplier, TrailLifetime::GetMultiplier),
-           ICALL_ENTRY_FOR(trl::SetMinVertexDistance, TrailMinVertexDistance::Set),
-           ICALL_ENTRY_FOR(trl::GetMinVertexDistance, TrailMinVertexDistance::Get),
-           ICALL_ENTRY_FOR(trl::SetTextureMode, TrailTextureMode::Set),
-           ICALL_ENTRY_FOR(trl::GetTextureMode, TrailTextureMode::Get),
-           ICALL_ENTRY_FOR(trl::SetWorldSpace, SetWorldSpace),
-           ICALL_ENTRY_FOR(trl::GetWorldSpace, GetWorldSpace),
-           ICALL_ENTRY_FOR(trl::SetDieWithParticles, TrailDieWithParticles::Set),
-           ICALL_ENTRY_FOR(trl::GetDieWithParticles, TrailDieWithParticles::Get),
-           ICALL_ENTRY_FOR(trl::SetSizeAffectsWidth, TrailSizeAffectsWidth::Set),
-           ICALL_ENTRY_FOR(trl::GetSizeAffectsWidth, TrailSizeAffectsWidth::Get),
-           ICALL_ENTRY_FOR(trl::SetSizeAffectsLifetime, TrailSizeAffectsLifetime::Set),
-           ICALL_ENTRY_FOR(trl::GetSizeAffectsLifetime, TrailSizeAffectsLifetime::Get),
-           ICALL_ENTRY_FOR(trl::SetInheritParticleColor, TrailInheritParticleColor::Set),
-           ICALL_ENTRY_FOR(trl::GetInheritParticleColor, TrailInheritParticleColor::Get),
-           ICALL_ENTRY_FOR(trl::SetColorOverLifetime, TrailColorOverLifetime::Set),
-           ICALL_ENTRY_FOR(trl::GetColorOverLifetime, TrailColorOverLifetime::Get),
-           ICALL_ENTRY_FOR(trl::SetWidthOverTrail, TrailWidthOverTrail::Set),
-           ICALL_ENTRY_FOR(trl::GetWidthOverTrail, TrailWidthOverTrail::Get),
-           ICALL_ENTRY_FOR(trl::SetWidthOverTrailMultiplier, TrailWidthOverTrail::SetMultiplier),
-           ICALL_ENTRY_FOR(trl::GetWidthOverTrailMultiplier, TrailWidthOverTrail::GetMultiplier),
-           ICALL_ENTRY_FOR(trl::SetColorOverTrail, TrailColorOverTrail::Set),
-           ICALL_ENTRY_FOR(trl::GetColorOverTrail, TrailColorOverTrail::Get));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemLightsModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLightsModule.members.inc"

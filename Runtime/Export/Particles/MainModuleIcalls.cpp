@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
@@ -259,63 +258,5 @@ void GetStartColor(ScriptingObjectPtr self, ScriptingMinMaxGradient* out)
 }
 } // namespace
 
-namespace mm = icall::ParticleSystem::MainModule;
-
-ICALL_LIST(
-    ParticleMainModuleIcalls, ICALL_ENTRY_FOR(mm::SetDuration, SetDuration),
-    ICALL_ENTRY_FOR(mm::GetDuration, GetDuration), ICALL_ENTRY_FOR(mm::SetLoop, SetFlag<LoopField>),
-    ICALL_ENTRY_FOR(mm::GetLoop, GetFlag<LoopField>), ICALL_ENTRY_FOR(mm::SetPrewarm, SetFlag<PrewarmField>),
-    ICALL_ENTRY_FOR(mm::GetPrewarm, GetFlag<PrewarmField>),
-    ICALL_ENTRY_FOR(mm::SetStartDelay, StartDelay::Set), ICALL_ENTRY_FOR(mm::GetStartDelay, StartDelay::Get),
-    ICALL_ENTRY_FOR(mm::SetStartDelayMultiplier, StartDelay::SetMultiplier),
-    ICALL_ENTRY_FOR(mm::GetStartDelayMultiplier, StartDelay::GetMultiplier),
-    ICALL_ENTRY_FOR(mm::SetSimulationSpace, SetSimulationSpace),
-    ICALL_ENTRY_FOR(mm::GetSimulationSpace, GetInt<SimulationSpaceField>),
-    ICALL_ENTRY_FOR(mm::SetCustomSimulationSpace, SetCustomSimulationSpace),
-    ICALL_ENTRY_FOR(mm::GetCustomSimulationSpace, GetCustomSimulationSpace),
-    ICALL_ENTRY_FOR(mm::SetSimulationSpeed, SetSimulationSpeed),
-    ICALL_ENTRY_FOR(mm::GetSimulationSpeed, GetSimulationSpeed),
-    ICALL_ENTRY_FOR(mm::SetScalingMode, SetScalingMode),
-    ICALL_ENTRY_FOR(mm::GetScalingMode, GetInt<ScalingModeField>),
-    ICALL_ENTRY_FOR(mm::SetPlayOnAwake, SetPlayOnAwake), ICALL_ENTRY_FOR(mm::GetPlayOnAwake, GetPlayOnAwake),
-    ICALL_ENTRY_FOR(mm::SetMaxParticles, SetMaxParticles),
-    ICALL_ENTRY_FOR(mm::GetMaxParticles, GetInt<MaxParticlesField>),
-    ICALL_ENTRY_FOR(mm::SetStartLifetime, StartLifetime::Set),
-    ICALL_ENTRY_FOR(mm::GetStartLifetime, StartLifetime::Get),
-    ICALL_ENTRY_FOR(mm::SetStartLifetimeMultiplier, StartLifetime::SetMultiplier),
-    ICALL_ENTRY_FOR(mm::GetStartLifetimeMultiplier, StartLifetime::GetMultiplier),
-    ICALL_ENTRY_FOR(mm::SetStartSpeed, StartSpeed::Set), ICALL_ENTRY_FOR(mm::GetStartSpeed, StartSpeed::Get),
-    ICALL_ENTRY_FOR(mm::SetStartSpeedMultiplier, StartSpeed::SetMultiplier),
-    ICALL_ENTRY_FOR(mm::GetStartSpeedMultiplier, StartSpeed::GetMultiplier),
-    ICALL_ENTRY_FOR(mm::SetStartSize3D, SetFlag<Size3DField>),
-    ICALL_ENTRY_FOR(mm::GetStartSize3D, GetFlag<Size3DField>),
-    ICALL_ENTRY_FOR(mm::SetStartSizeX, StartSizeX::Set), ICALL_ENTRY_FOR(mm::GetStartSizeX, StartSizeX::Get),
-    ICALL_ENTRY_FOR(mm::SetStartSizeXMultiplier, StartSizeX::SetMultiplier),
-    ICALL_ENTRY_FOR(mm::GetStartSizeXMultiplier, StartSizeX::GetMultiplier),
-    ICALL_ENTRY_FOR(mm::SetStartSizeY, StartSizeY::Set), ICALL_ENTRY_FOR(mm::GetStartSizeY, StartSizeY::Get),
-    ICALL_ENTRY_FOR(mm::SetStartSizeYMultiplier, StartSizeY::SetMultiplier),
-    ICALL_ENTRY_FOR(mm::GetStartSizeYMultiplier, StartSizeY::GetMultiplier),
-    ICALL_ENTRY_FOR(mm::SetStartSizeZ, StartSizeZ::Set), ICALL_ENTRY_FOR(mm::GetStartSizeZ, StartSizeZ::Get),
-    ICALL_ENTRY_FOR(mm::SetStartSizeZMultiplier, StartSizeZ::SetMultiplier),
-    ICALL_ENTRY_FOR(mm::GetStartSizeZMultiplier, StartSizeZ::GetMultiplier),
-    ICALL_ENTRY_FOR(mm::SetStartRotation3D, SetFlag<Rotation3DField>),
-    ICALL_ENTRY_FOR(mm::GetStartRotation3D, GetFlag<Rotation3DField>),
-    ICALL_ENTRY_FOR(mm::SetStartRotationX, StartRotationX::Set),
-    ICALL_ENTRY_FOR(mm::GetStartRotationX, StartRotationX::Get),
-    ICALL_ENTRY_FOR(mm::SetStartRotationXMultiplier, StartRotationX::SetMultiplier),
-    ICALL_ENTRY_FOR(mm::GetStartRotationXMultiplier, StartRotationX::GetMultiplier),
-    ICALL_ENTRY_FOR(mm::SetStartRotationY, StartRotationY::Set),
-    ICALL_ENTRY_FOR(mm::GetStartRotationY, StartRotationY::Get),
-    ICALL_ENTRY_FOR(mm::SetStartRotationYMultiplier, StartRotationY::SetMultiplier),
-    ICALL_ENTRY_FOR(mm::GetStartRotationYMultiplier, StartRotationY::GetMultiplier),
-    ICALL_ENTRY_FOR(mm::SetStartRotationZ, StartRotationZ::Set),
-    ICALL_ENTRY_FOR(mm::GetStartRotationZ, StartRotationZ::Get),
-    ICALL_ENTRY_FOR(mm::SetStartRotationZMultiplier, StartRotationZ::SetMultiplier),
-    ICALL_ENTRY_FOR(mm::GetStartRotationZMultiplier, StartRotationZ::GetMultiplier),
-    ICALL_ENTRY_FOR(mm::SetFlipRotation, SetFlipRotation),
-    ICALL_ENTRY_FOR(mm::GetFlipRotation, GetFlipRotation), ICALL_ENTRY_FOR(mm::SetStartColor, SetStartColor),
-    ICALL_ENTRY_FOR(mm::GetStartColor, GetStartColor),
-    ICALL_ENTRY_FOR(mm::SetGravityModifier, GravityModifier::Set),
-    ICALL_ENTRY_FOR(mm::GetGravityModifier, GravityModifier::Get),
-    ICALL_ENTRY_FOR(mm::SetGravityModifierMultiplier, GravityModifier::SetMultiplier),
-    ICALL_ENTRY_FOR(mm::GetGravityModifierMultiplier, GravityModifier::GetMultiplier));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemMainModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.members.inc"

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
@@ -150,98 +149,11 @@ using TriggerExit = TriggerValue<int32_t, &TriggerModule::exit, OverlapActionRul
 using TriggerRadiusScale = TriggerValue<float, &TriggerModule::radiusScale, TriggerRadiusRule>;
 } // namespace
 
-namespace noi = icall::ParticleSystem::NoiseModule;
-namespace col = icall::ParticleSystem::CollisionModule;
-namespace trg = icall::ParticleSystem::TriggerModule;
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemTriggerModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTriggerModule.members.inc"
 
-ICALL_LIST(
-    ParticleNoiseModuleIcalls, ICALL_ENTRY_FOR(noi::SetEnabled, NoiseSwitch::Set),
-    ICALL_ENTRY_FOR(noi::GetEnabled, NoiseSwitch::Get),
-    ICALL_ENTRY_FOR(noi::SetSeparateAxes, NoiseSeparateAxes::Set),
-    ICALL_ENTRY_FOR(noi::GetSeparateAxes, NoiseSeparateAxes::Get),
-    ICALL_ENTRY_FOR(noi::SetStrengthX, NoiseStrengthX::Set),
-    ICALL_ENTRY_FOR(noi::GetStrengthX, NoiseStrengthX::Get),
-    ICALL_ENTRY_FOR(noi::SetStrengthY, NoiseStrengthY::Set),
-    ICALL_ENTRY_FOR(noi::GetStrengthY, NoiseStrengthY::Get),
-    ICALL_ENTRY_FOR(noi::SetStrengthZ, NoiseStrengthZ::Set),
-    ICALL_ENTRY_FOR(noi::GetStrengthZ, NoiseStrengthZ::Get),
-    ICALL_ENTRY_FOR(noi::SetStrengthXMultiplier, NoiseStrengthX::SetMultiplier),
-    ICALL_ENTRY_FOR(noi::GetStrengthXMultiplier, NoiseStrengthX::GetMultiplier),
-    ICALL_ENTRY_FOR(noi::SetStrengthYMultiplier, NoiseStrengthY::SetMultiplier),
-    ICALL_ENTRY_FOR(noi::GetStrengthYMultiplier, NoiseStrengthY::GetMultiplier),
-    ICALL_ENTRY_FOR(noi::SetStrengthZMultiplier, NoiseStrengthZ::SetMultiplier),
-    ICALL_ENTRY_FOR(noi::GetStrengthZMultiplier, NoiseStrengthZ::GetMultiplier),
-    ICALL_ENTRY_FOR(noi::SetFrequency, NoiseFrequency::Set),
-    ICALL_ENTRY_FOR(noi::GetFrequency, NoiseFrequency::Get),
-    ICALL_ENTRY_FOR(noi::SetDamping, NoiseDamping::Set), ICALL_ENTRY_FOR(noi::GetDamping, NoiseDamping::Get),
-    ICALL_ENTRY_FOR(noi::SetOctaveCount, NoiseOctaveCount::Set),
-    ICALL_ENTRY_FOR(noi::GetOctaveCount, NoiseOctaveCount::Get),
-    ICALL_ENTRY_FOR(noi::SetOctaveMultiplier, NoiseOctaveMultiplier::Set),
-    ICALL_ENTRY_FOR(noi::GetOctaveMultiplier, NoiseOctaveMultiplier::Get),
-    ICALL_ENTRY_FOR(noi::SetOctaveScale, NoiseOctaveScale::Set),
-    ICALL_ENTRY_FOR(noi::GetOctaveScale, NoiseOctaveScale::Get),
-    ICALL_ENTRY_FOR(noi::SetQuality, NoiseQuality::Set), ICALL_ENTRY_FOR(noi::GetQuality, NoiseQuality::Get),
-    ICALL_ENTRY_FOR(noi::SetScrollSpeed, NoiseScrollSpeed::Set),
-    ICALL_ENTRY_FOR(noi::GetScrollSpeed, NoiseScrollSpeed::Get),
-    ICALL_ENTRY_FOR(noi::SetScrollSpeedMultiplier, NoiseScrollSpeed::SetMultiplier),
-    ICALL_ENTRY_FOR(noi::GetScrollSpeedMultiplier, NoiseScrollSpeed::GetMultiplier),
-    ICALL_ENTRY_FOR(noi::SetRemapEnabled, NoiseRemapEnabled::Set),
-    ICALL_ENTRY_FOR(noi::GetRemapEnabled, NoiseRemapEnabled::Get),
-    ICALL_ENTRY_FOR(noi::SetRemapX, NoiseRemapX::Set), ICALL_ENTRY_FOR(noi::GetRemapX, NoiseRemapX::Get),
-    ICALL_ENTRY_FOR(noi::SetRemapY, NoiseRemapY::Set), ICALL_ENTRY_FOR(noi::GetRemapY, NoiseRemapY::Get),
-    ICALL_ENTRY_FOR(noi::SetRemapZ, NoiseRemapZ::Set), ICALL_ENTRY_FOR(noi::GetRemapZ, NoiseRemapZ::Get),
-    ICALL_ENTRY_FOR(noi::SetRemapXMultiplier, NoiseRemapX::SetMultiplier),
-    ICALL_ENTRY_FOR(noi::GetRemapXMultiplier, NoiseRemapX::GetMultiplier),
-    ICALL_ENTRY_FOR(noi::SetRemapYMultiplier, NoiseRemapY::SetMultiplier),
-    ICALL_ENTRY_FOR(noi::GetRemapYMultiplier, NoiseRemapY::GetMultiplier),
-    ICALL_ENTRY_FOR(noi::SetRemapZMultiplier, NoiseRemapZ::SetMultiplier),
-    ICALL_ENTRY_FOR(noi::GetRemapZMultiplier, NoiseRemapZ::GetMultiplier));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemCollisionModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemCollisionModule.members.inc"
 
-ICALL_LIST(ParticleCollisionModuleIcalls, ICALL_ENTRY_FOR(col::SetEnabled, CollisionSwitch::Set),
-           ICALL_ENTRY_FOR(col::GetEnabled, CollisionSwitch::Get),
-           ICALL_ENTRY_FOR(col::SetType, CollisionType::Set),
-           ICALL_ENTRY_FOR(col::GetType, CollisionType::Get),
-           ICALL_ENTRY_FOR(col::SetMode, CollisionMode::Set),
-           ICALL_ENTRY_FOR(col::GetMode, CollisionMode::Get),
-           ICALL_ENTRY_FOR(col::SetDampen, CollisionDampen::Set),
-           ICALL_ENTRY_FOR(col::GetDampen, CollisionDampen::Get),
-           ICALL_ENTRY_FOR(col::SetDampenMultiplier, CollisionDampen::SetMultiplier),
-           ICALL_ENTRY_FOR(col::GetDampenMultiplier, CollisionDampen::GetMultiplier),
-           ICALL_ENTRY_FOR(col::SetBounce, CollisionBounce::Set),
-           ICALL_ENTRY_FOR(col::GetBounce, CollisionBounce::Get),
-           ICALL_ENTRY_FOR(col::SetBounceMultiplier, CollisionBounce::SetMultiplier),
-           ICALL_ENTRY_FOR(col::GetBounceMultiplier, CollisionBounce::GetMultiplier),
-           ICALL_ENTRY_FOR(col::SetLifetimeLoss, CollisionLifetimeLoss::Set),
-           ICALL_ENTRY_FOR(col::GetLifetimeLoss, CollisionLifetimeLoss::Get),
-           ICALL_ENTRY_FOR(col::SetLifetimeLossMultiplier, CollisionLifetimeLoss::SetMultiplier),
-           ICALL_ENTRY_FOR(col::GetLifetimeLossMultiplier, CollisionLifetimeLoss::GetMultiplier),
-           ICALL_ENTRY_FOR(col::SetMinKillSpeed, CollisionMinKillSpeed::Set),
-           ICALL_ENTRY_FOR(col::GetMinKillSpeed, CollisionMinKillSpeed::Get),
-           ICALL_ENTRY_FOR(col::SetMaxKillSpeed, CollisionMaxKillSpeed::Set),
-           ICALL_ENTRY_FOR(col::GetMaxKillSpeed, CollisionMaxKillSpeed::Get),
-           ICALL_ENTRY_FOR(col::SetCollidesWith, SetCollidesWith),
-           ICALL_ENTRY_FOR(col::GetCollidesWith, GetCollidesWith),
-           ICALL_ENTRY_FOR(col::SetEnableDynamicColliders, CollisionDynamicColliders::Set),
-           ICALL_ENTRY_FOR(col::GetEnableDynamicColliders, CollisionDynamicColliders::Get),
-           ICALL_ENTRY_FOR(col::SetMaxCollisionShapes, CollisionMaxShapes::Set),
-           ICALL_ENTRY_FOR(col::GetMaxCollisionShapes, CollisionMaxShapes::Get),
-           ICALL_ENTRY_FOR(col::SetQuality, CollisionQuality::Set),
-           ICALL_ENTRY_FOR(col::GetQuality, CollisionQuality::Get),
-           ICALL_ENTRY_FOR(col::SetVoxelSize, CollisionVoxelSize::Set),
-           ICALL_ENTRY_FOR(col::GetVoxelSize, CollisionVoxelSize::Get),
-           ICALL_ENTRY_FOR(col::SetRadiusScale, CollisionRadiusScale::Set),
-           ICALL_ENTRY_FOR(col::GetRadiusScale, CollisionRadiusScale::Get),
-           ICALL_ENTRY_FOR(col::SetUsesCollisionMessages, CollisionMessages::Set),
-           ICALL_ENTRY_FOR(col::GetUsesCollisionMessages, CollisionMessages::Get));
-
-ICALL_LIST(ParticleTriggerModuleIcalls, ICALL_ENTRY_FOR(trg::SetEnabled, TriggerSwitch::Set),
-           ICALL_ENTRY_FOR(trg::GetEnabled, TriggerSwitch::Get),
-           ICALL_ENTRY_FOR(trg::SetInside, TriggerInside::Set),
-           ICALL_ENTRY_FOR(trg::GetInside, TriggerInside::Get),
-           ICALL_ENTRY_FOR(trg::SetOutside, TriggerOutside::Set),
-           ICALL_ENTRY_FOR(trg::GetOutside, TriggerOutside::Get),
-           ICALL_ENTRY_FOR(trg::SetEnter, TriggerEnter::Set),
-           ICALL_ENTRY_FOR(trg::GetEnter, TriggerEnter::Get), ICALL_ENTRY_FOR(trg::SetExit, TriggerExit::Set),
-           ICALL_ENTRY_FOR(trg::GetExit, TriggerExit::Get),
-           ICALL_ENTRY_FOR(trg::SetRadiusScale, TriggerRadiusScale::Set),
-           ICALL_ENTRY_FOR(trg::GetRadiusScale, TriggerRadiusScale::Get));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemNoiseModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemNoiseModule.members.inc"

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
@@ -164,23 +163,8 @@ int32_t ParticleSystemRenderer_Internal_GetMeshCount(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(
-    ParticleSystemIcalls, ICALL_ENTRY_FOR(icall::ParticleSystem::get_isPlaying, ParticleSystem_get_isPlaying),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::get_isStopped, ParticleSystem_get_isStopped),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::get_isPaused, ParticleSystem_get_isPaused),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::get_time, ParticleSystem_get_time),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::set_time, ParticleSystem_set_time),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::get_randomSeed, ParticleSystem_get_randomSeed),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::set_randomSeed, ParticleSystem_set_randomSeed),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::get_useAutoRandomSeed, ParticleSystem_get_useAutoRandomSeed),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::set_useAutoRandomSeed, ParticleSystem_set_useAutoRandomSeed),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::Simulate, ParticleSystem_Simulate),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::Play, ParticleSystem_Play),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::Pause, ParticleSystem_Pause),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::Stop, ParticleSystem_Stop),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::Clear, ParticleSystem_Clear),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::INTERNAL_CALL_Emit, ParticleSystem_INTERNAL_CALL_Emit),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::Internal_EmitOld, ParticleSystem_Internal_EmitOld),
-    ICALL_ENTRY_FOR(icall::ParticleSystem::Internal_Emit, ParticleSystem_Internal_Emit),
-    ICALL_ENTRY_FOR(icall::ParticleSystemRenderer::Internal_GetMeshCount,
-                    ParticleSystemRenderer_Internal_GetMeshCount));
+ICALL_LIST(ParticleSystemIcalls, ICALL_ENTRY("RazezAraruz.ParticleSystemRenderer::Internal_GetMeshCount",
+                                             ParticleSystemRenderer_Internal_GetMeshCount));
+
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystem
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystem.members.inc"

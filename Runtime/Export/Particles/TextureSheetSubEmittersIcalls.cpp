@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
@@ -145,40 +144,8 @@ int32_t GetSubEmitterProperties(ScriptingObjectPtr self, int32_t index)
 }
 } // namespace
 
-namespace tsa = icall::ParticleSystem::TextureSheetAnimationModule;
-namespace sub = icall::ParticleSystem::SubEmittersModule;
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemSubEmittersModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSubEmittersModule.members.inc"
 
-ICALL_LIST(ParticleTextureSheetAnimationModuleIcalls, ICALL_ENTRY_FOR(tsa::SetEnabled, SheetSwitch::Set),
-           ICALL_ENTRY_FOR(tsa::GetEnabled, SheetSwitch::Get),
-           ICALL_ENTRY_FOR(tsa::SetNumTilesX, SheetTilesX::Set),
-           ICALL_ENTRY_FOR(tsa::GetNumTilesX, SheetTilesX::Get),
-           ICALL_ENTRY_FOR(tsa::SetNumTilesY, SheetTilesY::Set),
-           ICALL_ENTRY_FOR(tsa::GetNumTilesY, SheetTilesY::Get),
-           ICALL_ENTRY_FOR(tsa::SetAnimationType, SheetAnimationType::Set),
-           ICALL_ENTRY_FOR(tsa::GetAnimationType, SheetAnimationType::Get),
-           ICALL_ENTRY_FOR(tsa::SetUseRandomRow, SheetRandomRow::Set),
-           ICALL_ENTRY_FOR(tsa::GetUseRandomRow, SheetRandomRow::Get),
-           ICALL_ENTRY_FOR(tsa::SetFrameOverTime, SheetFrameOverTime::Set),
-           ICALL_ENTRY_FOR(tsa::GetFrameOverTime, SheetFrameOverTime::Get),
-           ICALL_ENTRY_FOR(tsa::SetFrameOverTimeMultiplier, SheetFrameOverTime::SetMultiplier),
-           ICALL_ENTRY_FOR(tsa::GetFrameOverTimeMultiplier, SheetFrameOverTime::GetMultiplier),
-           ICALL_ENTRY_FOR(tsa::SetStartFrame, SheetStartFrame::Set),
-           ICALL_ENTRY_FOR(tsa::GetStartFrame, SheetStartFrame::Get),
-           ICALL_ENTRY_FOR(tsa::SetStartFrameMultiplier, SheetStartFrame::SetMultiplier),
-           ICALL_ENTRY_FOR(tsa::GetStartFrameMultiplier, SheetStartFrame::GetMultiplier),
-           ICALL_ENTRY_FOR(tsa::SetCycleCount, SetCycleCount),
-           ICALL_ENTRY_FOR(tsa::GetCycleCount, GetCycleCount),
-           ICALL_ENTRY_FOR(tsa::SetRowIndex, SheetRowIndex::Set),
-           ICALL_ENTRY_FOR(tsa::GetRowIndex, SheetRowIndex::Get),
-           ICALL_ENTRY_FOR(tsa::SetUVChannelMask, SheetChannelMask::Set),
-           ICALL_ENTRY_FOR(tsa::GetUVChannelMask, SheetChannelMask::Get),
-           ICALL_ENTRY_FOR(tsa::SetFlipU, SheetFlipU::Set), ICALL_ENTRY_FOR(tsa::GetFlipU, SheetFlipU::Get),
-           ICALL_ENTRY_FOR(tsa::SetFlipV, SheetFlipV::Set), ICALL_ENTRY_FOR(tsa::GetFlipV, SheetFlipV::Get));
-
-ICALL_LIST(ParticleSubEmittersModuleIcalls, ICALL_ENTRY_FOR(sub::SetEnabled, SubEmittersSwitch::Set),
-           ICALL_ENTRY_FOR(sub::GetSubEmittersCount, GetSubEmittersCount),
-           ICALL_ENTRY_FOR(sub::AddSubEmitter, AddSubEmitter),
-           ICALL_ENTRY_FOR(sub::RemoveSubEmitter, RemoveSubEmitter),
-           ICALL_ENTRY_FOR(sub::GetSubEmitterSystem, GetSubEmitterSystem),
-           ICALL_ENTRY_FOR(sub::GetSubEmitterType, GetSubEmitterType),
-           ICALL_ENTRY_FOR(sub::GetSubEmitterProperties, GetSubEmitterProperties));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemTextureSheetAnimationModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTextureSheetAnimationModule.members.inc"

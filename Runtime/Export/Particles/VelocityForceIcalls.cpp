@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
@@ -188,78 +187,17 @@ float& ExternalMultiplierField(ParticleSystem& system)
 using ExternalMultiplier = ParticleValueProperty<float, ExternalMultiplierField>;
 } // namespace
 
-namespace vel = icall::ParticleSystem::VelocityOverLifetimeModule;
-namespace lim = icall::ParticleSystem::LimitVelocityOverLifetimeModule;
-namespace inh = icall::ParticleSystem::InheritVelocityModule;
-namespace frc = icall::ParticleSystem::ForceOverLifetimeModule;
-namespace ext = icall::ParticleSystem::ExternalForcesModule;
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemExternalForcesModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemExternalForcesModule.members.inc"
 
-ICALL_LIST(ParticleVelocityOverLifetimeModuleIcalls,
-           ICALL_ENTRY_FOR(vel::SetEnabled, ParticleModuleSwitch<VelocityBase>::Set),
-           ICALL_ENTRY_FOR(vel::GetEnabled, ParticleModuleSwitch<VelocityBase>::Get),
-           ICALL_ENTRY_FOR(vel::SetX, VelocityX::Set), ICALL_ENTRY_FOR(vel::GetX, VelocityX::Get),
-           ICALL_ENTRY_FOR(vel::SetY, VelocityY::Set), ICALL_ENTRY_FOR(vel::GetY, VelocityY::Get),
-           ICALL_ENTRY_FOR(vel::SetZ, VelocityZ::Set), ICALL_ENTRY_FOR(vel::GetZ, VelocityZ::Get),
-           ICALL_ENTRY_FOR(vel::SetXMultiplier, VelocityX::SetMultiplier),
-           ICALL_ENTRY_FOR(vel::GetXMultiplier, VelocityX::GetMultiplier),
-           ICALL_ENTRY_FOR(vel::SetYMultiplier, VelocityY::SetMultiplier),
-           ICALL_ENTRY_FOR(vel::GetYMultiplier, VelocityY::GetMultiplier),
-           ICALL_ENTRY_FOR(vel::SetZMultiplier, VelocityZ::SetMultiplier),
-           ICALL_ENTRY_FOR(vel::GetZMultiplier, VelocityZ::GetMultiplier),
-           ICALL_ENTRY_FOR(vel::SetWorldSpace, VelocityWorldSpace::Set),
-           ICALL_ENTRY_FOR(vel::GetWorldSpace, VelocityWorldSpace::Get));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemForceOverLifetimeModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemForceOverLifetimeModule.members.inc"
 
-ICALL_LIST(ParticleLimitVelocityOverLifetimeModuleIcalls,
-           ICALL_ENTRY_FOR(lim::SetEnabled, ParticleModuleSwitch<LimitBase>::Set),
-           ICALL_ENTRY_FOR(lim::GetEnabled, ParticleModuleSwitch<LimitBase>::Get),
-           ICALL_ENTRY_FOR(lim::SetX, LimitX::Set), ICALL_ENTRY_FOR(lim::GetX, LimitX::Get),
-           ICALL_ENTRY_FOR(lim::SetY, LimitY::Set), ICALL_ENTRY_FOR(lim::GetY, LimitY::Get),
-           ICALL_ENTRY_FOR(lim::SetZ, LimitZ::Set), ICALL_ENTRY_FOR(lim::GetZ, LimitZ::Get),
-           ICALL_ENTRY_FOR(lim::SetXMultiplier, LimitX::SetMultiplier),
-           ICALL_ENTRY_FOR(lim::GetXMultiplier, LimitX::GetMultiplier),
-           ICALL_ENTRY_FOR(lim::SetYMultiplier, LimitY::SetMultiplier),
-           ICALL_ENTRY_FOR(lim::GetYMultiplier, LimitY::GetMultiplier),
-           ICALL_ENTRY_FOR(lim::SetZMultiplier, LimitZ::SetMultiplier),
-           ICALL_ENTRY_FOR(lim::GetZMultiplier, LimitZ::GetMultiplier),
-           ICALL_ENTRY_FOR(lim::SetMagnitude, LimitMagnitude::Set),
-           ICALL_ENTRY_FOR(lim::GetMagnitude, LimitMagnitude::Get),
-           ICALL_ENTRY_FOR(lim::SetMagnitudeMultiplier, LimitMagnitude::SetMultiplier),
-           ICALL_ENTRY_FOR(lim::GetMagnitudeMultiplier, LimitMagnitude::GetMultiplier),
-           ICALL_ENTRY_FOR(lim::SetDampen, LimitDampen::Set),
-           ICALL_ENTRY_FOR(lim::GetDampen, LimitDampen::Get),
-           ICALL_ENTRY_FOR(lim::SetSeparateAxes, LimitSeparateAxes::Set),
-           ICALL_ENTRY_FOR(lim::GetSeparateAxes, LimitSeparateAxes::Get),
-           ICALL_ENTRY_FOR(lim::SetWorldSpace, LimitWorldSpace::Set),
-           ICALL_ENTRY_FOR(lim::GetWorldSpace, LimitWorldSpace::Get));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemInheritVelocityModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemInheritVelocityModule.members.inc"
 
-ICALL_LIST(ParticleInheritVelocityModuleIcalls,
-           ICALL_ENTRY_FOR(inh::SetEnabled, ParticleModuleSwitch<InheritBase>::Set),
-           ICALL_ENTRY_FOR(inh::GetEnabled, ParticleModuleSwitch<InheritBase>::Get),
-           ICALL_ENTRY_FOR(inh::SetMode, InheritMode::Set), ICALL_ENTRY_FOR(inh::GetMode, InheritMode::Get),
-           ICALL_ENTRY_FOR(inh::SetCurve, InheritCurve::Set),
-           ICALL_ENTRY_FOR(inh::GetCurve, InheritCurve::Get),
-           ICALL_ENTRY_FOR(inh::SetCurveMultiplier, InheritCurve::SetMultiplier),
-           ICALL_ENTRY_FOR(inh::GetCurveMultiplier, InheritCurve::GetMultiplier));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemLimitVelocityOverLifetimeModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLimitVelocityOverLifetimeModule.members.inc"
 
-ICALL_LIST(ParticleForceOverLifetimeModuleIcalls,
-           ICALL_ENTRY_FOR(frc::SetEnabled, ParticleModuleSwitch<ForceBase>::Set),
-           ICALL_ENTRY_FOR(frc::GetEnabled, ParticleModuleSwitch<ForceBase>::Get),
-           ICALL_ENTRY_FOR(frc::SetX, ForceX::Set), ICALL_ENTRY_FOR(frc::GetX, ForceX::Get),
-           ICALL_ENTRY_FOR(frc::SetY, ForceY::Set), ICALL_ENTRY_FOR(frc::GetY, ForceY::Get),
-           ICALL_ENTRY_FOR(frc::SetZ, ForceZ::Set), ICALL_ENTRY_FOR(frc::GetZ, ForceZ::Get),
-           ICALL_ENTRY_FOR(frc::SetXMultiplier, ForceX::SetMultiplier),
-           ICALL_ENTRY_FOR(frc::GetXMultiplier, ForceX::GetMultiplier),
-           ICALL_ENTRY_FOR(frc::SetYMultiplier, ForceY::SetMultiplier),
-           ICALL_ENTRY_FOR(frc::GetYMultiplier, ForceY::GetMultiplier),
-           ICALL_ENTRY_FOR(frc::SetZMultiplier, ForceZ::SetMultiplier),
-           ICALL_ENTRY_FOR(frc::GetZMultiplier, ForceZ::GetMultiplier),
-           ICALL_ENTRY_FOR(frc::SetWorldSpace, ForceWorldSpace::Set),
-           ICALL_ENTRY_FOR(frc::GetWorldSpace, ForceWorldSpace::Get),
-           ICALL_ENTRY_FOR(frc::SetRandomized, ForceRandomized::Set),
-           ICALL_ENTRY_FOR(frc::GetRandomized, ForceRandomized::Get));
-
-ICALL_LIST(ParticleExternalForcesModuleIcalls,
-           ICALL_ENTRY_FOR(ext::SetEnabled, ParticleModuleSwitch<ExternalBase>::Set),
-           ICALL_ENTRY_FOR(ext::GetEnabled, ParticleModuleSwitch<ExternalBase>::Get),
-           ICALL_ENTRY_FOR(ext::SetMultiplier, ExternalMultiplier::Set),
-           ICALL_ENTRY_FOR(ext::GetMultiplier, ExternalMultiplier::Get));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemVelocityOverLifetimeModule
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityOverLifetimeModule.members.inc"

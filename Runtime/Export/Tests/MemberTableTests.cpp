@@ -175,6 +175,14 @@ std::size_t TextParameters(std::string_view text)
     return count;
 }
 
+// "Namespace.Class", a nested class after its declaring type's name and a "/".
+std::string FullName(scripting::ClassRecord* klass)
+{
+    if (scripting::ClassRecord* outer = scripting::ClassGetDeclaringType(klass))
+        return FullName(outer) + "/" + scripting::ClassGetName(klass);
+    return std::string(scripting::ClassGetNamespace(klass)) + "." + scripting::ClassGetName(klass);
+}
+
 class MemberTableRow : public ::testing::TestWithParam<scripting::MemberRow>
 {
 };
@@ -185,8 +193,7 @@ TEST_P(MemberTableRow, ResolvesItsSlotAndRegistersItsMember)
     const scripting::MemberRow& row = GetParam();
     scripting::ClassRecord* klass = row.klass();
     ASSERT_NE(klass, nullptr) << row.className;
-    EXPECT_EQ(std::string(scripting::ClassGetNamespace(klass)) + "." + scripting::ClassGetName(klass),
-              row.className);
+    EXPECT_EQ(FullName(klass), row.className);
     ASSERT_TRUE(row.member != nullptr || row.signature != nullptr) << "a row declares a member or a slot";
     switch (row.kind)
     {

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
-#include "Runtime/Definitions/ParticleSystemCalls.h"
+#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"

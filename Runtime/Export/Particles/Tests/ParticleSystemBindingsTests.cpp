@@ -1,4 +1,4 @@
-// The particle system's internal calls: every row of ParticleSystemCalls.h whose class is bound here
+// The particle system's internal calls: every expected text (ParticleCallTexts.h) whose class is bound here
 // resolves through the registered bindings and shows its entry kind on a module struct without a
 // system (checked calls raise the module message, lenient ones answer their zero value, plain ones
 // raise without a message); every setter completes a pending update job and marks the system as
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,10 +15,10 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
+#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Vector2.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -336,8 +338,9 @@ TEST(ParticleManagedSlots, ResolveToFunctionsOfTheirType)
         << "the system's members, the main, emission, shape, velocity, force, colour, size, rotation, "
            "noise, collision, trigger, texture sheet, sub-emitters, lights and trail modules";
 }
-// Each binding unit registers its calls in the order of its classes' lists (the system's own and the
-// renderer's; the main module's); which unit registers first is the link's.
+// Each class's member table registers its calls as one list in the order of the class's expected
+// texts (the renderer's call, which has no managed member yet, is its unit's own list); which list
+// registers first is the link's.
 TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
 {
     struct Unit
@@ -346,32 +349,39 @@ TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
         std::vector<std::string> classes;
     };
     const Unit units[] = {
-        {"ParticleSystemIcalls", {"RazezAraruz.ParticleSystem", "RazezAraruz.ParticleSystemRenderer"}},
-        {"ParticleMainModuleIcalls", {"RazezAraruz.ParticleSystem/MainModule"}},
-        {"ParticleEmissionModuleIcalls", {"RazezAraruz.ParticleSystem/EmissionModule"}},
-        {"ParticleShapeModuleIcalls", {"RazezAraruz.ParticleSystem/ShapeModule"}},
-        {"ParticleVelocityOverLifetimeModuleIcalls",
+        {"RazezAraruz.ParticleSystem", {"RazezAraruz.ParticleSystem"}},
+        {"ParticleSystemIcalls", {"RazezAraruz.ParticleSystemRenderer"}},
+        {"RazezAraruz.ParticleSystem/MainModule", {"RazezAraruz.ParticleSystem/MainModule"}},
+        {"RazezAraruz.ParticleSystem/EmissionModule", {"RazezAraruz.ParticleSystem/EmissionModule"}},
+        {"RazezAraruz.ParticleSystem/ShapeModule", {"RazezAraruz.ParticleSystem/ShapeModule"}},
+        {"RazezAraruz.ParticleSystem/VelocityOverLifetimeModule",
          {"RazezAraruz.ParticleSystem/VelocityOverLifetimeModule"}},
-        {"ParticleLimitVelocityOverLifetimeModuleIcalls",
+        {"RazezAraruz.ParticleSystem/LimitVelocityOverLifetimeModule",
          {"RazezAraruz.ParticleSystem/LimitVelocityOverLifetimeModule"}},
-        {"ParticleInheritVelocityModuleIcalls", {"RazezAraruz.ParticleSystem/InheritVelocityModule"}},
-        {"ParticleForceOverLifetimeModuleIcalls", {"RazezAraruz.ParticleSystem/ForceOverLifetimeModule"}},
-        {"ParticleExternalForcesModuleIcalls", {"RazezAraruz.ParticleSystem/ExternalForcesModule"}},
-        {"ParticleColorOverLifetimeModuleIcalls", {"RazezAraruz.ParticleSystem/ColorOverLifetimeModule"}},
-        {"ParticleColorBySpeedModuleIcalls", {"RazezAraruz.ParticleSystem/ColorBySpeedModule"}},
-        {"ParticleSizeOverLifetimeModuleIcalls", {"RazezAraruz.ParticleSystem/SizeOverLifetimeModule"}},
-        {"ParticleSizeBySpeedModuleIcalls", {"RazezAraruz.ParticleSystem/SizeBySpeedModule"}},
-        {"ParticleRotationOverLifetimeModuleIcalls",
+        {"RazezAraruz.ParticleSystem/InheritVelocityModule",
+         {"RazezAraruz.ParticleSystem/InheritVelocityModule"}},
+        {"RazezAraruz.ParticleSystem/ForceOverLifetimeModule",
+         {"RazezAraruz.ParticleSystem/ForceOverLifetimeModule"}},
+        {"RazezAraruz.ParticleSystem/ExternalForcesModule",
+         {"RazezAraruz.ParticleSystem/ExternalForcesModule"}},
+        {"RazezAraruz.ParticleSystem/ColorOverLifetimeModule",
+         {"RazezAraruz.ParticleSystem/ColorOverLifetimeModule"}},
+        {"RazezAraruz.ParticleSystem/ColorBySpeedModule", {"RazezAraruz.ParticleSystem/ColorBySpeedModule"}},
+        {"RazezAraruz.ParticleSystem/SizeOverLifetimeModule",
+         {"RazezAraruz.ParticleSystem/SizeOverLifetimeModule"}},
+        {"RazezAraruz.ParticleSystem/SizeBySpeedModule", {"RazezAraruz.ParticleSystem/SizeBySpeedModule"}},
+        {"RazezAraruz.ParticleSystem/RotationOverLifetimeModule",
          {"RazezAraruz.ParticleSystem/RotationOverLifetimeModule"}},
-        {"ParticleRotationBySpeedModuleIcalls", {"RazezAraruz.ParticleSystem/RotationBySpeedModule"}},
-        {"ParticleNoiseModuleIcalls", {"RazezAraruz.ParticleSystem/NoiseModule"}},
-        {"ParticleCollisionModuleIcalls", {"RazezAraruz.ParticleSystem/CollisionModule"}},
-        {"ParticleTriggerModuleIcalls", {"RazezAraruz.ParticleSystem/TriggerModule"}},
-        {"ParticleTextureSheetAnimationModuleIcalls",
+        {"RazezAraruz.ParticleSystem/RotationBySpeedModule",
+         {"RazezAraruz.ParticleSystem/RotationBySpeedModule"}},
+        {"RazezAraruz.ParticleSystem/NoiseModule", {"RazezAraruz.ParticleSystem/NoiseModule"}},
+        {"RazezAraruz.ParticleSystem/CollisionModule", {"RazezAraruz.ParticleSystem/CollisionModule"}},
+        {"RazezAraruz.ParticleSystem/TriggerModule", {"RazezAraruz.ParticleSystem/TriggerModule"}},
+        {"RazezAraruz.ParticleSystem/TextureSheetAnimationModule",
          {"RazezAraruz.ParticleSystem/TextureSheetAnimationModule"}},
-        {"ParticleSubEmittersModuleIcalls", {"RazezAraruz.ParticleSystem/SubEmittersModule"}},
-        {"ParticleLightsModuleIcalls", {"RazezAraruz.ParticleSystem/LightsModule"}},
-        {"ParticleTrailModuleIcalls", {"RazezAraruz.ParticleSystem/TrailModule"}},
+        {"RazezAraruz.ParticleSystem/SubEmittersModule", {"RazezAraruz.ParticleSystem/SubEmittersModule"}},
+        {"RazezAraruz.ParticleSystem/LightsModule", {"RazezAraruz.ParticleSystem/LightsModule"}},
+        {"RazezAraruz.ParticleSystem/TrailModule", {"RazezAraruz.ParticleSystem/TrailModule"}},
     };
     for (const Unit& unit : units)
     {
@@ -390,6 +400,31 @@ TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
                 if (ClassOf(row.text) == c)
                     expected.push_back(NameOf(row.text));
         EXPECT_EQ(registered, expected);
+    }
+}
+// The member tables of the system and its module structs make exactly the expected texts: every row
+// with a slot of a particle class is listed, and every listed text but the renderer's is a row's.
+TEST(ParticleMemberTables, MakeExactlyTheExpectedTexts)
+{
+    std::vector<std::string> made;
+    for (size_t i = 0; i < scripting::MemberRowCount(); ++i)
+    {
+        const scripting::MemberRow& row = *scripting::MemberRowAt(i);
+        const std::string c = row.className;
+        if (row.signature == nullptr ||
+            (c != "RazezAraruz.ParticleSystem" && c.rfind("RazezAraruz.ParticleSystem/", 0) != 0))
+            continue;
+        made.push_back(row.signature);
+        bool listed = false;
+        for (const CallRow& expected : kAllCalls)
+            listed = listed || made.back() == expected.text;
+        EXPECT_TRUE(listed) << made.back();
+    }
+    for (const CallRow& expected : kAllCalls)
+    {
+        if (ClassOf(expected.text) == "RazezAraruz.ParticleSystemRenderer")
+            continue;
+        EXPECT_EQ(std::count(made.begin(), made.end(), std::string(expected.text)), 1) << expected.text;
     }
 }
 } // namespace

@@ -1,13 +1,14 @@
 #pragma once
 
-// The signature texts of the particle system's internal calls: the 17 members of the system, the
-// renderer's mesh count and the 443 calls of the module structs nested in the system (a module call
-// is static in form and takes the system as its first argument). One list per managed class, rows
-// CALL(class, member, text): the member's slot takes the whole text (SCRIPTING_INTERNAL_CALL), the
-// binding's entry the part before the parameter list (ICALL_ENTRY_FOR). PARTICLE_ALL_CALLS joins
-// the lists in table order. The texts are constants in icall::ParticleSystem (the system's own),
-// icall::ParticleSystemRenderer and icall::ParticleSystem::<Module>. Constants and lists only; the
-// managed module, the bindings and their tests include this.
+// What the particle bindings' tests expect: the signature text of every internal call of the
+// particle system, written out here so a test fails when a member table's row (the system's and each
+// module struct's, Managed/RazezAraruz.ParticleSystemModule/*.members.inc) makes another text. The 17
+// calls of the system, the renderer's mesh count and the 443 calls of the module structs nested in the
+// system (a module call is static in form and takes the system as its first argument). One list per
+// managed class, rows CALL(class, member, text); PARTICLE_ALL_CALLS joins the lists in table order.
+// The texts are constants in icall::ParticleSystem (the system's own), icall::ParticleSystemRenderer
+// and icall::ParticleSystem::<Module>, which the tests look the bindings up by. Constants and lists
+// only; tests include this.
 
 // RazezAraruz.ParticleSystem: 17 calls.
 #define PARTICLE_SYSTEM_CALLS(CALL)                                                                          \
