@@ -11,13 +11,6 @@ namespace
 MemoryLabelSet s_ExemptFromThisTest;
 MemoryLabelSettleFunction s_Settle = nullptr;
 
-void SettleBeforeSnapshot()
-{
-    if (s_Settle != nullptr)
-        s_Settle();
-    ReleaseRuntimeStatics();
-}
-
 MemoryLabelSet IgnoredAtEndOf(const ::testing::TestInfo& test)
 {
     MemoryLabelSet ignored = s_ExemptFromThisTest;
@@ -27,6 +20,29 @@ MemoryLabelSet IgnoredAtEndOf(const ::testing::TestInfo& test)
     if (result.total_part_count() > 0 || result.test_property_count() > 0)
         ignored.Add(kMemNewDelete);
     return ignored;
+}
+
+// The listener's frames lie where the test's dead frames were, and the managed collector scans the
+// stack conservatively: storage of a listener frame that is still uninitialised during the settle
+// (a snapshot about to be taken) holds stale copies of the test's pointers, and the objects they name
+// outlive the test. So the settle is a call of its own, from frames that hold saved registers only,
+// and the snapshots are taken in frames made after it returns.
+[[gnu::noinline]] void SettleBeforeSnapshot()
+{
+    if (s_Settle != nullptr)
+        s_Settle();
+    ReleaseRuntimeStatics();
+}
+
+[[gnu::noinline]] void TakeSnapshotAfterSettling(MemoryLabelSnapshot& snapshot)
+{
+    snapshot = TakeMemoryLabelSnapshot();
+}
+
+[[gnu::noinline]] void CompareWithStart(const MemoryLabelSnapshot& before, const ::testing::TestInfo& test)
+{
+    const MemoryLabelSnapshot after = TakeMemoryLabelSnapshot();
+    ExpectMemoryLabelsUnchanged(before, after, IgnoredAtEndOf(test));
 }
 } // namespace
 
@@ -74,9 +90,11 @@ void ExemptMemoryLabelFromThisTest(MemLabelId label)
     s_ExemptFromThisTest.Add(label);
 }
 
-void SetMemoryLabelSettleFunction(MemoryLabelSettleFunction settle)
+MemoryLabelSettleFunction SetMemoryLabelSettleFunction(MemoryLabelSettleFunction settle)
 {
+    const MemoryLabelSettleFunction previous = s_Settle;
     s_Settle = settle;
+    return previous;
 }
 
 // The framework makes the main thread's trace stack and failure-reporter slot on first use and
@@ -93,12 +111,11 @@ void MemoryLabelLeakListener::OnTestStart(const ::testing::TestInfo&)
 {
     s_ExemptFromThisTest = MemoryLabelSet();
     SettleBeforeSnapshot();
-    m_Before = TakeMemoryLabelSnapshot();
+    TakeSnapshotAfterSettling(m_Before);
 }
 
 void MemoryLabelLeakListener::OnTestEnd(const ::testing::TestInfo& test)
 {
     SettleBeforeSnapshot();
-    const MemoryLabelSnapshot after = TakeMemoryLabelSnapshot();
-    ExpectMemoryLabelsUnchanged(m_Before, after, IgnoredAtEndOf(test));
+    CompareWithStart(m_Before, test);
 }

@@ -20,8 +20,11 @@
 //
 // - Work a program must finish before its counts mean anything (the engine's programs collect the
 //   managed garbage a test left, and run its finalisers) is installed with
-//   SetMemoryLabelSettleFunction and runs before each snapshot, from the listener's own frame: it is
-//   shallower than any frame of the test, so no dead frame of the test lies above it.
+//   SetMemoryLabelSettleFunction and runs before each snapshot, as a call of its own. The listener's
+//   frames lie where the test's dead frames were, so those on the way to the settle hold saved
+//   registers only (no storage left uninitialised, such as a snapshot still to be taken, which would
+//   keep stale copies of the test's pointers for a conservative stack scan); the settle function
+//   clears the stack below itself.
 //
 // Threads: the listener runs on the main thread. A test must have joined the threads it started
 // before it ends; blocks a thread frees after that would be reported.
@@ -60,8 +63,9 @@ size_t ExpectMemoryLabelsUnchanged(const MemoryLabelSnapshot& before, const Memo
 void ExemptMemoryLabelFromThisTest(MemLabelId label);
 
 // Runs before each snapshot, start and end, ahead of the runtime statics' release; null for none.
+// Returns the function installed before.
 using MemoryLabelSettleFunction = void (*)();
-void SetMemoryLabelSettleFunction(MemoryLabelSettleFunction settle);
+MemoryLabelSettleFunction SetMemoryLabelSettleFunction(MemoryLabelSettleFunction settle);
 
 class MemoryLabelLeakListener : public ::testing::EmptyTestEventListener
 {

@@ -124,10 +124,10 @@ void WarmUpAssemblyMetadata(const char* fileName)
             WarmUpClassMetadata(klass);
 }
 
-// Before each memory-label snapshot (from the listener's frame, shallower than any of the test's):
-// what the test left for the collector goes, with its finalisers and the native memory they release.
-// The dead stack below is cleared first, so no stale copy of a pointer from the test's frames keeps
-// an object for the next test to see freed.
+// Before each memory-label snapshot (called by the listener from frames that hold saved registers
+// only): what the test left for the collector goes, with its finalisers and the native memory they
+// release. The dead stack below is cleared first, so no stale copy of a pointer from the test's
+// frames keeps an object for the next test to see freed.
 void SettleManagedGarbage()
 {
     ClobberDeadStack();

@@ -4,7 +4,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -163,4 +165,68 @@ TEST(MemoryLabelLeakListenerTest, RecordsOfTheFrameworkAreNotLeaks)
 {
     ListenerRun run([] { ::testing::Test::RecordProperty("checked", "yes"); });
     EXPECT_EQ(run.Count(), 0);
+}
+
+namespace
+{
+// A word no code holds, copies of which a dead frame keeps; the top of the frame that left them.
+uintptr_t s_StaleWord = 0;
+const unsigned char* s_ScanTop = nullptr;
+size_t s_StaleCopies = 0;
+
+// A settle function that counts the copies of the stale word in the stack above its own frame, up
+// to s_ScanTop: what a conservative collection run from here would take for references.
+[[gnu::noinline, gnu::no_sanitize_address]] void CountStaleCopies()
+{
+    if (s_ScanTop == nullptr)
+        return;
+    const auto* word = static_cast<const unsigned char*>(__builtin_frame_address(0));
+    for (; word + sizeof(uintptr_t) <= s_ScanTop; word += sizeof(uintptr_t))
+        if (*reinterpret_cast<const volatile uintptr_t*>(word) == s_StaleWord)
+            ++s_StaleCopies;
+}
+
+// Fills a frame with the stale word, where the frames of its caller's next call will lie, and
+// returns the frame's top (past its saved frame pointer and return address).
+[[gnu::noinline]] const unsigned char* LeaveStaleCopiesInADeadFrame()
+{
+    volatile uintptr_t area[1024];
+    for (volatile uintptr_t& word : area)
+        word = s_StaleWord;
+    return static_cast<const unsigned char*>(__builtin_frame_address(0)) + 2 * sizeof(void*);
+}
+
+// How a settle must not be called: from a frame whose own storage is still uninitialised.
+[[gnu::noinline]] void SettleBesideUninitialisedStorage()
+{
+    unsigned char storage[2048];
+    CountStaleCopies();
+    asm volatile("" : : "r"(storage) : "memory");
+}
+} // namespace
+
+// The listener's frames lie where the test's dead frames were; the settle (a managed collection in
+// the engine's programs) must find no stale word of the test in them, or the objects it names
+// would outlive the test and be reported as its leaks.
+TEST(MemoryLabelLeakListenerTest, TheSettleFindsNoStaleWordOfTheTestInTheListenersFrames)
+{
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    s_StaleWord = reinterpret_cast<uintptr_t>(&s_StaleWord) ^ uintptr_t(0x5bd1e995a5a5a5a5ull);
+    const MemoryLabelSettleFunction previous = SetMemoryLabelSettleFunction(&CountStaleCopies);
+    MemoryLabelLeakListener listener;
+    listener.OnTestStart(test);
+
+    // The scan finds what a dead frame left beside uninitialised storage.
+    s_ScanTop = LeaveStaleCopiesInADeadFrame();
+    SettleBesideUninitialisedStorage();
+    const size_t besideStorage = std::exchange(s_StaleCopies, 0);
+
+    s_ScanTop = LeaveStaleCopiesInADeadFrame();
+    listener.OnTestEnd(test);
+    const size_t throughListener = std::exchange(s_StaleCopies, 0);
+    s_ScanTop = nullptr;
+    SetMemoryLabelSettleFunction(previous);
+
+    EXPECT_GT(besideStorage, 0u);
+    EXPECT_EQ(throughListener, 0u);
 }

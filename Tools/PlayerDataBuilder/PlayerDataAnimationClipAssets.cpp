@@ -1,7 +1,7 @@
 // The described animation clips made as objects (the reading and checking is PlayerDataAnimationClips.cpp).
 #include "Tools/PlayerDataBuilder/PlayerDataAnimationClips.h"
 
-#include <cstring>
+#include <type_traits>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
@@ -15,9 +15,12 @@ namespace
 template <class T>
 T ValueOf(const std::array<float, 4>& value)
 {
-    T out = CurveSplat<T>(0.0f);
-    std::memcpy(&out, value.data(), sizeof(T));
-    return out;
+    if constexpr (std::is_same_v<T, float>)
+        return value[0];
+    else if constexpr (std::is_same_v<T, Vector3f>)
+        return Vector3f(value[0], value[1], value[2]);
+    else
+        return Quaternionf(value[0], value[1], value[2], value[3]);
 }
 
 template <class T>

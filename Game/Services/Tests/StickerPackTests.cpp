@@ -103,7 +103,9 @@ TEST_F(StickerPackTest, GivenTexturesMakeTheCataloguesEntries)
     ASSERT_EQ(scripting::ArrayLength(entries), size_t(Game::kIconCount));
     for (std::int32_t i = 0; i < Game::kIconCount; ++i)
         if (i != 0 && i != 5)
+        {
             EXPECT_EQ(scripting::ArrayGetReference(entries, size_t(i)), nullptr) << i;
+        }
     const struct
     {
         int index;

@@ -356,7 +356,9 @@ TEST_F(AnimationLegacy, AHumanBoneCrossesWithNewStringsAndItsFortyFourBytes)
         ExpectNativeName(native.secondName, c.second);
         EXPECT_EQ(std::memcmp(native.plain, &bone.limit, 44), 0);
         if (c.first != nullptr)
+        {
             EXPECT_NE(static_cast<const void*>(native.firstName), static_cast<const void*>(bone.m_BoneName));
+        }
 
         HumanBone back{};
         HumanBone::ConvertFromNative(native, back);

@@ -76,8 +76,12 @@ R InvokeFor(scripting::MethodRecord* method, void* target, std::initializer_list
             scripting::Exception** exception)
 {
     R result{};
+    // The box's address: the value's own less the header (plain address arithmetic, as the value
+    // need not lie inside a box at all).
     void* self =
-        target != nullptr ? static_cast<unsigned char*>(target) - scripting::kBoxedDataOffset : nullptr;
+        target != nullptr
+            ? reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(target) - scripting::kBoxedDataOffset)
+            : nullptr;
     scripting::Object* box =
         scripting::RuntimeInvoke(method, self, arguments.begin(), arguments.size(), exception);
     if (box != nullptr)

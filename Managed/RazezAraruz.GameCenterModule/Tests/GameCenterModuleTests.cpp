@@ -327,10 +327,14 @@ TEST_F(SocialTest, ClearingKeepsAnArrayOfTheSameLengthAndReplacesAnyOther)
         EXPECT_EQ(Cache() == before, step.sameArray) << step.size;
         ASSERT_EQ(scripting::ArrayLength(Cache()), std::size_t(step.size));
         if (!step.sameArray)
+        {
             for (std::size_t i = 0; i < std::size_t(step.size); ++i)
                 EXPECT_EQ(Entry(i), nullptr) << step.size;
+        }
         if (step.size == 3 && step.sameArray)
+        {
             EXPECT_EQ(Entry(1), kept) << "entries kept";
+        }
     }
 }
 

@@ -1043,7 +1043,9 @@ TEST_F(IMGUIManagedTest, TheHintsAreTheStringHashesOfTheControlNames)
         EXPECT_EQ(hint, scripting::collections::HashString(scripting::StringNew(name))) << name;
         for (const auto& [other, otherName] : hints)
             if (otherName != name)
+            {
                 EXPECT_NE(hint, other) << name << " and " << otherName;
+            }
     }
 }
 

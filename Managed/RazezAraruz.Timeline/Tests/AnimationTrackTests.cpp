@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -229,8 +230,7 @@ TEST_F(AnimationTrackTest, AClipsParameterCurvesNameItsPlayablesAnimatedProperti
     DestroyAtTearDown(clip->m_Asset->GetInstanceID());
     const auto properties = [](Playable playable)
     {
-        auto* node = dynamic_cast<AnimationPlayable*>(
-            reinterpret_cast<const HPlayable*>(&playable.m_Handle)->Resolve());
+        auto* node = dynamic_cast<AnimationPlayable*>(std::bit_cast<HPlayable>(playable.m_Handle).Resolve());
         return node != nullptr ? node->GetAnimatedProperties() : -1;
     };
     const auto idOf = [](RazezAraruz::Object* object)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -39,7 +40,7 @@ protected:
         m_Owner = static_cast<RazezAraruz::GameObject*>(
             scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
     }
-    ::PlayableGraph* Native() const { return reinterpret_cast<const HPlayableGraph*>(&m_Graph)->Resolve(); }
+    ::PlayableGraph* Native() const { return std::bit_cast<HPlayableGraph>(m_Graph).Resolve(); }
 
     template <class T>
     T* NewTrack(SequenceAsset* asset, SequenceTrack* parent, const char* name)
@@ -283,7 +284,7 @@ TEST_F(SequenceAssetTest, CompilingConnectsTracksAndMakesOutputs)
     Playable::Create(nestedGraph, 0);
     Playable nested = asset->CreatePlayable(nestedGraph, m_Owner);
     EXPECT_TRUE(nested.GetHandle().IsValid());
-    EXPECT_EQ(reinterpret_cast<const HPlayableGraph*>(&nestedGraph)->Resolve()->GetOutputCount(), 0u);
+    EXPECT_EQ(std::bit_cast<HPlayableGraph>(nestedGraph).Resolve()->GetOutputCount(), 0u);
     nestedGraph.Destroy();
 
     EXPECT_EQ(ExceptionClassName(CatchManaged(
@@ -331,7 +332,9 @@ TEST_F(SequenceAssetTest, EachFrameEvaluatesTheCoveringClips)
         EXPECT_EQ(mixer.GetInputWeightFromIndex(0), f.earlyWeight) << f.time;
         EXPECT_EQ(mixer.GetInputWeightFromIndex(1), f.lateWeight) << f.time;
         if (f.lateLocal >= 0)
+        {
             EXPECT_DOUBLE_EQ(mixer.GetInputHandle(1).GetTime(), f.lateLocal) << f.time;
+        }
     }
     (void)early;
     // A time past the tick range raises in the frame (the graph logs a callback's exception).

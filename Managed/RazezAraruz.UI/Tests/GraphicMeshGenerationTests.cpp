@@ -271,7 +271,9 @@ TEST_F(GraphicMeshGenerationTest, EachMeshPathRunsItsOwnModifierOverload)
         EXPECT_EQ(modifier->m_HelperCalls, c.helperCalls) << c.name;
         EXPECT_EQ(modifier->m_MeshCalls, c.meshCalls) << c.name;
         if (c.legacy)
+        {
             EXPECT_EQ(modifier->m_MeshVertices, 4) << "the modifier sees the populated mesh";
+        }
         const RenderedMesh drawn = ReadRenderedMesh(graphic);
         ASSERT_EQ(drawn.positions.size(), 4u) << c.name;
         EXPECT_EQ(drawn.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 0})) << c.name;

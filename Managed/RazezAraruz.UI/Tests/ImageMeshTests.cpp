@@ -239,7 +239,9 @@ TEST_F(ImageMeshTest, LopsidedOrTinyTilesStayWithinTheLimitAndKeepTheirShape)
         if (c.width > c.height)
             EXPECT_GT(xs, 100 * ys);
         else if (c.height > c.width)
+        {
             EXPECT_GT(ys, 100 * xs);
+        }
     }
 }
 

@@ -91,6 +91,10 @@ protected:
     void SetUp() override
     {
         UITest::SetUp();
+        // The registry and the rebuilders' pool are the process's: roots an earlier test queued and
+        // left (their objects destroyed since) leave the queue here, their rebuilders back in the
+        // pool, so each test counts only its own.
+        CanvasUpdateRegistry::PerformUpdate();
         g_CallCount = 0;
     }
     // A new object with a rect transform, under `parent` when given.

@@ -1,5 +1,7 @@
 #include "Modules/Director/Tests/DirectorTestSupport.h"
 
+#include <bit>
+
 #include "Modules/Audio/Public/AudioPlayables.h"
 #include "Modules/Director/Tests/DirectorFrameSteps.h"
 #include "Modules/Director/TexturePlayableOutput.h"
@@ -31,10 +33,10 @@ mp::Playable RecordingAsset::CreatePlayableBody(mp::PlayableGraph graph, RazezAr
     ++creations;
     mp::Playable root = mp::Playable::Create(graph, 0);
     root.m_Handle.SetDuration(length);
-    PlayableGraph* native = reinterpret_cast<const HPlayableGraph*>(&graph)->Resolve();
+    PlayableGraph* native = std::bit_cast<HPlayableGraph>(graph).Resolve();
     ::Object* keyObject = NativePtrFromManagedObject(key);
     const int32_t keyID = keyObject != nullptr ? keyObject->GetInstanceID() : 0;
-    Playable* source = reinterpret_cast<const HPlayable*>(&root.m_Handle)->Resolve();
+    Playable* source = std::bit_cast<HPlayable>(root.m_Handle).Resolve();
     const auto keyed = [&](PlayableOutput* output)
     {
         if (output == nullptr)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -773,7 +774,7 @@ TEST_F(DirectorTest, TheManagedMembersReachTheComponent)
     wrapper->Evaluate();
     mp::PlayableGraph graph = wrapper->get_playableGraph();
     EXPECT_TRUE(graph.IsValid());
-    EXPECT_EQ(reinterpret_cast<const HPlayableGraph*>(&graph)->Resolve(), director->GetGraph());
+    EXPECT_EQ(std::bit_cast<HPlayableGraph>(graph).Resolve(), director->GetGraph());
     wrapper->Stop();
     EXPECT_FALSE(graph.IsValid());
 

@@ -253,7 +253,9 @@ TEST(GUIClip, EndingAPassPutsTheEventBackInScreenCoordinates)
             << c.type;
         EXPECT_EQ(clips.GetClipCount(), c.clipsLeft) << c.type;
         if (c.errors != 0)
+        {
             EXPECT_EQ(clips.GetClipCapacity(), 0u) << c.type;
+        }
         EXPECT_TRUE(PointNear(event.mousePosition, Vector2f(50, 40))) << c.type;
         EXPECT_TRUE(PointNear(event.delta, Vector2f(2, 1))) << c.type;
         EXPECT_EQ(clips.GetMatrixScale(), 1.0f) << c.type;

@@ -178,7 +178,9 @@ TEST_F(GUIControlsTest, ALabelsTooltipNeedsTheMouseOverItInsideTheVisibleArea)
         DoLabel(*state, kRect, content, style);
         EXPECT_EQ(state->m_HasMouseTooltip, c.tooltip) << c.what;
         if (c.tooltip)
+        {
             EXPECT_EQ(std::u16string(state->m_MouseTooltip.begin(), state->m_MouseTooltip.end()), u"Tip");
+        }
         if (c.clipped)
             state->GetClipState().Pop(state->GetEvent());
         End();

@@ -60,6 +60,16 @@ void WriteField(ScriptingObjectPtr managed, ScriptingClassPtr klass, const char*
     WriteField(managed, klass, name, &value, sizeof(value));
 }
 
+// The field gets the record's bytes, or zeros when there is none (the managed struct mirrors it).
+template <class T>
+void WriteBytesOrZeros(ScriptingObjectPtr managed, ScriptingClassPtr klass, const char* name, const T* record)
+{
+    unsigned char bytes[sizeof(T)] = {};
+    if (record != nullptr)
+        std::memcpy(bytes, static_cast<const void*>(record), sizeof(T));
+    WriteField(managed, klass, name, bytes, sizeof(bytes));
+}
+
 ScriptingStringPtr NewStringOf(const core::string& text)
 {
     return NewManagedStringWithLength(text.c_str(), text.size());
@@ -203,16 +213,8 @@ void ConvertEventToManaged(const AnimationEvent& event, ScriptingObjectPtr manag
     WriteField(managed, klass, "m_Source", source);
     WriteField(managed, klass, "m_StateSender",
                event.stateSender != nullptr ? event.stateSender->GetManagedState() : nullptr);
-    AnimatorStateInfo stateInfo;
-    std::memset(&stateInfo, 0, sizeof(stateInfo));
-    if (event.animatorStateInfo != nullptr)
-        stateInfo = *event.animatorStateInfo;
-    WriteField(managed, klass, "m_AnimatorStateInfo", &stateInfo, sizeof(stateInfo));
-    AnimatorClipInfo clipInfo;
-    std::memset(&clipInfo, 0, sizeof(clipInfo));
-    if (event.animatorClipInfo != nullptr)
-        clipInfo = *event.animatorClipInfo;
-    WriteField(managed, klass, "m_AnimatorClipInfo", &clipInfo, sizeof(clipInfo));
+    WriteBytesOrZeros(managed, klass, "m_AnimatorStateInfo", event.animatorStateInfo);
+    WriteBytesOrZeros(managed, klass, "m_AnimatorClipInfo", event.animatorClipInfo);
 }
 
 void SendAnimationEventToScripts(const AnimationEvent& event, Object* target, Object* extra,

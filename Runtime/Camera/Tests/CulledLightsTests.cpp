@@ -405,7 +405,9 @@ TEST(CulledLights, TheExtensionSeesEveryBatchOnceWithItsRangeAndLists)
         EXPECT_EQ(Vec(seen.fading), Vec(plain.fading)) << jobs;
         const std::vector<RecordingExtension::Call> calls = extension.Sorted();
         if (jobs)
+        {
             EXPECT_GE(calls.size(), 2u) << "70 lights make several batches at four workers";
+        }
         uint32_t next = 0;
         std::vector<uint32_t> joined;
         for (const RecordingExtension::Call& call : calls)

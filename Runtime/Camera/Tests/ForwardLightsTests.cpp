@@ -694,7 +694,9 @@ TEST(ForwardLights, ProbeModesTakeTheRenderersSHAndOcclusion)
             expected = Packed(c.shSource == 0 ? ambient : values.probe);
         ExpectNear(Packed(block), expected, c.what);
         if (c.mode >= 2 && c.mode <= 4 && c.probeOcclusion)
+        {
             EXPECT_EQ(values.askedIndices, (std::vector<int32_t>{5, 6})) << c.what;
+        }
     }
     std::vector<int32_t>().swap(values.askedIndices);
 }

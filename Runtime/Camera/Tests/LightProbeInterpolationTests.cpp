@@ -173,7 +173,9 @@ TEST(LightProbeSearch, OuterCellsHoldPointsOutsideAndSendInnerPointsBack)
         const Vector4f w = FindTetrahedronAndWeights(cells.View(), c.position, cell);
         ASSERT_GE(cell, 0);
         if (c.expectedCell >= 0)
+        {
             EXPECT_EQ(cell, c.expectedCell);
+        }
         EXPECT_TRUE(AllAtLeast(w, -1e-5f)) << w.x << " " << w.y << " " << w.z << " " << w.w;
         EXPECT_NEAR(Sum(w), 1.0f, 1e-4f);
         if (cell > 0)
@@ -316,7 +318,9 @@ TEST(LightProbeSearch, TheWalkAgreesWithAFullScan)
         ASSERT_GE(scanned, 0);
         // A point on a face lies in two cells; either way the weights rebuild the point.
         if (scanned != cell)
+        {
             EXPECT_NEAR(std::min({w.x, w.y, w.z, w.w}), 0.0f, 1e-4f) << i;
+        }
         const LightProbeTetrahedron& t = view.tetrahedra[size_t(cell)];
         const Vector3f rebuilt = view.positions[t.indices[0]] * w.x + view.positions[t.indices[1]] * w.y +
                                  view.positions[t.indices[2]] * w.z + view.positions[t.indices[3]] * w.w;

@@ -71,7 +71,9 @@ protected:
     {
         for (size_t i = 0; i < registry.GetNodeCount(); ++i)
             if (const BaseRenderer* r = registry.GetNodes()[i].renderer)
+            {
                 EXPECT_EQ(r->GetSceneHandle(), int32_t(i));
+            }
     }
 
     std::vector<std::unique_ptr<TestRenderer>> renderers;

@@ -255,7 +255,9 @@ TEST(ShadowCasterCullJobs, ALightRangeCullsExactlyItsRecords)
                 const VisibleIndexList& got = record.visible[l];
                 total += got.count;
                 if (c.culled[i])
+                {
                     EXPECT_EQ(std::vector<uint32_t>(got.indices, got.indices + got.count), alone[i][l]);
+                }
             }
             if (!c.culled[i])
             {

@@ -168,9 +168,13 @@ TEST_F(PlayableChecks, ConnectReachesOnlyLiveNodesOfItsOwnGraphWithUnlockedInput
             [&] { connected = PlayableGraphConnectChecked(graph, c.source, 0, c.destination, -1); });
         EXPECT_EQ(ExceptionClassName(exception), c.exceptionClass);
         if (exception == nullptr)
+        {
             EXPECT_EQ(connected, c.connected);
+        }
         if (c.error != nullptr)
+        {
             EXPECT_EQ(capture.Count(c.error), 1u);
+        }
     }
     // Only the accepted cases changed anything: one input from the source, then one appended empty.
     EXPECT_EQ(destination.Resolve()->GetInputCount(), 2);

@@ -449,7 +449,9 @@ TEST_F(CameraIcalls, CommandBufferMembersRefuseUndefinedEventsAndMissingBuffers)
             EXPECT_EQ(ExceptionParamName(raised), "evt") << c.what;
         }
         else if (c.detail != nullptr)
+        {
             EXPECT_EQ(ExceptionParamName(raised), c.detail) << c.what;
+        }
         EXPECT_EQ(camera->GetCommandBufferCount(), 0u) << c.what;
     }
     EXPECT_EQ(

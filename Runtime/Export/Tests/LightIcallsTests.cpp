@@ -262,7 +262,9 @@ TEST_F(LightIcalls, CommandBufferMembersRefuseUndefinedEventsAndMissingBuffers)
         ScriptingExceptionPtr raised = CatchManaged(c.call);
         EXPECT_EQ(ExceptionClassName(raised), c.exception) << c.what;
         if (ExceptionClassName(raised) == "System.ArgumentException")
+        {
             EXPECT_EQ(ExceptionParamName(raised), "evt") << c.what;
+        }
         EXPECT_EQ(light->GetCommandBufferCount(), 0u) << c.what;
     }
     EXPECT_EQ(ExceptionMessage(

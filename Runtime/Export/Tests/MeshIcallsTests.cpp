@@ -97,8 +97,10 @@ protected:
             positions.push_back(Vector3f(float(i), 2.0f * float(i), -float(i)));
         MeshSetVertices(*native, positions.data(), count);
         if (!indices.empty())
+        {
             EXPECT_TRUE(MeshSetTriangles(*native, indices.data(), uint32_t(indices.size()), 0,
                                          MeshTopology::kTriangles, 0, 0));
+        }
         return wrapper;
     }
     static scripting::Array* Ints(const std::vector<std::int32_t>& values)

@@ -4,6 +4,7 @@
 // called back with the engine's frame record.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -222,16 +223,13 @@ protected:
         DestroyDirectorManager();
         DomainTest::TearDown();
     }
-    PlayableGraph* Native() const { return reinterpret_cast<const HPlayableGraph*>(&graph)->Resolve(); }
-    static Playable* Node(mp::PlayableHandle handle)
-    {
-        return reinterpret_cast<const HPlayable*>(&handle)->Resolve();
-    }
+    PlayableGraph* Native() const { return std::bit_cast<HPlayableGraph>(graph).Resolve(); }
+    static Playable* Node(mp::PlayableHandle handle) { return std::bit_cast<HPlayable>(handle).Resolve(); }
     // A handle whose node is gone (destroyed and freed).
     mp::PlayableHandle StaleHandle()
     {
         mp::PlayableHandle handle = graph.CreatePlayableHandle();
-        Native()->DestroyPlayable(*reinterpret_cast<const HPlayable*>(&handle));
+        Native()->DestroyPlayable(std::bit_cast<HPlayable>(handle));
         Native()->DestroyPendingPlayables();
         return handle;
     }
@@ -279,7 +277,7 @@ TEST_F(PlayableManaged, HandlesCompareByBothWordsWithoutAskingTheEngine)
 
     // A kept copy still equals itself after its node is gone, and the next node at that address
     // has another version.
-    Native()->DestroyPlayable(*reinterpret_cast<const HPlayable*>(&live));
+    Native()->DestroyPlayable(std::bit_cast<HPlayable>(live));
     Native()->DestroyPendingPlayables();
     EXPECT_TRUE(live.Equals(sameWords));
     EXPECT_FALSE(live.IsValid());
@@ -430,7 +428,7 @@ TEST_F(PlayableManaged, OutputMembersAndKinds)
     EXPECT_FALSE(handle.IsPlayableOutputOfType<mp::PlayableOutput>());
     const mp::PlayableOutput plain = output;
     EXPECT_TRUE(plain.m_Handle.m_Pointer == handle.m_Pointer);
-    PlayableOutput* native = reinterpret_cast<const HPlayableOutput*>(&handle)->Resolve();
+    PlayableOutput* native = std::bit_cast<HPlayableOutput>(handle).Resolve();
     EXPECT_EQ(native->GetNameId(), PlayableOutputNameId("clock"));
     mp::PlayableOutputExtensions::SetWeight(plain, 0.5f);
     mp::PlayableOutputExtensions::SetSourceOutputPort(plain, 3);
@@ -631,7 +629,7 @@ TEST_F(PlayableManaged, CreateOutputMethodBeginsAndEndsOnTheCallingThread)
     EXPECT_EQ(Native()->GetOutputCount(), 1u) << "the output is made before BeginInvoke returns";
     mp::PlayableOutput output = make->EndInvoke(begun);
     EXPECT_TRUE(output.m_Handle.IsPlayableOutputOfType<mp::ScriptPlayableOutput>());
-    EXPECT_EQ(reinterpret_cast<const HPlayableOutput*>(&output.m_Handle)->Resolve()->GetNameId(),
+    EXPECT_EQ(std::bit_cast<HPlayableOutput>(output.m_Handle).Resolve()->GetNameId(),
               PlayableOutputNameId("begun"));
 
     // The members are registered on the delegate class; a second end and a failing target raise.
@@ -759,7 +757,7 @@ TEST_F(PlayableManaged, ExtensionsAreMadePreparedAndReleasedThroughTheAnimationM
     EXPECT_FLOAT_EQ(module.prepared[0].time, 0.25f);
 
     // Destruction releases it.
-    Native()->DestroyPlayable(*reinterpret_cast<const HPlayable*>(&scripted.m_Handle));
+    Native()->DestroyPlayable(std::bit_cast<HPlayable>(scripted.m_Handle));
     Native()->DestroyPendingPlayables();
     ASSERT_EQ(module.released.size(), 2u);
     EXPECT_EQ(module.released[1], second);
@@ -855,7 +853,7 @@ TEST_F(PlayableManaged, AssetsDefaultsAndEntryPoints)
     EXPECT_EQ(script.m_CreateOutput, again.m_CreateOutput);
     mp::PlayableOutput made2 = script.CreateOutput(graph);
     EXPECT_TRUE(made2.m_Handle.IsPlayableOutputOfType<mp::ScriptPlayableOutput>());
-    EXPECT_EQ(reinterpret_cast<const HPlayableOutput*>(&made2.m_Handle)->Resolve()->GetNameId(),
+    EXPECT_EQ(std::bit_cast<HPlayableOutput>(made2.m_Handle).Resolve()->GetNameId(),
               PlayableOutputNameId("b"));
 }
 
@@ -935,7 +933,7 @@ TEST_F(PlayableManagedEngine, EngineObjectBehavioursAreMadeAndCopiedAsEngineObje
     mp::ScriptPlayableOutput output = mp::ScriptPlayableOutput::Create(graph, scripting::StringNew("ref"));
     mp::PlayableOutputExtensions::SetReferenceObject(output, templateObject);
     const mp::PlayableOutputHandle handle = output.GetHandle();
-    EXPECT_EQ(reinterpret_cast<const HPlayableOutput*>(&handle)->Resolve()->GetReferenceObject(),
+    EXPECT_EQ(std::bit_cast<HPlayableOutput>(handle).Resolve()->GetReferenceObject(),
               NativePtrFromManagedObject(templateObject)->GetInstanceID());
 
     // A destroyed asset gives the null playable to the engine.
@@ -950,7 +948,7 @@ TEST_F(PlayableManagedEngine, EngineObjectBehavioursAreMadeAndCopiedAsEngineObje
     EXPECT_EQ(written.m_Handle.m_Version, 0xFFFFFFFFu);
 
     // The graph's resolver as the engine holds it.
-    reinterpret_cast<const HPlayableGraph*>(&graph)->Resolve()->SetResolver(templateObject);
+    std::bit_cast<HPlayableGraph>(graph).Resolve()->SetResolver(templateObject);
     EXPECT_EQ(graph.GetResolver(), templateObject);
     graph.Destroy();
 }

@@ -991,7 +991,7 @@ bool MeshExtractColors32(const Mesh& mesh, ColorRGBA32* out)
     // Other stored forms are converted into the byte colour layout.
     if (vertices.GetChannelPointer(VertexChannel::kColor, stride) == nullptr)
         return false;
-    std::memset(out, 0, size_t(vertices.GetVertexCount()) * sizeof(ColorRGBA32));
+    std::fill_n(out, vertices.GetVertexCount(), ColorRGBA32());
     VertexData target(kMemTempAlloc);
     target.SetSingleChannel(vertices.GetVertexCount(), VertexChannel::kColor, kMeshColorFormat, 4);
     ConvertVertexChannels(vertices.GetVertexCount(), VertexChannelBit(VertexChannel::kColor),

@@ -127,7 +127,9 @@ void ExpectConsistent(const EnlightenSceneMapping& m, const std::vector<SceneSha
     EXPECT_EQ(m.m_Probesets.size(), probe);
     for (const EnlightenRendererInformation& info : m.m_Renderers)
         if (uniqueRenderers)
+        {
             EXPECT_EQ(m.FindRendererInformation(info.renderer), &info);
+        }
 }
 
 const SceneShape kFirst{1, {2, 1, 3, 0, 1}, {0, 0, 1, 1, 1}, 2, 1, {{2, 1, 1}}};
@@ -215,9 +217,13 @@ TEST(EnlightenSceneMapping, RemovingAScenesPartShiftsThePartsBehindIt)
             const LightmapRange& range = merged.GetSceneRanges()[i];
             EXPECT_EQ(range.scene, int32_t(c.left[i].scene));
             if (range.count > 0)
+            {
                 EXPECT_EQ(range.first, system);
+            }
             if (range.probeCount > 0)
+            {
                 EXPECT_EQ(range.probeFirst, probe);
+            }
             system += range.count;
             probe += range.probeCount;
         }

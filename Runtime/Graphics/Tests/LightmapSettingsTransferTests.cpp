@@ -603,7 +603,9 @@ TEST_F(LightmapSettingsTransferTest, DamagedDataFailsCleanly)
             const EnlightenSceneMapping& m = *GetEnlightenSceneMapping(*s);
             for (int32_t system = -1; system <= int32_t(m.m_Systems.size()); ++system)
                 if (const EnlightenRendererInformation* r = m.FirstRendererOfSystem(system))
+                {
                     EXPECT_LT(size_t(r - m.m_Renderers.begin()), m.m_Renderers.size());
+                }
             EXPECT_EQ(m.FindRendererInformation(12345), nullptr);
         }
     }

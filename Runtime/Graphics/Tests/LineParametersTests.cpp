@@ -385,7 +385,9 @@ TEST(LineParametersTest, LineSpaceMatricesOfBothAlignments)
                 EXPECT_EQ(fromLine.Get(1, 1), world.Get(1, 1));
             }
             else if (worldSpace)
+            {
                 EXPECT_EQ(std::memcmp(toLine.m_Data, view.m_Data, sizeof(view.m_Data)), 0);
+            }
         }
 
     // A collapsed transform puts every point at the line-space origin.

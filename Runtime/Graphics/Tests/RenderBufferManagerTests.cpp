@@ -46,6 +46,10 @@ TEST(RenderBufferManager, CollectionAdvancesTheFrameCount)
 
 TEST(RenderBufferManager, StandInWithoutAManagerLogsOnce)
 {
+    // The report comes once per absence: one made and gone here starts a new absence, whatever an
+    // earlier test (or this one, in an earlier repeat) asked of the stand-in.
+    ASSERT_TRUE(InitRenderBufferManager());
+    CleanupRenderBufferManager();
     LogCapture capture;
     ASSERT_EQ(GetRenderBufferManagerPtr(), nullptr);
     GetRenderBufferManager().GarbageCollect(kRenderBufferFramesToKeep);
@@ -241,7 +245,9 @@ TEST_F(TemporaryPoolTest, CubesMustBeSquarePowersOfTwoAndSamplesAtLeastOne)
         RenderTexture* cube = pool->GetTemporary(desc);
         EXPECT_EQ(cube != nullptr, c.made);
         if (cube != nullptr)
+        {
             EXPECT_EQ(cube->GetDimension(), kTexDimCube);
+        }
     }
     RenderTextureDescriptor flat = Desc(64, 64);
     flat.antiAliasing = 0;
@@ -414,7 +420,9 @@ TEST_F(TemporaryPoolTest, DefaultFormatsResolveAndSRGBNeedsLinearSpace)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetDescriptor().colorFormat, caps.defaultColorFormat);
     if (GetShaderActiveColorSpace() != 1)
+    {
         EXPECT_EQ(texture->GetDescriptor().flags & kRTFlagSRGB, 0u) << "gamma space: no sRGB conversion";
+    }
     RenderTextureDescriptor hdr = Desc(16, 16);
     hdr.colorFormat = kRTFormatDefaultHDR;
     hdr.flags |= kRTFlagSRGB;

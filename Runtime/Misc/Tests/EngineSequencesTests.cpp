@@ -148,7 +148,7 @@ protected:
         if (createdTables)
             DestroyObjectTablesAndTypeRegistry();
         std::vector<std::string>().swap(gEvents);
-        std::map<int32_t, int32_t>().swap(gScriptOrders);
+        gScriptOrders.clear();
     }
     // Test classes join the engine's: registered into tables made here, numbered by the class list.
     void RegisterTestClasses()
@@ -622,7 +622,9 @@ TEST_F(EngineSequencesTest, CleanupAfterSceneLoadCollectsManagedGarbage)
     if (!scripting::CollectionEnabled() || !scripting::CollectionStopsOtherThreads())
         GTEST_SKIP() << "this build collects only on request with one thread attached";
     if (!ScriptingThreadIsAttached())
+    {
         ASSERT_NE(ScriptingThreadAttach(ScriptingGetDomain()), nullptr);
+    }
     const size_t before = scripting::CollectionCount();
     CleanupAfterSceneLoad();
     EXPECT_EQ(scripting::CollectionCount(), before + 1);

@@ -372,7 +372,9 @@ TEST_F(KernelFixture, BatchKernelsMatchTheScalarReference)
             for (size_t i = touched; i < colors.size(); ++i)
                 EXPECT_EQ(colors[i], original[i]) << i;
             if (count != 0)
+            {
                 EXPECT_FALSE(Same(colors.data(), original.data(), touched)) << "the kernel changed something";
+            }
         }
 }
 

@@ -120,7 +120,9 @@ TEST(CustomDataModule, VectorsInEveryCurveModeMatchTheDoublePrecisionReference)
                 SetLinearKeys(MinMaxCurveEditMinCurve(curve), minKeys);
             MinMaxCurveUpdateOptimized(curve);
             if (c.mode == kCurveModeCurve || c.mode == kCurveModeRandomCurves)
+            {
                 ASSERT_EQ(curve.IsOptimized(), !c.keyframes);
+            }
         }
         ParticleStorage* s = Particles(kCount);
         CustomDataModuleUpdate(m, *s, 0, kCount);

@@ -265,7 +265,9 @@ TEST(ForceModule, EveryModeMatchesTheDoublePrecisionReference)
             if (c.optimized)
                 ASSERT_TRUE(m.x.IsOptimized() && m.y.IsOptimized() && m.z.IsOptimized());
             else if (c.axes[0].mode == kCurveModeCurve || c.axes[0].mode == kCurveModeRandomCurves)
+            {
                 ASSERT_FALSE(m.x.IsOptimized());
+            }
             m.randomizePerFrame = perFrame;
             const uint32_t systemSeed = 4242;
             ForceModuleSeedRandom(m, systemSeed);

@@ -451,7 +451,9 @@ TEST(PolyCurve, FormsMatchHermiteEvaluation)
             const double expected = c.scale * HermiteReference(curve, t);
             ASSERT_NEAR(MultiSegmentPolyCurveEvaluate(multi, t), expected, tolerance) << "t = " << t;
             if (fits)
+            {
                 ASSERT_NEAR(TwoSegmentPolyCurveEvaluate(two, t), expected, tolerance) << "t = " << t;
+            }
         }
     }
 }
@@ -863,7 +865,9 @@ TEST(MinMaxCurve, StreamedRoundTripInEveryMode)
             EXPECT_EQ(checked.maxCurve, nullptr);
         }
         if (mode == kCurveModeCurve)
+        {
             EXPECT_EQ(streamed.minCurve, nullptr);
+        }
     }
 }
 
@@ -953,7 +957,9 @@ TEST(MinMaxCurve, TruncatedStreamKeepsTheValueSound)
         ReadValueFromMemory(read, cut);
         EXPECT_LE(read.minMaxState, kCurveModeRandomConstants);
         if (read.maxCurve != nullptr)
+        {
             EXPECT_LE(read.maxCurve->curve.GetKeyCount(), 3u);
+        }
         MinMaxCurveEvaluate(read, 0.5f, 0.5f);
     }
 }

@@ -69,7 +69,9 @@ TEST(MinMaxGradient, InitCreatesOnlyTheGradientsOfTheMode)
         EXPECT_EQ(g.minColor.r, 1.0f);
         EXPECT_EQ(g.maxColor.a, 1.0f);
         if (g.maxGradient != nullptr)
+        {
             EXPECT_TRUE(GradientEquals(*g.maxGradient, Gradient()));
+        }
     }
 }
 

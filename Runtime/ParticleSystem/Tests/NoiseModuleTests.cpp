@@ -534,7 +534,9 @@ TEST(NoiseModule, RotationAndSumsUseEachLanesTime)
             EXPECT_EQ(s->noiseSum[2][i], nz * dts[i]) << i;
             EXPECT_FLOAT_EQ(s->rotation[2][i], 2.0f * dts[i] * 0.0087266462f * nz) << i;
             if (rotation3D)
+            {
                 EXPECT_NE(s->rotation[0][i], 0.0f);
+            }
         }
         // No turning at all with a zero scalar, whatever the other constant.
         MinMaxCurveInit(m.rotationAmount, kCurveModeRandomConstants, 0.0f);

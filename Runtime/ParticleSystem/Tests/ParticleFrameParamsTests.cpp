@@ -52,7 +52,8 @@ TEST(PreparedParticleData, BlockLayoutFollowsTheCountAndFlags)
         else
             EXPECT_EQ(record.sortPairs, nullptr);
         // Every byte of the block is writable (the sanitizer checks the extent).
-        std::memset(record.colors, 0xAB, (8 + (c.frames ? 4 : 0) + (c.sorts ? 8 : 0)) * c.padded);
+        std::memset(static_cast<void*>(record.colors), 0xAB,
+                    (8 + (c.frames ? 4 : 0) + (c.sorts ? 8 : 0)) * c.padded);
         ReleasePreparedParticleData(record);
         EXPECT_EQ(record.colors, nullptr);
     }

@@ -239,7 +239,12 @@ struct TestMesh
     {
         uint32_t stride = 0;
         const uint8_t* at = data->vertexData.GetChannelPointer(channel, stride);
-        T value;
+        T value{};
+        if (at == nullptr)
+        {
+            ADD_FAILURE() << "the written mesh has no channel " << int(channel);
+            return value;
+        }
         std::memcpy(&value, at + size_t(vertex) * stride + component * sizeof(T), sizeof(T));
         return value;
     }
@@ -696,7 +701,9 @@ TEST(ParticleMeshGenerators, CopiedGeometryStopsAtTheLimitsAndZeroesTheRest)
             zero = zero && out.vertices[b] == 0;
         EXPECT_TRUE(zero) << c.name;
         if (c.drawn > 0)
+        {
             EXPECT_NE(ReadFloat(out.vertices, drawnBytes - scene.layout.stride + 40), 0.0f) << c.name;
+        }
     }
 }
 

@@ -10,10 +10,12 @@
 
 namespace
 {
+// Every flag off unless a case names it.
 struct Flags
 {
-    bool axis, rotationalSpeed, size, rotation3D, size3D, initialVelocity, noiseSum, noiseImpulse,
-        speedMultiplier, lightBits, trails, ribbonGroup;
+    bool axis = false, rotationalSpeed = false, size = false, rotation3D = false, size3D = false,
+         initialVelocity = false, noiseSum = false, noiseImpulse = false, speedMultiplier = false,
+         lightBits = false, trails = false, ribbonGroup = false;
 };
 
 Flags FlagsOf(const ParticleStorage& s)

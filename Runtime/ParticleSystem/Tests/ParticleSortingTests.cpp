@@ -239,7 +239,9 @@ TEST(ParticleSortParticles, ByDistanceOverAThousandParticlesFollowsTheModelOrder
         EXPECT_NEAR(prepared.data.sortPairs[i].key, depth, 1e-5 * std::fabs(depth) + 1e-4) << i;
         // Farthest first (the most negative camera-space depth), within the keys' float rounding.
         if (i > 0)
+        {
             EXPECT_GE(depth, previous - 1e-4) << i;
+        }
         previous = depth;
     }
     for (size_t i = count; i < prepared.data.paddedCount; ++i)

@@ -392,9 +392,13 @@ TEST_F(StorageFixture, MovingCarriesEveryArrayInUse)
             });
         EXPECT_GE(arrays, 15u);
         if (s->usesLightBits)
+        {
             EXPECT_TRUE(s->lightBits.Get(2));
+        }
         if (s->usesTriggerBits)
+        {
             EXPECT_TRUE(s->triggerBits.Get(2));
+        }
         if (s->usesTrails)
         {
             const size_t slots = size_t(s->trails.slots);

@@ -119,9 +119,13 @@ protected:
         Transform* transform = Make<Transform>();
         EXPECT_TRUE(GameObjectAddComponentInternal(*go, transform));
         if (parent != nullptr)
+        {
             EXPECT_TRUE(TransformSetParent(*transform, parent, TransformSetParentMode::kLocalPositionStays));
+        }
         if (withSystem)
+        {
             EXPECT_TRUE(GameObjectAddComponentInternal(*go, Make<ParticleSystem>()));
+        }
         GameObjectSetActive(*go, true);
         return go;
     }

@@ -742,7 +742,9 @@ TEST_F(ParticleUpdateTest, ASubEmitterCycleRunsOnceRoundWithOneMessageAFrame)
         // The chain's sub-emitters ran from the second frame on.
         for (ParticleSystem* system : systems)
             if (system != systems[0] && system->GetState().isSubEmitterChild)
+            {
                 EXPECT_GT(system->GetState().time, 0.0f) << c.name;
+            }
         for (ParticleSystem* system : systems)
         {
             system->Stop(kParticleStopEmittingAndClear);

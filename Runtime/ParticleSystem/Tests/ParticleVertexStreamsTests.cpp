@@ -85,8 +85,10 @@ TEST(ParticleVertexLayout, ListsPackIntoSizesAndChannels)
             const bool declared = (layout.channelMask >> channel) & 1u;
             EXPECT_EQ(declared, c.texDims[t] != 0) << c.name << " channel " << channel;
             if (declared)
+            {
                 EXPECT_EQ(layout.formatWords[channel], uint16_t(c.texDims[t] << 8))
                     << c.name << " " << channel;
+            }
         }
         EXPECT_EQ(layout.key, HashStringBytes(reinterpret_cast<const char*>(layout.streams), 46)) << c.name;
     }
@@ -147,7 +149,9 @@ TEST(ParticleVertexLayout, MeshListsFollowTheMeshAndInstancing)
         EXPECT_EQ(layout.fixedSize, c.fixedSize) << c.uvSets << c.instanced;
         EXPECT_EQ(layout.uvSetCount, c.uvSetCount) << c.uvSets << c.instanced;
         if (c.instanced)
+        {
             EXPECT_EQ(layout.customSize, 0) << "the frame index takes no room when instanced";
+        }
     }
 }
 

@@ -870,7 +870,9 @@ TEST(ShapeEmitters, RadiusThicknessBounds)
             lo = std::min(lo, r);
             hi = std::max(hi, r);
             if (c.type == kShapeHemisphere)
+            {
                 EXPECT_GE(z, 0.0);
+            }
         }
         EXPECT_GE(lo, c.minimum);
         EXPECT_LE(hi, c.maximum);

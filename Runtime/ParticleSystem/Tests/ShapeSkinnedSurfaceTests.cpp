@@ -183,10 +183,14 @@ TEST_F(ShapeSkinnedSurfaceTest, NormalDeltasTurnOnlyTheNormalsOfAMeshThatHasThem
             EXPECT_NEAR(normals[i].z, 1.0f, 1e-5f);
             turned += std::fabs(normals[i].x - 1.0f) < 1e-5f ? 1 : 0;
             if (!withNormals)
+            {
                 EXPECT_EQ(normals[i].x, 0.0f) << i;
+            }
         }
         if (withNormals)
+        {
             EXPECT_GT(turned, 0u) << "corner 0's normal takes its delta";
+        }
         m.ReleaseEmission();
     }
 }

@@ -768,7 +768,9 @@ TEST_F(ShapeSurfaceTest, AMeshRendererGivesItsMeshBoundsAndMaterialColours)
     for (size_t i = 0; i < points.size(); ++i)
     {
         if (points[i].z == 0.0f && points[i].x + points[i].y > 0.0f)
+        {
             EXPECT_EQ(colors[i].g, 128) << i;
+        }
     }
     m.ReleaseEmission();
 

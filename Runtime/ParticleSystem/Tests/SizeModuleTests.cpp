@@ -178,7 +178,9 @@ TEST(SizeModule, EdgeCases)
         const bool curves = c.state == kCurveModeCurve || c.state == kCurveModeRandomCurves;
         module.curve.SetOptimized(c.optimized && MinMaxCurveBuildOptimizedCurves(module.curve));
         if (curves)
+        {
             ASSERT_EQ(module.curve.IsOptimized(), c.optimized) << c.name;
+        }
         ParticleStorage& s = *world.storage;
         s.startSize[0][1] = 2.0f;
         s.agePercent[1] = c.age;

@@ -65,7 +65,9 @@ protected:
         for (int type = 0; type < kSubEmitterTypeCount; ++type)
         {
             if (expected != nullptr)
+            {
                 EXPECT_EQ(job.subEmitters[type].start, expected) << "type " << type;
+            }
             expected = expected != nullptr ? expected + job.subEmitters[type].count : nullptr;
             total += uint32_t(job.subEmitters[type].count);
         }
@@ -123,7 +125,9 @@ TEST_F(SubEmitterTable, GroupsByTypeAndAsksForBirthAccumulators)
         for (size_t i = 0; i < listedDeaths.size(); ++i)
             for (const SubEmitterEntry& entry : job.subEmitters[kSubEmitterDeath])
                 if (entry.child == listedDeaths[i])
+                {
                     EXPECT_EQ(entry.inheritFlags, uint32_t(i)) << "the properties follow their system";
+                }
 
         // Building touches no storage; the preparation asks for the accumulators.
         EXPECT_EQ(parent->GetParticles().emitAccumulatorCount, 0);

@@ -112,7 +112,9 @@ TEST(UVModuleUpdate, RenderColorsWriteFramesOnlyWhileTheModuleIsOn)
         {
             EXPECT_EQ(frames[i], want[i]) << (enabled ? "on" : "off") << " slot " << i;
             if (enabled)
+            {
                 EXPECT_NE(frames[i], kUnset) << "padding slots are written too, " << i;
+            }
         }
     }
     ParticleModuleSetDestroy(modules);

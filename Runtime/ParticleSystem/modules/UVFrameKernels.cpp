@@ -148,7 +148,7 @@ constexpr const UVFrameFunction* kKernelTables[kCurveFormCount] = {
 
 bool FormInRange(CurveForm form)
 {
-    return int(form) >= 0 && int(form) < kCurveFormCount;
+    return unsigned(form) < unsigned(kCurveFormCount);
 }
 } // namespace
 

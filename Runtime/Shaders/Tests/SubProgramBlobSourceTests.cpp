@@ -256,7 +256,9 @@ TEST_F(SubProgramBlobSourceTest, DestroyingTheShaderFirstFreesThePendingVariants
         SubProgram* last = StageOf(*shader, kShaderStageFragment).GetSubProgram(5);
         ASSERT_TRUE(last->IsPending());
         if (build == 1)
+        {
             ASSERT_TRUE(SubProgramEnsureBuilt(*last)); // some built, some not
+        }
         produced.erase(std::find(produced.begin(), produced.end(), shader));
         DeleteObjectInternal(shader);
     }

@@ -1356,7 +1356,9 @@ TEST_F(CanvasOverlayTest, DestroyingThePoolFirstDropsTheRenderersStillListed)
     CameraIntermediateRendererMap* map = GetCameraIntermediateRendererMap();
     const bool cameraList = map != nullptr;
     if (cameraList)
+    {
         ASSERT_EQ(UI::EmitCanvasForCamera(*canvas, camera, counter), 1u);
+    }
     const size_t globalBefore = GetIntermediateRenderers().size();
     EXPECT_GE(globalBefore, 1u);
 
@@ -1364,7 +1366,9 @@ TEST_F(CanvasOverlayTest, DestroyingThePoolFirstDropsTheRenderersStillListed)
     EXPECT_EQ(UI::GetCanvasBatchIntermediateRendererPool(), nullptr);
     EXPECT_EQ(GetIntermediateRenderers().size(), 0u);
     if (cameraList)
+    {
         EXPECT_EQ(CameraIntermediateRendererMapGet(*map, camera->GetInstanceID()).size(), 0u);
+    }
     // The lists' own clearing (next frame, shutdown) finds nothing of the pool left.
     ClearIntermediateRenderers(GetIntermediateRenderers(), 0);
     GetIntermediateRenderers().FreeStorage();

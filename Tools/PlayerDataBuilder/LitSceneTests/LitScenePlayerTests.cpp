@@ -183,10 +183,12 @@ void ExpectTheRowsAsTheForwardRow(const FrameImage& last)
                   kDeferredGroundTolerance)
             << "the deferred row at " << probe.x << ", " << probe.y;
     if (RunsOnES2())
+    {
         for (const GroundProbe& probe : kReflectingProbes)
             EXPECT_LE(MaxChannelDifference(last, probe.x, probe.y, probe.x, probe.y + kDeferredRowOffset),
                       kDeferredGroundTolerance)
                 << "the deferred row draws forward, without the probe, at " << probe.x << ", " << probe.y;
+    }
     for (const GroundProbe& probe : kGroundProbes)
         EXPECT_LE(MaxChannelDifference(last, probe.x, probe.y, probe.x, probe.y + kLegacyRowOffset),
                   kDeferredGroundTolerance)

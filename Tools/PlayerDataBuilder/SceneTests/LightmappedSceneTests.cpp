@@ -110,7 +110,9 @@ size_t CheckedLightmapCount()
         const Texture2D* texture = lightmaps[i].m_Lightmap;
         EXPECT_NE(texture, nullptr) << "lightmap " << i;
         if (texture != nullptr)
+        {
             EXPECT_EQ(data->bakedLightmapTextures[i].lightmap, texture->GetTextureID()) << "lightmap " << i;
+        }
     }
     return lightmaps.size();
 }
@@ -449,7 +451,9 @@ std::map<int, CullingFrame> PlayAndCull(int workers)
         return frames;
     EXPECT_NE(GetJobQueue(), nullptr);
     if (GetJobQueue() != nullptr)
+    {
         EXPECT_EQ(GetJobQueue()->GetWorkerCount(), workers);
+    }
     EXPECT_TRUE(player.RunUntilSceneActive(kFrameSeconds)) << workers << " workers";
     auto record = [&]
     {

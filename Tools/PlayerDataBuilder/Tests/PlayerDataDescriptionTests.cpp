@@ -493,7 +493,9 @@ TEST(PlayerDataDescriptionTest, ScenesThatSaveByReferenceGetOneReferenceManager)
                     holders.push_back(scene.objects[i].name);
                     EXPECT_TRUE(script.fields.empty());
                     if (scene.objects[i].name == std::string(kDescriptionSaveReferenceManagerObject))
+                    {
                         EXPECT_EQ(scene.parentIndex[i], -1) << "the manager's object is a root";
+                    }
                 }
         if (*c.holder == '\0')
             EXPECT_TRUE(holders.empty());
@@ -693,7 +695,9 @@ TEST(PlayerDataDescriptionTest, AlwaysIncludedShadersAreDescribedShadersListedOn
             ASSERT_TRUE(parsed) << error;
             ASSERT_EQ(d.alwaysIncludedShaders.size(), c.count) << c.settings;
             if (c.count == 2)
+            {
                 EXPECT_EQ(d.alwaysIncludedShaders[1], "shaders/copy");
+            }
             continue;
         }
         EXPECT_FALSE(parsed) << c.settings;

@@ -116,7 +116,9 @@ TEST(PlayerDataFlares, ALightsFlareNamesADescribedFlare)
         const bool built = BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error);
         EXPECT_EQ(built, c.error == nullptr) << c.components << "\n" << error;
         if (c.error != nullptr)
+        {
             EXPECT_NE(error.find(c.error), std::string::npos) << c.components << "\n" << error;
+        }
     }
 }
 

@@ -75,7 +75,9 @@ TEST_F(PlayerDataGUITextTest, TheDescriptionSetsTheStoredFieldsAndRefusesBadValu
             Described(std::string(R"({"class": "GUIText", "fields": )") + c.fields + "}"), build, error);
         EXPECT_EQ(built, c.error == nullptr) << c.fields << "\n" << error;
         if (c.error != nullptr)
+        {
             EXPECT_NE(error.find(c.error), std::string::npos) << c.fields << "\n" << error;
+        }
     }
 }
 

@@ -73,7 +73,9 @@ TEST_F(PlayerDataLineRendererTest, FieldsOutsideTheirRangesAreRefused)
         const bool built = BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error);
         EXPECT_EQ(built, c.error == nullptr) << c.fields << "\n" << error;
         if (c.error != nullptr)
+        {
             EXPECT_NE(error.find(c.error), std::string::npos) << c.fields << "\n" << error;
+        }
     }
 }
 

@@ -243,7 +243,9 @@ TEST(PlayerDataMeshes, ComponentReferencesNameListedObjects)
         const bool built = BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error);
         EXPECT_EQ(built, c.error == nullptr) << c.components << "\n" << error;
         if (c.error != nullptr)
+        {
             EXPECT_NE(error.find(c.error), std::string::npos) << c.components << "\n" << error;
+        }
     }
 }
 
@@ -311,7 +313,9 @@ TEST(PlayerDataMeshes, SkinnedRenderersNameTheirMeshAndBones)
         const bool built = BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error);
         EXPECT_EQ(built, c.error == nullptr) << c.fields << "\n" << error;
         if (c.error != nullptr)
+        {
             EXPECT_NE(error.find(c.error), std::string::npos) << c.fields << "\n" << error;
+        }
     }
 }
 

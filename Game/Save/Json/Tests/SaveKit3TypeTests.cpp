@@ -315,13 +315,19 @@ TEST_F(SaveKit3TypeTest, ElementWiseReadsKeepTheTargetsLength)
         EXPECT_EQ(loaded ? SaveKit3ErrorKind::kNone : SaveKit3LastError().kind, c.kind) << c.length;
         EXPECT_EQ(target.size(), c.length) << "the target keeps its length";
         if (c.length == 3)
+        {
             EXPECT_EQ(target, (std::vector<int>{1, 2, 3}));
+        }
         if (c.length == 2)
+        {
             EXPECT_TRUE(std::string(SaveKit3LastError().message).find("longer") != std::string::npos)
                 << SaveKit3LastError().message;
+        }
         if (c.length == 4)
+        {
             EXPECT_TRUE(std::string(SaveKit3LastError().message).find("shorter") != std::string::npos)
                 << SaveKit3LastError().message;
+        }
     }
 
     // Structures keep the members the stored items do not have.

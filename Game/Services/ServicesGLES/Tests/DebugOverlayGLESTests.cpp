@@ -159,7 +159,9 @@ TEST_F(DebugOverlayOnGLES, TheOverlaysLinesMatchTheGoldenFrame)
     const std::string written = folder.Path() + "/ui-overlay.png";
     ASSERT_TRUE(WriteFramePNG(written.c_str(), frame.data(), kSide, kSide, size_t(kSide) * 4));
     if (const char* out = std::getenv("UI_OVERLAY_GOLDEN_OUT"); out != nullptr && *out != '\0')
+    {
         ASSERT_TRUE(WriteFramePNG(out, frame.data(), kSide, kSide, size_t(kSide) * 4));
+    }
     const std::string golden = std::string(EngineBuildPath("SCENES")) + "/ui-overlay-golden.png";
     const ChildProcessResult compared = RunChildProcess(
         EngineBuildPath("FRAME_RUN_PATH"), {"--compare", written, golden, "--tolerance", "2"}, 300);

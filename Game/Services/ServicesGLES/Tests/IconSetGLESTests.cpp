@@ -174,7 +174,9 @@ TEST_F(IconSetOnGLES, TwelveIconsAtTheirSizesWithAHalfSizeFitCentredOnTheBackgro
         };
         for (const auto& o : outside)
             if (o.x >= 0 && o.y >= 0 && o.x < w && o.y < h)
+            {
                 EXPECT_TRUE(Near(at(o.x, o.y), kBlue)) << n << ": " << o.where;
+            }
     }
 }
 } // namespace

@@ -645,7 +645,9 @@ TEST_F(TextMeshDropdownTest, WithoutACanvasAboveOrWhenNotInteractableShowDoesNot
         EXPECT_EQ(ErrorCount(log), 0u);
         EXPECT_EQ(scene.dropdown->m_ValidTemplate, c.templateChecked);
         if (c.templateChecked)
+        {
             EXPECT_FALSE(scene.listTemplate->get_activeSelf()) << "a checked template is put away";
+        }
         RazezAraruz::Object::DestroyImmediate(scene.canvas);
     }
 }

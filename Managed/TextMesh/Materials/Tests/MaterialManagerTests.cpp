@@ -226,8 +226,10 @@ TEST_F(TextMeshMaskSideTest, TheStencilIdCountsTheMasksUpToTheSortingRoot)
             : std::string_view(c.levels).find('o') != std::string_view::npos ? nullptr
                                                                              : root->get_transform();
         if (expectedRoot != nullptr)
+        {
             EXPECT_EQ(TMP_MaterialManager::FindRootSortOverrideCanvas(leaf->get_transform()), expectedRoot)
                 << c.levels;
+        }
         RazezAraruz::Object::DestroyImmediate(root);
     }
     EXPECT_EQ(TMP_MaterialManager::GetStencilId(nullptr), 0);

@@ -238,7 +238,9 @@ TEST_F(SubMeshTest, AWorldSubMeshMaterialSetChangesOnlyForAnotherMaterial)
         EXPECT_EQ(owner->m_ParseRequired, !c.same) << "the owner's setter asks for a conversion";
         EXPECT_EQ(subMesh->get_renderer()->get_sharedMaterial(), value);
         if (!c.same)
+        {
             EXPECT_EQ(subMesh->m_MaterialInstance, value);
+        }
     }
     // A disabled sub-mesh leaves its owner alone.
     subMesh->set_enabled(false);

@@ -177,9 +177,13 @@ TEST_F(TextBaseServicesTest, SpecialGlyphsComeFromTheFontsOwnLookup)
         EXPECT_EQ(t->m_UnderlineGlyph != nullptr, c.underline) << c.what;
         EXPECT_EQ(t->m_EllipsisGlyph != nullptr, c.ellipsis) << c.what;
         if (c.underline)
+        {
             EXPECT_EQ(t->m_UnderlineGlyph, Glyph(c.font, 95)) << c.what;
+        }
         if (c.ellipsis)
+        {
             EXPECT_EQ(t->m_EllipsisGlyph, Glyph(c.font, 8230)) << c.what;
+        }
     }
 }
 

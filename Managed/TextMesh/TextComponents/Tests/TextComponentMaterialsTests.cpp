@@ -287,7 +287,9 @@ TEST_F(TextComponentMaterialsTest, TheMaterialInstanceIsClonedOnlyForAnotherMate
         EXPECT_EQ(Utf8(second->get_name()), std::string("Other") + tm::kMaterialInstanceSuffix);
         EXPECT_EQ(text->m_SharedMaterial, second);
         if (!world)
+        {
             EXPECT_TRUE(static_cast<TMP_UIText*>(text)->m_ShouldRecalculateStencil);
+        }
     }
 }
 
@@ -696,7 +698,9 @@ TEST_F(TextComponentMaterialsTest, AUITextUnderMasksDrawsTheManagersStencilMater
         Material* again = text->get_renderMaterial();
         RazezAraruz::Object::DestroyImmediate(root);
         if (c.stencilId > 0)
+        {
             EXPECT_EQ(TMP_MaterialManager::StencilReferenceCount(again), 0) << "released when destroyed";
+        }
     }
 }
 

@@ -78,9 +78,13 @@ TEST_F(TextGenerationTest, TheTextChangedEventIsRaisedOncePerGeneration)
         Generate(text, c.codes);
         ASSERT_EQ(g_ChangedTexts.size(), c.raised);
         if (c.raised != 0)
+        {
             EXPECT_EQ(g_ChangedTexts[0], text);
+        }
         if (c.autoSize)
+        {
             EXPECT_GT(text->m_GenerationPassCount, 1);
+        }
     }
     TextMesh::TMP_TextEvents::TextChanged().Remove(&OnTextChanged);
     g_ChangedTexts.clear();

@@ -301,12 +301,16 @@ TEST_F(TextGenerationTest, AWrappedParagraphsLinesPartitionItAndFit)
                 const TMP_CharacterInfo& r = Record(text, k);
                 EXPECT_EQ(r.lineNumber, n) << k;
                 if (r.isVisible)
+                {
                     EXPECT_LE(r.origin + 20.0f, left + c.width * c.tolerance + 1e-3f)
                         << "line " << n << " at " << k;
+                }
             }
             // No word is longer than a line, so none is broken: a line ends at a space or at the end.
             if (n + 1 < lines)
+            {
                 EXPECT_EQ(Record(text, line.lastCharacterIndex).character, u' ') << "line " << n;
+            }
         }
         EXPECT_EQ(next, count);
     }

@@ -570,7 +570,9 @@ TEST_F(TextQuadsTest, ACopyThatDoesNotFitItsBufferIsRefusedWithAnError)
         EXPECT_EQ(logs.Count(c.message), 1u) << c.what;
         EXPECT_EQ(b.usedVertexCount, length - c.usedFromEnd) << c.what;
         if (character < records)
+        {
             EXPECT_EQ(Record(text, character).vertexIndex, -7) << c.what;
+        }
     }
 }
 

@@ -145,11 +145,15 @@ TEST_F(TextMeshTweensTest, TheRunnerSendsWhatItsCaseCalls)
         runner->StartTween(tween);
         EXPECT_EQ(sink->m_Count, c.firstCount) << c.what;
         if (!c.active)
+        {
             EXPECT_EQ(runner->m_Tween, nullptr) << c.what;
+        }
         RunFrames(20, kFrameStep);
         EXPECT_EQ(sink->m_Value == 8.0f, c.reachesEnd) << c.what;
         if (c.duration == 0.0f)
+        {
             EXPECT_EQ(sink->m_Count, 1) << c.what;
+        }
         runner->StopTween();
     }
 }

@@ -163,7 +163,9 @@ TEST_F(TextMeshUtilitiesTest, GrowthFollowsTheLayoutRecordRules)
         ASSERT_EQ(LengthOf(array), c.grown);
         EXPECT_EQ(scripting::ArrayData<std::int32_t>(array)[0], 11);
         if (c.grown >= 3)
+        {
             EXPECT_EQ(scripting::ArrayData<std::int32_t>(array)[2], 13);
+        }
     }
     EXPECT_EQ(TMP_ArrayGrowth::GrownLength(std::numeric_limits<std::int32_t>::max()),
               std::numeric_limits<std::int32_t>::max());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -322,7 +323,7 @@ TEST_F(AudioManagerTest, DeviceSelectionAndTheDeviceListCallback)
         EXPECT_FALSE(audio->IsConfigurationChanged()) << "selecting the current device changes nothing";
     }
     SoundKit::Guid unknown{};
-    std::memset(&unknown, 0x5a, sizeof(unknown));
+    std::fill(std::begin(unknown.bytes), std::end(unknown.bytes), uint8_t(0x5a));
     EXPECT_FALSE(audio->SetOutputDevice(&unknown));
     EXPECT_TRUE(audio->SetOutputDevice(nullptr));
 

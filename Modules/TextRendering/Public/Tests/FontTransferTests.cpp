@@ -177,7 +177,9 @@ protected:
     {
         auto* texture = static_cast<Texture2D*>(Make(Texture2D::GetClassRuntimeType()));
         if (width > 0)
+        {
             EXPECT_TRUE(texture->InitTexture(width, 64, kTexFormatRGBA32, 0, 1, 1));
+        }
         return texture;
     }
     // A static font with something in every stored field.

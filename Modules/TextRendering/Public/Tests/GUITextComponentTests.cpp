@@ -296,7 +296,9 @@ TEST_F(GUITextComponentTest, TheTypeTreeListsTheFieldsInStoredOrderWithTheirFlag
         const uint32_t flags = field.GetNode().m_MetaFlag & ~uint32_t(kMetaAlignAfter | kMetaChildAligns);
         const uint32_t expected = i == 3 ? 0x200000u : i == 9 ? 0x800000u : 0u;
         if (i != 6 && i != 7)
+        {
             EXPECT_EQ(flags, expected) << names[i];
+        }
     }
     EXPECT_TRUE(field.IsNull()) << "nothing after m_RichText";
 }

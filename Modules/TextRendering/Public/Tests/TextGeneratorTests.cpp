@@ -121,7 +121,9 @@ TEST_F(TextGeneratorTest, BestFitTakesTheLargestSizeThatFitsAndOnlyWhenAnAxisIsB
         ASSERT_NE(size, 0);
         EXPECT_TRUE(LayoutAt(text, *font, params, size).fits) << size;
         if (size < c.maxSize)
+        {
             EXPECT_FALSE(LayoutAt(text, *font, params, size + 1).fits) << size;
+        }
         EXPECT_GT(size, c.minSize);
         EXPECT_EQ(generator.GetCharacterCount(),
                   int32_t(LayoutAt(text, *font, params, size)->GetPositions().size()));

@@ -173,8 +173,10 @@ TEST_F(DeltaGraphRootMotionTest, EveryDeltaSourceMovesTheRootThroughTheBindings)
         SCOPED_TRACE(testing::Message() << "apply " << c.apply << " handler " << c.handler);
         Animator* animator = Walker(c.apply);
         if (c.handler)
+        {
             ASSERT_NE(AddScript(animator->GetGameObject(), scripting::ManagedClassOf<MoveHandler>::Get()),
                       nullptr);
+        }
         ASSERT_NE(DeltaOutput(*animator), nullptr);
         g_Moves = 0;
         m_Other->Evaluate(0.5f, 0, 0);

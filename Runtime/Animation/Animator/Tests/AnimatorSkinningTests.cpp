@@ -433,7 +433,9 @@ TEST_F(SkinnedRendererOnARigTest, TheRootIsTheRenderersPathBelowTheAnimator)
         EXPECT_EQ(capture.Count("The input bones do not match the skeleton of the Avatar(Rig Avatar)."),
                   c.maps ? 0u : 1u);
         if (c.maps)
+        {
             EXPECT_EQ(renderer->m_RootSkeletonIndex, c.root);
+        }
         JobFence fence;
         alignas(16) Matrix4x4f matrices[2];
         EXPECT_EQ(ComputeSkinMatrices(*renderer, fence, matrices, 2, nullptr), c.maps);

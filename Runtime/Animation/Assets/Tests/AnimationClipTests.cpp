@@ -221,8 +221,10 @@ TEST_F(AnimationClipTest, RangeAndLengthThroughTheObject)
             ASSERT_TRUE(clip->AddPPtrCurve(curve));
         }
         if (!c.floatKeys.empty())
+        {
             ASSERT_TRUE(clip->AddFloatCurve(FloatKeys({c.floatKeys.front(), c.floatKeys.back()}), "", nullptr,
                                             "m_Alpha", MonoScriptReference()));
+        }
         for (float t : c.events)
             AddCurveRecord(clip->GetEvents())->time = t;
         const AnimationClipRange range = clip->GetRange();
@@ -798,7 +800,9 @@ TEST_F(AnimationClipTest, AConstantTheEvaluationCouldNotTrustIsDroppedAfterTheRe
         ASSERT_EQ(read->GetEvents().size(), 1u) << "the fields after the constant are still read";
         EXPECT_STREQ(read->GetEvents()[0].functionName.c_str(), "OnKept");
         if (!c.keepsConstant)
+        {
             EXPECT_EQ(read->GetClipAllocator().GetHead(), nullptr);
+        }
     }
 }
 

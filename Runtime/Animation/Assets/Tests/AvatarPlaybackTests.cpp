@@ -172,7 +172,9 @@ TEST_F(AvatarPlaybackTest, AnUnusableStoreRecordsNothingAndFreesTheSnapshots)
     for (int32_t count : {-1, 5})
     {
         if (count == 5)
+        {
             ASSERT_TRUE(store.SetFrameCount(-1)) << "a negative count makes the store unusable";
+        }
         LogCapture log;
         EXPECT_FALSE(Record(store, 0.0f, 1));
         EXPECT_EQ(log.Count(kAvatarPlaybackNoFramesMessage), 1u);
@@ -199,7 +201,9 @@ TEST_F(AvatarPlaybackTest, RecordingAfterPlayingGoesOnFromThePlayedFrame)
         EXPECT_EQ(store.PlayFrame(10.0f, avatar, controller), 1.25f) << ring;
         EXPECT_EQ(avatar->m_AvatarX.t.x, 9.0f) << ring << ": the newest frame is the one recorded last";
         if (ring == 0)
+        {
             EXPECT_EQ(store.GetFrames().size(), 3u) << "the list gives up the frames after the played one";
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // evaluation of a clip's float curves into an object.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -161,10 +162,10 @@ TEST_F(AnimatedPropertyEvaluatorTest, AScriptPlayablesExtensionDrivesItsBehaviou
     ASSERT_NE(clip, nullptr);
     ScopedAnimationModule registered(GetAnimationModule());
     mp::PlayableGraph graph = mp::PlayableGraph::Create(scripting::StringNew("driven"));
-    PlayableGraph* native = reinterpret_cast<const HPlayableGraph*>(&graph)->Resolve();
+    PlayableGraph* native = std::bit_cast<HPlayableGraph>(graph).Resolve();
     ASSERT_NE(native, nullptr);
     auto scripted = mp::ScriptPlayable<Driven>::Create(graph, 0);
-    Playable* node = reinterpret_cast<const HPlayable*>(&scripted.m_Handle)->Resolve();
+    Playable* node = std::bit_cast<HPlayable>(scripted.m_Handle).Resolve();
     ASSERT_NE(node, nullptr);
     node->BindExtension(clip);
     ASSERT_NE(node->GetExtension(), nullptr);
@@ -181,7 +182,7 @@ TEST_F(AnimatedPropertyEvaluatorTest, AScriptPlayablesExtensionDrivesItsBehaviou
         EXPECT_NEAR(behaviour->speed, speed, 1e-4f);
         EXPECT_TRUE(behaviour->visible);
     }
-    native->DestroyPlayable(*reinterpret_cast<const HPlayable*>(&scripted.m_Handle));
+    native->DestroyPlayable(std::bit_cast<HPlayable>(scripted.m_Handle));
     native->DestroyPendingPlayables();
     graph.Destroy();
     DestroyDirectorManager();

@@ -125,7 +125,9 @@ TEST_F(AnimatorBindingCacheTest, TransformBindingsResolveThroughTheAvatarSkeleto
         EXPECT_EQ(cache.m_Bindings[i].m_ValueIndex, cases[i].value) << i;
         EXPECT_EQ(cache.m_Bindings[i].m_NodeIndex, cases[i].node) << i;
         if (cases[i].warning != nullptr)
+        {
             EXPECT_EQ(capture.Count(cases[i].warning), 1u) << cases[i].warning;
+        }
     }
     EXPECT_EQ(capture.entries().size(), 2u) << "one warning per unresolved binding a resolution";
     ResolveBindings(cache, avatar.tables);

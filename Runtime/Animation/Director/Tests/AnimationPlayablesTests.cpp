@@ -361,7 +361,9 @@ TEST_F(AnimationPlayablesTest, KindCastAgreesWithTheNodeType)
         const Playable* constNode = node;
         SCOPED_TRACE(testing::Message() << "node " << i);
         if (node != nullptr)
+        {
             ASSERT_FALSE(node->IsDestroyed());
+        }
         EXPECT_EQ(AnimationPlayableCast<AnimationPlayable>(node), dynamic_cast<AnimationPlayable*>(node));
         EXPECT_EQ(AnimationPlayableCast<AnimationPlayable>(constNode),
                   dynamic_cast<const AnimationPlayable*>(constNode));
@@ -538,7 +540,9 @@ TEST_F(AnimationPlayablesTest, MixerWeights)
         const Result r = Run(*mixer);
         EXPECT_EQ(r.present, c.present) << c.what;
         if (c.present)
+        {
             EXPECT_NEAR(r.value, c.expected, 1e-4f) << c.what;
+        }
     }
 }
 

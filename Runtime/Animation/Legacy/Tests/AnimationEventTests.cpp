@@ -291,7 +291,9 @@ TEST_F(AnimationEventTest, UnsupportedSignaturesAreRefusedAndOthersStillCalled)
         ASSERT_EQ(log.Count(expected.c_str()), 1u);
         for (const CapturedLogEntry& entry : log.entries())
             if (entry.message == expected)
+            {
                 EXPECT_EQ(entry.instanceId, probe->GetInstanceID());
+            }
     }
     // The refused receiver does not stop the next one.
     g_Received.clear();

@@ -275,7 +275,9 @@ TEST(VovorazAvatarConstant, RootMotionDescriptionsItCannotUse)
             EXPECT_EQ(constant->m_RootMotionBoneIndex, c.bone) << c.what;
             EXPECT_EQ(AvatarConstantHasRootMotionBone(*constant), c.chainBuilt) << c.what;
             if (c.chainBuilt)
+            {
                 EXPECT_EQ(constant->m_RootMotionSkeletonIndexArray[2], 3) << c.what;
+            }
         }
         DestroyAvatarConstant(constant, allocator);
         EXPECT_TRUE(allocator.live.empty()) << c.what;

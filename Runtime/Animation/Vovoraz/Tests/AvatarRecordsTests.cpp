@@ -253,7 +253,9 @@ TEST(VovorazAvatarRecords, WorkspaceHasHumanPosesOnlyForAHumanOnAnAvatarSkeleton
         {
             EXPECT_EQ(pose != nullptr, c.poses) << c.what;
             if (pose != nullptr)
+            {
                 EXPECT_EQ(pose->m_Count, uint32_t(c.humanNodes)) << c.what;
+            }
         }
         DestroyAvatarWorkspace(workspace, allocator);
         EXPECT_TRUE(allocator.live.empty()) << c.what;
@@ -291,7 +293,9 @@ TEST(VovorazAvatarRecords, OutputPosesFollowTheRigAndTheTransformHierarchy)
         EXPECT_EQ(output->m_SkeletonPoseOutput != nullptr, c.outputPose) << c.what;
         EXPECT_EQ(output->m_SkeletonPoseDefault != nullptr, c.defaultPose) << c.what;
         if (output->m_SkeletonPoseOutput != nullptr)
+        {
             EXPECT_EQ(output->m_SkeletonPoseOutput->m_Count, uint32_t(c.avatarNodes)) << c.what;
+        }
         for (HumanPose* pose :
              {output->m_HumanPoseBaseOutput, output->m_HumanPoseOutput, output->m_HumanPoseLayerOutput})
         {

@@ -393,7 +393,9 @@ TEST(VovorazBlob, CountPastTheBytesLeftFailsTheReadNamingTheField)
             if (c.refused)
             {
                 if (checked)
+                {
                     EXPECT_FALSE(ok) << "the checked read fails";
+                }
                 EXPECT_EQ(read.m_Count, 0u);
                 EXPECT_TRUE(read.m_ValueArray.IsNull());
                 EXPECT_EQ(allocator.GetHead(), nullptr) << "nothing is allocated for a refused count";

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 
@@ -105,7 +106,7 @@ TEST(VovorazHumanConstant, AxesSignTableRows)
         }
     };
     check(); // filled before main
-    std::memset(kAxesSignTable, 0, sizeof(kAxesSignTable));
+    std::fill(std::begin(kAxesSignTable), std::end(kAxesSignTable), vovoraz::float4{0.0f, 0.0f, 0.0f, 0.0f});
     InitAxesSignTable();
     check();
 }

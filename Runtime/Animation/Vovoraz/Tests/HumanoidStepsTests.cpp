@@ -324,8 +324,10 @@ TEST(VovorazHumanoidSteps, SolvedSkeletonLandsOnTheAvatarNodesItDrives)
     for (uint32_t i = 0; i < avatar.m_HumanSkeletonIndexCount; ++i)
         propDriven = propDriven || humanToAvatar[i] == prop;
     if (!propDriven)
+    {
         EXPECT_TRUE(Near3(rig.output->m_SkeletonPoseOutput->m_Poses[prop].t,
                           avatar.m_AvatarSkeletonPose->m_Poses[prop].t, 0.0f));
+    }
     DestroySkeletonPose(avatarGlobal, rig.stick.allocator);
     DestroySkeletonPose(humanGlobal, rig.stick.allocator);
 

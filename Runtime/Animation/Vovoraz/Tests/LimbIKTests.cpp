@@ -219,7 +219,9 @@ TEST(LimbSolveHint, TurnsTheLimbAboutItsAxisFadingInBetweenOnceAndTwiceTheRatio)
         // hint (the middle joint starts on the -y side; -y to +z about +x is a negative turn).
         EXPECT_NEAR(turned, -2.0f * std::atan(c.fade), 1e-4f) << "offset " << c.offset;
         if (c.fade == 1.0f)
+        {
             EXPECT_GT(Dot(Normalize(k1), float3{0, 0, 1, 0}), 0.9999f);
+        }
         // The end stays where it was.
         EXPECT_TRUE(Near3(limb.EndFromLocal(), end0, 1e-5f)) << "offset " << c.offset;
     }

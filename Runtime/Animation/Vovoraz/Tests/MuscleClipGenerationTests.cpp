@@ -719,7 +719,9 @@ TEST_F(MuscleClipGenerationTest, SetBindingsFindTheGravityWeightAmongTheFloats)
                 if (set->m_Values[v].kind != kSetValueFloat)
                     continue;
                 if (floats++ == c.gravity)
+                {
                     EXPECT_EQ(set->m_Values[v].attribute, ComputeCrc32("GravityWeight", 13));
+                }
             }
         }
         DestroyAnimationSetBindings(set, allocator);
@@ -772,7 +774,9 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMarkTransformValuesEveryClipHoldsAsO
         {
             const AnimationSetValue& value = set->m_Values[v];
             if (value.kind == kSetValueFloat)
+            {
                 EXPECT_FALSE(value.constant) << c.what; // only transform values are written once
+            }
             if (value.kind == kSetValuePosition)
             {
                 ++seen;
@@ -789,7 +793,9 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMarkTransformValuesEveryClipHoldsAsO
                 ++seen;
                 EXPECT_EQ(value.constant, c.rotationConstant) << c.what;
                 if (value.constant)
+                {
                     EXPECT_EQ(value.constantValues[3], 1.0f) << c.what;
+                }
             }
         }
         EXPECT_EQ(seen, 2) << c.what;

@@ -331,8 +331,10 @@ TEST(StateMachineEvaluationTests, ExitTimesPassAcrossLoopsOnceOrBackwards)
                                fixture.m_Parameters.m_Constant, fixture.m_Parameters.m_Array, overshoot);
         EXPECT_EQ(passed, c.passes) << c.exitTime << " " << c.previous << " -> " << c.current;
         if (c.passes)
+        {
             EXPECT_NEAR(overshoot, c.overshoot, 1e-5f)
                 << c.exitTime << " " << c.previous << " -> " << c.current;
+        }
     }
 }
 

@@ -576,7 +576,9 @@ TEST(ValueArrayOperations, IndexRestrictedOperationsTouchOnlyTheirEntries)
         ValueArrayFinishAccumulateAt(nullptr, out.mask, out.weights, out.values, c.position, c.quaternion,
                                      c.scale);
         if (c.quaternion >= 0 && c.quaternion < 2)
+        {
             EXPECT_TRUE(Near4(out.Q(uint32_t(c.quaternion)), AxisAngle(1, 0, 0, 1.0f)));
+        }
 
         TestSet copy({3, 2, 3, 2, 1});
         ValueArrayCopyAt(in.values, copy.values, c.position, c.quaternion, c.scale);
@@ -1086,8 +1088,10 @@ TEST(ValueArrayOperations, MixesMatchAPlainReferenceEntryByEntry)
                                                              c.additive ? nullptr : &fill, held);
                 EXPECT_EQ(out.mask.m_PositionValues[i], held) << "position " << i;
                 if (held)
+                {
                     EXPECT_EQ(std::memcmp(&out.P(i), &expected, 12), 0)
                         << "position " << i << ": " << out.P(i).x << " " << expected.x;
+                }
             }
             for (uint32_t i = 0; i < counts.scales; ++i)
             {
@@ -1096,8 +1100,10 @@ TEST(ValueArrayOperations, MixesMatchAPlainReferenceEntryByEntry)
                                                              c.additive ? nullptr : &fill, held);
                 EXPECT_EQ(out.mask.m_ScaleValues[i], held) << "scale " << i;
                 if (held)
+                {
                     EXPECT_EQ(std::memcmp(&out.S(i), &expected, 12), 0)
                         << "scale " << i << ": " << out.S(i).x << " " << expected.x;
+                }
             }
             for (uint32_t i = 0; i < counts.quaternions; ++i)
             {
@@ -1106,7 +1112,9 @@ TEST(ValueArrayOperations, MixesMatchAPlainReferenceEntryByEntry)
                     ReferenceMix::Quaternion(c.inputs, sets, i, c.additive ? nullptr : &fill, held);
                 EXPECT_EQ(out.mask.m_QuaternionValues[i], held) << "rotation " << i;
                 if (held)
+                {
                     EXPECT_TRUE(Near4(out.Q(i), expected, 1e-5f)) << "rotation " << i;
+                }
             }
             for (uint32_t i = 0; i < counts.floats; ++i)
             {
@@ -1115,14 +1123,18 @@ TEST(ValueArrayOperations, MixesMatchAPlainReferenceEntryByEntry)
                     ReferenceMix::Float(c.inputs, sets, i, c.additive ? nullptr : &fill, held);
                 EXPECT_EQ(out.mask.m_FloatValues[i], held) << "float " << i;
                 if (held)
+                {
                     EXPECT_EQ(out.F(i), expected) << "float " << i;
+                }
             }
             for (uint32_t i = 0; i < counts.ints; ++i)
             {
                 const int32_t expected = ReferenceMix::Int(c.inputs, sets, i, held);
                 EXPECT_EQ(out.mask.m_IntValues[i], held) << "int " << i;
                 if (held)
+                {
                     EXPECT_EQ(out.I(i), expected) << "int " << i;
+                }
             }
         }
     }

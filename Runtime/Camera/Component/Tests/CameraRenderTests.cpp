@@ -161,7 +161,9 @@ TEST_F(CameraRenderTest, TheTemporaryPoolCarriesTheRenderingCamerasStereoUsage)
 {
     const bool ownPool = GetRenderBufferManagerPtr() == nullptr;
     if (ownPool)
+    {
         ASSERT_TRUE(InitRenderBufferManager());
+    }
     RenderBufferManager& pool = GetRenderBufferManager();
     pool.SetCameraStereoUsage(2);
     ASSERT_NE(NewCamera("Mono", 0.0f), nullptr);

@@ -262,7 +262,9 @@ TEST_F(CameraTextureRender, TheModeThePathAndTheShadowsChooseTheTextures)
         }
         // The main image draws into the camera's own target again.
         if (c.depth || c.normals)
+        {
             EXPECT_EQ(perform.target, target);
+        }
         // The textures go back to the pool when the render releases its resources.
         EXPECT_EQ(camera->GetDepthTexture(), nullptr);
         EXPECT_EQ(camera->GetDepthNormalsTexture(), nullptr);

@@ -170,7 +170,9 @@ TEST_F(LightCullStress, EditsOnTheMainThreadLeaveTheRecordsTheJobsHoldUnchanged)
         // The lights themselves carry their edits.
         for (int i = 0; i < kLightCount; ++i)
             if ((i + round) % 3 == 2)
+            {
                 EXPECT_EQ(lights[size_t(i)]->GetLightData().m_Range, 1.5f + float((i + round) % 4)) << round;
+            }
         gathered.Clear();
     }
     // The layout keeps lights in view and on the edges.

@@ -161,7 +161,9 @@ TEST(DeferredLightVolumeChoice, SmallPointLightsTakeTheIcosahedron)
         const char* mesh = DeferredLightVolumeMeshName(volume);
         EXPECT_EQ(mesh == nullptr, c.mesh == nullptr);
         if (mesh != nullptr && c.mesh != nullptr)
+        {
             EXPECT_EQ(std::string(mesh), c.mesh);
+        }
     }
 }
 

@@ -350,7 +350,9 @@ TEST(DeferredGBuffer, TargetsFollowTheirTable)
             const DeferredGBufferTargetDesc desc = DeferredGBufferTarget(i, c.hdr, c.mask, c.wide);
             existing += desc.exists ? 1 : 0;
             if (desc.exists)
+            {
                 EXPECT_EQ(desc.builtinType, i == 4 ? 16 : 10 + i);
+            }
         }
         EXPECT_EQ(existing, c.targets) << "no target 4 without a shadow mask in the G-buffer";
         EXPECT_EQ(DeferredGBufferTarget(3, c.hdr, c.mask, c.wide).isCameraTarget, c.cameraIsLightBuffer);

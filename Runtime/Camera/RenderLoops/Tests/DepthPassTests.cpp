@@ -406,7 +406,9 @@ TEST_F(DepthPassTest, TagMatchingChoosesTheReplacementSubShader)
         // The depth pass with the same pair draws the replacement's caster pass.
         ASSERT_EQ(FillDepth(pair), c.subShader < 0 ? 0u : 1u) << c.what;
         if (c.subShader >= 0)
+        {
             EXPECT_EQ(depthEntries[0].shader, replacement) << c.what;
+        }
     }
 }
 

@@ -1087,7 +1087,9 @@ TEST_F(ForwardLoopTest, ReceiversDrawWithTheirLightsShadowMaps)
         EXPECT_EQ(applied[i].singleCascade, e.singleCascade);
         EXPECT_FALSE(applied[i].cube);
         if (e.depth)
+        {
             EXPECT_FLOAT_EQ(applied[i].worldToShadow, e.worldToShadow);
+        }
         if (e.width > 0.0f)
         {
             EXPECT_FLOAT_EQ(applied[i].firstOffset.x, -0.5f / e.width);

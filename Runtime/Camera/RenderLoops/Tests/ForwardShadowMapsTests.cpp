@@ -301,7 +301,9 @@ TEST_F(ForwardShadowMapTest, DirectionalAndSpotLightsGetOneMapEachWithTheirEvent
             // With casters the light's matrix projects; without, receivers get the no-shadow matrix.
             EXPECT_EQ(record.worldToShadow[0].m_Data[0] != 0.0f, job.casts);
             if (!job.casts)
+            {
                 EXPECT_FLOAT_EQ(record.worldToShadow[0].m_Data[15], 1.0f);
+            }
             // Strength 1: no light left in the shadow; the fade reaches over the last fifth of 40.
             EXPECT_FLOAT_EQ(record.lightShadowData.x, 0.0f);
             EXPECT_FLOAT_EQ(record.lightShadowData.z, 1.0f / (0.2f * 40.0f));

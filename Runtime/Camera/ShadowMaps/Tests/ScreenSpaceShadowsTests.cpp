@@ -599,7 +599,9 @@ TEST_F(ScreenSpaceShadowsTest, StereoModesThroughTheDevice)
             EXPECT_NEAR(quad.vertices[2].texCoord[1][1], 100.0f, 1e-3f);
             EXPECT_FLOAT_EQ(quad.vertices[2].texCoord[1][2], 100.0f);
             if (c.secondEyeRays)
+            {
                 EXPECT_FLOAT_EQ(quad.vertices[2].texCoord[2][2], 100.0f);
+            }
         }
         EXPECT_EQ(device.GetStereoActiveEye(), kStereoBothEyes) << c.mode;
         RenderTextureSetActive(nullptr);

@@ -276,7 +276,9 @@ TEST(ShadowCasterBatchBreak, TheLightingTestFollowsModeLightmapAndLightData)
         EXPECT_EQ(CheckShadowCasterBatchCompatible(batcher, node, c.nodeFlags), c.expected);
         EXPECT_EQ((batcher.flags & kShadowBatchLightDataCompatible) != 0, c.compatibleAfter);
         if (c.slot != -1 && c.nodeEntry != c.batchEntry)
+        {
             EXPECT_EQ(batcher.lastLightData, c.nodeData);
+        }
     }
 }
 

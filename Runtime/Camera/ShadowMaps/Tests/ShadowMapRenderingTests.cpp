@@ -279,8 +279,10 @@ TEST_F(ShadowMapRenderingTest, ASingleCascadeDrawsInsideAOneTexelBorderAndSkipsI
             EXPECT_TRUE(device.scissors.empty());
         }
         if (c.invalid >= 0)
+        {
             for (int32_t group : device.groups)
                 EXPECT_NE(group, c.invalid);
+        }
         ReleaseMap();
     }
 }

@@ -138,7 +138,9 @@ TEST_F(PlayableGraphTest, TheRootCacheListsNodesThatFeedNothing)
         const HPlayable root = graph->GetRootPlayable(k.index);
         EXPECT_EQ(root.Resolve(), k.expected);
         if (k.expected == nullptr)
+        {
             EXPECT_TRUE(root.IsNull());
+        }
     }
     graph->DestroyPlayable(a->GetHandle());
     EXPECT_EQ(graph->GetRootPlayableCount(), 3); // b is a root now, a is gone
@@ -459,7 +461,9 @@ void ExpectPortsAgree(PlayableGraph* graph)
         {
             const PlayableInputEntry& entry = p->GetInputEntry(i);
             if (entry.input != nullptr)
+            {
                 EXPECT_EQ(entry.input->GetOutput(entry.sourcePort), p) << "input " << i;
+            }
         }
     }
 }

@@ -55,7 +55,9 @@ std::vector<double> ShapedTreeState(PlayableTest& test, PlayableGraph* graph, bo
         if (shape.paused)
             node->Pause();
         if (shape.parent >= 0)
+        {
             EXPECT_TRUE(graph->Connect(node, 0, nodes[shape.parent], -1));
+        }
         nodes.push_back(node);
     }
     graph->CreateScriptOutput("out")->SetSourcePlayable(nodes[0]);

@@ -175,9 +175,13 @@ TEST_F(CubemapGPUOnGLES, ASixteenPixelProbeIsConvolvedDownToOnePixel)
         EXPECT_NEAR(pixel[2], 255, kTolerance) << "level " << mip;
         EXPECT_NEAR(pixel[3], 255, kTolerance) << "level " << mip;
         if (mip == 1)
+        {
             EXPECT_NEAR(pixel[0], 160, 10);
+        }
         if (mip >= 3)
+        {
             EXPECT_NEAR(pixel[0], 100, 20) << "level " << mip;
+        }
     }
     EXPECT_TRUE(Near(ReadFace(faces, 4, 0).data(), FaceColorA(4))) << "level 0 is the rendered face";
     EXPECT_EQ(capture.Count("GL error"), 0u);

@@ -539,7 +539,9 @@ TEST(RenderCommandStreamReaderTest, UnknownKindsAndCutRecordsEndTheWalk)
         EXPECT_EQ(kinds, c.kinds);
         EXPECT_EQ(hasRecord, c.hasRecord);
         if (c.message != nullptr)
+        {
             EXPECT_EQ(capture.Count(c.message), 1u);
+        }
         int32_t after = 0;
         EXPECT_FALSE(reader.Next(after, record, payload));
     }

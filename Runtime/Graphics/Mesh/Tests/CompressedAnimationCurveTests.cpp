@@ -94,7 +94,9 @@ TEST(CompressedAnimationCurveTest, RotationCurvesRoundTrip)
             EXPECT_NEAR(out.value.y, in.value.y, 2e-3f);
             EXPECT_NEAR(out.value.w, in.value.w, 2e-3f);
             if (!(c.nanInSlope && i == 0))
+            {
                 EXPECT_NEAR(out.inSlope.y, in.inSlope.y, slopeTolerance);
+            }
             if (c.nanInSlope)
             {
                 EXPECT_NEAR(out.outSlope.x, in.outSlope.x, slopeTolerance);

@@ -321,7 +321,9 @@ TEST(CompressedMeshTest, RoundTripsAtEachLevel)
             {
                 EXPECT_NEAR(skin[v].weight[i], in.weight[i], 3.0f / 31.0f);
                 if (in.weight[i] != 0.0f)
+                {
                     EXPECT_EQ(skin[v].boneIndex[i], in.boneIndex[i]);
+                }
             }
         }
     }

@@ -503,7 +503,9 @@ protected:
                 if (mirrored)
                     std::reverse(instanceIndices.begin(), instanceIndices.end());
                 if (!merge)
+                {
                     EXPECT_EQ(Triangles(*target, uint32_t(i)), instanceIndices) << "instance " << i;
+                }
                 wantIndices.insert(wantIndices.end(), instanceIndices.begin(), instanceIndices.end());
             }
             const SharedMeshData& data = target->GetSharedData();

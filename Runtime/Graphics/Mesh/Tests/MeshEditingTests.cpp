@@ -390,7 +390,9 @@ TEST_F(MeshEditingTest, TrianglesOfEveryTopology)
         EXPECT_EQ(ToVector(out), c.triangles) << int(c.topology);
         EXPECT_EQ(capture.entries().size(), c.message != nullptr ? 1u : 0u);
         if (c.message != nullptr)
+        {
             EXPECT_EQ(capture.Count(c.message), 1u);
+        }
         EXPECT_EQ(MeshGetPrimitiveCount(*mesh), c.primitives) << int(c.topology);
         MeshGetIndices(*mesh, out, 0, true);
         ASSERT_EQ(out.size(), c.indices.size());

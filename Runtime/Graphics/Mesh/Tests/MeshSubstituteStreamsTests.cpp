@@ -136,7 +136,9 @@ TEST(MeshSubstituteStreams, TheStreamsAppendedMatchTheChannelsNumbering)
             BuildSubstitutedChannels(kSprite, c.requested, c.boundBefore, c.separate);
         for (size_t i = 0; i < kVertexChannelCount; ++i)
             if ((channels.channels[i][3] & 7) != 0)
+            {
                 EXPECT_LT(int(channels.channels[i][0]), buffers.streamCount) << c.what << " channel " << i;
+            }
         for (int s = c.boundBefore; s < buffers.streamCount; ++s)
             EXPECT_EQ(buffers.streams[s].buffer, device.defaultStream) << c.what;
     }

@@ -74,7 +74,9 @@ TEST_F(MeshTest, AbnormalBoundsEmptyTheMeshKeepingItsLayoutAndUploadNothing)
             LogCapture capture;
             MeshCreateMesh(*mesh);
             if (attempt == 0)
+            {
                 EXPECT_EQ(capture.Count("abnormal mesh bounds"), 1u);
+            }
             EXPECT_EQ(capture.Count("Mesh 'mesh': abnormal mesh bounds - most likely it has some invalid "
                                     "vertices (+/-inifinity or NANs) due to errors exporting."),
                       attempt == 0 ? 1u : 0u);
@@ -294,7 +296,9 @@ TEST_F(MeshTest, ComputeSkinnedStreamsTakeAndKeepAComputeID)
         GetGraphicsCaps().shaderCaps = c.shaderCaps;
         Mesh* mesh = MakeTriangleMesh(3, {0, 1, 2});
         if (c.skinned)
+        {
             ASSERT_TRUE(MeshAddChannels(*mesh, kSkin));
+        }
         MeshCreateMesh(*mesh);
         const GfxBuffer* buffer = mesh->GetRenderingData().vertexBuffers[0];
         ASSERT_NE(buffer, nullptr);
@@ -337,7 +341,9 @@ TEST_F(MeshTest, UploadingWithoutReadabilityDropsTheDataUnlessSkinnedOrKept)
     {
         Mesh* mesh = MakeTriangleMesh(3, {0, 1, 2});
         if (c.skinned)
+        {
             ASSERT_TRUE(MeshAddChannels(*mesh, kSkin));
+        }
         mesh->m_KeepVertices = c.keepVertices;
         mesh->m_KeepIndices = c.keepIndices;
         MeshUploadMeshData(*mesh, true);

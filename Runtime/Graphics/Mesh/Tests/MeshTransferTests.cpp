@@ -375,9 +375,11 @@ TEST_F(MeshTransferTest, OldSkinRecordsBecomeBoneWeightsWhenTheirCountMatches)
         stored->form.version = 8;
         stored->form.meshCompression = c.compression;
         if (c.compression != 0)
+        {
             ASSERT_TRUE(stored->form.compressedMesh.Compress(source->GetSharedData(),
                                                              static_cast<const MeshBoneWeights4*>(nullptr), 0,
                                                              kMeshCompressionSettings[c.compression]));
+        }
         for (size_t i = 0; i < c.records; ++i)
         {
             MeshBoneWeights4 weights;

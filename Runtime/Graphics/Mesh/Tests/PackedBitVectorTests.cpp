@@ -76,7 +76,9 @@ TEST(PackedBitVectorTest, FloatPackingTable)
         EXPECT_FLOAT_EQ(vector.m_Start, c.start);
         EXPECT_EQ(vector.m_Data.size(), (c.values.size() * c.storedBits + 7) / 8);
         if (!c.bytes.empty())
+        {
             EXPECT_EQ(Bytes(vector.m_Data), c.bytes);
+        }
         EXPECT_TRUE(vector.IsValid());
         std::vector<float> out(c.values.size(), -99.0f);
         ASSERT_TRUE(UnpackFloats(vector, out.data(), 1, 4, 0, -1));

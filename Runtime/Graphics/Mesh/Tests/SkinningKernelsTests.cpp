@@ -67,10 +67,12 @@ TEST(SkinningKernelsTest, EveryKernelMatchesTheReferenceAndTheGenericRoutine)
             EXPECT_TRUE(FloatsNear(kernelOut.get(), referenceOut.get(), kernelOut.size));
             EXPECT_TRUE(FloatsNear(genericOut.get(), referenceOut.get(), genericOut.size));
             if (c.channels == SkinChannels::kPositionNormalTangent)
+            {
                 for (size_t v = 0; v < vertices; ++v)
                     EXPECT_EQ(
                         0, std::memcmp(kernelOut.get() + v * stride + 36, source.get() + v * stride + 36, 4))
                         << "tangent w of vertex " << v;
+            }
         }
 }
 

@@ -975,7 +975,9 @@ TEST(VertexDataTest, StoredTablesAreCheckedOnRead)
         if (!c.consistent)
             EXPECT_EQ(read.GetChannelPointer(VertexChannel::kPosition, stride), nullptr);
         else if (c.mask != 0)
+        {
             EXPECT_EQ(read.GetData()[read.GetDataSize() - 1], uint8_t(c.dataSize - 1));
+        }
     }
 }
 

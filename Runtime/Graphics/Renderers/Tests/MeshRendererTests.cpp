@@ -715,7 +715,9 @@ TEST_F(MeshRendererTest, DrawingAMeshNowNeedsAPassAndPutsTheMatricesBack)
         EXPECT_EQ(DrawMeshNow(device, *mesh, c.subMesh, matrix, 1, c.pass, &cameraView),
                   c.message == nullptr);
         if (c.message != nullptr)
+        {
             EXPECT_EQ(log.Count(c.message), 1u);
+        }
         ASSERT_EQ(device.draws.size(), c.drawnSubMeshes.size());
         for (size_t i = 0; i < c.drawnSubMeshes.size(); ++i)
         {

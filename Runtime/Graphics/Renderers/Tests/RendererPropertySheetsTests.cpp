@@ -95,15 +95,21 @@ TEST_F(RendererPropertySheetsTest, AMaterialsOwnSheetReachesOnlyItsSubMesh)
         EXPECT_EQ(node.propertiesKey, 0u);
         EXPECT_EQ(own->GetRefCount(), 3);
         if (wide != nullptr)
+        {
             EXPECT_EQ(wide->GetRefCount(), 4) << "the renderer's and one per entry that falls back";
+        }
         RenderNodeQueueClear(queue, false);
         EXPECT_EQ(own->GetRefCount(), 2);
         if (wide != nullptr)
+        {
             EXPECT_EQ(wide->GetRefCount(), 2);
+        }
         DestroyObjectImmediately(&renderer->GetGameObject());
         EXPECT_EQ(own->GetRefCount(), 1) << "destruction releases the per-material sheets";
         if (wide != nullptr)
+        {
             EXPECT_EQ(wide->GetRefCount(), 1);
+        }
     }
 }
 

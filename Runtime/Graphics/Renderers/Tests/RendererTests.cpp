@@ -418,7 +418,9 @@ protected:
         if (renderer == nullptr)
             return nullptr;
         if (withMessageListener)
+        {
             EXPECT_NE(AddListener(renderer->GetGameObject()), nullptr);
+        }
         EXPECT_TRUE(CallbackListAdd(renderer->GetEventList(), &OnEvent, nullptr));
         listened.push_back(renderer);
         return renderer;

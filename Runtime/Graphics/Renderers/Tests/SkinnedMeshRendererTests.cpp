@@ -190,8 +190,10 @@ TEST_F(SkinnedMeshRendererTest, BonesPerVertexFollowQualityAndTheMesh)
         current->blendWeights = c.levelWeights;
         Mesh* mesh = NewStrip(2);
         if (c.meshWeights != 4)
+        {
             ASSERT_TRUE(MeshSetChannelFormat(*mesh, VertexChannel::kBlendWeight, VertexFormat::kFloat,
                                              c.meshWeights));
+        }
         Rig rig = NewRig(mesh, 2);
         rig.renderer->SetQuality(c.quality);
         EXPECT_EQ(rig.renderer->GetSkinBonesPerVertex(true), c.expected);
@@ -317,7 +319,9 @@ TEST_F(SkinnedMeshRendererTest, TheNodeDrawsTheStripBentByItsBones)
         EXPECT_EQ(BuildNode(*rig.renderer, queue), -1);
         EXPECT_EQ(rig.renderer->GetSkinnedVertexBuffer(), nullptr);
         if (c.message != nullptr)
+        {
             EXPECT_EQ(log.Count(c.message), 1u);
+        }
         RenderNodeQueueClear(queue, false);
     }
 }

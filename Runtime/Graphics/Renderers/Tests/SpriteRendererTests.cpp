@@ -308,7 +308,9 @@ TEST_F(SpriteRendererTest, TheStoredFormKeepsEveryFieldAndABadModeDrawsSimple)
         if (afterRenderer)
             fields.push_back(std::string(it.Name()) + " " + it.Type());
         if (std::string(it.Name()) == "m_Size")
+        {
             EXPECT_NE(it.GetNode().m_MetaFlag & 0x200000u, 0u);
+        }
     }
     const std::vector<std::string> expected = {"m_Sprite PPtr<Sprite>",
                                                "m_Color ColorRGBA",

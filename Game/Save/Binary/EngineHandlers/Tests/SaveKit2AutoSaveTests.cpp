@@ -263,8 +263,10 @@ TEST_F(SaveKit2AutoSaveTest, CraftedRecordsAreRefusedOrSkipped)
     };
     auto text = [](const std::string& value)
     {
-        Bytes bytes{static_cast<std::uint8_t>(value.size())};
-        bytes.insert(bytes.end(), value.begin(), value.end());
+        Bytes bytes(1 + value.size());
+        bytes[0] = static_cast<std::uint8_t>(value.size());
+        for (std::size_t i = 0; i < value.size(); ++i)
+            bytes[1 + i] = static_cast<std::uint8_t>(value[i]);
         return bytes;
     };
     // hasPrefab false, then parent, active, name, tag (empty) and layer -1.
@@ -731,7 +733,9 @@ TEST_F(SaveKit2AutoSaveCollectionTest, DictionariesAndHashSetsAreStoredAndReadBa
         const auto savedScores = ScoresOf(holder->scores);
         const auto savedMarks = MarksOf(holder->marks);
         if (c.removedMark != 0)
+        {
             ASSERT_EQ(savedMarks, (std::vector<std::int32_t>{5, 12, 11})) << "the freed slot taken again";
+        }
         {
             LogCapture log;
             ASSERT_TRUE(manager->Save());

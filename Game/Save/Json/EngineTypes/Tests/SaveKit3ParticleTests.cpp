@@ -349,10 +349,14 @@ TEST_F(SaveKit3ParticleTest, CurvesAndGradientsComeBackInEachMode)
         EXPECT_EQ(back.m_ConstantMax, expected.m_ConstantMax);
         ASSERT_EQ(back.m_CurveMax != nullptr, expected.m_CurveMax != nullptr);
         if (expected.m_CurveMax != nullptr)
+        {
             for (float t : {0.0f, 0.3f, 0.5f, 1.0f})
                 EXPECT_EQ(back.m_CurveMax->Evaluate(t), expected.m_CurveMax->Evaluate(t));
+        }
         if (expected.m_CurveMin != nullptr && back.m_CurveMin != nullptr)
+        {
             EXPECT_EQ(back.m_CurveMin->Evaluate(0.5f), expected.m_CurveMin->Evaluate(0.5f));
+        }
         for (RA::AnimationCurve* made :
              {back.m_CurveMin, back.m_CurveMax, expected.m_CurveMin, expected.m_CurveMax})
             if (made != nullptr)
