@@ -25,13 +25,14 @@
 // reach); it once used lists made at start-up (engine 5.6x it; 4.7x since).
 // Where the engine's time goes (perf, Opaque1000/Engine): drawing the sorted items 47% (of it the
 // pass applied again at each change of draw state 16%: the base pass is set up anew whenever the
-// per-object light block differs from the previous draw's, and near-first order interleaves cubes
-// lit by a point light with unlit ones; the device's per-draw built-in matrices 9%, of which the
+// draw state or the per-object light block differs from the previous draw's, and every additive
+// draw applies its pass per light; the device's per-draw built-in matrices 9%, of which the
 // world-to-object inverse 5%), the frame's scene of render nodes 16% (nodes built per renderer 9%,
 // the node queue finished 10% with the per-node material data), preparing the passes 20% (the
 // opaque sort by the loop's key 10%, per-object light lists 2%), the cull 2%. Allocation is under
-// 1%. The remaining gap is the per-object light block compare and re-apply (the draw-state rule)
-// and the node queue the render-node rules build for every visible renderer each frame.
+// 1%. The remaining gap is the pass re-applied on draw-state and light-block changes (the
+// draw-state rule) and the node queue the render-node rules build for every visible renderer each
+// frame.
 // Frame1000/Engine: the camera frame on llvmpipe (surfaceless EGL), finished with glFinish.
 // Frame1000/RawGLES: the same draws with plain GL calls on the context: the lit programs (the
 // sample shader's texts with their keywords defined), the cube's buffers bound once, per cube its
