@@ -5,9 +5,19 @@
 // CameraSetupRender and CameraPrepareCullingParameters), against the same matrices, built-in
 // values and planes computed with glm 0.9.9 from the same inputs into a plain store (Glm).
 // CameraWalk64: both per-frame walks of the render manager over 64 enabled cameras of an empty scene
-// on the null device (each culled and rendered: clear, viewport, view and projection; Engine),
-// against a plain loop over the same cameras doing the same clears and matrix setups (view,
-// projection, world-to-clip and its planes, viewport; PlainLoop).
+// on the null device (each culled and rendered; Engine), against a plain loop over the same cameras
+// doing the device work a camera render must do (PlainLoop): the cull's world-to-clip, its planes
+// and per-layer distances; then the set-up (back buffer and viewport, view and projection, the
+// built-in camera values, the reflection matrix, the time values, the mono eye's stereo slots), the
+// clear inside a scissor, and the set-up again after the image-effects stage (with its viewport).
+// The reference once only cleared and set the matrices (engine 29x it); it now does the set-up
+// twice as the render does.
+// Where the engine's time goes (perf, 64 cameras, per camera about 3.6 us): the render loop run on
+// empty queues 36% (the forward loop's object, lighting context and shadow-data copy, its frame
+// set-up and events), the two camera set-ups 23% (the same work the reference does), the cull 8%
+// (culling parameters, the scene preparation, the culling groups), the cull results made and
+// dropped per camera 8%, the stacks, viewports and messages the rest. The walk allocates nothing in
+// the steady state (the walk list, its stacks and the render loop's context are kept).
 // CullingGroup100k: one culling group of 100,000 spheres with three distance bands culled for its
 // camera on one thread (visibility against the camera's planes, bands four spheres at a time, the
 // two event passes; Engine), against a per-sphere, per-plane and per-threshold scalar loop writing
@@ -29,8 +39,12 @@
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -212,29 +226,97 @@ void BM_CameraWalk64_Engine(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kWalkCameras);
 }
 
+// The device set-up a camera render makes, written out plainly: the back buffer bound and the
+// viewport, the view and projection, and the camera's built-in values (position, world-to-camera and
+// back, projection and its inverse, the six clip planes, depth, screen and orthographic values).
+void PlainSetup(GfxDevice& device, Camera& camera, const Matrix4x4f& view, const Matrix4x4f& projection,
+                const RectInt& rect, int32_t reflectionName)
+{
+    RenderTargetSetup targets;
+    targets.color[0] = device.GetBackBufferColorSurface();
+    targets.depth = device.GetBackBufferDepthSurface();
+    targets.colorCount = 1;
+    device.SetRenderTargets(targets);
+    device.SetViewport(rect);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const Vector3f p = camera.GetPosition();
+    values.vectors[kCameraBuiltinWorldSpaceCameraPos] = Vector4f(p.x, p.y, p.z, 0.0f);
+    Matrix4x4f flipZ;
+    Matrix4x4fSetScale(flipZ, Vector3f(1.0f, 1.0f, -1.0f));
+    Matrix4x4f worldToCamera;
+    Matrix4x4fMultiply(flipZ, view, worldToCamera);
+    Matrix4x4InvertAffine(worldToCamera, values.matrices[kCameraBuiltinCameraToWorld]);
+    values.matrices[kCameraBuiltinWorldToCamera] = worldToCamera;
+    Matrix4x4f flipY;
+    Matrix4x4fSetScale(flipY, Vector3f(1.0f, -1.0f, 1.0f));
+    Matrix4x4f reflection;
+    Matrix4x4fMultiply(worldToCamera, flipY, reflection);
+    GetGlobalShaderProperties().SetMatrix(reflectionName, reflection.m_Data);
+    SetShaderTimeValues(-1.0f);
+    Matrix4x4f clip;
+    Matrix4x4fMultiply(projection, view, clip);
+    Plane planes[6];
+    PlainPlanes(clip, planes);
+    for (int i = 0; i < 6; ++i)
+        values.vectors[kCameraBuiltinWorldClipPlanes0 + i] =
+            Vector4f(planes[i].normal.x, planes[i].normal.y, planes[i].normal.z, planes[i].distance);
+    const float nearDistance = camera.GetNear();
+    const float farDistance = camera.GetFar();
+    const float r = farDistance / nearDistance;
+    values.vectors[kCameraBuiltinProjectionParams] =
+        Vector4f(1.0f, nearDistance, farDistance, 1.0f / farDistance);
+    const float width = float(rect.width);
+    const float height = float(rect.height);
+    values.vectors[kCameraBuiltinScreenParams] =
+        Vector4f(width, height, 1.0f + 1.0f / width, 1.0f + 1.0f / height);
+    values.vectors[kCameraBuiltinZBufferParams] =
+        Vector4f(1.0f - r, r, (1.0f - r) / farDistance, r / farDistance);
+    values.vectors[kCameraBuiltinOrthoParams] =
+        Vector4f(camera.GetOrthographicSize() * camera.GetAspect(), camera.GetOrthographicSize(), 0.0f, 0.0f);
+    values.matrices[kCameraBuiltinCameraProjection] = projection;
+    Matrix4x4Invert(projection, values.matrices[kCameraBuiltinCameraInvProjection]);
+    values.dirty = 1;
+    // The mono eye's stereo slots.
+    device.SetStereoMatrix(2, kStereoMatrixType17, values.matrices[kCameraBuiltinCameraInvProjection]);
+    device.SetStereoMatrix(2, kStereoMatrixType4, worldToCamera);
+    device.SetStereoMatrix(2, kStereoMatrixTypeCameraToWorld, values.matrices[kCameraBuiltinCameraToWorld]);
+}
+
 void BM_CameraWalk64_PlainLoop(benchmark::State& state)
 {
     GfxDevice& device = Cameras().device;
     const std::vector<Camera*>& cameras = Cameras().walk;
     Plane planes[6];
+    float layerDistances[32];
+    const int32_t reflectionName = FastPropertyNameFromString("_Reflection");
     for (auto _ : state)
     {
         for (Camera* camera : cameras)
         {
-            // The matrices a render sets up: view, projection, world-to-clip and its six planes.
+            // The cull: world-to-clip, its six planes and the per-layer distances.
             const Matrix4x4f view = camera->GetWorldToCameraMatrix();
             const Matrix4x4f& projection = camera->GetProjectionMatrix();
             Matrix4x4f clip;
             Matrix4x4fMultiply(projection, view, clip);
             PlainPlanes(clip, planes);
+            const Vector3f position = camera->GetPosition();
+            const Vector3f forward(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2));
+            const float along = Dot(forward, position);
+            for (float& distance : layerDistances)
+                distance = camera->GetFar() - along;
             benchmark::DoNotOptimize(planes[5].distance);
+            benchmark::DoNotOptimize(layerDistances[31]);
+            // The render: set-up, the clear inside a scissor, then the set-up again once the image
+            // effects stage has resolved its target (the viewport bound once more before it).
             const RectInt rect = RoundViewportRect(camera->GetRenderRectangle());
-            device.SetViewport(rect);
-            device.SetViewMatrix(view);
-            device.SetProjectionMatrix(projection);
+            PlainSetup(device, *camera, view, projection, rect, reflectionName);
             device.SetScissorRect(rect);
             device.Clear(kGfxClearAll, camera->GetBackgroundColor(), 1.0f, 0);
             device.DisableScissor();
+            device.SetViewport(rect);
+            PlainSetup(device, *camera, view, projection, rect, reflectionName);
         }
         benchmark::ClobberMemory();
     }

@@ -20,6 +20,19 @@
 // per material the FORWARDBASE pass applied once, then per cube its world matrix and the mesh's
 // draw; per point light the light vectors set by hand, the FORWARDADD pass applied per material and
 // every cube within the light's reach drawn again.
+// The direct side also makes the loop's per-frame decisions plainly (the cubes culled against the
+// camera's planes, sorted by material then near first, and per point light the visible cubes in its
+// reach); it once used lists made at start-up (engine 5.6x it; 4.7x since).
+// Where the engine's time goes (perf, Opaque1000/Engine): drawing the sorted items 47% (of it the
+// pass applied again at each change of draw state 16%: the base pass is set up anew whenever the
+// draw state or the per-object light block differs from the previous draw's, and every additive
+// draw applies its pass per light; the device's per-draw built-in matrices 9%, of which the
+// world-to-object inverse 5%), the frame's scene of render nodes 16% (nodes built per renderer 9%,
+// the node queue finished 10% with the per-node material data), preparing the passes 20% (the
+// opaque sort by the loop's key 10%, per-object light lists 2%), the cull 2%. Allocation is under
+// 1%. The remaining gap is the pass re-applied on draw-state and light-block changes (the
+// draw-state rule) and the node queue the render-node rules build for every visible renderer each
+// frame.
 // Frame1000/Engine: the camera frame on llvmpipe (surfaceless EGL), finished with glFinish.
 // Frame1000/RawGLES: the same draws with plain GL calls on the context: the lit programs (the
 // sample shader's texts with their keywords defined), the cube's buffers bound once, per cube its
@@ -187,6 +200,9 @@ struct FrameFixture
     ShaderScript::Pass* addPass = nullptr;
     Camera* camera = nullptr;
     std::vector<int> lit[kPointLights]; // per point light the cubes it reaches, by material
+    // The direct frame's per-frame decisions (CullSortAndLight).
+    std::vector<int> visible, frameLit[kPointLights];
+    std::vector<float> depth;
     uint64_t engineDraws = 0, directDraws = 0;
     GLint target = 0;
     // The plain GL side.
@@ -261,6 +277,56 @@ struct FrameFixture
     }
 
     // The forward passes by hand on the device; with `record` and `timing` as for EngineFrame.
+    // What the loop decides every frame, done plainly: the cubes' bounds culled against the
+    // camera's six planes, the visible cubes sorted by material then near first, and per point
+    // light the visible cubes within its reach (kept in that order). Storage is reused.
+    void CullSortAndLight()
+    {
+        Matrix4x4f clip;
+        Matrix4x4fMultiply(camera->GetProjectionMatrix(), camera->GetWorldToCameraMatrix(), clip);
+        Vector4f planes[6];
+        for (int p = 0; p < 6; ++p)
+        {
+            const int row = p / 2;
+            const float sign = (p % 2) == 0 ? 1.0f : -1.0f;
+            Vector4f plane(clip.Get(3, 0) + sign * clip.Get(row, 0), clip.Get(3, 1) + sign * clip.Get(row, 1),
+                           clip.Get(3, 2) + sign * clip.Get(row, 2),
+                           clip.Get(3, 3) + sign * clip.Get(row, 3));
+            const float length = std::sqrt(plane.x * plane.x + plane.y * plane.y + plane.z * plane.z);
+            planes[p] = Vector4f(plane.x / length, plane.y / length, plane.z / length, plane.w / length);
+        }
+        const Vector3f eye = camera->GetPosition();
+        visible.clear();
+        depth.resize(kCubes);
+        for (int i = 0; i < kCubes; ++i)
+        {
+            const Vector3f c = CubePosition(i);
+            bool inside = true;
+            for (int p = 0; p < 6 && inside; ++p)
+                inside =
+                    planes[p].x * c.x + planes[p].y * c.y + planes[p].z * c.z + planes[p].w >= -kCubeRadius;
+            if (!inside)
+                continue;
+            const Vector3f d = c - eye;
+            depth[size_t(i)] = Dot(d, d);
+            visible.push_back(i);
+        }
+        std::sort(visible.begin(), visible.end(),
+                  [this](int a, int b)
+                  {
+                      if (a % 2 != b % 2)
+                          return a % 2 < b % 2;
+                      return depth[size_t(a)] < depth[size_t(b)];
+                  });
+        for (int l = 0; l < kPointLights; ++l)
+        {
+            frameLit[l].clear();
+            for (int i : visible)
+                if (Reaches(kLights[1 + l], CubePosition(i)))
+                    frameLit[l].push_back(i);
+        }
+    }
+
     uint64_t DirectFrame(bool record, benchmark::State* timing = nullptr)
     {
         device->ResetFrameStats();
@@ -282,17 +348,20 @@ struct FrameFixture
             for (size_t v = 0; v < kSHPackedVectorCount; ++v)
                 builtins.vectors[kBuiltinVectorSHAr + int(v)] = Vector4f(0, 0, 0, v < 3 ? 0.1f : 0.0f);
             builtins.dirty = 0xFF;
+            CullSortAndLight();
             ShaderKeywordSet keywords;
             ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate("DIRECTIONAL"));
-            for (int m = 0; m < 2; ++m)
+            int baseMaterial = -1;
+            for (int i : visible)
             {
-                ShaderKeywordSet state = keywords;
-                MaterialApplyPass(gfx, *materials[m], *basePass, state, shader, 0);
-                for (int i = m; i < kCubes; i += 2)
+                if (i % 2 != baseMaterial)
                 {
-                    gfx.SetWorldMatrix(BenchTranslation(CubePosition(i)));
-                    BenchDrawLitCube(gfx);
+                    baseMaterial = i % 2;
+                    ShaderKeywordSet state = keywords;
+                    MaterialApplyPass(gfx, *materials[baseMaterial], *basePass, state, shader, 0);
                 }
+                gfx.SetWorldMatrix(BenchTranslation(CubePosition(i)));
+                BenchDrawLitCube(gfx);
             }
             ShaderKeywordSet pointKeywords;
             ShaderKeywordSetEnable(pointKeywords, ShaderKeywordGetOrCreate("POINT"));
@@ -313,7 +382,7 @@ struct FrameFixture
                 builtins.matrices[kBuiltinMatrixWorldToLight] = toLight;
                 builtins.dirty = 0xFF;
                 int material = -1;
-                for (int i : lit[l])
+                for (int i : frameLit[l])
                 {
                     if (i % 2 != material)
                     {

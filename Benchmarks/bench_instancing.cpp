@@ -7,6 +7,12 @@
 // hand from the colours and object-to-world matrices, each inverse computed with glm's affine
 // inverse, as the engine must compute them from a block that holds only the object-to-world
 // matrices (its results are checked close to the engine's first).
+// Memcpy copies inverses computed beforehand, so it does less than the pack must; GlmInverse does
+// the same work (engine 3.2x Memcpy, 0.73x GlmInverse).
+// Where the engine's time goes (perf, Pack250/Engine): the world-to-object inverses 74% (four
+// matrices at a time, the rule that the pack computes each inverse from the object-to-world
+// matrix the call's block holds), the walk copying colours and matrices into the instance structs
+// 25%; no allocation. The gap to Memcpy is that inverse.
 // Pack250Half: the same values as float16 (the matrices as two own-value properties, 72 bytes per
 // instance), against the same copy of its bytes.
 #include <benchmark/benchmark.h>

@@ -5,6 +5,14 @@
 // same file bytes held in memory (a block backend over them), which is what the memcpy baseline
 // copies from, so that ratio compares the readers with the copy on equal terms.
 //
+// ReadObjectsChecked against ReadObjects: both read the same 10,000 objects into the same class; the
+// checked file's stored layout differs from the class's, so each field the class asks for is matched
+// by name and type against the stored tree. That is the work the reference skips, and the rule that
+// costs the gap. Where the checked read's time goes (perf, in memory): the per-field lookup in the
+// stored tree 46% (its planned map 40%), arrays opened and their counts checked 13%, the class's
+// own transfer 14%, stored fields the class lacks skipped 5%, the reader set up per object 6%,
+// the bytes copied 6%.
+//
 // CheckedReadCrafted/Engine reads one crafted 1 MB object through the type-checked path: a stored
 // list whose element has 200 fields of no bytes, so its count may be as large as the bytes left, and
 // whose reading class asks for two fields the stored element lacks; compared per byte with

@@ -7,10 +7,18 @@
 //
 // Combine100: 100 instances of a 512-vertex mesh (position, normal, one UV set, 16-bit triangles),
 // each placed by its own translation, combined into one merged mesh: MeshCombineMeshes (Engine)
-// against copying the same vertex and index bytes into one block (Memcpy).
+// against the same combine written plainly (Memcpy): positions through each instance's matrix,
+// normals through its inverse transpose and normalised, UVs copied, triangles rebased into 32-bit
+// indices, the bounds of every position. The reference once only copied the bytes (engine 7.1x it);
+// doing the work the combined mesh must hold, it is now the slower (engine 0.68x it: the engine
+// turns normals four at a time).
+// Where the engine's time goes (perf): the vertex channels 73% (positions, normals four at a time,
+// UVs), the indices rebased and widened 13%, the merged mesh's own bookkeeping 13% (the triangles
+// set, its bounds), copying 6%; allocation is under 0.1%.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -27,6 +35,7 @@
 #include "Runtime/Graphics/Mesh/MeshCombiner.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 #if BENCH_HAVE_EIGEN
@@ -196,6 +205,11 @@ struct CombineData
     Mesh* source = nullptr;
     Mesh* target = nullptr;
     CombineInstances instances;
+    // The source mesh's channels and triangles as plain arrays, for the plain combine.
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    std::vector<float> uv;
+    std::vector<uint16_t> triangles;
 };
 
 Mesh* NewMesh(const char* name)
@@ -251,6 +265,10 @@ CombineData& Combine()
         MeshSetUv(*made->source, 0, uv.data(), 2, kCombineVertices);
         MeshSetTriangles(*made->source, triangles.data(), uint32_t(triangles.size()), 0,
                          MeshTopology::kTriangles, kMeshSetTrianglesSource16, 0);
+        made->positions = positions;
+        made->normals = normals;
+        made->uv = uv;
+        made->triangles = triangles;
         made->target = NewMesh("combined");
         for (int i = 0; i < kCombineInstances; ++i)
         {
@@ -276,23 +294,47 @@ void BM_Combine100_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_Combine100_Engine)->Name("BM_Combine100/Engine");
 
+// The same combine written plainly: per instance its positions through the instance's matrix, its
+// normals through the matrix's inverse transpose and normalised, its UVs copied, into one
+// interleaved block; its triangles rebased by the instance's first vertex into 32-bit indices (the
+// merged mesh has more than 65,535 vertices); and the bounds of every position.
 void BM_Combine100_Memcpy(benchmark::State& state)
 {
     CombineData& data = Combine();
-    const SharedMeshData& source = data.source->GetSharedData();
-    const size_t vertexBytes = source.vertexData.GetDataSize();
-    const size_t indexBytes = source.indexBuffer.size();
-    std::vector<uint8_t> vertices(vertexBytes * kCombineInstances);
-    std::vector<uint8_t> indices(indexBytes * kCombineInstances);
+    constexpr size_t kFloats = 8; // position, normal, uv
+    std::vector<float> vertices(kFloats * kCombineVertices * kCombineInstances);
+    std::vector<uint32_t> indices(data.triangles.size() * kCombineInstances);
     for (auto _ : state)
     {
+        Vector3f low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
         for (int i = 0; i < kCombineInstances; ++i)
         {
-            std::memcpy(vertices.data() + vertexBytes * size_t(i), source.vertexData.GetData(), vertexBytes);
-            std::memcpy(indices.data() + indexBytes * size_t(i), source.indexBuffer.data(), indexBytes);
+            const Matrix4x4f& m = data.instances[size_t(i)].transform;
+            Matrix3x3f normalMatrix;
+            Matrix3x3fFromMatrix4x4f(normalMatrix, m);
+            Matrix3x3fInvertTranspose(normalMatrix);
+            float* out = vertices.data() + kFloats * kCombineVertices * size_t(i);
+            for (uint32_t v = 0; v < kCombineVertices; ++v, out += kFloats)
+            {
+                const Vector3f p = m.MultiplyPoint3(data.positions[v]);
+                Vector3f n = normalMatrix.MultiplyVector3(data.normals[v]);
+                const float length = Magnitude(n);
+                n = length > 0.0f ? n / length : Vector3f(0, 0, 0);
+                out[0] = p.x, out[1] = p.y, out[2] = p.z;
+                out[3] = n.x, out[4] = n.y, out[5] = n.z;
+                out[6] = data.uv[2 * v], out[7] = data.uv[2 * v + 1];
+                low = Vector3f(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+                high = Vector3f(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+            }
+            uint32_t* to = indices.data() + data.triangles.size() * size_t(i);
+            const uint32_t base = kCombineVertices * uint32_t(i);
+            for (size_t t = 0; t < data.triangles.size(); ++t)
+                to[t] = base + data.triangles[t];
         }
         benchmark::DoNotOptimize(vertices.data());
         benchmark::DoNotOptimize(indices.data());
+        benchmark::DoNotOptimize(low);
+        benchmark::DoNotOptimize(high);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kCombineInstances * kCombineVertices);

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/PerCameraRenderCache.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -16,6 +17,13 @@ void RemoveAll(dynamic_array<int32_t>& list, int32_t id)
 {
     list.erase(std::remove(list.begin(), list.end(), id), list.end());
 }
+
+// The outermost walk's copy of its list, kept between frames (main thread).
+struct WalkList
+{
+    dynamic_array<int32_t> cameras{kMemRenderer};
+};
+RuntimeStatic<WalkList> s_WalkList(kMemRenderer, "Camera", "RenderManagerWalkList");
 
 // Clears `rendering` when a walk ends by any path.
 struct RenderingScope
@@ -153,8 +161,12 @@ uint32_t RenderManager::RenderList(std::list<int32_t>& list, RenderManagerWalk w
 {
     if (g_CameraHooks == nullptr)
         return 0;
-    // A copy of the list: changes made while the walk runs are queued until it ends anyway.
-    dynamic_array<int32_t> cameras(kMemTempAlloc);
+    // A copy of the list: changes made while the walk runs are queued until it ends anyway. The
+    // outermost walk copies into storage kept from frame to frame; a nested one into its own.
+    WalkList* shared = m_Rendering ? nullptr : s_WalkList.Get();
+    dynamic_array<int32_t> own(kMemTempAlloc);
+    dynamic_array<int32_t>& cameras = shared != nullptr ? shared->cameras : own;
+    cameras.resize(0);
     for (int32_t id : list)
         cameras.push_back(id);
     uint32_t rendered = 0;

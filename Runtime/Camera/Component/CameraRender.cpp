@@ -45,6 +45,7 @@
 #include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -663,15 +664,45 @@ void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callba
     GetPerCameraRenderCache().Trim(camera.GetInstanceID(), 0);
 }
 
+// The stacks of the outermost walk, kept between frames, one set per kind of walk (main thread).
+struct WalkStacks
+{
+    dynamic_array<CameraStack> offscreen{kMemRenderer};
+    dynamic_array<CameraStack> onScreen{kMemRenderer};
+    bool inUse = false;
+};
+RuntimeStatic<WalkStacks> s_WalkStacks(kMemRenderer, "Camera", "CameraWalkStacks");
+
 // One walk: the list's cameras grouped into stacks of neighbours that share a target; each stack
 // renders its cameras in order with its state current.
 uint32_t RenderCamerasFromWalk(const int32_t* ids, size_t count, RenderManagerWalk walk, int displayIndex,
                                RenderManagerPostRenderCallback callback)
 {
-    dynamic_array<int32_t> cameras(kMemTempAlloc);
-    cameras.assign(ids, ids + count);
-    dynamic_array<CameraStack> stacks(kMemTempAlloc);
-    BuildCameraStacks(cameras, stacks);
+    // The outermost walk builds its stacks into storage kept from frame to frame; a walk started
+    // while another runs (from a camera's callbacks) builds its own.
+    WalkStacks* shared = s_WalkStacks.Get();
+    dynamic_array<CameraStack> ownStacks(kMemTempAlloc);
+    const bool useShared = shared != nullptr && !shared->inUse;
+    dynamic_array<CameraStack>& stacks =
+        !useShared ? ownStacks
+                   : (walk == RenderManagerWalk::kOffscreen ? shared->offscreen : shared->onScreen);
+    struct Lease
+    {
+        WalkStacks* held;
+        explicit Lease(WalkStacks* walk) : held(walk)
+        {
+            if (held != nullptr)
+                held->inUse = true;
+        }
+        ~Lease()
+        {
+            if (held != nullptr)
+                held->inUse = false;
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+    } lease(useShared ? shared : nullptr);
+    BuildCameraStacks(ids, count, stacks);
     RenderManager& manager = GetRenderManager();
     uint32_t rendered = 0;
     for (size_t i = 0; i < stacks.size(); ++i)

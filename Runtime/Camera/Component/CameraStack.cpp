@@ -169,38 +169,44 @@ int CameraGetActualRenderingPath(const Camera& camera)
 
 void BuildCameraStacks(const dynamic_array<int32_t>& cameras, dynamic_array<CameraStack>& stacks)
 {
-    stacks.clear();
-    dynamic_array<Camera*> collected(kMemTempAlloc);
-    collected.reserve(cameras.size());
-    for (int32_t id : cameras)
-        if (Camera* camera = ResolveCamera(id); camera != nullptr && camera->IsActiveAndEnabled())
-            collected.push_back(camera);
-    if (collected.empty())
-        return;
-    dynamic_array<CameraStackKey> keys(kMemTempAlloc);
-    keys.reserve(collected.size());
-    for (Camera* camera : collected)
-        keys.push_back(MakeCameraStackKey(*camera));
-    size_t stackIndex = 0;
-    stacks.resize(1);
-    for (size_t i = 0; i < collected.size(); ++i)
+    BuildCameraStacks(cameras.data(), cameras.size(), stacks);
+}
+
+void BuildCameraStacks(const int32_t* cameras, size_t count, dynamic_array<CameraStack>& stacks)
+{
+    // The stacks already in `stacks` are filled again in place, so that a walk that builds the same
+    // stacks every frame keeps their camera lists' storage.
+    size_t used = 0;
+    CameraStackKey previous;
+    for (size_t c = 0; c < count; ++c)
     {
-        if (i > 0 && !CameraStackKeysEqual(keys[i - 1], keys[i]))
+        Camera* camera = ResolveCamera(cameras[c]);
+        if (camera == nullptr || !camera->IsActiveAndEnabled())
+            continue;
+        const CameraStackKey key = MakeCameraStackKey(*camera);
+        if (used == 0 || !CameraStackKeysEqual(previous, key))
         {
-            ++stackIndex;
-            stacks.resize(stackIndex + 1);
+            if (used == stacks.size() && !stacks.resize(used + 1))
+                break;
+            CameraStack& fresh = stacks[used++];
+            fresh.cameras.resize(0);
+            fresh.intermediate = fresh.hdr = fresh.deferred = fresh.msaa = false;
+            fresh.dynamicResolution = fresh.commandBuffers = false;
         }
-        CameraStack& stack = stacks[stackIndex];
-        Camera& camera = *collected[i];
-        stack.cameras.push_back(camera.GetInstanceID());
-        stack.intermediate |= CameraHasImageFilters(camera) || camera.GetForceIntoRT();
-        stack.hdr |= camera.GetAllowHDR();
-        stack.deferred |= IsDeferredPath(CameraGetActualRenderingPath(camera));
-        stack.msaa |= camera.GetAllowMSAA();
-        stack.dynamicResolution |= CameraDynamicResolution(camera);
-        stack.commandBuffers |= CameraHasCommandBuffers(camera);
-        stack.key = keys[i];
+        CameraStack& stack = stacks[used - 1];
+        stack.cameras.push_back(camera->GetInstanceID());
+        stack.intermediate |= CameraHasImageFilters(*camera) || camera->GetForceIntoRT();
+        stack.hdr |= camera->GetAllowHDR();
+        stack.deferred |= IsDeferredPath(CameraGetActualRenderingPath(*camera));
+        stack.msaa |= camera->GetAllowMSAA();
+        stack.dynamicResolution |= CameraDynamicResolution(*camera);
+        stack.commandBuffers |= CameraHasCommandBuffers(*camera);
+        stack.key = key;
+        previous = key;
     }
+    stacks.resize(used);
+    if (used == 0)
+        return;
     const int samples = GetQualityMSAASamples();
     const bool tierHDR = GetCurrentTierGraphicsSettings().useHDR;
     for (CameraStack& stack : stacks)

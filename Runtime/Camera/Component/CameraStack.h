@@ -81,6 +81,8 @@ struct CameraStack
 // Groups the active and enabled cameras of `cameras` (instance IDs in render order; IDs that no
 // longer resolve are skipped) into runs of neighbouring cameras with equal keys.
 void BuildCameraStacks(const dynamic_array<int32_t>& cameras, dynamic_array<CameraStack>& stacks);
+// The same over `count` IDs; the stacks `stacks` holds are reused in place (their storage kept).
+void BuildCameraStacks(const int32_t* cameras, size_t count, dynamic_array<CameraStack>& stacks);
 
 struct CameraStackState
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -27,6 +28,11 @@ void DestroyRenderLoop(RenderLoop* loop)
     if (loop == nullptr)
         return;
     ReleaseRenderLoopContext(*loop);
+    if (RenderLoopContext* spare = loop->spareContext)
+    {
+        loop->spareContext = nullptr;
+        spare->Release();
+    }
     DeleteWithLabel(loop, kMemRenderer);
 }
 
@@ -85,7 +91,17 @@ RenderLoopContext* CreateRenderLoopContext(RenderLoop& loop, SharedRendererScene
                                            int32_t renderManagerMode)
 {
     ReleaseRenderLoopContext(loop);
-    RenderLoopContext* context = NEW_WITH_LABEL(RenderLoopContext, kMemTempJobAlloc)(kMemTempJobAlloc);
+    // A context kept from the last render is made fresh in place; otherwise a new one. Contexts live
+    // under the renderer's label: the loop may keep one from frame to frame.
+    RenderLoopContext* context = loop.spareContext;
+    loop.spareContext = nullptr;
+    if (context != nullptr)
+    {
+        context->~RenderLoopContext();
+        new (context) RenderLoopContext(kMemRenderer);
+    }
+    else
+        context = NEW_WITH_LABEL(RenderLoopContext, kMemRenderer)(kMemRenderer);
     context->owner = &loop;
     context->renderManagerMode = renderManagerMode;
     if (scene != nullptr)
@@ -103,8 +119,17 @@ void ReleaseRenderLoopContext(RenderLoop& loop)
 {
     RenderLoopContext* context = loop.context;
     loop.context = nullptr;
-    if (context != nullptr)
-        context->Release();
+    if (context == nullptr)
+        return;
+    // Held by nothing else (no render job still reads it) and no spare yet: emptied as a release
+    // would, and kept.
+    if (context->GetRefCount() == 1 && loop.spareContext == nullptr)
+    {
+        context->OnRelease();
+        loop.spareContext = context;
+        return;
+    }
+    context->Release();
 }
 
 void SetupContextCameraData(RenderLoopContext& context, const RenderLoopCameraInput& camera,

@@ -99,10 +99,12 @@ struct RenderLoopCallbackNode
 struct RenderLoop
 {
     RenderLoopContext* context = nullptr;
+    // The last render's context once nothing else held it, emptied and kept for the next render.
+    RenderLoopContext* spareContext = nullptr;
     ImageFilterSet imageFilters;
 };
 RenderLoop* CreateRenderLoop();
-// Releases the context still held, then frees the loop with both filter lists.
+// Releases the context still held and the spare one, then frees the loop with both filter lists.
 void DestroyRenderLoop(RenderLoop* loop);
 // The loop's opaque-only filter list, for the camera code.
 dynamic_array<ImageFilter>& RenderLoopGetOpaqueImageFilters(RenderLoop& loop);

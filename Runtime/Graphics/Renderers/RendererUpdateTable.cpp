@@ -196,11 +196,14 @@ void RendererUpdateTable::RunType(int index, const RendererUpdateJobData* data)
 void RendererUpdateTable::UpdateAll()
 {
     // Every kind's job data first, then the updates in kind order, then the job data freed.
+    // With no hierarchy listed as changed no kind's update runs (each gather finds nothing), so no
+    // kind's job data is made: the gathers still run and clear the kinds' pending bits.
+    const bool anyChanged = Dispatch().GetChangedHierarchyCount() != 0;
     RendererUpdateJobData fallbacks[kRendererTypeUsedCount];
     RendererUpdateJobData* data[kRendererTypeUsedCount] = {};
     for (int i = 0; i < kRendererTypeUsedCount; ++i)
         if (m_Entries[i].registered)
-            data[i] = MakeJobData(i, fallbacks[i]);
+            data[i] = anyChanged ? MakeJobData(i, fallbacks[i]) : &fallbacks[i];
     for (int i = 0; i < kRendererTypeUsedCount; ++i)
         if (m_Entries[i].registered)
             RunType(i, data[i]);

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/Component/Tests/CameraAllocationCounter.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LODGroupManager.h"
@@ -24,6 +25,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/Graphics/PerCameraRenderCache.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -993,4 +995,43 @@ TEST_F(CameraRenderTest, RenderLoopCameraDataFollowsTheSettingsUntilTheCameraHas
     EXPECT_EQ(context->transparencySortMode, kTransparencySortCustomAxis);
     EXPECT_EQ(context->sortAxis.y, 1.0f);
     DestroyRenderLoop(loop);
+}
+
+// The frame's camera walks over an empty scene allocate nothing once the first frames have sized
+// what they keep, and leave the same device state as before.
+TEST_F(CameraRenderTest, TheCameraWalkAllocatesNothingPerFrameInTheSteadyState)
+{
+    // The player's time source stands behind the shader time values (without one each set-up warns).
+    SetShaderTimeSource([] { return ShaderTimeInputs{1.0, 1.0f / 60.0f, 1.0f / 60.0f, 1.0}; });
+    struct SourceScope
+    {
+        ~SourceScope() { SetShaderTimeSource(nullptr); }
+    } sourceScope;
+    for (int i = 0; i < 8; ++i)
+    {
+        Camera* camera = NewCamera("walk", float(i % 3));
+        ASSERT_NE(camera, nullptr);
+        camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f + 0.5f * float(i % 2), 1.0f));
+    }
+    RenderManager& manager = GetRenderManager();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        manager.RenderOffscreenCameras();
+        EXPECT_EQ(manager.RenderCameras(0), 8u);
+    }
+    const size_t clearsBefore = device.clears.size();
+    device.clears.reserve(clearsBefore + 64);
+    order.reserve(order.size() + 64);
+    cameratests::AllocationCounter counter;
+    ASSERT_TRUE(counter.IsCounting());
+    uint32_t rendered = 0;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        manager.RenderOffscreenCameras();
+        rendered += manager.RenderCameras(0);
+    }
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(rendered, 32u);
+    // Every camera still cleared once per frame.
+    EXPECT_EQ(device.clears.size() - clearsBefore, 32u);
 }

@@ -104,6 +104,28 @@ TEST_F(CameraStackTest, ADifferentViewportBetweenEqualKeysMakesThreeStacks)
     EXPECT_FALSE(CameraStackKeysEqual(stacks[0].key, stacks[1].key));
 }
 
+// Stacks built again into the same array are made anew: a reused stack keeps none of what it held.
+TEST_F(CameraStackTest, StacksBuiltAgainIntoTheSameArrayKeepNothingOfTheLastBuild)
+{
+    Camera* hdr = NewCamera("Hdr");
+    Camera* half = NewCamera("Half");
+    Camera* plain = NewCamera("Plain");
+    ASSERT_TRUE(hdr && half && plain);
+    hdr->SetAllowHDR(true);
+    half->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    dynamic_array<CameraStack> stacks;
+    BuildCameraStacks(IDs({hdr, half, plain}), stacks);
+    ASSERT_EQ(stacks.size(), 3u);
+    EXPECT_TRUE(stacks[0].hdr);
+    BuildCameraStacks(IDs({plain, half}), stacks);
+    EXPECT_EQ(Groups(stacks),
+              (std::vector<std::vector<int32_t>>{{plain->GetInstanceID()}, {half->GetInstanceID()}}));
+    ASSERT_EQ(stacks.size(), 2u);
+    EXPECT_FALSE(stacks[0].hdr) << "the first stack no longer holds the HDR camera";
+    EXPECT_EQ(stacks[1].key.viewport, Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    EXPECT_FALSE(CameraStackKeysEqual(stacks[0].key, stacks[1].key));
+}
+
 TEST_F(CameraStackTest, ScreenStacksDrawToTheBackBufferUnlessSomethingNeedsAnIntermediate)
 {
     struct Case

@@ -708,3 +708,50 @@ TEST_F(RenderLoopTest, CopiesTheShadowCullingDataAndTakesTheCache)
         scene.cullingPlaneCount = 5;
     }
 }
+
+// A context nothing else holds when its render ends is emptied and kept: the next render gets the
+// same block made fresh, and the scene reference went with the release.
+TEST(RenderLoopContext, AReleasedContextIsKeptAndComesBackFresh)
+{
+    RenderLoop* loop = CreateRenderLoop();
+    SharedRendererScene* scene = NEW_WITH_LABEL(SharedRendererScene, kMemTempJobAlloc)(kMemTempJobAlloc);
+    RenderLoopContext* first = CreateRenderLoopContext(*loop, scene, 3);
+    first->cameraType = 5;
+    first->hasShadowCullingData = true;
+    first->opaqueQueue.resize(2);
+    EXPECT_EQ(scene->m_RefCount.load(), 2);
+    ReleaseRenderLoopContext(*loop);
+    EXPECT_EQ(loop->context, nullptr);
+    EXPECT_EQ(loop->spareContext, first);
+    EXPECT_EQ(scene->m_RefCount.load(), 1) << "the kept context holds no scene";
+    RenderLoopContext* second = CreateRenderLoopContext(*loop, nullptr, 2);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(loop->spareContext, nullptr);
+    EXPECT_EQ(second->GetRefCount(), 1);
+    EXPECT_EQ(second->cameraType, 0);
+    EXPECT_FALSE(second->hasShadowCullingData);
+    EXPECT_TRUE(second->opaqueQueue.empty());
+    EXPECT_EQ(second->scene, nullptr);
+    EXPECT_EQ(second->renderManagerMode, 2);
+    EXPECT_EQ(second->owner, loop);
+    scene->Release();
+    DestroyRenderLoop(loop); // frees the context in use
+}
+
+// A context a job still holds is released to the job, not kept: the next render gets another one.
+TEST(RenderLoopContext, AContextAJobHoldsIsNotKept)
+{
+    RenderLoop* loop = CreateRenderLoop();
+    RenderLoopContext* held = CreateRenderLoopContext(*loop, nullptr, 2);
+    held->Retain();
+    held->cameraType = 7;
+    ReleaseRenderLoopContext(*loop);
+    EXPECT_EQ(loop->spareContext, nullptr);
+    RenderLoopContext* next = CreateRenderLoopContext(*loop, nullptr, 2);
+    EXPECT_NE(next, held);
+    EXPECT_EQ(held->cameraType, 7) << "the job's context is left as it was";
+    held->Release();
+    ReleaseRenderLoopContext(*loop); // kept now
+    EXPECT_EQ(loop->spareContext, next);
+    DestroyRenderLoop(loop); // frees the kept one
+}
