@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -409,6 +410,12 @@ SCRIPTING_CLASS(Game::ExitMove, Game::kGameNamespace, "ExitMove", Game::kGameIma
     builder.Constructor<&ExitMove::Construct>();
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE FallMove
+#include "Game/Board/FallMove.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::FallMove, Game::kGameNamespace, "FallMove", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_ReturnBlock);
@@ -421,7 +428,9 @@ SCRIPTING_CLASS(Game::FallMove, Game::kGameNamespace, "FallMove", Game::kGameIma
     SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
     SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
-    SCRIPTING_METHOD(ReturnToBlock);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/FallMove.members.inc"
 }
 
 SCRIPTING_CLASS(Game::WobbleMove, Game::kGameNamespace, "WobbleMove", Game::kGameImageName)

@@ -19,6 +19,7 @@
 #include "Game/Board/TimedStep.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace Game
@@ -130,7 +131,8 @@ struct FallMove : BallMove
     float DurationBody() { return FallTime() + WaitTime(); }
     void OnUpdateBody();
     RazezAraruz::Vector3 GetPositionBody(float t);
-    void ReturnToBlock();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/FallMove.members.inc"
 };
 
 struct WobbleMove : BallMove

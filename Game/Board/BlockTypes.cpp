@@ -25,6 +25,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -861,14 +862,37 @@ using namespace Game;
 SCRIPTING_CLASS(Game::StartBlock, Game::kGameNamespace, "StartBlock", Game::kGameImageName) {}
 SCRIPTING_CLASS(Game::FloorBlock, Game::kGameNamespace, "FloorBlock", Game::kGameImageName) {}
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GoalBlock
+#include "Game/Board/GoalBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HoleBlock
+#include "Game/Board/HoleBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AbyssBlock
+#include "Game/Board/AbyssBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE WaterBlock
+#include "Game/Board/WaterBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE QuicksandBlock
+#include "Game/Board/QuicksandBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE IceBlock
+#include "Game/Board/IceBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ThinIceBlock
+#include "Game/Board/ThinIceBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE TrampolineBlock
+#include "Game/Board/TrampolineBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PortalBlock
+#include "Game/Board/PortalBlock.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::GoalBlock, Game::kGameNamespace, "GoalBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Animator);
     GAME_SERIALIZED_FIELD(m_Particles);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_METHOD(PlayAnimation);
-    SCRIPTING_METHOD(PlayEffects);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/GoalBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameImageName)
@@ -881,7 +905,9 @@ SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameI
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_METHOD(PlayParticles);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/HoleBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::AbyssBlock, Game::kGameNamespace, "AbyssBlock", Game::kGameImageName)
@@ -891,7 +917,9 @@ SCRIPTING_CLASS(Game::AbyssBlock, Game::kGameNamespace, "AbyssBlock", Game::kGam
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_METHOD(PlayParticles);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/AbyssBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::WaterBlock, Game::kGameNamespace, "WaterBlock", Game::kGameImageName)
@@ -903,7 +931,9 @@ SCRIPTING_CLASS(Game::WaterBlock, Game::kGameNamespace, "WaterBlock", Game::kGam
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_METHOD(PlayParticles);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/WaterBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::QuicksandBlock, Game::kGameNamespace, "QuicksandBlock", Game::kGameImageName)
@@ -914,13 +944,17 @@ SCRIPTING_CLASS(Game::QuicksandBlock, Game::kGameNamespace, "QuicksandBlock", Ga
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_METHOD(PlaySink);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/QuicksandBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::IceBlock, Game::kGameNamespace, "IceBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
-    SCRIPTING_METHOD(ShouldSlide);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/IceBlock.members.inc"
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
@@ -936,7 +970,9 @@ SCRIPTING_CLASS(Game::ThinIceBlock, Game::kGameNamespace, "ThinIceBlock", Game::
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
     SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
-    SCRIPTING_METHOD(SetBroken);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ThinIceBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::BoostBlock, Game::kGameNamespace, "BoostBlock", Game::kGameImageName)
@@ -979,15 +1015,18 @@ SCRIPTING_CLASS(Game::TrampolineBlock, Game::kGameNamespace, "TrampolineBlock", 
     GAME_SERIALIZED_FIELD(m_Animator);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_METHOD(PlayHop);
-    SCRIPTING_METHOD(PlayLaunch);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/TrampolineBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_Partner);
     GAME_RUNTIME_FIELD(m_Arrived);
-    SCRIPTING_METHOD(FindPartner);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PortalBlock.members.inc"
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnRefresh, OnRefreshBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);

@@ -29,6 +29,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -93,10 +94,8 @@ struct GoalBlock : BoardBlock
     bool IsSafeGroundBody() { return false; }
     void OnEnterBody(Ball* ball);
 
-    // Sets the goal trigger on the animator when present.
-    void PlayAnimation();
-    // Plays the particles when present, then sounds 202 and 201.
-    void PlayEffects();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/GoalBlock.members.inc"
 };
 
 // No ground: a ball that rolls in or lands falls and is hidden; a jump over passes with the shadow
@@ -114,8 +113,8 @@ struct HoleBlock : BoardBlock
     void OnEnterBody(Ball* ball);
     void OnLeaveBody(Ball* ball);
     void ResetStateBody();
-    // The fall's particles and the sink trigger on the animator, each when present.
-    void PlayParticles();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/HoleBlock.members.inc"
 };
 
 // Ends any move that reaches it, a jump over included.
@@ -129,7 +128,8 @@ struct AbyssBlock : BoardBlock
     bool IsHoleBody() { return true; }
     bool CanEnterBody(BoardBlock*, std::int32_t) { return true; }
     void OnEnterBody(Ball* ball);
-    void PlayParticles();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/AbyssBlock.members.inc"
 };
 
 // The ball sinks, vanishes and comes back blinking on its last safe block.
@@ -145,7 +145,8 @@ struct WaterBlock : BoardBlock
     void OnInitBody();
     void OnEnterBody(Ball* ball);
     void ResetStateBody();
-    void PlayParticles();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/WaterBlock.members.inc"
 };
 
 // A ball that stops on quicksand sinks into it.
@@ -160,8 +161,8 @@ struct QuicksandBlock : BoardBlock
     void OnInitBody();
     void OnEnterBody(Ball* ball);
     void ResetStateBody();
-    // The sink trigger on the animator when present, and sound 212.
-    void PlaySink();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/QuicksandBlock.members.inc"
 };
 
 struct IceBlock;
@@ -180,8 +181,8 @@ struct IceBlock : BoardBlock
 
     void Slide(Ball* ball) { scripting::VirtualsOf<IceBlockVirtuals>(this).Slide(this, ball); }
 
-    // Not bouncing, on the ground or landing, and exactly 0 steps left.
-    static bool ShouldSlide(Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/IceBlock.members.inc"
 
     void OnInitBody();
     void OnEnterBody(Ball* ball);
@@ -202,9 +203,12 @@ struct ThinIceBlock : IceBlock
     void OnInitBody();
     void ResetStateBody();
     void SlideBody(Ball* ball);
-    // Stores the flag and shows the matching sprite when there is a sprite renderer.
-    void SetBroken(bool broken);
-    bool get_IsBroken() { return m_IsBroken; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ThinIceBlock.members.inc"
+    bool get_IsBroken()
+    {
+        return m_IsBroken;
+    }
 };
 
 // A ball that would stop here gets one more step.
@@ -275,9 +279,8 @@ struct TrampolineBlock : BoardBlock
 
     void OnEnterBody(Ball* ball);
     void ResetStateBody();
-    // The hop (trigger, sound 214) and the launch (trigger, sound 215).
-    void PlayHop();
-    void PlayLaunch();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/TrampolineBlock.members.inc"
 };
 
 // Portals pair by colour: a ball landing or stopping on one drops in and comes out of its partner.
@@ -293,9 +296,8 @@ struct PortalBlock : BoardBlock
     bool get_Arrived() { return m_Arrived; }
     // Whether the partner is there to travel to.
     bool HasPartner();
-    // The first other portal of the same colour, row by row (y outer, x inner); null and an error
-    // logged (with the portal's cell) when there is none.
-    void FindPartner();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PortalBlock.members.inc"
 
     void OnRefreshBody();
     void OnEnterBody(Ball* ball);

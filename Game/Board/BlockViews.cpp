@@ -27,6 +27,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace Game
@@ -554,12 +555,30 @@ SCRIPTING_VALUE_TYPE(Game::BlockSpriteData, Game::kGameNamespace, "BlockSpriteDa
     GAME_SERIALIZED_FIELD(m_FlipY);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BlockMaterialTint
+#include "Game/Board/BlockMaterialTint.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BlockSpriteView
+#include "Game/Board/BlockSpriteView.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE RandomSpriteView
+#include "Game/Board/RandomSpriteView.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PropScatter
+#include "Game/Board/PropScatter.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE GroupedSprite
+#include "Game/Board/GroupedSprite.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SpriteGroup
+#include "Game/Board/SpriteGroup.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::BlockMaterialTint, Game::kGameNamespace, "BlockMaterialTint", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Renderer);
     GAME_RUNTIME_FIELD(m_MaterialInstance);
     GAME_RUNTIME_FIELD(m_ReportedMissing);
-    SCRIPTING_METHOD(Awake, kMessageMethod);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockMaterialTint.members.inc"
     SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
@@ -572,7 +591,9 @@ SCRIPTING_CLASS(Game::BlockSpriteView, Game::kGameNamespace, "BlockSpriteView", 
 {
     GAME_SERIALIZED_FIELD(m_SpriteRenderer);
     GAME_RUNTIME_FIELD(m_ReportedMissing);
-    SCRIPTING_METHOD(Awake, kMessageMethod);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockSpriteView.members.inc"
     SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
@@ -638,8 +659,9 @@ SCRIPTING_CLASS(Game::RandomSpriteView, Game::kGameNamespace, "RandomSpriteView"
     GAME_SERIALIZED_FIELD(m_SpriteRenderer);
     GAME_SERIALIZED_FIELD(m_Sprites);
     GAME_RUNTIME_FIELD(m_ReportedMissing);
-    SCRIPTING_METHOD(Awake, kMessageMethod);
-    SCRIPTING_METHOD(Setup);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/RandomSpriteView.members.inc"
 }
 
 SCRIPTING_CLASS(Game::PropScatter, Game::kGameNamespace, "PropScatter", Game::kGameImageName)
@@ -650,15 +672,18 @@ SCRIPTING_CLASS(Game::PropScatter, Game::kGameNamespace, "PropScatter", Game::kG
     GAME_RUNTIME_FIELD(m_Props);
     GAME_RUNTIME_FIELD(m_ReportedMissing);
     builder.Constructor<&PropScatter::Construct>();
-    SCRIPTING_METHOD(Scatter);
-    SCRIPTING_METHOD(Clear);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PropScatter.members.inc"
 }
 
 SCRIPTING_CLASS(Game::GroupedSprite, Game::kGameNamespace, "GroupedSprite", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_SpriteRenderer);
     GAME_SERIALIZED_FIELD(m_RestPosition);
-    SCRIPTING_METHOD(RecordRestPosition);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/GroupedSprite.members.inc"
 }
 
 SCRIPTING_CLASS(Game::SpriteGroup, Game::kGameNamespace, "SpriteGroup", Game::kGameImageName)
@@ -666,5 +691,7 @@ SCRIPTING_CLASS(Game::SpriteGroup, Game::kGameNamespace, "SpriteGroup", Game::kG
     GAME_SERIALIZED_FIELD(m_Members);
     GAME_SERIALIZED_FIELD(m_Target);
     builder.Constructor<&SpriteGroup::Construct>();
-    SCRIPTING_METHOD(SetTarget);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/SpriteGroup.members.inc"
 }

@@ -28,6 +28,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -50,12 +51,16 @@ struct BlockMaterialTint : BlockView
     RazezAraruz::Material* m_MaterialInstance; // this view's own copy
     bool m_ReportedMissing;                    // run-time: the missing-part error was logged
 
-    void Awake();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockMaterialTint.members.inc"
     // Stores the block; fetches the renderer when missing; makes the material copy once and
     // assigns it to the renderer.
     void SetupBody(BoardBlock* block);
     // Whether a material copy exists (after Setup found a renderer with a material).
-    bool HasInstance() { return RazezAraruz::Object::op_Implicit(m_MaterialInstance); }
+    bool HasInstance()
+    {
+        return RazezAraruz::Object::op_Implicit(m_MaterialInstance);
+    }
 };
 
 // PaletteMaterialTint: the block palette's three colours and the world palette's base colour on the
@@ -75,8 +80,12 @@ struct BlockSpriteView : BlockView
     RazezAraruz::SpriteRenderer* m_SpriteRenderer; // serialized; fetched when missing
     bool m_ReportedMissing;                        // run-time: the missing-part error was logged
 
-    void Awake();
-    void SetupBody(BoardBlock* block) { BeginSetup(block); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockSpriteView.members.inc"
+    void SetupBody(BoardBlock* block)
+    {
+        BeginSetup(block);
+    }
     // The base Setup: stores the block and fetches the sprite renderer when missing. True when the
     // view can draw (a block and a sprite renderer); otherwise the error is logged once.
     bool BeginSetup(BoardBlock* block);
@@ -211,8 +220,8 @@ struct RandomSpriteView : GameBehaviour
     scripting::List<RazezAraruz::Sprite*>* m_Sprites;
     bool m_ReportedMissing; // run-time
 
-    void Awake();
-    void Setup(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/RandomSpriteView.members.inc"
 };
 
 // The spacing PropScatter keeps between props, its placement area and its attempts per prop.
@@ -233,15 +242,12 @@ struct PropScatter : GameBehaviour
     bool m_ReportedMissing; // run-time
 
     void Construct();
-    // Stores the block and places Random.Range(0, m_MaxProps) props (none for m_MaxProps ≤ 0 or
-    // without a prefab, which logs once).
-    void Scatter(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PropScatter.members.inc"
     // One prop, up to kPropAttempts candidates; true when one was placed.
     bool PlaceProp();
     // Whether a local position keeps kPropMinDistance from every prop.
     bool IsClear(RazezAraruz::Vector3 position);
-    // Destroys every prop's game object and empties the list.
-    void Clear();
 };
 
 // GroupedSprite: a member of a SpriteGroup, remembering where it rests.
@@ -252,8 +258,8 @@ struct GroupedSprite : GameBehaviour
     RazezAraruz::SpriteRenderer* m_SpriteRenderer;
     RazezAraruz::Vector3 m_RestPosition;
 
-    // m_RestPosition = the current local position.
-    void RecordRestPosition();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/GroupedSprite.members.inc"
 };
 
 // SpriteGroup: sprites that follow one target together.
@@ -265,8 +271,8 @@ struct SpriteGroup : GameBehaviour
     scripting::Object* m_Target;
 
     void Construct();
-    // Stores the target; every live member records its local position.
-    void SetTarget(scripting::Object* target);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/SpriteGroup.members.inc"
 };
 } // namespace Game
 

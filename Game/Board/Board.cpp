@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/NumberFormat.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -301,6 +302,12 @@ SCRIPTING_CLASS(Directions, Game::kGameNamespace, "Directions", Game::kGameImage
     SCRIPTING_METHOD(Name);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE Board
+#include "Game/Board/Board.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Board, Game::kGameNamespace, "Board", Game::kGameImageName)
 {
     // m_Cells is a BoardBlock[,]: its field carries that array class, so the class exists once the
@@ -314,22 +321,9 @@ SCRIPTING_CLASS(Board, Game::kGameNamespace, "Board", Game::kGameImageName)
     SCRIPTING_FIELD(m_Level, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Solved, scripting::kFieldPrivate);
     builder.Constructor<&Board::Construct>();
-    SCRIPTING_METHOD(get_SizeX);
-    SCRIPTING_METHOD(get_SizeY);
-    SCRIPTING_METHOD(get_Level);
-    SCRIPTING_METHOD(set_Level);
-    SCRIPTING_METHOD(get_Solved);
-    SCRIPTING_METHOD(get_Ball);
-    SCRIPTING_METHOD(get_StartBlock);
-    SCRIPTING_METHOD(get_GoalBlock);
-    SCRIPTING_METHOD(Get);
-    SCRIPTING_METHOD(Set);
-    SCRIPTING_METHOD(SetBall);
-    SCRIPTING_METHOD(InBounds);
-    SCRIPTING_METHOD(Neighbour);
-    SCRIPTING_METHOD(ResetBlocks);
-    SCRIPTING_METHOD(MarkSolved);
-    SCRIPTING_METHOD(DirectionOffset);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Board.members.inc"
 }
 
 // The payload types of the board's events (the loader's, the screens' and the level select's).

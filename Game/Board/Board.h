@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace Game
@@ -121,35 +122,38 @@ struct Board : scripting::Object
     static Board* New(std::int32_t sizeX, std::int32_t sizeY);
     void Construct(std::int32_t sizeX, std::int32_t sizeY);
 
-    std::int32_t get_SizeX();
-    std::int32_t get_SizeY();
-    LevelData* get_Level() { return m_Level; }
-    void set_Level(LevelData* level) { m_Level = level; }
-    bool get_Solved() { return m_Solved; }
-    Ball* get_Ball() { return m_Ball; }
-    BoardBlock* get_StartBlock() { return m_StartBlock; }
-    BoardBlock* get_GoalBlock() { return m_GoalBlock; }
-
-    // The block in cell (x, y); raises IndexOutOfRangeException outside the grid.
-    BoardBlock* Get(std::int32_t x, std::int32_t y);
-    // Stores the block; the first StartBlock and GoalBlock stored are remembered. Outside the grid
-    // raises IndexOutOfRangeException.
-    void Set(BoardBlock* block, std::int32_t x, std::int32_t y);
-    // With a start block: stores the ball and places it there (Ball.PlaceAt; a null ball raises
-    // NullReferenceException); without one nothing happens.
-    void SetBall(Ball* ball);
-    bool InBounds(std::int32_t x, std::int32_t y);
-    // The block next to `block` in the direction, the cell clamped to the grid (at the border the
-    // block's own cell).
-    BoardBlock* Neighbour(BoardBlock* block, std::int32_t direction);
-    // ResetBlock on every live block, row by row (y outer, x inner). The board is returned to a
-    // state before the goal (an undo may come while the winning move still plays), so Solved is
-    // cleared too.
-    void ResetBlocks();
-    void MarkSolved() { m_Solved = true; }
-
-    static GridOffset DirectionOffset(std::int32_t direction);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Board.members.inc"
 };
+
+inline LevelData* Board::get_Level()
+{
+    return m_Level;
+}
+inline void Board::set_Level(LevelData* level)
+{
+    m_Level = level;
+}
+inline bool Board::get_Solved()
+{
+    return m_Solved;
+}
+inline Ball* Board::get_Ball()
+{
+    return m_Ball;
+}
+inline BoardBlock* Board::get_StartBlock()
+{
+    return m_StartBlock;
+}
+inline BoardBlock* Board::get_GoalBlock()
+{
+    return m_GoalBlock;
+}
+inline void Board::MarkSolved()
+{
+    m_Solved = true;
+}
 } // namespace Game
 
 SCRIPTING_DECLARE_VALUE_TYPE(Game::BlockData)

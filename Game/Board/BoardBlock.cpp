@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -294,9 +295,16 @@ SCRIPTING_CLASS(BlockView, Game::kGameNamespace, "BlockView", Game::kGameImageNa
     SCRIPTING_OVERRIDE(BlockViewVirtuals, Clear, ClearBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BlockDecoration
+#include "Game/Board/BlockDecoration.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(BlockDecoration, Game::kGameNamespace, "BlockDecoration", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Views);
-    SCRIPTING_METHOD(SetupViews);
-    SCRIPTING_METHOD(ClearViews);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockDecoration.members.inc"
 }

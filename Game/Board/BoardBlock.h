@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/CollectionTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace Game
@@ -180,7 +181,7 @@ struct BlockDecoration : GameBehaviour
 
     scripting::List<BlockView*>* m_Views;
 
-    void SetupViews(BoardBlock* block);
-    void ClearViews();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockDecoration.members.inc"
 };
 } // namespace Game

@@ -29,6 +29,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -88,8 +89,8 @@ struct ColorPalette : RazezAraruz::ScriptableObject
 
     // Main (0.2, 0.8, 0.2, 1), light (0.3, 0.9, 0.3, 1), dark (0.1, 0.4, 0.1, 1); one white entry.
     void Construct();
-    // The entry at the index for 0 ≤ index < count; white otherwise (and without a list).
-    RazezAraruz::Color GetColor(std::int32_t index);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ColorPalette.members.inc"
 };
 
 struct WorldPalette : RazezAraruz::ScriptableObject
@@ -111,10 +112,8 @@ struct WorldPalette : RazezAraruz::ScriptableObject
     static constexpr std::int32_t kUiColorCount = 8;
 
     void Construct();
-    // The first non-null palette whose m_Surface equals the surface; null when none.
-    ColorPalette* GetPalette(std::int32_t surface);
-    // The screens' colour i (0..7); white outside that range.
-    RazezAraruz::Color GetUiColor(std::int32_t index);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/WorldPalette.members.inc"
 };
 
 struct LevelData : RazezAraruz::ScriptableObject
@@ -142,8 +141,8 @@ struct LevelData : RazezAraruz::ScriptableObject
     WorldPalette* m_WorldPalette;
     scripting::Object* m_Unread1; // the game flow's and screens' own; not stored yet (no type here)
     scripting::String* m_SaveId;  // the explicit save identifier; empty for the derived one
-    bool m_SkipCompleteScreen;     // the level ends without the level-complete screen
-    bool m_HasAchievement;         // completing the level reports m_AchievementId
+    bool m_SkipCompleteScreen;    // the level ends without the level-complete screen
+    bool m_HasAchievement;        // completing the level reports m_AchievementId
     scripting::String* m_AchievementId;
 
     static constexpr std::int32_t kFramingCount = 4;
@@ -155,23 +154,18 @@ struct LevelData : RazezAraruz::ScriptableObject
     // ArgumentNullException ("other").
     void ConstructCopy(LevelData* other);
 
-    // The display name when set; else "<world>-<position>" when the level has a list; else the
-    // asset's object name.
-    scripting::String* GetDisplayName();
-    // The save identifier: the stored one (m_SaveId) when not empty; else "w<world>-<position>"
-    // when the level has a list; else the asset's object name.
-    scripting::String* get_SaveId();
-    // The game's save data says the level is completed (asked through the board's hooks); false
-    // without a game root or save data.
-    bool IsCompleted();
-    bool IsUnlocked();
-    // m_WorldPalette when set, else the list's palette, else null.
-    WorldPalette* GetWorldPalette();
-    // The framing record i (0..3), null outside that range.
-    ViewFraming* GetFraming(std::int32_t index);
-    scripting::String* get_Layout() { return m_Layout; }
-    scripting::String* get_Hand() { return m_Hand; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/LevelData.members.inc"
 };
+
+inline scripting::String* LevelData::get_Layout()
+{
+    return m_Layout;
+}
+inline scripting::String* LevelData::get_Hand()
+{
+    return m_Hand;
+}
 
 struct WorldData : RazezAraruz::ScriptableObject
 {
@@ -180,8 +174,8 @@ struct WorldData : RazezAraruz::ScriptableObject
     scripting::List<LevelData*>* m_Levels;
 
     void Construct();
-    // Null for a null or empty name; else the first live level whose object name equals it.
-    LevelData* Find(scripting::String* name);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/WorldData.members.inc"
 };
 
 struct LevelList : RazezAraruz::ScriptableObject
@@ -199,19 +193,18 @@ struct LevelList : RazezAraruz::ScriptableObject
 
     // Both level lists created empty.
     void Construct();
-    // m_Levels then m_ExtraLevels, built on the first call and the same list after that (later
-    // changes to the two lists do not reach it until InvalidateCache).
-    scripting::List<LevelData*>* GetAllLevels();
-    void InvalidateCache() { m_AllLevels = nullptr; }
-    // The entry before the level in GetAllLevels; null when the level is absent or first.
-    LevelData* GetPrevious(LevelData* level);
-    // The level's zero-based index in GetAllLevels, −1 when absent.
-    std::int32_t IndexOf(LevelData* level);
-    // Every live entry of m_Levels (of m_ExtraLevels) is completed; dead and null entries are skipped.
-    bool AllMainCompleted();
-    bool AllExtraCompleted();
-    bool AllCompleted() { return AllMainCompleted() && AllExtraCompleted(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/LevelList.members.inc"
 };
+
+inline void LevelList::InvalidateCache()
+{
+    m_AllLevels = nullptr;
+}
+inline bool LevelList::AllCompleted()
+{
+    return AllMainCompleted() && AllExtraCompleted();
+}
 
 struct BlockList : RazezAraruz::ScriptableObject
 {
@@ -222,16 +215,14 @@ struct BlockList : RazezAraruz::ScriptableObject
     bool m_Dirty;                  // not serialized: true after construction and after loading
 
     void Construct();
-    // The indexer: raises ArgumentOutOfRangeException outside the list.
-    BoardBlock* get_Item(std::int32_t index);
-    std::int32_t get_Count();
-    // The index of the prefab in the list, −1 when absent (or null).
-    std::int32_t IndexOf(BoardBlock* prefab);
-    // One name per block (its game object's name without kBlockNameRemovedText, "" for a missing
-    // block), cached until MarkDirty.
-    scripting::Array* GetNames();
-    void MarkDirty() { m_Dirty = true; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockList.members.inc"
 };
+
+inline void BlockList::MarkDirty()
+{
+    m_Dirty = true;
+}
 
 struct MaterialPaletteEntry : scripting::Object
 {
@@ -250,19 +241,8 @@ struct MaterialPalette : RazezAraruz::ScriptableObject
 
     scripting::Array* m_Entries; // MaterialPaletteEntry[]
 
-    std::int32_t get_Count();
-    // The entries' names ("" for a missing entry or name).
-    scripting::Array* GetNames();
-    // Appends an entry (default name, flag false, white, index 0, a new material on the fixed
-    // shader); returns its index. The argument is not used.
-    std::int32_t AddEntry(std::int32_t unused);
-    // Swap entry i with its neighbour; no effect when there is none (i ≤ 0 or past the end for
-    // MoveUp, i < 0 or at or past the last index for MoveDown).
-    void MoveUp(std::int32_t index);
-    void MoveDown(std::int32_t index);
-    void RemoveAt(std::int32_t index);
-    // The entry's material (made on the fixed shader when missing), its colour set to the entry's.
-    RazezAraruz::Material* GetMaterial(std::int32_t index);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/MaterialPalette.members.inc"
 };
 
 struct NotesAsset : RazezAraruz::ScriptableObject

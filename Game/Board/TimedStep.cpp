@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -178,6 +179,14 @@ using Game::StopSoundStep;
 using Game::TimedStep;
 using Game::TimedStepVirtuals;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE TimedStep
+#include "Game/Board/TimedStep.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE StepSequence
+#include "Game/Board/StepSequence.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(TimedStep, Game::kGameNamespace, "TimedStep", Game::kGameImageName)
 {
     SCRIPTING_FIELD(m_Started, scripting::kFieldFamily);
@@ -187,7 +196,9 @@ SCRIPTING_CLASS(TimedStep, Game::kGameNamespace, "TimedStep", Game::kGameImageNa
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
-    SCRIPTING_METHOD(Tick);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/TimedStep.members.inc"
 }
 
 SCRIPTING_CLASS(StepSequence, Game::kGameNamespace, "StepSequence", Game::kGameImageName)
@@ -195,10 +206,9 @@ SCRIPTING_CLASS(StepSequence, Game::kGameNamespace, "StepSequence", Game::kGameI
     SCRIPTING_FIELD(m_Steps, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Index, scripting::kFieldPrivate);
     builder.Constructor<&StepSequence::Construct>();
-    SCRIPTING_METHOD(get_Steps);
-    SCRIPTING_METHOD(set_Steps);
-    SCRIPTING_METHOD(Add);
-    SCRIPTING_METHOD(Tick);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/StepSequence.members.inc"
 }
 
 SCRIPTING_CLASS(StepPool, Game::kGameNamespace, "StepPool", Game::kGameImageName)

@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace Game
@@ -49,17 +50,32 @@ struct TimedStep : scripting::Object
     std::uint16_t m_PoolSlot;
     bool m_InPool;
 
-    // Advances one frame; true when the step finished in this call.
-    bool Tick();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/TimedStep.members.inc"
 
     // Dispatchers.
-    float get_Duration() { return scripting::VirtualsOf<TimedStepVirtuals>(this).Duration(this); }
-    void OnStart() { scripting::VirtualsOf<TimedStepVirtuals>(this).OnStart(this); }
-    void OnUpdate() { scripting::VirtualsOf<TimedStepVirtuals>(this).OnUpdate(this); }
-    void OnFinish() { scripting::VirtualsOf<TimedStepVirtuals>(this).OnFinish(this); }
+    float get_Duration()
+    {
+        return scripting::VirtualsOf<TimedStepVirtuals>(this).Duration(this);
+    }
+    void OnStart()
+    {
+        scripting::VirtualsOf<TimedStepVirtuals>(this).OnStart(this);
+    }
+    void OnUpdate()
+    {
+        scripting::VirtualsOf<TimedStepVirtuals>(this).OnUpdate(this);
+    }
+    void OnFinish()
+    {
+        scripting::VirtualsOf<TimedStepVirtuals>(this).OnFinish(this);
+    }
 
     // The base bodies: Duration 0, the others empty.
-    float DurationBody() { return 0.0f; }
+    float DurationBody()
+    {
+        return 0.0f;
+    }
     void OnStartBody() {}
     void OnUpdateBody() {}
     void OnFinishBody() {}
@@ -90,19 +106,24 @@ struct StepSequence : scripting::Object
     // A new sequence with an empty step list.
     static StepSequence* New();
     void Construct();
-    scripting::List<TimedStep*>* get_Steps() { return m_Steps; }
-    void set_Steps(scripting::List<TimedStep*>* steps) { m_Steps = steps; }
-    // Appends a step (inline: the planning appends every step it makes); a sequence without a list
-    // raises NullReferenceException.
-    void Add(TimedStep* step)
-    {
-        if (m_Steps == nullptr)
-            scripting::RaiseNullReference();
-        AppendStep(m_Steps, step);
-    }
-    // One frame; true once every step has finished. A null step raises NullReferenceException.
-    bool Tick();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/StepSequence.members.inc"
 };
+
+inline scripting::List<TimedStep*>* StepSequence::get_Steps()
+{
+    return m_Steps;
+}
+inline void StepSequence::set_Steps(scripting::List<TimedStep*>* steps)
+{
+    m_Steps = steps;
+}
+inline void StepSequence::Add(TimedStep* step)
+{
+    if (m_Steps == nullptr)
+        scripting::RaiseNullReference();
+    AppendStep(m_Steps, step);
+}
 
 // Stops a sound through the board's hooks (the game root's) when it starts.
 struct StopSoundStep : TimedStep

@@ -33,6 +33,7 @@
 #include "Game/Console/DevConsole.h"
 #include "Game/Console/Suggestions.h"
 #include "Game/Core/GameBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -316,21 +317,26 @@ struct ConsoleWindow : GameBehaviour
     ConsoleStyles* m_Styles;
 
     void Construct();
-    // One GUI pass: the keys, then (while visible) the panes drawn across the top of the screen.
-    void OnGUI();
-    void Start();
-    // The initialization, once. False (with one logged error) when the string table is missing or
-    // does not load; the window then stays without a console and does not try again.
-    bool EnsureInitialized();
-    void ToggleVisible();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ConsoleWindow.members.inc"
     // The panes' rectangles on a screen of that width, with the skin's measures.
     ConsoleLayout Layout(float screenWidth, const ConsoleMetrics& metrics);
 
-    DevConsole* get_Console() { return m_Console; }
-    bool get_Visible() { return m_Visible; }
     // Null before the initialization.
-    ConsoleWindowView* View() { return reinterpret_cast<ConsoleWindowView*>(m_View); }
+    ConsoleWindowView* View()
+    {
+        return reinterpret_cast<ConsoleWindowView*>(m_View);
+    }
 };
+
+inline DevConsole* ConsoleWindow::get_Console()
+{
+    return m_Console;
+}
+inline bool ConsoleWindow::get_Visible()
+{
+    return m_Visible;
+}
 
 struct WindowCommand : ConsoleCommand
 {

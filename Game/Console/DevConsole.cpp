@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -920,6 +921,14 @@ SCRIPTING_VALUE_TYPE(Game::CommandStatus, Game::kGameNamespace, "CommandStatus",
         builder.Value(member.name, static_cast<std::int64_t>(member.value));
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CommandResult
+#include "Game/Console/CommandResult.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ConsoleCommand
+#include "Game/Console/ConsoleCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::CommandResult, Game::kGameNamespace, "CommandResult", Game::kGameImageName)
 {
     using Game::CommandResult;
@@ -927,8 +936,9 @@ SCRIPTING_CLASS(Game::CommandResult, Game::kGameNamespace, "CommandResult", Game
     SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate);
     builder.Constructor<static_cast<void (CommandResult::*)(Game::CommandStatus, scripting::String*)>(
         &CommandResult::Construct)>();
-    SCRIPTING_METHOD(get_Status);
-    SCRIPTING_METHOD(get_Text);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/CommandResult.members.inc"
 }
 
 SCRIPTING_CLASS(Game::ConsoleException, Game::kGameNamespace, "ConsoleException", Game::kGameImageName) {}
@@ -969,11 +979,9 @@ SCRIPTING_CLASS(Game::ConsoleCommand, Game::kGameNamespace, "ConsoleCommand", Ga
     SCRIPTING_FIELD(m_SignatureBuilt, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_AcceptedModifiers, scripting::kFieldPrivate);
     builder.Constructor<&ConsoleCommand::Construct>();
-    SCRIPTING_METHOD(get_Name);
-    SCRIPTING_METHOD(get_Help);
-    SCRIPTING_METHOD(get_Enabled);
-    SCRIPTING_METHOD(get_IsModifier);
-    SCRIPTING_METHOD(SetEnabled);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/ConsoleCommand.members.inc"
 }
 
 SCRIPTING_CLASS(Game::DevConsole, Game::kGameNamespace, "DevConsole", Game::kGameImageName)

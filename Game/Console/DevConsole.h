@@ -48,6 +48,7 @@
 #include "Game/Core/GameAssembly.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -88,11 +89,20 @@ struct CommandResult : scripting::Object
     static CommandResult* New(CommandStatus status, const char* text); // UTF-8
     static CommandResult* New(CommandStatus status, std::u16string_view text);
     void Construct(CommandStatus status, scripting::String* text);
-    CommandStatus get_Status() { return m_Status; }
-    scripting::String* get_Text() { return m_Text; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/CommandResult.members.inc"
     // "[Status] text".
     std::string Describe();
 };
+
+inline CommandStatus CommandResult::get_Status()
+{
+    return m_Status;
+}
+inline scripting::String* CommandResult::get_Text()
+{
+    return m_Text;
+}
 
 // The base of the console's registration errors.
 struct ConsoleException : scripting::InvalidOperationException
@@ -147,13 +157,12 @@ struct ConsoleCommand : scripting::Object
     // Name and help from the console's string table.
     void ConstructFromTexts(DevConsole* console, ConsoleText name, ConsoleText help, bool isModifier);
 
-    scripting::String* get_Name() { return m_Name; }
-    scripting::String* get_Help() { return m_Help; }
-    DevConsole* get_Console() { return m_Console; }
-    bool get_Enabled() { return m_Enabled; }
-    bool get_IsModifier() { return m_IsModifier; }
-    // A change marks the console's command names of the command's kind stale for the suggestions.
-    void SetEnabled(bool enabled);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ConsoleCommand.members.inc"
+    DevConsole* get_Console()
+    {
+        return m_Console;
+    }
     // Where the argument at the position (a parameter of Run) takes its suggestions from: the
     // registry's source for the parameter's type; the macro command completes its name from the macro
     // names. Null for a position outside the signature.
@@ -185,6 +194,23 @@ struct ConsoleCommand : scripting::Object
     // "name a b=3": the name, then each parameter, an optional one with its default.
     std::u16string Usage();
 };
+
+inline scripting::String* ConsoleCommand::get_Name()
+{
+    return m_Name;
+}
+inline scripting::String* ConsoleCommand::get_Help()
+{
+    return m_Help;
+}
+inline bool ConsoleCommand::get_Enabled()
+{
+    return m_Enabled;
+}
+inline bool ConsoleCommand::get_IsModifier()
+{
+    return m_IsModifier;
+}
 
 // A list of listeners, called from the last added to the first. Listeners are native: they must not
 // keep managed references beyond the call (copy what they need).

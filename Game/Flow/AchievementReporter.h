@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Game/Core/GameBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -29,11 +30,8 @@ struct AchievementReporter : scripting::Object
     static AchievementReporter* New();
     // "world_<number>_complete".
     static std::string WorldAchievement(std::int32_t worldNumber);
-    void ShowAchievements();
-    // True when the world's condition held and its achievement was reported.
-    bool ReportWorld(LevelList* world);
-    bool ReportAllWorlds(LevelSelectData* worlds);
-    void ReportAchievement(scripting::String* identifier);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/AchievementReporter.members.inc"
     static void ReportAchievement(const std::string& identifier);
 };
 

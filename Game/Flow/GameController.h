@@ -15,6 +15,7 @@
 
 #include "Game/Core/StateMachine.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -34,10 +35,15 @@ struct LevelLoadState : GameState
 
     static LevelLoadState* New();
     void Construct();
-    GameEvent* get_Done() { return m_Done; }
-    void SetParams(LevelData* level, bool restart, bool sceneEntry);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelLoadState.members.inc"
     void OnEnterBody(State* previous);
 };
+
+inline GameEvent* LevelLoadState::get_Done()
+{
+    return m_Done;
+}
 
 struct LevelExitState : GameState
 {
@@ -50,10 +56,19 @@ struct LevelExitState : GameState
 
     static LevelExitState* New();
     void Construct();
-    GameEvent* get_Done() { return m_Done; }
-    void SetRestart(bool restart) { m_IsRestart = restart; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelExitState.members.inc"
     void OnEnterBody(State* previous);
 };
+
+inline GameEvent* LevelExitState::get_Done()
+{
+    return m_Done;
+}
+inline void LevelExitState::SetRestart(bool restart)
+{
+    m_IsRestart = restart;
+}
 
 struct GameController : StatefulBehaviour
 {

@@ -28,6 +28,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -88,14 +89,21 @@ struct ConfirmState : GameState
 
     static ConfirmState* New();
     void Construct();
-    GameEvent* get_Confirmed() { return m_Confirmed; }
-    GameEvent* get_Cancelled() { return m_Cancelled; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/ConfirmState.members.inc"
     void OnEnterBody(State* previous);
     void OnUpdateBody();
     void OnExitBody(State* next);
-    void OnConfirm();
-    void OnCancel();
 };
+
+inline GameEvent* ConfirmState::get_Confirmed()
+{
+    return m_Confirmed;
+}
+inline GameEvent* ConfirmState::get_Cancelled()
+{
+    return m_Cancelled;
+}
 
 struct OptionsState : GameState
 {
@@ -108,22 +116,31 @@ struct OptionsState : GameState
 
     static OptionsState* New();
     void Construct();
-    GameEvent* get_ToggleRequested() { return m_ToggleRequested; }
-    ConfirmState* get_ConfirmState() { return m_ConfirmState; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/OptionsState.members.inc"
+    ConfirmState* get_ConfirmState()
+    {
+        return m_ConfirmState;
+    }
     void OnEnterBody(State* previous);
     void OnUpdateBody();
     void OnExitBody(State* next);
-    void OpenConfirm();
-    void EraseProgress();
-    void CloseConfirm();
 };
+
+inline GameEvent* OptionsState::get_ToggleRequested()
+{
+    return m_ToggleRequested;
+}
 
 struct MenuTransitionState : GameState
 {
     SCRIPTING_OBJECT(MenuTransitionState, GameState)
 
     // 219/255, 250/255, 237/255, 1.
-    static RazezAraruz::Color DefaultColour() { return RazezAraruz::Color{0.858824f, 0.980392f, 0.929412f, 1.0f}; }
+    static RazezAraruz::Color DefaultColour()
+    {
+        return RazezAraruz::Color{0.858824f, 0.980392f, 0.929412f, 1.0f};
+    }
 
     GameEvent* m_Done;
     TransitionScreen* m_Screen;
@@ -132,12 +149,23 @@ struct MenuTransitionState : GameState
 
     static MenuTransitionState* New(MenuController* controller);
     void Construct();
-    GameEvent* get_Done() { return m_Done; }
-    void set_Covering(bool covering) { m_Covering = covering; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MenuTransitionState.members.inc"
+    void set_Covering(bool covering)
+    {
+        m_Covering = covering;
+    }
     void OnEnterBody(State* previous);
-    void SetColour(RazezAraruz::Color colour);
-    void OnFinished() { m_Done->Raise(); }
 };
+
+inline GameEvent* MenuTransitionState::get_Done()
+{
+    return m_Done;
+}
+inline void MenuTransitionState::OnFinished()
+{
+    m_Done->Raise();
+}
 
 struct MenuController : StatefulBehaviour
 {
@@ -160,7 +188,10 @@ struct MenuController : StatefulBehaviour
     LevelSelectState* get_LevelSelectState() { return m_LevelSelectState; }
     OptionsState* get_OptionsState() { return m_OptionsState; }
     MenuTransitionState* get_TransitionState() { return m_TransitionState; }
-    std::int32_t get_CurrentId() { return m_Machine != nullptr ? m_Machine->get_CurrentId() : StateMachine::kStopped; }
+    std::int32_t get_CurrentId()
+    {
+        return m_Machine != nullptr ? m_Machine->get_CurrentId() : StateMachine::kStopped;
+    }
 
     void OnBeginBody();
     void OnEndBody();
@@ -202,20 +233,32 @@ struct MainMenuSystem : GameSystem
     SubscriptionSet* m_Subscriptions;
 
     void Construct();
-    GameEvent* get_QuitRequested();
-    MenuLayout* get_MenuScreens() { return m_MenuScreens; }
-    MenuController* get_MenuController() { return m_MenuController; }
-    scripting::Object* get_AudioVolumes() { return m_AudioVolumes; }
-    void Awake();
-    void OnDestroy();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MainMenuSystem.members.inc"
     void OnActivateBody();
-    void RaiseQuit() { get_QuitRequested()->Raise(); }
 
     // The running menu scene's layout (null when any link is missing).
     static MenuLayout* RunningScreens();
     // The main menu screen of the device class.
     static ServicesScreen* RunningMainMenu();
 };
+
+inline MenuLayout* MainMenuSystem::get_MenuScreens()
+{
+    return m_MenuScreens;
+}
+inline MenuController* MainMenuSystem::get_MenuController()
+{
+    return m_MenuController;
+}
+inline scripting::Object* MainMenuSystem::get_AudioVolumes()
+{
+    return m_AudioVolumes;
+}
+inline void MainMenuSystem::RaiseQuit()
+{
+    get_QuitRequested()->Raise();
+}
 
 struct FormatterEntry : scripting::Object
 {
@@ -240,6 +283,7 @@ struct EntryFormatter : scripting::Object
 
     static EntryFormatter* New();
     void Construct();
-    scripting::String* ToText();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/EntryFormatter.members.inc"
 };
 } // namespace Game

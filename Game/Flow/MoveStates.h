@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "Game/Core/StateMachine.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -130,12 +131,17 @@ struct MoveFailedState : GameState
 
     static MoveFailedState* New();
     void Construct();
-    GameEvent* get_Done() { return m_Done; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MoveFailedState.members.inc"
     void OnEnterBody(State* previous);
     void OnUpdateBody();
     void OnExitBody(State* next);
-    void UndoFromFailure();
 };
+
+inline GameEvent* MoveFailedState::get_Done()
+{
+    return m_Done;
+}
 
 struct LevelCompleteState : GameState
 {
@@ -213,10 +219,16 @@ struct LevelResetState : GameState
 
     static LevelResetState* New();
     void Construct();
-    GameEvent* get_Done() { return m_Done; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelResetState.members.inc"
     void OnEnterBody(State* previous);
     void OnUpdateBody();
 };
+
+inline GameEvent* LevelResetState::get_Done()
+{
+    return m_Done;
+}
 
 // Starts the music's fade-out when the game root has audio volumes with a music player.
 void FadeOutRootMusic();

@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -133,10 +134,12 @@ void OptionsScreen::Build()
             if (m_WeakSelf == scripting::kInvalidGCHandle)
                 m_WeakSelf = scripting::GCHandleNewWeak(this, false);
             const scripting::GCHandle self = m_WeakSelf;
-            m_SignInHandle = mobileservices::GetServices().AddSignedInListener([self] {
-                if (OptionsScreen* screen = LiveTarget<OptionsScreen>(self))
-                    screen->OnSignedIn();
-            });
+            m_SignInHandle = mobileservices::GetServices().AddSignedInListener(
+                [self]
+                {
+                    if (OptionsScreen* screen = LiveTarget<OptionsScreen>(self))
+                        screen->OnSignedIn();
+                });
         }
     }
     m_LanguageRow = AddRow(Text(kLanguageKey), LanguageNameKey(Localization::LanguageUtf8()),
@@ -359,10 +362,18 @@ void OptionsScreen::UnlockAll()
 using Game::OptionRow;
 using Game::OptionsScreen;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE OptionRow
+#include "Game/Flow/OptionRow.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(OptionRow, Game::kGameNamespace, "OptionRow", Game::kGameImageName)
 {
     Game::SerializedField<&OptionRow::m_Name>(builder, "name");
-    SCRIPTING_METHOD(SetName);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/OptionRow.members.inc"
 }
 
 SCRIPTING_CLASS(OptionsScreen, Game::kGameNamespace, "OptionsScreen", Game::kGameImageName)

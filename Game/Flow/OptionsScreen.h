@@ -19,6 +19,7 @@
 
 #include "Game/Screens/SideButton.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -35,7 +36,8 @@ struct OptionRow : LabelledButton
 
     LocalizedTMPText* m_Name;
 
-    void SetName(scripting::String* key);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/OptionRow.members.inc"
 };
 
 struct OptionsScreen : MenuScreen

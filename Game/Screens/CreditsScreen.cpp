@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -194,6 +195,12 @@ SCRIPTING_CLASS(CreditsData, Game::kGameNamespace, "CreditsData", Game::kGameIma
     builder.Constructor<&CreditsData::Construct>();
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CreditsScreen
+#include "Game/Screens/CreditsScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(CreditsScreen, Game::kGameNamespace, "CreditsScreen", Game::kGameImageName)
 {
     Game::RuntimeField<&CreditsScreen::m_LevelPicked>(builder, "LevelPicked");
@@ -208,15 +215,9 @@ SCRIPTING_CLASS(CreditsScreen, Game::kGameNamespace, "CreditsScreen", Game::kGam
     Game::RuntimeField<&CreditsScreen::m_Created>(builder, "created");
     Game::RuntimeField<&CreditsScreen::m_BuiltLanguage>(builder, "builtLanguage");
     builder.Constructor<&CreditsScreen::Construct>();
-    SCRIPTING_METHOD(get_LevelPicked);
-    SCRIPTING_METHOD(RebuildIfNeeded);
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(AddText);
-    SCRIPTING_METHOD(AddHeading);
-    SCRIPTING_METHOD(AddLevelEntry);
-    SCRIPTING_METHOD(OnEntryFocus);
-    SCRIPTING_METHOD(OnLevelPicked);
-    SCRIPTING_METHOD(ResetRect);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CreditsScreen.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);

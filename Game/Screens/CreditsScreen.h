@@ -12,6 +12,7 @@
 
 #include "Game/Screens/MenuPanel.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -80,20 +81,23 @@ struct CreditsScreen : MenuScreen
     scripting::String* m_BuiltLanguage;
 
     void Construct();
-    GameEventOf<LevelData*>* get_LevelPicked() { return m_LevelPicked; }
-    std::int32_t get_CreatedCount() { return m_Created->GetCount(); }
-    bool ShowOnStartBody() { return false; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CreditsScreen.members.inc"
+    std::int32_t get_CreatedCount()
+    {
+        return m_Created->GetCount();
+    }
+    bool ShowOnStartBody()
+    {
+        return false;
+    }
     void StartBody();
     void UpdateBody();
     void OnShowBody();
-    void RebuildIfNeeded();
-    void Clear();
-    void AddText(scripting::String* text);
-    void AddHeading(scripting::String* key);
-    void AddLevelEntry();
-    void OnEntryFocus(MenuButton* button);
-    void OnLevelPicked(LevelData* level);
-    // A panel's rect at its parent's origin, of zero size and unit scale.
-    static void ResetRect(MenuPanel* panel);
 };
+
+inline GameEventOf<LevelData*>* CreditsScreen::get_LevelPicked()
+{
+    return m_LevelPicked;
+}
 } // namespace Game

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.UI/Core/RawImage.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -106,7 +107,8 @@ bool LevelEntryButton::Refresh()
     }
     SetActive(m_CompletedMark, m_Unlocked && IsLevelCompletedInSave(m_Level));
     LevelList* world = m_Level->m_LevelList;
-    const bool extra = Live(world) && world->m_ExtraLevels != nullptr && world->m_ExtraLevels->Contains(m_Level);
+    const bool extra =
+        Live(world) && world->m_ExtraLevels != nullptr && world->m_ExtraLevels->Contains(m_Level);
     SetGraphicActive(m_ExtraMark, extra);
     if (!m_Unlocked)
         TintGraphic(m_ExtraMark, kLockedExtraTint);
@@ -146,7 +148,8 @@ void LevelEntryButton::StartFlash()
 
 scripting::IEnumerator* LevelEntryButton::Flash()
 {
-    return scripting::CoroutineEnumerator::Start(PulseBody<LevelEntryButton>(this, kFlashDuration, &ApplyFlash));
+    return scripting::CoroutineEnumerator::Start(
+        PulseBody<LevelEntryButton>(this, kFlashDuration, &ApplyFlash));
 }
 
 void LevelEntryButton::OnDestroy()
@@ -192,11 +195,19 @@ SCRIPTING_CLASS(LevelEntryButton, Game::kGameNamespace, "LevelEntryButton", Game
     SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, OnClick, OnClickBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SpecialLevelEntry
+#include "Game/Screens/SpecialLevelEntry.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(SpecialLevelEntry, Game::kGameNamespace, "SpecialLevelEntry", Game::kGameImageName)
 {
     Game::SerializedField<&SpecialLevelEntry::m_ColorGroup>(builder, "colorGroup");
     builder.Constructor<&SpecialLevelEntry::Construct>();
-    SCRIPTING_METHOD(ApplyPalette);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/SpecialLevelEntry.members.inc"
 }
 
 GAME_TYPED_SUBSCRIPTIONS(Game::LevelEntryButton*);

@@ -16,6 +16,7 @@
 // Threads: main thread only.
 
 #include "Game/Screens/SoundButton.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -90,6 +91,7 @@ struct SpecialLevelEntry : LevelEntryButton
 
     ColorGroup* m_ColorGroup;
 
-    void ApplyPalette(WorldPalette* palette);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/SpecialLevelEntry.members.inc"
 };
 } // namespace Game

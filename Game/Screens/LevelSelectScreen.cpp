@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -369,6 +370,12 @@ SCRIPTING_CLASS(LevelSelectScreen, Game::kGameNamespace, "LevelSelectScreen", Ga
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ProgressCounter
+#include "Game/Screens/ProgressCounter.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(ProgressCounter, Game::kGameNamespace, "ProgressCounter", Game::kGameImageName)
 {
     Game::SerializedField<&ProgressCounter::m_Data>(builder, "data");
@@ -378,6 +385,8 @@ SCRIPTING_CLASS(ProgressCounter, Game::kGameNamespace, "ProgressCounter", Game::
     GAME_RUNTIME_FIELD(m_Completed);
     GAME_RUNTIME_FIELD(m_Total);
     builder.Constructor<&ProgressCounter::Construct>();
-    SCRIPTING_METHOD(Refresh);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ProgressCounter.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }

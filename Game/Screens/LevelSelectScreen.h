@@ -21,6 +21,7 @@
 #include "Game/Screens/ScrollList.h"
 #include "Game/Screens/WorldPage.h"
 #include "Game/Screens/WorldTabs.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace TextMesh
 {
@@ -98,8 +99,15 @@ struct ProgressCounter : MenuPanel
     std::int32_t m_Total;
 
     void StartBody();
-    void Refresh();
-    std::int32_t get_Completed() { return m_Completed; }
-    std::int32_t get_Total() { return m_Total; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ProgressCounter.members.inc"
+    std::int32_t get_Completed()
+    {
+        return m_Completed;
+    }
+    std::int32_t get_Total()
+    {
+        return m_Total;
+    }
 };
 } // namespace Game

@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -344,11 +345,19 @@ SCRIPTING_CLASS(MenuPanel, Game::kGameNamespace, "MenuPanel", Game::kGameImageNa
     SCRIPTING_OVERRIDE(MenuPanelVirtuals, Init, InitBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MenuScreen
+#include "Game/Screens/MenuScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(MenuScreen, Game::kGameNamespace, "MenuScreen", Game::kGameImageName)
 {
     Game::RuntimeField<&MenuScreen::m_Subscriptions>(builder, "subscriptions");
     builder.Constructor<&MenuScreen::Construct>();
-    SCRIPTING_METHOD(get_Subscriptions);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/MenuScreen.members.inc"
     SCRIPTING_OVERRIDE(MenuPanelVirtuals, Hide, HideBody);
 }
 

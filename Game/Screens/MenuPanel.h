@@ -36,6 +36,7 @@
 #include "Game/Core/GameBehaviour.h"
 #include "Game/Core/GameEvent.h"
 #include "Game/Core/SubscriptionSet.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace RazezAraruz
@@ -152,7 +153,8 @@ struct MenuScreen : MenuPanel
     SubscriptionSet* m_Subscriptions;
 
     void Construct();
-    SubscriptionSet* get_Subscriptions();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/MenuScreen.members.inc"
     void HideBody();
 };
 

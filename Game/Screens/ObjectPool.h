@@ -15,6 +15,7 @@
 
 #include "Game/Core/GameBehaviour.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -27,11 +28,8 @@ struct PooledItem : GameBehaviour
 
     ObjectPool* m_Pool;
 
-    ObjectPool* get_Pool() { return m_Pool; }
-    void Initialize(ObjectPool* pool);
-    void Spawn() { OnSpawn(); }
-    void Despawn() { OnDespawn(); }
-    void ReturnToPool();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/PooledItem.members.inc"
 
     void OnInitialize();
     void OnSpawn();
@@ -40,6 +38,19 @@ struct PooledItem : GameBehaviour
     void OnSpawnBody() {}
     void OnDespawnBody() {}
 };
+
+inline ObjectPool* PooledItem::get_Pool()
+{
+    return m_Pool;
+}
+inline void PooledItem::Spawn()
+{
+    OnSpawn();
+}
+inline void PooledItem::Despawn()
+{
+    OnDespawn();
+}
 
 struct ObjectPool : GameBehaviour
 {
@@ -53,11 +64,8 @@ struct ObjectPool : GameBehaviour
     void Construct();
     std::int32_t get_ActiveCount() { return m_Active->GetCount(); }
     std::int32_t get_FreeCount() { return m_Free->GetCount(); }
-    void Prewarm();
-    void CreateItem();
-    PooledItem* Get();
-    void Return(PooledItem* item);
-    void ReturnAll();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ObjectPool.members.inc"
     // Switches the item off, despawns it and keeps it free.
     void Park(PooledItem* item);
 };

@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -464,12 +465,19 @@ SCRIPTING_CLASS(ObjectRegistry, Game::kGameNamespace, "ObjectRegistry", Game::kG
     SCRIPTING_METHOD(Despawn);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ObjectStressTester
+#include "Game/Screens/ObjectStressTester.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ObjectPersistence
+#include "Game/Screens/ObjectPersistence.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(ObjectStressTester, Game::kGameNamespace, "ObjectStressTester", Game::kGameImageName)
 {
-    SCRIPTING_METHOD(Start);
-    SCRIPTING_METHOD(Spawner);
-    SCRIPTING_METHOD(Rescaler);
-    SCRIPTING_METHOD(Reparenter);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ObjectStressTester.members.inc"
 }
 
 SCRIPTING_CLASS(ObjectPersistence, Game::kGameNamespace, "ObjectPersistence", Game::kGameImageName)
@@ -477,11 +485,7 @@ SCRIPTING_CLASS(ObjectPersistence, Game::kGameNamespace, "ObjectPersistence", Ga
     Game::RuntimeField<&ObjectPersistence::m_SceneKey>(builder, "sceneKey");
     Game::RuntimeField<&ObjectPersistence::m_SpawnKey>(builder, "spawnKey");
     builder.Constructor<&ObjectPersistence::Construct>();
-    SCRIPTING_METHOD(Save);
-    SCRIPTING_METHOD(SaveObject);
-    SCRIPTING_METHOD(Load);
-    SCRIPTING_METHOD(LoadObject);
-    SCRIPTING_METHOD(Start);
-    SCRIPTING_METHOD(OnApplicationPause);
-    SCRIPTING_METHOD(OnApplicationQuit);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ObjectPersistence.members.inc"
 }

@@ -31,6 +31,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -79,14 +80,12 @@ struct ObjectStressTester : GameBehaviour
     static constexpr std::int32_t kFewestToReparent = 4;
     static constexpr float kSpawnRadius = 10.0f;
 
-    void Start();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ObjectStressTester.members.inc"
     // One step of each routine.
     void SpawnStep();
     void RescaleStep();
     void ReparentStep();
-    scripting::IEnumerator* Spawner();
-    scripting::IEnumerator* Rescaler();
-    scripting::IEnumerator* Reparenter();
 };
 
 struct ObjectPersistence : GameBehaviour
@@ -97,17 +96,7 @@ struct ObjectPersistence : GameBehaviour
     scripting::String* m_SpawnKey;
 
     void Construct();
-    void Save();
-    // False (logged) when the object has no SaveObjectId; nothing is written for it then.
-    bool SaveObject(RazezAraruz::GameObject* object, std::int32_t i, scripting::String* prefix);
-    void Load();
-    // The restored object, or null (logged) when its entry is incomplete or it cannot be found or
-    // spawned. Its parent is set when the parent is already there.
-    RazezAraruz::GameObject* LoadObject(std::int32_t i, scripting::String* prefix);
-
-    // Engine messages.
-    void Start();
-    void OnApplicationPause(bool paused);
-    void OnApplicationQuit();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ObjectPersistence.members.inc"
 };
 } // namespace Game

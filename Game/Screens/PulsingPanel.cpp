@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -101,13 +102,21 @@ using Game::PhaseAnchorPanel;
 using Game::PhaseFadePanel;
 using Game::PulsingPanel;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE PulsingPanel
+#include "Game/Screens/PulsingPanel.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(PulsingPanel, Game::kGameNamespace, "PulsingPanel", Game::kGameImageName)
 {
     Game::SerializedField<&PulsingPanel::m_Period>(builder, "period");
     Game::RuntimeField<&PulsingPanel::m_StartTime>(builder, "startTime");
     GAME_RUNTIME_FIELD(m_PhasesApplied);
     builder.Constructor<&PulsingPanel::Construct>();
-    SCRIPTING_METHOD(ApplyPhaseNow);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/PulsingPanel.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ApplyPhase, ApplyPhaseBody);
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);

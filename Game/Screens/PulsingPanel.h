@@ -10,6 +10,7 @@
 
 #include "Game/Screens/SoundButton.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -33,7 +34,8 @@ struct PulsingPanel : MenuPanel
     void ApplyPhaseBody(float) {}
     void OnShowBody();
     void UpdateBody();
-    void ApplyPhaseNow();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/PulsingPanel.members.inc"
     // The phase now; 0 for a period that is not positive.
     float CurrentPhase();
 };

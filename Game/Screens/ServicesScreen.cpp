@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -52,10 +53,12 @@ std::int32_t ServicesScreen::ListenForSignIn(void (*call)(ServicesScreen*))
     if (m_WeakSelf == scripting::kInvalidGCHandle)
         m_WeakSelf = scripting::GCHandleNewWeak(this, false);
     const scripting::GCHandle self = m_WeakSelf;
-    return mobileservices::GetServices().AddSignedInListener([self, call] {
-        if (ServicesScreen* screen = LiveTarget<ServicesScreen>(self))
-            call(screen);
-    });
+    return mobileservices::GetServices().AddSignedInListener(
+        [self, call]
+        {
+            if (ServicesScreen* screen = LiveTarget<ServicesScreen>(self))
+                call(screen);
+        });
 }
 
 void ServicesScreen::StopListening(std::int32_t& handle)
@@ -76,7 +79,8 @@ SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, sc
 {
     if (!Live(m_EntryTemplate) || !Live(m_EntryParent))
     {
-        LogMissingOnce(this, Live(m_EntryTemplate) ? "entry parent" : "entry template", m_MissingTemplateLogged);
+        LogMissingOnce(this, Live(m_EntryTemplate) ? "entry parent" : "entry template",
+                       m_MissingTemplateLogged);
         return nullptr;
     }
     auto* entry = RazezAraruz::Object::Instantiate<SideButton>(m_EntryTemplate, m_EntryParent);
@@ -133,7 +137,8 @@ void ServicesScreen::ShowSecondEntry()
 
 bool ServicesScreen::ShouldOfferRating()
 {
-    return mobileservices::GetServices().RatingRulesMet() && Live(m_RateAfterLevel) && m_RateAfterLevel->IsCompleted();
+    return mobileservices::GetServices().RatingRulesMet() && Live(m_RateAfterLevel) &&
+           m_RateAfterLevel->IsCompleted();
 }
 
 void ServicesScreen::ShowRateButton()
@@ -214,10 +219,12 @@ void MainMenuScreen::BuildEntriesBody()
     {
         m_FourthButton->SetInteractable(false);
         if (m_MenuSignInHandle == 0)
-            m_MenuSignInHandle = ListenForSignIn([](ServicesScreen* screen) {
-                if (auto* menu = As<MainMenuScreen>(screen))
-                    menu->OnSignedIn();
-            });
+            m_MenuSignInHandle = ListenForSignIn(
+                [](ServicesScreen* screen)
+                {
+                    if (auto* menu = As<MainMenuScreen>(screen))
+                        menu->OnSignedIn();
+                });
     }
     if (!IsLandscapeDevice())
         CreateEntry(m_FifthButtonData, GameEvent::MakeListener<&MainMenuScreen::OnFifthClicked>(this),
@@ -283,6 +290,12 @@ SCRIPTING_CLASS(ServicesScreen, Game::kGameNamespace, "ServicesScreen", Game::kG
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, BuildEntries, BuildEntriesBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MainMenuScreen
+#include "Game/Screens/MainMenuScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(MainMenuScreen, Game::kGameNamespace, "MainMenuScreen", Game::kGameImageName)
 {
     Game::RuntimeField<&MainMenuScreen::m_FourthButtonClicked>(builder, "FourthButtonClicked");
@@ -292,11 +305,8 @@ SCRIPTING_CLASS(MainMenuScreen, Game::kGameNamespace, "MainMenuScreen", Game::kG
     Game::RuntimeField<&MainMenuScreen::m_FourthButton>(builder, "fourthButton");
     GAME_RUNTIME_FIELD(m_MenuSignInHandle);
     builder.Constructor<&MainMenuScreen::Construct>();
-    SCRIPTING_METHOD(get_FourthButtonClicked);
-    SCRIPTING_METHOD(get_FifthButtonClicked);
-    SCRIPTING_METHOD(OnSignedIn);
-    SCRIPTING_METHOD(OnFourthClicked);
-    SCRIPTING_METHOD(OnFifthClicked);
-    SCRIPTING_METHOD(OnDestroy);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/MainMenuScreen.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, BuildEntries, BuildEntriesBody);
 }

@@ -16,6 +16,7 @@
 
 #include "Game/Screens/SideButton.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -95,13 +96,29 @@ struct MainMenuScreen : ServicesScreen
     std::int32_t m_MenuSignInHandle; // run-time
 
     void Construct();
-    GameEvent* get_FourthButtonClicked() { return m_FourthButtonClicked; }
-    GameEvent* get_FifthButtonClicked() { return m_FifthButtonClicked; }
-    SideButton* get_FourthButton() { return m_FourthButton; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/MainMenuScreen.members.inc"
+    SideButton* get_FourthButton()
+    {
+        return m_FourthButton;
+    }
     void BuildEntriesBody();
-    void OnSignedIn();
-    void OnFourthClicked() { m_FourthButtonClicked->Raise(); }
-    void OnFifthClicked() { m_FifthButtonClicked->Raise(); }
-    void OnDestroy();
 };
+
+inline GameEvent* MainMenuScreen::get_FourthButtonClicked()
+{
+    return m_FourthButtonClicked;
+}
+inline GameEvent* MainMenuScreen::get_FifthButtonClicked()
+{
+    return m_FifthButtonClicked;
+}
+inline void MainMenuScreen::OnFourthClicked()
+{
+    m_FourthButtonClicked->Raise();
+}
+inline void MainMenuScreen::OnFifthClicked()
+{
+    m_FifthButtonClicked->Raise();
+}
 } // namespace Game

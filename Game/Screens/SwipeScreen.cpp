@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -102,15 +103,18 @@ void SwipeScreen::Listen()
     inputkit::Kit& kit = inputkit::GetKit();
     const scripting::GCHandle self = scripting::GCHandleNewWeak(this, false);
     inputkit::PointerListener listener;
-    listener.onDown = [self](const inputkit::PointerPosition&) {
+    listener.onDown = [self](const inputkit::PointerPosition&)
+    {
         if (SwipeScreen* screen = ScreenOf(self))
             screen->OnPointerDown();
     };
-    listener.onDrag = [self](const inputkit::PointerPosition& start, const inputkit::PointerPosition& current) {
+    listener.onDrag = [self](const inputkit::PointerPosition& start, const inputkit::PointerPosition& current)
+    {
         if (SwipeScreen* screen = ScreenOf(self))
             screen->OnDrag(current.x - start.x, current.y - start.y);
     };
-    listener.onUp = [self](const inputkit::PointerPosition&, const inputkit::PointerPosition&) {
+    listener.onUp = [self](const inputkit::PointerPosition&, const inputkit::PointerPosition&)
+    {
         if (SwipeScreen* screen = ScreenOf(self))
             screen->OnPointerUp();
     };
@@ -214,6 +218,12 @@ void SwipeScreen::UpdateArrow()
 using Game::SwipeIndicator;
 using Game::SwipeScreen;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SwipeIndicator
+#include "Game/Screens/SwipeIndicator.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(SwipeIndicator, Game::kGameNamespace, "SwipeIndicator", Game::kGameImageName)
 {
     Game::SerializedField<&SwipeIndicator::m_Scaler>(builder, "scaler");
@@ -222,10 +232,9 @@ SCRIPTING_CLASS(SwipeIndicator, Game::kGameNamespace, "SwipeIndicator", Game::kG
     Game::SerializedField<&SwipeIndicator::m_EnabledHint>(builder, "enabledHint");
     Game::SerializedField<&SwipeIndicator::m_DisabledHint>(builder, "disabledHint");
     builder.Constructor<&SwipeIndicator::Construct>();
-    SCRIPTING_METHOD(ShowOrigin);
-    SCRIPTING_METHOD(ShowHint);
-    SCRIPTING_METHOD(SetOrigin);
-    SCRIPTING_METHOD(SetArrow);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/SwipeIndicator.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }
 

@@ -24,6 +24,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -45,10 +46,8 @@ struct SwipeIndicator : MenuPanel
     RazezAraruz::GameObject* m_DisabledHint;
 
     void StartBody();
-    void ShowOrigin(bool visible);
-    void ShowHint(bool enabled);
-    void SetOrigin(float x, float y);
-    void SetArrow(RazezAraruz::Vector3 vector, bool visible);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/SwipeIndicator.members.inc"
 };
 
 struct SwipeScreen : MenuScreen
@@ -64,7 +63,7 @@ struct SwipeScreen : MenuScreen
     bool m_SwipeEnabled;
     RazezAraruz::Vector2 m_DragVector;
     scripting::Object* m_Loader;
-    std::int32_t m_PointerHandle; // run-time: the kit's listener handle, 0 when not registered
+    std::int32_t m_PointerHandle;   // run-time: the kit's listener handle, 0 when not registered
     scripting::GCHandle m_WeakSelf; // run-time: the weak handle the kit's callbacks hold, 0 when none
 
     static constexpr float kSwipeLength = 30.0f;

@@ -6,6 +6,7 @@
 #include "Game/Screens/ScreenHooks.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -111,6 +112,12 @@ void WorldPage::OnDestroy()
 
 using Game::WorldPage;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE WorldPage
+#include "Game/Screens/WorldPage.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(WorldPage, Game::kGameNamespace, "WorldPage", Game::kGameImageName)
 {
     Game::RuntimeField<&WorldPage::m_EntrySelected>(builder, "EntrySelected");
@@ -122,15 +129,8 @@ SCRIPTING_CLASS(WorldPage, Game::kGameNamespace, "WorldPage", Game::kGameImageNa
     Game::RuntimeField<&WorldPage::m_PageSubscriptions>(builder, "subscriptions");
     GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
     builder.Constructor<&WorldPage::Construct>();
-    SCRIPTING_METHOD(get_EntrySelected);
-    SCRIPTING_METHOD(get_EntryHovered);
-    SCRIPTING_METHOD(get_LevelPicked);
-    SCRIPTING_METHOD(Build);
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(GetEntry);
-    SCRIPTING_METHOD(OnEntryFocusA);
-    SCRIPTING_METHOD(OnEntryFocusB);
-    SCRIPTING_METHOD(OnLevelPicked);
-    SCRIPTING_METHOD(OnDestroy);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/WorldPage.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }

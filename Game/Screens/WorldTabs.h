@@ -13,6 +13,7 @@
 
 #include "Game/Board/LevelSelectData.h"
 #include "Game/Screens/SoundButton.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -45,15 +46,23 @@ struct WorldButton : SoundButton
     static constexpr RazezAraruz::Color kClosedColor{0.7f, 0.8f, 0.8f, 1.0f};
 
     void Construct();
-    WorldEvent* get_WorldClicked() { return m_WorldClicked; }
-    LevelList* get_World() { return m_World; }
-    bool get_Selected() { return m_Selected; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/WorldButton.members.inc"
+    LevelList* get_World()
+    {
+        return m_World;
+    }
+    bool get_Selected()
+    {
+        return m_Selected;
+    }
     void OnClickBody();
-    void Setup(LevelList* world);
-    void Refresh();
-    void SetSelected(bool value);
-    void OnDestroy();
 };
+
+inline WorldEvent* WorldButton::get_WorldClicked()
+{
+    return m_WorldClicked;
+}
 
 struct WorldTabs : MenuPanel
 {

@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -504,6 +505,12 @@ SCRIPTING_CLASS(Game::Recording::GifEncoder, Game::kGameNamespace, "GifEncoder",
     SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
 }
 
+namespace Game::Recording
+{
+#define SCRIPTING_MEMBERS_DEFINE GifWorker
+#include "Game/Services/GifWorker.members.inc"
+} // namespace Game::Recording
+
 SCRIPTING_CLASS(Game::Recording::GifWorker, Game::kGameNamespace, "GifWorker", Game::kGameImageName)
 {
     using Game::Recording::GifWorker;
@@ -519,7 +526,7 @@ SCRIPTING_CLASS(Game::Recording::GifWorker, Game::kGameNamespace, "GifWorker", G
     SCRIPTING_FIELD(m_Running, hidden);
     SCRIPTING_FIELD(m_Started, hidden);
     builder.Constructor<&GifWorker::Construct>();
-    SCRIPTING_METHOD(Start);
-    SCRIPTING_METHOD(WaitForExit);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    using namespace Game::Recording;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/GifWorker.members.inc"
 }

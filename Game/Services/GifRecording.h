@@ -31,6 +31,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Stream.h"
 
 namespace Game
@@ -110,12 +111,8 @@ struct GifWorker : scripting::Object
     void Construct(std::int32_t priority, std::int32_t id, scripting::List<GifFrame*>* frames,
                    GifEncoder* encoder, scripting::String* filePath, CompletionCallback* completion,
                    ProgressCallback* progress);
-    // Starts the thread; InvalidOperationException when started before, ArgumentException for a
-    // frame the encoder would refuse.
-    void Start();
-    // Waits until the thread has ended (at once when it never started) and releases it.
-    void WaitForExit();
-    void Finalize();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/GifWorker.members.inc"
 
     // On the worker's thread.
     void ReportProgress(float fraction);

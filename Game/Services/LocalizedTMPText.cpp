@@ -8,6 +8,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -140,6 +141,12 @@ void LocalizedTMPText::UpdateFont()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LocalizedFontSettings
+#include "Game/Services/LocalizedFontSettings.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::LocalizedFontSettings, Game::kGameNamespace, "LocalizedFontSettings",
                 Game::kGameImageName)
 {
@@ -149,7 +156,9 @@ SCRIPTING_CLASS(Game::LocalizedFontSettings, Game::kGameNamespace, "LocalizedFon
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_JapaneseFont)>(builder, "japaneseFont");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_ChineseFont)>(builder, "chineseFont");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_KoreanFont)>(builder, "koreanFont");
-    SCRIPTING_METHOD(GetFont);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/LocalizedFontSettings.members.inc"
 }
 
 SCRIPTING_CLASS(Game::LocalizedTMPText, Game::kGameNamespace, "LocalizedTMPText", Game::kGameImageName)

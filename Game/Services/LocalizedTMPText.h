@@ -18,6 +18,7 @@
 
 #include "Game/Core/GameBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -45,8 +46,8 @@ struct LocalizedFontSettings : RazezAraruz::ScriptableObject
     TextMesh::TMP_FontAsset* m_ChineseFont;
     TextMesh::TMP_FontAsset* m_KoreanFont;
 
-    // The font for a language identifier (null: the default font).
-    TextMesh::TMP_FontAsset* GetFont(scripting::String* language);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/LocalizedFontSettings.members.inc"
 };
 
 struct LocalizedTMPText : RazezAraruz::MonoBehaviour

@@ -8,6 +8,7 @@
 
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/NumberFormat.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StringBuilder.h"
@@ -254,6 +255,12 @@ SCRIPTING_CLASS(Game::TextLines, Game::kGameNamespace, "TextLines", Game::kGameI
     SCRIPTING_OVERRIDE(Game::TextSectionVirtuals, GetText, GetTextBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE TextData
+#include "Game/Services/TextData.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::TextData, Game::kGameNamespace, "TextData", Game::kGameImageName)
 {
     using Game::TextData;
@@ -266,5 +273,7 @@ SCRIPTING_CLASS(Game::TextData, Game::kGameNamespace, "TextData", Game::kGameIma
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section7)>(builder, "section7");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section8)>(builder, "section8");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section9)>(builder, "section9");
-    SCRIPTING_METHOD(GetText);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/TextData.members.inc"
 }

@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace Game
@@ -99,8 +100,8 @@ struct TextData : RazezAraruz::ScriptableObject
     // Section 1..9 (index 0..8).
     TextSection*& Section(std::int32_t index);
 
-    // Every section must be set (a missing one raises NullReferenceException).
-    scripting::String* GetText();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/TextData.members.inc"
 };
 
 struct IntPair

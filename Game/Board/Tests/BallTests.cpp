@@ -28,6 +28,7 @@
 #include "Game/Flow/GameRoot.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
@@ -39,8 +40,14 @@ struct FinishCounter : scripting::Object
 {
     SCRIPTING_OBJECT(FinishCounter, scripting::Object)
     std::int32_t m_Count;
-    void OnFinished() { ++m_Count; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/FinishCounter.members.inc"
 };
+
+inline void FinishCounter::OnFinished()
+{
+    ++m_Count;
+}
 
 // Ground that is not safe: no landing sound, never the last safe block.
 struct UnsafeFloor : Game::BoardBlock
@@ -64,10 +71,18 @@ SCRIPTING_CLASS(balltests::ReplanStep, "BallFixture", "ReplanStep", enginetests:
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
 }
 
+namespace balltests
+{
+#define SCRIPTING_MEMBERS_DEFINE FinishCounter
+#include "Game/Board/Tests/FinishCounter.members.inc"
+} // namespace balltests
+
 SCRIPTING_CLASS(balltests::FinishCounter, "BallFixture", "FinishCounter", enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(m_Count);
-    SCRIPTING_METHOD(OnFinished);
+    using namespace balltests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Tests/FinishCounter.members.inc"
 }
 SCRIPTING_CLASS(balltests::UnsafeFloor, "BallFixture", "UnsafeFloor", enginetests::kExportTestAssembly)
 {

@@ -29,6 +29,7 @@
 #include "Game/Core/GameEvent.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 
 namespace flowtests
@@ -52,21 +53,25 @@ struct CallCounter : scripting::Object
     Game::UndoData* m_LastRecord;          // the record of the last CallWithRecord
     Game::Board* m_LastBoard;              // the board of the last CallWithBoard
 
-    void Call();
-    void CallWithRecord(Game::UndoData* record)
-    {
-        m_LastRecord = record;
-        Call();
-    }
-    void CallWithBoard(Game::Board* board)
-    {
-        m_LastBoard = board;
-        Call();
-    }
-    // A listener of a two-payload event (a card and a number): counts the call.
-    void CallWithMove(Game::CardData*, std::int32_t) { Call(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/CallCounter.members.inc"
     static std::int32_t s_CallNumber; // plain int: no managed reference
 };
+
+inline void CallCounter::CallWithRecord(Game::UndoData* record)
+{
+    m_LastRecord = record;
+    Call();
+}
+inline void CallCounter::CallWithBoard(Game::Board* board)
+{
+    m_LastBoard = board;
+    Call();
+}
+inline void CallCounter::CallWithMove(Game::CardData*, std::int32_t)
+{
+    Call();
+}
 
 class FlowTest : public enginetests::ScriptedEngineTest
 {

@@ -11,6 +11,7 @@
 
 #include "Game/Core/StateMachine.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -33,7 +34,10 @@ struct ProbeState : Game::GameState
     Game::StateMachine* m_ExitChanges; // the machine OnExit changes, when set
     std::int32_t m_ExitTarget;
 
-    static std::string IdOf(Game::State* state) { return state == nullptr ? "null" : std::to_string(state->m_Id); }
+    static std::string IdOf(Game::State* state)
+    {
+        return state == nullptr ? "null" : std::to_string(state->m_Id);
+    }
 
     void OnEnterBody(Game::State* previous)
     {
@@ -58,8 +62,14 @@ struct LabelListener : scripting::Object
 {
     SCRIPTING_OBJECT(LabelListener, scripting::Object)
     scripting::String* m_Label;
-    void Call() { MachineLog().push_back(Game::Utf8Of(m_Label)); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/LabelListener.members.inc"
 };
+
+inline void LabelListener::Call()
+{
+    MachineLog().push_back(Game::Utf8Of(m_Label));
+}
 
 // A stateful behaviour whose OnBegin adds two probe states and starts the first.
 struct ProbeStatefulBehaviour : Game::StatefulBehaviour
@@ -95,10 +105,18 @@ SCRIPTING_CLASS(flowtests::ProbeState, "FlowFixture", "ProbeState", enginetests:
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
 }
 
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE LabelListener
+#include "Game/Flow/Tests/LabelListener.members.inc"
+} // namespace flowtests
+
 SCRIPTING_CLASS(flowtests::LabelListener, "FlowFixture", "LabelListener", enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(m_Label);
-    SCRIPTING_METHOD(Call);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/LabelListener.members.inc"
 }
 
 SCRIPTING_CLASS(flowtests::ProbeStatefulBehaviour, "FlowFixture", "ProbeStatefulBehaviour",
@@ -208,14 +226,19 @@ TEST_F(StateMachineTest, ChangesFollowTheirOrderAcrossTheHierarchy)
         std::int32_t outerId;
     };
     const Case cases[] = {
-        {"a first change enters and raises both events", nullptr,
+        {"a first change enters and raises both events",
+         nullptr,
          [](Machines& m) { m.outer->ChangeState(2); },
-         {"enter 2 from null id=2", "outer changed", "outer any"}, 2},
+         {"enter 2 from null id=2", "outer changed", "outer any"},
+         2},
         {"the old state's exit sees itself current, the new enter sees its id",
-         [](Machines& m) { m.outer->ChangeState(2); }, [](Machines& m) { m.outer->ChangeState(1); },
-         {"exit 2 to 1 current=2", "enter 1 from 2 id=1", "outer changed", "outer any"}, 1},
+         [](Machines& m) { m.outer->ChangeState(2); },
+         [](Machines& m) { m.outer->ChangeState(1); },
+         {"exit 2 to 1 current=2", "enter 1 from 2 id=1", "outer changed", "outer any"},
+         1},
         {"stopping a running machine exits the parent, then its nested state",
-         [](Machines& m) {
+         [](Machines& m)
+         {
              m.outer->ChangeState(1);
              m.inner->ChangeState(12);
          },
@@ -223,26 +246,40 @@ TEST_F(StateMachineTest, ChangesFollowTheirOrderAcrossTheHierarchy)
          {"exit 1 to null current=1", "exit 12 to null current=12", "inner changed", "inner any", "outer any",
           "outer changed", "outer any"},
          -1},
-        {"stopping a stopped machine only raises both events", nullptr, [](Machines& m) { m.outer->Stop(); },
-         {"outer changed", "outer any"}, -1},
+        {"stopping a stopped machine only raises both events",
+         nullptr,
+         [](Machines& m) { m.outer->Stop(); },
+         {"outer changed", "outer any"},
+         -1},
         {"a nested change bubbles Changed outwards after the inner events",
-         [](Machines& m) { m.outer->ChangeState(1); }, [](Machines& m) { m.inner->ChangeState(11); },
-         {"enter 11 from null id=11", "inner changed", "inner any", "outer any"}, 1},
+         [](Machines& m) { m.outer->ChangeState(1); },
+         [](Machines& m) { m.inner->ChangeState(11); },
+         {"enter 11 from null id=11", "inner changed", "inner any", "outer any"},
+         1},
         {"changing to the current state exits and enters it again",
-         [](Machines& m) { m.outer->ChangeState(2); }, [](Machines& m) { m.outer->ChangeState(2); },
-         {"exit 2 to 2 current=2", "enter 2 from 2 id=2", "outer changed", "outer any"}, 2},
+         [](Machines& m) { m.outer->ChangeState(2); },
+         [](Machines& m) { m.outer->ChangeState(2); },
+         {"exit 2 to 2 current=2", "enter 2 from 2 id=2", "outer changed", "outer any"},
+         2},
         {"an identifier never added exits the current state and stops",
-         [](Machines& m) { m.outer->ChangeState(2); }, [](Machines& m) { m.outer->ChangeState(77); },
-         {"exit 2 to null current=2", "outer changed", "outer any"}, -1},
+         [](Machines& m) { m.outer->ChangeState(2); },
+         [](Machines& m) { m.outer->ChangeState(77); },
+         {"exit 2 to null current=2", "outer changed", "outer any"},
+         -1},
         {"a second state with the same identifier replaces the first",
-         [](Machines& m) { m.outer->AddState(NewProbe(2)); }, [](Machines& m) { m.outer->ChangeState(2); },
-         {"enter 2 from null id=2", "outer changed", "outer any"}, 2},
+         [](Machines& m) { m.outer->AddState(NewProbe(2)); },
+         [](Machines& m) { m.outer->ChangeState(2); },
+         {"enter 2 from null id=2", "outer changed", "outer any"},
+         2},
         {"updates run down the active branch",
-         [](Machines& m) {
+         [](Machines& m)
+         {
              m.outer->ChangeState(1);
              m.inner->ChangeState(12);
          },
-         [](Machines& m) { m.outer->UpdateCurrent(); }, {"update 1", "update 12"}, 1},
+         [](Machines& m) { m.outer->UpdateCurrent(); },
+         {"update 1", "update 12"},
+         1},
     };
     for (const Case& c : cases)
     {
@@ -294,8 +331,9 @@ TEST_F(StateMachineTest, AChangeAskedDuringAnExitRunsAfterTheRunningChange)
     MachineLog().clear();
     LogCapture capture;
     m.outer->ChangeState(2);
-    EXPECT_EQ(MachineLog(), (Strings{"exit 1 to 2 current=1", "enter 2 from 1 id=2", "outer changed", "outer any",
-                                     "exit 2 to 1 current=2", "enter 1 from 2 id=1", "outer changed", "outer any"}));
+    EXPECT_EQ(MachineLog(),
+              (Strings{"exit 1 to 2 current=1", "enter 2 from 1 id=2", "outer changed", "outer any",
+                       "exit 2 to 1 current=2", "enter 1 from 2 id=1", "outer changed", "outer any"}));
     EXPECT_EQ(capture.Count("was asked while state 1 exits"), 1u);
     EXPECT_EQ(m.outer->get_CurrentId(), 1);
 

@@ -20,6 +20,7 @@
 #include "Game/Flow/AddCardCommand.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 
 namespace servicestests
@@ -32,8 +33,14 @@ struct EventCounter : scripting::Object
     std::int32_t m_Calls;
 
     static EventCounter* New();
-    void Call() { ++m_Calls; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/Tests/EventCounter.members.inc"
 };
+
+inline void EventCounter::Call()
+{
+    ++m_Calls;
+}
 
 class ServicesTest : public enginetests::ScriptedEngineTest
 {
