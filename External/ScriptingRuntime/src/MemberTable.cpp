@@ -1,4 +1,4 @@
-// The process-wide list of member-table rows and the look-up of a row's registered method
+// The process-wide list of member-table rows and the look-ups of a row's registered method or field
 // (MemberTable.h).
 
 #include "ScriptingRuntime/MemberTable.h"
@@ -64,7 +64,8 @@ const MemberRow* MemberRowAt(std::size_t index)
 
 MethodRecord* MemberRowMethod(const MemberRow& row)
 {
-    if (row.member == nullptr || row.klass == nullptr || row.result == nullptr)
+    if (row.kind != MemberRowKind::kMethod || row.member == nullptr || row.klass == nullptr ||
+        row.result == nullptr)
         return nullptr;
     ClassRecord* klass = row.klass();
     const std::size_t count = ClassGetMethodCount(klass);
@@ -73,6 +74,22 @@ MethodRecord* MemberRowMethod(const MemberRow& row)
         MethodRecord* method = ClassGetMethod(klass, i);
         if (method != nullptr && method->m_Name == row.member && SameTypes(*method, row))
             return method;
+    }
+    return nullptr;
+}
+
+FieldRecord* MemberRowField(const MemberRow& row)
+{
+    if (row.kind != MemberRowKind::kField || row.member == nullptr || row.klass == nullptr ||
+        row.result == nullptr)
+        return nullptr;
+    ClassRecord* klass = row.klass();
+    const std::size_t count = ClassGetFieldCount(klass);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        FieldRecord* field = ClassGetField(klass, i);
+        if (field != nullptr && field->m_Name == row.member && field->m_Type == row.result())
+            return field;
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,15 +23,30 @@
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
 {
+struct MemberTableProbe;
+
+// The probe's virtual family and its statics, which rows of its table name.
+struct MemberTableProbeVirtuals
+{
+    std::int32_t (*Weight)(MemberTableProbe*);
+    scripting::String* (*Describe)(MemberTableProbe*);
+};
+struct MemberTableProbeStatics
+{
+    std::int32_t s_Made;
+    scripting::String* s_Label;
+};
+
 struct MemberTableProbe : scripting::Object
 {
     SCRIPTING_OBJECT(MemberTableProbe, scripting::Object)
-    std::int32_t m_Value;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Export/Tests/MemberTableProbe.members.inc"
@@ -38,6 +54,49 @@ struct MemberTableProbe : scripting::Object
 
 #define SCRIPTING_MEMBERS_DEFINE MemberTableProbe
 #include "Runtime/Export/Tests/MemberTableProbe.members.inc"
+
+// The bodies the table declares.
+MemberTableProbeStatics* ProbeStatics()
+{
+    return scripting::StaticsOf<MemberTableProbe, MemberTableProbeStatics>();
+}
+void MemberTableProbe::InitializeType()
+{
+    ProbeStatics()->s_Label = scripting::StringNew("fresh");
+}
+void MemberTableProbe::Construct()
+{
+    ProbeStatics()->s_Made += 1;
+}
+void MemberTableProbe::Construct(std::int32_t value)
+{
+    m_Value = value;
+    ProbeStatics()->s_Made += 1;
+}
+std::int32_t MemberTableProbe::Sum()
+{
+    return m_Value + m_Count;
+}
+std::int32_t MemberTableProbe::Doubled() const
+{
+    return m_Value * 2;
+}
+std::int32_t MemberTableProbe::Offset(std::int32_t by)
+{
+    return m_Value + by;
+}
+std::int32_t MemberTableProbe::Offset(std::int32_t by, std::int32_t times)
+{
+    return m_Value + by * times;
+}
+std::int32_t MemberTableProbe::WeightBody()
+{
+    return m_Value * 10;
+}
+scripting::String* MemberTableProbe::DescribeBody()
+{
+    return scripting::StringNew("probe");
+}
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::MemberTableProbe, "ExportTests", "MemberTableProbe",
@@ -129,12 +188,32 @@ TEST_P(MemberTableRow, ResolvesItsSlotAndRegistersItsMember)
     EXPECT_EQ(std::string(scripting::ClassGetNamespace(klass)) + "." + scripting::ClassGetName(klass),
               row.className);
     ASSERT_TRUE(row.member != nullptr || row.signature != nullptr) << "a row declares a member or a slot";
-    if (row.member != nullptr)
+    switch (row.kind)
     {
-        scripting::MethodRecord* method = scripting::MemberRowMethod(row);
-        ASSERT_NE(method, nullptr) << row.member
-                                   << " is registered with the row's parameter and result types";
-        EXPECT_EQ((method->m_Flags & scripting::kMethodStatic) != 0, row.isStatic) << row.member;
+        case scripting::MemberRowKind::kMethod:
+        {
+            ASSERT_NE(row.member, nullptr);
+            scripting::MethodRecord* method = scripting::MemberRowMethod(row);
+            ASSERT_NE(method, nullptr)
+                << row.member << " is registered with the row's parameter and result types";
+            EXPECT_EQ((method->m_Flags & scripting::kMethodStatic) != 0, row.isStatic) << row.member;
+            EXPECT_EQ(method->m_Flags, row.flags) << row.member << " is registered with the row's flags";
+            break;
+        }
+        case scripting::MemberRowKind::kField:
+        {
+            ASSERT_NE(row.member, nullptr);
+            EXPECT_EQ(row.signature, nullptr) << row.member << ": a field has no slot";
+            scripting::FieldRecord* field = scripting::MemberRowField(row);
+            ASSERT_NE(field, nullptr) << row.member << " is registered as a field of the row's type";
+            EXPECT_EQ((field->m_Flags & scripting::kFieldStatic) != 0, row.isStatic) << row.member;
+            EXPECT_EQ(field->m_Flags, row.flags) << row.member << " is registered with the row's flags";
+            break;
+        }
+        case scripting::MemberRowKind::kSlot:
+            EXPECT_EQ(row.member, nullptr) << "a slot row names no managed member";
+            ASSERT_NE(row.signature, nullptr);
+            break;
     }
     if (row.signature != nullptr)
     {
@@ -276,6 +355,159 @@ TEST_F(MemberTableProbeCalls, TheProbesSlotsCarryTheirTextsAndResolveOnTheirFirs
     MemberTableProbe* probe = NewProbe(3);
     EXPECT_EQ(probe->Scaled(5), 15);
     EXPECT_TRUE(MemberTableProbe::s_Scaled.IsResolved());
+}
+
+std::int32_t IntOf(scripting::Object* boxed)
+{
+    return boxed != nullptr ? *static_cast<std::int32_t*>(scripting::ObjectUnbox(boxed)) : -1;
+}
+
+std::string TextOf(scripting::Object* text)
+{
+    std::string out;
+    EXPECT_TRUE(scripting::StringToUtf8(static_cast<scripting::String*>(text), out));
+    return out;
+}
+
+TEST_F(MemberTableProbeCalls, FieldRowsAreRegisteredAtTheirMembersUnderTheirManagedNames)
+{
+    MemberTableProbe* probe = NewProbe(4);
+    probe->m_Count = 9;
+    struct Case
+    {
+        const char* name;
+        std::int32_t expected;
+    };
+    for (const Case& c : {Case{"m_Value", 4}, Case{"<count>k__BackingField", 9}})
+    {
+        scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(MemberTableProbe::ManagedClass(), c.name);
+        ASSERT_NE(field, nullptr) << c.name;
+        EXPECT_EQ(field->m_Flags, scripting::kFieldPrivate) << c.name;
+        std::int32_t stored = 0;
+        std::memcpy(&stored, reinterpret_cast<const unsigned char*>(probe) + field->m_Offset, sizeof(stored));
+        EXPECT_EQ(stored, c.expected) << c.name;
+    }
+    EXPECT_EQ(scripting::ClassGetFieldFromName(MemberTableProbe::ManagedClass(), "m_Count"), nullptr)
+        << "the count is registered under its managed name only";
+}
+
+TEST_F(MemberTableProbeCalls, StaticFieldRowsLiveInTheClassStaticsAndTheTypeInitializerRunsFirst)
+{
+    scripting::FieldRecord* label =
+        scripting::ClassGetFieldFromName(MemberTableProbe::ManagedClass(), "label");
+    scripting::FieldRecord* made =
+        scripting::ClassGetFieldFromName(MemberTableProbe::ManagedClass(), "s_Made");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(scripting::FieldIsStatic(label));
+    EXPECT_EQ(made->m_Flags, scripting::kFieldPrivate | scripting::kFieldStatic);
+    scripting::String* text = nullptr;
+    ASSERT_TRUE(scripting::FieldGetStaticValue(label, &text));
+    EXPECT_EQ(TextOf(text), "fresh") << "the .cctor row's body ran before the first read";
+
+    std::int32_t before = 0;
+    ASSERT_TRUE(scripting::FieldGetStaticValue(made, &before));
+    ProbeStatics()->s_Made = before + 5;
+    std::int32_t after = 0;
+    ASSERT_TRUE(scripting::FieldGetStaticValue(made, &after));
+    EXPECT_EQ(after, before + 5) << "the field reads the statics structure's member";
+}
+
+TEST_F(MemberTableProbeCalls, ConstructorRowsAreTwoOverloadsOfTheCtor)
+{
+    std::int32_t made = 0;
+    scripting::FieldRecord* madeField =
+        scripting::ClassGetFieldFromName(MemberTableProbe::ManagedClass(), "s_Made");
+    ASSERT_NE(madeField, nullptr);
+    ASSERT_TRUE(scripting::FieldGetStaticValue(madeField, &made));
+
+    MemberTableProbe* plain = NewProbe(3);
+    Invoke(".ctor", plain, {});
+    EXPECT_EQ(plain->m_Value, 3) << "the constructor without parameters leaves the value";
+    MemberTableProbe* valued = NewProbe(0);
+    std::int32_t value = 12;
+    Invoke(".ctor", valued, {&value});
+    EXPECT_EQ(valued->m_Value, 12);
+
+    std::int32_t after = 0;
+    ASSERT_TRUE(scripting::FieldGetStaticValue(madeField, &after));
+    EXPECT_EQ(after, made + 2);
+    scripting::MethodRecord* ctor =
+        scripting::ClassGetMethodFromName(MemberTableProbe::ManagedClass(), ".ctor", 1);
+    ASSERT_NE(ctor, nullptr);
+    EXPECT_EQ(ctor->m_ReturnType, &scripting::VoidClass()->m_Type);
+}
+
+TEST_F(MemberTableProbeCalls, HandWrittenRowsRegisterTheirBodiesUnderTheirManagedNames)
+{
+    MemberTableProbe* probe = NewProbe(6);
+    probe->m_Count = 2;
+    EXPECT_EQ(IntOf(Invoke("get_total", probe, {})), 8);
+    EXPECT_EQ(scripting::ClassGetMethodFromName(MemberTableProbe::ManagedClass(), "Sum", 0), nullptr);
+    EXPECT_EQ(IntOf(Invoke("Doubled", probe, {})), 12);
+    std::int32_t by = 5;
+    std::int32_t times = 3;
+    EXPECT_EQ(IntOf(Invoke("Offset", probe, {&by})), 11);
+    EXPECT_EQ(IntOf(Invoke("Offset", probe, {&by, &times})), 21);
+}
+
+TEST_F(MemberTableProbeCalls, OverrideRowsRegisterAVirtualAndFillTheFamilysSlot)
+{
+    MemberTableProbe* probe = NewProbe(4);
+    scripting::MethodRecord* weight =
+        scripting::ClassGetMethodFromName(MemberTableProbe::ManagedClass(), "Weight", 0);
+    ASSERT_NE(weight, nullptr);
+    EXPECT_NE(weight->m_Flags & scripting::kMethodVirtual, 0);
+    EXPECT_EQ(IntOf(Invoke("Weight", probe, {})), 40);
+    const auto& table = scripting::VirtualsOf<MemberTableProbeVirtuals>(probe);
+    ASSERT_NE(table.Weight, nullptr);
+    EXPECT_EQ(table.Weight(probe), 40);
+    ASSERT_NE(table.Describe, nullptr);
+    EXPECT_EQ(TextOf(table.Describe(probe)), "probe");
+    EXPECT_EQ(TextOf(Invoke("ToLabel", probe, {})), "probe");
+    EXPECT_EQ(scripting::ClassGetMethodFromName(MemberTableProbe::ManagedClass(), "Describe", 0), nullptr);
+    EXPECT_TRUE(
+        scripting::VirtualTableProblems(scripting::detail::VirtualFamilyId<MemberTableProbeVirtuals>(),
+                                        MemberTableProbe::ManagedClass())
+            .empty());
+}
+
+// The look-ups the row test relies on refuse a row that does not match what was registered.
+TEST_F(MemberTableProbeCalls, RowsThatDisagreeWithTheRegistrationFindNothing)
+{
+    auto probeRow = [](scripting::MemberRowKind kind, const char* member) -> const scripting::MemberRow*
+    {
+        for (std::size_t i = 0; i < scripting::MemberRowCount(); ++i)
+        {
+            const scripting::MemberRow* row = scripting::MemberRowAt(i);
+            if (row->kind == kind && row->member != nullptr && std::string_view(row->member) == member &&
+                std::string_view(row->className) == "ExportTests.MemberTableProbe")
+                return row;
+        }
+        return nullptr;
+    };
+    const scripting::MemberRow* field = probeRow(scripting::MemberRowKind::kField, "m_Value");
+    const scripting::MemberRow* method = probeRow(scripting::MemberRowKind::kMethod, "Doubled");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(method, nullptr);
+    EXPECT_NE(scripting::MemberRowField(*field), nullptr);
+    EXPECT_NE(scripting::MemberRowMethod(*method), nullptr);
+
+    scripting::MemberRow wrongType = *field;
+    wrongType.result = &scripting::detail::TypeOf<float>;
+    EXPECT_EQ(scripting::MemberRowField(wrongType), nullptr);
+    scripting::MemberRow wrongName = *field;
+    wrongName.member = "m_value";
+    EXPECT_EQ(scripting::MemberRowField(wrongName), nullptr);
+    EXPECT_EQ(scripting::MemberRowMethod(*field), nullptr) << "a field row is no method";
+
+    static constexpr scripting::MemberTypeOf kOneInt[] = {&scripting::detail::TypeOf<std::int32_t>, nullptr};
+    scripting::MemberRow wrongArity = *method;
+    wrongArity.parameters = kOneInt;
+    wrongArity.parameterCount = 1;
+    EXPECT_EQ(scripting::MemberRowMethod(wrongArity), nullptr);
+    EXPECT_EQ(scripting::MemberRowField(*method), nullptr) << "a method row is no field";
 }
 } // namespace
 } // namespace enginetests

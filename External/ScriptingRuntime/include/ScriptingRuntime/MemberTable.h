@@ -25,6 +25,31 @@
 //   MEMBER_STATIC_SLOT(Icall, Result, (Params), Native)
 //   MEMBER_METHOD(Name, Result, (Params), Flags)            a member with a hand-written body
 //   MEMBER_STATIC_METHOD(Name, Result, (Params), Flags)
+//   MEMBER_CONST_METHOD(Name, Result, (Params), Flags)      the same, a const member function
+//   MEMBER_METHOD_AS(Body, "Managed", Result, (Params), Flags)  a hand-written member Body registered
+//                                                          under another managed name ("get_Count",
+//                                                          ".cctor")
+//   MEMBER_STATIC_METHOD_AS(Body, "Managed", Result, (Params), Flags)
+//   MEMBER_CONST_METHOD_AS(Body, "Managed", Result, (Params), Flags)
+//   MEMBER_CONSTRUCTOR(Body, (Params), Flags)               ".ctor" backed by the void member Body
+//   MEMBER_OVERRIDE(Table, Slot, Body, Result, (Params), Flags)  the managed virtual named after the
+//                                                          slot of the virtual-table family Table
+//                                                          (VirtualTables.h), backed by Body, which
+//                                                          also fills the slot
+//   MEMBER_OVERRIDE_AS(Table, Slot, Body, "Managed", Result, (Params), Flags)
+//   MEMBER_FIELD(Name, Type, Flags)                          an instance field, declared by the row
+//   MEMBER_FIELD_AS(Name, "Managed", Type, Flags)            the same under another managed name
+//                                                          ("<count>k__BackingField")
+//   MEMBER_STATIC_FIELD(Statics, Name, Flags)                member Name of the class's statics
+//                                                          structure (StaticFields.h) as a static
+//                                                          field of its own name
+//   MEMBER_STATIC_FIELD_AS(Statics, Name, "Managed", Flags)
+// Method flags are the registration's (kMethodStatic and kMethodVirtual are added where the kind
+// implies them), field flags the field's (kFieldStatic added for static fields). Fields are declared
+// in table order, so a table that holds fields sits where the fields belong in the class's layout.
+// Where a table registers, static-field rows need ScriptingRuntime/StaticFields.h and override rows
+// ScriptingRuntime/VirtualTables.h; the statics structure and the family are named so that they
+// resolve both there (global scope) and where the table defines (the class's namespace).
 // Rows register in table order, which is the order reflection lists the methods in. A parameter
 // type says what the managed side sees: an enum declared by SCRIPTING_MANAGED_ENUM, or ArrayOf<E>*,
 // is named so in the text while the member takes its integer (or scripting::Array*).
@@ -39,6 +64,7 @@
 // Adding a member is then its row and its native body.
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "ScriptingRuntime/InternalCallSlot.h"
@@ -49,6 +75,7 @@
 namespace scripting
 {
 struct ClassRecord;
+struct FieldRecord;
 struct MethodRecord;
 struct TypeRecord;
 
@@ -174,19 +201,29 @@ struct MemberForward
 // What one row declares, for the bindings' row test.
 using MemberTypeOf = const TypeRecord* (*)();
 
+// What a row records: a managed method (with or without a slot), a slot alone, or a field.
+enum class MemberRowKind : std::uint8_t
+{
+    kMethod,
+    kSlot,
+    kField,
+};
+
 // What one row declares, for the bindings' row test: constant data, one record per row.
 struct MemberRow
 {
     const char* className;          // "Namespace.Class"
     ClassRecord* (*klass)();        // the class record
-    const char* member;             // the managed member's name; null for a slot row
+    const char* member;             // the managed member's (or field's) name; null for a slot row
     bool isStatic;                  // the member (or the slot) has no receiver
     const MemberTypeOf* parameters; // the member's parameter types as registered
     std::size_t parameterCount;
-    MemberTypeOf result;        // the member's result type; null for a slot row
+    MemberTypeOf result;        // the member's result type (a field's type); null for a slot row
     const char* signature;      // the slot's text; null for a member with a hand-written body
     const char* (*typeText)();  // the slot's type text
     std::size_t textParameters; // parameters the text lists (the slot's, without the receiver)
+    MemberRowKind kind;
+    std::uint16_t flags; // the flags the member is registered with (a slot row: 0)
 };
 
 // Adds a row to the process-wide list, and its slot (when it has one) to the declared slots
@@ -195,8 +232,11 @@ void MemberRowDeclare(const MemberRow* row);
 std::size_t MemberRowCount();
 // Row i in the order declared; null past the end.
 const MemberRow* MemberRowAt(std::size_t index);
-// The registered method the row describes (its name, parameter and result types exactly), or null.
+// The registered method the row describes (its name, parameter and result types exactly), or null
+// (also for a row that is no method).
 MethodRecord* MemberRowMethod(const MemberRow& row);
+// The registered field a field row describes (its name, and its type as the row's result), or null.
+FieldRecord* MemberRowField(const MemberRow& row);
 
 struct MemberRowDeclarer
 {

@@ -34,6 +34,17 @@
     static ::scripting::InternalCall<SMT_STATIC_CALL_SIG(R, Ps)> s_##I;
 #define MEMBER_METHOD(N, R, Ps, Flags) R N(SMT_DECLS Ps);
 #define MEMBER_STATIC_METHOD(N, R, Ps, Flags) static R N(SMT_DECLS Ps);
+#define MEMBER_CONST_METHOD(N, R, Ps, Flags) R N(SMT_DECLS Ps) const;
+#define MEMBER_METHOD_AS(Body, Managed, R, Ps, Flags) R Body(SMT_DECLS Ps);
+#define MEMBER_STATIC_METHOD_AS(Body, Managed, R, Ps, Flags) static R Body(SMT_DECLS Ps);
+#define MEMBER_CONST_METHOD_AS(Body, Managed, R, Ps, Flags) R Body(SMT_DECLS Ps) const;
+#define MEMBER_CONSTRUCTOR(Body, Ps, Flags) void Body(SMT_DECLS Ps);
+#define MEMBER_OVERRIDE(Table, Slot, Body, R, Ps, Flags) R Body(SMT_DECLS Ps);
+#define MEMBER_OVERRIDE_AS(Table, Slot, Body, Managed, R, Ps, Flags) R Body(SMT_DECLS Ps);
+#define MEMBER_FIELD(Name, T, Flags) std::type_identity_t<T> Name;
+#define MEMBER_FIELD_AS(Name, Managed, T, Flags) std::type_identity_t<T> Name;
+#define MEMBER_STATIC_FIELD(Statics, Name, Flags)
+#define MEMBER_STATIC_FIELD_AS(Statics, Name, Managed, Flags)
 
 #elif defined(SCRIPTING_MEMBERS_DEFINE)
 
@@ -50,14 +61,14 @@
     {                                                                                                        \
         return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::Call(s_##N, this SMT_ARGS Ps);            \
     }                                                                                                        \
-    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #N, 1, SMT_CALL_SIG(SMT_C, R, Ps))
+    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #N, 1, SMT_CALL_SIG(SMT_C, R, Ps), Flags)
 #define MEMBER_STATIC_CALL(N, R, Ps, Native, Flags)                                                          \
     SMT_DEFINE_SLOT(SMT_C, s_##N, #N, 0, SMT_STATIC_CALL_SIG(R, Ps))                                         \
     R SMT_C::N(SMT_DECLS Ps)                                                                                 \
     {                                                                                                        \
         return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::CallStatic(s_##N SMT_ARGS Ps);            \
     }                                                                                                        \
-    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #N, 0, SMT_STATIC_CALL_SIG(R, Ps))
+    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #N, 0, SMT_STATIC_CALL_SIG(R, Ps), Flags)
 #define MEMBER_INJECTED(N, R, Ps, Native, Flags)                                                             \
     SMT_DEFINE_SLOT(SMT_C, s_##N##_Injected, #N "_Injected", 1, SMT_INJECTED_SIG(SMT_C, R, Ps))              \
     R SMT_C::N(SMT_DECLS Ps)                                                                                 \
@@ -65,7 +76,8 @@
         return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::Inject(s_##N##_Injected,                  \
                                                                           this SMT_ARGS Ps);                 \
     }                                                                                                        \
-    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #N "_Injected", 1, SMT_INJECTED_SIG(SMT_C, R, Ps))
+    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #N "_Injected", 1,                               \
+                   SMT_INJECTED_SIG(SMT_C, R, Ps), Flags)
 #define MEMBER_STATIC_INJECTED(N, R, Ps, Native, Flags)                                                      \
     SMT_DEFINE_SLOT(SMT_C, s_##N##_Injected, #N "_Injected", 0, SMT_STATIC_INJECTED_SIG(R, Ps))              \
     R SMT_C::N(SMT_DECLS Ps)                                                                                 \
@@ -73,38 +85,61 @@
         return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::InjectStatic(                             \
             s_##N##_Injected SMT_ARGS Ps);                                                                   \
     }                                                                                                        \
-    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #N "_Injected", 0, SMT_STATIC_INJECTED_SIG(R, Ps))
+    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #N "_Injected", 0,                                \
+                   SMT_STATIC_INJECTED_SIG(R, Ps), Flags)
 #define MEMBER_CALL_AS(N, I, R, Ps, Native, Flags)                                                           \
     SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))                                         \
     R SMT_C::N(SMT_DECLS Ps)                                                                                 \
     {                                                                                                        \
         return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::Call(s_##I, this SMT_ARGS Ps);            \
     }                                                                                                        \
-    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))
+    SMT_DEFINE_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), #I, 1, SMT_CALL_SIG(SMT_C, R, Ps), Flags)
 #define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags)                                                    \
     SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))                                         \
     R SMT_C::N(SMT_DECLS Ps)                                                                                 \
     {                                                                                                        \
         return ::scripting::detail::MemberForward<R SMT_TYPES Ps>::CallStatic(s_##I SMT_ARGS Ps);            \
     }                                                                                                        \
-    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #I, 0, SMT_STATIC_CALL_SIG(R, Ps))
+    SMT_DEFINE_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), #I, 0, SMT_STATIC_CALL_SIG(R, Ps), Flags)
 #define MEMBER_SLOT(I, R, Ps, Native)                                                                        \
     SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))                                         \
     SMT_DEFINE_SLOT_ROW(SMT_C, false, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native)                                                                 \
     SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))                                         \
     SMT_DEFINE_SLOT_ROW(SMT_C, true, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))
-#define MEMBER_METHOD(N, R, Ps, Flags) SMT_DEFINE_METHOD_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps))
-#define MEMBER_STATIC_METHOD(N, R, Ps, Flags) SMT_DEFINE_METHOD_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps))
+#define MEMBER_METHOD(N, R, Ps, Flags) SMT_DEFINE_METHOD_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_STATIC_METHOD(N, R, Ps, Flags)                                                                \
+    SMT_DEFINE_METHOD_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_CONST_METHOD(N, R, Ps, Flags)                                                                 \
+    SMT_DEFINE_METHOD_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_METHOD_AS(Body, Managed, R, Ps, Flags)                                                        \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_STATIC_METHOD_AS(Body, Managed, R, Ps, Flags)                                                 \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, true, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_CONST_METHOD_AS(Body, Managed, R, Ps, Flags)                                                  \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_CONSTRUCTOR(Body, Ps, Flags)                                                                  \
+    SMT_DEFINE_METHOD_ROW(SMT_C, ".ctor", false, SMT_MEMBER_SIG(void, Ps), Flags)
+#define MEMBER_OVERRIDE(Table, Slot, Body, R, Ps, Flags)                                                     \
+    SMT_DEFINE_METHOD_ROW(SMT_C, #Slot, false, SMT_MEMBER_SIG(R, Ps), (Flags) | ::scripting::kMethodVirtual)
+#define MEMBER_OVERRIDE_AS(Table, Slot, Body, Managed, R, Ps, Flags)                                         \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), (Flags) | ::scripting::kMethodVirtual)
+#define MEMBER_FIELD(Name, T, Flags) SMT_DEFINE_FIELD_ROW(SMT_C, #Name, false, T, Flags)
+#define MEMBER_FIELD_AS(Name, Managed, T, Flags) SMT_DEFINE_FIELD_ROW(SMT_C, Managed, false, T, Flags)
+#define MEMBER_STATIC_FIELD(Statics, Name, Flags)                                                            \
+    SMT_DEFINE_FIELD_ROW(SMT_C, #Name, true, decltype(Statics::Name), (Flags) | ::scripting::kFieldStatic)
+#define MEMBER_STATIC_FIELD_AS(Statics, Name, Managed, Flags)                                                \
+    SMT_DEFINE_FIELD_ROW(SMT_C, Managed, true, decltype(Statics::Name), (Flags) | ::scripting::kFieldStatic)
 
 #elif defined(SCRIPTING_MEMBERS_REGISTER)
 
 // Every member by its exact signature, so overloads need nothing more.
-#define SMT_REGISTER(N, R, Ps, Flags)                                                                        \
-    builder.template Method<                                                                                 \
-        ::scripting::detail::OverloadOf<::scripting::BuilderClass<decltype(builder)>,                        \
-                                        SMT_MEMBER_SIG(R, Ps)>::Pick(SCRIPTING_MEMBER_POINTER(N))>(#N,       \
-                                                                                                   Flags);
+#define SMT_PICK(Body, Sig)                                                                                  \
+    ::scripting::detail::OverloadOf<::scripting::BuilderClass<decltype(builder)>, Sig>::Pick(                \
+        SCRIPTING_MEMBER_POINTER(Body))
+#define SMT_REGISTER_AS(Body, Managed, Sig, Flags)                                                           \
+    builder.template Method<SMT_PICK(Body, Sig)>(Managed, Flags);
+#define SMT_REGISTER(N, R, Ps, Flags) SMT_REGISTER_AS(N, #N, SMT_MEMBER_SIG(R, Ps), Flags)
 #define MEMBERS_OF(Name)
 #define MEMBER_CALL(N, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
 #define MEMBER_STATIC_CALL(N, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
@@ -116,6 +151,26 @@
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native)
 #define MEMBER_METHOD(N, R, Ps, Flags) SMT_REGISTER(N, R, Ps, Flags)
 #define MEMBER_STATIC_METHOD(N, R, Ps, Flags) SMT_REGISTER(N, R, Ps, Flags)
+#define MEMBER_CONST_METHOD(N, R, Ps, Flags) SMT_REGISTER_AS(N, #N, SMT_MEMBER_SIG(R, Ps) const, Flags)
+#define MEMBER_METHOD_AS(Body, Managed, R, Ps, Flags)                                                        \
+    SMT_REGISTER_AS(Body, Managed, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_STATIC_METHOD_AS(Body, Managed, R, Ps, Flags)                                                 \
+    SMT_REGISTER_AS(Body, Managed, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_CONST_METHOD_AS(Body, Managed, R, Ps, Flags)                                                  \
+    SMT_REGISTER_AS(Body, Managed, SMT_MEMBER_SIG(R, Ps) const, Flags)
+#define MEMBER_CONSTRUCTOR(Body, Ps, Flags)                                                                  \
+    builder.template Constructor<SMT_PICK(Body, SMT_MEMBER_SIG(void, Ps))>(Flags);
+#define MEMBER_OVERRIDE(Table, Slot, Body, R, Ps, Flags)                                                     \
+    ::scripting::Override<&Table::Slot, SMT_PICK(Body, SMT_MEMBER_SIG(R, Ps))>(builder, #Slot, Flags);
+#define MEMBER_OVERRIDE_AS(Table, Slot, Body, Managed, R, Ps, Flags)                                         \
+    ::scripting::Override<&Table::Slot, SMT_PICK(Body, SMT_MEMBER_SIG(R, Ps))>(builder, Managed, Flags);
+#define MEMBER_FIELD(Name, T, Flags) builder.template Field<SCRIPTING_MEMBER_POINTER(Name)>(#Name, Flags);
+#define MEMBER_FIELD_AS(Name, Managed, T, Flags)                                                             \
+    builder.template Field<SCRIPTING_MEMBER_POINTER(Name)>(Managed, Flags);
+#define MEMBER_STATIC_FIELD(Statics, Name, Flags)                                                            \
+    ::scripting::StaticField<&Statics::Name>(builder, #Name, Flags);
+#define MEMBER_STATIC_FIELD_AS(Statics, Name, Managed, Flags)                                                \
+    ::scripting::StaticField<&Statics::Name>(builder, Managed, Flags);
 
 #elif defined(SCRIPTING_MEMBERS_ENTRIES)
 
@@ -136,6 +191,17 @@
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native) SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
 #define MEMBER_METHOD(N, R, Ps, Flags)
 #define MEMBER_STATIC_METHOD(N, R, Ps, Flags)
+#define MEMBER_CONST_METHOD(N, R, Ps, Flags)
+#define MEMBER_METHOD_AS(Body, Managed, R, Ps, Flags)
+#define MEMBER_STATIC_METHOD_AS(Body, Managed, R, Ps, Flags)
+#define MEMBER_CONST_METHOD_AS(Body, Managed, R, Ps, Flags)
+#define MEMBER_CONSTRUCTOR(Body, Ps, Flags)
+#define MEMBER_OVERRIDE(Table, Slot, Body, R, Ps, Flags)
+#define MEMBER_OVERRIDE_AS(Table, Slot, Body, Managed, R, Ps, Flags)
+#define MEMBER_FIELD(Name, T, Flags)
+#define MEMBER_FIELD_AS(Name, Managed, T, Flags)
+#define MEMBER_STATIC_FIELD(Statics, Name, Flags)
+#define MEMBER_STATIC_FIELD_AS(Statics, Name, Managed, Flags)
 
 #else
 #error "define SCRIPTING_MEMBERS_DECLARE, _DEFINE, _REGISTER or _ENTRIES before including a member table"

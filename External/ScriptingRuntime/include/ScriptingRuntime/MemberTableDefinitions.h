@@ -6,6 +6,7 @@
 // so class headers stay light.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/MemberTable.h"
@@ -43,9 +44,13 @@ struct ParameterCount<R(Args...)>
 #define SMT_DEFINE_SLOT(C, Var, Icall, Skipped, Sig)                                                         \
     constinit ::scripting::InternalCall<Sig> C::Var{SMT_TEXT(C, Icall, Skipped, Sig)};
 
-// The row record of a member (Member a string literal or nullptr; MemberSig its registered signature)
-// with its slot, which the record also declares.
-#define SMT_DEFINE_ROW(C, Member, IsStatic, MemberSig, Icall, Skipped, Sig)                                  \
+// The flags a method row's member is registered with: the row's, and kMethodStatic for a static one.
+#define SMT_METHOD_FLAGS(IsStatic, Flags)                                                                    \
+    static_cast<std::uint16_t>((Flags) | ((IsStatic) ? ::scripting::kMethodStatic : 0))
+
+// The row record of a member (Member a string literal; MemberSig its registered signature) with its
+// slot, which the record also declares.
+#define SMT_DEFINE_ROW(C, Member, IsStatic, MemberSig, Icall, Skipped, Sig, Flags)                           \
     static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
         C::kManagedFullName,                                                                                 \
         &::scripting::ManagedClassOf<C>::Get,                                                                \
@@ -56,7 +61,9 @@ struct ParameterCount<R(Args...)>
         ::scripting::detail::RowTypes<MemberSig>::kResult,                                                   \
         SMT_TEXT(C, Icall, Skipped, Sig),                                                                    \
         &::scripting::InternalCallTypeText<Sig>,                                                             \
-        ::scripting::detail::ParameterCount<Sig>::kValue - Skipped};                                         \
+        ::scripting::detail::ParameterCount<Sig>::kValue - Skipped,                                          \
+        ::scripting::MemberRowKind::kMethod,                                                                 \
+        SMT_METHOD_FLAGS(IsStatic, Flags)};                                                                  \
     [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
         SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
 // A slot's row (no managed member of its own).
@@ -71,11 +78,13 @@ struct ParameterCount<R(Args...)>
         nullptr,                                                                                             \
         SMT_TEXT(C, Icall, Skipped, Sig),                                                                    \
         &::scripting::InternalCallTypeText<Sig>,                                                             \
-        ::scripting::detail::ParameterCount<Sig>::kValue - Skipped};                                         \
+        ::scripting::detail::ParameterCount<Sig>::kValue - Skipped,                                          \
+        ::scripting::MemberRowKind::kSlot,                                                                   \
+        0};                                                                                                  \
     [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
         SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
 // A member with a hand-written body (no slot).
-#define SMT_DEFINE_METHOD_ROW(C, Member, IsStatic, MemberSig)                                                \
+#define SMT_DEFINE_METHOD_ROW(C, Member, IsStatic, MemberSig, Flags)                                         \
     static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
         C::kManagedFullName,                                                                                 \
         &::scripting::ManagedClassOf<C>::Get,                                                                \
@@ -86,6 +95,25 @@ struct ParameterCount<R(Args...)>
         ::scripting::detail::RowTypes<MemberSig>::kResult,                                                   \
         nullptr,                                                                                             \
         nullptr,                                                                                             \
-        0};                                                                                                  \
+        0,                                                                                                   \
+        ::scripting::MemberRowKind::kMethod,                                                                 \
+        SMT_METHOD_FLAGS(IsStatic, Flags)};                                                                  \
+    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
+        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
+// A field (Type its C++ type; Flags as registered, kFieldStatic included for a static one).
+#define SMT_DEFINE_FIELD_ROW(C, Field, IsStatic, Type, Flags)                                                \
+    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow),                            \
+                                                          __LINE__){C::kManagedFullName,                     \
+                                                                    &::scripting::ManagedClassOf<C>::Get,    \
+                                                                    Field,                                   \
+                                                                    IsStatic,                                \
+                                                                    nullptr,                                 \
+                                                                    0,                                       \
+                                                                    &::scripting::detail::TypeOf<Type>,      \
+                                                                    nullptr,                                 \
+                                                                    nullptr,                                 \
+                                                                    0,                                       \
+                                                                    ::scripting::MemberRowKind::kField,      \
+                                                                    static_cast<std::uint16_t>(Flags)};      \
     [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
         SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
