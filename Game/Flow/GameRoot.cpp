@@ -642,7 +642,6 @@ SCRIPTING_CLASS(Game::GameRoot, Game::kGameNamespace, "GameRoot", Game::kGameIma
     builder.Field<&GameRoot::m_Reloads>("reloads", hidden);
     builder.Field<&GameRoot::m_StartedMobileServices>("startedMobileServices", hidden);
     builder.Constructor<&GameRoot::Construct>();
-    const std::uint16_t callback = scripting::kMethodPrivate;
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/GameRoot.members.inc"
@@ -657,7 +656,6 @@ SCRIPTING_CLASS(Game::LevelSession, Game::kGameNamespace, "LevelSession", Game::
     SCRIPTING_FIELD(m_DevTools, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Screens);
     SCRIPTING_FIELD(m_AudioVolumes, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    const std::uint16_t callback = scripting::kMethodPrivate;
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/LevelSession.members.inc"

@@ -1,7 +1,7 @@
 // The member tables of the game's classes (and of every other table this program links): one case
-// per row, checking that the row's class is the one it names, that its managed member is
-// registered with the row's parameter and result types and staticness, and that a slot's text
-// resolves to a registered native of the slot's type. The game's classes live in the unnamed
+// per row, checking that the row's class is the one it names, that its managed member (or field) is
+// registered with the row's types and flags, and that a slot's text resolves to a registered native
+// of the slot's type. The game's classes live in the unnamed
 // managed namespace, so a class's full name is its name alone there.
 
 #include <gtest/gtest.h>
@@ -53,12 +53,30 @@ TEST_P(GameMemberTableRow, NamesItsClassAndRegistersItsMember)
     ASSERT_NE(klass, nullptr) << row.className;
     EXPECT_EQ(FullName(klass), row.className);
     ASSERT_TRUE(row.member != nullptr || row.signature != nullptr) << "a row declares a member or a slot";
-    if (row.member != nullptr)
+    switch (row.kind)
     {
-        scripting::MethodRecord* method = scripting::MemberRowMethod(row);
-        ASSERT_NE(method, nullptr) << row.className << "::" << row.member
-                                   << " is registered with the row's parameter and result types";
-        EXPECT_EQ((method->m_Flags & scripting::kMethodStatic) != 0, row.isStatic) << row.member;
+        case scripting::MemberRowKind::kMethod:
+        {
+            ASSERT_NE(row.member, nullptr);
+            scripting::MethodRecord* method = scripting::MemberRowMethod(row);
+            ASSERT_NE(method, nullptr) << row.className << "::" << row.member
+                                       << " is registered with the row's parameter and result types";
+            EXPECT_EQ((method->m_Flags & scripting::kMethodStatic) != 0, row.isStatic) << row.member;
+            EXPECT_EQ(method->m_Flags, row.flags) << row.member << " is registered with the row's flags";
+            break;
+        }
+        case scripting::MemberRowKind::kField:
+        {
+            ASSERT_NE(row.member, nullptr);
+            scripting::FieldRecord* field = scripting::MemberRowField(row);
+            ASSERT_NE(field, nullptr) << row.member << " is registered as a field of the row's type";
+            EXPECT_EQ(field->m_Flags, row.flags) << row.member << " is registered with the row's flags";
+            break;
+        }
+        case scripting::MemberRowKind::kSlot:
+            EXPECT_EQ(row.member, nullptr) << "a slot row names no managed member";
+            ASSERT_NE(row.signature, nullptr);
+            break;
     }
     if (row.signature != nullptr)
     {
