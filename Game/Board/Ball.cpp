@@ -742,7 +742,6 @@ SCRIPTING_CLASS(Game::Ball, Game::kGameNamespace, "Ball", Game::kGameImageName)
     GAME_RUNTIME_FIELD(m_RollingSound);
     GAME_RUNTIME_FIELD(m_StepPool);
 
-    builder.Constructor<&Ball::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/Ball.members.inc"
@@ -761,18 +760,28 @@ SCRIPTING_CLASS(Game::BlinkStep, Game::kGameNamespace, "BlinkStep", Game::kGameI
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BumpStep
+#include "Game/Board/BumpStep.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ShadowStep
+#include "Game/Board/ShadowStep.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::BumpStep, Game::kGameNamespace, "BumpStep", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_Ball);
     GAME_RUNTIME_FIELD(m_Direction);
-    builder.Constructor<&BumpStep::Construct>();
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BumpStep.members.inc"
 }
 
 SCRIPTING_CLASS(Game::ShadowStep, Game::kGameNamespace, "ShadowStep", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_Visible);
     GAME_RUNTIME_FIELD(m_Ball);
-    builder.Constructor<&ShadowStep::Construct>();
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ShadowStep.members.inc"
 }

@@ -90,9 +90,6 @@ struct Ball : GameBehaviour
     static constexpr float kShadowScaleAir = 0.5f;
     static constexpr std::int32_t kMaxPasses = 999;
 
-    // The managed constructor's field defaults (the squash curve, the event, the trail list).
-    void Construct();
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/Ball.members.inc"
     float get_AirFactor()
@@ -261,8 +258,8 @@ struct BumpStep : TimedStep
     std::int32_t m_Direction;
 
     static BumpStep* New(Ball* ball, std::int32_t direction);
-    void Construct(Ball* ball, std::int32_t direction);
-    void OnStartBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BumpStep.members.inc"
 };
 
 // Shows or hides the ball's shadow when it finishes. Duration 0.
@@ -274,7 +271,7 @@ struct ShadowStep : TimedStep
     Ball* m_Ball;
 
     static ShadowStep* New(Ball* ball, bool visible);
-    void Construct(Ball* ball, bool visible);
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ShadowStep.members.inc"
 };
 } // namespace Game

@@ -888,8 +888,6 @@ SCRIPTING_CLASS(Game::GoalBlock, Game::kGameNamespace, "GoalBlock", Game::kGameI
 {
     GAME_SERIALIZED_FIELD(m_Animator);
     GAME_SERIALIZED_FIELD(m_Particles);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/GoalBlock.members.inc"
@@ -899,12 +897,6 @@ SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameI
 {
     GAME_SERIALIZED_FIELD(m_Particles);
     GAME_SERIALIZED_FIELD(m_Animator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/HoleBlock.members.inc"
@@ -913,10 +905,6 @@ SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameI
 SCRIPTING_CLASS(Game::AbyssBlock, Game::kGameNamespace, "AbyssBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Particles);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/AbyssBlock.members.inc"
@@ -926,11 +914,6 @@ SCRIPTING_CLASS(Game::WaterBlock, Game::kGameNamespace, "WaterBlock", Game::kGam
 {
     GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
     GAME_SERIALIZED_FIELD(m_Particles);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/WaterBlock.members.inc"
@@ -940,10 +923,6 @@ SCRIPTING_CLASS(Game::QuicksandBlock, Game::kGameNamespace, "QuicksandBlock", Ga
 {
     GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
     GAME_SERIALIZED_FIELD(m_Animator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/QuicksandBlock.members.inc"
@@ -966,27 +945,57 @@ SCRIPTING_CLASS(Game::ThinIceBlock, Game::kGameNamespace, "ThinIceBlock", Game::
     GAME_SERIALIZED_FIELD(m_IntactSprite);
     GAME_SERIALIZED_FIELD(m_BrokenSprite);
     GAME_RUNTIME_FIELD(m_IsBroken);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, AbsorbsLanding, AbsorbsLandingBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/ThinIceBlock.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BoostBlock
+#include "Game/Board/BoostBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ArrowBlock
+#include "Game/Board/ArrowBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LauncherBlock
+#include "Game/Board/LauncherBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BlockStep
+#include "Game/Board/BlockStep.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BounceAnimStep
+#include "Game/Board/BounceAnimStep.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE GoalStep
+#include "Game/Board/GoalStep.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE DropInMove
+#include "Game/Board/DropInMove.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HoleFall
+#include "Game/Board/HoleFall.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AbyssFall
+#include "Game/Board/AbyssFall.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE WaterFall
+#include "Game/Board/WaterFall.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE QuicksandFall
+#include "Game/Board/QuicksandFall.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ThinIceFall
+#include "Game/Board/ThinIceFall.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PortalExitMove
+#include "Game/Board/PortalExitMove.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PortalTeleportMove
+#include "Game/Board/PortalTeleportMove.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::BoostBlock, Game::kGameNamespace, "BoostBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BoostBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::ArrowBlock, Game::kGameNamespace, "ArrowBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ArrowBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::CornerBlock, Game::kGameNamespace, "CornerBlock", Game::kGameImageName)
@@ -1000,8 +1009,9 @@ SCRIPTING_CLASS(Game::CornerBlock, Game::kGameNamespace, "CornerBlock", Game::kG
 SCRIPTING_CLASS(Game::LauncherBlock, Game::kGameNamespace, "LauncherBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Animator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/LauncherBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::StickyBlock, Game::kGameNamespace, "StickyBlock", Game::kGameImageName)
@@ -1013,8 +1023,6 @@ SCRIPTING_CLASS(Game::StickyBlock, Game::kGameNamespace, "StickyBlock", Game::kG
 SCRIPTING_CLASS(Game::TrampolineBlock, Game::kGameNamespace, "TrampolineBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Animator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/TrampolineBlock.members.inc"
@@ -1037,92 +1045,89 @@ SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kG
 SCRIPTING_CLASS(Game::BlockStep, Game::kGameNamespace, "BlockStep", Game::kGameImageName)
 {
     SCRIPTING_FIELD(m_Block, scripting::kFieldPrivate);
-    builder.Constructor<&BlockStep::Construct>();
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockStep.members.inc"
 }
 
 SCRIPTING_CLASS(Game::BounceAnimStep, Game::kGameNamespace, "BounceAnimStep", Game::kGameImageName)
 {
     SCRIPTING_FIELD(m_Hop, scripting::kFieldPrivate);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BounceAnimStep.members.inc"
 }
 
 SCRIPTING_CLASS(Game::GoalStep, Game::kGameNamespace, "GoalStep", Game::kGameImageName)
 {
     SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Goal, scripting::kFieldPrivate);
-    SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/GoalStep.members.inc"
 }
 
 // Moves.
 SCRIPTING_CLASS(Game::DropInMove, Game::kGameNamespace, "DropInMove", Game::kGameImageName)
 {
-    builder.Constructor<&DropInMove::Construct>();
-    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetAirFactor, GetAirFactorBody);
-    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetPosition, GetPositionBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/DropInMove.members.inc"
 }
 
 SCRIPTING_CLASS(Game::HoleFall, Game::kGameNamespace, "HoleFall", Game::kGameImageName)
 {
     SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    builder.Constructor<&HoleFall::Construct>();
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/HoleFall.members.inc"
 }
 
 SCRIPTING_CLASS(Game::AbyssFall, Game::kGameNamespace, "AbyssFall", Game::kGameImageName)
 {
     SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    builder.Constructor<&AbyssFall::Construct>();
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/AbyssFall.members.inc"
 }
 
 SCRIPTING_CLASS(Game::WaterFall, Game::kGameNamespace, "WaterFall", Game::kGameImageName)
 {
     SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Vanished, scripting::kFieldPrivate);
-    builder.Constructor<&WaterFall::Construct>();
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/WaterFall.members.inc"
 }
 
 SCRIPTING_CLASS(Game::QuicksandFall, Game::kGameNamespace, "QuicksandFall", Game::kGameImageName)
 {
     SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    builder.Constructor<&QuicksandFall::Construct>();
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/QuicksandFall.members.inc"
 }
 
 SCRIPTING_CLASS(Game::ThinIceFall, Game::kGameNamespace, "ThinIceFall", Game::kGameImageName)
 {
     SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    builder.Constructor<&ThinIceFall::Construct>();
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ThinIceFall.members.inc"
 }
 
 SCRIPTING_CLASS(Game::PortalExitMove, Game::kGameNamespace, "PortalExitMove", Game::kGameImageName)
 {
-    builder.Constructor<&PortalExitMove::Construct>();
-    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetAirFactor, GetAirFactorBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PortalExitMove.members.inc"
 }
 
 SCRIPTING_CLASS(Game::PortalTeleportMove, Game::kGameNamespace, "PortalTeleportMove", Game::kGameImageName)
 {
     SCRIPTING_FIELD(m_FromPortal, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_ToPortal, scripting::kFieldPrivate);
-    builder.Constructor<&PortalTeleportMove::Construct>();
-    SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PortalTeleportMove.members.inc"
 }

@@ -91,12 +91,14 @@ struct GoalBlock : BoardBlock
     RazezAraruz::Animator* m_Animator;
     RazezAraruz::ParticleSystem* m_Particles;
 
-    bool IsSafeGroundBody() { return false; }
-    void OnEnterBody(Ball* ball);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/GoalBlock.members.inc"
 };
+
+inline bool GoalBlock::IsSafeGroundBody()
+{
+    return false;
+}
 
 // No ground: a ball that rolls in or lands falls and is hidden; a jump over passes with the shadow
 // hidden above it.
@@ -107,15 +109,22 @@ struct HoleBlock : BoardBlock
     RazezAraruz::ParticleSystem* m_Particles;
     RazezAraruz::Animator* m_Animator;
 
-    bool IsSafeGroundBody() { return false; }
-    bool IsHoleBody() { return true; }
-    bool CanEnterBody(BoardBlock*, std::int32_t) { return true; }
-    void OnEnterBody(Ball* ball);
-    void OnLeaveBody(Ball* ball);
-    void ResetStateBody();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/HoleBlock.members.inc"
 };
+
+inline bool HoleBlock::IsSafeGroundBody()
+{
+    return false;
+}
+inline bool HoleBlock::IsHoleBody()
+{
+    return true;
+}
+inline bool HoleBlock::CanEnterBody(BoardBlock*, std::int32_t)
+{
+    return true;
+}
 
 // Ends any move that reaches it, a jump over included.
 struct AbyssBlock : BoardBlock
@@ -124,13 +133,22 @@ struct AbyssBlock : BoardBlock
 
     RazezAraruz::ParticleSystem* m_Particles;
 
-    bool IsSafeGroundBody() { return false; }
-    bool IsHoleBody() { return true; }
-    bool CanEnterBody(BoardBlock*, std::int32_t) { return true; }
-    void OnEnterBody(Ball* ball);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/AbyssBlock.members.inc"
 };
+
+inline bool AbyssBlock::IsSafeGroundBody()
+{
+    return false;
+}
+inline bool AbyssBlock::IsHoleBody()
+{
+    return true;
+}
+inline bool AbyssBlock::CanEnterBody(BoardBlock*, std::int32_t)
+{
+    return true;
+}
 
 // The ball sinks, vanishes and comes back blinking on its last safe block.
 struct WaterBlock : BoardBlock
@@ -140,14 +158,18 @@ struct WaterBlock : BoardBlock
     MaterialAnimator* m_SurfaceAnimator;
     RazezAraruz::ParticleSystem* m_Particles;
 
-    bool IsSafeGroundBody() { return false; }
-    bool IsHoleBody() { return true; }
-    void OnInitBody();
-    void OnEnterBody(Ball* ball);
-    void ResetStateBody();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/WaterBlock.members.inc"
 };
+
+inline bool WaterBlock::IsSafeGroundBody()
+{
+    return false;
+}
+inline bool WaterBlock::IsHoleBody()
+{
+    return true;
+}
 
 // A ball that stops on quicksand sinks into it.
 struct QuicksandBlock : BoardBlock
@@ -157,13 +179,14 @@ struct QuicksandBlock : BoardBlock
     MaterialAnimator* m_SurfaceAnimator;
     RazezAraruz::Animator* m_Animator;
 
-    bool IsSafeGroundBody() { return false; }
-    void OnInitBody();
-    void OnEnterBody(Ball* ball);
-    void ResetStateBody();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/QuicksandBlock.members.inc"
 };
+
+inline bool QuicksandBlock::IsSafeGroundBody()
+{
+    return false;
+}
 
 struct IceBlock;
 // IceBlock's virtual member (after BoardBlock's).
@@ -199,10 +222,6 @@ struct ThinIceBlock : IceBlock
     RazezAraruz::Sprite* m_BrokenSprite;
     bool m_IsBroken;
 
-    bool AbsorbsLandingBody() { return true; }
-    void OnInitBody();
-    void ResetStateBody();
-    void SlideBody(Ball* ball);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/ThinIceBlock.members.inc"
     bool get_IsBroken()
@@ -211,6 +230,11 @@ struct ThinIceBlock : IceBlock
     }
 };
 
+inline bool ThinIceBlock::AbsorbsLandingBody()
+{
+    return true;
+}
+
 // A ball that would stop here gets one more step.
 struct BoostBlock : BoardBlock
 {
@@ -218,8 +242,8 @@ struct BoostBlock : BoardBlock
 
     MaterialAnimator* m_SurfaceAnimator;
 
-    void OnInitBody();
-    void OnEnterBody(Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BoostBlock.members.inc"
 };
 
 // A ball that would stop here rolls one more step toward the arrow's facing.
@@ -229,8 +253,8 @@ struct ArrowBlock : BoardBlock
 
     MaterialAnimator* m_SurfaceAnimator;
 
-    void OnInitBody();
-    void OnEnterBody(Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ArrowBlock.members.inc"
 };
 
 // A curve joining two sides: entered from its own height only through an open side, it turns a
@@ -256,9 +280,8 @@ struct LauncherBlock : BoardBlock
 
     RazezAraruz::Animator* m_Animator;
 
-    // A launch sets the launch trigger on the animator when present.
-    void OnEnterBody(Ball* ball);
-    void ResetStateBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/LauncherBlock.members.inc"
 };
 
 // Stops a rolling ball with a wobble; it is left only by jumping.
@@ -277,8 +300,6 @@ struct TrampolineBlock : BoardBlock
 
     RazezAraruz::Animator* m_Animator;
 
-    void OnEnterBody(Ball* ball);
-    void ResetStateBody();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/TrampolineBlock.members.inc"
 };
@@ -314,8 +335,14 @@ struct BlockStep : TimedStep
     BoardBlock* m_Block;
 
     static BlockStep* New(BoardBlock* block);
-    void Construct(BoardBlock* block) { m_Block = block; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockStep.members.inc"
 };
+
+inline void BlockStep::Construct(BoardBlock* block)
+{
+    m_Block = block;
+}
 
 // The trampoline's animation and sound when the step starts: the hop or the launch.
 struct BounceAnimStep : BlockStep
@@ -325,7 +352,8 @@ struct BounceAnimStep : BlockStep
     bool m_Hop;
 
     static BounceAnimStep* New(BoardBlock* block, bool hop);
-    void OnStartBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BounceAnimStep.members.inc"
 };
 
 // The goal reached (0.2 s). Its effects run once, when it starts, so the level counts as solved as
@@ -343,9 +371,14 @@ struct GoalStep : TimedStep
     static constexpr std::int32_t kHapticStyle = 2;
 
     static GoalStep* New(Ball* ball, GoalBlock* goal);
-    float DurationBody() { return kDuration; }
-    void OnStartBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/GoalStep.members.inc"
 };
+
+inline float GoalStep::DurationBody()
+{
+    return kDuration;
+}
 
 // The ball sinks into a goal or portal: an enter move that never settles and ends 0.2 lower.
 struct DropInMove : EnterMove
@@ -355,11 +388,8 @@ struct DropInMove : EnterMove
     static constexpr float kSinkDepth = 0.2f;
 
     static DropInMove* New(BoardBlock* block, Ball* ball);
-    void Construct(BoardBlock* block, Ball* ball);
-    // Cubic ease-in between the air factors.
-    float GetAirFactorBody(float t);
-    // The enter position; with no jumps left when it was built, y follows an exponential ease-in.
-    RazezAraruz::Vector3 GetPositionBody(float t);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/DropInMove.members.inc"
 };
 
 // Into a hole: to the hole's far edge and 8 units down; particles and sound 208 at the start, the
@@ -371,9 +401,8 @@ struct HoleFall : FallMove
     HoleBlock* m_Owner;
 
     static HoleFall* New(HoleBlock* owner, Ball* ball);
-    void Construct(HoleBlock* owner, Ball* ball);
-    void OnStartBody();
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/HoleFall.members.inc"
 };
 
 // Into the abyss: as a hole fall, with the abyss's particles.
@@ -384,9 +413,8 @@ struct AbyssFall : FallMove
     AbyssBlock* m_Owner;
 
     static AbyssFall* New(AbyssBlock* owner, Ball* ball);
-    void Construct(AbyssBlock* owner, Ball* ball);
-    void OnStartBody();
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/AbyssFall.members.inc"
 };
 
 // Into water: 1 unit down in 0.2 s, the ball vanishes, then comes back on its last safe block.
@@ -398,13 +426,18 @@ struct WaterFall : FallMove
     bool m_Vanished;
 
     static WaterFall* New(WaterBlock* owner, Ball* ball);
-    void Construct(WaterBlock* owner, Ball* ball);
-    float DepthBody() { return 1.0f; }
-    float FallTimeBody() { return 0.2f; }
-    void OnStartBody();
-    void OnUpdateBody();
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/WaterFall.members.inc"
 };
+
+inline float WaterFall::DepthBody()
+{
+    return 1.0f;
+}
+inline float WaterFall::FallTimeBody()
+{
+    return 0.2f;
+}
 
 // Sinking in quicksand: 1 unit straight down over 1.2 s, then hidden.
 struct QuicksandFall : FallMove
@@ -414,12 +447,18 @@ struct QuicksandFall : FallMove
     QuicksandBlock* m_Owner;
 
     static QuicksandFall* New(QuicksandBlock* owner, Ball* ball);
-    void Construct(QuicksandBlock* owner, Ball* ball);
-    float DepthBody() { return 1.0f; }
-    float FallTimeBody() { return 1.2f; }
-    void OnStartBody();
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/QuicksandFall.members.inc"
 };
+
+inline float QuicksandFall::DepthBody()
+{
+    return 1.0f;
+}
+inline float QuicksandFall::FallTimeBody()
+{
+    return 1.2f;
+}
 
 // Through broken thin ice: 1 unit straight down over 0.3 s, the ice broken at the start, then hidden.
 struct ThinIceFall : FallMove
@@ -429,12 +468,18 @@ struct ThinIceFall : FallMove
     ThinIceBlock* m_Owner;
 
     static ThinIceFall* New(ThinIceBlock* owner, Ball* ball);
-    void Construct(ThinIceBlock* owner, Ball* ball);
-    float DepthBody() { return 1.0f; }
-    float FallTimeBody() { return 0.3f; }
-    void OnStartBody();
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ThinIceFall.members.inc"
 };
+
+inline float ThinIceFall::DepthBody()
+{
+    return 1.0f;
+}
+inline float ThinIceFall::FallTimeBody()
+{
+    return 0.3f;
+}
 
 // Out of a portal the ball arrived on: an exit move with a small hop (air factor up to 0.3).
 struct PortalExitMove : ExitMove
@@ -444,9 +489,8 @@ struct PortalExitMove : ExitMove
     static constexpr float kHopAirFactor = 0.3f;
 
     static PortalExitMove* New(BoardBlock* block, Ball* ball);
-    void Construct(BoardBlock* block, Ball* ball);
-    float GetAirFactorBody(float t);
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PortalExitMove.members.inc"
 };
 
 // From one portal to its partner (0.3 s): sound 216 as the ball vanishes, 217 as it reappears.
@@ -460,9 +504,12 @@ struct PortalTeleportMove : TeleportMove
     static constexpr float kDuration = 0.3f;
 
     static PortalTeleportMove* New(PortalBlock* from, PortalBlock* to, Ball* ball);
-    void Construct(PortalBlock* from, PortalBlock* to, Ball* ball);
-    float DurationBody() { return kDuration; }
-    void OnStartBody();
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PortalTeleportMove.members.inc"
 };
+
+inline float PortalTeleportMove::DurationBody()
+{
+    return kDuration;
+}
 } // namespace Game

@@ -607,6 +607,14 @@ SCRIPTING_CLASS(Game::PaletteTintSprite, Game::kGameNamespace, "PaletteTintSprit
     SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE RandomBlockSprite
+#include "Game/Board/RandomBlockSprite.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE FacingSprite
+#include "Game/Board/FacingSprite.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::RandomBlockSprite, Game::kGameNamespace, "RandomBlockSprite", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Sprites);
@@ -614,8 +622,9 @@ SCRIPTING_CLASS(Game::RandomBlockSprite, Game::kGameNamespace, "RandomBlockSprit
     GAME_SERIALIZED_FIELD(m_AltSprites);
     GAME_SERIALIZED_FIELD(m_RandomFlipX);
     GAME_SERIALIZED_FIELD(m_RandomFlipY);
-    builder.Constructor<&RandomBlockSprite::Construct>();
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/RandomBlockSprite.members.inc"
 }
 
 SCRIPTING_CLASS(Game::FacingSprite, Game::kGameNamespace, "FacingSprite", Game::kGameImageName)
@@ -625,7 +634,9 @@ SCRIPTING_CLASS(Game::FacingSprite, Game::kGameNamespace, "FacingSprite", Game::
     GAME_SERIALIZED_FIELD(m_North);
     GAME_SERIALIZED_FIELD(m_East);
     GAME_SERIALIZED_FIELD(m_South);
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/FacingSprite.members.inc"
 }
 
 SCRIPTING_CLASS(Game::EdgeShade, Game::kGameNamespace, "EdgeShade", Game::kGameImageName)
@@ -671,7 +682,6 @@ SCRIPTING_CLASS(Game::PropScatter, Game::kGameNamespace, "PropScatter", Game::kG
     GAME_SERIALIZED_FIELD(m_MaxProps);
     GAME_RUNTIME_FIELD(m_Props);
     GAME_RUNTIME_FIELD(m_ReportedMissing);
-    builder.Constructor<&PropScatter::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/PropScatter.members.inc"
@@ -690,7 +700,6 @@ SCRIPTING_CLASS(Game::SpriteGroup, Game::kGameNamespace, "SpriteGroup", Game::kG
 {
     GAME_SERIALIZED_FIELD(m_Members);
     GAME_SERIALIZED_FIELD(m_Target);
-    builder.Constructor<&SpriteGroup::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/SpriteGroup.members.inc"

@@ -124,8 +124,8 @@ struct RandomBlockSprite : BlockSpriteView
     bool m_RandomFlipX; // default true
     bool m_RandomFlipY; // default true
 
-    void Construct();
-    void SetupBody(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/RandomBlockSprite.members.inc"
     // The list Setup draws from for a facing (may be null).
     scripting::List<RazezAraruz::Sprite*>* SpritesFor(std::int32_t facing);
 };
@@ -149,7 +149,8 @@ struct FacingSprite : BlockSpriteView
     BlockSpriteData m_East;  // facing 2
     BlockSpriteData m_South; // facing 3
 
-    void SetupBody(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/FacingSprite.members.inc"
     // The record of a facing 0 to 3; null for any other value.
     BlockSpriteData* RecordFor(std::int32_t facing);
 };
@@ -241,7 +242,6 @@ struct PropScatter : GameBehaviour
     scripting::List<RandomSpriteView*>* m_Props;
     bool m_ReportedMissing; // run-time
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/PropScatter.members.inc"
     // One prop, up to kPropAttempts candidates; true when one was placed.
@@ -270,7 +270,6 @@ struct SpriteGroup : GameBehaviour
     scripting::List<GroupedSprite*>* m_Members;
     scripting::Object* m_Target;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/SpriteGroup.members.inc"
 };

@@ -320,7 +320,6 @@ SCRIPTING_CLASS(Board, Game::kGameNamespace, "Board", Game::kGameImageName)
     SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Level, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Solved, scripting::kFieldPrivate);
-    builder.Constructor<&Board::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/Board.members.inc"

@@ -120,7 +120,6 @@ struct Board : scripting::Object
 
     // A board of sizeX × sizeY empty cells; a negative size raises OverflowException.
     static Board* New(std::int32_t sizeX, std::int32_t sizeY);
-    void Construct(std::int32_t sizeX, std::int32_t sizeY);
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/Board.members.inc"

@@ -107,7 +107,6 @@ SCRIPTING_CLASS(Game::CardData, Game::kGameNamespace, "CardData", Game::kGameIma
     SCRIPTING_FIELD(Id);
     SCRIPTING_FIELD(Jumps);
     SCRIPTING_FIELD(Steps);
-    builder.Constructor<&CardData::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/CardData.members.inc"

@@ -26,7 +26,6 @@ struct CardData : scripting::Object
     std::int32_t Steps;
 
     static CardData* New(std::int32_t id, std::int32_t jumps, std::int32_t steps);
-    void Construct(std::int32_t id, std::int32_t jumps, std::int32_t steps);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/CardData.members.inc"
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Game/Board/TimedStep.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -17,9 +18,18 @@ struct WaitStep : TimedStep
     float m_Duration;
 
     static WaitStep* New(float duration);
-    void Construct(float duration) { m_Duration = duration; }
-    float DurationBody() { return m_Duration; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/WaitStep.members.inc"
 };
+
+inline void WaitStep::Construct(float duration)
+{
+    m_Duration = duration;
+}
+inline float WaitStep::DurationBody()
+{
+    return m_Duration;
+}
 
 struct SoundStep : TimedStep
 {
@@ -28,7 +38,12 @@ struct SoundStep : TimedStep
     std::int32_t m_Sound;
 
     static SoundStep* New(std::int32_t sound);
-    void Construct(std::int32_t sound) { m_Sound = sound; }
-    void OnStartBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/SoundStep.members.inc"
 };
+
+inline void SoundStep::Construct(std::int32_t sound)
+{
+    m_Sound = sound;
+}
 } // namespace Game

@@ -612,7 +612,6 @@ SCRIPTING_CLASS(Game::ColorPalette, Game::kGameNamespace, "ColorPalette", Game::
     Serialized(SCRIPTING_FIELD(m_LightColor, kStored));
     Serialized(SCRIPTING_FIELD(m_DarkColor, kStored));
     Serialized(SCRIPTING_FIELD(m_Colors, kStored));
-    builder.Constructor<&ColorPalette::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/ColorPalette.members.inc"
@@ -631,7 +630,6 @@ SCRIPTING_CLASS(Game::WorldPalette, Game::kGameNamespace, "WorldPalette", Game::
     Serialized(SCRIPTING_FIELD(m_UiColor5, kStored));
     Serialized(SCRIPTING_FIELD(m_UiColor6, kStored));
     Serialized(SCRIPTING_FIELD(m_UiColor7, kStored));
-    builder.Constructor<&WorldPalette::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/WorldPalette.members.inc"
@@ -660,8 +658,6 @@ SCRIPTING_CLASS(Game::LevelData, Game::kGameNamespace, "LevelData", Game::kGameI
     Serialized(SCRIPTING_FIELD(m_SkipCompleteScreen, kStored));
     Serialized(SCRIPTING_FIELD(m_HasAchievement, kStored));
     Serialized(SCRIPTING_FIELD(m_AchievementId, kStored));
-    builder.Constructor<&LevelData::Construct>();
-    builder.Constructor<&LevelData::ConstructCopy>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/LevelData.members.inc"
@@ -671,7 +667,6 @@ SCRIPTING_CLASS(Game::WorldData, Game::kGameNamespace, "WorldData", Game::kGameI
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kWorldMenu, Game::kWorldFileName);
     Serialized(SCRIPTING_FIELD(m_Levels, kStored));
-    builder.Constructor<&WorldData::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/WorldData.members.inc"
@@ -688,7 +683,6 @@ SCRIPTING_CLASS(Game::LevelList, Game::kGameNamespace, "LevelList", Game::kGameI
     Serialized(SCRIPTING_FIELD(m_Levels, kStored));
     Serialized(SCRIPTING_FIELD(m_ExtraLevels, kStored));
     SCRIPTING_FIELD(m_AllLevels, kCache);
-    builder.Constructor<&LevelList::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/LevelList.members.inc"
@@ -700,7 +694,6 @@ SCRIPTING_CLASS(Game::BlockList, Game::kGameNamespace, "BlockList", Game::kGameI
     Serialized(SCRIPTING_FIELD(m_Blocks, kStored));
     SCRIPTING_FIELD(m_NameCache, kCache).m_Type = ArrayTypeOf(scripting::StringClass());
     SCRIPTING_FIELD(m_Dirty, kCache);
-    builder.Constructor<&BlockList::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BlockList.members.inc"
@@ -726,10 +719,18 @@ SCRIPTING_CLASS(Game::MaterialPalette, Game::kGameNamespace, "MaterialPalette", 
 #include "Game/Board/MaterialPalette.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE NotesAsset
+#include "Game/Board/NotesAsset.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::NotesAsset, Game::kGameNamespace, "NotesAsset", Game::kGameImageName)
 {
     Serialized(SCRIPTING_FIELD(m_Version, kStored));
     Serialized(SCRIPTING_FIELD(m_Text0, kStored));
     Serialized(SCRIPTING_FIELD(m_Text1, kStored));
-    builder.Constructor<&NotesAsset::Construct>();
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/NotesAsset.members.inc"
 }

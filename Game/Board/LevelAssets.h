@@ -87,8 +87,6 @@ struct ColorPalette : RazezAraruz::ScriptableObject
     RazezAraruz::Color m_DarkColor;
     scripting::List<RazezAraruz::Color>* m_Colors;
 
-    // Main (0.2, 0.8, 0.2, 1), light (0.3, 0.9, 0.3, 1), dark (0.1, 0.4, 0.1, 1); one white entry.
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/ColorPalette.members.inc"
 };
@@ -111,7 +109,6 @@ struct WorldPalette : RazezAraruz::ScriptableObject
 
     static constexpr std::int32_t kUiColorCount = 8;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/WorldPalette.members.inc"
 };
@@ -147,13 +144,6 @@ struct LevelData : RazezAraruz::ScriptableObject
 
     static constexpr std::int32_t kFramingCount = 4;
 
-    // Display name and the last string empty, four framings of zeros, an empty prerequisites list.
-    void Construct();
-    // The defaults, then the other level's list, layout, hand, framings (the same objects), both
-    // unlock flags, prerequisites (the same list) and environment prefab. A null other raises
-    // ArgumentNullException ("other").
-    void ConstructCopy(LevelData* other);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/LevelData.members.inc"
 };
@@ -173,7 +163,6 @@ struct WorldData : RazezAraruz::ScriptableObject
 
     scripting::List<LevelData*>* m_Levels;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/WorldData.members.inc"
 };
@@ -191,8 +180,6 @@ struct LevelList : RazezAraruz::ScriptableObject
     scripting::List<LevelData*>* m_ExtraLevels;
     scripting::List<LevelData*>* m_AllLevels; // cache, not serialized
 
-    // Both level lists created empty.
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/LevelList.members.inc"
 };
@@ -214,7 +201,6 @@ struct BlockList : RazezAraruz::ScriptableObject
     scripting::Array* m_NameCache; // string[], not serialized
     bool m_Dirty;                  // not serialized: true after construction and after loading
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/BlockList.members.inc"
 };
@@ -253,8 +239,8 @@ struct NotesAsset : RazezAraruz::ScriptableObject
     scripting::String* m_Text0;
     scripting::String* m_Text1;
 
-    // Version 1, both texts empty.
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/NotesAsset.members.inc"
 };
 } // namespace Game
 

@@ -417,7 +417,6 @@ SCRIPTING_CLASS(Game::BuilderColumn, Game::kGameNamespace, "BuilderColumn", Game
     GAME_SERIALIZED_FIELD(m_Facing);
     GAME_SERIALIZED_FIELD(m_MinHeight);
     GAME_SERIALIZED_FIELD(m_MaxHeight);
-    builder.Constructor<&BuilderColumn::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BuilderColumn.members.inc"
@@ -447,7 +446,6 @@ SCRIPTING_CLASS(Game::LevelBuilder, Game::kGameNamespace, "LevelBuilder", Game::
     GAME_SERIALIZED_FIELD(m_Layers);
     GAME_SERIALIZED_FIELD(m_BlockList);
     GAME_SERIALIZED_FIELD(m_Columns);
-    builder.Constructor<&LevelBuilder::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/LevelBuilder.members.inc"

@@ -56,7 +56,6 @@ struct BuilderColumn : scripting::Object
     // A column at (x, z) with room for layerCount layers (0 or more) and the height range.
     static BuilderColumn* New(float x, float z, std::int32_t layerCount, std::int32_t minHeight,
                               std::int32_t maxHeight);
-    void Construct(float x, float z, std::int32_t layerCount, std::int32_t minHeight, std::int32_t maxHeight);
 
     std::int32_t LayerCount();
     // The layer at the index, or null outside the array.
@@ -98,7 +97,6 @@ struct LevelBuilder : RazezAraruz::MonoBehaviour
     BlockList* m_BlockList;
     scripting::List<BuilderColumn*>* m_Columns;
 
-    void Construct();
     // |m_MaxHeight − m_MinHeight| (in 64 bits).
     std::int64_t LayerCount();
 #define SCRIPTING_MEMBERS_DECLARE

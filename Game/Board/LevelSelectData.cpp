@@ -162,7 +162,6 @@ SCRIPTING_CLASS(Game::LevelSelectData, Game::kGameNamespace, "LevelSelectData", 
 {
     using Game::LevelSelectData;
     Game::SerializedField<&LevelSelectData::m_Worlds>(builder, "worlds");
-    builder.Constructor<&LevelSelectData::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/LevelSelectData.members.inc"

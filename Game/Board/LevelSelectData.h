@@ -16,7 +16,6 @@ struct LevelSelectData : RazezAraruz::ScriptableObject
 
     scripting::List<LevelList*>* m_Worlds;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/LevelSelectData.members.inc"
 };

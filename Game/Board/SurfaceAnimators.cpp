@@ -288,7 +288,6 @@ SCRIPTING_CLASS(Game::MaterialAnimator, Game::kGameNamespace, "MaterialAnimator"
     Serialized(SCRIPTING_FIELD(m_KeepRotation, kPrivate));
     SCRIPTING_FIELD(m_Material, kPrivate);
     SCRIPTING_FIELD(m_ReportedNoRenderer, kPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&MaterialAnimator::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/MaterialAnimator.members.inc"
@@ -300,7 +299,6 @@ SCRIPTING_CLASS(Game::SpriteFrameAnimator, Game::kGameNamespace, "SpriteFrameAni
     Serialized(SCRIPTING_FIELD(m_FrameTime, kPrivate));
     SCRIPTING_FIELD(m_LoopLength, kPrivate);
     SCRIPTING_FIELD(m_Timer, kPrivate);
-    builder.Constructor<&SpriteFrameAnimator::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/SpriteFrameAnimator.members.inc"

@@ -43,8 +43,6 @@ struct MaterialAnimator : RazezAraruz::MonoBehaviour
     RazezAraruz::Material* m_Material;
     bool m_ReportedNoRenderer; // not serialized: the one missing-renderer error was logged
 
-    // Scroll speed (1, 1), tiling (2, 2), pulse frequency (1, 1), keep rotation.
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/MaterialAnimator.members.inc"
     // The renderer, fetched from the game object when missing; null (one error) when there is none.
@@ -60,8 +58,6 @@ struct SpriteFrameAnimator : MaterialAnimator
     float m_LoopLength;
     float m_Timer;
 
-    // The base defaults, frame time 1/12 s, loop length 1, no frames.
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/SpriteFrameAnimator.members.inc"
     // The frame index at the time, −1 when there is none (a frame time that is not positive, a time

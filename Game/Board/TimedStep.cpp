@@ -192,10 +192,6 @@ SCRIPTING_CLASS(TimedStep, Game::kGameNamespace, "TimedStep", Game::kGameImageNa
     SCRIPTING_FIELD(m_Started, scripting::kFieldFamily);
     SCRIPTING_FIELD(m_Elapsed, scripting::kFieldFamily);
     SCRIPTING_FIELD(m_Progress, scripting::kFieldFamily);
-    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/TimedStep.members.inc"
@@ -205,7 +201,6 @@ SCRIPTING_CLASS(StepSequence, Game::kGameNamespace, "StepSequence", Game::kGameI
 {
     SCRIPTING_FIELD(m_Steps, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Index, scripting::kFieldPrivate);
-    builder.Constructor<&StepSequence::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/StepSequence.members.inc"
@@ -216,9 +211,16 @@ SCRIPTING_CLASS(StepPool, Game::kGameNamespace, "StepPool", Game::kGameImageName
     SCRIPTING_FIELD(m_Free, scripting::kFieldPrivate);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE StopSoundStep
+#include "Game/Board/StopSoundStep.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(StopSoundStep, Game::kGameNamespace, "StopSoundStep", Game::kGameImageName)
 {
     SCRIPTING_FIELD(m_Sound, scripting::kFieldPrivate);
-    builder.Constructor<&StopSoundStep::Construct>();
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/StopSoundStep.members.inc"
 }

@@ -70,16 +70,15 @@ struct TimedStep : scripting::Object
     {
         scripting::VirtualsOf<TimedStepVirtuals>(this).OnFinish(this);
     }
-
-    // The base bodies: Duration 0, the others empty.
-    float DurationBody()
-    {
-        return 0.0f;
-    }
-    void OnStartBody() {}
-    void OnUpdateBody() {}
-    void OnFinishBody() {}
 };
+
+inline float TimedStep::DurationBody()
+{
+    return 0.0f;
+}
+inline void TimedStep::OnStartBody() {}
+inline void TimedStep::OnUpdateBody() {}
+inline void TimedStep::OnFinishBody() {}
 
 // Appends to a step list as List.Add does (the same growth and version), with the capacity read
 // inline: every planned step passes here.
@@ -105,7 +104,6 @@ struct StepSequence : scripting::Object
 
     // A new sequence with an empty step list.
     static StepSequence* New();
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/StepSequence.members.inc"
 };
@@ -133,9 +131,14 @@ struct StopSoundStep : TimedStep
     std::int32_t m_Sound;
 
     static StopSoundStep* New(std::int32_t sound);
-    void Construct(std::int32_t sound) { m_Sound = sound; }
-    void OnStartBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/StopSoundStep.members.inc"
 };
+
+inline void StopSoundStep::Construct(std::int32_t sound)
+{
+    m_Sound = sound;
+}
 
 // The steps a ball recycles, one free list per step class (each class taking steps from a pool gets a
 // slot on first use). Ownership: a sequence the ball planned belongs to the ball; when the ball plans

@@ -323,7 +323,6 @@ SCRIPTING_CLASS(Game::ConsoleWindow, Game::kGameNamespace, "ConsoleWindow", Game
     SCRIPTING_FIELD(m_InitializationFailed, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_View, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Styles, scripting::kFieldPrivate);
-    builder.Constructor<&ConsoleWindow::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Console/ConsoleWindow.members.inc"
@@ -334,7 +333,15 @@ SCRIPTING_CLASS(Game::WindowCommand, Game::kGameNamespace, "WindowCommand", Game
     SCRIPTING_FIELD(m_Window, scripting::kFieldPrivate);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ClearOutputCommand
+#include "Game/Console/ClearOutputCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::ClearOutputCommand, Game::kGameNamespace, "ClearOutputCommand", Game::kGameImageName)
 {
-    builder.Method<&Game::ClearOutputCommand::Run>("Run");
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/ClearOutputCommand.members.inc"
 }

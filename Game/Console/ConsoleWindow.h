@@ -316,7 +316,6 @@ struct ConsoleWindow : GameBehaviour
     std::intptr_t m_View; // ConsoleWindowView*, kept by the console
     ConsoleStyles* m_Styles;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Console/ConsoleWindow.members.inc"
     // The panes' rectangles on a screen of that width, with the skin's measures.
@@ -353,6 +352,7 @@ struct ClearOutputCommand : WindowCommand
     SCRIPTING_OBJECT(ClearOutputCommand, WindowCommand)
 
     static ClearOutputCommand* New(ConsoleWindow* window);
-    CommandResult* Run();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ClearOutputCommand.members.inc"
 };
 } // namespace Game

@@ -978,7 +978,6 @@ SCRIPTING_CLASS(Game::ConsoleCommand, Game::kGameNamespace, "ConsoleCommand", Ga
     SCRIPTING_FIELD(m_DeferredWhileRecording, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_SignatureBuilt, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_AcceptedModifiers, scripting::kFieldPrivate);
-    builder.Constructor<&ConsoleCommand::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Console/ConsoleCommand.members.inc"

@@ -152,8 +152,6 @@ struct ConsoleCommand : scripting::Object
     // The classes (as ClassRecord addresses) of the modifiers that may follow this command.
     scripting::List<std::int64_t>* m_AcceptedModifiers;
 
-    // A null name raises ArgumentNullException.
-    void Construct(DevConsole* console, scripting::String* name, scripting::String* help, bool isModifier);
     // Name and help from the console's string table.
     void ConstructFromTexts(DevConsole* console, ConsoleText name, ConsoleText help, bool isModifier);
 

@@ -25,6 +25,7 @@
 #include "Game/Console/ConsoleModule.h"
 #include "Game/Console/DevConsole.h"
 #include "Game/TextData/Json.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -53,7 +54,8 @@ struct MacroRunCommand : ConsoleCommand
     scripting::List<scripting::String*>* m_Lines;
 
     static MacroRunCommand* New(DevConsole* console, const Macro& macro);
-    CommandResult* Run();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/MacroRunCommand.members.inc"
 };
 
 class MacroRecorder final : public ConsoleModule

@@ -49,10 +49,7 @@ SCRIPTING_CLASS(Game::EventBehaviour, Game::kGameNamespace, "EventBehaviour", Ga
                                                                          scripting::kFieldNotSerialized);
     builder.Field<&EventBehaviour::m_Started>("started",
                                               scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&EventBehaviour::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Core/EventBehaviour.members.inc"
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }

@@ -30,7 +30,6 @@ struct EventBehaviour : GameBehaviour
     SubscriptionSet* m_Subscriptions;
     bool m_Started;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Core/EventBehaviour.members.inc"
 
@@ -42,9 +41,10 @@ struct EventBehaviour : GameBehaviour
     {
         scripting::VirtualsOf<EventBehaviourVirtuals>(this).OnEnd(this);
     }
-    void OnBeginBody() {}
-    void OnEndBody() {}
 };
+
+inline void EventBehaviour::OnBeginBody() {}
+inline void EventBehaviour::OnEndBody() {}
 
 inline bool EventBehaviour::get_IsStarted()
 {

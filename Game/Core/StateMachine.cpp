@@ -257,21 +257,24 @@ SCRIPTING_CLASS(Game::State, Game::kGameNamespace, "State", Game::kGameImageName
     builder.Field<&State::m_Owner>("owner", scripting::kFieldPrivate);
     builder.Field<&State::m_Children>("children", scripting::kFieldPrivate);
     builder.Field<&State::m_Id>("id", scripting::kFieldPrivate);
-    builder.Constructor<&State::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Core/State.members.inc"
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameState
+#include "Game/Core/GameState.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::GameState, Game::kGameNamespace, "GameState", Game::kGameImageName)
 {
     using Game::GameState;
     builder.Field<&GameState::m_Subscriptions>("subscriptions", scripting::kFieldPrivate);
-    builder.Constructor<&GameState::Construct>();
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/GameState.members.inc"
 }
 
 SCRIPTING_CLASS(Game::StateMachine, Game::kGameNamespace, "StateMachine", Game::kGameImageName)

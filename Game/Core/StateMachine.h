@@ -58,7 +58,6 @@ struct State : scripting::Object
     std::int32_t m_Id;
 
     static State* New(std::int32_t id);
-    void Construct(std::int32_t id);
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Core/State.members.inc"
@@ -92,10 +91,11 @@ struct State : scripting::Object
     {
         scripting::VirtualsOf<StateVirtuals>(this).OnExit(this, next);
     }
-    void OnEnterBody(State*) {}
-    void OnUpdateBody() {}
-    void OnExitBody(State*) {}
 };
+
+inline void State::OnEnterBody(State*) {}
+inline void State::OnUpdateBody() {}
+inline void State::OnExitBody(State*) {}
 
 inline std::int32_t State::get_Id()
 {
@@ -117,9 +117,9 @@ struct GameState : State
     SubscriptionSet* m_Subscriptions;
 
     static GameState* New(std::int32_t id);
-    void Construct(std::int32_t id);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/GameState.members.inc"
     SubscriptionSet* get_Subscriptions();
-    void OnExitBody(State* next);
 };
 
 struct StateMachine : scripting::Object

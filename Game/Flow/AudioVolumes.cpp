@@ -295,11 +295,9 @@ SCRIPTING_CLASS(AudioVolumes, Game::kGameNamespace, "AudioVolumes", Game::kGameI
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source3)>(builder, "source3");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source4)>(builder, "source4");
     GAME_RUNTIME_FIELD(m_Settings);
-    builder.Constructor<&AudioVolumes::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/AudioVolumes.members.inc"
-    SCRIPTING_OVERRIDE(Game::AudioVolumesVirtuals, GetSource, GetSourceBody);
 }
 
 SCRIPTING_CLASS(GameAudioVolumes, Game::kGameNamespace, "GameAudioVolumes", Game::kGameImageName)
@@ -311,6 +309,12 @@ SCRIPTING_CLASS(GameAudioVolumes, Game::kGameNamespace, "GameAudioVolumes", Game
     SCRIPTING_OVERRIDE(Game::AudioVolumesVirtuals, GetSource, GetSourceBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MusicPlayer
+#include "Game/Flow/MusicPlayer.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(MusicPlayer, Game::kGameNamespace, "MusicPlayer", Game::kGameImageName)
 {
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source)>(builder, "source");
@@ -320,13 +324,7 @@ SCRIPTING_CLASS(MusicPlayer, Game::kGameNamespace, "MusicPlayer", Game::kGameIma
     GAME_RUNTIME_FIELD(m_FadeTime);
     GAME_RUNTIME_FIELD(m_FadeStart);
     GAME_RUNTIME_FIELD(m_Subscriptions);
-    builder.Constructor<&MusicPlayer::Construct>();
-    SCRIPTING_METHOD(Awake, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnValidate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDisable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetVolumes);
-    SCRIPTING_METHOD(Play);
-    SCRIPTING_METHOD(PlayClip);
-    SCRIPTING_METHOD(FadeOut);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MusicPlayer.members.inc"
 }

@@ -65,8 +65,6 @@ struct AudioVolumes : GameBehaviour
     RazezAraruz::AudioSource* m_Source4;
     GameSettings* m_Settings; // not serialized: the root's, from Attach
 
-    void Construct();
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/AudioVolumes.members.inc"
 
@@ -74,7 +72,6 @@ struct AudioVolumes : GameBehaviour
     {
         return scripting::VirtualsOf<AudioVolumesVirtuals>(this).GetSource(this, number);
     }
-    RazezAraruz::AudioSource* GetSourceBody(std::int32_t number);
 
     VolumeEvent* get_MusicVolumeChanged()
     {
@@ -108,8 +105,9 @@ inline void AudioVolumes::StopSound(std::int32_t number)
 #define GAME_EXTRA_SOUNDS(X)                                                                                 \
     X(200)                                                                                                   \
     X(201)                                                                                                   \
-    X(203) X(204) X(205) X(206) X(207) X(208) X(209) X(202) X(210) X(211) X(212) X(213) X(214) X(215) X(216) \
-        X(217) X(218) X(219) X(220) X(221) X(222) X(223) X(224) X(225) X(226)
+    X(203)                                                                                                   \
+    X(204) X(205) X(206) X(207) X(208) X(209) X(202) X(210) X(211) X(212) X(213) X(214) X(215) X(216) X(217) \
+        X(218) X(219) X(220) X(221) X(222) X(223) X(224) X(225) X(226)
 
 struct GameAudioVolumes : AudioVolumes
 {
@@ -143,20 +141,20 @@ struct MusicPlayer : GameBehaviour
     float m_FadeStart;
     SubscriptionSet* m_Subscriptions;
 
-    void Construct();
-    void Awake();
-    void OnValidate() { Awake(); }
-    void OnDisable();
-    void Update();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MusicPlayer.members.inc"
 
-    void SetVolumes(AudioVolumes* volumes);
-    void Play();
-    // The clip already playing goes on untouched (its volume too, also mid-fade).
-    void PlayClip(RazezAraruz::AudioClip* clip);
-    void FadeOut();
-    bool get_IsFading() { return m_Fading; }
+    bool get_IsFading()
+    {
+        return m_Fading;
+    }
 
 private:
     void FadeStep();
 };
+
+inline void MusicPlayer::OnValidate()
+{
+    Awake();
+}
 } // namespace Game

@@ -342,6 +342,12 @@ SCRIPTING_CLASS(LevelExitState, Game::kGameNamespace, "LevelExitState", Game::kG
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameController
+#include "Game/Flow/GameController.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(GameController, Game::kGameNamespace, "GameController", Game::kGameImageName)
 {
     Game::RuntimeField<&GameController::m_GameplayStarted>(builder, "GameplayStarted");
@@ -350,21 +356,7 @@ SCRIPTING_CLASS(GameController, Game::kGameNamespace, "GameController", Game::kG
     Game::RuntimeField<&GameController::m_LoadState>(builder, "loadState");
     Game::RuntimeField<&GameController::m_GameplayState>(builder, "gameplayState");
     Game::RuntimeField<&GameController::m_ExitState>(builder, "exitState");
-    builder.Constructor<&GameController::Construct>();
-    SCRIPTING_METHOD(get_GameplayStarted);
-    SCRIPTING_METHOD(get_LevelExited);
-    SCRIPTING_METHOD(get_CurrentLevel);
-    SCRIPTING_METHOD(set_CurrentLevel);
-    SCRIPTING_METHOD(PlayLevel);
-    SCRIPTING_METHOD(ExitLevel);
-    SCRIPTING_METHOD(EnterGameplay);
-    SCRIPTING_METHOD(OnLevelExited);
-    SCRIPTING_METHOD(ReturnToLevelSelect);
-    SCRIPTING_METHOD(PlayNextLevel);
-    SCRIPTING_METHOD(PlayChosenLevel);
-    SCRIPTING_METHOD(ReplayLevel);
-    SCRIPTING_METHOD(PlayNextWorld);
-    SCRIPTING_METHOD(LeaveToEndScene);
-    SCRIPTING_METHOD(OnMenuSceneLoaded);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/GameController.members.inc"
 }

@@ -81,29 +81,24 @@ struct GameController : StatefulBehaviour
     GameplayState* m_GameplayState;
     LevelExitState* m_ExitState;
 
-    void Construct();
-    GameEvent* get_GameplayStarted();
-    GameEvent* get_LevelExited();
-    LevelData* get_CurrentLevel() { return m_CurrentLevel; }
-    void set_CurrentLevel(LevelData* level) { m_CurrentLevel = level; }
-    GameplayState* get_GameplayState() { return m_GameplayState; }
-
-    void OnBeginBody();
-    void PlayLevel(LevelData* level, bool restart, bool sceneEntry);
-    void ExitLevel(bool restart);
-    void EnterGameplay();
-    void OnLevelExited();
-    void ReturnToLevelSelect();
-    void PlayNextLevel();
-    void PlayChosenLevel(LevelData* level);
-    void ReplayLevel();
-    void PlayNextWorld();
-    void LeaveToEndScene();
-    void OnMenuSceneLoaded(RazezAraruz::SceneManagement::Scene scene,
-                           RazezAraruz::SceneManagement::LoadSceneMode mode);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/GameController.members.inc"
+    GameplayState* get_GameplayState()
+    {
+        return m_GameplayState;
+    }
 
 private:
     void EnsureEvents();
     void SubscribeGameplay(bool subscribe);
 };
+
+inline LevelData* GameController::get_CurrentLevel()
+{
+    return m_CurrentLevel;
+}
+inline void GameController::set_CurrentLevel(LevelData* level)
+{
+    m_CurrentLevel = level;
+}
 } // namespace Game

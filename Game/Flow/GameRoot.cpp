@@ -641,7 +641,6 @@ SCRIPTING_CLASS(Game::GameRoot, Game::kGameNamespace, "GameRoot", Game::kGameIma
     builder.Field<&GameRoot::m_LastStoppedSound>("lastStoppedSound", hidden);
     builder.Field<&GameRoot::m_Reloads>("reloads", hidden);
     builder.Field<&GameRoot::m_StartedMobileServices>("startedMobileServices", hidden);
-    builder.Constructor<&GameRoot::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/GameRoot.members.inc"

@@ -82,7 +82,6 @@ struct GameRoot : SingletonBehaviour<GameRoot>
     static constexpr std::int32_t kPortraitOrientation = 1;
     static constexpr std::int32_t kAutoRotation = 5;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/GameRoot.members.inc"
 

@@ -169,7 +169,6 @@ SCRIPTING_CLASS(Game::GameSettings, Game::kGameNamespace, "GameSettings", Game::
     using Game::GameSettings;
     builder.Field<&GameSettings::m_SaveSystem>("saveSystem",
                                                scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&GameSettings::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/GameSettings.members.inc"

@@ -39,7 +39,6 @@ struct GameSettings : scripting::Object
     static constexpr std::int32_t kLowFrameRate = 30;
 
     static GameSettings* New(SaveSystem* saveSystem);
-    void Construct(SaveSystem* saveSystem);
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/GameSettings.members.inc"

@@ -111,10 +111,7 @@ SCRIPTING_CLASS(Game::GameSystem, Game::kGameNamespace, "GameSystem", Game::kGam
     builder.Field<&GameSystem::m_Activated>("Activated", hidden);
     builder.Field<&GameSystem::m_IsActive>("isActive", hidden);
     builder.Field<&GameSystem::m_Children>("children", hidden);
-    builder.Constructor<&GameSystem::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/GameSystem.members.inc"
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnDeactivate, OnDeactivateBody);
 }

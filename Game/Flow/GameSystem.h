@@ -47,7 +47,6 @@ struct GameSystem : GameBehaviour
     bool m_IsActive;
     scripting::List<EventBehaviour*>* m_Children;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/GameSystem.members.inc"
 
@@ -59,9 +58,10 @@ struct GameSystem : GameBehaviour
     {
         scripting::VirtualsOf<GameSystemVirtuals>(this).OnDeactivate(this);
     }
-    void OnActivateBody() {}
-    void OnDeactivateBody() {}
 };
+
+inline void GameSystem::OnActivateBody() {}
+inline void GameSystem::OnDeactivateBody() {}
 
 inline bool GameSystem::get_IsActive()
 {

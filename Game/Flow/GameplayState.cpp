@@ -266,10 +266,7 @@ SCRIPTING_CLASS(GameplayState, Game::kGameNamespace, "GameplayState", Game::kGam
     Game::RuntimeField<&GameplayState::m_RunningCard>(builder, "runningCard");
     Game::RuntimeField<&GameplayState::m_PendingCard>(builder, "pendingCard");
     Game::RuntimeField<&GameplayState::m_RunningDirection>(builder, "runningDirection");
-    builder.Constructor<&GameplayState::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/GameplayState.members.inc"
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
 }

@@ -57,7 +57,6 @@ struct GameplayState : GameState
     std::int32_t m_RunningDirection;
 
     static GameplayState* New();
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/GameplayState.members.inc"
     MoveChoiceState* get_MoveChoice()
@@ -88,9 +87,6 @@ struct GameplayState : GameState
     {
         return m_RunningCard;
     }
-
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
 };
 
 inline GameEvent* GameplayState::get_MenuRequested()

@@ -104,6 +104,4 @@ SCRIPTING_CLASS(LevelNavigatorScreen, Game::kGameNamespace, "LevelNavigatorScree
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/LevelNavigatorScreen.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }

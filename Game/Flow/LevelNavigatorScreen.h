@@ -26,11 +26,14 @@ struct LevelNavigatorScreen : MenuScreen
     LevelLoader* m_Loader;
     LevelData* m_PendingLevel;
 
-    bool ShowOnStartBody() { return false; }
-    void StartBody();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/LevelNavigatorScreen.members.inc"
 };
+
+inline bool LevelNavigatorScreen::ShowOnStartBody()
+{
+    return false;
+}
 
 inline void LevelNavigatorScreen::OnDeveloperMode()
 {

@@ -659,20 +659,23 @@ using Game::MenuController;
 using Game::MenuTransitionState;
 using Game::OptionsState;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LevelSelectState
+#include "Game/Flow/LevelSelectState.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MenuController
+#include "Game/Flow/MenuController.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(LevelSelectState, Game::kGameNamespace, "LevelSelectState", Game::kGameImageName)
 {
     Game::RuntimeField<&LevelSelectState::m_LevelChosen>(builder, "LevelChosen");
     Game::RuntimeField<&LevelSelectState::m_ToggleRequested>(builder, "ToggleRequested");
     Game::RuntimeField<&LevelSelectState::m_Screen>(builder, "screen");
     Game::RuntimeField<&LevelSelectState::m_HideOnExit>(builder, "hideOnExit");
-    builder.Constructor<&LevelSelectState::Construct>();
-    SCRIPTING_METHOD(get_LevelChosen);
-    SCRIPTING_METHOD(get_ToggleRequested);
-    SCRIPTING_METHOD(OnScreenLevelChosen);
-    SCRIPTING_METHOD(ApplyController);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/LevelSelectState.members.inc"
 }
 
 namespace Game
@@ -695,13 +698,9 @@ SCRIPTING_CLASS(OptionsState, Game::kGameNamespace, "OptionsState", Game::kGameI
     Game::RuntimeField<&OptionsState::m_Screen>(builder, "screen");
     Game::RuntimeField<&OptionsState::m_ConfirmState>(builder, "confirmState");
     Game::RuntimeField<&OptionsState::m_HideOnExit>(builder, "hideOnExit");
-    builder.Constructor<&OptionsState::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/OptionsState.members.inc"
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
 }
 
 SCRIPTING_CLASS(ConfirmState, Game::kGameNamespace, "ConfirmState", Game::kGameImageName)
@@ -725,11 +724,9 @@ SCRIPTING_CLASS(MenuTransitionState, Game::kGameNamespace, "MenuTransitionState"
     Game::RuntimeField<&MenuTransitionState::m_Screen>(builder, "screen");
     Game::RuntimeField<&MenuTransitionState::m_Covering>(builder, "covering");
     Game::RuntimeField<&MenuTransitionState::m_Controller>(builder, "controller");
-    builder.Constructor<&MenuTransitionState::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/MenuTransitionState.members.inc"
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
 }
 
 SCRIPTING_CLASS(MenuController, Game::kGameNamespace, "MenuController", Game::kGameImageName)
@@ -740,26 +737,9 @@ SCRIPTING_CLASS(MenuController, Game::kGameNamespace, "MenuController", Game::kG
     Game::RuntimeField<&MenuController::m_OptionsState>(builder, "optionsState");
     Game::RuntimeField<&MenuController::m_PendingLevel>(builder, "pendingLevel");
     Game::RuntimeField<&MenuController::m_MenuSubscriptions>(builder, "menuSubscriptions");
-    builder.Constructor<&MenuController::Construct>();
-    SCRIPTING_METHOD(get_QuitRequested);
-    SCRIPTING_METHOD(get_PendingLevel);
-    SCRIPTING_METHOD(set_PendingLevel);
-    SCRIPTING_METHOD(GoToLevelSelect);
-    SCRIPTING_METHOD(GoToOptions);
-    SCRIPTING_METHOD(ShowAchievements);
-    SCRIPTING_METHOD(StartLevel);
-    SCRIPTING_METHOD(ReturnFromLevel);
-    SCRIPTING_METHOD(EnterFromSceneLoad);
-    SCRIPTING_METHOD(RequestQuit);
-    SCRIPTING_METHOD(LoadEndScene);
-    SCRIPTING_METHOD(LoadGameplayScene);
-    SCRIPTING_METHOD(OnGameplaySceneLoaded);
-    SCRIPTING_METHOD(RaiseQuitRequested);
-    SCRIPTING_METHOD(ReenterLevelSelect);
-    SCRIPTING_METHOD(ReenterLevelSelectFromLevel);
-    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MenuController.members.inc"
 }
 
 SCRIPTING_CLASS(MainMenuSystem, Game::kGameNamespace, "MainMenuSystem", Game::kGameImageName)
@@ -786,7 +766,6 @@ SCRIPTING_CLASS(EntryFormatter, Game::kGameNamespace, "EntryFormatter", Game::kG
 {
     GAME_SERIALIZED_FIELD(m_Sorted);
     GAME_SERIALIZED_FIELD(m_Entries);
-    builder.Constructor<&EntryFormatter::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/EntryFormatter.members.inc"

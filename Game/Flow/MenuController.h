@@ -63,20 +63,29 @@ struct LevelSelectState : GameState
     scripting::GCHandle m_WeakSelf;  // run-time: the weak handle the listener holds
 
     static LevelSelectState* New();
-    void Construct();
-    GameEventOf<LevelData*>* get_LevelChosen() { return m_LevelChosen; }
-    GameEvent* get_ToggleRequested() { return m_ToggleRequested; }
-    bool get_IsListening() { return m_ControllerHandle != 0; }
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
-    void OnExitBody(State* next);
-    void OnScreenLevelChosen(LevelData* level) { m_LevelChosen->Raise(level); }
-    // Focus follows the controller's type: a keyboard or a gamepad focuses the selected entry.
-    void ApplyController(std::int32_t controllerType);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelSelectState.members.inc"
+    bool get_IsListening()
+    {
+        return m_ControllerHandle != 0;
+    }
 
 private:
     void StopListening();
 };
+
+inline GameEventOf<LevelData*>* LevelSelectState::get_LevelChosen()
+{
+    return m_LevelChosen;
+}
+inline GameEvent* LevelSelectState::get_ToggleRequested()
+{
+    return m_ToggleRequested;
+}
+inline void LevelSelectState::OnScreenLevelChosen(LevelData* level)
+{
+    m_LevelChosen->Raise(level);
+}
 
 struct ConfirmState : GameState
 {
@@ -115,16 +124,12 @@ struct OptionsState : GameState
     bool m_HideOnExit;
 
     static OptionsState* New();
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/OptionsState.members.inc"
     ConfirmState* get_ConfirmState()
     {
         return m_ConfirmState;
     }
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
-    void OnExitBody(State* next);
 };
 
 inline GameEvent* OptionsState::get_ToggleRequested()
@@ -148,14 +153,12 @@ struct MenuTransitionState : GameState
     MenuController* m_Controller;
 
     static MenuTransitionState* New(MenuController* controller);
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/MenuTransitionState.members.inc"
     void set_Covering(bool covering)
     {
         m_Covering = covering;
     }
-    void OnEnterBody(State* previous);
 };
 
 inline GameEvent* MenuTransitionState::get_Done()
@@ -181,35 +184,25 @@ struct MenuController : StatefulBehaviour
     SubscriptionSet* m_MenuSubscriptions;
     bool m_MissingLogged;
 
-    void Construct();
-    GameEvent* get_QuitRequested();
-    LevelData* get_PendingLevel() { return m_PendingLevel; }
-    void set_PendingLevel(LevelData* level) { m_PendingLevel = level; }
-    LevelSelectState* get_LevelSelectState() { return m_LevelSelectState; }
-    OptionsState* get_OptionsState() { return m_OptionsState; }
-    MenuTransitionState* get_TransitionState() { return m_TransitionState; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MenuController.members.inc"
+    LevelSelectState* get_LevelSelectState()
+    {
+        return m_LevelSelectState;
+    }
+    OptionsState* get_OptionsState()
+    {
+        return m_OptionsState;
+    }
+    MenuTransitionState* get_TransitionState()
+    {
+        return m_TransitionState;
+    }
     std::int32_t get_CurrentId()
     {
         return m_Machine != nullptr ? m_Machine->get_CurrentId() : StateMachine::kStopped;
     }
 
-    void OnBeginBody();
-    void OnEndBody();
-    void Update();
-    void GoToLevelSelect();
-    void GoToOptions();
-    void ShowAchievements();
-    void StartLevel(LevelData* level);
-    void ReturnFromLevel(LevelData* level);
-    void EnterFromSceneLoad();
-    void RequestQuit();
-    void LoadEndScene();
-    void LoadGameplayScene();
-    void OnGameplaySceneLoaded(RazezAraruz::SceneManagement::Scene scene,
-                               RazezAraruz::SceneManagement::LoadSceneMode mode);
-    void RaiseQuitRequested() { m_QuitRequested->Raise(); }
-    void ReenterLevelSelect();
-    void ReenterLevelSelectFromLevel() { ReenterLevelSelect(); }
     // Covers (or reveals) with the transition state, then runs the handler of this controller
     // (&GameEvent::MakeListener<&MenuController::ReenterLevelSelect>, say); the colour variant sets
     // the layout's default transition colour over the one chosen on entry.
@@ -221,6 +214,23 @@ private:
     void EnsureState();
     void StopMachine();
 };
+
+inline LevelData* MenuController::get_PendingLevel()
+{
+    return m_PendingLevel;
+}
+inline void MenuController::set_PendingLevel(LevelData* level)
+{
+    m_PendingLevel = level;
+}
+inline void MenuController::RaiseQuitRequested()
+{
+    m_QuitRequested->Raise();
+}
+inline void MenuController::ReenterLevelSelectFromLevel()
+{
+    ReenterLevelSelect();
+}
 
 struct MainMenuSystem : GameSystem
 {
@@ -282,7 +292,6 @@ struct EntryFormatter : scripting::Object
     scripting::List<FormatterEntry*>* m_Entries;
 
     static EntryFormatter* New();
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/EntryFormatter.members.inc"
 };

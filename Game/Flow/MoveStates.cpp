@@ -722,6 +722,14 @@ SCRIPTING_CLASS(MoveChoiceState, Game::kGameNamespace, "MoveChoiceState", Game::
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MoveRunState
+#include "Game/Flow/MoveRunState.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LevelCompleteState
+#include "Game/Flow/LevelCompleteState.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(MoveRunState, Game::kGameNamespace, "MoveRunState", Game::kGameImageName)
 {
     Game::RuntimeField<&MoveRunState::m_Done>(builder, "Done");
@@ -730,14 +738,9 @@ SCRIPTING_CLASS(MoveRunState, Game::kGameNamespace, "MoveRunState", Game::kGameI
     Game::RuntimeField<&MoveRunState::m_Ball>(builder, "ball");
     Game::RuntimeField<&MoveRunState::m_Loader>(builder, "loader");
     Game::RuntimeField<&MoveRunState::m_Hud>(builder, "hud");
-    builder.Constructor<&MoveRunState::Construct>();
-    SCRIPTING_METHOD(get_Done);
-    SCRIPTING_METHOD(SetMove);
-    SCRIPTING_METHOD(OnMoveFinished);
-    SCRIPTING_METHOD(UndoDuringMove);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MoveRunState.members.inc"
 }
 
 namespace Game
@@ -778,27 +781,9 @@ SCRIPTING_CLASS(LevelCompleteState, Game::kGameNamespace, "LevelCompleteState", 
     Game::RuntimeField<&LevelCompleteState::m_Finished>(builder, "finished");
     Game::RuntimeField<&LevelCompleteState::m_Elapsed>(builder, "elapsed");
     Game::RuntimeField<&LevelCompleteState::m_ScreenSubscriptions>(builder, "screenSubscriptions");
-    builder.Constructor<&LevelCompleteState::Construct>();
-    SCRIPTING_METHOD(get_NextLevelReady);
-    SCRIPTING_METHOD(get_LevelPicked);
-    SCRIPTING_METHOD(get_EndChosen);
-    SCRIPTING_METHOD(get_RetryChosen);
-    SCRIPTING_METHOD(get_NextWorldChosen);
-    SCRIPTING_METHOD(HasNextLevel);
-    SCRIPTING_METHOD(ShowResults);
-    SCRIPTING_METHOD(Finish);
-    SCRIPTING_METHOD(ShowCompleteScreen);
-    SCRIPTING_METHOD(OnScreenLevelChosen);
-    SCRIPTING_METHOD(EndAfterHide);
-    SCRIPTING_METHOD(RetryAfterHide);
-    SCRIPTING_METHOD(NextWorldAfterHide);
-    SCRIPTING_METHOD(RaiseLevelPicked);
-    SCRIPTING_METHOD(RaiseEndChosen);
-    SCRIPTING_METHOD(RaiseRetryChosen);
-    SCRIPTING_METHOD(RaiseNextWorldChosen);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/LevelCompleteState.members.inc"
 }
 
 SCRIPTING_CLASS(LevelResetState, Game::kGameNamespace, "LevelResetState", Game::kGameImageName)

@@ -376,6 +376,12 @@ SCRIPTING_CLASS(OptionRow, Game::kGameNamespace, "OptionRow", Game::kGameImageNa
 #include "Game/Flow/OptionRow.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE OptionsScreen
+#include "Game/Flow/OptionsScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(OptionsScreen, Game::kGameNamespace, "OptionsScreen", Game::kGameImageName)
 {
     Game::RuntimeField<&OptionsScreen::m_BackPressed>(builder, "BackPressed");
@@ -393,27 +399,7 @@ SCRIPTING_CLASS(OptionsScreen, Game::kGameNamespace, "OptionsScreen", Game::kGam
     Game::RuntimeField<&OptionsScreen::m_AudioHeading>(builder, "audioHeading");
     Game::RuntimeField<&OptionsScreen::m_BackButton>(builder, "backButton");
     Game::RuntimeField<&OptionsScreen::m_UnlockButton>(builder, "unlockButton");
-    builder.Constructor<&OptionsScreen::Construct>();
-    SCRIPTING_METHOD(get_BackPressed);
-    SCRIPTING_METHOD(Build);
-    SCRIPTING_METHOD(FocusFirst);
-    SCRIPTING_METHOD(FocusBack);
-    SCRIPTING_METHOD(OnOffText);
-    SCRIPTING_METHOD(OnRowFocus);
-    SCRIPTING_METHOD(OnRowClick);
-    SCRIPTING_METHOD(OnSignedIn);
-    SCRIPTING_METHOD(NextLanguage);
-    SCRIPTING_METHOD(NextMusicVolume);
-    SCRIPTING_METHOD(NextSoundVolume);
-    SCRIPTING_METHOD(ToggleHaptics);
-    SCRIPTING_METHOD(ToggleLowFrameRate);
-    SCRIPTING_METHOD(ToggleInvertSwipe);
-    SCRIPTING_METHOD(ShowAchievements);
-    SCRIPTING_METHOD(UnlockAll);
-    SCRIPTING_METHOD(RaiseBackPressed);
-    SCRIPTING_METHOD(OnDestroy, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/OptionsScreen.members.inc"
 }

@@ -49,7 +49,6 @@ SCRIPTING_CLASS(Game::Registry, Game::kGameNamespace, "Registry", Game::kGameIma
     const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
     builder.Field<&Registry::m_Behaviours>("behaviours", hidden);
     builder.Field<&Registry::m_Subscriptions>("subscriptions", hidden);
-    builder.Constructor<&Registry::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Registry.members.inc"

@@ -22,7 +22,6 @@ struct Registry : SingletonBehaviour<Registry>
     scripting::List<EventBehaviour*>* m_Behaviours;
     SubscriptionSet* m_Subscriptions;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/Registry.members.inc"
 };

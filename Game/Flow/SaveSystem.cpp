@@ -938,7 +938,6 @@ SCRIPTING_CLASS(Game::SaveSystem, Game::kGameNamespace, "SaveSystem", Game::kGam
     builder.Field<&SaveSystem::m_Disposed>("disposed", hidden);
     builder.Field<&SaveSystem::m_WriteAllPending>("writeAllPending", hidden);
     builder.Field<&SaveSystem::m_UploadsStarted>("uploadsStarted", hidden);
-    builder.Constructor<&SaveSystem::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/SaveSystem.members.inc"

@@ -80,7 +80,6 @@ struct SaveSystem : scripting::Object
 
     // Runs LoadLocal, then OpenCloud.
     static SaveSystem* New();
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/SaveSystem.members.inc"
 

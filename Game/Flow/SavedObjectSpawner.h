@@ -39,7 +39,6 @@ struct SavedObjectSpawner : GameBehaviour
     scripting::String* m_FileName;
     scripting::List<RazezAraruz::GameObject*>* m_Spawned;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/SavedObjectSpawner.members.inc"
     // Removes the save file, destroys the spawned objects and empties the list.

@@ -191,9 +191,7 @@ SCRIPTING_CLASS(SceneLoader, Game::kGameNamespace, "SceneLoader", Game::kGameIma
     Game::SerializedField<&SceneLoader::m_AudioVolumes>(builder, "audioVolumes");
     Game::RuntimeField<&SceneLoader::m_PendingLevel>(builder, "pendingLevel");
     Game::RuntimeField<&SceneLoader::m_Subscriptions>(builder, "subscriptions");
-    builder.Constructor<&SceneLoader::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/SceneLoader.members.inc"
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
 }

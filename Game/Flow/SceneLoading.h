@@ -50,14 +50,12 @@ struct SceneLoader : GameSystem
     SubscriptionSet* m_Subscriptions;
     bool m_MissingLogged;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/SceneLoader.members.inc"
     LevelData* get_PendingLevel()
     {
         return m_PendingLevel;
     }
-    void OnActivateBody();
 };
 
 inline GameEvent* SceneLoader::get_Finished()

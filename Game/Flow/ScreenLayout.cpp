@@ -335,11 +335,9 @@ SCRIPTING_CLASS(ScreenLayout, Game::kGameNamespace, "ScreenLayout", Game::kGameI
     Game::SerializedField<&ScreenLayout::m_LandscapeDeviceResolution>(builder, "landscapeDeviceResolution");
     Game::SerializedField<&ScreenLayout::m_PortraitResolution>(builder, "portraitResolution");
     Game::RuntimeField<&ScreenLayout::m_Children>(builder, "children");
-    builder.Constructor<&ScreenLayout::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/ScreenLayout.members.inc"
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }
 
 SCRIPTING_CLASS(GameplayLayout, Game::kGameNamespace, "GameplayLayout", Game::kGameImageName)
@@ -356,6 +354,12 @@ SCRIPTING_CLASS(GameplayLayout, Game::kGameNamespace, "GameplayLayout", Game::kG
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE TransitionLayout
+#include "Game/Flow/TransitionLayout.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(TransitionLayout, Game::kGameNamespace, "TransitionLayout", Game::kGameImageName)
 {
     Game::RuntimeField<&TransitionLayout::m_BackChosen>(builder, "BackChosen");
@@ -369,17 +373,9 @@ SCRIPTING_CLASS(TransitionLayout, Game::kGameNamespace, "TransitionLayout", Game
     Game::SerializedField<&TransitionLayout::m_PortraitBackButton>(builder, "portraitBackButton");
     Game::SerializedField<&TransitionLayout::m_TransitionPanel>(builder, "transitionPanel");
     Game::RuntimeField<&TransitionLayout::m_ChosenLevel>(builder, "chosenLevel");
-    builder.Constructor<&TransitionLayout::Construct>();
-    SCRIPTING_METHOD(get_BackChosen);
-    SCRIPTING_METHOD(get_LevelChosen);
-    SCRIPTING_METHOD(ArrangeForDevice);
-    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Back);
-    SCRIPTING_METHOD(ChooseLevel);
-    builder.Method<&TransitionLayout::OnHighlight>("OnButtonFocus");
-    SCRIPTING_METHOD(RaiseBackChosen);
-    SCRIPTING_METHOD(RaiseLevelChosen);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/TransitionLayout.members.inc"
 }
 
 SCRIPTING_CLASS(MenuLayout, Game::kGameNamespace, "MenuLayout", Game::kGameImageName)
@@ -394,5 +390,4 @@ SCRIPTING_CLASS(MenuLayout, Game::kGameNamespace, "MenuLayout", Game::kGameImage
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/MenuLayout.members.inc"
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
 }

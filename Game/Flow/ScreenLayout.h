@@ -60,12 +60,10 @@ struct ScreenLayout : EventBehaviour
     RazezAraruz::Vector2 m_PortraitResolution;
     scripting::List<MenuPanel*>* m_Children;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/ScreenLayout.members.inc"
     // The resolution ApplyLayout(landscape) sets.
     RazezAraruz::Vector2 ResolutionFor(bool landscape);
-    void OnEndBody();
 };
 
 struct GameplayLayout : ScreenLayout
@@ -148,18 +146,12 @@ struct TransitionLayout : ScreenLayout
     TransitionScreen* m_TransitionPanel;
     LevelData* m_ChosenLevel;
 
-    void Construct();
-    GameEvent* get_BackChosen() { return m_BackChosen; }
-    GameEventOf<LevelData*>* get_LevelChosen() { return m_LevelChosen; }
-    LevelData* get_ChosenLevel() { return m_ChosenLevel; }
-    void OnBeginBody();
-    void ArrangeForDevice();
-    void Update();
-    void Back();
-    void ChooseLevel(LevelData* level);
-    void OnHighlight(MenuButton* button);
-    void RaiseBackChosen() { m_BackChosen->Raise(); }
-    void RaiseLevelChosen() { m_LevelChosen->Raise(m_ChosenLevel); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/TransitionLayout.members.inc"
+    LevelData* get_ChosenLevel()
+    {
+        return m_ChosenLevel;
+    }
 
 private:
     // Drops every subscription, then plays the closing wipe and raises BackChosen (back) or
@@ -167,6 +159,23 @@ private:
     void PlayTransition(bool back, RazezAraruz::Color colour);
     void HookBackButton(MenuButton* button);
 };
+
+inline GameEvent* TransitionLayout::get_BackChosen()
+{
+    return m_BackChosen;
+}
+inline GameEventOf<LevelData*>* TransitionLayout::get_LevelChosen()
+{
+    return m_LevelChosen;
+}
+inline void TransitionLayout::RaiseBackChosen()
+{
+    m_BackChosen->Raise();
+}
+inline void TransitionLayout::RaiseLevelChosen()
+{
+    m_LevelChosen->Raise(m_ChosenLevel);
+}
 
 struct MenuLayout : ScreenLayout
 {
@@ -184,7 +193,6 @@ struct MenuLayout : ScreenLayout
 #include "Game/Flow/MenuLayout.members.inc"
     // The services screen the device shows.
     ServicesScreen* VisibleServices();
-    void OnBeginBody();
 };
 
 inline ServicesScreen* MenuLayout::get_landscapeServices()

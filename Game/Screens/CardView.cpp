@@ -323,7 +323,6 @@ SCRIPTING_CLASS(CardLayout, Game::kGameNamespace, "CardLayout", Game::kGameImage
     Game::SerializedField<&CardLayout::m_MoveCurve>(builder, "MoveCurve");
     Game::RuntimeField<&CardLayout::m_Offset>(builder, "Offset");
     Game::RuntimeField<&CardLayout::m_LastLocalPosition>(builder, "lastLocalPosition");
-    builder.Constructor<&CardLayout::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CardLayout.members.inc"
@@ -362,11 +361,7 @@ SCRIPTING_CLASS(CardView, Game::kGameNamespace, "CardView", Game::kGameImageName
     GAME_RUNTIME_FIELD(m_ClickListener);
     GAME_RUNTIME_FIELD(m_ListenedButton);
     GAME_RUNTIME_FIELD(m_PlaceIndex);
-    builder.Constructor<&CardView::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CardView.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Init, InitBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);
 }

@@ -72,7 +72,6 @@ struct CardLayout : GameBehaviour
     static constexpr float kRaise = 60.0f;
     static constexpr float kDrop = -120.0f;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/CardLayout.members.inc"
     RazezAraruz::Transform* CachedTransform();
@@ -136,7 +135,6 @@ struct CardView : MenuPanel
     static constexpr float kDealDepth = 200.0f;
     static constexpr float kDealStep = 50.0f;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/CardView.members.inc"
     CardLayout* get_Layout()
@@ -160,9 +158,6 @@ struct CardView : MenuPanel
         return m_FaceColour;
     }
 
-    void AwakeBody();
-    void InitBody();
-    void UpdateBody();
     // Clears the flash handle (the pulse ends).
     void FlashEnded()
     {

@@ -186,13 +186,21 @@ SCRIPTING_CLASS(CreditsSection, Game::kGameNamespace, "CreditsSection", Game::kG
     SCRIPTING_FIELD(m_Body);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CreditsData
+#include "Game/Screens/CreditsData.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(CreditsData, Game::kGameNamespace, "CreditsData", Game::kGameImageName)
 {
     builder.Attribute<RazezAraruz::CreateAssetMenuAttribute>(Game::kCreditsMenu, Game::kCreditsFileName);
     GAME_SERIALIZED_FIELD(m_Title);
     GAME_SERIALIZED_FIELD(m_Sections);
     GAME_SERIALIZED_FIELD(m_FinalHeadingKey);
-    builder.Constructor<&CreditsData::Construct>();
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CreditsData.members.inc"
 }
 
 namespace Game
@@ -214,12 +222,7 @@ SCRIPTING_CLASS(CreditsScreen, Game::kGameNamespace, "CreditsScreen", Game::kGam
     Game::SerializedField<&CreditsScreen::m_EntryTemplate>(builder, "entryTemplate");
     Game::RuntimeField<&CreditsScreen::m_Created>(builder, "created");
     Game::RuntimeField<&CreditsScreen::m_BuiltLanguage>(builder, "builtLanguage");
-    builder.Constructor<&CreditsScreen::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CreditsScreen.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
 }

@@ -54,7 +54,8 @@ struct CreditsData : RazezAraruz::ScriptableObject
     scripting::List<CreditsSection*>* m_Sections; // the first kSectionCount are read
     scripting::String* m_FinalHeadingKey;
 
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CreditsData.members.inc"
 };
 
 struct CreditsScreen : MenuScreen
@@ -80,21 +81,18 @@ struct CreditsScreen : MenuScreen
     scripting::List<RazezAraruz::GameObject*>* m_Created;
     scripting::String* m_BuiltLanguage;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/CreditsScreen.members.inc"
     std::int32_t get_CreatedCount()
     {
         return m_Created->GetCount();
     }
-    bool ShowOnStartBody()
-    {
-        return false;
-    }
-    void StartBody();
-    void UpdateBody();
-    void OnShowBody();
 };
+
+inline bool CreditsScreen::ShowOnStartBody()
+{
+    return false;
+}
 
 inline GameEventOf<LevelData*>* CreditsScreen::get_LevelPicked()
 {

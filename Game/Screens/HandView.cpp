@@ -310,9 +310,7 @@ SCRIPTING_CLASS(HandView, Game::kGameNamespace, "HandView", Game::kGameImageName
     Game::RuntimeField<&HandView::m_DealRoutine>(builder, "dealRoutine");
     Game::RuntimeField<&HandView::m_DealtCount>(builder, "dealtCount");
     GAME_RUNTIME_FIELD(m_MissingPartsLogged);
-    builder.Constructor<&HandView::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/HandView.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }

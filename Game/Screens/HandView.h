@@ -52,7 +52,6 @@ struct HandView : MenuScreen
     static constexpr float kDealDuration = 0.6f;
     static constexpr float kDealShake = 25.0f;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/HandView.members.inc"
     std::int32_t get_ViewCount()
@@ -61,7 +60,6 @@ struct HandView : MenuScreen
     }
     CardView* ViewOf(CardData* card);
 
-    void StartBody();
     void DealEnded()
     {
         m_DealRoutine = nullptr;

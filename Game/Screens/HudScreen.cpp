@@ -200,7 +200,6 @@ SCRIPTING_CLASS(HudButton, Game::kGameNamespace, "HudButton", Game::kGameImageNa
     Game::SerializedField<&HudButton::m_Fader>(builder, "fader");
     Game::SerializedField<&HudButton::m_Tinted>(builder, "tinted");
     Game::RuntimeField<&HudButton::m_ButtonSubscriptions>(builder, "subscriptions");
-    builder.Constructor<&HudButton::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/HudButton.members.inc"
@@ -220,10 +219,7 @@ SCRIPTING_CLASS(HudScreen, Game::kGameNamespace, "HudScreen", Game::kGameImageNa
     Game::SerializedField<&HudScreen::m_CompletedMark>(builder, "completedMark");
     Game::RuntimeField<&HudScreen::m_Loader>(builder, "loader");
     Game::RuntimeField<&HudScreen::m_TapCount>(builder, "tapCount");
-    builder.Constructor<&HudScreen::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/HudScreen.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }

@@ -50,7 +50,6 @@ struct HudButton : MenuPanel
     static constexpr float kEnabledAlpha = 1.0f;
     static constexpr float kDisabledAlpha = 0.5f;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/HudButton.members.inc"
 };
@@ -80,7 +79,6 @@ struct HudScreen : MenuScreen
     static constexpr std::int32_t kDeveloperTaps = 10; // counted taps beyond this enable developer mode
     static constexpr float kInsetShift = 70.0f;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/HudScreen.members.inc"
     std::int32_t get_TapCount()
@@ -88,8 +86,6 @@ struct HudScreen : MenuScreen
         return m_TapCount;
     }
 
-    void AwakeBody();
-    void StartBody();
     void SubscribeButton(MenuButton* button, ListenerMaker<HudScreen> onClick);
 };
 

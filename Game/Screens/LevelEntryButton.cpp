@@ -168,6 +168,12 @@ void SpecialLevelEntry::ApplyPalette(WorldPalette* palette)
 using Game::LevelEntryButton;
 using Game::SpecialLevelEntry;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LevelEntryButton
+#include "Game/Screens/LevelEntryButton.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(LevelEntryButton, Game::kGameNamespace, "LevelEntryButton", Game::kGameImageName)
 {
     Game::RuntimeField<&LevelEntryButton::m_LevelPicked>(builder, "LevelPicked");
@@ -182,17 +188,9 @@ SCRIPTING_CLASS(LevelEntryButton, Game::kGameNamespace, "LevelEntryButton", Game
     Game::RuntimeField<&LevelEntryButton::m_Unlocked>(builder, "unlocked");
     Game::RuntimeField<&LevelEntryButton::m_FlashRoutine>(builder, "flashRoutine");
     Game::RuntimeField<&LevelEntryButton::m_EntrySubscriptions>(builder, "subscriptions");
-    builder.Constructor<&LevelEntryButton::Construct>();
-    SCRIPTING_METHOD(get_LevelPicked);
-    SCRIPTING_METHOD(get_Level);
-    SCRIPTING_METHOD(Setup);
-    SCRIPTING_METHOD(Refresh);
-    SCRIPTING_METHOD(OnProgressChanged);
-    SCRIPTING_METHOD(StartFlash);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_METHOD(Flash);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, OnClick, OnClickBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/LevelEntryButton.members.inc"
 }
 
 namespace Game

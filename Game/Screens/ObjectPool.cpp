@@ -150,7 +150,6 @@ SCRIPTING_CLASS(ObjectPool, Game::kGameNamespace, "ObjectPool", Game::kGameImage
     Game::SerializedField<&ObjectPool::m_PrewarmCount>(builder, "prewarmCount");
     Game::RuntimeField<&ObjectPool::m_Active>(builder, "active");
     Game::RuntimeField<&ObjectPool::m_Free>(builder, "free");
-    builder.Constructor<&ObjectPool::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ObjectPool.members.inc"

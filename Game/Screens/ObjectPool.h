@@ -61,7 +61,6 @@ struct ObjectPool : GameBehaviour
     scripting::List<PooledItem*>* m_Active;
     scripting::List<PooledItem*>* m_Free; // used as a stack: the last entry is the top
 
-    void Construct();
     std::int32_t get_ActiveCount() { return m_Active->GetCount(); }
     std::int32_t get_FreeCount() { return m_Free->GetCount(); }
 #define SCRIPTING_MEMBERS_DECLARE

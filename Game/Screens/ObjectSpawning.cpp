@@ -484,7 +484,6 @@ SCRIPTING_CLASS(ObjectPersistence, Game::kGameNamespace, "ObjectPersistence", Ga
 {
     Game::RuntimeField<&ObjectPersistence::m_SceneKey>(builder, "sceneKey");
     Game::RuntimeField<&ObjectPersistence::m_SpawnKey>(builder, "spawnKey");
-    builder.Constructor<&ObjectPersistence::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ObjectPersistence.members.inc"

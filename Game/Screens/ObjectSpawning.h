@@ -95,7 +95,6 @@ struct ObjectPersistence : GameBehaviour
     scripting::String* m_SceneKey;
     scripting::String* m_SpawnKey;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/ObjectPersistence.members.inc"
 };

@@ -124,7 +124,6 @@ SCRIPTING_CLASS(CollisionEventRelay, Game::kGameNamespace, "CollisionEventRelay"
     Game::RuntimeField<&CollisionEventRelay::m_B1>(builder, "B1");
     Game::RuntimeField<&CollisionEventRelay::m_B2>(builder, "B2");
     Game::RuntimeField<&CollisionEventRelay::m_B3>(builder, "B3");
-    builder.Constructor<&CollisionEventRelay::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CollisionEventRelay.members.inc"

@@ -54,7 +54,6 @@ struct CollisionEventRelay : GameBehaviour
     CollisionEvent* m_B2;
     CollisionEvent* m_B3;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/CollisionEventRelay.members.inc"
 };

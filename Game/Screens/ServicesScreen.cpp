@@ -248,6 +248,12 @@ void MainMenuScreen::OnDestroy()
 using Game::MainMenuScreen;
 using Game::ServicesScreen;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ServicesScreen
+#include "Game/Screens/ServicesScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(ServicesScreen, Game::kGameNamespace, "ServicesScreen", Game::kGameImageName)
 {
     Game::RuntimeField<&ServicesScreen::m_EntryChosen1>(builder, "EntryChosen1");
@@ -268,26 +274,9 @@ SCRIPTING_CLASS(ServicesScreen, Game::kGameNamespace, "ServicesScreen", Game::kG
     GAME_RUNTIME_FIELD(m_WeakSelf);
     GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
     GAME_RUNTIME_FIELD(m_EntriesBuilt);
-    builder.Constructor<&ServicesScreen::Construct>();
-    SCRIPTING_METHOD(get_EntryChosen1);
-    SCRIPTING_METHOD(get_EntryChosen2);
-    SCRIPTING_METHOD(get_EntryChosen3);
-    SCRIPTING_METHOD(get_EntryContainer);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_METHOD(ShowFirstEntry);
-    SCRIPTING_METHOD(ShowSecondEntry);
-    SCRIPTING_METHOD(ShouldOfferRating);
-    SCRIPTING_METHOD(ShowRateButton);
-    SCRIPTING_METHOD(OnEntryHighlight);
-    SCRIPTING_METHOD(OnEntry1Clicked);
-    SCRIPTING_METHOD(OnEntry2Clicked);
-    SCRIPTING_METHOD(OnEntry3Clicked);
-    SCRIPTING_METHOD(OnRateSignedIn);
-    SCRIPTING_METHOD(OnRateClicked);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, BuildEntries, BuildEntriesBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ServicesScreen.members.inc"
 }
 
 namespace Game
@@ -304,9 +293,7 @@ SCRIPTING_CLASS(MainMenuScreen, Game::kGameNamespace, "MainMenuScreen", Game::kG
     Game::SerializedField<&MainMenuScreen::m_FifthButtonData>(builder, "fifthButtonData");
     Game::RuntimeField<&MainMenuScreen::m_FourthButton>(builder, "fourthButton");
     GAME_RUNTIME_FIELD(m_MenuSignInHandle);
-    builder.Constructor<&MainMenuScreen::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/MainMenuScreen.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, BuildEntries, BuildEntriesBody);
 }

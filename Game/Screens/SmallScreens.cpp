@@ -183,9 +183,6 @@ SCRIPTING_CLASS(BarsScreen, Game::kGameNamespace, "BarsScreen", Game::kGameImage
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/BarsScreen.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);
 }
 
 SCRIPTING_CLASS(ControllerHint, Game::kGameNamespace, "ControllerHint", Game::kGameImageName)
@@ -197,12 +194,19 @@ SCRIPTING_CLASS(ControllerHint, Game::kGameNamespace, "ControllerHint", Game::kG
 #include "Game/Screens/ControllerHint.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE IconPanel
+#include "Game/Screens/IconPanel.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(IconPanel, Game::kGameNamespace, "IconPanel", Game::kGameImageName)
 {
     Game::SerializedField<&IconPanel::m_Image>(builder, "image");
     Game::SerializedField<&IconPanel::m_Sprite>(builder, "sprite");
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Init, InitBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/IconPanel.members.inc"
 }
 
 SCRIPTING_CLASS(PlainScreen, Game::kGameNamespace, "PlainScreen", Game::kGameImageName)

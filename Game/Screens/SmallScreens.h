@@ -80,9 +80,6 @@ struct BarsScreen : MenuScreen
     float m_Current;
     float m_Target;
 
-    bool ShowOnStartBody() { return false; }
-    void AwakeBody();
-    void UpdateBody();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/BarsScreen.members.inc"
     float get_Current()
@@ -90,6 +87,11 @@ struct BarsScreen : MenuScreen
         return m_Current;
     }
 };
+
+inline bool BarsScreen::ShowOnStartBody()
+{
+    return false;
+}
 
 inline void BarsScreen::Open()
 {
@@ -122,8 +124,8 @@ struct IconPanel : MenuPanel
     RazezAraruz::UI::Image* m_Image;
     RazezAraruz::Sprite* m_Sprite;
 
-    void InitBody();
-    void StartBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/IconPanel.members.inc"
 };
 
 struct PlainScreen : MenuScreen

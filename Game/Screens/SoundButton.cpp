@@ -121,7 +121,6 @@ SCRIPTING_CLASS(ColorGroup, Game::kGameNamespace, "ColorGroup", Game::kGameImage
     Game::SerializedField<&ColorGroup::m_GroupOne>(builder, "groupOne");
     Game::SerializedField<&ColorGroup::m_GroupTwo>(builder, "groupTwo");
     Game::SerializedField<&ColorGroup::m_GroupThree>(builder, "groupThree");
-    builder.Constructor<&ColorGroup::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ColorGroup.members.inc"

@@ -74,7 +74,6 @@ struct ColorGroup : MenuPanel
     scripting::List<RazezAraruz::UI::Graphic*>* m_GroupTwo;
     scripting::List<RazezAraruz::UI::Graphic*>* m_GroupThree;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/ColorGroup.members.inc"
 };

@@ -238,6 +238,12 @@ SCRIPTING_CLASS(SwipeIndicator, Game::kGameNamespace, "SwipeIndicator", Game::kG
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SwipeScreen
+#include "Game/Screens/SwipeScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(SwipeScreen, Game::kGameNamespace, "SwipeScreen", Game::kGameImageName)
 {
     Game::RuntimeField<&SwipeScreen::m_DragStarted>(builder, "DragStarted");
@@ -251,22 +257,7 @@ SCRIPTING_CLASS(SwipeScreen, Game::kGameNamespace, "SwipeScreen", Game::kGameIma
     Game::RuntimeField<&SwipeScreen::m_Loader>(builder, "loader");
     GAME_RUNTIME_FIELD(m_PointerHandle);
     GAME_RUNTIME_FIELD(m_WeakSelf);
-    builder.Constructor<&SwipeScreen::Construct>();
-    SCRIPTING_METHOD(get_DragStarted);
-    SCRIPTING_METHOD(get_DragEnded);
-    SCRIPTING_METHOD(get_DirectionChanged);
-    SCRIPTING_METHOD(get_SwipeCompleted);
-    SCRIPTING_METHOD(get_IsDragging);
-    SCRIPTING_METHOD(set_IsDragging);
-    SCRIPTING_METHOD(get_SwipeEnabled);
-    SCRIPTING_METHOD(set_SwipeEnabled);
-    SCRIPTING_METHOD(IsLongSwipe);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_METHOD(SetSwipeEnabled);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnPointerUp);
-    SCRIPTING_METHOD(UpdateArrow);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Hide, HideBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/SwipeScreen.members.inc"
 }

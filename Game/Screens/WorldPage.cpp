@@ -128,9 +128,7 @@ SCRIPTING_CLASS(WorldPage, Game::kGameNamespace, "WorldPage", Game::kGameImageNa
     Game::RuntimeField<&WorldPage::m_Entries>(builder, "entries");
     Game::RuntimeField<&WorldPage::m_PageSubscriptions>(builder, "subscriptions");
     GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
-    builder.Constructor<&WorldPage::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/WorldPage.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }

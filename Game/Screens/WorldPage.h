@@ -28,15 +28,12 @@ struct WorldPage : MenuPanel
     SubscriptionSet* m_PageSubscriptions;
     bool m_MissingTemplateLogged;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/WorldPage.members.inc"
     std::int32_t get_EntryCount()
     {
         return m_Entries != nullptr ? m_Entries->GetCount() : 0;
     }
-
-    void StartBody();
 };
 
 inline EntryEvent* WorldPage::get_EntrySelected()

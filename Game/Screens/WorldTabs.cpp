@@ -183,12 +183,16 @@ SCRIPTING_CLASS(WorldButton, Game::kGameNamespace, "WorldButton", Game::kGameIma
     Game::RuntimeField<&WorldButton::m_Selected>(builder, "selected");
     Game::SerializedField<&WorldButton::m_StaticProgress>(builder, "staticProgress");
     Game::RuntimeField<&WorldButton::m_ButtonSubscriptions>(builder, "subscriptions");
-    builder.Constructor<&WorldButton::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/WorldButton.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, OnClick, OnClickBody);
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE WorldTabs
+#include "Game/Screens/WorldTabs.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(WorldTabs, Game::kGameNamespace, "WorldTabs", Game::kGameImageName)
 {
@@ -203,18 +207,7 @@ SCRIPTING_CLASS(WorldTabs, Game::kGameNamespace, "WorldTabs", Game::kGameImageNa
     Game::RuntimeField<&WorldTabs::m_Buttons>(builder, "buttons");
     Game::RuntimeField<&WorldTabs::m_TabSubscriptions>(builder, "subscriptions");
     GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
-    builder.Constructor<&WorldTabs::Construct>();
-    SCRIPTING_METHOD(get_WorldChosen);
-    SCRIPTING_METHOD(get_PreviousPressed);
-    SCRIPTING_METHOD(get_NextPressed);
-    SCRIPTING_METHOD(Build);
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(Select);
-    SCRIPTING_METHOD(get_SelectedWorld);
-    SCRIPTING_METHOD(OnWorldClicked);
-    SCRIPTING_METHOD(OnArrowFocus);
-    SCRIPTING_METHOD(OnPreviousClicked);
-    SCRIPTING_METHOD(OnNextClicked);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/WorldTabs.members.inc"
 }

@@ -478,6 +478,12 @@ SCRIPTING_CLASS(Game::Recording::GifFrame, Game::kGameNamespace, "GifFrame", Gam
     builder.Constructor<&GifFrame::Construct>();
 }
 
+namespace Game::Recording
+{
+#define SCRIPTING_MEMBERS_DEFINE GifEncoder
+#include "Game/Services/GifEncoder.members.inc"
+} // namespace Game::Recording
+
 SCRIPTING_CLASS(Game::Recording::GifEncoder, Game::kGameNamespace, "GifEncoder", Game::kGameImageName)
 {
     using Game::Recording::GifEncoder;
@@ -492,17 +498,9 @@ SCRIPTING_CLASS(Game::Recording::GifEncoder, Game::kGameNamespace, "GifEncoder",
     SCRIPTING_FIELD(output, hidden);
     SCRIPTING_FIELD(m_Native, hidden);
     SCRIPTING_FIELD(m_NativeOutput, hidden);
-    builder.Constructor<&GifEncoder::Construct>();
-    builder.Constructor<&GifEncoder::ConstructWith>();
-    SCRIPTING_METHOD(SetDelay);
-    SCRIPTING_METHOD(SetFrameRate);
-    SCRIPTING_METHOD(SetSize);
-    SCRIPTING_METHOD(Start);
-    builder.Method<&GifEncoder::StartFile>("Start");
-    SCRIPTING_METHOD(AddFrame);
-    SCRIPTING_METHOD(Finish);
-    SCRIPTING_METHOD(get_IsStarted);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    using namespace Game::Recording;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/GifEncoder.members.inc"
 }
 
 namespace Game::Recording
@@ -525,7 +523,6 @@ SCRIPTING_CLASS(Game::Recording::GifWorker, Game::kGameNamespace, "GifWorker", G
     SCRIPTING_FIELD(m_Native, hidden);
     SCRIPTING_FIELD(m_Running, hidden);
     SCRIPTING_FIELD(m_Started, hidden);
-    builder.Constructor<&GifWorker::Construct>();
     using namespace Game::Recording;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/GifWorker.members.inc"

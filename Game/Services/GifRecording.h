@@ -67,19 +67,8 @@ struct GifEncoder : scripting::Object
     void* m_Native;            // the native encoder while started
     void* m_NativeOutput;      // the stream's adapter while started from a stream
 
-    // repeat −1, quality 10.
-    void Construct();
-    void ConstructWith(std::int32_t repeatCount, std::int32_t quality);
-
-    void SetDelay(std::int32_t milliseconds);
-    void SetFrameRate(float fps);
-    void SetSize(std::int32_t w, std::int32_t h);
-    void Start(scripting::Stream* os);
-    void StartFile(scripting::String* file);
-    void AddFrame(GifFrame* frame);
-    void Finish();
-    bool get_IsStarted() { return started; }
-    void Finalize();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/GifEncoder.members.inc"
 
     // A native encoder of the settings (repeat, quality, delay, size when set).
     std::unique_ptr<Game::GifEncoder> NewNative();
@@ -88,6 +77,11 @@ private:
     void CheckNotStarted();
     void Release();
 };
+
+inline bool GifEncoder::get_IsStarted()
+{
+    return started;
+}
 
 struct GifWorker : scripting::Object
 {
@@ -106,11 +100,6 @@ struct GifWorker : scripting::Object
     scripting::GCHandle m_Running; // keeps the worker while its thread runs
     bool m_Started;
 
-    // ArgumentNullException for null frames, encoder, path or completion callback;
-    // ArgumentOutOfRangeException for a priority outside 0..4.
-    void Construct(std::int32_t priority, std::int32_t id, scripting::List<GifFrame*>* frames,
-                   GifEncoder* encoder, scripting::String* filePath, CompletionCallback* completion,
-                   ProgressCallback* progress);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/GifWorker.members.inc"
 

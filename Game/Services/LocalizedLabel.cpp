@@ -103,7 +103,6 @@ SCRIPTING_CLASS(Game::LocalizedLabel, Game::kGameNamespace, "LocalizedLabel", Ga
     using Game::LocalizedLabel;
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Key)>(builder, "key");
     GAME_RUNTIME_FIELD(m_RefreshHandler);
-    builder.Constructor<&LocalizedLabel::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/LocalizedLabel.members.inc"

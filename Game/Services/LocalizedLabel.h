@@ -29,7 +29,6 @@ struct LocalizedLabel : RazezAraruz::MonoBehaviour
     scripting::String* m_Key; // serialized
     scripting::Action* m_RefreshHandler;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/LocalizedLabel.members.inc"
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -16,6 +17,7 @@ struct MinAttribute : RazezAraruz::PropertyAttribute
 
     std::int32_t min;
 
-    void Construct(std::int32_t minimum);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/MinAttribute.members.inc"
 };
 } // namespace Game

@@ -358,7 +358,6 @@ SCRIPTING_CLASS(Game::StickerPack, Game::kGameNamespace, "StickerPack", Game::kG
     GAME_SERIALIZED_FIELD(m_Size);
     GAME_SERIALIZED_FIELD(m_ProfileId);
     GAME_SERIALIZED_FIELD(m_ProfileName);
-    builder.Constructor<&StickerPack::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/StickerPack.members.inc"
@@ -373,7 +372,6 @@ SCRIPTING_CLASS(Game::Sticker, Game::kGameNamespace, "Sticker", Game::kGameImage
     GAME_SERIALIZED_FIELD(m_Sequence);
     GAME_SERIALIZED_FIELD(m_Frames);
     GAME_SERIALIZED_FIELD(m_Metadata);
-    builder.Constructor<&Sticker::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/Sticker.members.inc"
@@ -387,7 +385,6 @@ SCRIPTING_CLASS(Game::IconSetEntry, Game::kGameNamespace, "IconSetEntry", Game::
     SCRIPTING_FIELD(m_Idiom);
     SCRIPTING_FIELD(m_Scale);
     SCRIPTING_FIELD(m_Platform);
-    builder.Constructor<&IconSetEntry::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/IconSetEntry.members.inc"
@@ -401,7 +398,6 @@ SCRIPTING_CLASS(Game::RenderCapture, Game::kGameNamespace, "RenderCapture", Game
     GAME_SERIALIZED_FIELD(m_ScaleMode);
     GAME_SERIALIZED_FIELD(m_FilterMode);
     GAME_SERIALIZED_FIELD(m_Source);
-    builder.Constructor<&RenderCapture::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/RenderCapture.members.inc"

@@ -41,7 +41,6 @@ struct StickerPack : RazezAraruz::ScriptableObject
     scripting::String* m_ProfileId;
     scripting::String* m_ProfileName;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/StickerPack.members.inc"
 };
@@ -75,7 +74,6 @@ struct Sticker : RazezAraruz::ScriptableObject
     RazezAraruz::Object* m_Frames;
     RazezAraruz::Object* m_Metadata;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/Sticker.members.inc"
 };
@@ -111,9 +109,6 @@ struct IconSetEntry : scripting::Object
     // Null for none.
     scripting::String* m_Platform;
 
-    // The size in points; the file name is the texture's object name and kIconFileSuffix.
-    void Construct(RazezAraruz::Texture* texture, std::int32_t width, std::int32_t height, std::int32_t idiom,
-                   std::int32_t scale, scripting::String* platform);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/IconSetEntry.members.inc"
 };
@@ -130,7 +125,6 @@ struct RenderCapture : scripting::Object
     std::int32_t m_FilterMode;
     RazezAraruz::Texture2D* m_Source;
 
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/RenderCapture.members.inc"
 };

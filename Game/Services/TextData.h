@@ -32,7 +32,8 @@ struct TextSection : RazezAraruz::ScriptableObject
     SCRIPTING_OBJECT(TextSection, RazezAraruz::ScriptableObject)
 
     scripting::String* GetText() { return scripting::VirtualsOf<TextSectionVirtuals>(this).GetText(this); }
-    scripting::String* GetTextBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/TextSection.members.inc"
 };
 
 struct TextListEntry
@@ -68,7 +69,8 @@ struct TextListBuilder : TextSection
     scripting::List<TextListEntry>* m_Entries;
     bool m_Sorted;
 
-    scripting::String* GetTextBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/TextListBuilder.members.inc"
 };
 
 struct TextLines : TextSection
@@ -78,7 +80,8 @@ struct TextLines : TextSection
     scripting::List<TextLineEntry>* m_Entries;
     bool m_Sorted;
 
-    scripting::String* GetTextBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/TextLines.members.inc"
 };
 
 struct TextData : RazezAraruz::ScriptableObject

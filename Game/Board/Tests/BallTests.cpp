@@ -61,14 +61,28 @@ struct ReplanStep : Game::TimedStep
 {
     SCRIPTING_OBJECT(ReplanStep, Game::TimedStep)
     Game::Ball* m_Ball;
-    void OnStartBody() { m_Ball->Play(Game::CardData::New(0, 0, 1), 2); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/ReplanStep.members.inc"
 };
+
+inline void ReplanStep::OnStartBody()
+{
+    m_Ball->Play(Game::CardData::New(0, 0, 1), 2);
+}
+} // namespace balltests
+
+namespace balltests
+{
+#define SCRIPTING_MEMBERS_DEFINE ReplanStep
+#include "Game/Board/Tests/ReplanStep.members.inc"
 } // namespace balltests
 
 SCRIPTING_CLASS(balltests::ReplanStep, "BallFixture", "ReplanStep", enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(m_Ball);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    using namespace balltests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Tests/ReplanStep.members.inc"
 }
 
 namespace balltests

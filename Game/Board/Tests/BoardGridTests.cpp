@@ -30,6 +30,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -83,13 +84,19 @@ struct ProbeView : Game::BlockView
 {
     SCRIPTING_OBJECT(ProbeView, Game::BlockView)
     std::int32_t m_Id;
-    void SetupBody(Game::BoardBlock* block)
-    {
-        BlockView::SetupBody(block);
-        g_GridLog.Record(GridCall::kSetup, 0, 0, m_Id);
-    }
-    void ClearBody() { g_GridLog.Record(GridCall::kClear, 0, 0, m_Id); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/ProbeView.members.inc"
 };
+
+inline void ProbeView::SetupBody(Game::BoardBlock* block)
+{
+    BlockView::SetupBody(block);
+    g_GridLog.Record(GridCall::kSetup, 0, 0, m_Id);
+}
+inline void ProbeView::ClearBody()
+{
+    g_GridLog.Record(GridCall::kClear, 0, 0, m_Id);
+}
 } // namespace gametests
 
 SCRIPTING_CLASS(gametests::ProbeBlock, "GameTests", "ProbeBlock", enginetests::kExportTestAssembly)
@@ -98,11 +105,18 @@ SCRIPTING_CLASS(gametests::ProbeBlock, "GameTests", "ProbeBlock", enginetests::k
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnRefresh, OnRefreshBody);
 }
+namespace gametests
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeView
+#include "Game/Board/Tests/ProbeView.members.inc"
+} // namespace gametests
+
 SCRIPTING_CLASS(gametests::ProbeView, "GameTests", "ProbeView", enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(m_Id);
-    SCRIPTING_OVERRIDE(Game::BlockViewVirtuals, Setup, SetupBody);
-    SCRIPTING_OVERRIDE(Game::BlockViewVirtuals, Clear, ClearBody);
+    using namespace gametests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Tests/ProbeView.members.inc"
 }
 
 namespace gametests

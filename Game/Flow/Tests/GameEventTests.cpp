@@ -64,11 +64,18 @@ struct ProbeBehaviour : Game::EventBehaviour
     std::int32_t m_Calls;
     RazezAraruz::Object* m_DestroyOnCall;
 
-    void OnBeginBody() { ++m_Begins; }
-    void OnEndBody() { ++m_Ends; }
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/Tests/ProbeBehaviour.members.inc"
 };
+
+inline void ProbeBehaviour::OnBeginBody()
+{
+    ++m_Begins;
+}
+inline void ProbeBehaviour::OnEndBody()
+{
+    ++m_Ends;
+}
 
 inline void ProbeBehaviour::Call()
 {
@@ -104,8 +111,6 @@ SCRIPTING_CLASS(flowtests::ProbeBehaviour, "FlowFixture", "ProbeBehaviour", engi
     using namespace flowtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Tests/ProbeBehaviour.members.inc"
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }
 
 namespace flowtests

@@ -34,6 +34,7 @@
 #include "Tests/LogCapture.h"
 
 #include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 
 namespace flowtests
 {
@@ -86,9 +87,18 @@ struct ProbeMenu : Game::MainMenuSystem
     SCRIPTING_OBJECT(ProbeMenu, Game::MainMenuSystem)
     std::int32_t m_Activations;
     std::int32_t m_Deactivations;
-    void OnActivateBody() { ++m_Activations; }
-    void OnDeactivateBody() { ++m_Deactivations; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeMenu.members.inc"
 };
+
+inline void ProbeMenu::OnActivateBody()
+{
+    ++m_Activations;
+}
+inline void ProbeMenu::OnDeactivateBody()
+{
+    ++m_Deactivations;
+}
 } // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::ProbeLayout, "FlowFixture", "ProbeLayout", enginetests::kExportTestAssembly)
@@ -112,12 +122,19 @@ SCRIPTING_CLASS(flowtests::ProbeLoader, "FlowFixture", "ProbeLoader", enginetest
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeMenu
+#include "Game/Flow/Tests/ProbeMenu.members.inc"
+} // namespace flowtests
+
 SCRIPTING_CLASS(flowtests::ProbeMenu, "FlowFixture", "ProbeMenu", enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(m_Activations);
     SCRIPTING_FIELD(m_Deactivations);
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnDeactivate, OnDeactivateBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/ProbeMenu.members.inc"
 }
 
 namespace flowtests

@@ -39,23 +39,29 @@ struct ProbeState : Game::GameState
         return state == nullptr ? "null" : std::to_string(state->m_Id);
     }
 
-    void OnEnterBody(Game::State* previous)
-    {
-        MachineLog().push_back("enter " + std::to_string(m_Id) + " from " + IdOf(previous) +
-                               " id=" + std::to_string(m_Owner->get_CurrentId()));
-        if (m_EnterChanges != nullptr)
-            m_EnterChanges->ChangeState(m_EnterTarget);
-    }
-    void OnUpdateBody() { MachineLog().push_back("update " + std::to_string(m_Id)); }
-    void OnExitBody(Game::State* next)
-    {
-        MachineLog().push_back("exit " + std::to_string(m_Id) + " to " + IdOf(next) +
-                               " current=" + IdOf(m_Owner->get_CurrentState()));
-        if (m_ExitChanges != nullptr)
-            m_ExitChanges->ChangeState(m_ExitTarget);
-        GameState::OnExitBody(next);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeState.members.inc"
 };
+
+inline void ProbeState::OnEnterBody(Game::State* previous)
+{
+    MachineLog().push_back("enter " + std::to_string(m_Id) + " from " + IdOf(previous) +
+                           " id=" + std::to_string(m_Owner->get_CurrentId()));
+    if (m_EnterChanges != nullptr)
+        m_EnterChanges->ChangeState(m_EnterTarget);
+}
+inline void ProbeState::OnUpdateBody()
+{
+    MachineLog().push_back("update " + std::to_string(m_Id));
+}
+inline void ProbeState::OnExitBody(Game::State* next)
+{
+    MachineLog().push_back("exit " + std::to_string(m_Id) + " to " + IdOf(next) +
+                           " current=" + IdOf(m_Owner->get_CurrentState()));
+    if (m_ExitChanges != nullptr)
+        m_ExitChanges->ChangeState(m_ExitTarget);
+    GameState::OnExitBody(next);
+}
 
 // Logs its label when called (an event listener).
 struct LabelListener : scripting::Object
@@ -94,15 +100,21 @@ struct ProbeStatefulBehaviour : Game::StatefulBehaviour
 };
 } // namespace flowtests
 
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeState
+#include "Game/Flow/Tests/ProbeState.members.inc"
+} // namespace flowtests
+
 SCRIPTING_CLASS(flowtests::ProbeState, "FlowFixture", "ProbeState", enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(m_EnterChanges);
     SCRIPTING_FIELD(m_EnterTarget);
     SCRIPTING_FIELD(m_ExitChanges);
     SCRIPTING_FIELD(m_ExitTarget);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/ProbeState.members.inc"
 }
 
 namespace flowtests

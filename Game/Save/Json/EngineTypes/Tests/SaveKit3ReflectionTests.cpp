@@ -16,6 +16,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StackQueue.h"
@@ -52,8 +53,14 @@ struct Sealed : scripting::Object
 {
     SCRIPTING_OBJECT(Sealed, scripting::Object)
     std::int32_t code;
-    void Construct(std::int32_t value) { code = value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Sealed.members.inc"
 };
+
+inline void Sealed::Construct(std::int32_t value)
+{
+    code = value;
+}
 
 struct Progress : scripting::Object
 {
@@ -150,10 +157,18 @@ SCRIPTING_CLASS(savekit3fixture::ShinyBadge, "SaveKit3Fixture", "ShinyBadge",
     SCRIPTING_FIELD(shine);
 }
 
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Sealed
+#include "Game/Save/Json/EngineTypes/Tests/Sealed.members.inc"
+} // namespace savekit3fixture
+
 SCRIPTING_CLASS(savekit3fixture::Sealed, "SaveKit3Fixture", "Sealed", enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(code);
-    builder.Constructor<&savekit3fixture::Sealed::Construct>();
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Sealed.members.inc"
 }
 
 SCRIPTING_CLASS(savekit3fixture::Progress, "SaveKit3Fixture", "Progress", enginetests::kExportTestAssembly)
