@@ -1044,7 +1044,6 @@ SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kG
 // Steps.
 SCRIPTING_CLASS(Game::BlockStep, Game::kGameNamespace, "BlockStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Block, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BlockStep.members.inc"
@@ -1052,7 +1051,6 @@ SCRIPTING_CLASS(Game::BlockStep, Game::kGameNamespace, "BlockStep", Game::kGameI
 
 SCRIPTING_CLASS(Game::BounceAnimStep, Game::kGameNamespace, "BounceAnimStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Hop, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BounceAnimStep.members.inc"
@@ -1060,8 +1058,6 @@ SCRIPTING_CLASS(Game::BounceAnimStep, Game::kGameNamespace, "BounceAnimStep", Ga
 
 SCRIPTING_CLASS(Game::GoalStep, Game::kGameNamespace, "GoalStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Goal, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/GoalStep.members.inc"
@@ -1077,7 +1073,6 @@ SCRIPTING_CLASS(Game::DropInMove, Game::kGameNamespace, "DropInMove", Game::kGam
 
 SCRIPTING_CLASS(Game::HoleFall, Game::kGameNamespace, "HoleFall", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/HoleFall.members.inc"
@@ -1085,7 +1080,6 @@ SCRIPTING_CLASS(Game::HoleFall, Game::kGameNamespace, "HoleFall", Game::kGameIma
 
 SCRIPTING_CLASS(Game::AbyssFall, Game::kGameNamespace, "AbyssFall", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/AbyssFall.members.inc"
@@ -1093,8 +1087,6 @@ SCRIPTING_CLASS(Game::AbyssFall, Game::kGameNamespace, "AbyssFall", Game::kGameI
 
 SCRIPTING_CLASS(Game::WaterFall, Game::kGameNamespace, "WaterFall", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Vanished, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/WaterFall.members.inc"
@@ -1102,7 +1094,6 @@ SCRIPTING_CLASS(Game::WaterFall, Game::kGameNamespace, "WaterFall", Game::kGameI
 
 SCRIPTING_CLASS(Game::QuicksandFall, Game::kGameNamespace, "QuicksandFall", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/QuicksandFall.members.inc"
@@ -1110,7 +1101,6 @@ SCRIPTING_CLASS(Game::QuicksandFall, Game::kGameNamespace, "QuicksandFall", Game
 
 SCRIPTING_CLASS(Game::ThinIceFall, Game::kGameNamespace, "ThinIceFall", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/ThinIceFall.members.inc"
@@ -1125,8 +1115,6 @@ SCRIPTING_CLASS(Game::PortalExitMove, Game::kGameNamespace, "PortalExitMove", Ga
 
 SCRIPTING_CLASS(Game::PortalTeleportMove, Game::kGameNamespace, "PortalTeleportMove", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_FromPortal, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ToPortal, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/PortalTeleportMove.members.inc"

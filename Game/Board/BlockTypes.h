@@ -332,11 +332,10 @@ struct BlockStep : TimedStep
 {
     SCRIPTING_OBJECT(BlockStep, TimedStep)
 
-    BoardBlock* m_Block;
-
-    static BlockStep* New(BoardBlock* block);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/BlockStep.members.inc"
+
+    static BlockStep* New(BoardBlock* block);
 };
 
 inline void BlockStep::Construct(BoardBlock* block)
@@ -349,11 +348,10 @@ struct BounceAnimStep : BlockStep
 {
     SCRIPTING_OBJECT(BounceAnimStep, BlockStep)
 
-    bool m_Hop;
-
-    static BounceAnimStep* New(BoardBlock* block, bool hop);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/BounceAnimStep.members.inc"
+
+    static BounceAnimStep* New(BoardBlock* block, bool hop);
 };
 
 // The goal reached (0.2 s). Its effects run once, when it starts, so the level counts as solved as
@@ -364,15 +362,13 @@ struct GoalStep : TimedStep
 {
     SCRIPTING_OBJECT(GoalStep, TimedStep)
 
-    Ball* m_Ball;
-    GoalBlock* m_Goal;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/GoalStep.members.inc"
 
     static constexpr float kDuration = 0.2f;
     static constexpr std::int32_t kHapticStyle = 2;
 
     static GoalStep* New(Ball* ball, GoalBlock* goal);
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/GoalStep.members.inc"
 };
 
 inline float GoalStep::DurationBody()
@@ -398,11 +394,10 @@ struct HoleFall : FallMove
 {
     SCRIPTING_OBJECT(HoleFall, FallMove)
 
-    HoleBlock* m_Owner;
-
-    static HoleFall* New(HoleBlock* owner, Ball* ball);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/HoleFall.members.inc"
+
+    static HoleFall* New(HoleBlock* owner, Ball* ball);
 };
 
 // Into the abyss: as a hole fall, with the abyss's particles.
@@ -410,11 +405,10 @@ struct AbyssFall : FallMove
 {
     SCRIPTING_OBJECT(AbyssFall, FallMove)
 
-    AbyssBlock* m_Owner;
-
-    static AbyssFall* New(AbyssBlock* owner, Ball* ball);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/AbyssFall.members.inc"
+
+    static AbyssFall* New(AbyssBlock* owner, Ball* ball);
 };
 
 // Into water: 1 unit down in 0.2 s, the ball vanishes, then comes back on its last safe block.
@@ -422,12 +416,10 @@ struct WaterFall : FallMove
 {
     SCRIPTING_OBJECT(WaterFall, FallMove)
 
-    WaterBlock* m_Owner;
-    bool m_Vanished;
-
-    static WaterFall* New(WaterBlock* owner, Ball* ball);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/WaterFall.members.inc"
+
+    static WaterFall* New(WaterBlock* owner, Ball* ball);
 };
 
 inline float WaterFall::DepthBody()
@@ -444,11 +436,10 @@ struct QuicksandFall : FallMove
 {
     SCRIPTING_OBJECT(QuicksandFall, FallMove)
 
-    QuicksandBlock* m_Owner;
-
-    static QuicksandFall* New(QuicksandBlock* owner, Ball* ball);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/QuicksandFall.members.inc"
+
+    static QuicksandFall* New(QuicksandBlock* owner, Ball* ball);
 };
 
 inline float QuicksandFall::DepthBody()
@@ -465,11 +456,10 @@ struct ThinIceFall : FallMove
 {
     SCRIPTING_OBJECT(ThinIceFall, FallMove)
 
-    ThinIceBlock* m_Owner;
-
-    static ThinIceFall* New(ThinIceBlock* owner, Ball* ball);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/ThinIceFall.members.inc"
+
+    static ThinIceFall* New(ThinIceBlock* owner, Ball* ball);
 };
 
 inline float ThinIceFall::DepthBody()
@@ -498,14 +488,12 @@ struct PortalTeleportMove : TeleportMove
 {
     SCRIPTING_OBJECT(PortalTeleportMove, TeleportMove)
 
-    PortalBlock* m_FromPortal;
-    PortalBlock* m_ToPortal;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PortalTeleportMove.members.inc"
 
     static constexpr float kDuration = 0.3f;
 
     static PortalTeleportMove* New(PortalBlock* from, PortalBlock* to, Ball* ball);
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/PortalTeleportMove.members.inc"
 };
 
 inline float PortalTeleportMove::DurationBody()

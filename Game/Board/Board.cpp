@@ -315,11 +315,6 @@ SCRIPTING_CLASS(Board, Game::kGameNamespace, "Board", Game::kGameImageName)
     scripting::detail::AddField(builder.Record(), "m_Cells",
                                 &scripting::ArrayClassOf(Game::BoardBlock::ManagedClass(), 2)->m_Type,
                                 scripting::kFieldPrivate, scripting::detail::MemberOffset(&Board::m_Cells));
-    SCRIPTING_FIELD(m_StartBlock, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GoalBlock, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Level, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Solved, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/Board.members.inc"

@@ -106,11 +106,8 @@ struct Board : scripting::Object
     SCRIPTING_OBJECT(Board, scripting::Object)
 
     scripting::Array* m_Cells; // BoardBlock[,], indexed [x, y]
-    BoardBlock* m_StartBlock;
-    BoardBlock* m_GoalBlock;
-    Ball* m_Ball;
-    LevelData* m_Level;
-    bool m_Solved;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Board.members.inc"
     // Not managed fields: the grid's lengths as Neighbour last read them, for the cell array
     // m_SizedCells (an array's lengths never change; the word keeps that array alive, as the board is
     // scanned whole, so no other array can take its address while it is kept here).
@@ -120,9 +117,6 @@ struct Board : scripting::Object
 
     // A board of sizeX × sizeY empty cells; a negative size raises OverflowException.
     static Board* New(std::int32_t sizeX, std::int32_t sizeY);
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/Board.members.inc"
 };
 
 inline LevelData* Board::get_Level()

@@ -104,9 +104,6 @@ namespace Game
 SCRIPTING_CLASS(Game::CardData, Game::kGameNamespace, "CardData", Game::kGameImageName)
 {
     using Game::CardData;
-    SCRIPTING_FIELD(Id);
-    SCRIPTING_FIELD(Jumps);
-    SCRIPTING_FIELD(Steps);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/CardData.members.inc"

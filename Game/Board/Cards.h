@@ -21,13 +21,10 @@ struct CardData : scripting::Object
 {
     SCRIPTING_OBJECT(CardData, scripting::Object)
 
-    std::int32_t Id;
-    std::int32_t Jumps;
-    std::int32_t Steps;
-
-    static CardData* New(std::int32_t id, std::int32_t jumps, std::int32_t steps);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/CardData.members.inc"
+
+    static CardData* New(std::int32_t id, std::int32_t jumps, std::int32_t steps);
 };
 
 inline std::int32_t CardData::get_Id()

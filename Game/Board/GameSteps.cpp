@@ -43,7 +43,6 @@ namespace Game
 
 SCRIPTING_CLASS(WaitStep, Game::kGameNamespace, "WaitStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/WaitStep.members.inc"
@@ -51,7 +50,6 @@ SCRIPTING_CLASS(WaitStep, Game::kGameNamespace, "WaitStep", Game::kGameImageName
 
 SCRIPTING_CLASS(SoundStep, Game::kGameNamespace, "SoundStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Sound, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/SoundStep.members.inc"

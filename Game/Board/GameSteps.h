@@ -15,11 +15,10 @@ struct WaitStep : TimedStep
 {
     SCRIPTING_OBJECT(WaitStep, TimedStep)
 
-    float m_Duration;
-
-    static WaitStep* New(float duration);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/WaitStep.members.inc"
+
+    static WaitStep* New(float duration);
 };
 
 inline void WaitStep::Construct(float duration)
@@ -35,11 +34,10 @@ struct SoundStep : TimedStep
 {
     SCRIPTING_OBJECT(SoundStep, TimedStep)
 
-    std::int32_t m_Sound;
-
-    static SoundStep* New(std::int32_t sound);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/SoundStep.members.inc"
+
+    static SoundStep* New(std::int32_t sound);
 };
 
 inline void SoundStep::Construct(std::int32_t sound)

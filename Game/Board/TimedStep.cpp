@@ -189,9 +189,6 @@ namespace Game
 
 SCRIPTING_CLASS(TimedStep, Game::kGameNamespace, "TimedStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Started, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_Elapsed, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_Progress, scripting::kFieldFamily);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/TimedStep.members.inc"
@@ -199,8 +196,6 @@ SCRIPTING_CLASS(TimedStep, Game::kGameNamespace, "TimedStep", Game::kGameImageNa
 
 SCRIPTING_CLASS(StepSequence, Game::kGameNamespace, "StepSequence", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Steps, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Index, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/StepSequence.members.inc"
@@ -219,7 +214,6 @@ namespace Game
 
 SCRIPTING_CLASS(StopSoundStep, Game::kGameNamespace, "StopSoundStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Sound, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/StopSoundStep.members.inc"

@@ -41,17 +41,13 @@ struct TimedStep : scripting::Object
 {
     SCRIPTING_OBJECT(TimedStep, scripting::Object)
 
-    bool m_Started;
-    float m_Elapsed;
-    float m_Progress;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/TimedStep.members.inc"
     // Not managed fields (no reflection, serialization or copy sees them): the StepPool slot of the
     // step's class when a pool made it (0: made otherwise, never recycled), and whether it waits in
     // a pool now.
     std::uint16_t m_PoolSlot;
     bool m_InPool;
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/TimedStep.members.inc"
 
     // Dispatchers.
     float get_Duration()
@@ -96,16 +92,14 @@ struct StepSequence : scripting::Object
 {
     SCRIPTING_OBJECT(StepSequence, scripting::Object)
 
-    scripting::List<TimedStep*>* m_Steps;
-    std::int32_t m_Index;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/StepSequence.members.inc"
     // Not a managed field: how many Tick calls on this sequence are running (a step's callback may
     // reach code that plans a new walk); a sequence being ticked is never recycled.
     std::int32_t m_TickDepth;
 
     // A new sequence with an empty step list.
     static StepSequence* New();
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/StepSequence.members.inc"
 };
 
 inline scripting::List<TimedStep*>* StepSequence::get_Steps()
@@ -128,11 +122,10 @@ struct StopSoundStep : TimedStep
 {
     SCRIPTING_OBJECT(StopSoundStep, TimedStep)
 
-    std::int32_t m_Sound;
-
-    static StopSoundStep* New(std::int32_t sound);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/StopSoundStep.members.inc"
+
+    static StopSoundStep* New(std::int32_t sound);
 };
 
 inline void StopSoundStep::Construct(std::int32_t sound)

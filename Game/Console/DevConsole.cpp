@@ -932,8 +932,6 @@ namespace Game
 SCRIPTING_CLASS(Game::CommandResult, Game::kGameNamespace, "CommandResult", Game::kGameImageName)
 {
     using Game::CommandResult;
-    SCRIPTING_FIELD(m_Status, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate);
     builder.Constructor<static_cast<void (CommandResult::*)(Game::CommandStatus, scripting::String*)>(
         &CommandResult::Construct)>();
     using namespace Game;
@@ -970,14 +968,6 @@ SCRIPTING_CLASS(Game::ParameterOrderException, Game::kGameNamespace, "ParameterO
 SCRIPTING_CLASS(Game::ConsoleCommand, Game::kGameNamespace, "ConsoleCommand", Game::kGameImageName)
 {
     using Game::ConsoleCommand;
-    SCRIPTING_FIELD(m_Console, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Help, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Enabled, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_IsModifier, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DeferredWhileRecording, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SignatureBuilt, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AcceptedModifiers, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Console/ConsoleCommand.members.inc"

@@ -82,15 +82,13 @@ struct CommandResult : scripting::Object
 {
     SCRIPTING_OBJECT(CommandResult, scripting::Object)
 
-    CommandStatus m_Status;
-    scripting::String* m_Text;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/CommandResult.members.inc"
 
     static CommandResult* New(CommandStatus status, scripting::String* text);
     static CommandResult* New(CommandStatus status, const char* text); // UTF-8
     static CommandResult* New(CommandStatus status, std::u16string_view text);
     void Construct(CommandStatus status, scripting::String* text);
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Console/CommandResult.members.inc"
     // "[Status] text".
     std::string Describe();
 };
@@ -141,22 +139,12 @@ struct ConsoleCommand : scripting::Object
 {
     SCRIPTING_OBJECT(ConsoleCommand, scripting::Object)
 
-    DevConsole* m_Console;
-    scripting::String* m_Name; // lower case
-    scripting::String* m_Help;
-    bool m_Enabled;
-    bool m_IsModifier;
-    // While a macro is recorded, a command for which this holds is only recorded, not run.
-    bool m_DeferredWhileRecording;
-    bool m_SignatureBuilt;
-    // The classes (as ClassRecord addresses) of the modifiers that may follow this command.
-    scripting::List<std::int64_t>* m_AcceptedModifiers;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ConsoleCommand.members.inc"
 
     // Name and help from the console's string table.
     void ConstructFromTexts(DevConsole* console, ConsoleText name, ConsoleText help, bool isModifier);
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Console/ConsoleCommand.members.inc"
     DevConsole* get_Console()
     {
         return m_Console;

@@ -189,7 +189,6 @@ namespace Game
 
 SCRIPTING_CLASS(Game::MacroRunCommand, Game::kGameNamespace, "MacroRunCommand", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Lines, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Console/MacroRunCommand.members.inc"

@@ -51,11 +51,10 @@ struct MacroRunCommand : ConsoleCommand
 {
     SCRIPTING_OBJECT(MacroRunCommand, ConsoleCommand)
 
-    scripting::List<scripting::String*>* m_Lines;
-
-    static MacroRunCommand* New(DevConsole* console, const Macro& macro);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Console/MacroRunCommand.members.inc"
+
+    static MacroRunCommand* New(DevConsole* console, const Macro& macro);
 };
 
 class MacroRecorder final : public ConsoleModule

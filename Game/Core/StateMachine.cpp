@@ -252,11 +252,6 @@ namespace Game
 SCRIPTING_CLASS(Game::State, Game::kGameNamespace, "State", Game::kGameImageName)
 {
     using Game::State;
-    builder.Field<&State::m_Entered>("Entered");
-    builder.Field<&State::m_Exited>("Exited");
-    builder.Field<&State::m_Owner>("owner", scripting::kFieldPrivate);
-    builder.Field<&State::m_Children>("children", scripting::kFieldPrivate);
-    builder.Field<&State::m_Id>("id", scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Core/State.members.inc"
@@ -271,7 +266,6 @@ namespace Game
 SCRIPTING_CLASS(Game::GameState, Game::kGameNamespace, "GameState", Game::kGameImageName)
 {
     using Game::GameState;
-    builder.Field<&GameState::m_Subscriptions>("subscriptions", scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Core/GameState.members.inc"

@@ -51,16 +51,10 @@ struct State : scripting::Object
 {
     SCRIPTING_OBJECT(State, scripting::Object)
 
-    GameEvent* m_Entered;
-    GameEvent* m_Exited;
-    StateMachine* m_Owner;
-    StateMachine* m_Children;
-    std::int32_t m_Id;
-
-    static State* New(std::int32_t id);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Core/State.members.inc"
+
+    static State* New(std::int32_t id);
 
     StateMachine* get_Owner()
     {
@@ -114,11 +108,10 @@ struct GameState : State
 {
     SCRIPTING_OBJECT(GameState, State)
 
-    SubscriptionSet* m_Subscriptions;
-
-    static GameState* New(std::int32_t id);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Core/GameState.members.inc"
+
+    static GameState* New(std::int32_t id);
     SubscriptionSet* get_Subscriptions();
 };
 

@@ -118,7 +118,6 @@ namespace Game
 SCRIPTING_CLASS(Game::SubscriptionSetBase, Game::kGameNamespace, "SubscriptionSetBase", Game::kGameImageName)
 {
     using Game::SubscriptionSetBase;
-    builder.Field<&SubscriptionSetBase::m_Bindings>("bindings", scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Core/SubscriptionSetBase.members.inc"

@@ -66,8 +66,6 @@ struct SubscriptionSetBase : scripting::Object
 {
     SCRIPTING_OBJECT(SubscriptionSetBase, scripting::Object)
 
-    scripting::HashSet<ABinding>* m_Bindings;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Core/SubscriptionSetBase.members.inc"
 

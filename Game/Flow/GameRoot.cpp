@@ -619,28 +619,6 @@ namespace Game
 SCRIPTING_CLASS(Game::GameRoot, Game::kGameNamespace, "GameRoot", Game::kGameImageName)
 {
     using Game::GameRoot;
-    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.Field<&GameRoot::m_DeveloperModeEnabled>("DeveloperModeEnabled", hidden);
-    builder.Field<&GameRoot::m_AllLevelsUnlocked>("AllLevelsUnlocked", hidden);
-    builder.Field<&GameRoot::m_SaveSystem>("SaveSystem", hidden);
-    builder.Field<&GameRoot::m_Settings>("Settings", hidden);
-    builder.Field<&GameRoot::m_Achievements>("Achievements", hidden);
-    builder.Field<&GameRoot::m_MainMenuSystem>("MainMenuSystem", hidden);
-    builder.Field<&GameRoot::m_LevelSession>("LevelSession", hidden);
-    builder.Field<&GameRoot::m_SceneLoader>("SceneLoader", hidden);
-    builder.Field<&GameRoot::m_AudioVolumes>("AudioVolumes", hidden);
-    builder.Field<&GameRoot::m_IsInitialized>("isInitialized", hidden);
-    builder.Field<&GameRoot::m_DeveloperMode>("developerMode", hidden);
-    builder.Field<&GameRoot::m_IsLandscapeDevice>("isLandscapeDevice", hidden);
-    builder.Field<&GameRoot::m_Behaviours>("behaviours", hidden);
-    builder.Field<&GameRoot::m_UnlockAll>("allLevelsUnlocked", hidden);
-    builder.Field<&GameRoot::m_Subscriptions>("subscriptions", hidden);
-    builder.Field<&GameRoot::m_SoundRequests>("soundRequests", hidden);
-    builder.Field<&GameRoot::m_LastSound>("lastSound", hidden);
-    builder.Field<&GameRoot::m_StopRequests>("stopRequests", hidden);
-    builder.Field<&GameRoot::m_LastStoppedSound>("lastStoppedSound", hidden);
-    builder.Field<&GameRoot::m_Reloads>("reloads", hidden);
-    builder.Field<&GameRoot::m_StartedMobileServices>("startedMobileServices", hidden);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/GameRoot.members.inc"

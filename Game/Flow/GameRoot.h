@@ -53,27 +53,8 @@ struct GameRoot : SingletonBehaviour<GameRoot>
 {
     SCRIPTING_OBJECT(GameRoot, SingletonBehaviour<GameRoot>)
 
-    GameEvent* m_DeveloperModeEnabled;
-    GameEvent* m_AllLevelsUnlocked;
-    SaveSystem* m_SaveSystem;
-    GameSettings* m_Settings;
-    AchievementReporter* m_Achievements;
-    MainMenuSystem* m_MainMenuSystem;
-    LevelSession* m_LevelSession;
-    SceneLoader* m_SceneLoader;
-    scripting::Object* m_AudioVolumes; // the attached AudioVolumes (sounds are also counted)
-    bool m_IsInitialized;
-    bool m_DeveloperMode;
-    bool m_IsLandscapeDevice;
-    scripting::List<EventBehaviour*>* m_Behaviours;
-    bool m_UnlockAll; // while set, every level counts as unlocked
-    SubscriptionSet* m_Subscriptions;
-    std::int32_t m_SoundRequests; // PlaySound calls, counted whether or not a sound could play
-    std::int32_t m_LastSound;     // the index of the last PlaySound, -1 before the first
-    std::int32_t m_StopRequests;
-    std::int32_t m_LastStoppedSound;
-    std::int32_t m_Reloads;       // ResetAndReload calls
-    bool m_StartedMobileServices; // this root started the mobile services (and stops them)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/GameRoot.members.inc"
 
     static constexpr const char* kGameObjectName = "GameRoot";
     static constexpr const char* kSavedGamesFolder = "SavedGames";
@@ -81,9 +62,6 @@ struct GameRoot : SingletonBehaviour<GameRoot>
     static constexpr const char* kLandscapeGenerationMarker = "iPad";
     static constexpr std::int32_t kPortraitOrientation = 1;
     static constexpr std::int32_t kAutoRotation = 5;
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/GameRoot.members.inc"
 
     bool get_ServicesInitialized()
     {

@@ -107,10 +107,6 @@ namespace Game
 SCRIPTING_CLASS(Game::GameSystem, Game::kGameNamespace, "GameSystem", Game::kGameImageName)
 {
     using Game::GameSystem;
-    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.Field<&GameSystem::m_Activated>("Activated", hidden);
-    builder.Field<&GameSystem::m_IsActive>("isActive", hidden);
-    builder.Field<&GameSystem::m_Children>("children", hidden);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/GameSystem.members.inc"

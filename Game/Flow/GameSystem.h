@@ -43,10 +43,6 @@ struct GameSystem : GameBehaviour
 {
     SCRIPTING_OBJECT(GameSystem, GameBehaviour)
 
-    GameEvent* m_Activated;
-    bool m_IsActive;
-    scripting::List<EventBehaviour*>* m_Children;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/GameSystem.members.inc"
 

@@ -824,8 +824,6 @@ namespace Game
 SCRIPTING_CLASS(Game::UndoData, Game::kGameNamespace, "UndoData", Game::kGameImageName)
 {
     using Game::UndoData;
-    SCRIPTING_FIELD(m_PrevPosition, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Card, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/UndoData.members.inc"

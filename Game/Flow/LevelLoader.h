@@ -62,14 +62,12 @@ struct UndoData : scripting::Object
 {
     SCRIPTING_OBJECT(UndoData, scripting::Object)
 
-    BoardBlock* m_PrevPosition;
-    CardData* m_Card;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/UndoData.members.inc"
 
     static constexpr const char* kTextFormat = "undo to %s of card %s";
 
     static UndoData* New(BoardBlock* block, CardData* card);
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/UndoData.members.inc"
 };
 
 inline BoardBlock* UndoData::get_PrevPosition()

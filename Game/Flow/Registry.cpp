@@ -46,9 +46,6 @@ namespace Game
 SCRIPTING_CLASS(Game::Registry, Game::kGameNamespace, "Registry", Game::kGameImageName)
 {
     using Game::Registry;
-    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.Field<&Registry::m_Behaviours>("behaviours", hidden);
-    builder.Field<&Registry::m_Subscriptions>("subscriptions", hidden);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Registry.members.inc"

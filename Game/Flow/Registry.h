@@ -19,9 +19,6 @@ struct Registry : SingletonBehaviour<Registry>
 {
     SCRIPTING_OBJECT(Registry, SingletonBehaviour<Registry>)
 
-    scripting::List<EventBehaviour*>* m_Behaviours;
-    SubscriptionSet* m_Subscriptions;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/Registry.members.inc"
 };

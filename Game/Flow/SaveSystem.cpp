@@ -924,20 +924,6 @@ namespace Game
 SCRIPTING_CLASS(Game::SaveSystem, Game::kGameNamespace, "SaveSystem", Game::kGameImageName)
 {
     using Game::SaveSystem;
-    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.Field<&SaveSystem::m_State>("state", hidden);
-    builder.Field<&SaveSystem::m_SavedGame>("savedGame", hidden);
-    builder.Field<&SaveSystem::m_Loaded>("Loaded", hidden);
-    builder.Field<&SaveSystem::m_CloudOpened>("CloudOpened", hidden);
-    builder.Field<&SaveSystem::m_Subscriptions>("subscriptions", hidden);
-    builder.Field<&SaveSystem::m_IsLoaded>("isLoaded", hidden);
-    builder.Field<&SaveSystem::m_SyncRequested>("syncRequested", hidden);
-    builder.Field<&SaveSystem::m_SyncInProgress>("syncInProgress", hidden);
-    builder.Field<&SaveSystem::m_EmptyCloudHandled>("emptyCloudHandled", hidden);
-    builder.Field<&SaveSystem::m_CloudReadStarted>("cloudReadStarted", hidden);
-    builder.Field<&SaveSystem::m_Disposed>("disposed", hidden);
-    builder.Field<&SaveSystem::m_WriteAllPending>("writeAllPending", hidden);
-    builder.Field<&SaveSystem::m_UploadsStarted>("uploadsStarted", hidden);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/SaveSystem.members.inc"

@@ -57,19 +57,8 @@ struct SaveSystem : scripting::Object
 {
     SCRIPTING_OBJECT(SaveSystem, scripting::Object)
 
-    void* m_State;            // the values (native memory, freed by Finalize)
-    std::int32_t m_SavedGame; // the kit's saved-game id once open; 0 before
-    GameEvent* m_Loaded;      // raised after every rebuild from an existing file
-    GameEvent* m_CloudOpened; // raised after every attempt to open the saved game
-    SubscriptionSet* m_Subscriptions;
-    bool m_IsLoaded;
-    bool m_SyncRequested;
-    bool m_SyncInProgress;
-    bool m_EmptyCloudHandled;
-    bool m_CloudReadStarted;
-    bool m_Disposed;
-    bool m_WriteAllPending; // a save failed: the next one writes every value
-    std::int32_t m_UploadsStarted;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/SaveSystem.members.inc"
 
     static constexpr const char* kLastLevelKey = "last_level";
     static constexpr const char* kLevelKeyMarker = "level_result:";
@@ -80,8 +69,6 @@ struct SaveSystem : scripting::Object
 
     // Runs LoadLocal, then OpenCloud.
     static SaveSystem* New();
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/SaveSystem.members.inc"
 
     // Native forms of the same (UTF-8 keys).
     std::int32_t GetInt(const std::string& key, std::int32_t defaultValue);

@@ -24,7 +24,6 @@ namespace Game
 SCRIPTING_CLASS(Game::DevTools, Game::kGameNamespace, "DevTools", Game::kGameImageName)
 {
     using Game::DevTools;
-    SCRIPTING_FIELD(m_Console, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/DevTools.members.inc"

@@ -13,12 +13,10 @@ struct DevTools : scripting::Object
 {
     SCRIPTING_OBJECT(DevTools, scripting::Object)
 
-    DevConsole* m_Console;
-
-    static DevTools* New(DevConsole* console);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/DevTools.members.inc"
+
+    static DevTools* New(DevConsole* console);
 };
 
 inline DevConsole* DevTools::get_Console()

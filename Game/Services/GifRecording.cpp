@@ -487,17 +487,6 @@ namespace Game::Recording
 SCRIPTING_CLASS(Game::Recording::GifEncoder, Game::kGameNamespace, "GifEncoder", Game::kGameImageName)
 {
     using Game::Recording::GifEncoder;
-    const std::uint16_t hidden = scripting::kFieldPrivate;
-    SCRIPTING_FIELD(width, hidden);
-    SCRIPTING_FIELD(height, hidden);
-    SCRIPTING_FIELD(repeat, hidden);
-    SCRIPTING_FIELD(delay, hidden);
-    SCRIPTING_FIELD(sample, hidden);
-    SCRIPTING_FIELD(sizeSet, hidden);
-    SCRIPTING_FIELD(started, hidden);
-    SCRIPTING_FIELD(output, hidden);
-    SCRIPTING_FIELD(m_Native, hidden);
-    SCRIPTING_FIELD(m_NativeOutput, hidden);
     using namespace Game::Recording;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/GifEncoder.members.inc"
@@ -512,17 +501,6 @@ namespace Game::Recording
 SCRIPTING_CLASS(Game::Recording::GifWorker, Game::kGameNamespace, "GifWorker", Game::kGameImageName)
 {
     using Game::Recording::GifWorker;
-    const std::uint16_t hidden = scripting::kFieldPrivate;
-    SCRIPTING_FIELD(m_Priority, hidden);
-    SCRIPTING_FIELD(m_Id, hidden);
-    SCRIPTING_FIELD(m_Frames, hidden);
-    SCRIPTING_FIELD(m_Encoder, hidden);
-    SCRIPTING_FIELD(m_FilePath, hidden);
-    SCRIPTING_FIELD(OnFileSaved);
-    SCRIPTING_FIELD(OnFileSaveProgress);
-    SCRIPTING_FIELD(m_Native, hidden);
-    SCRIPTING_FIELD(m_Running, hidden);
-    SCRIPTING_FIELD(m_Started, hidden);
     using namespace Game::Recording;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/GifWorker.members.inc"

@@ -56,17 +56,6 @@ struct GifEncoder : scripting::Object
 {
     SCRIPTING_OBJECT(GifEncoder, scripting::Object)
 
-    std::int32_t width;
-    std::int32_t height;
-    std::int32_t repeat; // -1: no looping extension
-    std::int32_t delay;  // hundredths of a second
-    std::int32_t sample; // the quantiser's sampling factor, 1..100
-    bool sizeSet;
-    bool started;
-    scripting::Stream* output; // the caller's stream while started from one
-    void* m_Native;            // the native encoder while started
-    void* m_NativeOutput;      // the stream's adapter while started from a stream
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/GifEncoder.members.inc"
 
@@ -88,17 +77,6 @@ struct GifWorker : scripting::Object
     SCRIPTING_OBJECT(GifWorker, scripting::Object)
     using CompletionCallback = RazezAraruz::Events::EngineDelegate<std::int32_t, scripting::String*>;
     using ProgressCallback = RazezAraruz::Events::EngineDelegate<std::int32_t, float>;
-
-    std::int32_t m_Priority; // System.Threading.ThreadPriority: 0 lowest ... 4 highest
-    std::int32_t m_Id;
-    scripting::List<GifFrame*>* m_Frames;
-    GifEncoder* m_Encoder;
-    scripting::String* m_FilePath;
-    CompletionCallback* OnFileSaved;
-    ProgressCallback* OnFileSaveProgress;
-    void* m_Native;                // the native worker from Start until WaitForExit or the finalizer
-    scripting::GCHandle m_Running; // keeps the worker while its thread runs
-    bool m_Started;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/GifWorker.members.inc"

@@ -22,7 +22,6 @@ namespace Game
 SCRIPTING_CLASS(Game::MinAttribute, Game::kGameNamespace, "MinAttribute", Game::kGameImageName)
 {
     using Game::MinAttribute;
-    SCRIPTING_FIELD(min);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/MinAttribute.members.inc"

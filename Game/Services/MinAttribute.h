@@ -15,8 +15,6 @@ struct MinAttribute : RazezAraruz::PropertyAttribute
 {
     SCRIPTING_OBJECT(MinAttribute, RazezAraruz::PropertyAttribute)
 
-    std::int32_t min;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/MinAttribute.members.inc"
 };

@@ -380,11 +380,6 @@ SCRIPTING_CLASS(Game::Sticker, Game::kGameNamespace, "Sticker", Game::kGameImage
 SCRIPTING_CLASS(Game::IconSetEntry, Game::kGameNamespace, "IconSetEntry", Game::kGameImageName)
 {
     using Game::IconSetEntry;
-    SCRIPTING_FIELD(m_Size);
-    SCRIPTING_FIELD(m_FileName);
-    SCRIPTING_FIELD(m_Idiom);
-    SCRIPTING_FIELD(m_Scale);
-    SCRIPTING_FIELD(m_Platform);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/IconSetEntry.members.inc"

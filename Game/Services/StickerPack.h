@@ -102,13 +102,6 @@ struct IconSetEntry : scripting::Object
 {
     SCRIPTING_OBJECT(IconSetEntry, scripting::Object)
 
-    RazezAraruz::Vector2 m_Size;
-    scripting::String* m_FileName;
-    std::int32_t m_Idiom;
-    std::int32_t m_Scale;
-    // Null for none.
-    scripting::String* m_Platform;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/IconSetEntry.members.inc"
 };

@@ -301,7 +301,6 @@ namespace consoletests
 SCRIPTING_CLASS(consoletests::SilentCommand, "ConsoleFixture", "SilentCommand",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Runs);
     using namespace consoletests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Console/Tests/SilentCommand.members.inc"
@@ -315,7 +314,6 @@ SCRIPTING_CLASS(consoletests::RaiseCommand, "ConsoleFixture", "RaiseCommand",
 }
 SCRIPTING_CLASS(consoletests::NestCommand, "ConsoleFixture", "NestCommand", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Runs);
     using namespace consoletests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Console/Tests/NestCommand.members.inc"

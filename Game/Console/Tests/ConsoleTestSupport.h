@@ -59,10 +59,9 @@ struct TextCommand : Game::ConsoleCommand
 struct SilentCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(SilentCommand, Game::ConsoleCommand)
-    std::int32_t m_Runs;
-    static SilentCommand* New(Game::DevConsole* console);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Console/Tests/SilentCommand.members.inc"
+    static SilentCommand* New(Game::DevConsole* console);
 };
 
 struct RaiseCommand : Game::ConsoleCommand
@@ -76,10 +75,9 @@ struct RaiseCommand : Game::ConsoleCommand
 struct NestCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(NestCommand, Game::ConsoleCommand)
-    std::int32_t m_Runs;
-    static NestCommand* New(Game::DevConsole* console);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Console/Tests/NestCommand.members.inc"
+    static NestCommand* New(Game::DevConsole* console);
 };
 
 struct NamedCommand : Game::ConsoleCommand

@@ -258,13 +258,6 @@ namespace flowtests
 SCRIPTING_CLASS(flowtests::CallCounter, "FlowFixture", "CallCounter", enginetests::kExportTestAssembly)
 {
     using flowtests::CallCounter;
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_FIELD(m_LastOrder);
-    SCRIPTING_FIELD(m_Event);
-    SCRIPTING_FIELD(m_UnsubscribeMe);
-    SCRIPTING_FIELD(m_SubscribeOther);
-    SCRIPTING_FIELD(m_LastRecord);
-    SCRIPTING_FIELD(m_LastBoard);
     using namespace flowtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Tests/CallCounter.members.inc"

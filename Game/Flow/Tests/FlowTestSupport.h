@@ -45,16 +45,9 @@ struct CallCounter : scripting::Object
 {
     SCRIPTING_OBJECT(CallCounter, scripting::Object)
 
-    std::int32_t m_Calls;
-    std::int32_t m_LastOrder;              // the global call number of the last call
-    Game::GameEvent* m_Event;              // the event the actions below apply to
-    scripting::Delegate* m_UnsubscribeMe;  // removed from m_Event on the next call
-    scripting::Delegate* m_SubscribeOther; // added to m_Event on the next call
-    Game::UndoData* m_LastRecord;          // the record of the last CallWithRecord
-    Game::Board* m_LastBoard;              // the board of the last CallWithBoard
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/Tests/CallCounter.members.inc"
+
     static std::int32_t s_CallNumber; // plain int: no managed reference
 };
 

@@ -121,7 +121,6 @@ SCRIPTING_CLASS(servicestests::EventCounter, "ServicesFixture", "EventCounter",
                 enginetests::kExportTestAssembly)
 {
     using servicestests::EventCounter;
-    SCRIPTING_FIELD(m_Calls);
     using namespace servicestests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/Tests/EventCounter.members.inc"

@@ -30,11 +30,10 @@ struct EventCounter : scripting::Object
 {
     SCRIPTING_OBJECT(EventCounter, scripting::Object)
 
-    std::int32_t m_Calls;
-
-    static EventCounter* New();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/Tests/EventCounter.members.inc"
+
+    static EventCounter* New();
 };
 
 inline void EventCounter::Call()
