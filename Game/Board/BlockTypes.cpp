@@ -998,12 +998,19 @@ SCRIPTING_CLASS(Game::ArrowBlock, Game::kGameNamespace, "ArrowBlock", Game::kGam
 #include "Game/Board/ArrowBlock.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CornerBlock
+#include "Game/Board/CornerBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE StickyBlock
+#include "Game/Board/StickyBlock.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::CornerBlock, Game::kGameNamespace, "CornerBlock", Game::kGameImageName)
 {
-    SCRIPTING_METHOD(IsOpenSide);
-    SCRIPTING_METHOD(Turn);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/CornerBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::LauncherBlock, Game::kGameNamespace, "LauncherBlock", Game::kGameImageName)
@@ -1016,8 +1023,9 @@ SCRIPTING_CLASS(Game::LauncherBlock, Game::kGameNamespace, "LauncherBlock", Game
 
 SCRIPTING_CLASS(Game::StickyBlock, Game::kGameNamespace, "StickyBlock", Game::kGameImageName)
 {
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/StickyBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::TrampolineBlock, Game::kGameNamespace, "TrampolineBlock", Game::kGameImageName)

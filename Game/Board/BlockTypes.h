@@ -263,14 +263,8 @@ struct CornerBlock : BoardBlock
 {
     SCRIPTING_OBJECT(CornerBlock, BoardBlock)
 
-    // Whether a ball travelling in the direction enters through an open side: facing 0 opens 0 and
-    // 1, 1 opens 1 and 2, 2 opens 2 and 3, 3 opens 3 and 0; a facing outside 0 to 3 opens none.
-    bool IsOpenSide(std::int32_t direction);
-    // The travel direction out of the corner for one in; unchanged for any other direction.
-    std::int32_t Turn(std::int32_t direction);
-
-    bool CanEnterBody(BoardBlock* from, std::int32_t direction);
-    void OnLeaveBody(Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/CornerBlock.members.inc"
 };
 
 // A rolling ball with more than one step left takes off with its steps as jumps.
@@ -289,8 +283,8 @@ struct StickyBlock : BoardBlock
 {
     SCRIPTING_OBJECT(StickyBlock, BoardBlock)
 
-    void OnEnterBody(Ball* ball);
-    void OnLeaveBody(Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/StickyBlock.members.inc"
 };
 
 // Launches a ball with steps left (its steps become jumps); one without steps hops in place.

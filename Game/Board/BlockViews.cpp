@@ -582,9 +582,21 @@ SCRIPTING_CLASS(Game::BlockMaterialTint, Game::kGameNamespace, "BlockMaterialTin
     SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE PaletteMaterialTint
+#include "Game/Board/PaletteMaterialTint.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ColorIndexSprite
+#include "Game/Board/ColorIndexSprite.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PaletteTintSprite
+#include "Game/Board/PaletteTintSprite.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::PaletteMaterialTint, Game::kGameNamespace, "PaletteMaterialTint", Game::kGameImageName)
 {
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PaletteMaterialTint.members.inc"
 }
 
 SCRIPTING_CLASS(Game::BlockSpriteView, Game::kGameNamespace, "BlockSpriteView", Game::kGameImageName)
@@ -599,12 +611,16 @@ SCRIPTING_CLASS(Game::BlockSpriteView, Game::kGameNamespace, "BlockSpriteView", 
 
 SCRIPTING_CLASS(Game::ColorIndexSprite, Game::kGameNamespace, "ColorIndexSprite", Game::kGameImageName)
 {
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ColorIndexSprite.members.inc"
 }
 
 SCRIPTING_CLASS(Game::PaletteTintSprite, Game::kGameNamespace, "PaletteTintSprite", Game::kGameImageName)
 {
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PaletteTintSprite.members.inc"
 }
 
 namespace Game

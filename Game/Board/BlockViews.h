@@ -69,7 +69,8 @@ struct PaletteMaterialTint : BlockMaterialTint
 {
     SCRIPTING_OBJECT(PaletteMaterialTint, BlockMaterialTint)
 
-    void SetupBody(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PaletteMaterialTint.members.inc"
 };
 
 // BlockSpriteView: the base of the views that draw with a sprite renderer.
@@ -101,7 +102,8 @@ struct ColorIndexSprite : BlockSpriteView
 {
     SCRIPTING_OBJECT(ColorIndexSprite, BlockSpriteView)
 
-    void SetupBody(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ColorIndexSprite.members.inc"
 };
 
 // PaletteTintSprite: the sprite colour multiplied by the palette's main colour (again on every Setup).
@@ -109,7 +111,8 @@ struct PaletteTintSprite : BlockSpriteView
 {
     SCRIPTING_OBJECT(PaletteTintSprite, BlockSpriteView)
 
-    void SetupBody(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PaletteTintSprite.members.inc"
 };
 
 // RandomBlockSprite: a random sprite of a list (the alternate list for blocks facing East or South

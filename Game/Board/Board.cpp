@@ -291,15 +291,18 @@ SCRIPTING_VALUE_TYPE(Game::BlockData, Game::kGameNamespace, "BlockData", Game::k
     builder.Constructor<&BlockData::Construct>();
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE Directions
+#include "Game/Board/Directions.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Directions, Game::kGameNamespace, "Directions", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Opposite);
-    SCRIPTING_METHOD(FromSwipe);
-    SCRIPTING_METHOD(Rotate);
-    SCRIPTING_METHOD(WorldVector);
-    SCRIPTING_METHOD(Parse);
-    SCRIPTING_METHOD(Name);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Directions.members.inc"
 }
 
 namespace Game

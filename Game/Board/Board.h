@@ -42,49 +42,40 @@ struct Directions : scripting::Object
 {
     SCRIPTING_OBJECT(Directions, scripting::Object)
 
-    // The opposite direction; any value outside 1 to 3 gives 2. Inline: the rules ask for it on
-    // every pass.
-    static std::int32_t Opposite(std::int32_t direction)
-    {
-        switch (direction)
-        {
-            case 1:
-                return 3;
-            case 2:
-                return 0;
-            case 3:
-                return 1;
-            default:
-                return 2;
-        }
-    }
-    // A screen swipe as a board direction for the diagonal view.
-    static std::int32_t FromSwipe(float x, float y);
-    // (a + b) mod 4 with the sign of the dividend (computed in 64 bits: no overflow).
-    static std::int32_t Rotate(std::int32_t a, std::int32_t b);
-    // The world vector of a direction; zero outside 0 to 3.
-    static RazezAraruz::Vector3 WorldVector(std::int32_t direction)
-    {
-        switch (direction)
-        {
-            case 0:
-                return {-1.0f, 0.0f, 0.0f};
-            case 1:
-                return {0.0f, 0.0f, 1.0f};
-            case 2:
-                return {1.0f, 0.0f, 0.0f};
-            case 3:
-                return {0.0f, 0.0f, -1.0f};
-            default:
-                return {0.0f, 0.0f, 0.0f};
-        }
-    }
-    // A direction from a cell's text: "West", "North", "East", "South", or a decimal number (any
-    // int, kept as it is). Anything else (an unknown name, an empty text) raises ArgumentException.
-    static std::int32_t Parse(scripting::String* text);
-    // The name of 0 to 3, else the decimal text.
-    static scripting::String* Name(std::int32_t direction);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Directions.members.inc"
 };
+
+inline std::int32_t Directions::Opposite(std::int32_t direction)
+{
+    switch (direction)
+    {
+        case 1:
+            return 3;
+        case 2:
+            return 0;
+        case 3:
+            return 1;
+        default:
+            return 2;
+    }
+}
+inline RazezAraruz::Vector3 Directions::WorldVector(std::int32_t direction)
+{
+    switch (direction)
+    {
+        case 0:
+            return {-1.0f, 0.0f, 0.0f};
+        case 1:
+            return {0.0f, 0.0f, 1.0f};
+        case 2:
+            return {1.0f, 0.0f, 0.0f};
+        case 3:
+            return {0.0f, 0.0f, -1.0f};
+        default:
+            return {0.0f, 0.0f, 0.0f};
+    }
+}
 
 // One cell's data: six ints in stored order.
 struct BlockData

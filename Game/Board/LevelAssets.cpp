@@ -577,13 +577,18 @@ using Game::WorldData;
 using Game::WorldPalette;
 using RazezAraruz::CreateAssetMenuAttribute;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ViewFraming
+#include "Game/Board/ViewFraming.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::ViewFraming, Game::kGameNamespace, "ViewFraming", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_HorizontalOffset);
-    SCRIPTING_FIELD(m_VerticalOffset);
-    SCRIPTING_FIELD(m_SizeOffset);
-    SCRIPTING_FIELD(m_HeightOffset);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ViewFraming.members.inc"
 }
 
 namespace Game
@@ -699,15 +704,19 @@ SCRIPTING_CLASS(Game::BlockList, Game::kGameNamespace, "BlockList", Game::kGameI
 #include "Game/Board/BlockList.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MaterialPaletteEntry
+#include "Game/Board/MaterialPaletteEntry.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::MaterialPaletteEntry, Game::kGameNamespace, "MaterialPaletteEntry",
                 Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_Name);
-    SCRIPTING_FIELD(m_Flag);
-    SCRIPTING_FIELD(m_Color);
-    SCRIPTING_FIELD(m_Index);
-    SCRIPTING_FIELD(m_Material);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/MaterialPaletteEntry.members.inc"
 }
 
 SCRIPTING_CLASS(Game::MaterialPalette, Game::kGameNamespace, "MaterialPalette", Game::kGameImageName)

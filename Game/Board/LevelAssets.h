@@ -68,10 +68,8 @@ struct ViewFraming : scripting::Object
 {
     SCRIPTING_OBJECT(ViewFraming, scripting::Object)
 
-    float m_HorizontalOffset;
-    float m_VerticalOffset;
-    float m_SizeOffset;
-    float m_HeightOffset;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ViewFraming.members.inc"
 
     // All four values 0.
     static ViewFraming* New();
@@ -214,11 +212,8 @@ struct MaterialPaletteEntry : scripting::Object
 {
     SCRIPTING_OBJECT(MaterialPaletteEntry, scripting::Object)
 
-    scripting::String* m_Name;
-    bool m_Flag;
-    RazezAraruz::Color m_Color;
-    std::int32_t m_Index;
-    RazezAraruz::Material* m_Material;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/MaterialPaletteEntry.members.inc"
 };
 
 struct MaterialPalette : RazezAraruz::ScriptableObject

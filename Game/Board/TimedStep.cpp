@@ -201,9 +201,17 @@ SCRIPTING_CLASS(StepSequence, Game::kGameNamespace, "StepSequence", Game::kGameI
 #include "Game/Board/StepSequence.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE StepPool
+#include "Game/Board/StepPool.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(StepPool, Game::kGameNamespace, "StepPool", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Free, scripting::kFieldPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/StepPool.members.inc"
 }
 
 namespace Game

@@ -148,8 +148,8 @@ struct StepPool : scripting::Object
 {
     SCRIPTING_OBJECT(StepPool, scripting::Object)
 
-    // Index: slot − 1; an entry is null until its class first recycles a step.
-    scripting::List<scripting::List<TimedStep*>*>* m_Free;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/StepPool.members.inc"
 
     static constexpr std::int32_t kMaxPerClass = 4096;
 

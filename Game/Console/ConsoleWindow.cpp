@@ -328,9 +328,17 @@ SCRIPTING_CLASS(Game::ConsoleWindow, Game::kGameNamespace, "ConsoleWindow", Game
 #include "Game/Console/ConsoleWindow.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE WindowCommand
+#include "Game/Console/WindowCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::WindowCommand, Game::kGameNamespace, "WindowCommand", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Window, scripting::kFieldPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/WindowCommand.members.inc"
 }
 
 namespace Game

@@ -269,18 +269,8 @@ struct ConsoleStyles : scripting::Object
 {
     SCRIPTING_OBJECT(ConsoleStyles, scripting::Object)
 
-    bool m_Built;
-    scripting::Array* m_StatusStyles; // GUIStyle[], one per status value
-    RazezAraruz::GUIStyle* m_BackgroundStyle;
-    RazezAraruz::GUIStyle* m_TextStyle;
-    RazezAraruz::GUIStyle* m_TitleStyle;
-    RazezAraruz::GUIStyle* m_InputStyle;
-    RazezAraruz::GUIStyle* m_DimStyle;
-    RazezAraruz::GUIStyle* m_StrongStyle;
-    float m_ScrollbarWidth;
-    float m_LineHeight;
-    float m_RowHeight;
-    float m_VerticalPadding;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ConsoleStyles.members.inc"
 
     static ConsoleStyles* New();
     // The styles from the skin; a null skin (none could be made) builds nothing.
@@ -341,7 +331,8 @@ struct WindowCommand : ConsoleCommand
 {
     SCRIPTING_OBJECT(WindowCommand, ConsoleCommand)
 
-    ConsoleWindow* m_Window;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/WindowCommand.members.inc"
 
     void ConstructForWindow(ConsoleWindow* window, ConsoleText name, ConsoleText help);
 };

@@ -941,28 +941,49 @@ SCRIPTING_CLASS(Game::CommandResult, Game::kGameNamespace, "CommandResult", Game
 
 SCRIPTING_CLASS(Game::ConsoleException, Game::kGameNamespace, "ConsoleException", Game::kGameImageName) {}
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE DuplicateCommandException
+#include "Game/Console/DuplicateCommandException.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::DuplicateCommandException, Game::kGameNamespace, "DuplicateCommandException",
                 Game::kGameImageName)
 {
     using Game::DuplicateCommandException;
-    SCRIPTING_FIELD(m_Existing, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Command, scripting::kFieldPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/DuplicateCommandException.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE EntryReturnTypeException
+#include "Game/Console/EntryReturnTypeException.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::EntryReturnTypeException, Game::kGameNamespace, "EntryReturnTypeException",
                 Game::kGameImageName)
 {
     using Game::EntryReturnTypeException;
-    SCRIPTING_FIELD(m_Entry, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ReturnType, scripting::kFieldPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/EntryReturnTypeException.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ParameterOrderException
+#include "Game/Console/ParameterOrderException.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::ParameterOrderException, Game::kGameNamespace, "ParameterOrderException",
                 Game::kGameImageName)
 {
     using Game::ParameterOrderException;
-    SCRIPTING_FIELD(m_Optional, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Required, scripting::kFieldPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/ParameterOrderException.members.inc"
 }
 
 SCRIPTING_CLASS(Game::ConsoleCommand, Game::kGameNamespace, "ConsoleCommand", Game::kGameImageName)

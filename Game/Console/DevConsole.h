@@ -113,8 +113,8 @@ struct DuplicateCommandException : ConsoleException
 {
     SCRIPTING_OBJECT(DuplicateCommandException, ConsoleException)
 
-    ConsoleCommand* m_Existing; // the command registered under the name
-    ConsoleCommand* m_Command;  // the command refused
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/DuplicateCommandException.members.inc"
 };
 
 // Raised when a command's Run does not return CommandResult.
@@ -122,8 +122,8 @@ struct EntryReturnTypeException : ConsoleException
 {
     SCRIPTING_OBJECT(EntryReturnTypeException, ConsoleException)
 
-    scripting::String* m_Entry;      // "Class.Run"
-    scripting::String* m_ReturnType; // the type it returns
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/EntryReturnTypeException.members.inc"
 };
 
 // Raised when a parameter without a default follows one with a default.
@@ -131,8 +131,8 @@ struct ParameterOrderException : ConsoleException
 {
     SCRIPTING_OBJECT(ParameterOrderException, ConsoleException)
 
-    scripting::String* m_Optional; // the earlier optional parameter
-    scripting::String* m_Required; // the required parameter after it
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ParameterOrderException.members.inc"
 };
 
 struct ConsoleCommand : scripting::Object

@@ -128,9 +128,16 @@ SCRIPTING_CLASS(Game::AchievementReporter, Game::kGameNamespace, "AchievementRep
 #include "Game/Flow/AchievementReporter.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE FlowText
+#include "Game/Flow/FlowText.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::FlowText, Game::kGameNamespace, "StringExtensions", Game::kGameImageName)
 {
     using Game::FlowText;
-    SCRIPTING_METHOD(ReplaceFirst);
-    SCRIPTING_METHOD(ReplaceFirstOrdinal);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/FlowText.members.inc"
 }

@@ -39,12 +39,7 @@ struct FlowText : scripting::Object
 {
     SCRIPTING_OBJECT(FlowText, scripting::Object)
 
-    // The text with its first occurrence of search replaced by the replacement (an empty search
-    // occurs at the start); unchanged when there is none, and for a null text or search. This
-    // player has no culture tables: ReplaceFirst compares code units as ReplaceFirstOrdinal does.
-    static scripting::String* ReplaceFirst(scripting::String* text, scripting::String* search,
-                                           scripting::String* replacement);
-    static scripting::String* ReplaceFirstOrdinal(scripting::String* text, scripting::String* search,
-                                                  scripting::String* replacement);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/FlowText.members.inc"
 };
 } // namespace Game

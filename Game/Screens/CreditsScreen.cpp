@@ -179,11 +179,18 @@ using Game::CreditsData;
 using Game::CreditsScreen;
 using Game::CreditsSection;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CreditsSection
+#include "Game/Screens/CreditsSection.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(CreditsSection, Game::kGameNamespace, "CreditsSection", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_HeadingKey);
-    SCRIPTING_FIELD(m_Body);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CreditsSection.members.inc"
 }
 
 namespace Game

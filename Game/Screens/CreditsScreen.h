@@ -40,8 +40,8 @@ struct CreditsSection : scripting::Object
 {
     SCRIPTING_OBJECT(CreditsSection, scripting::Object)
 
-    scripting::String* m_HeadingKey;
-    RazezAraruz::TextAsset* m_Body;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CreditsSection.members.inc"
 };
 
 struct CreditsData : RazezAraruz::ScriptableObject

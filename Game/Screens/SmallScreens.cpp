@@ -209,7 +209,15 @@ SCRIPTING_CLASS(IconPanel, Game::kGameNamespace, "IconPanel", Game::kGameImageNa
 #include "Game/Screens/IconPanel.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE PlainScreen
+#include "Game/Screens/PlainScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(PlainScreen, Game::kGameNamespace, "PlainScreen", Game::kGameImageName)
 {
-    SCRIPTING_METHOD(ResetRectPosition);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/PlainScreen.members.inc"
 }

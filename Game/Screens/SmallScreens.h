@@ -132,6 +132,7 @@ struct PlainScreen : MenuScreen
 {
     SCRIPTING_OBJECT(PlainScreen, MenuScreen)
 
-    static void ResetRectPosition(MenuPanel* panel);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/PlainScreen.members.inc"
 };
 } // namespace Game

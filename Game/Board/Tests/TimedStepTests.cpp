@@ -17,6 +17,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -67,9 +68,8 @@ struct ProbeStep : Game::TimedStep
 {
     SCRIPTING_OBJECT(ProbeStep, Game::TimedStep)
 
-    float m_Duration;
-    float m_StartDuration;
-    std::int32_t m_Id;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/ProbeStep.members.inc"
 
     static ProbeStep* New(std::int32_t id, float duration, float startDuration = -1.0f)
     {
@@ -79,8 +79,6 @@ struct ProbeStep : Game::TimedStep
         step->m_StartDuration = startDuration;
         return step;
     }
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/Tests/ProbeStep.members.inc"
 };
 
 inline float ProbeStep::DurationBody()
@@ -112,9 +110,6 @@ namespace gametests
 
 SCRIPTING_CLASS(gametests::ProbeStep, "GameTests", "ProbeStep", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartDuration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Id, scripting::kFieldPrivate);
     using namespace gametests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/Tests/ProbeStep.members.inc"

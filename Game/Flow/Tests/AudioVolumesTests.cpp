@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/WarmUpRun.h"
@@ -30,8 +31,6 @@ struct DecibelRecorder : scripting::Object
 {
     SCRIPTING_OBJECT(DecibelRecorder, scripting::Object)
 
-    float m_Last;
-    std::int32_t m_Calls;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/Tests/DecibelRecorder.members.inc"
 };
@@ -52,8 +51,6 @@ namespace flowtests
 SCRIPTING_CLASS(flowtests::DecibelRecorder, "FlowFixture", "DecibelRecorder",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Last);
-    SCRIPTING_FIELD(m_Calls);
     using namespace flowtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Tests/DecibelRecorder.members.inc"

@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -31,7 +32,6 @@ struct PayloadRecorder : scripting::Object
 {
     SCRIPTING_OBJECT(PayloadRecorder, scripting::Object)
 
-    std::int32_t m_Id;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/Tests/PayloadRecorder.members.inc"
     static std::vector<std::string>& Log()
@@ -58,11 +58,6 @@ inline void PayloadRecorder::OnObject(scripting::Object* object)
 struct ProbeBehaviour : Game::EventBehaviour
 {
     SCRIPTING_OBJECT(ProbeBehaviour, Game::EventBehaviour)
-
-    std::int32_t m_Begins;
-    std::int32_t m_Ends;
-    std::int32_t m_Calls;
-    RazezAraruz::Object* m_DestroyOnCall;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/Tests/ProbeBehaviour.members.inc"
@@ -96,7 +91,6 @@ namespace flowtests
 SCRIPTING_CLASS(flowtests::PayloadRecorder, "FlowFixture", "PayloadRecorder",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Id);
     using namespace flowtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Tests/PayloadRecorder.members.inc"
@@ -104,10 +98,6 @@ SCRIPTING_CLASS(flowtests::PayloadRecorder, "FlowFixture", "PayloadRecorder",
 
 SCRIPTING_CLASS(flowtests::ProbeBehaviour, "FlowFixture", "ProbeBehaviour", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Begins);
-    SCRIPTING_FIELD(m_Ends);
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_FIELD(m_DestroyOnCall);
     using namespace flowtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Tests/ProbeBehaviour.members.inc"

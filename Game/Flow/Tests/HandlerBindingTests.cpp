@@ -15,6 +15,7 @@
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -34,10 +35,9 @@ struct HandlerProbe : scripting::Object
 {
     SCRIPTING_OBJECT(HandlerProbe, scripting::Object)
 
-    std::int32_t m_Id;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/Tests/HandlerProbe.members.inc"
+
     // A member function that no class block registers.
     void NotRegistered()
     {
@@ -102,16 +102,25 @@ struct DerivedHandlerProbe : HandlerProbe
 {
     SCRIPTING_OBJECT(DerivedHandlerProbe, HandlerProbe)
 
-    void OnTapBody() { Record("derived tap"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/DerivedHandlerProbe.members.inc"
 };
+
+inline void DerivedHandlerProbe::OnTapBody()
+{
+    Record("derived tap");
+}
 
 // A class of its own, unrelated to the probe.
 struct OtherProbe : scripting::Object
 {
     SCRIPTING_OBJECT(OtherProbe, scripting::Object)
 
-    void Alpha() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/OtherProbe.members.inc"
 };
+
+inline void OtherProbe::Alpha() {}
 } // namespace flowtests
 
 namespace flowtests
@@ -122,21 +131,32 @@ namespace flowtests
 
 SCRIPTING_CLASS(flowtests::HandlerProbe, "FlowFixture", "HandlerProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Id);
     using namespace flowtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Tests/HandlerProbe.members.inc"
 }
 
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE DerivedHandlerProbe
+#include "Game/Flow/Tests/DerivedHandlerProbe.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE OtherProbe
+#include "Game/Flow/Tests/OtherProbe.members.inc"
+} // namespace flowtests
+
 SCRIPTING_CLASS(flowtests::DerivedHandlerProbe, "FlowFixture", "DerivedHandlerProbe",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(flowtests::HandlerProbeVirtuals, OnTap, OnTapBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/DerivedHandlerProbe.members.inc"
 }
 
 SCRIPTING_CLASS(flowtests::OtherProbe, "FlowFixture", "OtherProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Alpha);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/OtherProbe.members.inc"
 }
 
 namespace flowtests

@@ -13,6 +13,7 @@
 #include "Game/Flow/Tests/LevelSceneSupport.h"
 #include "Game/Services/HapticFeedback.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
@@ -23,9 +24,6 @@ namespace flowtests
 struct FlowProbe : scripting::Object
 {
     SCRIPTING_OBJECT(FlowProbe, scripting::Object)
-    std::int32_t m_Calls;
-    Game::LevelData* m_Level;
-    Game::GameController* m_Controller; // PlayNext plays m_Level on it
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/Tests/FlowProbe.members.inc"
 };
@@ -58,9 +56,6 @@ namespace flowtests
 
 SCRIPTING_CLASS(flowtests::FlowProbe, "FlowFixture", "FlowProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_FIELD(m_Level);
-    SCRIPTING_FIELD(m_Controller);
     using namespace flowtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Tests/FlowProbe.members.inc"

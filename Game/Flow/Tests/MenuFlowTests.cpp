@@ -23,6 +23,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
@@ -32,7 +33,6 @@ namespace flowtests
 struct MenuProbe : scripting::Object
 {
     SCRIPTING_OBJECT(MenuProbe, scripting::Object)
-    std::int32_t m_Calls;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/Tests/MenuProbe.members.inc"
 };
@@ -51,7 +51,6 @@ namespace flowtests
 
 SCRIPTING_CLASS(flowtests::MenuProbe, "FlowFixture", "MenuProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
     using namespace flowtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Tests/MenuProbe.members.inc"

@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
@@ -23,14 +24,13 @@ namespace flowtests
 struct PanelLog : scripting::Object
 {
     SCRIPTING_OBJECT(PanelLog, scripting::Object)
-    std::int32_t m_Calls;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/PanelLog.members.inc"
     static std::vector<std::string>& Names()
     {
         static std::vector<std::string> names;
         return names;
     }
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/Tests/PanelLog.members.inc"
 };
 
 inline void PanelLog::OnPanel(Game::MenuPanel* panel)
@@ -55,7 +55,6 @@ namespace flowtests
 
 SCRIPTING_CLASS(flowtests::PanelLog, "FlowFixture", "PanelLog", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
     using namespace flowtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Tests/PanelLog.members.inc"

@@ -11,6 +11,7 @@
 
 #include "Game/Core/StateMachine.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
@@ -29,18 +30,13 @@ struct ProbeState : Game::GameState
 {
     SCRIPTING_OBJECT(ProbeState, Game::GameState)
 
-    Game::StateMachine* m_EnterChanges; // the machine OnEnter changes, when set
-    std::int32_t m_EnterTarget;
-    Game::StateMachine* m_ExitChanges; // the machine OnExit changes, when set
-    std::int32_t m_ExitTarget;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeState.members.inc"
 
     static std::string IdOf(Game::State* state)
     {
         return state == nullptr ? "null" : std::to_string(state->m_Id);
     }
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/Tests/ProbeState.members.inc"
 };
 
 inline void ProbeState::OnEnterBody(Game::State* previous)
@@ -67,7 +63,6 @@ inline void ProbeState::OnExitBody(Game::State* next)
 struct LabelListener : scripting::Object
 {
     SCRIPTING_OBJECT(LabelListener, scripting::Object)
-    scripting::String* m_Label;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/Tests/LabelListener.members.inc"
 };
@@ -81,23 +76,26 @@ inline void LabelListener::Call()
 struct ProbeStatefulBehaviour : Game::StatefulBehaviour
 {
     SCRIPTING_OBJECT(ProbeStatefulBehaviour, Game::StatefulBehaviour)
-    void OnBeginBody()
-    {
-        StatefulBehaviour::OnBeginBody();
-        auto* first = Game::NewObject<ProbeState>();
-        first->Construct(1);
-        auto* second = Game::NewObject<ProbeState>();
-        second->Construct(2);
-        auto* nested = Game::NewObject<ProbeState>();
-        nested->Construct(21);
-        second->get_Children()->AddState(nested);
-        second->m_EnterChanges = second->get_Children();
-        second->m_EnterTarget = 21;
-        AddState(first);
-        AddState(second);
-        m_Machine->ChangeState(1);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeStatefulBehaviour.members.inc"
 };
+
+inline void ProbeStatefulBehaviour::OnBeginBody()
+{
+    StatefulBehaviour::OnBeginBody();
+    auto* first = Game::NewObject<ProbeState>();
+    first->Construct(1);
+    auto* second = Game::NewObject<ProbeState>();
+    second->Construct(2);
+    auto* nested = Game::NewObject<ProbeState>();
+    nested->Construct(21);
+    second->get_Children()->AddState(nested);
+    second->m_EnterChanges = second->get_Children();
+    second->m_EnterTarget = 21;
+    AddState(first);
+    AddState(second);
+    m_Machine->ChangeState(1);
+}
 } // namespace flowtests
 
 namespace flowtests
@@ -108,10 +106,6 @@ namespace flowtests
 
 SCRIPTING_CLASS(flowtests::ProbeState, "FlowFixture", "ProbeState", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_EnterChanges);
-    SCRIPTING_FIELD(m_EnterTarget);
-    SCRIPTING_FIELD(m_ExitChanges);
-    SCRIPTING_FIELD(m_ExitTarget);
     using namespace flowtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Tests/ProbeState.members.inc"
@@ -125,16 +119,23 @@ namespace flowtests
 
 SCRIPTING_CLASS(flowtests::LabelListener, "FlowFixture", "LabelListener", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Label);
     using namespace flowtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/Tests/LabelListener.members.inc"
 }
 
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeStatefulBehaviour
+#include "Game/Flow/Tests/ProbeStatefulBehaviour.members.inc"
+} // namespace flowtests
+
 SCRIPTING_CLASS(flowtests::ProbeStatefulBehaviour, "FlowFixture", "ProbeStatefulBehaviour",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/ProbeStatefulBehaviour.members.inc"
 }
 
 namespace flowtests

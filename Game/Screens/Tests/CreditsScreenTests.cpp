@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -22,8 +23,6 @@ namespace screentests
 struct CreditsProbe : scripting::Object
 {
     SCRIPTING_OBJECT(CreditsProbe, scripting::Object)
-    std::int32_t m_Calls;
-    Game::LevelData* m_Level;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/Tests/CreditsProbe.members.inc"
 };
@@ -43,8 +42,6 @@ namespace screentests
 
 SCRIPTING_CLASS(screentests::CreditsProbe, "ScreensFixture", "CreditsProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_FIELD(m_Level);
     using namespace screentests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/Tests/CreditsProbe.members.inc"

@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -18,8 +19,6 @@ namespace screentests
 struct DialogProbe : scripting::Object
 {
     SCRIPTING_OBJECT(DialogProbe, scripting::Object)
-    std::int32_t m_A;
-    std::int32_t m_B;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/Tests/DialogProbe.members.inc"
 };
@@ -42,8 +41,6 @@ namespace screentests
 
 SCRIPTING_CLASS(screentests::DialogProbe, "ScreensFixture", "DialogProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_A);
-    SCRIPTING_FIELD(m_B);
     using namespace screentests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/Tests/DialogProbe.members.inc"

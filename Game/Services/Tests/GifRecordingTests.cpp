@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -39,13 +40,9 @@ struct GifReports : scripting::Object
 {
     SCRIPTING_OBJECT(GifReports, scripting::Object)
 
-    std::int32_t m_SavedId;
-    scripting::String* m_SavedPath;
-    std::int32_t m_Progress;
-    float m_Fractions[8];
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/Tests/GifReports.members.inc"
+    float m_Fractions[8];
 };
 
 inline void GifReports::OnSaved(std::int32_t id, scripting::String* path)
@@ -356,9 +353,6 @@ namespace servicestests
 SCRIPTING_CLASS(servicestests::GifReports, "ServicesFixture", "GifReports", enginetests::kExportTestAssembly)
 {
     using servicestests::GifReports;
-    SCRIPTING_FIELD(m_SavedId);
-    SCRIPTING_FIELD(m_SavedPath);
-    SCRIPTING_FIELD(m_Progress);
     using namespace servicestests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/Tests/GifReports.members.inc"

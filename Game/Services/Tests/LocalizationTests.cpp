@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -29,14 +30,13 @@ struct LanguageReader : scripting::Object
 {
     SCRIPTING_OBJECT(LanguageReader, scripting::Object)
 
-    std::int32_t m_Reads;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/Tests/LanguageReader.members.inc"
 
     static LanguageReader* New()
     {
         return static_cast<LanguageReader*>(scripting::ObjectNew(ManagedClass()));
     }
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Services/Tests/LanguageReader.members.inc"
 };
 
 inline void LanguageReader::Read()
@@ -337,7 +337,6 @@ SCRIPTING_CLASS(servicestests::LanguageReader, "ServicesFixture", "LanguageReade
                 enginetests::kExportTestAssembly)
 {
     using servicestests::LanguageReader;
-    SCRIPTING_FIELD(m_Reads);
     using namespace servicestests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/Tests/LanguageReader.members.inc"

@@ -3,6 +3,7 @@
 #include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 #include <algorithm>
@@ -95,10 +96,13 @@ void SaveKit2Init::Start()
 
 // ---- registration ----
 
+#define SCRIPTING_MEMBERS_DEFINE SaveObjectId
+#include "Game/Save/Binary/EngineHandlers/SaveObjectId.members.inc"
+
 SCRIPTING_CLASS(SaveObjectId, "", "SaveObjectId", kSaveKit2ImageName)
 {
-    SCRIPTING_FIELD(id);
-    SCRIPTING_FIELD(text);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Binary/EngineHandlers/SaveObjectId.members.inc"
     builder.Constructor<&SaveObjectId::Construct>();
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Awake, callback);

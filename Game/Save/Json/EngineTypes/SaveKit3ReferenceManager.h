@@ -26,6 +26,7 @@
 #include "Game/Save/Json/SaveKit3References.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 #include <cstdint>
 #include <utility>
@@ -42,8 +43,8 @@ struct SaveKit3ReferenceManager : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit3ReferenceManager, RazezAraruz::MonoBehaviour)
 
-    void* m_References; // the native table (SaveKit3References), made on first use, freed by Finalize
-    scripting::List<SaveKit3LocalReferenceSet*>* referenceSets; // made on first use
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.members.inc"
 
     static SaveKit3ReferenceManager* Current();
     // The table, made when there is none.
