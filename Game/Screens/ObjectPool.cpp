@@ -137,11 +137,6 @@ SCRIPTING_CLASS(PooledItem, Game::kGameNamespace, "PooledItem", Game::kGameImage
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/PooledItem.members.inc"
-    builder.Method<&PooledItem::OnInitializeBody>("OnInitialize",
-                                                  scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&PooledItem::OnSpawnBody>("OnSpawn", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&PooledItem::OnDespawnBody>("OnDespawn",
-                                               scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(ObjectPool, Game::kGameNamespace, "ObjectPool", Game::kGameImageName)

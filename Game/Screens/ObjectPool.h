@@ -34,10 +34,11 @@ struct PooledItem : GameBehaviour
     void OnInitialize();
     void OnSpawn();
     void OnDespawn();
-    void OnInitializeBody() {}
-    void OnSpawnBody() {}
-    void OnDespawnBody() {}
 };
+
+inline void PooledItem::OnInitializeBody() {}
+inline void PooledItem::OnSpawnBody() {}
+inline void PooledItem::OnDespawnBody() {}
 
 inline ObjectPool* PooledItem::get_Pool()
 {

@@ -447,6 +447,12 @@ using Game::ObjectPersistence;
 using Game::ObjectRegistry;
 using Game::ObjectStressTester;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ObjectRegistry
+#include "Game/Screens/ObjectRegistry.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(ObjectRegistry, Game::kGameNamespace, "ObjectRegistry", Game::kGameImageName)
 {
     scripting::StaticField<&Game::ObjectRegistryStatics::s_Instance>(builder, "instance",
@@ -455,14 +461,9 @@ SCRIPTING_CLASS(ObjectRegistry, Game::kGameNamespace, "ObjectRegistry", Game::kG
                                                                     scripting::kFieldPrivate);
     Game::SerializedField<&ObjectRegistry::m_SceneObjects>(builder, "sceneObjects");
     Game::SerializedField<&ObjectRegistry::m_Prefabs>(builder, "prefabs");
-    SCRIPTING_METHOD(get_Instance);
-    SCRIPTING_METHOD(get_Spawned);
-    SCRIPTING_METHOD(Awake);
-    SCRIPTING_METHOD(FindPrefab);
-    SCRIPTING_OVERLOAD(Spawn, RazezAraruz::GameObject *
-                                  (scripting::String*, RazezAraruz::Vector3, RazezAraruz::Quaternion));
-    SCRIPTING_OVERLOAD(Spawn, RazezAraruz::GameObject * (scripting::String*));
-    SCRIPTING_METHOD(Despawn);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ObjectRegistry.members.inc"
 }
 
 namespace Game

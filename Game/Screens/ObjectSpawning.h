@@ -54,17 +54,8 @@ struct ObjectRegistry : GameBehaviour
     scripting::Array* m_SceneObjects; // GameObject[]
     scripting::Array* m_Prefabs;      // GameObject[]
 
-    // The registry set by the last Awake; null when none woke or it is gone.
-    static ObjectRegistry* get_Instance();
-    // The objects spawned and not destroyed since, in spawn order (made empty on first use).
-    static scripting::List<RazezAraruz::GameObject*>* get_Spawned();
-
-    void Awake();
-    RazezAraruz::GameObject* FindPrefab(scripting::String* name);
-    RazezAraruz::GameObject* Spawn(scripting::String* name, RazezAraruz::Vector3 position,
-                                   RazezAraruz::Quaternion rotation);
-    RazezAraruz::GameObject* Spawn(scripting::String* name);
-    void Despawn(RazezAraruz::GameObject* object);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ObjectRegistry.members.inc"
 
     std::int32_t SceneObjectCount();
     RazezAraruz::GameObject* SceneObjectAt(std::int32_t index);

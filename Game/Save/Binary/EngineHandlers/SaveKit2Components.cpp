@@ -109,9 +109,11 @@ SCRIPTING_CLASS(SaveObjectId, "", "SaveObjectId", kSaveKit2ImageName)
     SCRIPTING_METHOD(OnDestroy, callback);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE SaveKit2Init
+#include "Game/Save/Binary/EngineHandlers/SaveKit2Init.members.inc"
+
 SCRIPTING_CLASS(SaveKit2Init, "", "SaveKit2Init", kSaveKit2ImageName)
 {
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
-    SCRIPTING_METHOD(Start, callback);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Binary/EngineHandlers/SaveKit2Init.members.inc"
 }

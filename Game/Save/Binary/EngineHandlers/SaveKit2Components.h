@@ -50,6 +50,6 @@ struct SaveObjectId : RazezAraruz::MonoBehaviour
 struct SaveKit2Init : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit2Init, RazezAraruz::MonoBehaviour)
-    void Awake();
-    void Start();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Binary/EngineHandlers/SaveKit2Init.members.inc"
 };

@@ -296,14 +296,14 @@ SCRIPTING_CLASS(SaveKit3ReferenceManager, "", "SaveKit3ReferenceManager", kSaveK
 
 SCRIPTING_CLASS(SaveKit3SceneReferenceManager, "", "SaveKit3SceneReferenceManager", kSaveKit3ImageName) {}
 
+#define SCRIPTING_MEMBERS_DEFINE SaveKit3LocalReferenceSet
+#include "Game/Save/Json/EngineTypes/SaveKit3LocalReferenceSet.members.inc"
+
 SCRIPTING_CLASS(SaveKit3LocalReferenceSet, "", "SaveKit3LocalReferenceSet", kSaveKit3ImageName)
 {
     SCRIPTING_FIELD(setId);
     builder.Field<&SaveKit3LocalReferenceSet::m_LocalRefs>("localRefs", scripting::kFieldPrivate |
                                                                             scripting::kFieldNotSerialized);
-    builder.Constructor<&SaveKit3LocalReferenceSet::Construct>();
-    SCRIPTING_METHOD(Get);
-    SCRIPTING_METHOD(GetOrAdd);
-    SCRIPTING_METHOD(Start, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/SaveKit3LocalReferenceSet.members.inc"
 }
