@@ -20,6 +20,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -28,15 +30,27 @@ namespace bridgebench
 struct Counter : scripting::Object
 {
     SCRIPTING_OBJECT(Counter, scripting::Object)
-    std::int64_t m_Total;
-    void Add(std::int32_t amount) { m_Total += amount; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/Counter.members.inc"
 };
+
+inline void Counter::Add(std::int32_t amount)
+{
+    m_Total += amount;
+}
+} // namespace bridgebench
+
+namespace bridgebench
+{
+#define SCRIPTING_MEMBERS_DEFINE Counter
+#include "Benchmarks/Counter.members.inc"
 } // namespace bridgebench
 
 SCRIPTING_CLASS(bridgebench::Counter, "BridgeBench", "Counter", "BridgeBench.dll")
 {
-    builder.Field<&bridgebench::Counter::m_Total>("total");
-    SCRIPTING_METHOD(Add);
+    using namespace bridgebench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/Counter.members.inc"
 }
 
 // ---- WrapperForNative and StringToUtf8 ----
@@ -49,7 +63,8 @@ namespace wrapperbench
 struct Wrapper : scripting::Object
 {
     SCRIPTING_OBJECT(Wrapper, scripting::Object)
-    void* m_CachedPtr;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/Wrapper.members.inc"
 };
 
 class BenchObject : public EditorExtension
@@ -61,9 +76,17 @@ public:
 IMPLEMENT_OBJECT_CLASS(BenchObject, 9401, "", kObjectClassNone)
 } // namespace wrapperbench
 
+namespace wrapperbench
+{
+#define SCRIPTING_MEMBERS_DEFINE Wrapper
+#include "Benchmarks/Wrapper.members.inc"
+} // namespace wrapperbench
+
 SCRIPTING_CLASS(wrapperbench::Wrapper, "BridgeBench", "Wrapper", "BridgeBench.dll")
 {
-    SCRIPTING_FIELD(m_CachedPtr);
+    using namespace wrapperbench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/Wrapper.members.inc"
 }
 
 namespace wrapperbench

@@ -20,6 +20,8 @@
 
 #include "Benchmarks/BenchmarkMain.h"
 #include "Game/Console/DevConsole.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -28,7 +30,8 @@ namespace consolebench
 struct AddCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(AddCommand, Game::ConsoleCommand)
-    std::int64_t m_Sum;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/AddCommand.members.inc"
     Game::CommandResult* Run(std::int32_t a, std::int32_t b)
     {
         m_Sum += a + b;
@@ -37,9 +40,17 @@ struct AddCommand : Game::ConsoleCommand
 };
 } // namespace consolebench
 
+namespace consolebench
+{
+#define SCRIPTING_MEMBERS_DEFINE AddCommand
+#include "Benchmarks/AddCommand.members.inc"
+} // namespace consolebench
+
 SCRIPTING_CLASS(consolebench::AddCommand, "ConsoleBench", "AddCommand", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Sum, scripting::kFieldPrivate);
+    using namespace consolebench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/AddCommand.members.inc"
     scripting::MethodDeclareParameters(builder.Method<&consolebench::AddCommand::Run>("Run"),
                                        {scripting::Param("a"), scripting::Param("b")});
 }

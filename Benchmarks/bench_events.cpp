@@ -12,6 +12,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/HeapStatistics.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -20,9 +22,14 @@ namespace
 struct Sink : scripting::Object
 {
     SCRIPTING_OBJECT(Sink, scripting::Object)
-    float m_Total;
-    void Add(float value) { m_Total += value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/Sink.members.inc"
 };
+
+inline void Sink::Add(float value)
+{
+    m_Total += value;
+}
 
 struct NativeSink
 {
@@ -71,13 +78,19 @@ void BM_EventInvoke4_StdFunction(benchmark::State& state)
 }
 } // namespace
 
-SCRIPTING_CLASS(Sink, "BenchEvents", "Sink", "BenchEvents.dll")
+namespace
 {
-    SCRIPTING_FIELD(m_Total);
-    SCRIPTING_METHOD(Add);
+#define SCRIPTING_MEMBERS_DEFINE Sink
+#include "Benchmarks/Sink.members.inc"
+} // namespace
+
+SCRIPTING_CLASS(Sink, "BenchEvents", "Sink", "BenchEvents.dll"){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/Sink.members.inc"
 }
 
-BENCHMARK(BM_EventInvoke4_Managed)->Name("BM_EventInvoke4/Managed");
+BENCHMARK(BM_EventInvoke4_Managed)
+    ->Name("BM_EventInvoke4/Managed");
 BENCHMARK(BM_EventInvoke4_StdFunction)->Name("BM_EventInvoke4/StdFunction");
 
 int main(int argc, char** argv)

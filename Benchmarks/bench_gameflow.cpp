@@ -33,6 +33,8 @@
 #include "Game/Core/StateMachine.h"
 #include "Game/Core/SubscriptionSet.h"
 #include "ScriptingRuntime/HeapStatistics.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -41,9 +43,14 @@ namespace
 struct FlowSink : scripting::Object
 {
     SCRIPTING_OBJECT(FlowSink, scripting::Object)
-    std::int64_t m_Count;
-    void Call() { ++m_Count; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/FlowSink.members.inc"
 };
+
+inline void FlowSink::Call()
+{
+    ++m_Count;
+}
 
 // A state whose hooks count, as the hand-written forms below do.
 struct CountingState : Game::State
@@ -52,10 +59,22 @@ struct CountingState : Game::State
     std::int64_t m_Enters;
     std::int64_t m_Updates;
     std::int64_t m_Exits;
-    void OnEnterBody(Game::State*) { ++m_Enters; }
-    void OnUpdateBody() { ++m_Updates; }
-    void OnExitBody(Game::State*) { ++m_Exits; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/CountingState.members.inc"
 };
+
+inline void CountingState::OnEnterBody(Game::State*)
+{
+    ++m_Enters;
+}
+inline void CountingState::OnUpdateBody()
+{
+    ++m_Updates;
+}
+inline void CountingState::OnExitBody(Game::State*)
+{
+    ++m_Exits;
+}
 
 struct NativeSink
 {
@@ -317,20 +336,26 @@ void BM_StateUpdate3_VirtualCalls(benchmark::State& state)
 }
 } // namespace
 
-SCRIPTING_CLASS(FlowSink, "GameflowBench", "FlowSink", Game::kGameImageName)
+namespace
 {
-    SCRIPTING_FIELD(m_Count);
-    SCRIPTING_METHOD(Call);
+#define SCRIPTING_MEMBERS_DEFINE FlowSink
+#include "Benchmarks/FlowSink.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE CountingState
+#include "Benchmarks/CountingState.members.inc"
+} // namespace
+
+SCRIPTING_CLASS(FlowSink, "GameflowBench", "FlowSink", Game::kGameImageName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/FlowSink.members.inc"
 }
 
-SCRIPTING_CLASS(CountingState, "GameflowBench", "CountingState", Game::kGameImageName)
-{
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+SCRIPTING_CLASS(CountingState, "GameflowBench", "CountingState", Game::kGameImageName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/CountingState.members.inc"
 }
 
-BENCHMARK(BM_EventRaise4_Engine)->Name("BM_EventRaise4/Engine");
+BENCHMARK(BM_EventRaise4_Engine)
+    ->Name("BM_EventRaise4/Engine");
 BENCHMARK(BM_EventRaise4_StdFunction)->Name("BM_EventRaise4/StdFunction");
 BENCHMARK(BM_EventRaise4_SigC)->Name("BM_EventRaise4/SigC");
 BENCHMARK(BM_SubscribeDrop8_Engine)->Name("BM_SubscribeDrop8/Engine");

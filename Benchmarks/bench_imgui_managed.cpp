@@ -56,6 +56,8 @@
 #include "ScriptingRuntime/Registration.h"
 #if BENCH_HAVE_IMGUI
 #include "Benchmarks/BenchImGuiButtons.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #endif
 
 namespace benchimgui
@@ -67,8 +69,8 @@ constexpr int kButtons = 100;
 struct ButtonPanel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ButtonPanel, RazezAraruz::MonoBehaviour)
-    std::int32_t clicks;
-    void OnGUI();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/ButtonPanel.members.inc"
 };
 
 void ButtonPanel::OnGUI()
@@ -83,10 +85,17 @@ void ButtonPanel::OnGUI()
 }
 } // namespace benchimgui
 
+namespace benchimgui
+{
+#define SCRIPTING_MEMBERS_DEFINE ButtonPanel
+#include "Benchmarks/ButtonPanel.members.inc"
+} // namespace benchimgui
+
 SCRIPTING_CLASS(benchimgui::ButtonPanel, "BenchImgui", "ButtonPanel", benchimgui::kBenchAssembly)
 {
-    SCRIPTING_FIELD(clicks);
-    SCRIPTING_METHOD(OnGUI, scripting::kMethodPrivate);
+    using namespace benchimgui;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/ButtonPanel.members.inc"
 }
 
 namespace

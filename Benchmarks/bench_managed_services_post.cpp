@@ -22,6 +22,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -35,8 +36,14 @@ std::int64_t g_Ran = 0;
 struct Callbacks : scripting::Object
 {
     SCRIPTING_OBJECT(Callbacks, scripting::Object)
-    static void Count(scripting::Object*) { ++g_Ran; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/Callbacks.members.inc"
 };
+
+inline void Callbacks::Count(scripting::Object*)
+{
+    ++g_Ran;
+}
 
 void CountNative(void*)
 {
@@ -93,9 +100,17 @@ private:
 };
 } // namespace postbench
 
+namespace postbench
+{
+#define SCRIPTING_MEMBERS_DEFINE Callbacks
+#include "Benchmarks/Callbacks.members.inc"
+} // namespace postbench
+
 SCRIPTING_CLASS(postbench::Callbacks, "Bench", "PostCallbacks", "BenchManagedServices.dll")
 {
-    SCRIPTING_METHOD(Count);
+    using namespace postbench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/Callbacks.members.inc"
 }
 
 namespace

@@ -29,6 +29,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Utilities/PublishedHashes.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace peripherybench
@@ -44,13 +45,27 @@ int64_t g_Heard = 0;
 struct Receiver : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Receiver, RazezAraruz::MonoBehaviour)
-    void Hear(scripting::Object* value) { g_Heard += value != nullptr ? 1 : 0; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/Receiver.members.inc"
 };
+
+inline void Receiver::Hear(scripting::Object* value)
+{
+    g_Heard += value != nullptr ? 1 : 0;
+}
+} // namespace peripherybench
+
+namespace peripherybench
+{
+#define SCRIPTING_MEMBERS_DEFINE Receiver
+#include "Benchmarks/Receiver.members.inc"
 } // namespace peripherybench
 
 SCRIPTING_CLASS(peripherybench::Receiver, "BenchFixture", "PeripheryReceiver", "BenchPeriphery.dll")
 {
-    SCRIPTING_METHOD(Hear);
+    using namespace peripherybench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/Receiver.members.inc"
 }
 
 namespace peripherybench

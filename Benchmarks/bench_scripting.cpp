@@ -16,6 +16,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -32,30 +34,49 @@ namespace bench
 struct Ticker : scripting::Object
 {
     SCRIPTING_OBJECT(Ticker, scripting::Object)
-    std::int64_t m_Ticks;
-    void Tick() { ++m_Ticks; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/Ticker.members.inc"
 };
+
+inline void Ticker::Tick()
+{
+    ++m_Ticks;
+}
 
 // 32 bytes with its header.
 struct Small : scripting::Object
 {
     SCRIPTING_OBJECT(Small, scripting::Object)
-    std::int64_t m_A;
-    std::int64_t m_B;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/Small.members.inc"
 };
 static_assert(sizeof(Small) == 32);
 } // namespace bench
 
+namespace bench
+{
+#define SCRIPTING_MEMBERS_DEFINE Ticker
+#include "Benchmarks/Ticker.members.inc"
+} // namespace bench
+
 SCRIPTING_CLASS(bench::Ticker, "Bench", "Ticker", "Bench.dll")
 {
-    builder.Field<&bench::Ticker::m_Ticks>("ticks");
-    SCRIPTING_METHOD(Tick);
+    using namespace bench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/Ticker.members.inc"
 }
+
+namespace bench
+{
+#define SCRIPTING_MEMBERS_DEFINE Small
+#include "Benchmarks/Small.members.inc"
+} // namespace bench
 
 SCRIPTING_CLASS(bench::Small, "Bench", "Small", "Bench.dll")
 {
-    builder.Field<&bench::Small::m_A>("a");
-    builder.Field<&bench::Small::m_B>("b");
+    using namespace bench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/Small.members.inc"
 }
 
 namespace

@@ -27,6 +27,8 @@
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -46,13 +48,20 @@ inline constexpr int kClipsPerTrack = 10;
 struct SpanItem : RuntimeItem
 {
     SCRIPTING_OBJECT(SpanItem, RuntimeItem)
-    std::int64_t m_Start;
-    std::int64_t m_End;
-    std::int64_t StartBody() { return m_Start; }
-    std::int64_t EndBody() { return m_End; }
-    void SetEnableBody(bool) {}
-    void EvaluateAtBody(double, RazezAraruz::Playables::FrameData) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/SpanItem.members.inc"
 };
+
+inline std::int64_t SpanItem::StartBody()
+{
+    return m_Start;
+}
+inline std::int64_t SpanItem::EndBody()
+{
+    return m_End;
+}
+inline void SpanItem::SetEnableBody(bool) {}
+inline void SpanItem::EvaluateAtBody(double, RazezAraruz::Playables::FrameData) {}
 
 // A clip asset every feature, making a plain playable.
 struct BenchAsset : RazezAraruz::Playables::PlayableAsset
@@ -239,15 +248,18 @@ void BM_Sequence_DirectPlayables(benchmark::State& state)
 BENCHMARK(BM_Sequence_DirectPlayables)->Name("BM_Sequence200/DirectPlayables");
 } // namespace sequencebench
 
+namespace sequencebench
+{
+#define SCRIPTING_MEMBERS_DEFINE SpanItem
+#include "Benchmarks/SpanItem.members.inc"
+} // namespace sequencebench
+
 SCRIPTING_CLASS(sequencebench::SpanItem, "SequenceBench", "SpanItem", sequencebench::kBenchAssembly)
 {
     using RazezAraruz::Timeline::RuntimeItemVirtuals;
-    SCRIPTING_FIELD(m_Start);
-    SCRIPTING_FIELD(m_End);
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalStart, StartBody, "get_intervalStart");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalEnd, EndBody, "get_intervalEnd");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, SetEnable, SetEnableBody, "set_enable");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, EvaluateAt, EvaluateAtBody, "EvaluateAt");
+    using namespace sequencebench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/SpanItem.members.inc"
 }
 SCRIPTING_CLASS(sequencebench::BenchAsset, "SequenceBench", "BenchAsset", sequencebench::kBenchAssembly)
 {

@@ -46,6 +46,8 @@
 #include "Game/Services/Easing.h"
 #include "Game/Services/Localization.h"
 #include "ScriptingRuntime/HeapStatistics.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -57,9 +59,14 @@ constexpr int kLookedUp = 64;
 struct ValueSink : scripting::Object
 {
     SCRIPTING_OBJECT(ValueSink, scripting::Object)
-    std::int64_t m_Sum;
-    void OnValue(std::int32_t value) { m_Sum += value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/ValueSink.members.inc"
 };
+
+inline void ValueSink::OnValue(std::int32_t value)
+{
+    m_Sum += value;
+}
 
 void ReportAllocation(benchmark::State& state, std::size_t before)
 {
@@ -371,13 +378,19 @@ void BM_Quantize512_LibImageQuant(benchmark::State& state)
 }
 } // namespace
 
-SCRIPTING_CLASS(ValueSink, "ServicesBench", "ValueSink", Game::kGameImageName)
+namespace
 {
-    SCRIPTING_FIELD(m_Sum);
-    SCRIPTING_METHOD(OnValue);
+#define SCRIPTING_MEMBERS_DEFINE ValueSink
+#include "Benchmarks/ValueSink.members.inc"
+} // namespace
+
+SCRIPTING_CLASS(ValueSink, "ServicesBench", "ValueSink", Game::kGameImageName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/ValueSink.members.inc"
 }
 
-BENCHMARK(BM_LocalizationGet_Engine)->Name("BM_LocalizationGet/Engine");
+BENCHMARK(BM_LocalizationGet_Engine)
+    ->Name("BM_LocalizationGet/Engine");
 BENCHMARK(BM_LocalizationGet_StdUnorderedMap)->Name("BM_LocalizationGet/StdUnorderedMap");
 BENCHMARK(BM_TypedRaise_Engine)->Name("BM_TypedRaise/Engine");
 BENCHMARK(BM_TypedRaise_StdFunctionVector)->Name("BM_TypedRaise/StdFunctionVector");

@@ -44,6 +44,8 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -78,27 +80,44 @@ struct TapTouchSource : es::InputSource
 {
     SCRIPTING_OBJECT(TapTouchSource, es::InputSource)
 
-    bool MousePresent() { return false; }
-    bool TouchSupported() { return true; }
-    std::int32_t TouchCount() { return g_TapTouch.down ? 1 : 0; }
-    RazezAraruz::Touch TouchAt(std::int32_t)
-    {
-        RazezAraruz::Touch touch{};
-        touch.m_Position = g_TapTouch.position;
-        touch.m_RawPosition = g_TapTouch.position;
-        touch.m_Phase = g_TapTouch.phase;
-        touch.m_TapCount = 1;
-        return touch;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/TapTouchSource.members.inc"
 };
+
+inline bool TapTouchSource::MousePresent()
+{
+    return false;
+}
+inline bool TapTouchSource::TouchSupported()
+{
+    return true;
+}
+inline std::int32_t TapTouchSource::TouchCount()
+{
+    return g_TapTouch.down ? 1 : 0;
+}
+inline RazezAraruz::Touch TapTouchSource::TouchAt(std::int32_t)
+{
+    RazezAraruz::Touch touch{};
+    touch.m_Position = g_TapTouch.position;
+    touch.m_RawPosition = g_TapTouch.position;
+    touch.m_Phase = g_TapTouch.phase;
+    touch.m_TapCount = 1;
+    return touch;
+}
 
 // The button's click listener.
 struct ClickCounter : scripting::Object
 {
     SCRIPTING_OBJECT(ClickCounter, scripting::Object)
-    std::int64_t m_Clicks;
-    void Clicked() { ++m_Clicks; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/ClickCounter.members.inc"
 };
+
+inline void ClickCounter::Clicked()
+{
+    ++m_Clicks;
+}
 
 struct BenchEngine
 {
@@ -357,20 +376,28 @@ void BM_TapToClick_DirectInvoke(benchmark::State& state)
 BENCHMARK(BM_TapToClick_DirectInvoke)->Name("BM_TapToClick/DirectInvoke");
 } // namespace uieventsbench
 
+namespace uieventsbench
+{
+#define SCRIPTING_MEMBERS_DEFINE TapTouchSource
+#include "Benchmarks/TapTouchSource.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ClickCounter
+#include "Benchmarks/ClickCounter.members.inc"
+} // namespace uieventsbench
+
 SCRIPTING_CLASS(uieventsbench::TapTouchSource, "UIEventsBench", "TapTouchSource",
                 uieventsbench::kBenchAssembly)
 {
     using RazezAraruz::EventSystems::InputSourceVirtuals;
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_mousePresent, MousePresent);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_touchSupported, TouchSupported);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_touchCount, TouchCount);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetTouch, TouchAt);
+    using namespace uieventsbench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/TapTouchSource.members.inc"
 }
 
 SCRIPTING_CLASS(uieventsbench::ClickCounter, "UIEventsBench", "ClickCounter", uieventsbench::kBenchAssembly)
 {
-    SCRIPTING_FIELD(m_Clicks);
-    SCRIPTING_METHOD(Clicked);
+    using namespace uieventsbench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/ClickCounter.members.inc"
 }
 
 int main(int argc, char** argv)

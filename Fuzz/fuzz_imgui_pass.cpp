@@ -55,6 +55,7 @@
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -159,9 +160,8 @@ constexpr std::size_t kMaxFieldUnits = 4096;
 struct Panel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Panel, RazezAraruz::MonoBehaviour)
-    void OnGUI();
-    // The window's callback: a laid-out label and a slider in the window's own layout.
-    static void Window(std::int32_t id);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/Panel.members.inc"
 };
 
 using RazezAraruz::GUI;
@@ -754,10 +754,17 @@ void Start()
 }
 } // namespace imguifuzz
 
+namespace imguifuzz
+{
+#define SCRIPTING_MEMBERS_DEFINE Panel
+#include "Fuzz/Panel.members.inc"
+} // namespace imguifuzz
+
 SCRIPTING_CLASS(imguifuzz::Panel, "ImguiPassFuzz", "Panel", imguifuzz::kFuzzAssembly)
 {
-    SCRIPTING_METHOD(OnGUI, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Window, scripting::kMethodPrivate);
+    using namespace imguifuzz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/Panel.members.inc"
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

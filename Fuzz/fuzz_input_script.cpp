@@ -43,6 +43,8 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -108,25 +110,42 @@ struct ScriptTouchSource : es::InputSource
 {
     SCRIPTING_OBJECT(ScriptTouchSource, es::InputSource)
 
-    bool MousePresent() { return false; }
-    bool TouchSupported() { return true; }
-    std::int32_t TouchCount() { return static_cast<std::int32_t>(g_Fingers.size()); }
-    RazezAraruz::Touch TouchAt(std::int32_t index)
-    {
-        for (const auto& [finger, touch] : g_Fingers)
-            if (index-- == 0)
-                return touch;
-        return RazezAraruz::Touch{};
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/ScriptTouchSource.members.inc"
 };
+
+inline bool ScriptTouchSource::MousePresent()
+{
+    return false;
+}
+inline bool ScriptTouchSource::TouchSupported()
+{
+    return true;
+}
+inline std::int32_t ScriptTouchSource::TouchCount()
+{
+    return static_cast<std::int32_t>(g_Fingers.size());
+}
+inline RazezAraruz::Touch ScriptTouchSource::TouchAt(std::int32_t index)
+{
+    for (const auto& [finger, touch] : g_Fingers)
+        if (index-- == 0)
+            return touch;
+    return RazezAraruz::Touch{};
+}
 
 // Counts the button's clicks.
 struct ClickCount : scripting::Object
 {
     SCRIPTING_OBJECT(ClickCount, scripting::Object)
-    std::int64_t m_Clicks;
-    void Clicked() { ++m_Clicks; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/ClickCount.members.inc"
 };
+
+inline void ClickCount::Clicked()
+{
+    ++m_Clicks;
+}
 
 class FuzzHost : public playerscript::ScriptHost
 {
@@ -320,17 +339,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ScriptTouchSource
+#include "Fuzz/ScriptTouchSource.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ClickCount
+#include "Fuzz/ClickCount.members.inc"
+} // namespace
+
 SCRIPTING_CLASS(ScriptTouchSource, "InputScriptFuzz", "ScriptTouchSource", kFuzzAssembly)
 {
     using RazezAraruz::EventSystems::InputSourceVirtuals;
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_mousePresent, MousePresent);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_touchSupported, TouchSupported);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_touchCount, TouchCount);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetTouch, TouchAt);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/ScriptTouchSource.members.inc"
 }
 
 SCRIPTING_CLASS(ClickCount, "InputScriptFuzz", "ClickCount", kFuzzAssembly)
 {
-    SCRIPTING_FIELD(m_Clicks);
-    SCRIPTING_METHOD(Clicked);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/ClickCount.members.inc"
 }

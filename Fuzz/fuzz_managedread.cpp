@@ -41,6 +41,8 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -88,15 +90,16 @@ namespace fuzzread
 struct Inner : scripting::Object
 {
     SCRIPTING_OBJECT(Inner, scripting::Object)
-    int32_t x;
-    scripting::String* name;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/Inner.members.inc"
 };
 
 // Stores nothing: its one field is not serialized.
 struct Hollow : scripting::Object
 {
     SCRIPTING_OBJECT(Hollow, scripting::Object)
-    int32_t notStored;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/Hollow.members.inc"
 };
 
 struct Script : RazezAraruz::MonoBehaviour
@@ -148,10 +151,18 @@ SCRIPTING_VALUE_TYPE(FuzzReadPoint, fuzzread::kNamespace, "Point", fuzzread::kAs
     SCRIPTING_FIELD(y);
     SCRIPTING_FIELD(z);
 }
+namespace fuzzread
+{
+#define SCRIPTING_MEMBERS_DEFINE Hollow
+#include "Fuzz/Hollow.members.inc"
+} // namespace fuzzread
+
 SCRIPTING_CLASS(fuzzread::Hollow, fuzzread::kNamespace, "Hollow", fuzzread::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(notStored, scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    using namespace fuzzread;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/Hollow.members.inc"
 }
 SCRIPTING_VALUE_TYPE(FuzzReadBuffer, fuzzread::kNamespace, "<buffer>e__FixedBuffer", fuzzread::kAssembly)
 {
@@ -163,11 +174,18 @@ SCRIPTING_VALUE_TYPE(FuzzReadBufferHolder, fuzzread::kNamespace, "BufferHolder",
     SCRIPTING_FIELD(buffer).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
     SCRIPTING_FIELD(tail);
 }
+namespace fuzzread
+{
+#define SCRIPTING_MEMBERS_DEFINE Inner
+#include "Fuzz/Inner.members.inc"
+} // namespace fuzzread
+
 SCRIPTING_CLASS(fuzzread::Inner, fuzzread::kNamespace, "Inner", fuzzread::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(name);
+    using namespace fuzzread;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/Inner.members.inc"
 }
 SCRIPTING_CLASS(fuzzread::Script, fuzzread::kNamespace, "Script", fuzzread::kAssembly)
 {

@@ -28,6 +28,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace pluginfuzz
@@ -35,15 +36,28 @@ namespace pluginfuzz
 struct Target : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Target, RazezAraruz::MonoBehaviour)
-    void Hear(scripting::Object*) {}
-    void Answer(scripting::Object*) { SendMessageToNamedObject("holder/target", "Hear", "answer"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/Target.members.inc"
 };
+
+inline void Target::Hear(scripting::Object*) {}
+inline void Target::Answer(scripting::Object*)
+{
+    SendMessageToNamedObject("holder/target", "Hear", "answer");
+}
+} // namespace pluginfuzz
+
+namespace pluginfuzz
+{
+#define SCRIPTING_MEMBERS_DEFINE Target
+#include "Fuzz/Target.members.inc"
 } // namespace pluginfuzz
 
 SCRIPTING_CLASS(pluginfuzz::Target, "FuzzFixture", "PluginMessageTarget", "FuzzPluginMessages.dll")
 {
-    SCRIPTING_METHOD(Hear);
-    SCRIPTING_METHOD(Answer);
+    using namespace pluginfuzz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/Target.members.inc"
 }
 
 namespace

@@ -47,6 +47,8 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -72,8 +74,12 @@ constexpr int kSteps = 30;
 struct FuzzAsset : RazezAraruz::Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(FuzzAsset, RazezAraruz::Playables::PlayableAsset)
-    ClipFeatures m_Features;
-    ClipFeatures FeaturesBody() { return m_Features; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/FuzzAsset.members.inc"
+    ClipFeatures FeaturesBody()
+    {
+        return m_Features;
+    }
     Playable CreatePlayableBody(RazezAraruz::Playables::PlayableGraph graph, RazezAraruz::GameObject*)
     {
         return Playable::Create(graph, 0);
@@ -360,11 +366,19 @@ void Start()
 }
 } // namespace sequencefuzz
 
+namespace sequencefuzz
+{
+#define SCRIPTING_MEMBERS_DEFINE FuzzAsset
+#include "Fuzz/FuzzAsset.members.inc"
+} // namespace sequencefuzz
+
 SCRIPTING_CLASS(sequencefuzz::FuzzAsset, "SequenceFuzz", "FuzzAsset", sequencefuzz::kFuzzAssembly)
 {
     using RazezAraruz::Playables::PlayableAssetVirtuals;
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
-    SCRIPTING_FIELD(m_Features);
+    using namespace sequencefuzz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/FuzzAsset.members.inc"
     SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
                           "get_clipFeatures");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");

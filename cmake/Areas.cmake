@@ -165,7 +165,10 @@
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
 #                shut-down), the display table, the "res:" file system and the screen state
 #                (PlatformDependent/iPhonePlayer/EntryPoints, Displays, FileSystems, ScreenManager)
+#   PlatformExport  the bindings' floor over the platform runtime: the copy buffer's internal calls
+#                (Runtime/Export/Platform)
 #   GameCenter   Game Center (Modules/GameCenter) over the game-services kit
+#   GameCenterExport  the bindings' floor over Game Center: its internal calls (Runtime/Export/GameCenter)
 #   Classes      the application layer: delegate, process entry, display link, views and view
 #                controllers, orientation, splash screen, display manager, the web connection
 #   CoreMotion   the motion manager's layer: scripted samples, SDL's sensors, or none
@@ -377,7 +380,7 @@ engine_area(ManagedGameCenterModule
     DIRS Managed/RazezAraruz.GameCenterModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
-    TEST_DEPS EngineTestSupport GameCenter)
+    TEST_DEPS EngineTestSupport GameCenterExport)
 
 # The managed web-request module "RazezAraruz.DurezWebRequestModule.dll" (DurezWebRequest, its
 # download handler and operation over their internal calls; WWW and WWWForm over them); an OBJECT
@@ -1203,18 +1206,31 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/SurfacesMetal
         PlatformDependent/iPhonePlayer/PlatformUtilities
         PlatformDependent/iPhonePlayer/WebView
-    DEPS Export PlatformTouch GfxDeviceGLES GfxDeviceMetal UIKit NewInputBackend
+    DEPS Mono CameraComponent PlatformTouch GfxDeviceGLES GfxDeviceMetal UIKit NewInputBackend
     LIBS PkgConfig::FONTCONFIG
-    TEST_DEPS ManagedCoreModule ManagedIMGUIModule EngineTestSupport Writer)
+    TEST_DEPS Export ManagedCoreModule ManagedIMGUIModule EngineTestSupport Writer)
 engine_gl_tests(SurfacesGLES_tests)
+
+# The bindings' floor over the platform runtime (Runtime/Export/Platform): the managed copy buffer's
+# internal calls over the platform's clipboard.
+engine_area(PlatformExport
+    DIRS Runtime/Export/Platform
+    DEPS Export PlatformRuntime
+    TEST_DEPS ManagedIMGUIModule EngineTestSupport)
 
 # Game Center (Modules/GameCenter) over the game-services kit (absent unless a host turns it on).
 engine_area(GameCenter
     DIRS Modules/GameCenter
     DEPS PlatformRuntime
     LIBS GameKit
-    TEST_DEPS ManagedCoreModule EngineTestSupport)
+    TEST_DEPS GameCenterExport ManagedCoreModule EngineTestSupport)
 engine_suite_processes(GameCenter_tests)
+
+# The bindings' floor over Game Center (Runtime/Export/GameCenter): the internal calls of the managed
+# Game Center platform and leaderboards.
+engine_area(GameCenterExport
+    DIRS Runtime/Export/GameCenter
+    DEPS Export GameCenter)
 
 # The application layer: the application delegate and the process entry, the display link's frame
 # loop, the root view controllers, orientation, the game view, the splash screen, the display
@@ -1226,7 +1242,7 @@ engine_area(Classes
         Classes/Durez
         Classes/Durez/Surfaces
     DEPS PlatformRuntime UIKit EAGL DurezWebRequest URLConnection CoreMotion GameController GameCenter
-        TextRendering
+        TextRendering PlatformExport GameCenterExport
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_use_rapidjson(Classes)
 # The surfaces' tests (Classes/Durez/Surfaces holds only them) draw on Mesa at the three levels.

@@ -14,8 +14,8 @@
 #include "Game/Board/Cards.h"
 #include "Game/Board/GameSteps.h"
 #include "Game/Board/SurfaceAnimators.h"
-#include "Game/Core/GameEvent.h"
 #include "Game/Console/DevConsole.h"
+#include "Game/Core/GameEvent.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -32,6 +32,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -694,6 +695,12 @@ using Game::ShadowStep;
 using Game::TimedStep;
 using Game::TimedStepVirtuals;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE Ball
+#include "Game/Board/Ball.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::Ball, Game::kGameNamespace, "Ball", Game::kGameImageName)
 {
     using Game::RuntimeField;
@@ -735,54 +742,9 @@ SCRIPTING_CLASS(Game::Ball, Game::kGameNamespace, "Ball", Game::kGameImageName)
     GAME_RUNTIME_FIELD(m_RollingSound);
     GAME_RUNTIME_FIELD(m_StepPool);
 
-    builder.Constructor<&Ball::Construct>();
-    SCRIPTING_METHOD(get_Direction);
-    SCRIPTING_METHOD(set_Direction);
-    SCRIPTING_METHOD(get_Jumps);
-    SCRIPTING_METHOD(set_Jumps);
-    SCRIPTING_METHOD(get_Steps);
-    SCRIPTING_METHOD(set_Steps);
-    SCRIPTING_METHOD(get_IsAirborne);
-    SCRIPTING_METHOD(get_IsHidden);
-    SCRIPTING_METHOD(get_IsBouncing);
-    SCRIPTING_METHOD(get_IsLanding);
-    SCRIPTING_METHOD(get_CurrentBlock);
-    SCRIPTING_METHOD(get_PreviousBlock);
-    SCRIPTING_METHOD(get_MoveStartBlock);
-    SCRIPTING_METHOD(get_LastSafeBlock);
-    SCRIPTING_METHOD(set_LastSafeBlock);
-    SCRIPTING_METHOD(get_TargetBlock);
-    SCRIPTING_METHOD(set_TargetBlock);
-    SCRIPTING_METHOD(get_AimArrow);
-    SCRIPTING_METHOD(get_MoveFinished);
-    SCRIPTING_METHOD(Play);
-    SCRIPTING_METHOD(Stop);
-    SCRIPTING_METHOD(PlaceAt);
-    SCRIPTING_METHOD(SetBlock);
-    SCRIPTING_METHOD(SetCurrentBlock);
-    SCRIPTING_METHOD(AddStep);
-    SCRIPTING_METHOD(ConsumeStep);
-    SCRIPTING_METHOD(ClearCounters);
-    SCRIPTING_METHOD(SetPosition);
-    SCRIPTING_METHOD(SetShadowScale);
-    SCRIPTING_METHOD(SetShadowActive);
-    SCRIPTING_METHOD(SetHidden);
-    SCRIPTING_METHOD(SpawnTrail);
-    SCRIPTING_METHOD(DetachTrail);
-    SCRIPTING_METHOD(ClearTrails);
-    SCRIPTING_METHOD(Bump);
-    SCRIPTING_METHOD(ResetSquash);
-    SCRIPTING_METHOD(StartSpin);
-    SCRIPTING_METHOD(StopSpin);
-    SCRIPTING_METHOD(SetSurface);
-    SCRIPTING_METHOD(StopRollingSound);
-    SCRIPTING_METHOD(RegisterCommand);
-    SCRIPTING_METHOD(UnregisterCommand);
-    SCRIPTING_METHOD(EndSequence, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Run, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Spin, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Squash, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDestroy, scripting::kMethodPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Ball.members.inc"
 }
 
 SCRIPTING_CLASS(Game::BlinkStep, Game::kGameNamespace, "BlinkStep", Game::kGameImageName)
@@ -798,18 +760,28 @@ SCRIPTING_CLASS(Game::BlinkStep, Game::kGameNamespace, "BlinkStep", Game::kGameI
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BumpStep
+#include "Game/Board/BumpStep.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ShadowStep
+#include "Game/Board/ShadowStep.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::BumpStep, Game::kGameNamespace, "BumpStep", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_Ball);
     GAME_RUNTIME_FIELD(m_Direction);
-    builder.Constructor<&BumpStep::Construct>();
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BumpStep.members.inc"
 }
 
 SCRIPTING_CLASS(Game::ShadowStep, Game::kGameNamespace, "ShadowStep", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_Visible);
     GAME_RUNTIME_FIELD(m_Ball);
-    builder.Constructor<&ShadowStep::Construct>();
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ShadowStep.members.inc"
 }

@@ -22,6 +22,7 @@
 #include "Game/Core/GameBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -89,84 +90,133 @@ struct Ball : GameBehaviour
     static constexpr float kShadowScaleAir = 0.5f;
     static constexpr std::int32_t kMaxPasses = 999;
 
-    // The managed constructor's field defaults (the squash curve, the event, the trail list).
-    void Construct();
-
-    // Properties.
-    std::int32_t get_Direction() { return m_Direction; }
-    void set_Direction(std::int32_t value) { m_Direction = value; }
-    std::int32_t get_Jumps() { return m_Jumps; }
-    void set_Jumps(std::int32_t value) { m_Jumps = value; }
-    std::int32_t get_Steps() { return m_Steps; }
-    void set_Steps(std::int32_t value) { m_Steps = value; }
-    bool get_IsAirborne() { return m_IsAirborne; }
-    bool get_IsHidden() { return m_IsHidden; }
-    bool get_IsBouncing() { return m_IsBouncing; }
-    bool get_IsLanding() { return m_IsAirborne && m_Jumps <= 0; }
-    BoardBlock* get_CurrentBlock() { return m_CurrentBlock; }
-    BoardBlock* get_PreviousBlock() { return m_PreviousBlock; }
-    BoardBlock* get_MoveStartBlock() { return m_MoveStartBlock; }
-    BoardBlock* get_LastSafeBlock() { return m_LastSafeBlock; }
-    void set_LastSafeBlock(BoardBlock* block) { m_LastSafeBlock = block; }
-    BoardBlock* get_TargetBlock() { return m_TargetBlock; }
-    void set_TargetBlock(BoardBlock* block) { m_TargetBlock = block; }
-    float get_AirFactor() { return m_AirFactor; }
-    void set_AirFactor(float value) { m_AirFactor = value; }
-    std::int32_t get_MaxHeight() { return m_MaxHeight; }
-    void set_MaxHeight(std::int32_t value) { m_MaxHeight = value; }
-    AimArrow* get_AimArrow() { return m_AimArrow; }
-    GameEvent* get_MoveFinished() { return m_MoveFinished; }
-    bool IsRunning() { return m_RunRoutine != nullptr; }
-    std::int32_t get_Surface() { return m_Surface; }
-    std::int32_t get_RollingSound() { return m_RollingSound; }
-    BoardCommand* get_Command() { return m_Command; }
-    StepSequence* get_Sequence() { return m_Sequence; }
-
-    // Plans and starts a move.
-    void Play(CardData* card, std::int32_t direction);
-    // Stops a running move without raising the finished event; false when none runs.
-    bool Stop();
-    void PlaceAt(BoardBlock* block);
-    void SetBlock(BoardBlock* block, bool snapPrevious);
-    void SetCurrentBlock(BoardBlock* block);
-    void AddStep(TimedStep* step)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Ball.members.inc"
+    float get_AirFactor()
     {
-        if (m_Sequence == nullptr)
-            m_Sequence = StepSequence::New();
-        m_Sequence->Add(step);
+        return m_AirFactor;
     }
+    void set_AirFactor(float value)
+    {
+        m_AirFactor = value;
+    }
+    std::int32_t get_MaxHeight()
+    {
+        return m_MaxHeight;
+    }
+    void set_MaxHeight(std::int32_t value)
+    {
+        m_MaxHeight = value;
+    }
+    bool IsRunning()
+    {
+        return m_RunRoutine != nullptr;
+    }
+    std::int32_t get_Surface()
+    {
+        return m_Surface;
+    }
+    std::int32_t get_RollingSound()
+    {
+        return m_RollingSound;
+    }
+    BoardCommand* get_Command()
+    {
+        return m_Command;
+    }
+    StepSequence* get_Sequence()
+    {
+        return m_Sequence;
+    }
+
     // Queues a SoundStep of the sound (from the step pool).
     void AddSound(std::int32_t sound);
-    void ConsumeStep();
-    void ClearCounters();
-    void SetPosition(RazezAraruz::Vector3 position, float airFactor);
-    void SetShadowScale(float airFactor);
-    void SetShadowActive(bool active);
-    void SetHidden(bool hidden);
-    void SpawnTrail();
-    void DetachTrail();
-    void ClearTrails();
-    void Bump(std::int32_t direction);
-    void ResetSquash();
-    void StartSpin();
-    void StopSpin();
-    void SetSurface(std::int32_t surface, std::int32_t jumpsLeft, bool force);
-    void StopRollingSound();
-    void RegisterCommand();
-    void UnregisterCommand();
-    void EndSequence();
     // The ball's world position (its transform's).
     RazezAraruz::Vector3 GetPosition();
-    // Engine callback: unregisters the console command when still registered and releases the
-    // ball's own squash curve.
-    void OnDestroy();
-
-    // The coroutines (enumerators over the ball): the move's playback, the spinner, the squash along
-    // x (alongX) or z.
-    scripting::IEnumerator* Run();
-    scripting::IEnumerator* Spin();
-    scripting::IEnumerator* Squash(bool alongX);
 };
+
+inline std::int32_t Ball::get_Direction()
+{
+    return m_Direction;
+}
+inline void Ball::set_Direction(std::int32_t value)
+{
+    m_Direction = value;
+}
+inline std::int32_t Ball::get_Jumps()
+{
+    return m_Jumps;
+}
+inline void Ball::set_Jumps(std::int32_t value)
+{
+    m_Jumps = value;
+}
+inline std::int32_t Ball::get_Steps()
+{
+    return m_Steps;
+}
+inline void Ball::set_Steps(std::int32_t value)
+{
+    m_Steps = value;
+}
+inline bool Ball::get_IsAirborne()
+{
+    return m_IsAirborne;
+}
+inline bool Ball::get_IsHidden()
+{
+    return m_IsHidden;
+}
+inline bool Ball::get_IsBouncing()
+{
+    return m_IsBouncing;
+}
+inline bool Ball::get_IsLanding()
+{
+    return m_IsAirborne && m_Jumps <= 0;
+}
+inline BoardBlock* Ball::get_CurrentBlock()
+{
+    return m_CurrentBlock;
+}
+inline BoardBlock* Ball::get_PreviousBlock()
+{
+    return m_PreviousBlock;
+}
+inline BoardBlock* Ball::get_MoveStartBlock()
+{
+    return m_MoveStartBlock;
+}
+inline BoardBlock* Ball::get_LastSafeBlock()
+{
+    return m_LastSafeBlock;
+}
+inline void Ball::set_LastSafeBlock(BoardBlock* block)
+{
+    m_LastSafeBlock = block;
+}
+inline BoardBlock* Ball::get_TargetBlock()
+{
+    return m_TargetBlock;
+}
+inline void Ball::set_TargetBlock(BoardBlock* block)
+{
+    m_TargetBlock = block;
+}
+inline AimArrow* Ball::get_AimArrow()
+{
+    return m_AimArrow;
+}
+inline GameEvent* Ball::get_MoveFinished()
+{
+    return m_MoveFinished;
+}
+inline void Ball::AddStep(TimedStep* step)
+{
+    if (m_Sequence == nullptr)
+        m_Sequence = StepSequence::New();
+    m_Sequence->Add(step);
+}
 
 // A new step of class T for the ball's walk: from the ball's step pool when it has one, else a new
 // object (also for a null ball, whose construction then raises as it does for any new step).
@@ -208,8 +258,8 @@ struct BumpStep : TimedStep
     std::int32_t m_Direction;
 
     static BumpStep* New(Ball* ball, std::int32_t direction);
-    void Construct(Ball* ball, std::int32_t direction);
-    void OnStartBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BumpStep.members.inc"
 };
 
 // Shows or hides the ball's shadow when it finishes. Duration 0.
@@ -221,7 +271,7 @@ struct ShadowStep : TimedStep
     Ball* m_Ball;
 
     static ShadowStep* New(Ball* ball, bool visible);
-    void Construct(Ball* ball, bool visible);
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ShadowStep.members.inc"
 };
 } // namespace Game

@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -370,6 +371,22 @@ using Game::TimedStep;
 using Game::TimedStepVirtuals;
 using Game::WobbleMove;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BallMove
+#include "Game/Board/BallMove.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE EnterMove
+#include "Game/Board/EnterMove.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ExitMove
+#include "Game/Board/ExitMove.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE WobbleMove
+#include "Game/Board/WobbleMove.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HopMove
+#include "Game/Board/HopMove.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE TeleportMove
+#include "Game/Board/TeleportMove.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::BallMove, Game::kGameNamespace, "BallMove", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_Block);
@@ -380,14 +397,9 @@ SCRIPTING_CLASS(Game::BallMove, Game::kGameNamespace, "BallMove", Game::kGameIma
     GAME_RUNTIME_FIELD(m_EndAirFactor);
     GAME_RUNTIME_FIELD(m_WasAirborne);
     GAME_RUNTIME_FIELD(m_Rising);
-    builder.Constructor<&BallMove::Construct>();
-    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
-    SCRIPTING_OVERRIDE(BallMoveVirtuals, Apply, ApplyBody);
-    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
-    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetAirFactor, GetAirFactorBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BallMove.members.inc"
 }
 
 SCRIPTING_CLASS(Game::EnterMove, Game::kGameNamespace, "EnterMove", Game::kGameImageName)
@@ -397,54 +409,52 @@ SCRIPTING_CLASS(Game::EnterMove, Game::kGameNamespace, "EnterMove", Game::kGameI
     GAME_RUNTIME_FIELD(m_DropHeight);
     GAME_RUNTIME_FIELD(m_JumpsAtStart);
     GAME_RUNTIME_FIELD(m_Landing);
-    builder.Constructor<&EnterMove::Construct>();
-    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(BallMoveVirtuals, Apply, ApplyBody);
-    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/EnterMove.members.inc"
 }
 
 SCRIPTING_CLASS(Game::ExitMove, Game::kGameNamespace, "ExitMove", Game::kGameImageName)
 {
-    builder.Constructor<&ExitMove::Construct>();
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ExitMove.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE FallMove
+#include "Game/Board/FallMove.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::FallMove, Game::kGameNamespace, "FallMove", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_ReturnBlock);
     GAME_RUNTIME_FIELD(m_JumpsAtStart);
     GAME_RUNTIME_FIELD(m_Landing);
-    builder.Constructor<&FallMove::Construct>();
-    SCRIPTING_OVERRIDE(FallMoveVirtuals, Depth, DepthBody);
-    SCRIPTING_OVERRIDE(FallMoveVirtuals, FallTime, FallTimeBody);
-    SCRIPTING_OVERRIDE(FallMoveVirtuals, WaitTime, WaitTimeBody);
-    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
-    SCRIPTING_METHOD(ReturnToBlock);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/FallMove.members.inc"
 }
 
 SCRIPTING_CLASS(Game::WobbleMove, Game::kGameNamespace, "WobbleMove", Game::kGameImageName)
 {
-    builder.Constructor<&WobbleMove::Construct>();
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/WobbleMove.members.inc"
 }
 
 SCRIPTING_CLASS(Game::HopMove, Game::kGameNamespace, "HopMove", Game::kGameImageName)
 {
-    builder.Constructor<&HopMove::Construct>();
-    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/HopMove.members.inc"
 }
 
 SCRIPTING_CLASS(Game::TeleportMove, Game::kGameNamespace, "TeleportMove", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_Destination);
-    builder.Constructor<&TeleportMove::Construct>();
-    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/TeleportMove.members.inc"
 }

@@ -19,6 +19,7 @@
 #include "Game/Board/TimedStep.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace Game
@@ -54,10 +55,13 @@ struct BallMove : TimedStep
         return {kUnsetCoordinate, kUnsetCoordinate, kUnsetCoordinate};
     }
 
-    // The shared construction (block, ball): target block, rising, air factors, max height.
-    void Construct(BoardBlock* block, Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BallMove.members.inc"
 
-    void Apply(float t) { scripting::VirtualsOf<BallMoveVirtuals>(this).Apply(this, t); }
+    void Apply(float t)
+    {
+        scripting::VirtualsOf<BallMoveVirtuals>(this).Apply(this, t);
+    }
     RazezAraruz::Vector3 GetPosition(float t)
     {
         return scripting::VirtualsOf<BallMoveVirtuals>(this).GetPosition(this, t);
@@ -66,15 +70,12 @@ struct BallMove : TimedStep
     {
         return scripting::VirtualsOf<BallMoveVirtuals>(this).GetAirFactor(this, t);
     }
-
-    float DurationBody() { return 0.15f; }
-    void OnStartBody();
-    void OnUpdateBody();
-    void OnFinishBody();
-    void ApplyBody(float t);
-    RazezAraruz::Vector3 GetPositionBody(float t);
-    float GetAirFactorBody(float t);
 };
+
+inline float BallMove::DurationBody()
+{
+    return 0.15f;
+}
 
 struct EnterMove : BallMove
 {
@@ -87,11 +88,8 @@ struct EnterMove : BallMove
     bool m_Landing;
 
     static EnterMove* New(BoardBlock* block, Ball* ball);
-    void Construct(BoardBlock* block, Ball* ball);
-    float DurationBody();
-    void OnStartBody();
-    void ApplyBody(float t);
-    RazezAraruz::Vector3 GetPositionBody(float t);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/EnterMove.members.inc"
 };
 
 struct ExitMove : BallMove
@@ -99,7 +97,8 @@ struct ExitMove : BallMove
     SCRIPTING_OBJECT(ExitMove, BallMove)
 
     static ExitMove* New(BoardBlock* block, Ball* ball);
-    void Construct(BoardBlock* block, Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ExitMove.members.inc"
 };
 
 struct FallMoveVirtuals
@@ -118,30 +117,39 @@ struct FallMove : BallMove
     bool m_Landing;
 
     static FallMove* New(BoardBlock* block, Ball* ball);
-    void Construct(BoardBlock* block, Ball* ball);
 
     float Depth() { return scripting::VirtualsOf<FallMoveVirtuals>(this).Depth(this); }
     float FallTime() { return scripting::VirtualsOf<FallMoveVirtuals>(this).FallTime(this); }
     float WaitTime() { return scripting::VirtualsOf<FallMoveVirtuals>(this).WaitTime(this); }
-    float DepthBody() { return 8.0f; }
-    float FallTimeBody() { return 0.3f; }
-    float WaitTimeBody() { return 0.2f; }
 
-    float DurationBody() { return FallTime() + WaitTime(); }
-    void OnUpdateBody();
-    RazezAraruz::Vector3 GetPositionBody(float t);
-    void ReturnToBlock();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/FallMove.members.inc"
 };
+
+inline float FallMove::DepthBody()
+{
+    return 8.0f;
+}
+inline float FallMove::FallTimeBody()
+{
+    return 0.3f;
+}
+inline float FallMove::WaitTimeBody()
+{
+    return 0.2f;
+}
+inline float FallMove::DurationBody()
+{
+    return FallTime() + WaitTime();
+}
 
 struct WobbleMove : BallMove
 {
     SCRIPTING_OBJECT(WobbleMove, BallMove)
 
     static WobbleMove* New(BoardBlock* block, Ball* ball);
-    void Construct(BoardBlock* block, Ball* ball);
-    void OnStartBody();
-    void OnUpdateBody();
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/WobbleMove.members.inc"
 };
 
 struct HopMove : BallMove
@@ -149,11 +157,14 @@ struct HopMove : BallMove
     SCRIPTING_OBJECT(HopMove, BallMove)
 
     static HopMove* New(BoardBlock* block, Ball* ball);
-    void Construct(BoardBlock* block, Ball* ball);
-    float DurationBody() { return 0.35f; }
-    void OnUpdateBody();
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/HopMove.members.inc"
 };
+
+inline float HopMove::DurationBody()
+{
+    return 0.35f;
+}
 
 struct TeleportMove : BallMove
 {
@@ -162,9 +173,12 @@ struct TeleportMove : BallMove
     BoardBlock* m_Destination;
 
     static TeleportMove* New(BoardBlock* block, BoardBlock* destination, Ball* ball);
-    void Construct(BoardBlock* block, BoardBlock* destination, Ball* ball);
-    float DurationBody() { return 0.0f; }
-    void OnStartBody();
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/TeleportMove.members.inc"
 };
+
+inline float TeleportMove::DurationBody()
+{
+    return 0.0f;
+}
 } // namespace Game

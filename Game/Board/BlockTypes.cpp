@@ -25,6 +25,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -861,66 +862,78 @@ using namespace Game;
 SCRIPTING_CLASS(Game::StartBlock, Game::kGameNamespace, "StartBlock", Game::kGameImageName) {}
 SCRIPTING_CLASS(Game::FloorBlock, Game::kGameNamespace, "FloorBlock", Game::kGameImageName) {}
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GoalBlock
+#include "Game/Board/GoalBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HoleBlock
+#include "Game/Board/HoleBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AbyssBlock
+#include "Game/Board/AbyssBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE WaterBlock
+#include "Game/Board/WaterBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE QuicksandBlock
+#include "Game/Board/QuicksandBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE IceBlock
+#include "Game/Board/IceBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ThinIceBlock
+#include "Game/Board/ThinIceBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE TrampolineBlock
+#include "Game/Board/TrampolineBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PortalBlock
+#include "Game/Board/PortalBlock.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::GoalBlock, Game::kGameNamespace, "GoalBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Animator);
     GAME_SERIALIZED_FIELD(m_Particles);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_METHOD(PlayAnimation);
-    SCRIPTING_METHOD(PlayEffects);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/GoalBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Particles);
     GAME_SERIALIZED_FIELD(m_Animator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_METHOD(PlayParticles);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/HoleBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::AbyssBlock, Game::kGameNamespace, "AbyssBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Particles);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_METHOD(PlayParticles);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/AbyssBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::WaterBlock, Game::kGameNamespace, "WaterBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
     GAME_SERIALIZED_FIELD(m_Particles);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_METHOD(PlayParticles);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/WaterBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::QuicksandBlock, Game::kGameNamespace, "QuicksandBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
     GAME_SERIALIZED_FIELD(m_Animator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_METHOD(PlaySink);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/QuicksandBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::IceBlock, Game::kGameNamespace, "IceBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
-    SCRIPTING_METHOD(ShouldSlide);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/IceBlock.members.inc"
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
@@ -932,62 +945,104 @@ SCRIPTING_CLASS(Game::ThinIceBlock, Game::kGameNamespace, "ThinIceBlock", Game::
     GAME_SERIALIZED_FIELD(m_IntactSprite);
     GAME_SERIALIZED_FIELD(m_BrokenSprite);
     GAME_RUNTIME_FIELD(m_IsBroken);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, AbsorbsLanding, AbsorbsLandingBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
-    SCRIPTING_METHOD(SetBroken);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ThinIceBlock.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BoostBlock
+#include "Game/Board/BoostBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ArrowBlock
+#include "Game/Board/ArrowBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LauncherBlock
+#include "Game/Board/LauncherBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BlockStep
+#include "Game/Board/BlockStep.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BounceAnimStep
+#include "Game/Board/BounceAnimStep.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE GoalStep
+#include "Game/Board/GoalStep.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE DropInMove
+#include "Game/Board/DropInMove.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HoleFall
+#include "Game/Board/HoleFall.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AbyssFall
+#include "Game/Board/AbyssFall.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE WaterFall
+#include "Game/Board/WaterFall.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE QuicksandFall
+#include "Game/Board/QuicksandFall.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ThinIceFall
+#include "Game/Board/ThinIceFall.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PortalExitMove
+#include "Game/Board/PortalExitMove.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PortalTeleportMove
+#include "Game/Board/PortalTeleportMove.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::BoostBlock, Game::kGameNamespace, "BoostBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BoostBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::ArrowBlock, Game::kGameNamespace, "ArrowBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ArrowBlock.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CornerBlock
+#include "Game/Board/CornerBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE StickyBlock
+#include "Game/Board/StickyBlock.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::CornerBlock, Game::kGameNamespace, "CornerBlock", Game::kGameImageName)
 {
-    SCRIPTING_METHOD(IsOpenSide);
-    SCRIPTING_METHOD(Turn);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/CornerBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::LauncherBlock, Game::kGameNamespace, "LauncherBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Animator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/LauncherBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::StickyBlock, Game::kGameNamespace, "StickyBlock", Game::kGameImageName)
 {
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/StickyBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::TrampolineBlock, Game::kGameNamespace, "TrampolineBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Animator);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_METHOD(PlayHop);
-    SCRIPTING_METHOD(PlayLaunch);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/TrampolineBlock.members.inc"
 }
 
 SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_Partner);
     GAME_RUNTIME_FIELD(m_Arrived);
-    SCRIPTING_METHOD(FindPartner);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PortalBlock.members.inc"
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnRefresh, OnRefreshBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
@@ -997,93 +1052,78 @@ SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kG
 // Steps.
 SCRIPTING_CLASS(Game::BlockStep, Game::kGameNamespace, "BlockStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Block, scripting::kFieldPrivate);
-    builder.Constructor<&BlockStep::Construct>();
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockStep.members.inc"
 }
 
 SCRIPTING_CLASS(Game::BounceAnimStep, Game::kGameNamespace, "BounceAnimStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Hop, scripting::kFieldPrivate);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BounceAnimStep.members.inc"
 }
 
 SCRIPTING_CLASS(Game::GoalStep, Game::kGameNamespace, "GoalStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Goal, scripting::kFieldPrivate);
-    SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/GoalStep.members.inc"
 }
 
 // Moves.
 SCRIPTING_CLASS(Game::DropInMove, Game::kGameNamespace, "DropInMove", Game::kGameImageName)
 {
-    builder.Constructor<&DropInMove::Construct>();
-    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetAirFactor, GetAirFactorBody);
-    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetPosition, GetPositionBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/DropInMove.members.inc"
 }
 
 SCRIPTING_CLASS(Game::HoleFall, Game::kGameNamespace, "HoleFall", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    builder.Constructor<&HoleFall::Construct>();
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/HoleFall.members.inc"
 }
 
 SCRIPTING_CLASS(Game::AbyssFall, Game::kGameNamespace, "AbyssFall", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    builder.Constructor<&AbyssFall::Construct>();
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/AbyssFall.members.inc"
 }
 
 SCRIPTING_CLASS(Game::WaterFall, Game::kGameNamespace, "WaterFall", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Vanished, scripting::kFieldPrivate);
-    builder.Constructor<&WaterFall::Construct>();
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/WaterFall.members.inc"
 }
 
 SCRIPTING_CLASS(Game::QuicksandFall, Game::kGameNamespace, "QuicksandFall", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    builder.Constructor<&QuicksandFall::Construct>();
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/QuicksandFall.members.inc"
 }
 
 SCRIPTING_CLASS(Game::ThinIceFall, Game::kGameNamespace, "ThinIceFall", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    builder.Constructor<&ThinIceFall::Construct>();
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
-    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ThinIceFall.members.inc"
 }
 
 SCRIPTING_CLASS(Game::PortalExitMove, Game::kGameNamespace, "PortalExitMove", Game::kGameImageName)
 {
-    builder.Constructor<&PortalExitMove::Construct>();
-    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetAirFactor, GetAirFactorBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PortalExitMove.members.inc"
 }
 
 SCRIPTING_CLASS(Game::PortalTeleportMove, Game::kGameNamespace, "PortalTeleportMove", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_FromPortal, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ToPortal, scripting::kFieldPrivate);
-    builder.Constructor<&PortalTeleportMove::Construct>();
-    SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PortalTeleportMove.members.inc"
 }

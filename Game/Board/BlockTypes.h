@@ -29,6 +29,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -90,14 +91,14 @@ struct GoalBlock : BoardBlock
     RazezAraruz::Animator* m_Animator;
     RazezAraruz::ParticleSystem* m_Particles;
 
-    bool IsSafeGroundBody() { return false; }
-    void OnEnterBody(Ball* ball);
-
-    // Sets the goal trigger on the animator when present.
-    void PlayAnimation();
-    // Plays the particles when present, then sounds 202 and 201.
-    void PlayEffects();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/GoalBlock.members.inc"
 };
+
+inline bool GoalBlock::IsSafeGroundBody()
+{
+    return false;
+}
 
 // No ground: a ball that rolls in or lands falls and is hidden; a jump over passes with the shadow
 // hidden above it.
@@ -108,15 +109,22 @@ struct HoleBlock : BoardBlock
     RazezAraruz::ParticleSystem* m_Particles;
     RazezAraruz::Animator* m_Animator;
 
-    bool IsSafeGroundBody() { return false; }
-    bool IsHoleBody() { return true; }
-    bool CanEnterBody(BoardBlock*, std::int32_t) { return true; }
-    void OnEnterBody(Ball* ball);
-    void OnLeaveBody(Ball* ball);
-    void ResetStateBody();
-    // The fall's particles and the sink trigger on the animator, each when present.
-    void PlayParticles();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/HoleBlock.members.inc"
 };
+
+inline bool HoleBlock::IsSafeGroundBody()
+{
+    return false;
+}
+inline bool HoleBlock::IsHoleBody()
+{
+    return true;
+}
+inline bool HoleBlock::CanEnterBody(BoardBlock*, std::int32_t)
+{
+    return true;
+}
 
 // Ends any move that reaches it, a jump over included.
 struct AbyssBlock : BoardBlock
@@ -125,12 +133,22 @@ struct AbyssBlock : BoardBlock
 
     RazezAraruz::ParticleSystem* m_Particles;
 
-    bool IsSafeGroundBody() { return false; }
-    bool IsHoleBody() { return true; }
-    bool CanEnterBody(BoardBlock*, std::int32_t) { return true; }
-    void OnEnterBody(Ball* ball);
-    void PlayParticles();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/AbyssBlock.members.inc"
 };
+
+inline bool AbyssBlock::IsSafeGroundBody()
+{
+    return false;
+}
+inline bool AbyssBlock::IsHoleBody()
+{
+    return true;
+}
+inline bool AbyssBlock::CanEnterBody(BoardBlock*, std::int32_t)
+{
+    return true;
+}
 
 // The ball sinks, vanishes and comes back blinking on its last safe block.
 struct WaterBlock : BoardBlock
@@ -140,13 +158,18 @@ struct WaterBlock : BoardBlock
     MaterialAnimator* m_SurfaceAnimator;
     RazezAraruz::ParticleSystem* m_Particles;
 
-    bool IsSafeGroundBody() { return false; }
-    bool IsHoleBody() { return true; }
-    void OnInitBody();
-    void OnEnterBody(Ball* ball);
-    void ResetStateBody();
-    void PlayParticles();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/WaterBlock.members.inc"
 };
+
+inline bool WaterBlock::IsSafeGroundBody()
+{
+    return false;
+}
+inline bool WaterBlock::IsHoleBody()
+{
+    return true;
+}
 
 // A ball that stops on quicksand sinks into it.
 struct QuicksandBlock : BoardBlock
@@ -156,13 +179,14 @@ struct QuicksandBlock : BoardBlock
     MaterialAnimator* m_SurfaceAnimator;
     RazezAraruz::Animator* m_Animator;
 
-    bool IsSafeGroundBody() { return false; }
-    void OnInitBody();
-    void OnEnterBody(Ball* ball);
-    void ResetStateBody();
-    // The sink trigger on the animator when present, and sound 212.
-    void PlaySink();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/QuicksandBlock.members.inc"
 };
+
+inline bool QuicksandBlock::IsSafeGroundBody()
+{
+    return false;
+}
 
 struct IceBlock;
 // IceBlock's virtual member (after BoardBlock's).
@@ -180,8 +204,8 @@ struct IceBlock : BoardBlock
 
     void Slide(Ball* ball) { scripting::VirtualsOf<IceBlockVirtuals>(this).Slide(this, ball); }
 
-    // Not bouncing, on the ground or landing, and exactly 0 steps left.
-    static bool ShouldSlide(Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/IceBlock.members.inc"
 
     void OnInitBody();
     void OnEnterBody(Ball* ball);
@@ -198,14 +222,18 @@ struct ThinIceBlock : IceBlock
     RazezAraruz::Sprite* m_BrokenSprite;
     bool m_IsBroken;
 
-    bool AbsorbsLandingBody() { return true; }
-    void OnInitBody();
-    void ResetStateBody();
-    void SlideBody(Ball* ball);
-    // Stores the flag and shows the matching sprite when there is a sprite renderer.
-    void SetBroken(bool broken);
-    bool get_IsBroken() { return m_IsBroken; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ThinIceBlock.members.inc"
+    bool get_IsBroken()
+    {
+        return m_IsBroken;
+    }
 };
+
+inline bool ThinIceBlock::AbsorbsLandingBody()
+{
+    return true;
+}
 
 // A ball that would stop here gets one more step.
 struct BoostBlock : BoardBlock
@@ -214,8 +242,8 @@ struct BoostBlock : BoardBlock
 
     MaterialAnimator* m_SurfaceAnimator;
 
-    void OnInitBody();
-    void OnEnterBody(Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BoostBlock.members.inc"
 };
 
 // A ball that would stop here rolls one more step toward the arrow's facing.
@@ -225,8 +253,8 @@ struct ArrowBlock : BoardBlock
 
     MaterialAnimator* m_SurfaceAnimator;
 
-    void OnInitBody();
-    void OnEnterBody(Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ArrowBlock.members.inc"
 };
 
 // A curve joining two sides: entered from its own height only through an open side, it turns a
@@ -235,14 +263,8 @@ struct CornerBlock : BoardBlock
 {
     SCRIPTING_OBJECT(CornerBlock, BoardBlock)
 
-    // Whether a ball travelling in the direction enters through an open side: facing 0 opens 0 and
-    // 1, 1 opens 1 and 2, 2 opens 2 and 3, 3 opens 3 and 0; a facing outside 0 to 3 opens none.
-    bool IsOpenSide(std::int32_t direction);
-    // The travel direction out of the corner for one in; unchanged for any other direction.
-    std::int32_t Turn(std::int32_t direction);
-
-    bool CanEnterBody(BoardBlock* from, std::int32_t direction);
-    void OnLeaveBody(Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/CornerBlock.members.inc"
 };
 
 // A rolling ball with more than one step left takes off with its steps as jumps.
@@ -252,9 +274,8 @@ struct LauncherBlock : BoardBlock
 
     RazezAraruz::Animator* m_Animator;
 
-    // A launch sets the launch trigger on the animator when present.
-    void OnEnterBody(Ball* ball);
-    void ResetStateBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/LauncherBlock.members.inc"
 };
 
 // Stops a rolling ball with a wobble; it is left only by jumping.
@@ -262,8 +283,8 @@ struct StickyBlock : BoardBlock
 {
     SCRIPTING_OBJECT(StickyBlock, BoardBlock)
 
-    void OnEnterBody(Ball* ball);
-    void OnLeaveBody(Ball* ball);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/StickyBlock.members.inc"
 };
 
 // Launches a ball with steps left (its steps become jumps); one without steps hops in place.
@@ -273,11 +294,8 @@ struct TrampolineBlock : BoardBlock
 
     RazezAraruz::Animator* m_Animator;
 
-    void OnEnterBody(Ball* ball);
-    void ResetStateBody();
-    // The hop (trigger, sound 214) and the launch (trigger, sound 215).
-    void PlayHop();
-    void PlayLaunch();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/TrampolineBlock.members.inc"
 };
 
 // Portals pair by colour: a ball landing or stopping on one drops in and comes out of its partner.
@@ -293,9 +311,8 @@ struct PortalBlock : BoardBlock
     bool get_Arrived() { return m_Arrived; }
     // Whether the partner is there to travel to.
     bool HasPartner();
-    // The first other portal of the same colour, row by row (y outer, x inner); null and an error
-    // logged (with the portal's cell) when there is none.
-    void FindPartner();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PortalBlock.members.inc"
 
     void OnRefreshBody();
     void OnEnterBody(Ball* ball);
@@ -309,21 +326,26 @@ struct BlockStep : TimedStep
 {
     SCRIPTING_OBJECT(BlockStep, TimedStep)
 
-    BoardBlock* m_Block;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockStep.members.inc"
 
     static BlockStep* New(BoardBlock* block);
-    void Construct(BoardBlock* block) { m_Block = block; }
 };
+
+inline void BlockStep::Construct(BoardBlock* block)
+{
+    m_Block = block;
+}
 
 // The trampoline's animation and sound when the step starts: the hop or the launch.
 struct BounceAnimStep : BlockStep
 {
     SCRIPTING_OBJECT(BounceAnimStep, BlockStep)
 
-    bool m_Hop;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BounceAnimStep.members.inc"
 
     static BounceAnimStep* New(BoardBlock* block, bool hop);
-    void OnStartBody();
 };
 
 // The goal reached (0.2 s). Its effects run once, when it starts, so the level counts as solved as
@@ -334,16 +356,19 @@ struct GoalStep : TimedStep
 {
     SCRIPTING_OBJECT(GoalStep, TimedStep)
 
-    Ball* m_Ball;
-    GoalBlock* m_Goal;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/GoalStep.members.inc"
 
     static constexpr float kDuration = 0.2f;
     static constexpr std::int32_t kHapticStyle = 2;
 
     static GoalStep* New(Ball* ball, GoalBlock* goal);
-    float DurationBody() { return kDuration; }
-    void OnStartBody();
 };
+
+inline float GoalStep::DurationBody()
+{
+    return kDuration;
+}
 
 // The ball sinks into a goal or portal: an enter move that never settles and ends 0.2 lower.
 struct DropInMove : EnterMove
@@ -353,11 +378,8 @@ struct DropInMove : EnterMove
     static constexpr float kSinkDepth = 0.2f;
 
     static DropInMove* New(BoardBlock* block, Ball* ball);
-    void Construct(BoardBlock* block, Ball* ball);
-    // Cubic ease-in between the air factors.
-    float GetAirFactorBody(float t);
-    // The enter position; with no jumps left when it was built, y follows an exponential ease-in.
-    RazezAraruz::Vector3 GetPositionBody(float t);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/DropInMove.members.inc"
 };
 
 // Into a hole: to the hole's far edge and 8 units down; particles and sound 208 at the start, the
@@ -366,12 +388,10 @@ struct HoleFall : FallMove
 {
     SCRIPTING_OBJECT(HoleFall, FallMove)
 
-    HoleBlock* m_Owner;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/HoleFall.members.inc"
 
     static HoleFall* New(HoleBlock* owner, Ball* ball);
-    void Construct(HoleBlock* owner, Ball* ball);
-    void OnStartBody();
-    void OnFinishBody();
 };
 
 // Into the abyss: as a hole fall, with the abyss's particles.
@@ -379,12 +399,10 @@ struct AbyssFall : FallMove
 {
     SCRIPTING_OBJECT(AbyssFall, FallMove)
 
-    AbyssBlock* m_Owner;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/AbyssFall.members.inc"
 
     static AbyssFall* New(AbyssBlock* owner, Ball* ball);
-    void Construct(AbyssBlock* owner, Ball* ball);
-    void OnStartBody();
-    void OnFinishBody();
 };
 
 // Into water: 1 unit down in 0.2 s, the ball vanishes, then comes back on its last safe block.
@@ -392,47 +410,60 @@ struct WaterFall : FallMove
 {
     SCRIPTING_OBJECT(WaterFall, FallMove)
 
-    WaterBlock* m_Owner;
-    bool m_Vanished;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/WaterFall.members.inc"
 
     static WaterFall* New(WaterBlock* owner, Ball* ball);
-    void Construct(WaterBlock* owner, Ball* ball);
-    float DepthBody() { return 1.0f; }
-    float FallTimeBody() { return 0.2f; }
-    void OnStartBody();
-    void OnUpdateBody();
-    void OnFinishBody();
 };
+
+inline float WaterFall::DepthBody()
+{
+    return 1.0f;
+}
+inline float WaterFall::FallTimeBody()
+{
+    return 0.2f;
+}
 
 // Sinking in quicksand: 1 unit straight down over 1.2 s, then hidden.
 struct QuicksandFall : FallMove
 {
     SCRIPTING_OBJECT(QuicksandFall, FallMove)
 
-    QuicksandBlock* m_Owner;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/QuicksandFall.members.inc"
 
     static QuicksandFall* New(QuicksandBlock* owner, Ball* ball);
-    void Construct(QuicksandBlock* owner, Ball* ball);
-    float DepthBody() { return 1.0f; }
-    float FallTimeBody() { return 1.2f; }
-    void OnStartBody();
-    void OnFinishBody();
 };
+
+inline float QuicksandFall::DepthBody()
+{
+    return 1.0f;
+}
+inline float QuicksandFall::FallTimeBody()
+{
+    return 1.2f;
+}
 
 // Through broken thin ice: 1 unit straight down over 0.3 s, the ice broken at the start, then hidden.
 struct ThinIceFall : FallMove
 {
     SCRIPTING_OBJECT(ThinIceFall, FallMove)
 
-    ThinIceBlock* m_Owner;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ThinIceFall.members.inc"
 
     static ThinIceFall* New(ThinIceBlock* owner, Ball* ball);
-    void Construct(ThinIceBlock* owner, Ball* ball);
-    float DepthBody() { return 1.0f; }
-    float FallTimeBody() { return 0.3f; }
-    void OnStartBody();
-    void OnFinishBody();
 };
+
+inline float ThinIceFall::DepthBody()
+{
+    return 1.0f;
+}
+inline float ThinIceFall::FallTimeBody()
+{
+    return 0.3f;
+}
 
 // Out of a portal the ball arrived on: an exit move with a small hop (air factor up to 0.3).
 struct PortalExitMove : ExitMove
@@ -442,9 +473,8 @@ struct PortalExitMove : ExitMove
     static constexpr float kHopAirFactor = 0.3f;
 
     static PortalExitMove* New(BoardBlock* block, Ball* ball);
-    void Construct(BoardBlock* block, Ball* ball);
-    float GetAirFactorBody(float t);
-    void OnFinishBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PortalExitMove.members.inc"
 };
 
 // From one portal to its partner (0.3 s): sound 216 as the ball vanishes, 217 as it reappears.
@@ -452,15 +482,16 @@ struct PortalTeleportMove : TeleportMove
 {
     SCRIPTING_OBJECT(PortalTeleportMove, TeleportMove)
 
-    PortalBlock* m_FromPortal;
-    PortalBlock* m_ToPortal;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PortalTeleportMove.members.inc"
 
     static constexpr float kDuration = 0.3f;
 
     static PortalTeleportMove* New(PortalBlock* from, PortalBlock* to, Ball* ball);
-    void Construct(PortalBlock* from, PortalBlock* to, Ball* ball);
-    float DurationBody() { return kDuration; }
-    void OnStartBody();
-    void OnFinishBody();
 };
+
+inline float PortalTeleportMove::DurationBody()
+{
+    return kDuration;
+}
 } // namespace Game

@@ -27,6 +27,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace Game
@@ -554,37 +555,81 @@ SCRIPTING_VALUE_TYPE(Game::BlockSpriteData, Game::kGameNamespace, "BlockSpriteDa
     GAME_SERIALIZED_FIELD(m_FlipY);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BlockMaterialTint
+#include "Game/Board/BlockMaterialTint.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BlockSpriteView
+#include "Game/Board/BlockSpriteView.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE RandomSpriteView
+#include "Game/Board/RandomSpriteView.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PropScatter
+#include "Game/Board/PropScatter.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE GroupedSprite
+#include "Game/Board/GroupedSprite.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SpriteGroup
+#include "Game/Board/SpriteGroup.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::BlockMaterialTint, Game::kGameNamespace, "BlockMaterialTint", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Renderer);
     GAME_RUNTIME_FIELD(m_MaterialInstance);
     GAME_RUNTIME_FIELD(m_ReportedMissing);
-    SCRIPTING_METHOD(Awake, kMessageMethod);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockMaterialTint.members.inc"
     SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE PaletteMaterialTint
+#include "Game/Board/PaletteMaterialTint.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ColorIndexSprite
+#include "Game/Board/ColorIndexSprite.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PaletteTintSprite
+#include "Game/Board/PaletteTintSprite.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::PaletteMaterialTint, Game::kGameNamespace, "PaletteMaterialTint", Game::kGameImageName)
 {
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PaletteMaterialTint.members.inc"
 }
 
 SCRIPTING_CLASS(Game::BlockSpriteView, Game::kGameNamespace, "BlockSpriteView", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_SpriteRenderer);
     GAME_RUNTIME_FIELD(m_ReportedMissing);
-    SCRIPTING_METHOD(Awake, kMessageMethod);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockSpriteView.members.inc"
     SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::ColorIndexSprite, Game::kGameNamespace, "ColorIndexSprite", Game::kGameImageName)
 {
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ColorIndexSprite.members.inc"
 }
 
 SCRIPTING_CLASS(Game::PaletteTintSprite, Game::kGameNamespace, "PaletteTintSprite", Game::kGameImageName)
 {
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PaletteTintSprite.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE RandomBlockSprite
+#include "Game/Board/RandomBlockSprite.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE FacingSprite
+#include "Game/Board/FacingSprite.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::RandomBlockSprite, Game::kGameNamespace, "RandomBlockSprite", Game::kGameImageName)
 {
@@ -593,8 +638,9 @@ SCRIPTING_CLASS(Game::RandomBlockSprite, Game::kGameNamespace, "RandomBlockSprit
     GAME_SERIALIZED_FIELD(m_AltSprites);
     GAME_SERIALIZED_FIELD(m_RandomFlipX);
     GAME_SERIALIZED_FIELD(m_RandomFlipY);
-    builder.Constructor<&RandomBlockSprite::Construct>();
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/RandomBlockSprite.members.inc"
 }
 
 SCRIPTING_CLASS(Game::FacingSprite, Game::kGameNamespace, "FacingSprite", Game::kGameImageName)
@@ -604,7 +650,9 @@ SCRIPTING_CLASS(Game::FacingSprite, Game::kGameNamespace, "FacingSprite", Game::
     GAME_SERIALIZED_FIELD(m_North);
     GAME_SERIALIZED_FIELD(m_East);
     GAME_SERIALIZED_FIELD(m_South);
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/FacingSprite.members.inc"
 }
 
 SCRIPTING_CLASS(Game::EdgeShade, Game::kGameNamespace, "EdgeShade", Game::kGameImageName)
@@ -638,8 +686,9 @@ SCRIPTING_CLASS(Game::RandomSpriteView, Game::kGameNamespace, "RandomSpriteView"
     GAME_SERIALIZED_FIELD(m_SpriteRenderer);
     GAME_SERIALIZED_FIELD(m_Sprites);
     GAME_RUNTIME_FIELD(m_ReportedMissing);
-    SCRIPTING_METHOD(Awake, kMessageMethod);
-    SCRIPTING_METHOD(Setup);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/RandomSpriteView.members.inc"
 }
 
 SCRIPTING_CLASS(Game::PropScatter, Game::kGameNamespace, "PropScatter", Game::kGameImageName)
@@ -649,22 +698,25 @@ SCRIPTING_CLASS(Game::PropScatter, Game::kGameNamespace, "PropScatter", Game::kG
     GAME_SERIALIZED_FIELD(m_MaxProps);
     GAME_RUNTIME_FIELD(m_Props);
     GAME_RUNTIME_FIELD(m_ReportedMissing);
-    builder.Constructor<&PropScatter::Construct>();
-    SCRIPTING_METHOD(Scatter);
-    SCRIPTING_METHOD(Clear);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/PropScatter.members.inc"
 }
 
 SCRIPTING_CLASS(Game::GroupedSprite, Game::kGameNamespace, "GroupedSprite", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_SpriteRenderer);
     GAME_SERIALIZED_FIELD(m_RestPosition);
-    SCRIPTING_METHOD(RecordRestPosition);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/GroupedSprite.members.inc"
 }
 
 SCRIPTING_CLASS(Game::SpriteGroup, Game::kGameNamespace, "SpriteGroup", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Members);
     GAME_SERIALIZED_FIELD(m_Target);
-    builder.Constructor<&SpriteGroup::Construct>();
-    SCRIPTING_METHOD(SetTarget);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/SpriteGroup.members.inc"
 }

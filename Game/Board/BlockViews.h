@@ -28,6 +28,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -50,12 +51,16 @@ struct BlockMaterialTint : BlockView
     RazezAraruz::Material* m_MaterialInstance; // this view's own copy
     bool m_ReportedMissing;                    // run-time: the missing-part error was logged
 
-    void Awake();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockMaterialTint.members.inc"
     // Stores the block; fetches the renderer when missing; makes the material copy once and
     // assigns it to the renderer.
     void SetupBody(BoardBlock* block);
     // Whether a material copy exists (after Setup found a renderer with a material).
-    bool HasInstance() { return RazezAraruz::Object::op_Implicit(m_MaterialInstance); }
+    bool HasInstance()
+    {
+        return RazezAraruz::Object::op_Implicit(m_MaterialInstance);
+    }
 };
 
 // PaletteMaterialTint: the block palette's three colours and the world palette's base colour on the
@@ -64,7 +69,8 @@ struct PaletteMaterialTint : BlockMaterialTint
 {
     SCRIPTING_OBJECT(PaletteMaterialTint, BlockMaterialTint)
 
-    void SetupBody(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PaletteMaterialTint.members.inc"
 };
 
 // BlockSpriteView: the base of the views that draw with a sprite renderer.
@@ -75,8 +81,12 @@ struct BlockSpriteView : BlockView
     RazezAraruz::SpriteRenderer* m_SpriteRenderer; // serialized; fetched when missing
     bool m_ReportedMissing;                        // run-time: the missing-part error was logged
 
-    void Awake();
-    void SetupBody(BoardBlock* block) { BeginSetup(block); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockSpriteView.members.inc"
+    void SetupBody(BoardBlock* block)
+    {
+        BeginSetup(block);
+    }
     // The base Setup: stores the block and fetches the sprite renderer when missing. True when the
     // view can draw (a block and a sprite renderer); otherwise the error is logged once.
     bool BeginSetup(BoardBlock* block);
@@ -92,7 +102,8 @@ struct ColorIndexSprite : BlockSpriteView
 {
     SCRIPTING_OBJECT(ColorIndexSprite, BlockSpriteView)
 
-    void SetupBody(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ColorIndexSprite.members.inc"
 };
 
 // PaletteTintSprite: the sprite colour multiplied by the palette's main colour (again on every Setup).
@@ -100,7 +111,8 @@ struct PaletteTintSprite : BlockSpriteView
 {
     SCRIPTING_OBJECT(PaletteTintSprite, BlockSpriteView)
 
-    void SetupBody(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PaletteTintSprite.members.inc"
 };
 
 // RandomBlockSprite: a random sprite of a list (the alternate list for blocks facing East or South
@@ -115,8 +127,8 @@ struct RandomBlockSprite : BlockSpriteView
     bool m_RandomFlipX; // default true
     bool m_RandomFlipY; // default true
 
-    void Construct();
-    void SetupBody(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/RandomBlockSprite.members.inc"
     // The list Setup draws from for a facing (may be null).
     scripting::List<RazezAraruz::Sprite*>* SpritesFor(std::int32_t facing);
 };
@@ -140,7 +152,8 @@ struct FacingSprite : BlockSpriteView
     BlockSpriteData m_East;  // facing 2
     BlockSpriteData m_South; // facing 3
 
-    void SetupBody(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/FacingSprite.members.inc"
     // The record of a facing 0 to 3; null for any other value.
     BlockSpriteData* RecordFor(std::int32_t facing);
 };
@@ -211,8 +224,8 @@ struct RandomSpriteView : GameBehaviour
     scripting::List<RazezAraruz::Sprite*>* m_Sprites;
     bool m_ReportedMissing; // run-time
 
-    void Awake();
-    void Setup(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/RandomSpriteView.members.inc"
 };
 
 // The spacing PropScatter keeps between props, its placement area and its attempts per prop.
@@ -232,16 +245,12 @@ struct PropScatter : GameBehaviour
     scripting::List<RandomSpriteView*>* m_Props;
     bool m_ReportedMissing; // run-time
 
-    void Construct();
-    // Stores the block and places Random.Range(0, m_MaxProps) props (none for m_MaxProps ≤ 0 or
-    // without a prefab, which logs once).
-    void Scatter(BoardBlock* block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/PropScatter.members.inc"
     // One prop, up to kPropAttempts candidates; true when one was placed.
     bool PlaceProp();
     // Whether a local position keeps kPropMinDistance from every prop.
     bool IsClear(RazezAraruz::Vector3 position);
-    // Destroys every prop's game object and empties the list.
-    void Clear();
 };
 
 // GroupedSprite: a member of a SpriteGroup, remembering where it rests.
@@ -252,8 +261,8 @@ struct GroupedSprite : GameBehaviour
     RazezAraruz::SpriteRenderer* m_SpriteRenderer;
     RazezAraruz::Vector3 m_RestPosition;
 
-    // m_RestPosition = the current local position.
-    void RecordRestPosition();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/GroupedSprite.members.inc"
 };
 
 // SpriteGroup: sprites that follow one target together.
@@ -264,9 +273,8 @@ struct SpriteGroup : GameBehaviour
     scripting::List<GroupedSprite*>* m_Members;
     scripting::Object* m_Target;
 
-    void Construct();
-    // Stores the target; every live member records its local position.
-    void SetTarget(scripting::Object* target);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/SpriteGroup.members.inc"
 };
 } // namespace Game
 

@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/NumberFormat.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -290,16 +291,25 @@ SCRIPTING_VALUE_TYPE(Game::BlockData, Game::kGameNamespace, "BlockData", Game::k
     builder.Constructor<&BlockData::Construct>();
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE Directions
+#include "Game/Board/Directions.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Directions, Game::kGameNamespace, "Directions", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Opposite);
-    SCRIPTING_METHOD(FromSwipe);
-    SCRIPTING_METHOD(Rotate);
-    SCRIPTING_METHOD(WorldVector);
-    SCRIPTING_METHOD(Parse);
-    SCRIPTING_METHOD(Name);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Directions.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE Board
+#include "Game/Board/Board.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Board, Game::kGameNamespace, "Board", Game::kGameImageName)
 {
@@ -308,28 +318,9 @@ SCRIPTING_CLASS(Board, Game::kGameNamespace, "Board", Game::kGameImageName)
     scripting::detail::AddField(builder.Record(), "m_Cells",
                                 &scripting::ArrayClassOf(Game::BoardBlock::ManagedClass(), 2)->m_Type,
                                 scripting::kFieldPrivate, scripting::detail::MemberOffset(&Board::m_Cells));
-    SCRIPTING_FIELD(m_StartBlock, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GoalBlock, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Level, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Solved, scripting::kFieldPrivate);
-    builder.Constructor<&Board::Construct>();
-    SCRIPTING_METHOD(get_SizeX);
-    SCRIPTING_METHOD(get_SizeY);
-    SCRIPTING_METHOD(get_Level);
-    SCRIPTING_METHOD(set_Level);
-    SCRIPTING_METHOD(get_Solved);
-    SCRIPTING_METHOD(get_Ball);
-    SCRIPTING_METHOD(get_StartBlock);
-    SCRIPTING_METHOD(get_GoalBlock);
-    SCRIPTING_METHOD(Get);
-    SCRIPTING_METHOD(Set);
-    SCRIPTING_METHOD(SetBall);
-    SCRIPTING_METHOD(InBounds);
-    SCRIPTING_METHOD(Neighbour);
-    SCRIPTING_METHOD(ResetBlocks);
-    SCRIPTING_METHOD(MarkSolved);
-    SCRIPTING_METHOD(DirectionOffset);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Board.members.inc"
 }
 
 // The payload types of the board's events (the loader's, the screens' and the level select's).

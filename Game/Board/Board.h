@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace Game
@@ -41,49 +42,40 @@ struct Directions : scripting::Object
 {
     SCRIPTING_OBJECT(Directions, scripting::Object)
 
-    // The opposite direction; any value outside 1 to 3 gives 2. Inline: the rules ask for it on
-    // every pass.
-    static std::int32_t Opposite(std::int32_t direction)
-    {
-        switch (direction)
-        {
-            case 1:
-                return 3;
-            case 2:
-                return 0;
-            case 3:
-                return 1;
-            default:
-                return 2;
-        }
-    }
-    // A screen swipe as a board direction for the diagonal view.
-    static std::int32_t FromSwipe(float x, float y);
-    // (a + b) mod 4 with the sign of the dividend (computed in 64 bits: no overflow).
-    static std::int32_t Rotate(std::int32_t a, std::int32_t b);
-    // The world vector of a direction; zero outside 0 to 3.
-    static RazezAraruz::Vector3 WorldVector(std::int32_t direction)
-    {
-        switch (direction)
-        {
-            case 0:
-                return {-1.0f, 0.0f, 0.0f};
-            case 1:
-                return {0.0f, 0.0f, 1.0f};
-            case 2:
-                return {1.0f, 0.0f, 0.0f};
-            case 3:
-                return {0.0f, 0.0f, -1.0f};
-            default:
-                return {0.0f, 0.0f, 0.0f};
-        }
-    }
-    // A direction from a cell's text: "West", "North", "East", "South", or a decimal number (any
-    // int, kept as it is). Anything else (an unknown name, an empty text) raises ArgumentException.
-    static std::int32_t Parse(scripting::String* text);
-    // The name of 0 to 3, else the decimal text.
-    static scripting::String* Name(std::int32_t direction);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Directions.members.inc"
 };
+
+inline std::int32_t Directions::Opposite(std::int32_t direction)
+{
+    switch (direction)
+    {
+        case 1:
+            return 3;
+        case 2:
+            return 0;
+        case 3:
+            return 1;
+        default:
+            return 2;
+    }
+}
+inline RazezAraruz::Vector3 Directions::WorldVector(std::int32_t direction)
+{
+    switch (direction)
+    {
+        case 0:
+            return {-1.0f, 0.0f, 0.0f};
+        case 1:
+            return {0.0f, 0.0f, 1.0f};
+        case 2:
+            return {1.0f, 0.0f, 0.0f};
+        case 3:
+            return {0.0f, 0.0f, -1.0f};
+        default:
+            return {0.0f, 0.0f, 0.0f};
+    }
+}
 
 // One cell's data: six ints in stored order.
 struct BlockData
@@ -105,11 +97,8 @@ struct Board : scripting::Object
     SCRIPTING_OBJECT(Board, scripting::Object)
 
     scripting::Array* m_Cells; // BoardBlock[,], indexed [x, y]
-    BoardBlock* m_StartBlock;
-    BoardBlock* m_GoalBlock;
-    Ball* m_Ball;
-    LevelData* m_Level;
-    bool m_Solved;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Board.members.inc"
     // Not managed fields: the grid's lengths as Neighbour last read them, for the cell array
     // m_SizedCells (an array's lengths never change; the word keeps that array alive, as the board is
     // scanned whole, so no other array can take its address while it is kept here).
@@ -119,37 +108,36 @@ struct Board : scripting::Object
 
     // A board of sizeX × sizeY empty cells; a negative size raises OverflowException.
     static Board* New(std::int32_t sizeX, std::int32_t sizeY);
-    void Construct(std::int32_t sizeX, std::int32_t sizeY);
-
-    std::int32_t get_SizeX();
-    std::int32_t get_SizeY();
-    LevelData* get_Level() { return m_Level; }
-    void set_Level(LevelData* level) { m_Level = level; }
-    bool get_Solved() { return m_Solved; }
-    Ball* get_Ball() { return m_Ball; }
-    BoardBlock* get_StartBlock() { return m_StartBlock; }
-    BoardBlock* get_GoalBlock() { return m_GoalBlock; }
-
-    // The block in cell (x, y); raises IndexOutOfRangeException outside the grid.
-    BoardBlock* Get(std::int32_t x, std::int32_t y);
-    // Stores the block; the first StartBlock and GoalBlock stored are remembered. Outside the grid
-    // raises IndexOutOfRangeException.
-    void Set(BoardBlock* block, std::int32_t x, std::int32_t y);
-    // With a start block: stores the ball and places it there (Ball.PlaceAt; a null ball raises
-    // NullReferenceException); without one nothing happens.
-    void SetBall(Ball* ball);
-    bool InBounds(std::int32_t x, std::int32_t y);
-    // The block next to `block` in the direction, the cell clamped to the grid (at the border the
-    // block's own cell).
-    BoardBlock* Neighbour(BoardBlock* block, std::int32_t direction);
-    // ResetBlock on every live block, row by row (y outer, x inner). The board is returned to a
-    // state before the goal (an undo may come while the winning move still plays), so Solved is
-    // cleared too.
-    void ResetBlocks();
-    void MarkSolved() { m_Solved = true; }
-
-    static GridOffset DirectionOffset(std::int32_t direction);
 };
+
+inline LevelData* Board::get_Level()
+{
+    return m_Level;
+}
+inline void Board::set_Level(LevelData* level)
+{
+    m_Level = level;
+}
+inline bool Board::get_Solved()
+{
+    return m_Solved;
+}
+inline Ball* Board::get_Ball()
+{
+    return m_Ball;
+}
+inline BoardBlock* Board::get_StartBlock()
+{
+    return m_StartBlock;
+}
+inline BoardBlock* Board::get_GoalBlock()
+{
+    return m_GoalBlock;
+}
+inline void Board::MarkSolved()
+{
+    m_Solved = true;
+}
 } // namespace Game
 
 SCRIPTING_DECLARE_VALUE_TYPE(Game::BlockData)

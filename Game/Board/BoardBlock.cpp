@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -237,6 +238,14 @@ using Game::BlockViewVirtuals;
 using Game::BoardBlock;
 using Game::BoardBlockVirtuals;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BoardBlock
+#include "Game/Board/BoardBlock.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BlockView
+#include "Game/Board/BlockView.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(BoardBlock, Game::kGameNamespace, "BoardBlock", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_DecorationPrefab);
@@ -251,52 +260,29 @@ SCRIPTING_CLASS(BoardBlock, Game::kGameNamespace, "BoardBlock", Game::kGameImage
     GAME_RUNTIME_FIELD(m_Decoration);
     GAME_RUNTIME_FIELD(m_Board);
 
-    SCRIPTING_OVERRIDE(BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
-    SCRIPTING_OVERRIDE(BoardBlockVirtuals, IsHole, IsHoleBody);
-    SCRIPTING_OVERRIDE(BoardBlockVirtuals, AbsorbsLanding, AbsorbsLandingBody);
-    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnRefresh, OnRefreshBody);
-    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnLeave, OnLeaveBody);
-    SCRIPTING_OVERRIDE(BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_OVERRIDE(BoardBlockVirtuals, CanEnter, CanEnterBody);
-
-    SCRIPTING_METHOD(get_Data);
-    SCRIPTING_METHOD(set_Data);
-    SCRIPTING_METHOD(get_X);
-    SCRIPTING_METHOD(get_Y);
-    SCRIPTING_METHOD(get_Height);
-    SCRIPTING_METHOD(get_Facing);
-    SCRIPTING_METHOD(get_ColorIndex);
-    SCRIPTING_METHOD(get_Board);
-    SCRIPTING_METHOD(get_Surface);
-    SCRIPTING_METHOD(get_IsRamp);
-    SCRIPTING_METHOD(Init);
-    SCRIPTING_METHOD(Refresh);
-    SCRIPTING_METHOD(Teardown);
-    SCRIPTING_METHOD(Enter);
-    SCRIPTING_METHOD(Leave);
-    SCRIPTING_METHOD(ResetBlock);
-    builder.Method<&BoardBlock::TotalHeight>("get_TotalHeight");
-    builder.Method<&BoardBlock::SurfaceY>("get_SurfaceY");
-    builder.Method<&BoardBlock::TopPoint>("get_TopPoint");
-    SCRIPTING_METHOD(EdgePoint);
-    SCRIPTING_METHOD(Neighbour);
-    SCRIPTING_METHOD(GetPalette);
-    SCRIPTING_METHOD(GetColor);
-    SCRIPTING_METHOD(HopHeightFactor);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BoardBlock.members.inc"
 }
 
 SCRIPTING_CLASS(BlockView, Game::kGameNamespace, "BlockView", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_Block);
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Clear, ClearBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockView.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BlockDecoration
+#include "Game/Board/BlockDecoration.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(BlockDecoration, Game::kGameNamespace, "BlockDecoration", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Views);
-    SCRIPTING_METHOD(SetupViews);
-    SCRIPTING_METHOD(ClearViews);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockDecoration.members.inc"
 }

@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/CollectionTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace Game
@@ -104,57 +105,84 @@ struct BoardBlock : GameBehaviour
         return Virtuals().CanEnter(this, from, direction);
     }
 
-    // The base bodies.
-    bool IsSafeGroundBody() { return true; }
-    bool IsHoleBody() { return false; }
-    bool AbsorbsLandingBody() { return false; }
-    void OnInitBody() {}
-    void OnRefreshBody() {}
-    void OnEnterBody(Ball* ball);
-    void OnLeaveBody(Ball* ball);
-    void ResetStateBody() {}
-    bool CanEnterBody(BoardBlock* from, std::int32_t direction);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BoardBlock.members.inc"
 
-    // Non-virtual members.
-    BlockData get_Data() { return m_Data; }
-    void set_Data(BlockData data) { m_Data = data; }
-    std::int32_t get_X() { return m_Data.X; }
-    std::int32_t get_Y() { return m_Data.Y; }
-    std::int32_t get_Height() { return m_Data.Height; }
-    std::int32_t get_Facing() { return m_Data.Facing; }
-    std::int32_t get_ColorIndex() { return m_Data.ColorIndex; }
-    Board* get_Board() { return m_Board; }
-    std::int32_t get_Surface() { return m_Surface; }
-    bool get_IsRamp() { return m_IsRamp; }
-
-    // Stores the data and board (a null board raises NullReferenceException), takes the world
-    // palette's entry for m_Surface when the board's level has one, places the block on the centred
-    // grid, makes the decoration as a child when there is a prefab, then OnInit.
-    void Init(BlockData data, Board* board);
-    // Setup on every live view, SetupViews on the decoration when it exists, then OnRefresh.
-    void Refresh();
-    // Only with a decoration: its ClearViews, Clear on every live view, then Destroy (the decoration).
-    void Teardown();
-    // previous = current, current = this; ConsumeStep; OnEnter. A null ball raises NullReferenceException.
-    void Enter(Ball* ball);
-    void Leave(Ball* ball) { OnLeave(ball); }
-    void ResetBlock() { ResetState(); }
-    // m_BaseHeight + Height, in 64 bits then saturated to int (crafted data cannot overflow).
-    std::int32_t TotalHeight() { return SaturatingAdd(m_BaseHeight, m_Data.Height); }
-    float SurfaceY() { return static_cast<float>(TotalHeight()) * 0.5f; }
     // The transform's world position (kept for the open planning pass, if any).
     RazezAraruz::Vector3 WorldPosition();
-    RazezAraruz::Vector3 TopPoint();
-    RazezAraruz::Vector3 EdgePoint(std::int32_t direction);
-    BoardBlock* Neighbour(std::int32_t direction);
-    // m_Palette when it exists, else m_DefaultPalette (may be null).
-    ColorPalette* GetPalette();
-    // The palette's colour for ColorIndex; white for a block without any palette (visuals are optional).
-    RazezAraruz::Color GetColor();
-    // 0 when disabled; else 0.5 + 0.5 × (TotalHeight of the board's ball's target − TotalHeight), the
-    // difference taken in 64 bits. A missing board, ball or target raises NullReferenceException.
-    float HopHeightFactor(bool enabled);
 };
+
+inline bool BoardBlock::IsSafeGroundBody()
+{
+    return true;
+}
+inline bool BoardBlock::IsHoleBody()
+{
+    return false;
+}
+inline bool BoardBlock::AbsorbsLandingBody()
+{
+    return false;
+}
+inline void BoardBlock::OnInitBody() {}
+inline void BoardBlock::OnRefreshBody() {}
+inline void BoardBlock::ResetStateBody() {}
+inline BlockData BoardBlock::get_Data()
+{
+    return m_Data;
+}
+inline void BoardBlock::set_Data(BlockData data)
+{
+    m_Data = data;
+}
+inline std::int32_t BoardBlock::get_X()
+{
+    return m_Data.X;
+}
+inline std::int32_t BoardBlock::get_Y()
+{
+    return m_Data.Y;
+}
+inline std::int32_t BoardBlock::get_Height()
+{
+    return m_Data.Height;
+}
+inline std::int32_t BoardBlock::get_Facing()
+{
+    return m_Data.Facing;
+}
+inline std::int32_t BoardBlock::get_ColorIndex()
+{
+    return m_Data.ColorIndex;
+}
+inline Board* BoardBlock::get_Board()
+{
+    return m_Board;
+}
+inline std::int32_t BoardBlock::get_Surface()
+{
+    return m_Surface;
+}
+inline bool BoardBlock::get_IsRamp()
+{
+    return m_IsRamp;
+}
+inline void BoardBlock::Leave(Ball* ball)
+{
+    OnLeave(ball);
+}
+inline void BoardBlock::ResetBlock()
+{
+    ResetState();
+}
+inline std::int32_t BoardBlock::TotalHeight()
+{
+    return SaturatingAdd(m_BaseHeight, m_Data.Height);
+}
+inline float BoardBlock::SurfaceY()
+{
+    return static_cast<float>(TotalHeight()) * 0.5f;
+}
 
 struct BlockViewVirtuals
 {
@@ -170,9 +198,15 @@ struct BlockView : GameBehaviour
 
     void Setup(BoardBlock* block) { scripting::VirtualsOf<BlockViewVirtuals>(this).Setup(this, block); }
     void Clear() { scripting::VirtualsOf<BlockViewVirtuals>(this).Clear(this); }
-    void SetupBody(BoardBlock* block) { m_Block = block; }
-    void ClearBody() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockView.members.inc"
 };
+
+inline void BlockView::SetupBody(BoardBlock* block)
+{
+    m_Block = block;
+}
+inline void BlockView::ClearBody() {}
 
 struct BlockDecoration : GameBehaviour
 {
@@ -180,7 +214,7 @@ struct BlockDecoration : GameBehaviour
 
     scripting::List<BlockView*>* m_Views;
 
-    void SetupViews(BoardBlock* block);
-    void ClearViews();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockDecoration.members.inc"
 };
 } // namespace Game

@@ -4,6 +4,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -94,16 +95,18 @@ scripting::Array* RectSplit::Rows(RazezAraruz::Rect r, scripting::Array* weights
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CardData
+#include "Game/Board/CardData.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::CardData, Game::kGameNamespace, "CardData", Game::kGameImageName)
 {
     using Game::CardData;
-    SCRIPTING_FIELD(Id);
-    SCRIPTING_FIELD(Jumps);
-    SCRIPTING_FIELD(Steps);
-    builder.Constructor<&CardData::Construct>();
-    SCRIPTING_METHOD(get_Id);
-    SCRIPTING_METHOD(get_Jumps);
-    SCRIPTING_METHOD(get_Steps);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/CardData.members.inc"
 }
 
 SCRIPTING_CLASS(Game::RectSplit, Game::kGameNamespace, "RectSplit", Game::kGameImageName)

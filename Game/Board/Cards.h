@@ -13,6 +13,7 @@
 #include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -20,16 +21,24 @@ struct CardData : scripting::Object
 {
     SCRIPTING_OBJECT(CardData, scripting::Object)
 
-    std::int32_t Id;
-    std::int32_t Jumps;
-    std::int32_t Steps;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/CardData.members.inc"
 
     static CardData* New(std::int32_t id, std::int32_t jumps, std::int32_t steps);
-    void Construct(std::int32_t id, std::int32_t jumps, std::int32_t steps);
-    std::int32_t get_Id() { return Id; }
-    std::int32_t get_Jumps() { return Jumps; }
-    std::int32_t get_Steps() { return Steps; }
 };
+
+inline std::int32_t CardData::get_Id()
+{
+    return Id;
+}
+inline std::int32_t CardData::get_Jumps()
+{
+    return Jumps;
+}
+inline std::int32_t CardData::get_Steps()
+{
+    return Steps;
+}
 
 // The managed static class "RectSplit". The results are Rect[] arrays.
 struct RectSplit : scripting::Object

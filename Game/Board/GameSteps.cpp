@@ -1,6 +1,7 @@
 #include "Game/Board/GameSteps.h"
 
 #include "Game/Board/BoardHooks.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -32,16 +33,24 @@ using Game::TimedStep;
 using Game::TimedStepVirtuals;
 using Game::WaitStep;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE WaitStep
+#include "Game/Board/WaitStep.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SoundStep
+#include "Game/Board/SoundStep.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(WaitStep, Game::kGameNamespace, "WaitStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
-    builder.Constructor<&WaitStep::Construct>();
-    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/WaitStep.members.inc"
 }
 
 SCRIPTING_CLASS(SoundStep, Game::kGameNamespace, "SoundStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Sound, scripting::kFieldPrivate);
-    builder.Constructor<&SoundStep::Construct>();
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/SoundStep.members.inc"
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Game/Board/TimedStep.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -14,21 +15,33 @@ struct WaitStep : TimedStep
 {
     SCRIPTING_OBJECT(WaitStep, TimedStep)
 
-    float m_Duration;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/WaitStep.members.inc"
 
     static WaitStep* New(float duration);
-    void Construct(float duration) { m_Duration = duration; }
-    float DurationBody() { return m_Duration; }
 };
+
+inline void WaitStep::Construct(float duration)
+{
+    m_Duration = duration;
+}
+inline float WaitStep::DurationBody()
+{
+    return m_Duration;
+}
 
 struct SoundStep : TimedStep
 {
     SCRIPTING_OBJECT(SoundStep, TimedStep)
 
-    std::int32_t m_Sound;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/SoundStep.members.inc"
 
     static SoundStep* New(std::int32_t sound);
-    void Construct(std::int32_t sound) { m_Sound = sound; }
-    void OnStartBody();
 };
+
+inline void SoundStep::Construct(std::int32_t sound)
+{
+    m_Sound = sound;
+}
 } // namespace Game

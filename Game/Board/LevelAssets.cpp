@@ -22,6 +22,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StringFormat.h"
 
@@ -576,14 +577,37 @@ using Game::WorldData;
 using Game::WorldPalette;
 using RazezAraruz::CreateAssetMenuAttribute;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ViewFraming
+#include "Game/Board/ViewFraming.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::ViewFraming, Game::kGameNamespace, "ViewFraming", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_HorizontalOffset);
-    SCRIPTING_FIELD(m_VerticalOffset);
-    SCRIPTING_FIELD(m_SizeOffset);
-    SCRIPTING_FIELD(m_HeightOffset);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ViewFraming.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ColorPalette
+#include "Game/Board/ColorPalette.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE WorldPalette
+#include "Game/Board/WorldPalette.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LevelData
+#include "Game/Board/LevelData.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE WorldData
+#include "Game/Board/WorldData.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LevelList
+#include "Game/Board/LevelList.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BlockList
+#include "Game/Board/BlockList.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MaterialPalette
+#include "Game/Board/MaterialPalette.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::ColorPalette, Game::kGameNamespace, "ColorPalette", Game::kGameImageName)
 {
@@ -593,8 +617,9 @@ SCRIPTING_CLASS(Game::ColorPalette, Game::kGameNamespace, "ColorPalette", Game::
     Serialized(SCRIPTING_FIELD(m_LightColor, kStored));
     Serialized(SCRIPTING_FIELD(m_DarkColor, kStored));
     Serialized(SCRIPTING_FIELD(m_Colors, kStored));
-    builder.Constructor<&ColorPalette::Construct>();
-    SCRIPTING_METHOD(GetColor);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/ColorPalette.members.inc"
 }
 
 SCRIPTING_CLASS(Game::WorldPalette, Game::kGameNamespace, "WorldPalette", Game::kGameImageName)
@@ -610,9 +635,9 @@ SCRIPTING_CLASS(Game::WorldPalette, Game::kGameNamespace, "WorldPalette", Game::
     Serialized(SCRIPTING_FIELD(m_UiColor5, kStored));
     Serialized(SCRIPTING_FIELD(m_UiColor6, kStored));
     Serialized(SCRIPTING_FIELD(m_UiColor7, kStored));
-    builder.Constructor<&WorldPalette::Construct>();
-    SCRIPTING_METHOD(GetPalette);
-    SCRIPTING_METHOD(GetUiColor);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/WorldPalette.members.inc"
 }
 
 SCRIPTING_CLASS(Game::LevelData, Game::kGameNamespace, "LevelData", Game::kGameImageName)
@@ -638,24 +663,18 @@ SCRIPTING_CLASS(Game::LevelData, Game::kGameNamespace, "LevelData", Game::kGameI
     Serialized(SCRIPTING_FIELD(m_SkipCompleteScreen, kStored));
     Serialized(SCRIPTING_FIELD(m_HasAchievement, kStored));
     Serialized(SCRIPTING_FIELD(m_AchievementId, kStored));
-    builder.Constructor<&LevelData::Construct>();
-    builder.Constructor<&LevelData::ConstructCopy>();
-    SCRIPTING_METHOD(GetDisplayName);
-    SCRIPTING_METHOD(get_SaveId);
-    SCRIPTING_METHOD(IsCompleted);
-    SCRIPTING_METHOD(IsUnlocked);
-    SCRIPTING_METHOD(GetWorldPalette);
-    SCRIPTING_METHOD(GetFraming);
-    SCRIPTING_METHOD(get_Layout);
-    SCRIPTING_METHOD(get_Hand);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/LevelData.members.inc"
 }
 
 SCRIPTING_CLASS(Game::WorldData, Game::kGameNamespace, "WorldData", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kWorldMenu, Game::kWorldFileName);
     Serialized(SCRIPTING_FIELD(m_Levels, kStored));
-    builder.Constructor<&WorldData::Construct>();
-    SCRIPTING_METHOD(Find);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/WorldData.members.inc"
 }
 
 SCRIPTING_CLASS(Game::LevelList, Game::kGameNamespace, "LevelList", Game::kGameImageName)
@@ -669,14 +688,9 @@ SCRIPTING_CLASS(Game::LevelList, Game::kGameNamespace, "LevelList", Game::kGameI
     Serialized(SCRIPTING_FIELD(m_Levels, kStored));
     Serialized(SCRIPTING_FIELD(m_ExtraLevels, kStored));
     SCRIPTING_FIELD(m_AllLevels, kCache);
-    builder.Constructor<&LevelList::Construct>();
-    SCRIPTING_METHOD(GetAllLevels);
-    SCRIPTING_METHOD(InvalidateCache);
-    SCRIPTING_METHOD(GetPrevious);
-    SCRIPTING_METHOD(IndexOf);
-    SCRIPTING_METHOD(AllMainCompleted);
-    SCRIPTING_METHOD(AllExtraCompleted);
-    SCRIPTING_METHOD(AllCompleted);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/LevelList.members.inc"
 }
 
 SCRIPTING_CLASS(Game::BlockList, Game::kGameNamespace, "BlockList", Game::kGameImageName)
@@ -685,42 +699,47 @@ SCRIPTING_CLASS(Game::BlockList, Game::kGameNamespace, "BlockList", Game::kGameI
     Serialized(SCRIPTING_FIELD(m_Blocks, kStored));
     SCRIPTING_FIELD(m_NameCache, kCache).m_Type = ArrayTypeOf(scripting::StringClass());
     SCRIPTING_FIELD(m_Dirty, kCache);
-    builder.Constructor<&BlockList::Construct>();
-    SCRIPTING_METHOD(get_Item);
-    SCRIPTING_METHOD(get_Count);
-    SCRIPTING_METHOD(IndexOf);
-    SCRIPTING_METHOD(GetNames);
-    SCRIPTING_METHOD(MarkDirty);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockList.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MaterialPaletteEntry
+#include "Game/Board/MaterialPaletteEntry.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::MaterialPaletteEntry, Game::kGameNamespace, "MaterialPaletteEntry",
                 Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_Name);
-    SCRIPTING_FIELD(m_Flag);
-    SCRIPTING_FIELD(m_Color);
-    SCRIPTING_FIELD(m_Index);
-    SCRIPTING_FIELD(m_Material);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/MaterialPaletteEntry.members.inc"
 }
 
 SCRIPTING_CLASS(Game::MaterialPalette, Game::kGameNamespace, "MaterialPalette", Game::kGameImageName)
 {
     Serialized(SCRIPTING_FIELD(m_Entries, kStored)).m_Type =
         ArrayTypeOf(MaterialPaletteEntry::ManagedClass());
-    SCRIPTING_METHOD(get_Count);
-    SCRIPTING_METHOD(GetNames);
-    SCRIPTING_METHOD(AddEntry);
-    SCRIPTING_METHOD(MoveUp);
-    SCRIPTING_METHOD(MoveDown);
-    SCRIPTING_METHOD(RemoveAt);
-    SCRIPTING_METHOD(GetMaterial);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/MaterialPalette.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE NotesAsset
+#include "Game/Board/NotesAsset.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::NotesAsset, Game::kGameNamespace, "NotesAsset", Game::kGameImageName)
 {
     Serialized(SCRIPTING_FIELD(m_Version, kStored));
     Serialized(SCRIPTING_FIELD(m_Text0, kStored));
     Serialized(SCRIPTING_FIELD(m_Text1, kStored));
-    builder.Constructor<&NotesAsset::Construct>();
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/NotesAsset.members.inc"
 }

@@ -29,6 +29,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -67,10 +68,8 @@ struct ViewFraming : scripting::Object
 {
     SCRIPTING_OBJECT(ViewFraming, scripting::Object)
 
-    float m_HorizontalOffset;
-    float m_VerticalOffset;
-    float m_SizeOffset;
-    float m_HeightOffset;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ViewFraming.members.inc"
 
     // All four values 0.
     static ViewFraming* New();
@@ -86,10 +85,8 @@ struct ColorPalette : RazezAraruz::ScriptableObject
     RazezAraruz::Color m_DarkColor;
     scripting::List<RazezAraruz::Color>* m_Colors;
 
-    // Main (0.2, 0.8, 0.2, 1), light (0.3, 0.9, 0.3, 1), dark (0.1, 0.4, 0.1, 1); one white entry.
-    void Construct();
-    // The entry at the index for 0 ≤ index < count; white otherwise (and without a list).
-    RazezAraruz::Color GetColor(std::int32_t index);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/ColorPalette.members.inc"
 };
 
 struct WorldPalette : RazezAraruz::ScriptableObject
@@ -110,11 +107,8 @@ struct WorldPalette : RazezAraruz::ScriptableObject
 
     static constexpr std::int32_t kUiColorCount = 8;
 
-    void Construct();
-    // The first non-null palette whose m_Surface equals the surface; null when none.
-    ColorPalette* GetPalette(std::int32_t surface);
-    // The screens' colour i (0..7); white outside that range.
-    RazezAraruz::Color GetUiColor(std::int32_t index);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/WorldPalette.members.inc"
 };
 
 struct LevelData : RazezAraruz::ScriptableObject
@@ -142,36 +136,24 @@ struct LevelData : RazezAraruz::ScriptableObject
     WorldPalette* m_WorldPalette;
     scripting::Object* m_Unread1; // the game flow's and screens' own; not stored yet (no type here)
     scripting::String* m_SaveId;  // the explicit save identifier; empty for the derived one
-    bool m_SkipCompleteScreen;     // the level ends without the level-complete screen
-    bool m_HasAchievement;         // completing the level reports m_AchievementId
+    bool m_SkipCompleteScreen;    // the level ends without the level-complete screen
+    bool m_HasAchievement;        // completing the level reports m_AchievementId
     scripting::String* m_AchievementId;
 
     static constexpr std::int32_t kFramingCount = 4;
 
-    // Display name and the last string empty, four framings of zeros, an empty prerequisites list.
-    void Construct();
-    // The defaults, then the other level's list, layout, hand, framings (the same objects), both
-    // unlock flags, prerequisites (the same list) and environment prefab. A null other raises
-    // ArgumentNullException ("other").
-    void ConstructCopy(LevelData* other);
-
-    // The display name when set; else "<world>-<position>" when the level has a list; else the
-    // asset's object name.
-    scripting::String* GetDisplayName();
-    // The save identifier: the stored one (m_SaveId) when not empty; else "w<world>-<position>"
-    // when the level has a list; else the asset's object name.
-    scripting::String* get_SaveId();
-    // The game's save data says the level is completed (asked through the board's hooks); false
-    // without a game root or save data.
-    bool IsCompleted();
-    bool IsUnlocked();
-    // m_WorldPalette when set, else the list's palette, else null.
-    WorldPalette* GetWorldPalette();
-    // The framing record i (0..3), null outside that range.
-    ViewFraming* GetFraming(std::int32_t index);
-    scripting::String* get_Layout() { return m_Layout; }
-    scripting::String* get_Hand() { return m_Hand; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/LevelData.members.inc"
 };
+
+inline scripting::String* LevelData::get_Layout()
+{
+    return m_Layout;
+}
+inline scripting::String* LevelData::get_Hand()
+{
+    return m_Hand;
+}
 
 struct WorldData : RazezAraruz::ScriptableObject
 {
@@ -179,9 +161,8 @@ struct WorldData : RazezAraruz::ScriptableObject
 
     scripting::List<LevelData*>* m_Levels;
 
-    void Construct();
-    // Null for a null or empty name; else the first live level whose object name equals it.
-    LevelData* Find(scripting::String* name);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/WorldData.members.inc"
 };
 
 struct LevelList : RazezAraruz::ScriptableObject
@@ -197,21 +178,18 @@ struct LevelList : RazezAraruz::ScriptableObject
     scripting::List<LevelData*>* m_ExtraLevels;
     scripting::List<LevelData*>* m_AllLevels; // cache, not serialized
 
-    // Both level lists created empty.
-    void Construct();
-    // m_Levels then m_ExtraLevels, built on the first call and the same list after that (later
-    // changes to the two lists do not reach it until InvalidateCache).
-    scripting::List<LevelData*>* GetAllLevels();
-    void InvalidateCache() { m_AllLevels = nullptr; }
-    // The entry before the level in GetAllLevels; null when the level is absent or first.
-    LevelData* GetPrevious(LevelData* level);
-    // The level's zero-based index in GetAllLevels, −1 when absent.
-    std::int32_t IndexOf(LevelData* level);
-    // Every live entry of m_Levels (of m_ExtraLevels) is completed; dead and null entries are skipped.
-    bool AllMainCompleted();
-    bool AllExtraCompleted();
-    bool AllCompleted() { return AllMainCompleted() && AllExtraCompleted(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/LevelList.members.inc"
 };
+
+inline void LevelList::InvalidateCache()
+{
+    m_AllLevels = nullptr;
+}
+inline bool LevelList::AllCompleted()
+{
+    return AllMainCompleted() && AllExtraCompleted();
+}
 
 struct BlockList : RazezAraruz::ScriptableObject
 {
@@ -221,27 +199,21 @@ struct BlockList : RazezAraruz::ScriptableObject
     scripting::Array* m_NameCache; // string[], not serialized
     bool m_Dirty;                  // not serialized: true after construction and after loading
 
-    void Construct();
-    // The indexer: raises ArgumentOutOfRangeException outside the list.
-    BoardBlock* get_Item(std::int32_t index);
-    std::int32_t get_Count();
-    // The index of the prefab in the list, −1 when absent (or null).
-    std::int32_t IndexOf(BoardBlock* prefab);
-    // One name per block (its game object's name without kBlockNameRemovedText, "" for a missing
-    // block), cached until MarkDirty.
-    scripting::Array* GetNames();
-    void MarkDirty() { m_Dirty = true; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockList.members.inc"
 };
+
+inline void BlockList::MarkDirty()
+{
+    m_Dirty = true;
+}
 
 struct MaterialPaletteEntry : scripting::Object
 {
     SCRIPTING_OBJECT(MaterialPaletteEntry, scripting::Object)
 
-    scripting::String* m_Name;
-    bool m_Flag;
-    RazezAraruz::Color m_Color;
-    std::int32_t m_Index;
-    RazezAraruz::Material* m_Material;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/MaterialPaletteEntry.members.inc"
 };
 
 struct MaterialPalette : RazezAraruz::ScriptableObject
@@ -250,19 +222,8 @@ struct MaterialPalette : RazezAraruz::ScriptableObject
 
     scripting::Array* m_Entries; // MaterialPaletteEntry[]
 
-    std::int32_t get_Count();
-    // The entries' names ("" for a missing entry or name).
-    scripting::Array* GetNames();
-    // Appends an entry (default name, flag false, white, index 0, a new material on the fixed
-    // shader); returns its index. The argument is not used.
-    std::int32_t AddEntry(std::int32_t unused);
-    // Swap entry i with its neighbour; no effect when there is none (i ≤ 0 or past the end for
-    // MoveUp, i < 0 or at or past the last index for MoveDown).
-    void MoveUp(std::int32_t index);
-    void MoveDown(std::int32_t index);
-    void RemoveAt(std::int32_t index);
-    // The entry's material (made on the fixed shader when missing), its colour set to the entry's.
-    RazezAraruz::Material* GetMaterial(std::int32_t index);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/MaterialPalette.members.inc"
 };
 
 struct NotesAsset : RazezAraruz::ScriptableObject
@@ -273,8 +234,8 @@ struct NotesAsset : RazezAraruz::ScriptableObject
     scripting::String* m_Text0;
     scripting::String* m_Text1;
 
-    // Version 1, both texts empty.
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/NotesAsset.members.inc"
 };
 } // namespace Game
 

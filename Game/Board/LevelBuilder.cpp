@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 
 namespace Game
 {
@@ -397,6 +398,16 @@ scripting::String* LevelBuilder::ToString()
 
 using namespace Game;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BuilderColumn
+#include "Game/Board/BuilderColumn.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BuilderLayer
+#include "Game/Board/BuilderLayer.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LevelBuilder
+#include "Game/Board/LevelBuilder.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::BuilderColumn, Game::kGameNamespace, "BuilderColumn", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
@@ -406,11 +417,9 @@ SCRIPTING_CLASS(Game::BuilderColumn, Game::kGameNamespace, "BuilderColumn", Game
     GAME_SERIALIZED_FIELD(m_Facing);
     GAME_SERIALIZED_FIELD(m_MinHeight);
     GAME_SERIALIZED_FIELD(m_MaxHeight);
-    builder.Constructor<&BuilderColumn::Construct>();
-    SCRIPTING_METHOD(Setup);
-    SCRIPTING_METHOD(SetHeight);
-    SCRIPTING_METHOD(TopHeight);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BuilderColumn.members.inc"
 }
 
 SCRIPTING_CLASS(Game::BuilderLayer, Game::kGameNamespace, "BuilderLayer", Game::kGameImageName)
@@ -419,11 +428,9 @@ SCRIPTING_CLASS(Game::BuilderLayer, Game::kGameNamespace, "BuilderLayer", Game::
     GAME_SERIALIZED_FIELD(m_IconObject);
     GAME_SERIALIZED_FIELD(m_Height);
     GAME_SERIALIZED_FIELD(m_Column);
-    SCRIPTING_METHOD(get_Type);
-    SCRIPTING_METHOD(get_Position);
-    SCRIPTING_METHOD(get_TopHeight);
-    SCRIPTING_METHOD(get_LayerMaterial);
-    SCRIPTING_METHOD(set_LayerMaterial);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BuilderLayer.members.inc"
 }
 
 SCRIPTING_CLASS(Game::LevelBuilder, Game::kGameNamespace, "LevelBuilder", Game::kGameImageName)
@@ -439,9 +446,7 @@ SCRIPTING_CLASS(Game::LevelBuilder, Game::kGameNamespace, "LevelBuilder", Game::
     GAME_SERIALIZED_FIELD(m_Layers);
     GAME_SERIALIZED_FIELD(m_BlockList);
     GAME_SERIALIZED_FIELD(m_Columns);
-    builder.Constructor<&LevelBuilder::Construct>();
-    SCRIPTING_METHOD(SelectBlock);
-    SCRIPTING_METHOD(Rebuild);
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/LevelBuilder.members.inc"
 }

@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "ScriptingRuntime/CollectionTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -55,26 +56,13 @@ struct BuilderColumn : scripting::Object
     // A column at (x, z) with room for layerCount layers (0 or more) and the height range.
     static BuilderColumn* New(float x, float z, std::int32_t layerCount, std::int32_t minHeight,
                               std::int32_t maxHeight);
-    void Construct(float x, float z, std::int32_t layerCount, std::int32_t minHeight, std::int32_t maxHeight);
 
     std::int32_t LayerCount();
     // The layer at the index, or null outside the array.
     BuilderLayer* LayerAt(std::int32_t index);
 
-    // Stores type and facing; gives every layer a new material of the colour (on layers that have a
-    // renderer), shows the icon on it (or hides the icon object without one), turns it by the facing
-    // and sets its column. Facing 1 turns 180°, 2 turns 270°, 4 turns 90°, 0 leaves the rotation,
-    // any other value sets 0°.
-    void Setup(std::int32_t type, RazezAraruz::Color color, std::int32_t facing, RazezAraruz::Sprite* icon);
-    // Ignored unless m_MinHeight ≤ h ≤ m_MaxHeight; then each layer is active exactly when
-    // h ≥ its height.
-    void SetHeight(std::int32_t h);
-    // The height of the last layer that is active itself; the first layer's when none is; m_MinHeight
-    // for a column without layers.
-    std::int32_t TopHeight();
-    // "type", "type,height" or "type,height,Facing" (the facing by name; a facing other than 0 always
-    // writes the height).
-    scripting::String* ToString();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BuilderColumn.members.inc"
 };
 
 // One layer object: a thin slab standing for one height level of its column.
@@ -87,14 +75,8 @@ struct BuilderLayer : RazezAraruz::MonoBehaviour
     std::int32_t m_Height;
     BuilderColumn* m_Column;
 
-    // The column's type (−1 without a column), position ((0, 0) without one) and top height (this
-    // layer's height without one).
-    std::int32_t get_Type();
-    RazezAraruz::Vector2 get_Position();
-    std::int32_t get_TopHeight();
-    // The material of the renderer (null without one); setting without a renderer logs an error.
-    RazezAraruz::Material* get_LayerMaterial();
-    void set_LayerMaterial(RazezAraruz::Material* material);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BuilderLayer.members.inc"
 };
 
 struct LevelBuilder : RazezAraruz::MonoBehaviour
@@ -115,17 +97,9 @@ struct LevelBuilder : RazezAraruz::MonoBehaviour
     BlockList* m_BlockList;
     scripting::List<BuilderColumn*>* m_Columns;
 
-    void Construct();
     // |m_MaxHeight − m_MinHeight| (in 64 bits).
     std::int64_t LayerCount();
-    // Rebuild with the prefab's index in the block list and answers the index; 0 when the list does
-    // not hold it (nothing is rebuilt).
-    std::int32_t SelectBlock(BoardBlock* prefab);
-    // Clears and lays out the grid of columns for the block type.
-    void Rebuild(std::int32_t type);
-    // Destroys every layer and every child of the builder at once; forgets the columns.
-    void Clear();
-    // Every column's text joined by kBuilderColumnSeparator.
-    scripting::String* ToString();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/LevelBuilder.members.inc"
 };
 } // namespace Game

@@ -1,8 +1,9 @@
-#include "Game/Core/GameAssembly.h"
 #include "Game/Board/LevelSelectData.h"
+#include "Game/Core/GameAssembly.h"
 
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -151,16 +152,17 @@ LevelData* LevelSelectData::FindLevel(scripting::String* saveId)
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LevelSelectData
+#include "Game/Board/LevelSelectData.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::LevelSelectData, Game::kGameNamespace, "LevelSelectData", Game::kGameImageName)
 {
     using Game::LevelSelectData;
     Game::SerializedField<&LevelSelectData::m_Worlds>(builder, "worlds");
-    builder.Constructor<&LevelSelectData::Construct>();
-    SCRIPTING_METHOD(get_Worlds);
-    SCRIPTING_METHOD(WorldOf);
-    SCRIPTING_METHOD(PreviousLevel);
-    SCRIPTING_METHOD(NextLevel);
-    SCRIPTING_METHOD(NextInMainList);
-    SCRIPTING_METHOD(NextWorld);
-    SCRIPTING_METHOD(FindLevel);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/LevelSelectData.members.inc"
 }

@@ -24,6 +24,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -267,6 +268,16 @@ using Game::AimArrow;
 using Game::MaterialAnimator;
 using Game::SpriteFrameAnimator;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MaterialAnimator
+#include "Game/Board/MaterialAnimator.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SpriteFrameAnimator
+#include "Game/Board/SpriteFrameAnimator.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AimArrow
+#include "Game/Board/AimArrow.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::MaterialAnimator, Game::kGameNamespace, "MaterialAnimator", Game::kGameImageName)
 {
     Serialized(SCRIPTING_FIELD(m_Renderer, kPrivate));
@@ -277,12 +288,9 @@ SCRIPTING_CLASS(Game::MaterialAnimator, Game::kGameNamespace, "MaterialAnimator"
     Serialized(SCRIPTING_FIELD(m_KeepRotation, kPrivate));
     SCRIPTING_FIELD(m_Material, kPrivate);
     SCRIPTING_FIELD(m_ReportedNoRenderer, kPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&MaterialAnimator::Construct>();
-    SCRIPTING_METHOD(Setup);
-    SCRIPTING_METHOD(Animate);
-    SCRIPTING_METHOD(Awake, kCallback);
-    SCRIPTING_METHOD(OnValidate, kCallback);
-    SCRIPTING_METHOD(Update, kCallback);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/MaterialAnimator.members.inc"
 }
 
 SCRIPTING_CLASS(Game::SpriteFrameAnimator, Game::kGameNamespace, "SpriteFrameAnimator", Game::kGameImageName)
@@ -291,10 +299,9 @@ SCRIPTING_CLASS(Game::SpriteFrameAnimator, Game::kGameNamespace, "SpriteFrameAni
     Serialized(SCRIPTING_FIELD(m_FrameTime, kPrivate));
     SCRIPTING_FIELD(m_LoopLength, kPrivate);
     SCRIPTING_FIELD(m_Timer, kPrivate);
-    builder.Constructor<&SpriteFrameAnimator::Construct>();
-    SCRIPTING_METHOD(Awake, kCallback);
-    SCRIPTING_METHOD(Update, kCallback);
-    SCRIPTING_METHOD(StepFrames);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/SpriteFrameAnimator.members.inc"
 }
 
 SCRIPTING_CLASS(Game::AimArrow, Game::kGameNamespace, "AimArrow", Game::kGameImageName)
@@ -304,10 +311,7 @@ SCRIPTING_CLASS(Game::AimArrow, Game::kGameNamespace, "AimArrow", Game::kGameIma
     SCRIPTING_FIELD(m_Visible, kPrivate);
     SCRIPTING_FIELD(m_Facing, kPrivate);
     SCRIPTING_FIELD(m_ReportedNoRenderer, kPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_METHOD(Awake, kCallback);
-    SCRIPTING_METHOD(Start, kCallback);
-    SCRIPTING_METHOD(Update, kCallback);
-    SCRIPTING_METHOD(get_Visible);
-    SCRIPTING_METHOD(SetVisible);
-    SCRIPTING_METHOD(SetFacing);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/AimArrow.members.inc"
 }

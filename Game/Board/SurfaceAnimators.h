@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "ScriptingRuntime/CollectionTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -42,16 +43,8 @@ struct MaterialAnimator : RazezAraruz::MonoBehaviour
     RazezAraruz::Material* m_Material;
     bool m_ReportedNoRenderer; // not serialized: the one missing-renderer error was logged
 
-    // Scroll speed (1, 1), tiling (2, 2), pulse frequency (1, 1), keep rotation.
-    void Construct();
-    // The per-block material aligned to the block's cell (see the .cpp); without a renderer, one
-    // error and nothing else. A null block logs an error.
-    void Setup(BoardBlock* block);
-    // Scrolls the material's main texture by this frame's step; nothing before Setup.
-    void Animate();
-    void Awake();
-    void OnValidate();
-    void Update();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/MaterialAnimator.members.inc"
     // The renderer, fetched from the game object when missing; null (one error) when there is none.
     RazezAraruz::Renderer* RendererOrReport();
 };
@@ -65,14 +58,8 @@ struct SpriteFrameAnimator : MaterialAnimator
     float m_LoopLength;
     float m_Timer;
 
-    // The base defaults, frame time 1/12 s, loop length 1, no frames.
-    void Construct();
-    // The base wake-up, then the loop length: frames × frame time + the smallest positive float.
-    void Awake();
-    void Update();
-    // Advances the timer (wrapping once past the loop length) and shows the frame it reaches when
-    // that frame differs from the last and exists.
-    void StepFrames();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/SpriteFrameAnimator.members.inc"
     // The frame index at the time, −1 when there is none (a frame time that is not positive, a time
     // before 0 or too far for an index).
     std::int32_t FrameAt(float time);
@@ -88,17 +75,13 @@ struct AimArrow : GameBehaviour
     std::int32_t m_Facing;
     bool m_ReportedNoRenderer; // not serialized
 
-    void Awake();
-    // Its own copy of the renderer's material, then hidden.
-    void Start();
-    // While visible, the pattern runs along the arrow: the main texture offset x falls by deltaTime.
-    void Update();
-    bool get_Visible() { return m_Visible; }
-    // Showing a hidden arrow plays a selection haptic; the renderer follows the flag.
-    void SetVisible(bool visible);
-    // A visible arrow turning to another direction plays a selection haptic; the arrow's local
-    // rotation becomes (0, direction × 90, 0).
-    void SetFacing(std::int32_t direction);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/AimArrow.members.inc"
     RazezAraruz::Renderer* RendererOrReport();
 };
+
+inline bool AimArrow::get_Visible()
+{
+    return m_Visible;
+}
 } // namespace Game

@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -178,37 +179,50 @@ using Game::StopSoundStep;
 using Game::TimedStep;
 using Game::TimedStepVirtuals;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE TimedStep
+#include "Game/Board/TimedStep.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE StepSequence
+#include "Game/Board/StepSequence.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(TimedStep, Game::kGameNamespace, "TimedStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Started, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_Elapsed, scripting::kFieldFamily);
-    SCRIPTING_FIELD(m_Progress, scripting::kFieldFamily);
-    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
-    SCRIPTING_METHOD(Tick);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/TimedStep.members.inc"
 }
 
 SCRIPTING_CLASS(StepSequence, Game::kGameNamespace, "StepSequence", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Steps, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Index, scripting::kFieldPrivate);
-    builder.Constructor<&StepSequence::Construct>();
-    SCRIPTING_METHOD(get_Steps);
-    SCRIPTING_METHOD(set_Steps);
-    SCRIPTING_METHOD(Add);
-    SCRIPTING_METHOD(Tick);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/StepSequence.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE StepPool
+#include "Game/Board/StepPool.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(StepPool, Game::kGameNamespace, "StepPool", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Free, scripting::kFieldPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/StepPool.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE StopSoundStep
+#include "Game/Board/StopSoundStep.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(StopSoundStep, Game::kGameNamespace, "StopSoundStep", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Sound, scripting::kFieldPrivate);
-    builder.Constructor<&StopSoundStep::Construct>();
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/StopSoundStep.members.inc"
 }

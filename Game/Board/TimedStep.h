@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace Game
@@ -40,30 +41,40 @@ struct TimedStep : scripting::Object
 {
     SCRIPTING_OBJECT(TimedStep, scripting::Object)
 
-    bool m_Started;
-    float m_Elapsed;
-    float m_Progress;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/TimedStep.members.inc"
     // Not managed fields (no reflection, serialization or copy sees them): the StepPool slot of the
     // step's class when a pool made it (0: made otherwise, never recycled), and whether it waits in
     // a pool now.
     std::uint16_t m_PoolSlot;
     bool m_InPool;
 
-    // Advances one frame; true when the step finished in this call.
-    bool Tick();
-
     // Dispatchers.
-    float get_Duration() { return scripting::VirtualsOf<TimedStepVirtuals>(this).Duration(this); }
-    void OnStart() { scripting::VirtualsOf<TimedStepVirtuals>(this).OnStart(this); }
-    void OnUpdate() { scripting::VirtualsOf<TimedStepVirtuals>(this).OnUpdate(this); }
-    void OnFinish() { scripting::VirtualsOf<TimedStepVirtuals>(this).OnFinish(this); }
-
-    // The base bodies: Duration 0, the others empty.
-    float DurationBody() { return 0.0f; }
-    void OnStartBody() {}
-    void OnUpdateBody() {}
-    void OnFinishBody() {}
+    float get_Duration()
+    {
+        return scripting::VirtualsOf<TimedStepVirtuals>(this).Duration(this);
+    }
+    void OnStart()
+    {
+        scripting::VirtualsOf<TimedStepVirtuals>(this).OnStart(this);
+    }
+    void OnUpdate()
+    {
+        scripting::VirtualsOf<TimedStepVirtuals>(this).OnUpdate(this);
+    }
+    void OnFinish()
+    {
+        scripting::VirtualsOf<TimedStepVirtuals>(this).OnFinish(this);
+    }
 };
+
+inline float TimedStep::DurationBody()
+{
+    return 0.0f;
+}
+inline void TimedStep::OnStartBody() {}
+inline void TimedStep::OnUpdateBody() {}
+inline void TimedStep::OnFinishBody() {}
 
 // Appends to a step list as List.Add does (the same growth and version), with the capacity read
 // inline: every planned step passes here.
@@ -81,40 +92,46 @@ struct StepSequence : scripting::Object
 {
     SCRIPTING_OBJECT(StepSequence, scripting::Object)
 
-    scripting::List<TimedStep*>* m_Steps;
-    std::int32_t m_Index;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/StepSequence.members.inc"
     // Not a managed field: how many Tick calls on this sequence are running (a step's callback may
     // reach code that plans a new walk); a sequence being ticked is never recycled.
     std::int32_t m_TickDepth;
 
     // A new sequence with an empty step list.
     static StepSequence* New();
-    void Construct();
-    scripting::List<TimedStep*>* get_Steps() { return m_Steps; }
-    void set_Steps(scripting::List<TimedStep*>* steps) { m_Steps = steps; }
-    // Appends a step (inline: the planning appends every step it makes); a sequence without a list
-    // raises NullReferenceException.
-    void Add(TimedStep* step)
-    {
-        if (m_Steps == nullptr)
-            scripting::RaiseNullReference();
-        AppendStep(m_Steps, step);
-    }
-    // One frame; true once every step has finished. A null step raises NullReferenceException.
-    bool Tick();
 };
+
+inline scripting::List<TimedStep*>* StepSequence::get_Steps()
+{
+    return m_Steps;
+}
+inline void StepSequence::set_Steps(scripting::List<TimedStep*>* steps)
+{
+    m_Steps = steps;
+}
+inline void StepSequence::Add(TimedStep* step)
+{
+    if (m_Steps == nullptr)
+        scripting::RaiseNullReference();
+    AppendStep(m_Steps, step);
+}
 
 // Stops a sound through the board's hooks (the game root's) when it starts.
 struct StopSoundStep : TimedStep
 {
     SCRIPTING_OBJECT(StopSoundStep, TimedStep)
 
-    std::int32_t m_Sound;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/StopSoundStep.members.inc"
 
     static StopSoundStep* New(std::int32_t sound);
-    void Construct(std::int32_t sound) { m_Sound = sound; }
-    void OnStartBody();
 };
+
+inline void StopSoundStep::Construct(std::int32_t sound)
+{
+    m_Sound = sound;
+}
 
 // The steps a ball recycles, one free list per step class (each class taking steps from a pool gets a
 // slot on first use). Ownership: a sequence the ball planned belongs to the ball; when the ball plans
@@ -131,8 +148,8 @@ struct StepPool : scripting::Object
 {
     SCRIPTING_OBJECT(StepPool, scripting::Object)
 
-    // Index: slot − 1; an entry is null until its class first recycles a step.
-    scripting::List<scripting::List<TimedStep*>*>* m_Free;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/StepPool.members.inc"
 
     static constexpr std::int32_t kMaxPerClass = 4096;
 

@@ -4,6 +4,7 @@
 #include "Game/Console/Macros.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -182,9 +183,17 @@ SCRIPTING_VALUE_TYPE(Game::CommandListKind, Game::kGameNamespace, "CommandListKi
         builder.Value(member.name, static_cast<std::int64_t>(member.value));
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ClearHistoryCommand
+#include "Game/Console/ClearHistoryCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::ClearHistoryCommand, Game::kGameNamespace, "ClearHistoryCommand", Game::kGameImageName)
 {
-    builder.Method<&Game::ClearHistoryCommand::Run>("Run");
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/ClearHistoryCommand.members.inc"
 }
 
 SCRIPTING_CLASS(Game::EchoCommand, Game::kGameNamespace, "EchoCommand", Game::kGameImageName)

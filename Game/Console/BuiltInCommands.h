@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Game/Console/DevConsole.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -39,7 +40,8 @@ struct ClearHistoryCommand : ConsoleCommand
 {
     SCRIPTING_OBJECT(ClearHistoryCommand, ConsoleCommand)
     static ClearHistoryCommand* New(DevConsole* console);
-    CommandResult* Run();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ClearHistoryCommand.members.inc"
 };
 
 struct EchoCommand : ConsoleCommand

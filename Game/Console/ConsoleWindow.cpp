@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -298,6 +299,12 @@ CommandResult* ClearOutputCommand::Run()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ConsoleWindow
+#include "Game/Console/ConsoleWindow.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::ConsoleWindow, Game::kGameNamespace, "ConsoleWindow", Game::kGameImageName)
 {
     using Game::ConsoleWindow;
@@ -316,21 +323,33 @@ SCRIPTING_CLASS(Game::ConsoleWindow, Game::kGameNamespace, "ConsoleWindow", Game
     SCRIPTING_FIELD(m_InitializationFailed, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_View, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Styles, scripting::kFieldPrivate);
-    builder.Constructor<&ConsoleWindow::Construct>();
-    SCRIPTING_METHOD(Start, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnGUI, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(EnsureInitialized);
-    SCRIPTING_METHOD(ToggleVisible);
-    SCRIPTING_METHOD(get_Console);
-    SCRIPTING_METHOD(get_Visible);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/ConsoleWindow.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE WindowCommand
+#include "Game/Console/WindowCommand.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::WindowCommand, Game::kGameNamespace, "WindowCommand", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Window, scripting::kFieldPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/WindowCommand.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ClearOutputCommand
+#include "Game/Console/ClearOutputCommand.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::ClearOutputCommand, Game::kGameNamespace, "ClearOutputCommand", Game::kGameImageName)
 {
-    builder.Method<&Game::ClearOutputCommand::Run>("Run");
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/ClearOutputCommand.members.inc"
 }

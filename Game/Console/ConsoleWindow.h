@@ -33,6 +33,7 @@
 #include "Game/Console/DevConsole.h"
 #include "Game/Console/Suggestions.h"
 #include "Game/Core/GameBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -268,18 +269,8 @@ struct ConsoleStyles : scripting::Object
 {
     SCRIPTING_OBJECT(ConsoleStyles, scripting::Object)
 
-    bool m_Built;
-    scripting::Array* m_StatusStyles; // GUIStyle[], one per status value
-    RazezAraruz::GUIStyle* m_BackgroundStyle;
-    RazezAraruz::GUIStyle* m_TextStyle;
-    RazezAraruz::GUIStyle* m_TitleStyle;
-    RazezAraruz::GUIStyle* m_InputStyle;
-    RazezAraruz::GUIStyle* m_DimStyle;
-    RazezAraruz::GUIStyle* m_StrongStyle;
-    float m_ScrollbarWidth;
-    float m_LineHeight;
-    float m_RowHeight;
-    float m_VerticalPadding;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ConsoleStyles.members.inc"
 
     static ConsoleStyles* New();
     // The styles from the skin; a null skin (none could be made) builds nothing.
@@ -315,28 +306,33 @@ struct ConsoleWindow : GameBehaviour
     std::intptr_t m_View; // ConsoleWindowView*, kept by the console
     ConsoleStyles* m_Styles;
 
-    void Construct();
-    // One GUI pass: the keys, then (while visible) the panes drawn across the top of the screen.
-    void OnGUI();
-    void Start();
-    // The initialization, once. False (with one logged error) when the string table is missing or
-    // does not load; the window then stays without a console and does not try again.
-    bool EnsureInitialized();
-    void ToggleVisible();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ConsoleWindow.members.inc"
     // The panes' rectangles on a screen of that width, with the skin's measures.
     ConsoleLayout Layout(float screenWidth, const ConsoleMetrics& metrics);
 
-    DevConsole* get_Console() { return m_Console; }
-    bool get_Visible() { return m_Visible; }
     // Null before the initialization.
-    ConsoleWindowView* View() { return reinterpret_cast<ConsoleWindowView*>(m_View); }
+    ConsoleWindowView* View()
+    {
+        return reinterpret_cast<ConsoleWindowView*>(m_View);
+    }
 };
+
+inline DevConsole* ConsoleWindow::get_Console()
+{
+    return m_Console;
+}
+inline bool ConsoleWindow::get_Visible()
+{
+    return m_Visible;
+}
 
 struct WindowCommand : ConsoleCommand
 {
     SCRIPTING_OBJECT(WindowCommand, ConsoleCommand)
 
-    ConsoleWindow* m_Window;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/WindowCommand.members.inc"
 
     void ConstructForWindow(ConsoleWindow* window, ConsoleText name, ConsoleText help);
 };
@@ -347,6 +343,7 @@ struct ClearOutputCommand : WindowCommand
     SCRIPTING_OBJECT(ClearOutputCommand, WindowCommand)
 
     static ClearOutputCommand* New(ConsoleWindow* window);
-    CommandResult* Run();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ClearOutputCommand.members.inc"
 };
 } // namespace Game

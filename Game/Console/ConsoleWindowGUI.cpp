@@ -18,6 +18,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -400,18 +401,15 @@ void ConsoleWindow::OnGUI()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ConsoleStyles
+#include "Game/Console/ConsoleStyles.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::ConsoleStyles, Game::kGameNamespace, "ConsoleStyles", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Built, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StatusStyles, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BackgroundStyle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TextStyle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TitleStyle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_InputStyle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DimStyle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StrongStyle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ScrollbarWidth, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LineHeight, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RowHeight, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_VerticalPadding, scripting::kFieldPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/ConsoleStyles.members.inc"
 }

@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -920,60 +921,77 @@ SCRIPTING_VALUE_TYPE(Game::CommandStatus, Game::kGameNamespace, "CommandStatus",
         builder.Value(member.name, static_cast<std::int64_t>(member.value));
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CommandResult
+#include "Game/Console/CommandResult.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ConsoleCommand
+#include "Game/Console/ConsoleCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::CommandResult, Game::kGameNamespace, "CommandResult", Game::kGameImageName)
 {
     using Game::CommandResult;
-    SCRIPTING_FIELD(m_Status, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate);
     builder.Constructor<static_cast<void (CommandResult::*)(Game::CommandStatus, scripting::String*)>(
         &CommandResult::Construct)>();
-    SCRIPTING_METHOD(get_Status);
-    SCRIPTING_METHOD(get_Text);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/CommandResult.members.inc"
 }
 
 SCRIPTING_CLASS(Game::ConsoleException, Game::kGameNamespace, "ConsoleException", Game::kGameImageName) {}
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE DuplicateCommandException
+#include "Game/Console/DuplicateCommandException.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::DuplicateCommandException, Game::kGameNamespace, "DuplicateCommandException",
                 Game::kGameImageName)
 {
     using Game::DuplicateCommandException;
-    SCRIPTING_FIELD(m_Existing, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Command, scripting::kFieldPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/DuplicateCommandException.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE EntryReturnTypeException
+#include "Game/Console/EntryReturnTypeException.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::EntryReturnTypeException, Game::kGameNamespace, "EntryReturnTypeException",
                 Game::kGameImageName)
 {
     using Game::EntryReturnTypeException;
-    SCRIPTING_FIELD(m_Entry, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ReturnType, scripting::kFieldPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/EntryReturnTypeException.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ParameterOrderException
+#include "Game/Console/ParameterOrderException.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::ParameterOrderException, Game::kGameNamespace, "ParameterOrderException",
                 Game::kGameImageName)
 {
     using Game::ParameterOrderException;
-    SCRIPTING_FIELD(m_Optional, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Required, scripting::kFieldPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/ParameterOrderException.members.inc"
 }
 
 SCRIPTING_CLASS(Game::ConsoleCommand, Game::kGameNamespace, "ConsoleCommand", Game::kGameImageName)
 {
     using Game::ConsoleCommand;
-    SCRIPTING_FIELD(m_Console, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Help, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Enabled, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_IsModifier, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DeferredWhileRecording, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SignatureBuilt, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AcceptedModifiers, scripting::kFieldPrivate);
-    builder.Constructor<&ConsoleCommand::Construct>();
-    SCRIPTING_METHOD(get_Name);
-    SCRIPTING_METHOD(get_Help);
-    SCRIPTING_METHOD(get_Enabled);
-    SCRIPTING_METHOD(get_IsModifier);
-    SCRIPTING_METHOD(SetEnabled);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/ConsoleCommand.members.inc"
 }
 
 SCRIPTING_CLASS(Game::DevConsole, Game::kGameNamespace, "DevConsole", Game::kGameImageName)

@@ -48,6 +48,7 @@
 #include "Game/Core/GameAssembly.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -81,18 +82,25 @@ struct CommandResult : scripting::Object
 {
     SCRIPTING_OBJECT(CommandResult, scripting::Object)
 
-    CommandStatus m_Status;
-    scripting::String* m_Text;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/CommandResult.members.inc"
 
     static CommandResult* New(CommandStatus status, scripting::String* text);
     static CommandResult* New(CommandStatus status, const char* text); // UTF-8
     static CommandResult* New(CommandStatus status, std::u16string_view text);
     void Construct(CommandStatus status, scripting::String* text);
-    CommandStatus get_Status() { return m_Status; }
-    scripting::String* get_Text() { return m_Text; }
     // "[Status] text".
     std::string Describe();
 };
+
+inline CommandStatus CommandResult::get_Status()
+{
+    return m_Status;
+}
+inline scripting::String* CommandResult::get_Text()
+{
+    return m_Text;
+}
 
 // The base of the console's registration errors.
 struct ConsoleException : scripting::InvalidOperationException
@@ -105,8 +113,8 @@ struct DuplicateCommandException : ConsoleException
 {
     SCRIPTING_OBJECT(DuplicateCommandException, ConsoleException)
 
-    ConsoleCommand* m_Existing; // the command registered under the name
-    ConsoleCommand* m_Command;  // the command refused
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/DuplicateCommandException.members.inc"
 };
 
 // Raised when a command's Run does not return CommandResult.
@@ -114,8 +122,8 @@ struct EntryReturnTypeException : ConsoleException
 {
     SCRIPTING_OBJECT(EntryReturnTypeException, ConsoleException)
 
-    scripting::String* m_Entry;      // "Class.Run"
-    scripting::String* m_ReturnType; // the type it returns
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/EntryReturnTypeException.members.inc"
 };
 
 // Raised when a parameter without a default follows one with a default.
@@ -123,37 +131,24 @@ struct ParameterOrderException : ConsoleException
 {
     SCRIPTING_OBJECT(ParameterOrderException, ConsoleException)
 
-    scripting::String* m_Optional; // the earlier optional parameter
-    scripting::String* m_Required; // the required parameter after it
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ParameterOrderException.members.inc"
 };
 
 struct ConsoleCommand : scripting::Object
 {
     SCRIPTING_OBJECT(ConsoleCommand, scripting::Object)
 
-    DevConsole* m_Console;
-    scripting::String* m_Name; // lower case
-    scripting::String* m_Help;
-    bool m_Enabled;
-    bool m_IsModifier;
-    // While a macro is recorded, a command for which this holds is only recorded, not run.
-    bool m_DeferredWhileRecording;
-    bool m_SignatureBuilt;
-    // The classes (as ClassRecord addresses) of the modifiers that may follow this command.
-    scripting::List<std::int64_t>* m_AcceptedModifiers;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ConsoleCommand.members.inc"
 
-    // A null name raises ArgumentNullException.
-    void Construct(DevConsole* console, scripting::String* name, scripting::String* help, bool isModifier);
     // Name and help from the console's string table.
     void ConstructFromTexts(DevConsole* console, ConsoleText name, ConsoleText help, bool isModifier);
 
-    scripting::String* get_Name() { return m_Name; }
-    scripting::String* get_Help() { return m_Help; }
-    DevConsole* get_Console() { return m_Console; }
-    bool get_Enabled() { return m_Enabled; }
-    bool get_IsModifier() { return m_IsModifier; }
-    // A change marks the console's command names of the command's kind stale for the suggestions.
-    void SetEnabled(bool enabled);
+    DevConsole* get_Console()
+    {
+        return m_Console;
+    }
     // Where the argument at the position (a parameter of Run) takes its suggestions from: the
     // registry's source for the parameter's type; the macro command completes its name from the macro
     // names. Null for a position outside the signature.
@@ -185,6 +180,23 @@ struct ConsoleCommand : scripting::Object
     // "name a b=3": the name, then each parameter, an optional one with its default.
     std::u16string Usage();
 };
+
+inline scripting::String* ConsoleCommand::get_Name()
+{
+    return m_Name;
+}
+inline scripting::String* ConsoleCommand::get_Help()
+{
+    return m_Help;
+}
+inline bool ConsoleCommand::get_Enabled()
+{
+    return m_Enabled;
+}
+inline bool ConsoleCommand::get_IsModifier()
+{
+    return m_IsModifier;
+}
 
 // A list of listeners, called from the last added to the first. Listeners are native: they must not
 // keep managed references beyond the call (copy what they need).

@@ -5,6 +5,7 @@
 #include "Game/Console/CommandHistory.h"
 #include "Game/Console/Suggestions.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -180,8 +181,15 @@ void MacroRecorder::ReadFrom(DataObject& source)
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MacroRunCommand
+#include "Game/Console/MacroRunCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::MacroRunCommand, Game::kGameNamespace, "MacroRunCommand", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(m_Lines, scripting::kFieldPrivate);
-    builder.Method<&Game::MacroRunCommand::Run>("Run");
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/MacroRunCommand.members.inc"
 }

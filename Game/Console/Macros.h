@@ -25,6 +25,7 @@
 #include "Game/Console/ConsoleModule.h"
 #include "Game/Console/DevConsole.h"
 #include "Game/TextData/Json.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -50,10 +51,10 @@ struct MacroRunCommand : ConsoleCommand
 {
     SCRIPTING_OBJECT(MacroRunCommand, ConsoleCommand)
 
-    scripting::List<scripting::String*>* m_Lines;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/MacroRunCommand.members.inc"
 
     static MacroRunCommand* New(DevConsole* console, const Macro& macro);
-    CommandResult* Run();
 };
 
 class MacroRecorder final : public ConsoleModule

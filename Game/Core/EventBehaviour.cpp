@@ -1,5 +1,6 @@
 #include "Game/Core/EventBehaviour.h"
 
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -35,18 +36,20 @@ void EventBehaviour::End()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE EventBehaviour
+#include "Game/Core/EventBehaviour.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::EventBehaviour, Game::kGameNamespace, "EventBehaviour", Game::kGameImageName)
 {
     using Game::EventBehaviour;
-    builder.Field<&EventBehaviour::m_Subscriptions>("subscriptions",
-                                                    scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Field<&EventBehaviour::m_Started>("started", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&EventBehaviour::Construct>();
-    SCRIPTING_METHOD(Begin);
-    SCRIPTING_METHOD(End);
-    SCRIPTING_METHOD(get_IsStarted);
-    SCRIPTING_METHOD(set_IsStarted);
-    SCRIPTING_METHOD(get_Subscriptions);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+    builder.Field<&EventBehaviour::m_Subscriptions>("subscriptions", scripting::kFieldPrivate |
+                                                                         scripting::kFieldNotSerialized);
+    builder.Field<&EventBehaviour::m_Started>("started",
+                                              scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/EventBehaviour.members.inc"
 }

@@ -9,6 +9,7 @@
 
 #include "Game/Core/GameBehaviour.h"
 #include "Game/Core/SubscriptionSet.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace Game
@@ -29,17 +30,28 @@ struct EventBehaviour : GameBehaviour
     SubscriptionSet* m_Subscriptions;
     bool m_Started;
 
-    void Construct();
-    void Begin();
-    void End();
-    bool get_IsStarted() { return m_Started; }
-    void set_IsStarted(bool started) { m_Started = started; }
-    // The set (made on first use when the behaviour was made without its constructor).
-    SubscriptionSet* get_Subscriptions();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/EventBehaviour.members.inc"
 
-    void OnBegin() { scripting::VirtualsOf<EventBehaviourVirtuals>(this).OnBegin(this); }
-    void OnEnd() { scripting::VirtualsOf<EventBehaviourVirtuals>(this).OnEnd(this); }
-    void OnBeginBody() {}
-    void OnEndBody() {}
+    void OnBegin()
+    {
+        scripting::VirtualsOf<EventBehaviourVirtuals>(this).OnBegin(this);
+    }
+    void OnEnd()
+    {
+        scripting::VirtualsOf<EventBehaviourVirtuals>(this).OnEnd(this);
+    }
 };
+
+inline void EventBehaviour::OnBeginBody() {}
+inline void EventBehaviour::OnEndBody() {}
+
+inline bool EventBehaviour::get_IsStarted()
+{
+    return m_Started;
+}
+inline void EventBehaviour::set_IsStarted(bool started)
+{
+    m_Started = started;
+}
 } // namespace Game

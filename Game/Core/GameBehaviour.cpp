@@ -2,6 +2,7 @@
 
 #include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -17,8 +18,16 @@ RazezAraruz::Transform* GameBehaviour::get_CachedTransform()
 
 using Game::GameBehaviour;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameBehaviour
+#include "Game/Core/GameBehaviour.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(GameBehaviour, Game::kGameNamespace, "GameBehaviour", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_CachedTransform);
-    SCRIPTING_METHOD(get_CachedTransform);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/GameBehaviour.members.inc"
 }

@@ -6,6 +6,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -15,8 +16,7 @@ struct GameBehaviour : RazezAraruz::MonoBehaviour
 
     RazezAraruz::Transform* m_CachedTransform;
 
-    // The behaviour's transform, fetched through Component.transform the first time (and again when
-    // the cached wrapper's object is gone).
-    RazezAraruz::Transform* get_CachedTransform();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/GameBehaviour.members.inc"
 };
 } // namespace Game

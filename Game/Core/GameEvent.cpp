@@ -7,6 +7,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/PreparedCall.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -39,7 +40,8 @@ void RequireListenerClass(scripting::Delegate* listener, scripting::ClassRecord*
     const std::string message = std::string("Specified cast is not valid: a ") +
                                 scripting::ClassGetName(listener->m_Class) + " is not a " +
                                 scripting::ClassGetName(delegateClass) + ".";
-    scripting::Raise(scripting::ExceptionNew(scripting::InvalidCastException::ManagedClass(), message.c_str()));
+    scripting::Raise(
+        scripting::ExceptionNew(scripting::InvalidCastException::ManagedClass(), message.c_str()));
 }
 
 void RequireArguments(scripting::Array* arguments, std::size_t count)
@@ -63,7 +65,8 @@ void RequireElementClass(scripting::Object* element, scripting::ClassRecord* kla
     const std::string message = std::string("Specified cast is not valid: a ") +
                                 scripting::ClassGetName(element->m_Class) + " is not a " +
                                 scripting::ClassGetName(klass) + ".";
-    scripting::Raise(scripting::ExceptionNew(scripting::InvalidCastException::ManagedClass(), message.c_str()));
+    scripting::Raise(
+        scripting::ExceptionNew(scripting::InvalidCastException::ManagedClass(), message.c_str()));
 }
 
 scripting::Delegate* MakeDelegate(scripting::ClassRecord* delegateClass, scripting::Object* target,
@@ -87,9 +90,9 @@ scripting::Delegate* MakeDelegate(scripting::ClassRecord* delegateClass, scripti
 // One listener's call as a typed raise makes it.
 struct PreparedListener
 {
-    scripting::PreparedCall call;       // invoker null: called through the delegate
+    scripting::PreparedCall call;      // invoker null: called through the delegate
     RazezAraruz::Object* engineTarget; // the target when it is an engine object (unretained)
-    bool wrongClass;                    // not of the listener class: the raise stops with a cast error
+    bool wrongClass;                   // not of the listener class: the raise stops with a cast error
 };
 static_assert(std::is_trivially_copyable_v<PreparedListener>);
 
@@ -168,7 +171,8 @@ void GameEventBase::PrepareSnapshot(scripting::ClassRecord* listenerClass, std::
     const std::size_t length = scripting::ArrayLength(snapshot);
     scripting::Array* prepared =
         scripting::ArrayNew(scripting::ByteClass(), sizeof(eventdetail::PreparedListener) * length, nullptr);
-    auto* entries = reinterpret_cast<eventdetail::PreparedListener*>(scripting::ArrayData<std::uint8_t>(prepared));
+    auto* entries =
+        reinterpret_cast<eventdetail::PreparedListener*>(scripting::ArrayData<std::uint8_t>(prepared));
     scripting::Delegate* const* listeners = scripting::ArrayData<scripting::Delegate*>(snapshot);
     for (std::size_t i = 0; i < length; ++i)
     {
@@ -190,7 +194,8 @@ void GameEventBase::PrepareSnapshot(scripting::ClassRecord* listenerClass, std::
     m_PreparedFor = listenerClass;
 }
 
-void GameEventBase::RaisePrepared(scripting::ClassRecord* listenerClass, void* const* arguments, std::size_t count)
+void GameEventBase::RaisePrepared(scripting::ClassRecord* listenerClass, void* const* arguments,
+                                  std::size_t count)
 {
     scripting::Array* snapshot = Snapshot();
     if (snapshot == nullptr)
@@ -255,20 +260,21 @@ scripting::Delegate* GameEvent::MakeListener(scripting::Object* target, const ch
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameEventBase
+#include "Game/Core/GameEventBase.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::GameEventBase, Game::kGameNamespace, "GameEventBase", Game::kGameImageName)
 {
     using Game::GameEventBase;
     builder.Field<&GameEventBase::m_Listeners>("listeners", scripting::kFieldPrivate);
     GAME_RUNTIME_FIELD(m_Snapshot);
     GAME_RUNTIME_FIELD(m_Prepared);
-    builder.Constructor<&GameEventBase::Construct>();
-    SCRIPTING_METHOD(AddListener);
-    SCRIPTING_METHOD(RemoveListener);
-    SCRIPTING_METHOD(ClearListeners);
-    SCRIPTING_METHOD(HasListener);
-    SCRIPTING_METHOD(get_ListenerCount);
-    SCRIPTING_OVERLOAD(Raise, void(scripting::Array*));
-    SCRIPTING_OVERRIDE(Game::GameEventBaseVirtuals, InvokeListener, InvokeListenerBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/GameEventBase.members.inc"
 }
 
 SCRIPTING_CLASS(Game::GameEvent, Game::kGameNamespace, "GameEvent", Game::kGameImageName)

@@ -42,6 +42,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/HashSet.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 // Listener sets compare delegates as their Equals and GetHashCode do (same class, same targets and
@@ -138,24 +139,14 @@ struct GameEventBase : scripting::Object
     scripting::Array* m_Prepared;
     scripting::ClassRecord* m_PreparedFor;
 
-    void Construct();
-    // False for null and for a listener equal to one already in the set.
-    bool AddListener(scripting::Delegate* listener);
-    // False when no equal listener was in the set.
-    bool RemoveListener(scripting::Delegate* listener);
-    void ClearListeners();
-    bool HasListener(scripting::Delegate* listener);
-    std::int32_t get_ListenerCount();
-
-    // The untyped dispatch: InvokeListener for every listener of the snapshot.
-    void Raise(scripting::Array* arguments);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/GameEventBase.members.inc"
 
     // Dispatcher and the base's body (which does nothing: the payload classes fill it).
     void InvokeListener(scripting::Delegate* listener, scripting::Array* arguments)
     {
         scripting::VirtualsOf<GameEventBaseVirtuals>(this).InvokeListener(this, listener, arguments);
     }
-    void InvokeListenerBody(scripting::Delegate*, scripting::Array*) {}
 
     // The snapshot of the current set (taken now when there is none); null when the set is empty.
     scripting::Array* Snapshot()
@@ -196,6 +187,8 @@ private:
         m_Prepared = nullptr;
     }
 };
+
+inline void GameEventBase::InvokeListenerBody(scripting::Delegate*, scripting::Array*) {}
 
 struct GameEvent : GameEventBase
 {
@@ -358,7 +351,7 @@ void DescribeClosedEvent(scripting::ClassBuilder<Event>& builder)
     builder.template Method<&Event::RemoveListener>("RemoveListener");
     builder.template Method<static_cast<void (Event::*)(T...)>(&Event::Raise)>("Raise");
     scripting::Override<&GameEventBaseVirtuals::InvokeListener, &Event::InvokeListenerBody>(builder,
-                                                                                           "InvokeListener");
+                                                                                            "InvokeListener");
 }
 } // namespace eventdetail
 

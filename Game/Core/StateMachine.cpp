@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -240,32 +241,34 @@ void StatefulBehaviour::OnEndBody()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE State
+#include "Game/Core/State.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE StatefulBehaviour
+#include "Game/Core/StatefulBehaviour.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::State, Game::kGameNamespace, "State", Game::kGameImageName)
 {
     using Game::State;
-    builder.Field<&State::m_Entered>("Entered");
-    builder.Field<&State::m_Exited>("Exited");
-    builder.Field<&State::m_Owner>("owner", scripting::kFieldPrivate);
-    builder.Field<&State::m_Children>("children", scripting::kFieldPrivate);
-    builder.Field<&State::m_Id>("id", scripting::kFieldPrivate);
-    builder.Constructor<&State::Construct>();
-    SCRIPTING_METHOD(Enter);
-    SCRIPTING_METHOD(Update);
-    SCRIPTING_METHOD(Exit);
-    SCRIPTING_METHOD(get_Id);
-    SCRIPTING_METHOD(set_Id);
-    SCRIPTING_METHOD(set_Owner);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/State.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameState
+#include "Game/Core/GameState.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::GameState, Game::kGameNamespace, "GameState", Game::kGameImageName)
 {
     using Game::GameState;
-    builder.Field<&GameState::m_Subscriptions>("subscriptions", scripting::kFieldPrivate);
-    builder.Constructor<&GameState::Construct>();
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/GameState.members.inc"
 }
 
 SCRIPTING_CLASS(Game::StateMachine, Game::kGameNamespace, "StateMachine", Game::kGameImageName)
@@ -297,10 +300,9 @@ SCRIPTING_CLASS(Game::StatefulBehaviour, Game::kGameNamespace, "StatefulBehaviou
     using Game::StatefulBehaviour;
     builder.Field<&StatefulBehaviour::m_Machine>("machine",
                                                  scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_METHOD(get_Machine);
-    SCRIPTING_METHOD(set_Machine);
-    SCRIPTING_METHOD(AddState);
-    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/StatefulBehaviour.members.inc"
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }

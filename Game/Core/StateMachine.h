@@ -31,6 +31,7 @@
 #include "Game/Core/GameEvent.h"
 #include "Game/Core/SubscriptionSet.h"
 #include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace Game
@@ -50,45 +51,68 @@ struct State : scripting::Object
 {
     SCRIPTING_OBJECT(State, scripting::Object)
 
-    GameEvent* m_Entered;
-    GameEvent* m_Exited;
-    StateMachine* m_Owner;
-    StateMachine* m_Children;
-    std::int32_t m_Id;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/State.members.inc"
 
     static State* New(std::int32_t id);
-    void Construct(std::int32_t id);
 
-    void Enter(State* previous);
-    void Update();
-    void Exit(State* next);
+    StateMachine* get_Owner()
+    {
+        return m_Owner;
+    }
+    StateMachine* get_Children()
+    {
+        return m_Children;
+    }
+    GameEvent* get_Entered()
+    {
+        return m_Entered;
+    }
+    GameEvent* get_Exited()
+    {
+        return m_Exited;
+    }
 
-    std::int32_t get_Id() { return m_Id; }
-    void set_Id(std::int32_t id) { m_Id = id; }
-    void set_Owner(StateMachine* owner) { m_Owner = owner; }
-    StateMachine* get_Owner() { return m_Owner; }
-    StateMachine* get_Children() { return m_Children; }
-    GameEvent* get_Entered() { return m_Entered; }
-    GameEvent* get_Exited() { return m_Exited; }
-
-    void OnEnter(State* previous) { scripting::VirtualsOf<StateVirtuals>(this).OnEnter(this, previous); }
-    void OnUpdate() { scripting::VirtualsOf<StateVirtuals>(this).OnUpdate(this); }
-    void OnExit(State* next) { scripting::VirtualsOf<StateVirtuals>(this).OnExit(this, next); }
-    void OnEnterBody(State*) {}
-    void OnUpdateBody() {}
-    void OnExitBody(State*) {}
+    void OnEnter(State* previous)
+    {
+        scripting::VirtualsOf<StateVirtuals>(this).OnEnter(this, previous);
+    }
+    void OnUpdate()
+    {
+        scripting::VirtualsOf<StateVirtuals>(this).OnUpdate(this);
+    }
+    void OnExit(State* next)
+    {
+        scripting::VirtualsOf<StateVirtuals>(this).OnExit(this, next);
+    }
 };
+
+inline void State::OnEnterBody(State*) {}
+inline void State::OnUpdateBody() {}
+inline void State::OnExitBody(State*) {}
+
+inline std::int32_t State::get_Id()
+{
+    return m_Id;
+}
+inline void State::set_Id(std::int32_t id)
+{
+    m_Id = id;
+}
+inline void State::set_Owner(StateMachine* owner)
+{
+    m_Owner = owner;
+}
 
 struct GameState : State
 {
     SCRIPTING_OBJECT(GameState, State)
 
-    SubscriptionSet* m_Subscriptions;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/GameState.members.inc"
 
     static GameState* New(std::int32_t id);
-    void Construct(std::int32_t id);
     SubscriptionSet* get_Subscriptions();
-    void OnExitBody(State* next);
 };
 
 struct StateMachine : scripting::Object
@@ -138,7 +162,8 @@ struct StateMachine : scripting::Object
         {
             state->OnUpdate();
             StateMachine* children = state->m_Children;
-            state = children != nullptr && children->m_CurrentId != kStopped ? children->m_CurrentState : nullptr;
+            state =
+                children != nullptr && children->m_CurrentId != kStopped ? children->m_CurrentState : nullptr;
         }
     }
     void Stop() { ChangeState(kStopped); }
@@ -161,14 +186,19 @@ struct StatefulBehaviour : EventBehaviour
 
     StateMachine* m_Machine;
 
-    StateMachine* get_Machine() { return m_Machine; }
-    void set_Machine(StateMachine* machine) { m_Machine = machine; }
-    // Forwards to the machine (NullReferenceException before the behaviour has begun).
-    void AddState(State* state);
-    // The engine's per-frame message: the machine's current state, when the machine exists.
-    void Update();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/StatefulBehaviour.members.inc"
 
     void OnBeginBody();
     void OnEndBody();
 };
+
+inline StateMachine* StatefulBehaviour::get_Machine()
+{
+    return m_Machine;
+}
+inline void StatefulBehaviour::set_Machine(StateMachine* machine)
+{
+    m_Machine = machine;
+}
 } // namespace Game

@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -108,16 +109,18 @@ SCRIPTING_VALUE_TYPE(Game::ABinding, Game::kGameNamespace, "ABinding", Game::kGa
     SCRIPTING_FIELD(Handler);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SubscriptionSetBase
+#include "Game/Core/SubscriptionSetBase.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::SubscriptionSetBase, Game::kGameNamespace, "SubscriptionSetBase", Game::kGameImageName)
 {
     using Game::SubscriptionSetBase;
-    builder.Field<&SubscriptionSetBase::m_Bindings>("bindings", scripting::kFieldPrivate);
-    builder.Constructor<&SubscriptionSetBase::Construct>();
-    SCRIPTING_METHOD(Subscribe);
-    SCRIPTING_METHOD(Unsubscribe);
-    SCRIPTING_METHOD(UnsubscribeAll);
-    SCRIPTING_METHOD(get_Count);
-    SCRIPTING_METHOD(Contains);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/SubscriptionSetBase.members.inc"
 }
 
 SCRIPTING_CLASS(Game::SubscriptionSet, Game::kGameNamespace, "SubscriptionSet", Game::kGameImageName)

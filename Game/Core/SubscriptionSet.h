@@ -29,6 +29,7 @@
 #include "Game/Core/GameEvent.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/HashSet.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -65,17 +66,8 @@ struct SubscriptionSetBase : scripting::Object
 {
     SCRIPTING_OBJECT(SubscriptionSetBase, scripting::Object)
 
-    scripting::HashSet<ABinding>* m_Bindings;
-
-    void Construct();
-    // Records the binding and attaches the handler; nothing for a null event or handler, or a
-    // binding already recorded.
-    void Subscribe(GameEventBase* event, scripting::Delegate* handler);
-    // Detaches and forgets the binding; false (nothing changed) when it was not recorded.
-    bool Unsubscribe(GameEventBase* event, scripting::Delegate* handler);
-    void UnsubscribeAll();
-    std::int32_t get_Count();
-    bool Contains(GameEventBase* event, scripting::Delegate* handler);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/SubscriptionSetBase.members.inc"
 
 private:
     void EnsureSet();

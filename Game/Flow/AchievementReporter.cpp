@@ -1,5 +1,5 @@
-#include "Game/Core/GameAssembly.h"
 #include "Game/Flow/AchievementReporter.h"
+#include "Game/Core/GameAssembly.h"
 
 #include <string>
 #include <string_view>
@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/Registration.h"
 
 #include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 
 namespace Game
 {
@@ -53,7 +54,8 @@ AchievementReporter* AchievementReporter::New()
 void AchievementReporter::ShowAchievements()
 {
     if (!mobileservices::GetServices().ShowAchievements())
-        RazezAraruz::Debug::Log(scripting::StringNew("Achievements: the player is not signed in; no view is shown."));
+        RazezAraruz::Debug::Log(
+            scripting::StringNew("Achievements: the player is not signed in; no view is shown."));
 }
 
 bool AchievementReporter::ReportWorld(LevelList* world)
@@ -89,11 +91,14 @@ void AchievementReporter::ReportAchievement(scripting::String* identifier)
 
 void AchievementReporter::ReportAchievement(const std::string& identifier)
 {
-    mobileservices::GetServices().ReportAchievement(identifier, 100.0, [identifier](const std::string& error) {
-        if (!error.empty())
-            RazezAraruz::Debug::LogWarning(
-                scripting::StringNew(("Achievements: '" + identifier + "' was not reported: " + error).c_str()));
-    });
+    mobileservices::GetServices().ReportAchievement(
+        identifier, 100.0,
+        [identifier](const std::string& error)
+        {
+            if (!error.empty())
+                RazezAraruz::Debug::LogWarning(scripting::StringNew(
+                    ("Achievements: '" + identifier + "' was not reported: " + error).c_str()));
+        });
 }
 
 scripting::String* FlowText::ReplaceFirst(scripting::String* text, scripting::String* search,
@@ -109,18 +114,30 @@ scripting::String* FlowText::ReplaceFirstOrdinal(scripting::String* text, script
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE AchievementReporter
+#include "Game/Flow/AchievementReporter.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::AchievementReporter, Game::kGameNamespace, "AchievementReporter", Game::kGameImageName)
 {
     using Game::AchievementReporter;
-    SCRIPTING_METHOD(ShowAchievements);
-    SCRIPTING_METHOD(ReportWorld);
-    SCRIPTING_METHOD(ReportAllWorlds);
-    SCRIPTING_OVERLOAD(ReportAchievement, void(scripting::String*));
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/AchievementReporter.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE FlowText
+#include "Game/Flow/FlowText.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::FlowText, Game::kGameNamespace, "StringExtensions", Game::kGameImageName)
 {
     using Game::FlowText;
-    SCRIPTING_METHOD(ReplaceFirst);
-    SCRIPTING_METHOD(ReplaceFirstOrdinal);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/FlowText.members.inc"
 }

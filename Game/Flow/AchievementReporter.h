@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Game/Core/GameBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -29,11 +30,8 @@ struct AchievementReporter : scripting::Object
     static AchievementReporter* New();
     // "world_<number>_complete".
     static std::string WorldAchievement(std::int32_t worldNumber);
-    void ShowAchievements();
-    // True when the world's condition held and its achievement was reported.
-    bool ReportWorld(LevelList* world);
-    bool ReportAllWorlds(LevelSelectData* worlds);
-    void ReportAchievement(scripting::String* identifier);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/AchievementReporter.members.inc"
     static void ReportAchievement(const std::string& identifier);
 };
 
@@ -41,12 +39,7 @@ struct FlowText : scripting::Object
 {
     SCRIPTING_OBJECT(FlowText, scripting::Object)
 
-    // The text with its first occurrence of search replaced by the replacement (an empty search
-    // occurs at the start); unchanged when there is none, and for a null text or search. This
-    // player has no culture tables: ReplaceFirst compares code units as ReplaceFirstOrdinal does.
-    static scripting::String* ReplaceFirst(scripting::String* text, scripting::String* search,
-                                           scripting::String* replacement);
-    static scripting::String* ReplaceFirstOrdinal(scripting::String* text, scripting::String* search,
-                                                  scripting::String* replacement);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/FlowText.members.inc"
 };
 } // namespace Game

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -276,6 +277,12 @@ using Game::AudioVolumes;
 using Game::GameAudioVolumes;
 using Game::MusicPlayer;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE AudioVolumes
+#include "Game/Flow/AudioVolumes.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(AudioVolumes, Game::kGameNamespace, "AudioVolumes", Game::kGameImageName)
 {
     GAME_RUNTIME_FIELD(m_MusicVolumeChanged);
@@ -288,27 +295,9 @@ SCRIPTING_CLASS(AudioVolumes, Game::kGameNamespace, "AudioVolumes", Game::kGameI
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source3)>(builder, "source3");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source4)>(builder, "source4");
     GAME_RUNTIME_FIELD(m_Settings);
-    builder.Constructor<&AudioVolumes::Construct>();
-    SCRIPTING_METHOD(Attach);
-    SCRIPTING_METHOD(Detach);
-    SCRIPTING_METHOD(ApplyMusicVolume);
-    SCRIPTING_METHOD(ApplySoundVolume);
-    SCRIPTING_METHOD(ApplyVolumes);
-    SCRIPTING_METHOD(StepMusicVolume);
-    SCRIPTING_METHOD(StepSoundVolume);
-    SCRIPTING_METHOD(StepDown);
-    SCRIPTING_METHOD(get_MusicVolume);
-    SCRIPTING_METHOD(get_SoundVolume);
-    SCRIPTING_METHOD(get_IsMusicOn);
-    SCRIPTING_METHOD(get_IsSoundOn);
-    SCRIPTING_METHOD(ToDecibels);
-    SCRIPTING_METHOD(GetMixerValue);
-    SCRIPTING_METHOD(PlaySound);
-    SCRIPTING_METHOD(StopSound);
-    SCRIPTING_METHOD(Play);
-    SCRIPTING_METHOD(Stop);
-    SCRIPTING_METHOD(FadeOutMusic);
-    SCRIPTING_OVERRIDE(Game::AudioVolumesVirtuals, GetSource, GetSourceBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/AudioVolumes.members.inc"
 }
 
 SCRIPTING_CLASS(GameAudioVolumes, Game::kGameNamespace, "GameAudioVolumes", Game::kGameImageName)
@@ -320,6 +309,12 @@ SCRIPTING_CLASS(GameAudioVolumes, Game::kGameNamespace, "GameAudioVolumes", Game
     SCRIPTING_OVERRIDE(Game::AudioVolumesVirtuals, GetSource, GetSourceBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MusicPlayer
+#include "Game/Flow/MusicPlayer.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(MusicPlayer, Game::kGameNamespace, "MusicPlayer", Game::kGameImageName)
 {
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source)>(builder, "source");
@@ -329,13 +324,7 @@ SCRIPTING_CLASS(MusicPlayer, Game::kGameNamespace, "MusicPlayer", Game::kGameIma
     GAME_RUNTIME_FIELD(m_FadeTime);
     GAME_RUNTIME_FIELD(m_FadeStart);
     GAME_RUNTIME_FIELD(m_Subscriptions);
-    builder.Constructor<&MusicPlayer::Construct>();
-    SCRIPTING_METHOD(Awake, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnValidate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDisable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetVolumes);
-    SCRIPTING_METHOD(Play);
-    SCRIPTING_METHOD(PlayClip);
-    SCRIPTING_METHOD(FadeOut);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MusicPlayer.members.inc"
 }

@@ -19,6 +19,7 @@
 
 #include "Game/Core/GameBehaviour.h"
 #include "Game/Core/GameEvent.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace RazezAraruz
@@ -64,45 +65,49 @@ struct AudioVolumes : GameBehaviour
     RazezAraruz::AudioSource* m_Source4;
     GameSettings* m_Settings; // not serialized: the root's, from Attach
 
-    void Construct();
-
-    void Attach();
-    void Detach() {}
-    void ApplyMusicVolume();
-    void ApplySoundVolume();
-    void ApplyVolumes();
-    void StepMusicVolume();
-    void StepSoundVolume();
-    static std::int32_t StepDown(std::int32_t volume);
-    std::int32_t get_MusicVolume();
-    std::int32_t get_SoundVolume();
-    bool get_IsMusicOn() { return get_MusicVolume() > 0; }
-    bool get_IsSoundOn() { return get_SoundVolume() > 0; }
-    // 20 log10(percent / 100 + 0.00001) in single precision: 0 gives -100 dB.
-    static float ToDecibels(std::int32_t percent);
-    float GetMixerValue(scripting::String* parameter);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/AudioVolumes.members.inc"
 
     RazezAraruz::AudioSource* GetSource(std::int32_t number)
     {
         return scripting::VirtualsOf<AudioVolumesVirtuals>(this).GetSource(this, number);
     }
-    RazezAraruz::AudioSource* GetSourceBody(std::int32_t number);
-    void PlaySound(std::int32_t number) { Play(GetSource(number)); }
-    void StopSound(std::int32_t number) { Stop(GetSource(number)); }
-    // A one-shot source that plays is started again; a looping one keeps playing.
-    void Play(RazezAraruz::AudioSource* source);
-    void Stop(RazezAraruz::AudioSource* source);
-    void FadeOutMusic();
 
-    VolumeEvent* get_MusicVolumeChanged() { return m_MusicVolumeChanged; }
-    VolumeEvent* get_SoundVolumeChanged() { return m_SoundVolumeChanged; }
+    VolumeEvent* get_MusicVolumeChanged()
+    {
+        return m_MusicVolumeChanged;
+    }
+    VolumeEvent* get_SoundVolumeChanged()
+    {
+        return m_SoundVolumeChanged;
+    }
 };
+
+inline void AudioVolumes::Detach() {}
+inline bool AudioVolumes::get_IsMusicOn()
+{
+    return get_MusicVolume() > 0;
+}
+inline bool AudioVolumes::get_IsSoundOn()
+{
+    return get_SoundVolume() > 0;
+}
+inline void AudioVolumes::PlaySound(std::int32_t number)
+{
+    Play(GetSource(number));
+}
+inline void AudioVolumes::StopSound(std::int32_t number)
+{
+    Stop(GetSource(number));
+}
 
 // The numbers of GameAudioVolumes' sources in their declared order.
 #define GAME_EXTRA_SOUNDS(X)                                                                                 \
     X(200)                                                                                                   \
-    X(201) X(203) X(204) X(205) X(206) X(207) X(208) X(209) X(202) X(210) X(211) X(212) X(213) X(214) X(215) \
-        X(216) X(217) X(218) X(219) X(220) X(221) X(222) X(223) X(224) X(225) X(226)
+    X(201)                                                                                                   \
+    X(203)                                                                                                   \
+    X(204) X(205) X(206) X(207) X(208) X(209) X(202) X(210) X(211) X(212) X(213) X(214) X(215) X(216) X(217) \
+        X(218) X(219) X(220) X(221) X(222) X(223) X(224) X(225) X(226)
 
 struct GameAudioVolumes : AudioVolumes
 {
@@ -136,20 +141,20 @@ struct MusicPlayer : GameBehaviour
     float m_FadeStart;
     SubscriptionSet* m_Subscriptions;
 
-    void Construct();
-    void Awake();
-    void OnValidate() { Awake(); }
-    void OnDisable();
-    void Update();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MusicPlayer.members.inc"
 
-    void SetVolumes(AudioVolumes* volumes);
-    void Play();
-    // The clip already playing goes on untouched (its volume too, also mid-fade).
-    void PlayClip(RazezAraruz::AudioClip* clip);
-    void FadeOut();
-    bool get_IsFading() { return m_Fading; }
+    bool get_IsFading()
+    {
+        return m_Fading;
+    }
 
 private:
     void FadeStep();
 };
+
+inline void MusicPlayer::OnValidate()
+{
+    Awake();
+}
 } // namespace Game

@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -309,6 +310,14 @@ using Game::GameController;
 using Game::LevelExitState;
 using Game::LevelLoadState;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LevelLoadState
+#include "Game/Flow/LevelLoadState.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LevelExitState
+#include "Game/Flow/LevelExitState.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(LevelLoadState, Game::kGameNamespace, "LevelLoadState", Game::kGameImageName)
 {
     Game::RuntimeField<&LevelLoadState::m_Done>(builder, "Done");
@@ -316,8 +325,9 @@ SCRIPTING_CLASS(LevelLoadState, Game::kGameNamespace, "LevelLoadState", Game::kG
     Game::RuntimeField<&LevelLoadState::m_IsSceneEntry>(builder, "isSceneEntry");
     Game::RuntimeField<&LevelLoadState::m_Level>(builder, "level");
     builder.Constructor<&LevelLoadState::Construct>();
-    SCRIPTING_METHOD(get_Done);
-    SCRIPTING_METHOD(SetParams);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/LevelLoadState.members.inc"
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
 }
 
@@ -326,10 +336,17 @@ SCRIPTING_CLASS(LevelExitState, Game::kGameNamespace, "LevelExitState", Game::kG
     Game::RuntimeField<&LevelExitState::m_Done>(builder, "Done");
     Game::RuntimeField<&LevelExitState::m_IsRestart>(builder, "isRestart");
     builder.Constructor<&LevelExitState::Construct>();
-    SCRIPTING_METHOD(get_Done);
-    SCRIPTING_METHOD(SetRestart);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/LevelExitState.members.inc"
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameController
+#include "Game/Flow/GameController.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(GameController, Game::kGameNamespace, "GameController", Game::kGameImageName)
 {
@@ -339,21 +356,7 @@ SCRIPTING_CLASS(GameController, Game::kGameNamespace, "GameController", Game::kG
     Game::RuntimeField<&GameController::m_LoadState>(builder, "loadState");
     Game::RuntimeField<&GameController::m_GameplayState>(builder, "gameplayState");
     Game::RuntimeField<&GameController::m_ExitState>(builder, "exitState");
-    builder.Constructor<&GameController::Construct>();
-    SCRIPTING_METHOD(get_GameplayStarted);
-    SCRIPTING_METHOD(get_LevelExited);
-    SCRIPTING_METHOD(get_CurrentLevel);
-    SCRIPTING_METHOD(set_CurrentLevel);
-    SCRIPTING_METHOD(PlayLevel);
-    SCRIPTING_METHOD(ExitLevel);
-    SCRIPTING_METHOD(EnterGameplay);
-    SCRIPTING_METHOD(OnLevelExited);
-    SCRIPTING_METHOD(ReturnToLevelSelect);
-    SCRIPTING_METHOD(PlayNextLevel);
-    SCRIPTING_METHOD(PlayChosenLevel);
-    SCRIPTING_METHOD(ReplayLevel);
-    SCRIPTING_METHOD(PlayNextWorld);
-    SCRIPTING_METHOD(LeaveToEndScene);
-    SCRIPTING_METHOD(OnMenuSceneLoaded);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/GameController.members.inc"
 }

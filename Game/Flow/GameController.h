@@ -15,6 +15,7 @@
 
 #include "Game/Core/StateMachine.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -34,10 +35,15 @@ struct LevelLoadState : GameState
 
     static LevelLoadState* New();
     void Construct();
-    GameEvent* get_Done() { return m_Done; }
-    void SetParams(LevelData* level, bool restart, bool sceneEntry);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelLoadState.members.inc"
     void OnEnterBody(State* previous);
 };
+
+inline GameEvent* LevelLoadState::get_Done()
+{
+    return m_Done;
+}
 
 struct LevelExitState : GameState
 {
@@ -50,10 +56,19 @@ struct LevelExitState : GameState
 
     static LevelExitState* New();
     void Construct();
-    GameEvent* get_Done() { return m_Done; }
-    void SetRestart(bool restart) { m_IsRestart = restart; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelExitState.members.inc"
     void OnEnterBody(State* previous);
 };
+
+inline GameEvent* LevelExitState::get_Done()
+{
+    return m_Done;
+}
+inline void LevelExitState::SetRestart(bool restart)
+{
+    m_IsRestart = restart;
+}
 
 struct GameController : StatefulBehaviour
 {
@@ -66,29 +81,24 @@ struct GameController : StatefulBehaviour
     GameplayState* m_GameplayState;
     LevelExitState* m_ExitState;
 
-    void Construct();
-    GameEvent* get_GameplayStarted();
-    GameEvent* get_LevelExited();
-    LevelData* get_CurrentLevel() { return m_CurrentLevel; }
-    void set_CurrentLevel(LevelData* level) { m_CurrentLevel = level; }
-    GameplayState* get_GameplayState() { return m_GameplayState; }
-
-    void OnBeginBody();
-    void PlayLevel(LevelData* level, bool restart, bool sceneEntry);
-    void ExitLevel(bool restart);
-    void EnterGameplay();
-    void OnLevelExited();
-    void ReturnToLevelSelect();
-    void PlayNextLevel();
-    void PlayChosenLevel(LevelData* level);
-    void ReplayLevel();
-    void PlayNextWorld();
-    void LeaveToEndScene();
-    void OnMenuSceneLoaded(RazezAraruz::SceneManagement::Scene scene,
-                           RazezAraruz::SceneManagement::LoadSceneMode mode);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/GameController.members.inc"
+    GameplayState* get_GameplayState()
+    {
+        return m_GameplayState;
+    }
 
 private:
     void EnsureEvents();
     void SubscribeGameplay(bool subscribe);
 };
+
+inline LevelData* GameController::get_CurrentLevel()
+{
+    return m_CurrentLevel;
+}
+inline void GameController::set_CurrentLevel(LevelData* level)
+{
+    m_CurrentLevel = level;
+}
 } // namespace Game

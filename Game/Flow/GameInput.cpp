@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/NumberFormat.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -17,9 +18,9 @@ namespace Game
 namespace
 {
 constexpr const char* kActionNames[GameInput::kActionCount] = {
-    "MoveHorizontal", "MoveVertical", "Confirm",        "Cancel",         "ToggleOptions",  "Back",
-    "Previous",       "Next",         "Restart",        "Achievements",   "MoveDirection3", "MoveDirection1",
-    "MoveDirection0", "MoveDirection2", "Undo",         "Menu",
+    "MoveHorizontal", "MoveVertical",   "Confirm", "Cancel",       "ToggleOptions",  "Back",
+    "Previous",       "Next",           "Restart", "Achievements", "MoveDirection3", "MoveDirection1",
+    "MoveDirection0", "MoveDirection2", "Undo",    "Menu",
 };
 } // namespace
 
@@ -49,7 +50,8 @@ bool GameInput::get_SuppressClickSound()
 bool GameInput::IsPressed(std::int32_t action)
 {
     inputkit::Player* player = Player();
-    if (player == nullptr || action < 0 || action >= kActionCount || get_ActiveControllerCode() == kIgnoreButtonsCode)
+    if (player == nullptr || action < 0 || action >= kActionCount ||
+        get_ActiveControllerCode() == kIgnoreButtonsCode)
         return false;
     return player->GetButtonDown(kActionNames[action]);
 }
@@ -104,7 +106,8 @@ VirtualInputStatics& Statics()
 
 void AppendOverlayLine(const char* label, float value)
 {
-    DebugOverlay::AppendKeyValueLine(scripting::StringNew(label), scripting::StringNew(FormatText("%g", value).c_str()));
+    DebugOverlay::AppendKeyValueLine(scripting::StringNew(label),
+                                     scripting::StringNew(FormatText("%g", value).c_str()));
 }
 } // namespace
 
@@ -136,7 +139,8 @@ float VirtualInput::AngleOf(float x, float y)
 float VirtualInput::StickAngle()
 {
     VirtualInputStatics& statics = Statics();
-    return AngleOf(RazezAraruz::Input::GetAxisRaw(statics.s_AxisX), RazezAraruz::Input::GetAxisRaw(statics.s_AxisY));
+    return AngleOf(RazezAraruz::Input::GetAxisRaw(statics.s_AxisX),
+                   RazezAraruz::Input::GetAxisRaw(statics.s_AxisY));
 }
 
 bool VirtualInput::TryGetStickAngle(float limit, float& angle)
@@ -192,30 +196,34 @@ void VirtualInput::Update()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameInput
+#include "Game/Flow/GameInput.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE VirtualInput
+#include "Game/Flow/VirtualInput.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::GameInput, Game::kGameNamespace, "GameInput", Game::kGameImageName)
 {
     using Game::GameInput;
-    SCRIPTING_METHOD(get_HasPlayer);
-    SCRIPTING_METHOD(get_ActiveControllerCode);
-    SCRIPTING_METHOD(get_SuppressClickSound);
-    SCRIPTING_METHOD(IsPressed);
-    SCRIPTING_METHOD(GetAxis);
-    SCRIPTING_METHOD(Direction);
-    SCRIPTING_METHOD(DirectionOf);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/GameInput.members.inc"
 }
 
 SCRIPTING_CLASS(Game::VirtualInput, Game::kGameNamespace, "VirtualInput", Game::kGameImageName)
 {
     using Game::VirtualInput;
-    scripting::StaticField<&Game::VirtualInputStatics::s_Instance>(builder, "instance", scripting::kFieldPrivate);
-    scripting::StaticField<&Game::VirtualInputStatics::s_AngleDelta>(builder, "angleDelta", scripting::kFieldPrivate);
-    scripting::StaticField<&Game::VirtualInputStatics::s_LastAngle>(builder, "lastAngle", scripting::kFieldPrivate);
+    scripting::StaticField<&Game::VirtualInputStatics::s_Instance>(builder, "instance",
+                                                                   scripting::kFieldPrivate);
+    scripting::StaticField<&Game::VirtualInputStatics::s_AngleDelta>(builder, "angleDelta",
+                                                                     scripting::kFieldPrivate);
+    scripting::StaticField<&Game::VirtualInputStatics::s_LastAngle>(builder, "lastAngle",
+                                                                    scripting::kFieldPrivate);
     scripting::StaticField<&Game::VirtualInputStatics::s_AxisX>(builder, "axisX", scripting::kFieldPrivate);
     scripting::StaticField<&Game::VirtualInputStatics::s_AxisY>(builder, "axisY", scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_Instance);
-    SCRIPTING_METHOD(StickAngle);
-    SCRIPTING_METHOD(AngleOf);
-    SCRIPTING_METHOD(TrackRotation);
-    SCRIPTING_METHOD(get_AngleDelta);
-    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/VirtualInput.members.inc"
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "Game/Core/GameBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace inputkit
 {
@@ -58,20 +59,14 @@ struct GameInput : scripting::Object
     static const char* ActionName(std::int32_t action);
     // Player 0 of the kit's collection, or null (no kit, no collection, or no such player).
     static inputkit::Player* Player();
-    static bool get_HasPlayer() { return Player() != nullptr; }
-    static std::int32_t get_ActiveControllerCode();
-    static bool get_SuppressClickSound();
-    // The button action went down this frame; false without a player, for an axis action, or while
-    // the controller code says to ignore buttons.
-    static bool IsPressed(std::int32_t action);
-    // The axis action's value; 0 without a player.
-    static float GetAxis(std::int32_t action);
-    // -1 inside the dead zone or without a player, else the quadrant of the stick.
-    static std::int32_t Direction();
-    // The quadrant of a stick at (a, b): 0 for a <= 0, b >= 0; 1 for a > 0, b >= 0; 2 for a > 0, b < 0;
-    // 3 for a <= 0, b < 0; -1 when both magnitudes are within the dead zone.
-    static std::int32_t DirectionOf(float a, float b);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/GameInput.members.inc"
 };
+
+inline bool GameInput::get_HasPlayer()
+{
+    return Player() != nullptr;
+}
 
 struct VirtualInput : GameBehaviour
 {
@@ -83,21 +78,14 @@ struct VirtualInput : GameBehaviour
     static constexpr const char* kAngleLabel = "Stick angle";
     static constexpr const char* kDeltaLabel = "Stick angle change";
 
-    // The one instance, made on first use (a hidden object kept across scene loads).
-    static VirtualInput* get_Instance();
-    static float StickAngle();
-    // atan2(x, y) in degrees (x first).
-    static float AngleOf(float x, float y);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/VirtualInput.members.inc"
     // False when both axis magnitudes are below the limit; else the angle.
     static bool TryGetStickAngle(float limit, float& angle);
     // One frame's measurement at the given angle (0 inside the dead zone): the change since the last
     // angle, carried across the seam, written to the overlay; then the angle is kept.
     static void TrackAngle(float angle);
-    static void TrackRotation();
-    static float get_AngleDelta();
     static float get_LastAngle();
     static void set_LastAngle(float angle);
-
-    void Update();
 };
 } // namespace Game

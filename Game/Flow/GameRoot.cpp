@@ -40,6 +40,7 @@
 #include "ScriptingRuntime/StaticFields.h"
 
 #include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 
 namespace Game
 {
@@ -607,72 +608,20 @@ void RootEnableDeveloperMode()
 } // namespace
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameRoot
+#include "Game/Flow/GameRoot.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LevelSession
+#include "Game/Flow/LevelSession.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::GameRoot, Game::kGameNamespace, "GameRoot", Game::kGameImageName)
 {
     using Game::GameRoot;
-    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.Field<&GameRoot::m_DeveloperModeEnabled>("DeveloperModeEnabled", hidden);
-    builder.Field<&GameRoot::m_AllLevelsUnlocked>("AllLevelsUnlocked", hidden);
-    builder.Field<&GameRoot::m_SaveSystem>("SaveSystem", hidden);
-    builder.Field<&GameRoot::m_Settings>("Settings", hidden);
-    builder.Field<&GameRoot::m_Achievements>("Achievements", hidden);
-    builder.Field<&GameRoot::m_MainMenuSystem>("MainMenuSystem", hidden);
-    builder.Field<&GameRoot::m_LevelSession>("LevelSession", hidden);
-    builder.Field<&GameRoot::m_SceneLoader>("SceneLoader", hidden);
-    builder.Field<&GameRoot::m_AudioVolumes>("AudioVolumes", hidden);
-    builder.Field<&GameRoot::m_IsInitialized>("isInitialized", hidden);
-    builder.Field<&GameRoot::m_DeveloperMode>("developerMode", hidden);
-    builder.Field<&GameRoot::m_IsLandscapeDevice>("isLandscapeDevice", hidden);
-    builder.Field<&GameRoot::m_Behaviours>("behaviours", hidden);
-    builder.Field<&GameRoot::m_UnlockAll>("allLevelsUnlocked", hidden);
-    builder.Field<&GameRoot::m_Subscriptions>("subscriptions", hidden);
-    builder.Field<&GameRoot::m_SoundRequests>("soundRequests", hidden);
-    builder.Field<&GameRoot::m_LastSound>("lastSound", hidden);
-    builder.Field<&GameRoot::m_StopRequests>("stopRequests", hidden);
-    builder.Field<&GameRoot::m_LastStoppedSound>("lastStoppedSound", hidden);
-    builder.Field<&GameRoot::m_Reloads>("reloads", hidden);
-    builder.Field<&GameRoot::m_StartedMobileServices>("startedMobileServices", hidden);
-    builder.Constructor<&GameRoot::Construct>();
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(OnDestroy, callback);
-    SCRIPTING_METHOD(OnApplicationQuit, callback);
-    SCRIPTING_METHOD(EnsureInitialized);
-    SCRIPTING_METHOD(Shutdown);
-    SCRIPTING_METHOD(Quit);
-    SCRIPTING_METHOD(ResetAndReload);
-    SCRIPTING_METHOD(EraseProgressAndReload);
-    SCRIPTING_METHOD(get_SaveSystem);
-    SCRIPTING_METHOD(get_Settings);
-    SCRIPTING_METHOD(get_Achievements);
-    SCRIPTING_METHOD(get_MainMenuSystem);
-    SCRIPTING_METHOD(get_LevelSession);
-    SCRIPTING_METHOD(get_SceneLoader);
-    SCRIPTING_METHOD(SetMainMenuSystem);
-    SCRIPTING_METHOD(SetLevelSession);
-    SCRIPTING_METHOD(SetSceneLoader);
-    SCRIPTING_METHOD(set_LevelSession);
-    SCRIPTING_METHOD(get_AudioVolumes);
-    SCRIPTING_METHOD(SetAudioVolumes);
-    SCRIPTING_METHOD(get_Behaviours);
-    SCRIPTING_METHOD(AddBehaviour);
-    SCRIPTING_METHOD(RemoveBehaviour);
-    SCRIPTING_METHOD(RemoveAllBehaviours);
-    SCRIPTING_METHOD(get_DeveloperMode);
-    SCRIPTING_METHOD(get_DeveloperModeEnabled);
-    SCRIPTING_METHOD(EnableDeveloperMode);
-    SCRIPTING_METHOD(get_UnlockAll);
-    SCRIPTING_METHOD(set_UnlockAll);
-    SCRIPTING_METHOD(get_AllLevelsUnlocked);
-    SCRIPTING_METHOD(UnlockAllLevels);
-    SCRIPTING_METHOD(get_IsLandscape);
-    SCRIPTING_METHOD(get_HapticsEnabled);
-    SCRIPTING_METHOD(set_HapticsEnabled);
-    SCRIPTING_METHOD(PlaySound);
-    SCRIPTING_METHOD(StopSound);
-    SCRIPTING_METHOD(PlaySoundIndex);
-    SCRIPTING_METHOD(StopSoundIndex);
-    SCRIPTING_METHOD(IsLandscapeDevice);
-    SCRIPTING_METHOD(HasScreenInset);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/GameRoot.members.inc"
 }
 
 SCRIPTING_CLASS(Game::LevelSession, Game::kGameNamespace, "LevelSession", Game::kGameImageName)
@@ -684,22 +633,9 @@ SCRIPTING_CLASS(Game::LevelSession, Game::kGameNamespace, "LevelSession", Game::
     SCRIPTING_FIELD(m_DevTools, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Screens);
     SCRIPTING_FIELD(m_AudioVolumes, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
-    SCRIPTING_METHOD(OnDestroy, callback);
-    SCRIPTING_METHOD(get_LevelLoader);
-    SCRIPTING_METHOD(set_LevelLoader);
-    SCRIPTING_METHOD(get_GameController);
-    SCRIPTING_METHOD(get_EnvironmentColors);
-    SCRIPTING_METHOD(get_DevTools);
-    SCRIPTING_METHOD(get_Screens);
-    SCRIPTING_METHOD(get_AudioVolumes);
-    SCRIPTING_METHOD(get_Console);
-    SCRIPTING_METHOD(set_Console);
-    SCRIPTING_METHOD(RunningLoader);
-    SCRIPTING_METHOD(RunningConsole);
-    SCRIPTING_METHOD(get_HostConsole);
-    SCRIPTING_METHOD(set_HostConsole);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/LevelSession.members.inc"
     scripting::StaticField<&Game::LevelSessionStatics::s_HostConsole>(builder, "hostConsole",
                                                                       scripting::kFieldPrivate);
     SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);

@@ -31,6 +31,7 @@
 #include "Game/Core/SingletonBehaviour.h"
 #include "Game/Flow/GameSystem.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -52,27 +53,8 @@ struct GameRoot : SingletonBehaviour<GameRoot>
 {
     SCRIPTING_OBJECT(GameRoot, SingletonBehaviour<GameRoot>)
 
-    GameEvent* m_DeveloperModeEnabled;
-    GameEvent* m_AllLevelsUnlocked;
-    SaveSystem* m_SaveSystem;
-    GameSettings* m_Settings;
-    AchievementReporter* m_Achievements;
-    MainMenuSystem* m_MainMenuSystem;
-    LevelSession* m_LevelSession;
-    SceneLoader* m_SceneLoader;
-    scripting::Object* m_AudioVolumes; // the attached AudioVolumes (sounds are also counted)
-    bool m_IsInitialized;
-    bool m_DeveloperMode;
-    bool m_IsLandscapeDevice;
-    scripting::List<EventBehaviour*>* m_Behaviours;
-    bool m_UnlockAll; // while set, every level counts as unlocked
-    SubscriptionSet* m_Subscriptions;
-    std::int32_t m_SoundRequests; // PlaySound calls, counted whether or not a sound could play
-    std::int32_t m_LastSound;     // the index of the last PlaySound, -1 before the first
-    std::int32_t m_StopRequests;
-    std::int32_t m_LastStoppedSound;
-    std::int32_t m_Reloads;       // ResetAndReload calls
-    bool m_StartedMobileServices; // this root started the mobile services (and stops them)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/GameRoot.members.inc"
 
     static constexpr const char* kGameObjectName = "GameRoot";
     static constexpr const char* kSavedGamesFolder = "SavedGames";
@@ -81,69 +63,76 @@ struct GameRoot : SingletonBehaviour<GameRoot>
     static constexpr std::int32_t kPortraitOrientation = 1;
     static constexpr std::int32_t kAutoRotation = 5;
 
-    void Construct();
-    // get_Instance (found or created; a created root runs Initialize), FindInstance (never creates)
-    // and Awake (a second root destroys itself) are the singleton base's.
-    void OnDestroy();
-    void OnApplicationQuit();
+    bool get_ServicesInitialized()
+    {
+        return m_IsInitialized;
+    }
 
-    // Makes the services once; answers true.
-    bool EnsureInitialized();
-    bool get_ServicesInitialized() { return m_IsInitialized; }
-    void Shutdown();
-    void Quit();
-    void ResetAndReload();
-    void EraseProgressAndReload();
+    std::int32_t get_SoundRequests()
+    {
+        return m_SoundRequests;
+    }
+    std::int32_t get_LastSound()
+    {
+        return m_LastSound;
+    }
+    std::int32_t get_StopRequests()
+    {
+        return m_StopRequests;
+    }
+    std::int32_t get_LastStoppedSound()
+    {
+        return m_LastStoppedSound;
+    }
 
-    SaveSystem* get_SaveSystem() { return m_SaveSystem; }
-    GameSettings* get_Settings() { return m_Settings; }
-    AchievementReporter* get_Achievements() { return m_Achievements; }
-    // The systems when they are live, else null.
-    MainMenuSystem* get_MainMenuSystem();
-    LevelSession* get_LevelSession();
-    SceneLoader* get_SceneLoader();
-    void SetMainMenuSystem(MainMenuSystem* system);
-    void SetLevelSession(LevelSession* system);
-    void SetSceneLoader(SceneLoader* system);
-    void set_LevelSession(LevelSession* system) { SetLevelSession(system); }
-    scripting::Object* get_AudioVolumes() { return m_AudioVolumes; }
-    void SetAudioVolumes(scripting::Object* volumes);
-
-    scripting::List<EventBehaviour*>* get_Behaviours();
-    void AddBehaviour(EventBehaviour* behaviour);
-    void RemoveBehaviour(EventBehaviour* behaviour, bool keep);
-    void RemoveAllBehaviours();
-
-    bool get_DeveloperMode() { return m_DeveloperMode; }
-    GameEvent* get_DeveloperModeEnabled() { return m_DeveloperModeEnabled; }
-    void EnableDeveloperMode();
-    bool get_UnlockAll() { return m_UnlockAll; }
-    void set_UnlockAll(bool value) { m_UnlockAll = value; }
-    GameEvent* get_AllLevelsUnlocked() { return m_AllLevelsUnlocked; }
-    void UnlockAllLevels();
-    bool get_IsLandscape() { return m_IsLandscapeDevice; }
-    // The haptics switch (HapticFeedback.Enabled), kept here for the options and tests.
-    bool get_HapticsEnabled();
-    void set_HapticsEnabled(bool value);
-
-    std::int32_t get_SoundRequests() { return m_SoundRequests; }
-    std::int32_t get_LastSound() { return m_LastSound; }
-    std::int32_t get_StopRequests() { return m_StopRequests; }
-    std::int32_t get_LastStoppedSound() { return m_LastStoppedSound; }
-    void PlaySound(std::int32_t index);
-    void StopSound(std::int32_t index);
-    // Static forms over FindInstance: nothing when there is no game root.
-    static void PlaySoundIndex(std::int32_t index);
-    static void StopSoundIndex(std::int32_t index);
-
-    // The device presents itself as a tablet: its device generation's name marks one (the model
-    // string plays no part).
-    static bool IsLandscapeDevice();
     // True when the generation's enumeration name holds kLandscapeGenerationMarker.
     static bool IsLandscapeGeneration(std::int32_t generation);
-    // The device's screen has an inset (its generation or its model says so).
-    static bool HasScreenInset();
 };
+
+inline SaveSystem* GameRoot::get_SaveSystem()
+{
+    return m_SaveSystem;
+}
+inline GameSettings* GameRoot::get_Settings()
+{
+    return m_Settings;
+}
+inline AchievementReporter* GameRoot::get_Achievements()
+{
+    return m_Achievements;
+}
+inline void GameRoot::set_LevelSession(LevelSession* system)
+{
+    SetLevelSession(system);
+}
+inline scripting::Object* GameRoot::get_AudioVolumes()
+{
+    return m_AudioVolumes;
+}
+inline bool GameRoot::get_DeveloperMode()
+{
+    return m_DeveloperMode;
+}
+inline GameEvent* GameRoot::get_DeveloperModeEnabled()
+{
+    return m_DeveloperModeEnabled;
+}
+inline bool GameRoot::get_UnlockAll()
+{
+    return m_UnlockAll;
+}
+inline void GameRoot::set_UnlockAll(bool value)
+{
+    m_UnlockAll = value;
+}
+inline GameEvent* GameRoot::get_AllLevelsUnlocked()
+{
+    return m_AllLevelsUnlocked;
+}
+inline bool GameRoot::get_IsLandscape()
+{
+    return m_IsLandscapeDevice;
+}
 
 struct LevelSession : GameSystem
 {
@@ -156,32 +145,37 @@ struct LevelSession : GameSystem
     GameplayLayout* m_Screens;
     scripting::Object* m_AudioVolumes;
 
-    LevelLoader* get_LevelLoader() { return m_LevelLoader; }
-    void set_LevelLoader(LevelLoader* loader) { m_LevelLoader = loader; }
-    GameController* get_GameController() { return m_GameController; }
-    EnvironmentColors* get_EnvironmentColors() { return m_EnvironmentColors; }
-    DevTools* get_DevTools() { return m_DevTools; }
-    GameplayLayout* get_Screens() { return m_Screens; }
-    scripting::Object* get_AudioVolumes() { return m_AudioVolumes; }
-    // The developer console of the session's tools, else the host's console (null when there is
-    // neither).
-    DevConsole* get_Console();
-    // Puts the console into the session's tools (made when missing).
-    void set_Console(DevConsole* console);
-    // Takes the level loader found on its game object or below when none is set, then registers with
-    // the game root (which activates it).
-    void Awake();
-    // Deactivates itself (its children end) and leaves the root's slot when it holds it.
-    void OnDestroy();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelSession.members.inc"
     void OnActivateBody();
-
-    // The running level's loader through the game root (null when any link is missing).
-    static LevelLoader* RunningLoader();
-    // The game's console through the game root (null when there is none).
-    static DevConsole* RunningConsole();
-    // The console a host runs beside the game (a player's console on its standard input): every
-    // session whose tools hold no console of their own uses it. Null takes it away.
-    static DevConsole* get_HostConsole();
-    static void set_HostConsole(DevConsole* console);
 };
+
+inline LevelLoader* LevelSession::get_LevelLoader()
+{
+    return m_LevelLoader;
+}
+inline void LevelSession::set_LevelLoader(LevelLoader* loader)
+{
+    m_LevelLoader = loader;
+}
+inline GameController* LevelSession::get_GameController()
+{
+    return m_GameController;
+}
+inline EnvironmentColors* LevelSession::get_EnvironmentColors()
+{
+    return m_EnvironmentColors;
+}
+inline DevTools* LevelSession::get_DevTools()
+{
+    return m_DevTools;
+}
+inline GameplayLayout* LevelSession::get_Screens()
+{
+    return m_Screens;
+}
+inline scripting::Object* LevelSession::get_AudioVolumes()
+{
+    return m_AudioVolumes;
+}
 } // namespace Game

@@ -9,6 +9,7 @@
 #include "Game/Services/Localization.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -157,28 +158,18 @@ void GameSettings::ApplyFrameRate()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameSettings
+#include "Game/Flow/GameSettings.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::GameSettings, Game::kGameNamespace, "GameSettings", Game::kGameImageName)
 {
     using Game::GameSettings;
     builder.Field<&GameSettings::m_SaveSystem>("saveSystem",
                                                scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&GameSettings::Construct>();
-    SCRIPTING_METHOD(get_HapticsEnabled);
-    SCRIPTING_METHOD(set_HapticsEnabled);
-    SCRIPTING_METHOD(get_InvertDrag);
-    SCRIPTING_METHOD(set_InvertDrag);
-    SCRIPTING_METHOD(get_Language);
-    SCRIPTING_METHOD(set_Language);
-    SCRIPTING_METHOD(get_LowFrameRate);
-    SCRIPTING_METHOD(set_LowFrameRate);
-    SCRIPTING_METHOD(get_MusicVolume);
-    SCRIPTING_METHOD(set_MusicVolume);
-    SCRIPTING_METHOD(get_SoundVolume);
-    SCRIPTING_METHOD(set_SoundVolume);
-    SCRIPTING_METHOD(get_OptionLevel);
-    SCRIPTING_METHOD(set_OptionLevel);
-    SCRIPTING_METHOD(CycleOptionLevel);
-    SCRIPTING_METHOD(ApplyHaptics);
-    SCRIPTING_METHOD(ApplyLanguage);
-    SCRIPTING_METHOD(ApplyFrameRate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/GameSettings.members.inc"
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Game/Core/GameBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -38,27 +39,8 @@ struct GameSettings : scripting::Object
     static constexpr std::int32_t kLowFrameRate = 30;
 
     static GameSettings* New(SaveSystem* saveSystem);
-    void Construct(SaveSystem* saveSystem);
 
-    bool get_HapticsEnabled();
-    void set_HapticsEnabled(bool enabled);
-    bool get_InvertDrag();
-    void set_InvertDrag(bool inverted);
-    scripting::String* get_Language();
-    void set_Language(scripting::String* code);
-    bool get_LowFrameRate();
-    void set_LowFrameRate(bool low);
-    std::int32_t get_MusicVolume();
-    void set_MusicVolume(std::int32_t volume);
-    std::int32_t get_SoundVolume();
-    void set_SoundVolume(std::int32_t volume);
-    std::int32_t get_OptionLevel();
-    void set_OptionLevel(std::int32_t level);
-    void CycleOptionLevel();
-
-    // When the plug-in reports support, HapticFeedback.Enabled follows the haptics option.
-    void ApplyHaptics();
-    void ApplyLanguage();
-    void ApplyFrameRate();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/GameSettings.members.inc"
 };
 } // namespace Game

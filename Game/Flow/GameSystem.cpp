@@ -2,6 +2,7 @@
 
 #include "Game/Board/LevelAssets.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -97,23 +98,16 @@ void GameSystem::RemoveAllChildren()
 
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameSystem
+#include "Game/Flow/GameSystem.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::GameSystem, Game::kGameNamespace, "GameSystem", Game::kGameImageName)
 {
     using Game::GameSystem;
-    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.Field<&GameSystem::m_Activated>("Activated", hidden);
-    builder.Field<&GameSystem::m_IsActive>("isActive", hidden);
-    builder.Field<&GameSystem::m_Children>("children", hidden);
-    builder.Constructor<&GameSystem::Construct>();
-    SCRIPTING_METHOD(get_Activated);
-    SCRIPTING_METHOD(get_IsActive);
-    SCRIPTING_METHOD(set_IsActive);
-    SCRIPTING_METHOD(get_Children);
-    SCRIPTING_METHOD(Activate);
-    SCRIPTING_METHOD(Deactivate);
-    SCRIPTING_METHOD(AddChild);
-    SCRIPTING_METHOD(RemoveChild);
-    SCRIPTING_METHOD(RemoveAllChildren);
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnDeactivate, OnDeactivateBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/GameSystem.members.inc"
 }

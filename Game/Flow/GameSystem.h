@@ -14,6 +14,7 @@
 #include "Game/Core/GameEvent.h"
 #include "Game/Screens/EnvironmentColors.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -42,26 +43,29 @@ struct GameSystem : GameBehaviour
 {
     SCRIPTING_OBJECT(GameSystem, GameBehaviour)
 
-    GameEvent* m_Activated;
-    bool m_IsActive;
-    scripting::List<EventBehaviour*>* m_Children;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/GameSystem.members.inc"
 
-    void Construct();
-    GameEvent* get_Activated();
-    bool get_IsActive() { return m_IsActive; }
-    void set_IsActive(bool active) { m_IsActive = active; }
-    scripting::List<EventBehaviour*>* get_Children();
-
-    void Activate();
-    void Deactivate();
-    void AddChild(EventBehaviour* child);
-    void RemoveChild(EventBehaviour* child, bool keep);
-    void RemoveAllChildren();
-
-    void OnActivate() { scripting::VirtualsOf<GameSystemVirtuals>(this).OnActivate(this); }
-    void OnDeactivate() { scripting::VirtualsOf<GameSystemVirtuals>(this).OnDeactivate(this); }
-    void OnActivateBody() {}
-    void OnDeactivateBody() {}
+    void OnActivate()
+    {
+        scripting::VirtualsOf<GameSystemVirtuals>(this).OnActivate(this);
+    }
+    void OnDeactivate()
+    {
+        scripting::VirtualsOf<GameSystemVirtuals>(this).OnDeactivate(this);
+    }
 };
+
+inline void GameSystem::OnActivateBody() {}
+inline void GameSystem::OnDeactivateBody() {}
+
+inline bool GameSystem::get_IsActive()
+{
+    return m_IsActive;
+}
+inline void GameSystem::set_IsActive(bool active)
+{
+    m_IsActive = active;
+}
 
 } // namespace Game

@@ -15,6 +15,7 @@
 #include "Game/Screens/HudScreen.h"
 #include "Game/Screens/LevelCompleteScreen.h"
 #include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -229,7 +230,8 @@ void GameplayState::OnUndone(UndoData* record)
 
 void GameplayState::PollInput()
 {
-    if (GameInput::get_ActiveControllerCode() == GameInput::kIgnoreButtonsCode || GameInput::Player() == nullptr)
+    if (GameInput::get_ActiveControllerCode() == GameInput::kIgnoreButtonsCode ||
+        GameInput::Player() == nullptr)
         return;
     if (GameInput::IsPressed(GameInput::kBack) || GameInput::IsPressed(GameInput::kMenu))
         RequestMenu();
@@ -239,6 +241,12 @@ void GameplayState::PollInput()
 } // namespace Game
 
 using Game::GameplayState;
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameplayState
+#include "Game/Flow/GameplayState.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(GameplayState, Game::kGameNamespace, "GameplayState", Game::kGameImageName)
 {
@@ -258,32 +266,7 @@ SCRIPTING_CLASS(GameplayState, Game::kGameNamespace, "GameplayState", Game::kGam
     Game::RuntimeField<&GameplayState::m_RunningCard>(builder, "runningCard");
     Game::RuntimeField<&GameplayState::m_PendingCard>(builder, "pendingCard");
     Game::RuntimeField<&GameplayState::m_RunningDirection>(builder, "runningDirection");
-    builder.Constructor<&GameplayState::Construct>();
-    SCRIPTING_METHOD(get_MenuRequested);
-    SCRIPTING_METHOD(get_NextLevelRequested);
-    SCRIPTING_METHOD(get_LevelRequested);
-    SCRIPTING_METHOD(get_RestartRequested);
-    SCRIPTING_METHOD(get_NextWorldRequested);
-    SCRIPTING_METHOD(get_EndRequested);
-    SCRIPTING_METHOD(HookScreens);
-    SCRIPTING_METHOD(HookLoader);
-    SCRIPTING_METHOD(GoToMoveChoice);
-    SCRIPTING_METHOD(GoToComplete);
-    SCRIPTING_METHOD(GoToFailed);
-    SCRIPTING_METHOD(GoToReset);
-    SCRIPTING_METHOD(OnMoveChosen);
-    SCRIPTING_METHOD(OnMoveFinished);
-    SCRIPTING_METHOD(OnFailedDone);
-    SCRIPTING_METHOD(OnResetDone);
-    SCRIPTING_METHOD(OnUndone);
-    SCRIPTING_METHOD(ClearPendingCard);
-    SCRIPTING_METHOD(OnLevelPicked);
-    SCRIPTING_METHOD(RequestMenu);
-    SCRIPTING_METHOD(RestartWithReport);
-    SCRIPTING_METHOD(ForwardNextLevel);
-    SCRIPTING_METHOD(ForwardNextWorld);
-    SCRIPTING_METHOD(ForwardEnd);
-    SCRIPTING_METHOD(PollInput);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/GameplayState.members.inc"
 }

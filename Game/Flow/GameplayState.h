@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Game/Core/StateMachine.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -56,42 +57,64 @@ struct GameplayState : GameState
     std::int32_t m_RunningDirection;
 
     static GameplayState* New();
-    void Construct();
-    GameEvent* get_MenuRequested() { return m_MenuRequested; }
-    GameEvent* get_NextLevelRequested() { return m_NextLevelRequested; }
-    GameEventOf<LevelData*>* get_LevelRequested() { return m_LevelRequested; }
-    GameEvent* get_RestartRequested() { return m_RestartRequested; }
-    GameEvent* get_NextWorldRequested() { return m_NextWorldRequested; }
-    GameEvent* get_EndRequested() { return m_EndRequested; }
-    MoveChoiceState* get_MoveChoice() { return m_MoveChoice; }
-    MoveRunState* get_MoveRun() { return m_MoveRun; }
-    LevelCompleteState* get_LevelComplete() { return m_LevelComplete; }
-    MoveFailedState* get_MoveFailed() { return m_MoveFailed; }
-    LevelResetState* get_LevelReset() { return m_LevelReset; }
-    CardData* get_PendingCard() { return m_PendingCard; }
-    CardData* get_RunningCard() { return m_RunningCard; }
-
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
-
-    void HookScreens();
-    void HookLoader();
-    void GoToMoveChoice();
-    void GoToComplete();
-    void GoToFailed();
-    void GoToReset();
-    void OnMoveChosen(CardData* card, std::int32_t direction);
-    void OnMoveFinished();
-    void OnFailedDone();
-    void OnResetDone();
-    void OnUndone(UndoData* record);
-    void ClearPendingCard() { m_PendingCard = nullptr; }
-    void OnLevelPicked(LevelData* level);
-    void RequestMenu();
-    void RestartWithReport();
-    void ForwardNextLevel();
-    void ForwardNextWorld();
-    void ForwardEnd();
-    void PollInput();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/GameplayState.members.inc"
+    MoveChoiceState* get_MoveChoice()
+    {
+        return m_MoveChoice;
+    }
+    MoveRunState* get_MoveRun()
+    {
+        return m_MoveRun;
+    }
+    LevelCompleteState* get_LevelComplete()
+    {
+        return m_LevelComplete;
+    }
+    MoveFailedState* get_MoveFailed()
+    {
+        return m_MoveFailed;
+    }
+    LevelResetState* get_LevelReset()
+    {
+        return m_LevelReset;
+    }
+    CardData* get_PendingCard()
+    {
+        return m_PendingCard;
+    }
+    CardData* get_RunningCard()
+    {
+        return m_RunningCard;
+    }
 };
+
+inline GameEvent* GameplayState::get_MenuRequested()
+{
+    return m_MenuRequested;
+}
+inline GameEvent* GameplayState::get_NextLevelRequested()
+{
+    return m_NextLevelRequested;
+}
+inline GameEventOf<LevelData*>* GameplayState::get_LevelRequested()
+{
+    return m_LevelRequested;
+}
+inline GameEvent* GameplayState::get_RestartRequested()
+{
+    return m_RestartRequested;
+}
+inline GameEvent* GameplayState::get_NextWorldRequested()
+{
+    return m_NextWorldRequested;
+}
+inline GameEvent* GameplayState::get_EndRequested()
+{
+    return m_EndRequested;
+}
+inline void GameplayState::ClearPendingCard()
+{
+    m_PendingCard = nullptr;
+}
 } // namespace Game

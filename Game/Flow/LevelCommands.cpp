@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -47,10 +48,10 @@ void RegisterLevelCommands(LevelLoader* loader)
     {
         if (console->FindCommand(command->get_Name()) != nullptr)
         {
-            RazezAraruz::Debug::LogWarning(scripting::StringNew(
-                ("LevelLoader: the console command '" + Utf8Of(command->get_Name()) +
-                 "' is registered already; it is kept.")
-                    .c_str()));
+            RazezAraruz::Debug::LogWarning(
+                scripting::StringNew(("LevelLoader: the console command '" + Utf8Of(command->get_Name()) +
+                                      "' is registered already; it is kept.")
+                                         .c_str()));
             continue;
         }
         console->RegisterCommand(command);
@@ -89,19 +90,21 @@ CommandResult* LoadLevelCommand::Run(scripting::String* name)
     WorldData* levels = loader->get_ConsoleLevels();
     LevelData* level = Alive(levels) ? levels->Find(name) : nullptr;
     if (level == nullptr)
-        return CommandResult::New(CommandStatus::Error, ("There is no level named '" + Utf8Of(name) + "'.").c_str());
+        return CommandResult::New(CommandStatus::Error,
+                                  ("There is no level named '" + Utf8Of(name) + "'.").c_str());
     GameController* controller = session->get_GameController();
     if (!Alive(controller))
         return CommandResult::New(CommandStatus::Error, "The level scene has no game controller.");
     controller->PlayLevel(level, false, false);
-    return CommandResult::New(CommandStatus::Success, ("Playing level '" + Utf8Of(level->get_name()) + "'.").c_str());
+    return CommandResult::New(CommandStatus::Success,
+                              ("Playing level '" + Utf8Of(level->get_name()) + "'.").c_str());
 }
 
 ListLevelsCommand* ListLevelsCommand::New(DevConsole* console)
 {
     ListLevelsCommand* command = NewObject<ListLevelsCommand>();
-    command->Construct(console, scripting::StringNew(kName), scripting::StringNew("Lists the console's levels"),
-                       false);
+    command->Construct(console, scripting::StringNew(kName),
+                       scripting::StringNew("Lists the console's levels"), false);
     return command;
 }
 
@@ -129,7 +132,15 @@ SCRIPTING_CLASS(Game::LoadLevelCommand, Game::kGameNamespace, "LoadLevelCommand"
                                        {scripting::Param("name")});
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ListLevelsCommand
+#include "Game/Flow/ListLevelsCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::ListLevelsCommand, Game::kGameNamespace, "ListLevelsCommand", Game::kGameImageName)
 {
-    builder.Method<&Game::ListLevelsCommand::Run>("Run");
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/ListLevelsCommand.members.inc"
 }

@@ -8,6 +8,7 @@
 // Threads: main thread only.
 
 #include "Game/Console/DevConsole.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -37,6 +38,7 @@ struct ListLevelsCommand : ConsoleCommand
     static constexpr const char* kSeparator = "\n";
 
     static ListLevelsCommand* New(DevConsole* console);
-    CommandResult* Run();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/ListLevelsCommand.members.inc"
 };
 } // namespace Game

@@ -29,6 +29,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/NumberFormat.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -647,18 +648,21 @@ scripting::Object* LevelLoader::ReportData()
     data->Set(scripting::StringNew("seconds"), scripting::ValueBox(scripting::SingleClass(), &seconds));
     data->Set(scripting::StringNew("undo_records"), scripting::ValueBox(scripting::Int32Class(), &records));
     data->Set(scripting::StringNew("moves"), scripting::ValueBox(scripting::Int32Class(), &m_MoveCount));
-    data->Set(scripting::StringNew("restarts"), scripting::ValueBox(scripting::Int32Class(), &m_RestartCount));
+    data->Set(scripting::StringNew("restarts"),
+              scripting::ValueBox(scripting::Int32Class(), &m_RestartCount));
     return data;
 }
 
 LevelData* LevelLoader::PreviousLevel()
 {
-    return Alive(m_Worlds) ? m_Worlds->PreviousLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level) : nullptr;
+    return Alive(m_Worlds) ? m_Worlds->PreviousLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level)
+                           : nullptr;
 }
 
 LevelData* LevelLoader::NextLevel()
 {
-    return Alive(m_Worlds) ? m_Worlds->NextLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level) : nullptr;
+    return Alive(m_Worlds) ? m_Worlds->NextLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level)
+                           : nullptr;
 }
 
 LevelData* LevelLoader::NextInMainList()
@@ -811,14 +815,18 @@ void LevelLoader::OnDestroy()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE UndoData
+#include "Game/Flow/UndoData.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::UndoData, Game::kGameNamespace, "UndoData", Game::kGameImageName)
 {
     using Game::UndoData;
-    SCRIPTING_FIELD(m_PrevPosition, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Card, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_PrevPosition);
-    SCRIPTING_METHOD(get_Card);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/UndoData.members.inc"
 }
 
 SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kGameImageName)

@@ -39,6 +39,7 @@
 #include "Game/Core/EventBehaviour.h"
 #include "Game/Core/GameEvent.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -61,16 +62,22 @@ struct UndoData : scripting::Object
 {
     SCRIPTING_OBJECT(UndoData, scripting::Object)
 
-    BoardBlock* m_PrevPosition;
-    CardData* m_Card;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/UndoData.members.inc"
 
     static constexpr const char* kTextFormat = "undo to %s of card %s";
 
     static UndoData* New(BoardBlock* block, CardData* card);
-    BoardBlock* get_PrevPosition() { return m_PrevPosition; }
-    CardData* get_Card() { return m_Card; }
-    scripting::String* ToString();
 };
+
+inline BoardBlock* UndoData::get_PrevPosition()
+{
+    return m_PrevPosition;
+}
+inline CardData* UndoData::get_Card()
+{
+    return m_Card;
+}
 
 struct LevelLoader : EventBehaviour
 {
@@ -83,8 +90,8 @@ struct LevelLoader : EventBehaviour
 
     GameEventOf<Board*>* m_LevelLoaded; // with the board just built
     GameEvent* m_LevelUnloaded;
-    GameEvent* m_HandChanged;  // raised by AddCard and when the hand changes
-    GameEvent* m_MoveFinished; // raised when a played card's move has run to its end
+    GameEvent* m_HandChanged;         // raised by AddCard and when the hand changes
+    GameEvent* m_MoveFinished;        // raised when a played card's move has run to its end
     GameEventOf<UndoData*>* m_Undone; // the record taken back
     GameEventOf<CardData*>* m_CardAdded;
     GameEventOf<CardData*, bool>* m_CardRemoved;

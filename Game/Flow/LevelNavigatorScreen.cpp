@@ -6,6 +6,7 @@
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Screens/SoundButton.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -88,19 +89,19 @@ void LevelNavigatorScreen::OnReadyToLoad()
 
 using Game::LevelNavigatorScreen;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LevelNavigatorScreen
+#include "Game/Flow/LevelNavigatorScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(LevelNavigatorScreen, Game::kGameNamespace, "LevelNavigatorScreen", Game::kGameImageName)
 {
     Game::SerializedField<&LevelNavigatorScreen::m_PreviousButton>(builder, "previousButton");
     Game::SerializedField<&LevelNavigatorScreen::m_NextButton>(builder, "nextButton");
     Game::RuntimeField<&LevelNavigatorScreen::m_Loader>(builder, "loader");
     Game::RuntimeField<&LevelNavigatorScreen::m_PendingLevel>(builder, "pendingLevel");
-    SCRIPTING_METHOD(OnDeveloperMode);
-    SCRIPTING_METHOD(UpdateButtons);
-    SCRIPTING_METHOD(OnLevelLoaded);
-    SCRIPTING_METHOD(StepBack);
-    SCRIPTING_METHOD(StepForward);
-    SCRIPTING_METHOD(GoTo);
-    SCRIPTING_METHOD(OnReadyToLoad);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/LevelNavigatorScreen.members.inc"
 }

@@ -9,6 +9,7 @@
 // Threads: main thread only.
 
 #include "Game/Screens/MenuPanel.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -25,14 +26,21 @@ struct LevelNavigatorScreen : MenuScreen
     LevelLoader* m_Loader;
     LevelData* m_PendingLevel;
 
-    bool ShowOnStartBody() { return false; }
-    void StartBody();
-    void OnDeveloperMode() { Show(false, true); }
-    void UpdateButtons();
-    void OnLevelLoaded(Board*) { UpdateButtons(); }
-    void StepBack();
-    void StepForward();
-    void GoTo(LevelData* level);
-    void OnReadyToLoad();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelNavigatorScreen.members.inc"
 };
+
+inline bool LevelNavigatorScreen::ShowOnStartBody()
+{
+    return false;
+}
+
+inline void LevelNavigatorScreen::OnDeveloperMode()
+{
+    Show(false, true);
+}
+inline void LevelNavigatorScreen::OnLevelLoaded(Board*)
+{
+    UpdateButtons();
+}
 } // namespace Game

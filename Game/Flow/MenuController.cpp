@@ -29,6 +29,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -117,7 +118,8 @@ ServicesScreen* MainMenuSystem::RunningMainMenu()
     if (layout == nullptr)
         return nullptr;
     GameRoot* root = GameRoot::FindInstance();
-    ServicesScreen* screen = root->get_IsLandscape() ? layout->m_LandscapeServices : layout->m_PortraitServices;
+    ServicesScreen* screen =
+        root->get_IsLandscape() ? layout->m_LandscapeServices : layout->m_PortraitServices;
     return Live(screen) ? screen : nullptr;
 }
 
@@ -164,10 +166,12 @@ void LevelSelectState::OnEnterBody(State*)
         if (m_WeakSelf == scripting::kInvalidGCHandle)
             m_WeakSelf = scripting::GCHandleNewWeak(this, false);
         const scripting::GCHandle self = m_WeakSelf;
-        m_ControllerHandle = kit.AddControllerListener([self](const inputkit::ControllerState& state) {
-            if (auto* listener = static_cast<LevelSelectState*>(scripting::GCHandleGetTarget(self)))
-                listener->ApplyController(static_cast<std::int32_t>(state.type));
-        });
+        m_ControllerHandle = kit.AddControllerListener(
+            [self](const inputkit::ControllerState& state)
+            {
+                if (auto* listener = static_cast<LevelSelectState*>(scripting::GCHandleGetTarget(self)))
+                    listener->ApplyController(static_cast<std::int32_t>(state.type));
+            });
     }
     ApplyController(static_cast<std::int32_t>(kit.LastActiveController().type));
 }
@@ -393,7 +397,8 @@ void MenuTransitionState::OnEnterBody(State*)
     if (!Live(m_Screen))
     {
         // Nothing to wipe: the transition is over at once.
-        LogError("MenuTransitionState: the menu scene's layout has no transition screen; the wipe is skipped.");
+        LogError(
+            "MenuTransitionState: the menu scene's layout has no transition screen; the wipe is skipped.");
         m_Done->Raise();
         return;
     }
@@ -622,9 +627,9 @@ scripting::String* EntryFormatter::ToText()
         if (FormatterEntry* entry = m_Entries->GetItem(i))
             entries.push_back(entry);
     if (m_Sorted)
-        std::stable_sort(entries.begin(), entries.end(), [](FormatterEntry* a, FormatterEntry* b) {
-            return Utf8Of(a->m_Label) < Utf8Of(b->m_Label);
-        });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](FormatterEntry* a, FormatterEntry* b)
+                         { return Utf8Of(a->m_Label) < Utf8Of(b->m_Label); });
     LocalizationTable* table = Localization::GetTable(scripting::StringNew(kLanguage));
     std::string out;
     for (FormatterEntry* entry : entries)
@@ -654,21 +659,38 @@ using Game::MenuController;
 using Game::MenuTransitionState;
 using Game::OptionsState;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LevelSelectState
+#include "Game/Flow/LevelSelectState.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MenuController
+#include "Game/Flow/MenuController.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(LevelSelectState, Game::kGameNamespace, "LevelSelectState", Game::kGameImageName)
 {
     Game::RuntimeField<&LevelSelectState::m_LevelChosen>(builder, "LevelChosen");
     Game::RuntimeField<&LevelSelectState::m_ToggleRequested>(builder, "ToggleRequested");
     Game::RuntimeField<&LevelSelectState::m_Screen>(builder, "screen");
     Game::RuntimeField<&LevelSelectState::m_HideOnExit>(builder, "hideOnExit");
-    builder.Constructor<&LevelSelectState::Construct>();
-    SCRIPTING_METHOD(get_LevelChosen);
-    SCRIPTING_METHOD(get_ToggleRequested);
-    SCRIPTING_METHOD(OnScreenLevelChosen);
-    SCRIPTING_METHOD(ApplyController);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/LevelSelectState.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE OptionsState
+#include "Game/Flow/OptionsState.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ConfirmState
+#include "Game/Flow/ConfirmState.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MenuTransitionState
+#include "Game/Flow/MenuTransitionState.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MainMenuSystem
+#include "Game/Flow/MainMenuSystem.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE EntryFormatter
+#include "Game/Flow/EntryFormatter.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(OptionsState, Game::kGameNamespace, "OptionsState", Game::kGameImageName)
 {
@@ -676,14 +698,9 @@ SCRIPTING_CLASS(OptionsState, Game::kGameNamespace, "OptionsState", Game::kGameI
     Game::RuntimeField<&OptionsState::m_Screen>(builder, "screen");
     Game::RuntimeField<&OptionsState::m_ConfirmState>(builder, "confirmState");
     Game::RuntimeField<&OptionsState::m_HideOnExit>(builder, "hideOnExit");
-    builder.Constructor<&OptionsState::Construct>();
-    SCRIPTING_METHOD(get_ToggleRequested);
-    SCRIPTING_METHOD(OpenConfirm);
-    SCRIPTING_METHOD(EraseProgress);
-    SCRIPTING_METHOD(CloseConfirm);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/OptionsState.members.inc"
 }
 
 SCRIPTING_CLASS(ConfirmState, Game::kGameNamespace, "ConfirmState", Game::kGameImageName)
@@ -693,10 +710,9 @@ SCRIPTING_CLASS(ConfirmState, Game::kGameNamespace, "ConfirmState", Game::kGameI
     Game::RuntimeField<&ConfirmState::m_Dialog>(builder, "dialog");
     Game::RuntimeField<&ConfirmState::m_Ready>(builder, "ready");
     builder.Constructor<&ConfirmState::Construct>();
-    SCRIPTING_METHOD(get_Confirmed);
-    SCRIPTING_METHOD(get_Cancelled);
-    SCRIPTING_METHOD(OnConfirm);
-    SCRIPTING_METHOD(OnCancel);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/ConfirmState.members.inc"
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
@@ -708,11 +724,9 @@ SCRIPTING_CLASS(MenuTransitionState, Game::kGameNamespace, "MenuTransitionState"
     Game::RuntimeField<&MenuTransitionState::m_Screen>(builder, "screen");
     Game::RuntimeField<&MenuTransitionState::m_Covering>(builder, "covering");
     Game::RuntimeField<&MenuTransitionState::m_Controller>(builder, "controller");
-    builder.Constructor<&MenuTransitionState::Construct>();
-    SCRIPTING_METHOD(get_Done);
-    SCRIPTING_METHOD(SetColour);
-    SCRIPTING_METHOD(OnFinished);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MenuTransitionState.members.inc"
 }
 
 SCRIPTING_CLASS(MenuController, Game::kGameNamespace, "MenuController", Game::kGameImageName)
@@ -723,26 +737,9 @@ SCRIPTING_CLASS(MenuController, Game::kGameNamespace, "MenuController", Game::kG
     Game::RuntimeField<&MenuController::m_OptionsState>(builder, "optionsState");
     Game::RuntimeField<&MenuController::m_PendingLevel>(builder, "pendingLevel");
     Game::RuntimeField<&MenuController::m_MenuSubscriptions>(builder, "menuSubscriptions");
-    builder.Constructor<&MenuController::Construct>();
-    SCRIPTING_METHOD(get_QuitRequested);
-    SCRIPTING_METHOD(get_PendingLevel);
-    SCRIPTING_METHOD(set_PendingLevel);
-    SCRIPTING_METHOD(GoToLevelSelect);
-    SCRIPTING_METHOD(GoToOptions);
-    SCRIPTING_METHOD(ShowAchievements);
-    SCRIPTING_METHOD(StartLevel);
-    SCRIPTING_METHOD(ReturnFromLevel);
-    SCRIPTING_METHOD(EnterFromSceneLoad);
-    SCRIPTING_METHOD(RequestQuit);
-    SCRIPTING_METHOD(LoadEndScene);
-    SCRIPTING_METHOD(LoadGameplayScene);
-    SCRIPTING_METHOD(OnGameplaySceneLoaded);
-    SCRIPTING_METHOD(RaiseQuitRequested);
-    SCRIPTING_METHOD(ReenterLevelSelect);
-    SCRIPTING_METHOD(ReenterLevelSelectFromLevel);
-    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MenuController.members.inc"
 }
 
 SCRIPTING_CLASS(MainMenuSystem, Game::kGameNamespace, "MainMenuSystem", Game::kGameImageName)
@@ -753,13 +750,9 @@ SCRIPTING_CLASS(MainMenuSystem, Game::kGameNamespace, "MainMenuSystem", Game::kG
     Game::SerializedField<&MainMenuSystem::m_AudioVolumes>(builder, "AudioVolumes");
     Game::RuntimeField<&MainMenuSystem::m_Subscriptions>(builder, "subscriptions");
     builder.Constructor<&MainMenuSystem::Construct>();
-    SCRIPTING_METHOD(get_QuitRequested);
-    SCRIPTING_METHOD(get_MenuScreens);
-    SCRIPTING_METHOD(get_MenuController);
-    SCRIPTING_METHOD(get_AudioVolumes);
-    SCRIPTING_METHOD(RaiseQuit);
-    SCRIPTING_METHOD(Awake, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDestroy, scripting::kMethodPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MainMenuSystem.members.inc"
     SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
 }
 
@@ -773,6 +766,7 @@ SCRIPTING_CLASS(EntryFormatter, Game::kGameNamespace, "EntryFormatter", Game::kG
 {
     GAME_SERIALIZED_FIELD(m_Sorted);
     GAME_SERIALIZED_FIELD(m_Entries);
-    builder.Constructor<&EntryFormatter::Construct>();
-    SCRIPTING_METHOD(ToText);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/EntryFormatter.members.inc"
 }

@@ -28,6 +28,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -62,20 +63,29 @@ struct LevelSelectState : GameState
     scripting::GCHandle m_WeakSelf;  // run-time: the weak handle the listener holds
 
     static LevelSelectState* New();
-    void Construct();
-    GameEventOf<LevelData*>* get_LevelChosen() { return m_LevelChosen; }
-    GameEvent* get_ToggleRequested() { return m_ToggleRequested; }
-    bool get_IsListening() { return m_ControllerHandle != 0; }
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
-    void OnExitBody(State* next);
-    void OnScreenLevelChosen(LevelData* level) { m_LevelChosen->Raise(level); }
-    // Focus follows the controller's type: a keyboard or a gamepad focuses the selected entry.
-    void ApplyController(std::int32_t controllerType);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelSelectState.members.inc"
+    bool get_IsListening()
+    {
+        return m_ControllerHandle != 0;
+    }
 
 private:
     void StopListening();
 };
+
+inline GameEventOf<LevelData*>* LevelSelectState::get_LevelChosen()
+{
+    return m_LevelChosen;
+}
+inline GameEvent* LevelSelectState::get_ToggleRequested()
+{
+    return m_ToggleRequested;
+}
+inline void LevelSelectState::OnScreenLevelChosen(LevelData* level)
+{
+    m_LevelChosen->Raise(level);
+}
 
 struct ConfirmState : GameState
 {
@@ -88,14 +98,21 @@ struct ConfirmState : GameState
 
     static ConfirmState* New();
     void Construct();
-    GameEvent* get_Confirmed() { return m_Confirmed; }
-    GameEvent* get_Cancelled() { return m_Cancelled; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/ConfirmState.members.inc"
     void OnEnterBody(State* previous);
     void OnUpdateBody();
     void OnExitBody(State* next);
-    void OnConfirm();
-    void OnCancel();
 };
+
+inline GameEvent* ConfirmState::get_Confirmed()
+{
+    return m_Confirmed;
+}
+inline GameEvent* ConfirmState::get_Cancelled()
+{
+    return m_Cancelled;
+}
 
 struct OptionsState : GameState
 {
@@ -107,23 +124,28 @@ struct OptionsState : GameState
     bool m_HideOnExit;
 
     static OptionsState* New();
-    void Construct();
-    GameEvent* get_ToggleRequested() { return m_ToggleRequested; }
-    ConfirmState* get_ConfirmState() { return m_ConfirmState; }
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
-    void OnExitBody(State* next);
-    void OpenConfirm();
-    void EraseProgress();
-    void CloseConfirm();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/OptionsState.members.inc"
+    ConfirmState* get_ConfirmState()
+    {
+        return m_ConfirmState;
+    }
 };
+
+inline GameEvent* OptionsState::get_ToggleRequested()
+{
+    return m_ToggleRequested;
+}
 
 struct MenuTransitionState : GameState
 {
     SCRIPTING_OBJECT(MenuTransitionState, GameState)
 
     // 219/255, 250/255, 237/255, 1.
-    static RazezAraruz::Color DefaultColour() { return RazezAraruz::Color{0.858824f, 0.980392f, 0.929412f, 1.0f}; }
+    static RazezAraruz::Color DefaultColour()
+    {
+        return RazezAraruz::Color{0.858824f, 0.980392f, 0.929412f, 1.0f};
+    }
 
     GameEvent* m_Done;
     TransitionScreen* m_Screen;
@@ -131,13 +153,22 @@ struct MenuTransitionState : GameState
     MenuController* m_Controller;
 
     static MenuTransitionState* New(MenuController* controller);
-    void Construct();
-    GameEvent* get_Done() { return m_Done; }
-    void set_Covering(bool covering) { m_Covering = covering; }
-    void OnEnterBody(State* previous);
-    void SetColour(RazezAraruz::Color colour);
-    void OnFinished() { m_Done->Raise(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MenuTransitionState.members.inc"
+    void set_Covering(bool covering)
+    {
+        m_Covering = covering;
+    }
 };
+
+inline GameEvent* MenuTransitionState::get_Done()
+{
+    return m_Done;
+}
+inline void MenuTransitionState::OnFinished()
+{
+    m_Done->Raise();
+}
 
 struct MenuController : StatefulBehaviour
 {
@@ -153,32 +184,25 @@ struct MenuController : StatefulBehaviour
     SubscriptionSet* m_MenuSubscriptions;
     bool m_MissingLogged;
 
-    void Construct();
-    GameEvent* get_QuitRequested();
-    LevelData* get_PendingLevel() { return m_PendingLevel; }
-    void set_PendingLevel(LevelData* level) { m_PendingLevel = level; }
-    LevelSelectState* get_LevelSelectState() { return m_LevelSelectState; }
-    OptionsState* get_OptionsState() { return m_OptionsState; }
-    MenuTransitionState* get_TransitionState() { return m_TransitionState; }
-    std::int32_t get_CurrentId() { return m_Machine != nullptr ? m_Machine->get_CurrentId() : StateMachine::kStopped; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MenuController.members.inc"
+    LevelSelectState* get_LevelSelectState()
+    {
+        return m_LevelSelectState;
+    }
+    OptionsState* get_OptionsState()
+    {
+        return m_OptionsState;
+    }
+    MenuTransitionState* get_TransitionState()
+    {
+        return m_TransitionState;
+    }
+    std::int32_t get_CurrentId()
+    {
+        return m_Machine != nullptr ? m_Machine->get_CurrentId() : StateMachine::kStopped;
+    }
 
-    void OnBeginBody();
-    void OnEndBody();
-    void Update();
-    void GoToLevelSelect();
-    void GoToOptions();
-    void ShowAchievements();
-    void StartLevel(LevelData* level);
-    void ReturnFromLevel(LevelData* level);
-    void EnterFromSceneLoad();
-    void RequestQuit();
-    void LoadEndScene();
-    void LoadGameplayScene();
-    void OnGameplaySceneLoaded(RazezAraruz::SceneManagement::Scene scene,
-                               RazezAraruz::SceneManagement::LoadSceneMode mode);
-    void RaiseQuitRequested() { m_QuitRequested->Raise(); }
-    void ReenterLevelSelect();
-    void ReenterLevelSelectFromLevel() { ReenterLevelSelect(); }
     // Covers (or reveals) with the transition state, then runs the handler of this controller
     // (&GameEvent::MakeListener<&MenuController::ReenterLevelSelect>, say); the colour variant sets
     // the layout's default transition colour over the one chosen on entry.
@@ -191,6 +215,23 @@ private:
     void StopMachine();
 };
 
+inline LevelData* MenuController::get_PendingLevel()
+{
+    return m_PendingLevel;
+}
+inline void MenuController::set_PendingLevel(LevelData* level)
+{
+    m_PendingLevel = level;
+}
+inline void MenuController::RaiseQuitRequested()
+{
+    m_QuitRequested->Raise();
+}
+inline void MenuController::ReenterLevelSelectFromLevel()
+{
+    ReenterLevelSelect();
+}
+
 struct MainMenuSystem : GameSystem
 {
     SCRIPTING_OBJECT(MainMenuSystem, GameSystem)
@@ -202,20 +243,32 @@ struct MainMenuSystem : GameSystem
     SubscriptionSet* m_Subscriptions;
 
     void Construct();
-    GameEvent* get_QuitRequested();
-    MenuLayout* get_MenuScreens() { return m_MenuScreens; }
-    MenuController* get_MenuController() { return m_MenuController; }
-    scripting::Object* get_AudioVolumes() { return m_AudioVolumes; }
-    void Awake();
-    void OnDestroy();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MainMenuSystem.members.inc"
     void OnActivateBody();
-    void RaiseQuit() { get_QuitRequested()->Raise(); }
 
     // The running menu scene's layout (null when any link is missing).
     static MenuLayout* RunningScreens();
     // The main menu screen of the device class.
     static ServicesScreen* RunningMainMenu();
 };
+
+inline MenuLayout* MainMenuSystem::get_MenuScreens()
+{
+    return m_MenuScreens;
+}
+inline MenuController* MainMenuSystem::get_MenuController()
+{
+    return m_MenuController;
+}
+inline scripting::Object* MainMenuSystem::get_AudioVolumes()
+{
+    return m_AudioVolumes;
+}
+inline void MainMenuSystem::RaiseQuit()
+{
+    get_QuitRequested()->Raise();
+}
 
 struct FormatterEntry : scripting::Object
 {
@@ -239,7 +292,7 @@ struct EntryFormatter : scripting::Object
     scripting::List<FormatterEntry*>* m_Entries;
 
     static EntryFormatter* New();
-    void Construct();
-    scripting::String* ToText();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/EntryFormatter.members.inc"
 };
 } // namespace Game

@@ -26,6 +26,7 @@
 #include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -140,8 +141,9 @@ void MoveChoiceState::OnUpdateBody()
     else
     {
         // The first pressed of the four direction actions wins; none leaves the direction.
-        static constexpr std::int32_t kDirectionActions[] = {GameInput::kMoveDirection0, GameInput::kMoveDirection1,
-                                                             GameInput::kMoveDirection2, GameInput::kMoveDirection3};
+        static constexpr std::int32_t kDirectionActions[] = {
+            GameInput::kMoveDirection0, GameInput::kMoveDirection1, GameInput::kMoveDirection2,
+            GameInput::kMoveDirection3};
         for (std::int32_t direction = 0; direction < 4; ++direction)
             if (GameInput::IsPressed(kDirectionActions[direction]))
             {
@@ -456,7 +458,8 @@ void LevelCompleteState::OnEnterBody(State*)
         }
     }
     m_Screens = GameplayPanels::Layout();
-    m_CompleteScreen = LayoutPanel(&GameplayLayout::m_CompleteScreen, "level-complete screen", m_MissingLogged);
+    m_CompleteScreen =
+        LayoutPanel(&GameplayLayout::m_CompleteScreen, "level-complete screen", m_MissingLogged);
     if (HintScreen* hints = LayoutPanel(&GameplayLayout::m_HintScreen, "hint screen", m_MissingLogged))
         hints->RemoveHint();
     if (m_Loader != nullptr)
@@ -468,7 +471,8 @@ void LevelCompleteState::Report()
 {
     if (!Live(m_Level) || Utf8Of(m_Level->get_name()).empty())
         return;
-    auto* data = m_Loader != nullptr ? static_cast<RazezAraruz::Analytics::EventData*>(m_Loader->ReportData()) : nullptr;
+    auto* data = m_Loader != nullptr ? static_cast<RazezAraruz::Analytics::EventData*>(m_Loader->ReportData())
+                                     : nullptr;
     RazezAraruz::Analytics::AnalyticsLevelEvents::LevelComplete(m_Level->get_name(), data);
 }
 
@@ -718,6 +722,14 @@ SCRIPTING_CLASS(MoveChoiceState, Game::kGameNamespace, "MoveChoiceState", Game::
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MoveRunState
+#include "Game/Flow/MoveRunState.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LevelCompleteState
+#include "Game/Flow/LevelCompleteState.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(MoveRunState, Game::kGameNamespace, "MoveRunState", Game::kGameImageName)
 {
     Game::RuntimeField<&MoveRunState::m_Done>(builder, "Done");
@@ -726,15 +738,18 @@ SCRIPTING_CLASS(MoveRunState, Game::kGameNamespace, "MoveRunState", Game::kGameI
     Game::RuntimeField<&MoveRunState::m_Ball>(builder, "ball");
     Game::RuntimeField<&MoveRunState::m_Loader>(builder, "loader");
     Game::RuntimeField<&MoveRunState::m_Hud>(builder, "hud");
-    builder.Constructor<&MoveRunState::Construct>();
-    SCRIPTING_METHOD(get_Done);
-    SCRIPTING_METHOD(SetMove);
-    SCRIPTING_METHOD(OnMoveFinished);
-    SCRIPTING_METHOD(UndoDuringMove);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MoveRunState.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MoveFailedState
+#include "Game/Flow/MoveFailedState.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LevelResetState
+#include "Game/Flow/LevelResetState.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(MoveFailedState, Game::kGameNamespace, "MoveFailedState", Game::kGameImageName)
 {
@@ -742,8 +757,9 @@ SCRIPTING_CLASS(MoveFailedState, Game::kGameNamespace, "MoveFailedState", Game::
     Game::RuntimeField<&MoveFailedState::m_HintScreen>(builder, "hintScreen");
     Game::RuntimeField<&MoveFailedState::m_Hud>(builder, "hud");
     builder.Constructor<&MoveFailedState::Construct>();
-    SCRIPTING_METHOD(get_Done);
-    SCRIPTING_METHOD(UndoFromFailure);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MoveFailedState.members.inc"
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
@@ -765,27 +781,9 @@ SCRIPTING_CLASS(LevelCompleteState, Game::kGameNamespace, "LevelCompleteState", 
     Game::RuntimeField<&LevelCompleteState::m_Finished>(builder, "finished");
     Game::RuntimeField<&LevelCompleteState::m_Elapsed>(builder, "elapsed");
     Game::RuntimeField<&LevelCompleteState::m_ScreenSubscriptions>(builder, "screenSubscriptions");
-    builder.Constructor<&LevelCompleteState::Construct>();
-    SCRIPTING_METHOD(get_NextLevelReady);
-    SCRIPTING_METHOD(get_LevelPicked);
-    SCRIPTING_METHOD(get_EndChosen);
-    SCRIPTING_METHOD(get_RetryChosen);
-    SCRIPTING_METHOD(get_NextWorldChosen);
-    SCRIPTING_METHOD(HasNextLevel);
-    SCRIPTING_METHOD(ShowResults);
-    SCRIPTING_METHOD(Finish);
-    SCRIPTING_METHOD(ShowCompleteScreen);
-    SCRIPTING_METHOD(OnScreenLevelChosen);
-    SCRIPTING_METHOD(EndAfterHide);
-    SCRIPTING_METHOD(RetryAfterHide);
-    SCRIPTING_METHOD(NextWorldAfterHide);
-    SCRIPTING_METHOD(RaiseLevelPicked);
-    SCRIPTING_METHOD(RaiseEndChosen);
-    SCRIPTING_METHOD(RaiseRetryChosen);
-    SCRIPTING_METHOD(RaiseNextWorldChosen);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/LevelCompleteState.members.inc"
 }
 
 SCRIPTING_CLASS(LevelResetState, Game::kGameNamespace, "LevelResetState", Game::kGameImageName)
@@ -794,7 +792,9 @@ SCRIPTING_CLASS(LevelResetState, Game::kGameNamespace, "LevelResetState", Game::
     Game::RuntimeField<&LevelResetState::m_Raised>(builder, "raised");
     Game::RuntimeField<&LevelResetState::m_Elapsed>(builder, "elapsed");
     builder.Constructor<&LevelResetState::Construct>();
-    SCRIPTING_METHOD(get_Done);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/LevelResetState.members.inc"
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
 }

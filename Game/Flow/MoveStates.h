@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "Game/Core/StateMachine.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -105,19 +106,17 @@ struct MoveRunState : GameState
     bool m_MissingLogged;
 
     static MoveRunState* New();
-    void Construct();
-    GameEvent* get_Done() { return m_Done; }
-    void SetMove(CardData* card, std::int32_t direction);
-
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
-    void OnExitBody(State* next);
-    void OnMoveFinished();
-    void UndoDuringMove();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MoveRunState.members.inc"
 
 private:
     void StartMove();
 };
+
+inline GameEvent* MoveRunState::get_Done()
+{
+    return m_Done;
+}
 
 struct MoveFailedState : GameState
 {
@@ -130,12 +129,17 @@ struct MoveFailedState : GameState
 
     static MoveFailedState* New();
     void Construct();
-    GameEvent* get_Done() { return m_Done; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MoveFailedState.members.inc"
     void OnEnterBody(State* previous);
     void OnUpdateBody();
     void OnExitBody(State* next);
-    void UndoFromFailure();
 };
+
+inline GameEvent* MoveFailedState::get_Done()
+{
+    return m_Done;
+}
 
 struct LevelCompleteState : GameState
 {
@@ -169,36 +173,39 @@ struct LevelCompleteState : GameState
     bool m_MissingLogged;
 
     static LevelCompleteState* New();
-    void Construct();
-    GameEvent* get_NextLevelReady() { return m_NextLevelReady; }
-    GameEventOf<LevelData*>* get_LevelPicked() { return m_LevelPicked; }
-    GameEvent* get_EndChosen() { return m_EndChosen; }
-    GameEvent* get_RetryChosen() { return m_RetryChosen; }
-    GameEvent* get_NextWorldChosen() { return m_NextWorldChosen; }
-    SubscriptionSet* get_ScreenSubscriptions() { return m_ScreenSubscriptions; }
-
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
-    void OnExitBody(State* next);
-    bool HasNextLevel();
-    void ShowResults();
-    void Finish();
-    void ShowCompleteScreen();
-    void OnScreenLevelChosen(LevelData* level);
-    void EndAfterHide();
-    void RetryAfterHide();
-    void NextWorldAfterHide();
-    // The onward actions, run when the screen has hidden (or at once).
-    void RaiseLevelPicked(MenuPanel* screen);
-    void RaiseEndChosen(MenuPanel* screen);
-    void RaiseRetryChosen(MenuPanel* screen);
-    void RaiseNextWorldChosen(MenuPanel* screen);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelCompleteState.members.inc"
+    SubscriptionSet* get_ScreenSubscriptions()
+    {
+        return m_ScreenSubscriptions;
+    }
 
 private:
     // Drops the screen's subscriptions, hides it and runs the onward action once it has hidden.
     void HideScreenThen(Onward onward);
     void Report();
 };
+
+inline GameEvent* LevelCompleteState::get_NextLevelReady()
+{
+    return m_NextLevelReady;
+}
+inline GameEventOf<LevelData*>* LevelCompleteState::get_LevelPicked()
+{
+    return m_LevelPicked;
+}
+inline GameEvent* LevelCompleteState::get_EndChosen()
+{
+    return m_EndChosen;
+}
+inline GameEvent* LevelCompleteState::get_RetryChosen()
+{
+    return m_RetryChosen;
+}
+inline GameEvent* LevelCompleteState::get_NextWorldChosen()
+{
+    return m_NextWorldChosen;
+}
 
 struct LevelResetState : GameState
 {
@@ -213,10 +220,16 @@ struct LevelResetState : GameState
 
     static LevelResetState* New();
     void Construct();
-    GameEvent* get_Done() { return m_Done; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelResetState.members.inc"
     void OnEnterBody(State* previous);
     void OnUpdateBody();
 };
+
+inline GameEvent* LevelResetState::get_Done()
+{
+    return m_Done;
+}
 
 // Starts the music's fade-out when the game root has audio volumes with a music player.
 void FadeOutRootMusic();

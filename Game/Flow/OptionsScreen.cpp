@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -133,10 +134,12 @@ void OptionsScreen::Build()
             if (m_WeakSelf == scripting::kInvalidGCHandle)
                 m_WeakSelf = scripting::GCHandleNewWeak(this, false);
             const scripting::GCHandle self = m_WeakSelf;
-            m_SignInHandle = mobileservices::GetServices().AddSignedInListener([self] {
-                if (OptionsScreen* screen = LiveTarget<OptionsScreen>(self))
-                    screen->OnSignedIn();
-            });
+            m_SignInHandle = mobileservices::GetServices().AddSignedInListener(
+                [self]
+                {
+                    if (OptionsScreen* screen = LiveTarget<OptionsScreen>(self))
+                        screen->OnSignedIn();
+                });
         }
     }
     m_LanguageRow = AddRow(Text(kLanguageKey), LanguageNameKey(Localization::LanguageUtf8()),
@@ -359,11 +362,25 @@ void OptionsScreen::UnlockAll()
 using Game::OptionRow;
 using Game::OptionsScreen;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE OptionRow
+#include "Game/Flow/OptionRow.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(OptionRow, Game::kGameNamespace, "OptionRow", Game::kGameImageName)
 {
     Game::SerializedField<&OptionRow::m_Name>(builder, "name");
-    SCRIPTING_METHOD(SetName);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/OptionRow.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE OptionsScreen
+#include "Game/Flow/OptionsScreen.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(OptionsScreen, Game::kGameNamespace, "OptionsScreen", Game::kGameImageName)
 {
@@ -382,27 +399,7 @@ SCRIPTING_CLASS(OptionsScreen, Game::kGameNamespace, "OptionsScreen", Game::kGam
     Game::RuntimeField<&OptionsScreen::m_AudioHeading>(builder, "audioHeading");
     Game::RuntimeField<&OptionsScreen::m_BackButton>(builder, "backButton");
     Game::RuntimeField<&OptionsScreen::m_UnlockButton>(builder, "unlockButton");
-    builder.Constructor<&OptionsScreen::Construct>();
-    SCRIPTING_METHOD(get_BackPressed);
-    SCRIPTING_METHOD(Build);
-    SCRIPTING_METHOD(FocusFirst);
-    SCRIPTING_METHOD(FocusBack);
-    SCRIPTING_METHOD(OnOffText);
-    SCRIPTING_METHOD(OnRowFocus);
-    SCRIPTING_METHOD(OnRowClick);
-    SCRIPTING_METHOD(OnSignedIn);
-    SCRIPTING_METHOD(NextLanguage);
-    SCRIPTING_METHOD(NextMusicVolume);
-    SCRIPTING_METHOD(NextSoundVolume);
-    SCRIPTING_METHOD(ToggleHaptics);
-    SCRIPTING_METHOD(ToggleLowFrameRate);
-    SCRIPTING_METHOD(ToggleInvertSwipe);
-    SCRIPTING_METHOD(ShowAchievements);
-    SCRIPTING_METHOD(UnlockAll);
-    SCRIPTING_METHOD(RaiseBackPressed);
-    SCRIPTING_METHOD(OnDestroy, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/OptionsScreen.members.inc"
 }

@@ -19,6 +19,7 @@
 
 #include "Game/Screens/SideButton.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -35,7 +36,8 @@ struct OptionRow : LabelledButton
 
     LocalizedTMPText* m_Name;
 
-    void SetName(scripting::String* key);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/OptionRow.members.inc"
 };
 
 struct OptionsScreen : MenuScreen
@@ -78,16 +80,8 @@ struct OptionsScreen : MenuScreen
     std::int32_t m_SignInHandle;    // run-time: the sign-in listener, 0 when none
     scripting::GCHandle m_WeakSelf; // run-time: the weak handle the listener holds
 
-    void Construct();
-    GameEvent* get_BackPressed() { return m_BackPressed; }
-    bool ShowOnStartBody() { return false; }
-    void AwakeBody();
-    void StartBody();
-    void OnShowBody();
-    void OnDestroy();
-    void Build();
-    void FocusFirst();
-    void FocusBack();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/OptionsScreen.members.inc"
     // A row's click handler: &GameEvent::MakeListener<&OptionsScreen::NextLanguage>, say.
     using RowHandler = GameEvent::ListenerMaker<OptionsScreen>;
     LabelledButton* AddButton(scripting::String* label, RowHandler handler);
@@ -96,26 +90,25 @@ struct OptionsScreen : MenuScreen
     LocalizedTMPText* AddHeading(scripting::String* key);
     // The volume's value text and whether it is a localisation key.
     static scripting::String* VolumeText(std::int32_t volume, bool& localise);
-    static scripting::String* OnOffText(bool on);
-
-    void OnRowFocus(MenuButton* button);
-    void OnRowClick();
-    void OnSignedIn();
-    void NextLanguage();
-    void NextMusicVolume();
-    void NextSoundVolume();
-    void ToggleHaptics();
-    void ToggleLowFrameRate();
-    void ToggleInvertSwipe();
-    void ShowAchievements();
-    void UnlockAll();
-    void RaiseBackPressed() { m_BackPressed->Raise(); }
 
 private:
     void SubscribeRow(LabelledButton* button, RowHandler handler);
     void SetVolumeRow(OptionRow* row, std::int32_t volume);
     void Select(MenuButton* button);
 };
+
+inline GameEvent* OptionsScreen::get_BackPressed()
+{
+    return m_BackPressed;
+}
+inline bool OptionsScreen::ShowOnStartBody()
+{
+    return false;
+}
+inline void OptionsScreen::RaiseBackPressed()
+{
+    m_BackPressed->Raise();
+}
 
 // The language after `current` among `languages` (wrapping); `current` itself when the list is
 // empty, the first when `current` is not in it.

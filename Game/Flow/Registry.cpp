@@ -4,6 +4,7 @@
 
 #include "Game/Core/SubscriptionSet.h"
 #include "Game/Flow/GameSystem.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 
 namespace Game
 {
@@ -36,17 +37,16 @@ void Registry::RemoveAllBehaviours()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE Registry
+#include "Game/Flow/Registry.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::Registry, Game::kGameNamespace, "Registry", Game::kGameImageName)
 {
     using Game::Registry;
-    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.Field<&Registry::m_Behaviours>("behaviours", hidden);
-    builder.Field<&Registry::m_Subscriptions>("subscriptions", hidden);
-    builder.Constructor<&Registry::Construct>();
-    SCRIPTING_METHOD(Awake, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InitializeOnAwake, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(AddBehaviour);
-    SCRIPTING_METHOD(RemoveBehaviour);
-    SCRIPTING_METHOD(RemoveAllBehaviours);
-    SCRIPTING_METHOD(get_Behaviours);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Registry.members.inc"
 }

@@ -8,6 +8,7 @@
 
 #include "Game/Core/SingletonBehaviour.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -18,16 +19,16 @@ struct Registry : SingletonBehaviour<Registry>
 {
     SCRIPTING_OBJECT(Registry, SingletonBehaviour<Registry>)
 
-    scripting::List<EventBehaviour*>* m_Behaviours;
-    SubscriptionSet* m_Subscriptions;
-
-    void Construct();
-    bool InitializeOnAwake() { return true; }
-    // The base's Awake, then Initialize when InitializeOnAwake says so.
-    void Awake();
-    scripting::List<EventBehaviour*>* get_Behaviours() { return m_Behaviours; }
-    void AddBehaviour(EventBehaviour* behaviour);
-    void RemoveBehaviour(EventBehaviour* behaviour, bool keepInList);
-    void RemoveAllBehaviours();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Registry.members.inc"
 };
+
+inline bool Registry::InitializeOnAwake()
+{
+    return true;
+}
+inline scripting::List<EventBehaviour*>* Registry::get_Behaviours()
+{
+    return m_Behaviours;
+}
 } // namespace Game

@@ -33,6 +33,7 @@
 #include "ScriptingRuntime/Registration.h"
 
 #include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 
 namespace Game
 {
@@ -914,54 +915,16 @@ void InstallGameSaveServices()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SaveSystem
+#include "Game/Flow/SaveSystem.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::SaveSystem, Game::kGameNamespace, "SaveSystem", Game::kGameImageName)
 {
     using Game::SaveSystem;
-    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.Field<&SaveSystem::m_State>("state", hidden);
-    builder.Field<&SaveSystem::m_SavedGame>("savedGame", hidden);
-    builder.Field<&SaveSystem::m_Loaded>("Loaded", hidden);
-    builder.Field<&SaveSystem::m_CloudOpened>("CloudOpened", hidden);
-    builder.Field<&SaveSystem::m_Subscriptions>("subscriptions", hidden);
-    builder.Field<&SaveSystem::m_IsLoaded>("isLoaded", hidden);
-    builder.Field<&SaveSystem::m_SyncRequested>("syncRequested", hidden);
-    builder.Field<&SaveSystem::m_SyncInProgress>("syncInProgress", hidden);
-    builder.Field<&SaveSystem::m_EmptyCloudHandled>("emptyCloudHandled", hidden);
-    builder.Field<&SaveSystem::m_CloudReadStarted>("cloudReadStarted", hidden);
-    builder.Field<&SaveSystem::m_Disposed>("disposed", hidden);
-    builder.Field<&SaveSystem::m_WriteAllPending>("writeAllPending", hidden);
-    builder.Field<&SaveSystem::m_UploadsStarted>("uploadsStarted", hidden);
-    builder.Constructor<&SaveSystem::Construct>();
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_OVERLOAD(GetInt, std::int32_t(scripting::String*, std::int32_t));
-    SCRIPTING_OVERLOAD(GetBool, bool(scripting::String*, bool));
-    SCRIPTING_OVERLOAD(GetFloat, float(scripting::String*, float));
-    SCRIPTING_METHOD(GetString);
-    SCRIPTING_OVERLOAD(SetInt, void(scripting::String*, std::int32_t));
-    SCRIPTING_OVERLOAD(SetBool, void(scripting::String*, bool));
-    SCRIPTING_OVERLOAD(SetFloat, void(scripting::String*, float));
-    SCRIPTING_METHOD(SetString);
-    SCRIPTING_METHOD(get_ValueCount);
-    SCRIPTING_METHOD(get_LastLevel);
-    SCRIPTING_METHOD(set_LastLevel);
-    SCRIPTING_METHOD(LevelKey);
-    SCRIPTING_METHOD(IsLevelCompleted);
-    SCRIPTING_METHOD(SetLevelResult);
-    SCRIPTING_OVERLOAD(SetResult, void(scripting::String*, std::int32_t));
-    SCRIPTING_METHOD(DeleteAll);
-    SCRIPTING_METHOD(Dispose);
-    SCRIPTING_METHOD(LoadLocal);
-    SCRIPTING_METHOD(OpenCloud);
-    SCRIPTING_METHOD(ReadCloud);
-    SCRIPTING_METHOD(RequestSync);
-    SCRIPTING_METHOD(StartSync);
-    SCRIPTING_METHOD(WriteToCloud);
-    SCRIPTING_METHOD(get_IsLoaded);
-    SCRIPTING_METHOD(set_IsLoaded);
-    SCRIPTING_METHOD(get_Loaded);
-    SCRIPTING_METHOD(get_CloudOpened);
-    SCRIPTING_METHOD(get_IsDisposed);
-    SCRIPTING_METHOD(get_IsCloudOpen);
-    SCRIPTING_METHOD(get_SyncInProgress);
-    SCRIPTING_METHOD(get_UploadsStarted);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/SaveSystem.members.inc"
 }

@@ -45,6 +45,7 @@
 
 #include "Game/Core/GameBehaviour.h"
 #include "Runtime/DamagedCopies/DamagedCopies.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -56,19 +57,8 @@ struct SaveSystem : scripting::Object
 {
     SCRIPTING_OBJECT(SaveSystem, scripting::Object)
 
-    void* m_State;            // the values (native memory, freed by Finalize)
-    std::int32_t m_SavedGame; // the kit's saved-game id once open; 0 before
-    GameEvent* m_Loaded;      // raised after every rebuild from an existing file
-    GameEvent* m_CloudOpened; // raised after every attempt to open the saved game
-    SubscriptionSet* m_Subscriptions;
-    bool m_IsLoaded;
-    bool m_SyncRequested;
-    bool m_SyncInProgress;
-    bool m_EmptyCloudHandled;
-    bool m_CloudReadStarted;
-    bool m_Disposed;
-    bool m_WriteAllPending; // a save failed: the next one writes every value
-    std::int32_t m_UploadsStarted;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/SaveSystem.members.inc"
 
     static constexpr const char* kLastLevelKey = "last_level";
     static constexpr const char* kLevelKeyMarker = "level_result:";
@@ -79,18 +69,7 @@ struct SaveSystem : scripting::Object
 
     // Runs LoadLocal, then OpenCloud.
     static SaveSystem* New();
-    void Construct();
-    void Finalize();
 
-    // ---- values ----
-    std::int32_t GetInt(scripting::String* key, std::int32_t defaultValue);
-    bool GetBool(scripting::String* key, bool defaultValue);
-    float GetFloat(scripting::String* key, float defaultValue);
-    scripting::String* GetString(scripting::String* key, scripting::String* defaultValue);
-    void SetInt(scripting::String* key, std::int32_t value);
-    void SetBool(scripting::String* key, bool value);
-    void SetFloat(scripting::String* key, float value);
-    void SetString(scripting::String* key, scripting::String* value);
     // Native forms of the same (UTF-8 keys).
     std::int32_t GetInt(const std::string& key, std::int32_t defaultValue);
     bool GetBool(const std::string& key, bool defaultValue);
@@ -101,47 +80,47 @@ struct SaveSystem : scripting::Object
     void SetFloat(const std::string& key, float value);
     void SetText(const std::string& key, const std::string& value);
     bool HasValue(const std::string& key);
-    std::int32_t get_ValueCount();
 
-    // ---- progress ----
-    scripting::String* get_LastLevel();
-    void set_LastLevel(scripting::String* saveId);
-    // The empty text for a null level; else the marker followed by the level's save identifier.
-    static scripting::String* LevelKey(LevelData* level);
-    bool IsLevelCompleted(LevelData* level);
-    void SetLevelResult(LevelData* level, std::int32_t result);
-    // Nothing for an empty key or a negative result.
-    void SetResult(scripting::String* key, std::int32_t result);
     void SetResult(const std::string& key, std::int32_t result);
-    // Deletes the local save file and, when open, the cloud copy; the values stay readable.
-    void DeleteAll();
-    void Dispose();
 
-    // ---- the local file and the cloud copy ----
-    void LoadLocal();
-    void OpenCloud();
-    bool ReadCloud();
     // Merges the per-level results of a cloud copy; false (logged, nothing merged) for bytes that are
     // not a save text or a result that is not an integer.
     bool MergeCloudData(const std::vector<std::uint8_t>& bytes);
-    void RequestSync();
-    void StartSync();
-    void WriteToCloud();
-
-    bool get_IsLoaded() { return m_IsLoaded; }
-    void set_IsLoaded(bool loaded) { m_IsLoaded = loaded; }
-    GameEvent* get_Loaded() { return m_Loaded; }
-    GameEvent* get_CloudOpened() { return m_CloudOpened; }
-    bool get_IsDisposed() { return m_Disposed; }
-    bool get_IsCloudOpen();
-    bool get_SyncInProgress() { return m_SyncInProgress; }
-    std::int32_t get_UploadsStarted() { return m_UploadsStarted; }
 
     // The kit's answers (public for the callbacks; they do nothing once disposed).
     void OnCloudOpened(std::int32_t savedGame, const std::string& error);
     void OnCloudRead(const std::vector<std::uint8_t>& bytes, const std::string& error);
     void OnCloudWritten(const std::string& error);
 };
+
+inline bool SaveSystem::get_IsLoaded()
+{
+    return m_IsLoaded;
+}
+inline void SaveSystem::set_IsLoaded(bool loaded)
+{
+    m_IsLoaded = loaded;
+}
+inline GameEvent* SaveSystem::get_Loaded()
+{
+    return m_Loaded;
+}
+inline GameEvent* SaveSystem::get_CloudOpened()
+{
+    return m_CloudOpened;
+}
+inline bool SaveSystem::get_IsDisposed()
+{
+    return m_Disposed;
+}
+inline bool SaveSystem::get_SyncInProgress()
+{
+    return m_SyncInProgress;
+}
+inline std::int32_t SaveSystem::get_UploadsStarted()
+{
+    return m_UploadsStarted;
+}
 
 // Installs the game's save services once: the JSON save kit over the engine (the defaults object
 // of the game's resources, the player's preferences) with the engine types' serializers

@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -170,18 +171,19 @@ void SavedObjectSpawner::OnGUI()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SavedObjectSpawner
+#include "Game/Flow/SavedObjectSpawner.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::SavedObjectSpawner, Game::kGameNamespace, "SavedObjectSpawner", Game::kGameImageName)
 {
     using Game::SavedObjectSpawner;
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Prefab)>(builder, "prefab");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_FileName)>(builder, "fileName");
     GAME_RUNTIME_FIELD(m_Spawned);
-    builder.Constructor<&SavedObjectSpawner::Construct>();
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(OnApplicationPause, callback);
-    SCRIPTING_METHOD(OnGUI, callback);
-    SCRIPTING_METHOD(LoadAll);
-    SCRIPTING_METHOD(Spawn);
-    SCRIPTING_METHOD(SaveAll);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/SavedObjectSpawner.members.inc"
 }

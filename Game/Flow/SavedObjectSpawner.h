@@ -15,6 +15,7 @@
 
 #include "Game/Core/GameBehaviour.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -38,19 +39,10 @@ struct SavedObjectSpawner : GameBehaviour
     scripting::String* m_FileName;
     scripting::List<RazezAraruz::GameObject*>* m_Spawned;
 
-    void Construct();
-    void Start();
-    // The saved objects made again at their saved transforms; false (nothing made) without a prefab,
-    // without a readable count or with a count out of range.
-    bool LoadAll();
-    // One more copy of the prefab inside a sphere of radius 5 about the origin, turned at random.
-    void Spawn();
-    // The count, then each object's transform; false when a write failed.
-    bool SaveAll();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/SavedObjectSpawner.members.inc"
     // Removes the save file, destroys the spawned objects and empties the list.
     void DeleteAll();
-    void OnApplicationPause(bool paused);
-    void OnGUI();
 
     std::int32_t SpawnedCount();
     // The identifiers of the count and of the object at the index: the file with their tags.

@@ -11,6 +11,7 @@
 #include "Game/Flow/ScreenLayout.h"
 #include "Game/Screens/SoundButton.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -167,12 +168,20 @@ void SceneLoader::OnMenuSceneLoaded(Scene, LoadSceneMode)
 using Game::SceneLoader;
 using Game::StartupSceneChooser;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE StartupSceneChooser
+#include "Game/Flow/StartupSceneChooser.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SceneLoader
+#include "Game/Flow/SceneLoader.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(StartupSceneChooser, Game::kGameNamespace, "StartupSceneChooser", Game::kGameImageName)
 {
     Game::SerializedField<&StartupSceneChooser::m_FirstLevel>(builder, "firstLevel");
-    SCRIPTING_METHOD(Start, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnLevelSceneLoaded);
-    SCRIPTING_METHOD(OnMenuSceneLoaded);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/StartupSceneChooser.members.inc"
 }
 
 SCRIPTING_CLASS(SceneLoader, Game::kGameNamespace, "SceneLoader", Game::kGameImageName)
@@ -182,14 +191,7 @@ SCRIPTING_CLASS(SceneLoader, Game::kGameNamespace, "SceneLoader", Game::kGameIma
     Game::SerializedField<&SceneLoader::m_AudioVolumes>(builder, "audioVolumes");
     Game::RuntimeField<&SceneLoader::m_PendingLevel>(builder, "pendingLevel");
     Game::RuntimeField<&SceneLoader::m_Subscriptions>(builder, "subscriptions");
-    builder.Constructor<&SceneLoader::Construct>();
-    SCRIPTING_METHOD(get_Finished);
-    SCRIPTING_METHOD(get_Requester);
-    SCRIPTING_METHOD(LoadLevel);
-    SCRIPTING_METHOD(LoadMenu);
-    SCRIPTING_METHOD(OnLevelSceneLoaded);
-    SCRIPTING_METHOD(OnMenuSceneLoaded);
-    SCRIPTING_METHOD(Awake, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDestroy, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/SceneLoader.members.inc"
 }

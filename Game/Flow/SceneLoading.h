@@ -17,6 +17,7 @@
 
 #include "Game/Flow/GameSystem.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -34,11 +35,8 @@ struct StartupSceneChooser : GameBehaviour
     LevelData* m_FirstLevel;
     bool m_MissingLogged;
 
-    void Start();
-    void OnLevelSceneLoaded(RazezAraruz::SceneManagement::Scene scene,
-                            RazezAraruz::SceneManagement::LoadSceneMode mode);
-    void OnMenuSceneLoaded(RazezAraruz::SceneManagement::Scene scene,
-                           RazezAraruz::SceneManagement::LoadSceneMode mode);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/StartupSceneChooser.members.inc"
 };
 
 struct SceneLoader : GameSystem
@@ -52,18 +50,20 @@ struct SceneLoader : GameSystem
     SubscriptionSet* m_Subscriptions;
     bool m_MissingLogged;
 
-    void Construct();
-    GameEvent* get_Finished() { return m_Finished; }
-    TransitionLayout* get_Requester() { return m_Requester; }
-    LevelData* get_PendingLevel() { return m_PendingLevel; }
-    void Awake();
-    void OnDestroy();
-    void OnActivateBody();
-    void LoadLevel(LevelData* level);
-    void LoadMenu();
-    void OnLevelSceneLoaded(RazezAraruz::SceneManagement::Scene scene,
-                            RazezAraruz::SceneManagement::LoadSceneMode mode);
-    void OnMenuSceneLoaded(RazezAraruz::SceneManagement::Scene scene,
-                           RazezAraruz::SceneManagement::LoadSceneMode mode);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/SceneLoader.members.inc"
+    LevelData* get_PendingLevel()
+    {
+        return m_PendingLevel;
+    }
 };
+
+inline GameEvent* SceneLoader::get_Finished()
+{
+    return m_Finished;
+}
+inline TransitionLayout* SceneLoader::get_Requester()
+{
+    return m_Requester;
+}
 } // namespace Game

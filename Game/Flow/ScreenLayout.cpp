@@ -23,6 +23,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -58,7 +59,8 @@ GameEventOf<LevelData*>* LevelChosenEventOf(MenuPanel* panel)
         if (field == nullptr || field->m_Type == nullptr || field->m_Type->m_Class == nullptr ||
             !scripting::ClassHasParent(field->m_Type->m_Class, GameEventOf<LevelData*>::ManagedClass()))
             continue;
-        auto* value = *reinterpret_cast<scripting::Object**>(reinterpret_cast<char*>(panel) + field->m_Offset);
+        auto* value =
+            *reinterpret_cast<scripting::Object**>(reinterpret_cast<char*>(panel) + field->m_Offset);
         return As<GameEventOf<LevelData*>>(value);
     }
     return nullptr;
@@ -144,7 +146,8 @@ void GameplayLayout::OnBeginBody()
     ApplyLayout();
     // The hint screen follows the level scene's swipe and hand from its start on.
     if (Live(m_HintScreen))
-        m_HintScreen->SetPanels(Live(m_SwipeScreen) ? m_SwipeScreen : nullptr, Live(m_HandView) ? m_HandView : nullptr);
+        m_HintScreen->SetPanels(Live(m_SwipeScreen) ? m_SwipeScreen : nullptr,
+                                Live(m_HandView) ? m_HandView : nullptr);
     AddChild(m_SwipeScreen);
     AddChild(m_Hud);
     AddChild(m_HandView);
@@ -315,6 +318,16 @@ using Game::MenuLayout;
 using Game::ScreenLayout;
 using Game::TransitionLayout;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ScreenLayout
+#include "Game/Flow/ScreenLayout.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE GameplayLayout
+#include "Game/Flow/GameplayLayout.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MenuLayout
+#include "Game/Flow/MenuLayout.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(ScreenLayout, Game::kGameNamespace, "ScreenLayout", Game::kGameImageName)
 {
     Game::SerializedField<&ScreenLayout::m_CanvasScaler>(builder, "canvasScaler");
@@ -322,14 +335,9 @@ SCRIPTING_CLASS(ScreenLayout, Game::kGameNamespace, "ScreenLayout", Game::kGameI
     Game::SerializedField<&ScreenLayout::m_LandscapeDeviceResolution>(builder, "landscapeDeviceResolution");
     Game::SerializedField<&ScreenLayout::m_PortraitResolution>(builder, "portraitResolution");
     Game::RuntimeField<&ScreenLayout::m_Children>(builder, "children");
-    builder.Constructor<&ScreenLayout::Construct>();
-    SCRIPTING_METHOD(get_Children);
-    SCRIPTING_OVERLOAD(ApplyLayout, void());
-    SCRIPTING_OVERLOAD(ApplyLayout, void(bool));
-    SCRIPTING_METHOD(AddChild);
-    SCRIPTING_METHOD(RemoveChild);
-    SCRIPTING_METHOD(RemoveAllChildren);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/ScreenLayout.members.inc"
 }
 
 SCRIPTING_CLASS(GameplayLayout, Game::kGameNamespace, "GameplayLayout", Game::kGameImageName)
@@ -340,14 +348,17 @@ SCRIPTING_CLASS(GameplayLayout, Game::kGameNamespace, "GameplayLayout", Game::kG
     Game::SerializedField<&GameplayLayout::m_CompleteScreen>(builder, "completeScreen");
     Game::SerializedField<&GameplayLayout::m_HintScreen>(builder, "hintScreen");
     Game::SerializedField<&GameplayLayout::m_ExtraPanel>(builder, "extraPanel");
-    SCRIPTING_METHOD(get_swipeScreen);
-    SCRIPTING_METHOD(get_hud);
-    SCRIPTING_METHOD(get_handView);
-    SCRIPTING_METHOD(get_completeScreen);
-    SCRIPTING_METHOD(get_hintScreen);
-    SCRIPTING_METHOD(get_extraPanel);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/GameplayLayout.members.inc"
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE TransitionLayout
+#include "Game/Flow/TransitionLayout.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(TransitionLayout, Game::kGameNamespace, "TransitionLayout", Game::kGameImageName)
 {
@@ -362,17 +373,9 @@ SCRIPTING_CLASS(TransitionLayout, Game::kGameNamespace, "TransitionLayout", Game
     Game::SerializedField<&TransitionLayout::m_PortraitBackButton>(builder, "portraitBackButton");
     Game::SerializedField<&TransitionLayout::m_TransitionPanel>(builder, "transitionPanel");
     Game::RuntimeField<&TransitionLayout::m_ChosenLevel>(builder, "chosenLevel");
-    builder.Constructor<&TransitionLayout::Construct>();
-    SCRIPTING_METHOD(get_BackChosen);
-    SCRIPTING_METHOD(get_LevelChosen);
-    SCRIPTING_METHOD(ArrangeForDevice);
-    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Back);
-    SCRIPTING_METHOD(ChooseLevel);
-    builder.Method<&TransitionLayout::OnHighlight>("OnButtonFocus");
-    SCRIPTING_METHOD(RaiseBackChosen);
-    SCRIPTING_METHOD(RaiseLevelChosen);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/TransitionLayout.members.inc"
 }
 
 SCRIPTING_CLASS(MenuLayout, Game::kGameNamespace, "MenuLayout", Game::kGameImageName)
@@ -384,13 +387,7 @@ SCRIPTING_CLASS(MenuLayout, Game::kGameNamespace, "MenuLayout", Game::kGameImage
     Game::SerializedField<&MenuLayout::m_OptionsScreen>(builder, "optionsScreen");
     Game::SerializedField<&MenuLayout::m_DialogScreen>(builder, "dialogScreen");
     Game::SerializedField<&MenuLayout::m_TransitionScreen>(builder, "transitionScreen");
-    SCRIPTING_METHOD(get_landscapeServices);
-    SCRIPTING_METHOD(get_portraitServices);
-    SCRIPTING_METHOD(get_sharedPanel);
-    SCRIPTING_METHOD(get_levelSelectScreen);
-    SCRIPTING_METHOD(get_optionsScreen);
-    SCRIPTING_METHOD(get_dialogScreen);
-    SCRIPTING_METHOD(get_transitionScreen);
-    SCRIPTING_METHOD(ChooseVariant);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MenuLayout.members.inc"
 }

@@ -24,6 +24,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -59,17 +60,10 @@ struct ScreenLayout : EventBehaviour
     RazezAraruz::Vector2 m_PortraitResolution;
     scripting::List<MenuPanel*>* m_Children;
 
-    void Construct();
-    scripting::List<MenuPanel*>* get_Children();
-    // By the game root's landscape-device flag (portrait without a root).
-    void ApplyLayout();
-    void ApplyLayout(bool landscape);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/ScreenLayout.members.inc"
     // The resolution ApplyLayout(landscape) sets.
     RazezAraruz::Vector2 ResolutionFor(bool landscape);
-    void AddChild(MenuPanel* panel);
-    void RemoveChild(MenuPanel* panel, bool keep);
-    void RemoveAllChildren();
-    void OnEndBody();
 };
 
 struct GameplayLayout : ScreenLayout
@@ -83,14 +77,35 @@ struct GameplayLayout : ScreenLayout
     HintScreen* m_HintScreen;
     MenuPanel* m_ExtraPanel;
 
-    SwipeScreen* get_swipeScreen() { return m_SwipeScreen; }
-    HudScreen* get_hud() { return m_Hud; }
-    HandView* get_handView() { return m_HandView; }
-    LevelCompleteScreen* get_completeScreen() { return m_CompleteScreen; }
-    HintScreen* get_hintScreen() { return m_HintScreen; }
-    MenuPanel* get_extraPanel() { return m_ExtraPanel; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/GameplayLayout.members.inc"
     void OnBeginBody();
 };
+
+inline SwipeScreen* GameplayLayout::get_swipeScreen()
+{
+    return m_SwipeScreen;
+}
+inline HudScreen* GameplayLayout::get_hud()
+{
+    return m_Hud;
+}
+inline HandView* GameplayLayout::get_handView()
+{
+    return m_HandView;
+}
+inline LevelCompleteScreen* GameplayLayout::get_completeScreen()
+{
+    return m_CompleteScreen;
+}
+inline HintScreen* GameplayLayout::get_hintScreen()
+{
+    return m_HintScreen;
+}
+inline MenuPanel* GameplayLayout::get_extraPanel()
+{
+    return m_ExtraPanel;
+}
 
 // The level scene's layout and its panels as the gameplay states take them: through the game root's
 // level session. Each answer is null when any link is missing.
@@ -112,7 +127,10 @@ struct TransitionLayout : ScreenLayout
     SCRIPTING_OBJECT(TransitionLayout, ScreenLayout)
 
     // The covering colour of every transition that has no palette: 211/255, 248/255, 1, 1.
-    static RazezAraruz::Color DefaultTransitionColour() { return RazezAraruz::Color{0.827451f, 0.972549f, 1.0f, 1.0f}; }
+    static RazezAraruz::Color DefaultTransitionColour()
+    {
+        return RazezAraruz::Color{0.827451f, 0.972549f, 1.0f, 1.0f};
+    }
     static constexpr std::int32_t kBackSound = 1;
     static constexpr std::int32_t kHighlightSound = 0;
 
@@ -128,18 +146,12 @@ struct TransitionLayout : ScreenLayout
     TransitionScreen* m_TransitionPanel;
     LevelData* m_ChosenLevel;
 
-    void Construct();
-    GameEvent* get_BackChosen() { return m_BackChosen; }
-    GameEventOf<LevelData*>* get_LevelChosen() { return m_LevelChosen; }
-    LevelData* get_ChosenLevel() { return m_ChosenLevel; }
-    void OnBeginBody();
-    void ArrangeForDevice();
-    void Update();
-    void Back();
-    void ChooseLevel(LevelData* level);
-    void OnHighlight(MenuButton* button);
-    void RaiseBackChosen() { m_BackChosen->Raise(); }
-    void RaiseLevelChosen() { m_LevelChosen->Raise(m_ChosenLevel); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/TransitionLayout.members.inc"
+    LevelData* get_ChosenLevel()
+    {
+        return m_ChosenLevel;
+    }
 
 private:
     // Drops every subscription, then plays the closing wipe and raises BackChosen (back) or
@@ -147,6 +159,23 @@ private:
     void PlayTransition(bool back, RazezAraruz::Color colour);
     void HookBackButton(MenuButton* button);
 };
+
+inline GameEvent* TransitionLayout::get_BackChosen()
+{
+    return m_BackChosen;
+}
+inline GameEventOf<LevelData*>* TransitionLayout::get_LevelChosen()
+{
+    return m_LevelChosen;
+}
+inline void TransitionLayout::RaiseBackChosen()
+{
+    m_BackChosen->Raise();
+}
+inline void TransitionLayout::RaiseLevelChosen()
+{
+    m_LevelChosen->Raise(m_ChosenLevel);
+}
 
 struct MenuLayout : ScreenLayout
 {
@@ -160,16 +189,38 @@ struct MenuLayout : ScreenLayout
     MenuPanel* m_DialogScreen;
     TransitionScreen* m_TransitionScreen;
 
-    ServicesScreen* get_landscapeServices() { return m_LandscapeServices; }
-    ServicesScreen* get_portraitServices() { return m_PortraitServices; }
-    MenuPanel* get_sharedPanel() { return m_SharedPanel; }
-    LevelSelectScreen* get_levelSelectScreen() { return m_LevelSelectScreen; }
-    MenuPanel* get_optionsScreen() { return m_OptionsScreen; }
-    MenuPanel* get_dialogScreen() { return m_DialogScreen; }
-    TransitionScreen* get_transitionScreen() { return m_TransitionScreen; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MenuLayout.members.inc"
     // The services screen the device shows.
     ServicesScreen* VisibleServices();
-    void OnBeginBody();
-    void ChooseVariant();
 };
+
+inline ServicesScreen* MenuLayout::get_landscapeServices()
+{
+    return m_LandscapeServices;
+}
+inline ServicesScreen* MenuLayout::get_portraitServices()
+{
+    return m_PortraitServices;
+}
+inline MenuPanel* MenuLayout::get_sharedPanel()
+{
+    return m_SharedPanel;
+}
+inline LevelSelectScreen* MenuLayout::get_levelSelectScreen()
+{
+    return m_LevelSelectScreen;
+}
+inline MenuPanel* MenuLayout::get_optionsScreen()
+{
+    return m_OptionsScreen;
+}
+inline MenuPanel* MenuLayout::get_dialogScreen()
+{
+    return m_DialogScreen;
+}
+inline TransitionScreen* MenuLayout::get_transitionScreen()
+{
+    return m_TransitionScreen;
+}
 } // namespace Game

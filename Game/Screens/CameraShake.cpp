@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -118,15 +119,23 @@ void CameraFacing::Update()
 using Game::CameraFacing;
 using Game::CameraShake;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CameraShake
+#include "Game/Screens/CameraShake.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE CameraFacing
+#include "Game/Screens/CameraFacing.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(CameraShake, Game::kGameNamespace, "CameraShake", Game::kGameImageName)
 {
-    scripting::StaticField<&Game::CameraShakeStatics::s_Instance>(builder, "instance", scripting::kFieldPrivate);
+    scripting::StaticField<&Game::CameraShakeStatics::s_Instance>(builder, "instance",
+                                                                  scripting::kFieldPrivate);
     Game::RuntimeField<&CameraShake::m_Target>(builder, "target");
     Game::RuntimeField<&CameraShake::m_Home>(builder, "home");
-    SCRIPTING_METHOD(get_Instance);
-    SCRIPTING_METHOD(Start);
-    SCRIPTING_METHOD(Shake);
-    SCRIPTING_METHOD(ShakeRoutine);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CameraShake.members.inc"
 }
 
 SCRIPTING_CLASS(CameraFacing, Game::kGameNamespace, "CameraFacing", Game::kGameImageName)
@@ -135,6 +144,7 @@ SCRIPTING_CLASS(CameraFacing, Game::kGameNamespace, "CameraFacing", Game::kGameI
     Game::SerializedField<&CameraFacing::m_UpAxis>(builder, "upAxis");
     Game::SerializedField<&CameraFacing::m_FaceCamera>(builder, "faceCamera");
     Game::RuntimeField<&CameraFacing::m_CameraTransform>(builder, "cameraTransform");
-    SCRIPTING_METHOD(Start);
-    SCRIPTING_METHOD(Update);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CameraFacing.members.inc"
 }

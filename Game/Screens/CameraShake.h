@@ -15,6 +15,7 @@
 
 #include "Game/Core/GameBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -39,11 +40,8 @@ struct CameraShake : GameBehaviour
     static constexpr std::int32_t kAxisY = 2;
     static constexpr std::int32_t kAxisZ = 4;
 
-    // The registered shaker; null when none started or it is gone.
-    static CameraShake* get_Instance();
-    void Start();
-    void Shake(float duration, float magnitude, std::int32_t axes);
-    scripting::IEnumerator* ShakeRoutine(float duration, float magnitude, std::int32_t axes);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CameraShake.members.inc"
 };
 
 struct CameraFacing : GameBehaviour
@@ -57,7 +55,7 @@ struct CameraFacing : GameBehaviour
 
     // The unit vector of an up-axis value (up for values outside 0..5).
     static RazezAraruz::Vector3 AxisVector(std::int32_t axis);
-    void Start();
-    void Update();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CameraFacing.members.inc"
 };
 } // namespace Game

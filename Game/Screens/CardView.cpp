@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -147,7 +148,8 @@ void CardView::AwakeBody()
     m_ClickListener =
         eventdetail::MakeDelegate<RazezAraruz::Events::EngineDelegate<>, &CardView::OnButtonClicked>(this);
     m_ListenedButton = m_Button;
-    m_Button->get_onClick()->AddListener(static_cast<RazezAraruz::Events::EngineDelegate<>*>(m_ClickListener));
+    m_Button->get_onClick()->AddListener(
+        static_cast<RazezAraruz::Events::EngineDelegate<>*>(m_ClickListener));
 }
 
 void CardView::OnDestroy()
@@ -245,7 +247,8 @@ void CardView::StartGlide()
     const Vector3 here = get_transform()->get_position();
     m_MoveStart = here;
     m_MoveElapsed = 0.0f;
-    m_MoveDuration = std::clamp(Vector3::Distance(here, m_Layout->TargetPosition()) / kGlideSpeed, kMinGlide, kMaxGlide);
+    m_MoveDuration =
+        std::clamp(Vector3::Distance(here, m_Layout->TargetPosition()) / kGlideSpeed, kMinGlide, kMaxGlide);
 }
 
 void CardView::Glide()
@@ -305,6 +308,14 @@ SCRIPTING_VALUE_TYPE(Game::UICardViewBGSet, Game::kGameNamespace, "UICardViewBGS
     SCRIPTING_FIELD(SelectedSprite);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CardLayout
+#include "Game/Screens/CardLayout.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE CardView
+#include "Game/Screens/CardView.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(CardLayout, Game::kGameNamespace, "CardLayout", Game::kGameImageName)
 {
     Game::RuntimeField<&CardLayout::m_Moved>(builder, "Moved");
@@ -312,17 +323,9 @@ SCRIPTING_CLASS(CardLayout, Game::kGameNamespace, "CardLayout", Game::kGameImage
     Game::SerializedField<&CardLayout::m_MoveCurve>(builder, "MoveCurve");
     Game::RuntimeField<&CardLayout::m_Offset>(builder, "Offset");
     Game::RuntimeField<&CardLayout::m_LastLocalPosition>(builder, "lastLocalPosition");
-    builder.Constructor<&CardLayout::Construct>();
-    SCRIPTING_METHOD(get_Moved);
-    SCRIPTING_METHOD(get_MoveCurve);
-    SCRIPTING_METHOD(get_Offset);
-    SCRIPTING_METHOD(set_Offset);
-    SCRIPTING_METHOD(Start);
-    SCRIPTING_METHOD(Update);
-    SCRIPTING_METHOD(TargetPosition);
-    SCRIPTING_METHOD(ResetOffset);
-    SCRIPTING_METHOD(SetRaised);
-    SCRIPTING_METHOD(SetDropped);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CardLayout.members.inc"
 }
 
 SCRIPTING_CLASS(CardView, Game::kGameNamespace, "CardView", Game::kGameImageName)
@@ -358,28 +361,7 @@ SCRIPTING_CLASS(CardView, Game::kGameNamespace, "CardView", Game::kGameImageName
     GAME_RUNTIME_FIELD(m_ClickListener);
     GAME_RUNTIME_FIELD(m_ListenedButton);
     GAME_RUNTIME_FIELD(m_PlaceIndex);
-    builder.Constructor<&CardView::Construct>();
-    SCRIPTING_METHOD(get_FocusA);
-    SCRIPTING_METHOD(get_FocusB);
-    SCRIPTING_METHOD(get_CardClicked);
-    SCRIPTING_METHOD(Setup);
-    SCRIPTING_METHOD(PlaceBelow);
-    SCRIPTING_METHOD(ShowCounts);
-    SCRIPTING_METHOD(ApplyBackground);
-    SCRIPTING_METHOD(ApplyPalette);
-    SCRIPTING_METHOD(SetFaceColour);
-    SCRIPTING_METHOD(ShowSelected);
-    SCRIPTING_METHOD(StartGlide);
-    SCRIPTING_METHOD(Glide);
-    SCRIPTING_METHOD(Flash);
-    SCRIPTING_METHOD(DetachLayout);
-    SCRIPTING_METHOD(OnPointerEnter);
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnButtonClicked);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_METHOD(FlashRoutine);
-    SCRIPTING_METHOD(PlaceAgain);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Init, InitBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CardView.members.inc"
 }

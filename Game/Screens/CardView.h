@@ -19,6 +19,7 @@
 #include "Game/Board/Cards.h"
 #include "Game/Screens/SoundButton.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -71,19 +72,27 @@ struct CardLayout : GameBehaviour
     static constexpr float kRaise = 60.0f;
     static constexpr float kDrop = -120.0f;
 
-    void Construct();
-    GameEvent* get_Moved() { return m_Moved; }
-    RazezAraruz::AnimationCurve* get_MoveCurve() { return m_MoveCurve; }
-    RazezAraruz::Vector3 get_Offset() { return m_Offset; }
-    void set_Offset(RazezAraruz::Vector3 value) { m_Offset = value; }
-    void Start();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CardLayout.members.inc"
     RazezAraruz::Transform* CachedTransform();
-    void Update();
-    RazezAraruz::Vector3 TargetPosition();
-    void ResetOffset();
-    void SetRaised(bool raised);
-    void SetDropped();
 };
+
+inline GameEvent* CardLayout::get_Moved()
+{
+    return m_Moved;
+}
+inline RazezAraruz::AnimationCurve* CardLayout::get_MoveCurve()
+{
+    return m_MoveCurve;
+}
+inline RazezAraruz::Vector3 CardLayout::get_Offset()
+{
+    return m_Offset;
+}
+inline void CardLayout::set_Offset(RazezAraruz::Vector3 value)
+{
+    m_Offset = value;
+}
 
 struct CardView : MenuPanel
 {
@@ -126,38 +135,58 @@ struct CardView : MenuPanel
     static constexpr float kDealDepth = 200.0f;
     static constexpr float kDealStep = 50.0f;
 
-    void Construct();
-    GameEvent* get_FocusA() { return m_FocusA; }
-    GameEvent* get_FocusB() { return m_FocusB; }
-    CardEvent* get_CardClicked() { return m_CardClicked; }
-    CardLayout* get_Layout() { return m_Layout; }
-    RazezAraruz::UI::Button* get_Button() { return m_Button; }
-    CardData* get_Card() { return m_Card; }
-    float get_MoveDuration() { return m_MoveDuration; }
-    RazezAraruz::Color get_FaceColour() { return m_FaceColour; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CardView.members.inc"
+    CardLayout* get_Layout()
+    {
+        return m_Layout;
+    }
+    RazezAraruz::UI::Button* get_Button()
+    {
+        return m_Button;
+    }
+    CardData* get_Card()
+    {
+        return m_Card;
+    }
+    float get_MoveDuration()
+    {
+        return m_MoveDuration;
+    }
+    RazezAraruz::Color get_FaceColour()
+    {
+        return m_FaceColour;
+    }
 
-    void AwakeBody();
-    void InitBody();
-    void UpdateBody();
-    void Setup(CardData* card, CardLayout* layout, std::int32_t index);
-    void PlaceBelow(std::int32_t index);
-    void ShowCounts();
-    void ApplyBackground();
-    void ApplyPalette(WorldPalette* palette);
-    void SetFaceColour(RazezAraruz::Color colour);
-    void ShowSelected(bool selected);
-    void StartGlide();
-    void Glide();
-    void Flash();
-    void DetachLayout();
-    void OnPointerEnter(RazezAraruz::EventSystems::PointerEventData*) { m_FocusA->Raise(); }
-    void OnSelect(RazezAraruz::EventSystems::BaseEventData*) { m_FocusB->Raise(); }
-    void OnButtonClicked() { m_CardClicked->Raise(m_Card); }
-    void OnDestroy();
     // Clears the flash handle (the pulse ends).
-    void FlashEnded() { m_FlashRoutine = nullptr; }
-
-    scripting::IEnumerator* FlashRoutine();
-    scripting::IEnumerator* PlaceAgain();
+    void FlashEnded()
+    {
+        m_FlashRoutine = nullptr;
+    }
 };
+
+inline GameEvent* CardView::get_FocusA()
+{
+    return m_FocusA;
+}
+inline GameEvent* CardView::get_FocusB()
+{
+    return m_FocusB;
+}
+inline CardEvent* CardView::get_CardClicked()
+{
+    return m_CardClicked;
+}
+inline void CardView::OnPointerEnter(RazezAraruz::EventSystems::PointerEventData*)
+{
+    m_FocusA->Raise();
+}
+inline void CardView::OnSelect(RazezAraruz::EventSystems::BaseEventData*)
+{
+    m_FocusB->Raise();
+}
+inline void CardView::OnButtonClicked()
+{
+    m_CardClicked->Raise(m_Card);
+}
 } // namespace Game

@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -178,12 +179,25 @@ using Game::CreditsData;
 using Game::CreditsScreen;
 using Game::CreditsSection;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CreditsSection
+#include "Game/Screens/CreditsSection.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(CreditsSection, Game::kGameNamespace, "CreditsSection", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_HeadingKey);
-    SCRIPTING_FIELD(m_Body);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CreditsSection.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CreditsData
+#include "Game/Screens/CreditsData.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(CreditsData, Game::kGameNamespace, "CreditsData", Game::kGameImageName)
 {
@@ -191,8 +205,16 @@ SCRIPTING_CLASS(CreditsData, Game::kGameNamespace, "CreditsData", Game::kGameIma
     GAME_SERIALIZED_FIELD(m_Title);
     GAME_SERIALIZED_FIELD(m_Sections);
     GAME_SERIALIZED_FIELD(m_FinalHeadingKey);
-    builder.Constructor<&CreditsData::Construct>();
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CreditsData.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CreditsScreen
+#include "Game/Screens/CreditsScreen.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(CreditsScreen, Game::kGameNamespace, "CreditsScreen", Game::kGameImageName)
 {
@@ -207,18 +229,7 @@ SCRIPTING_CLASS(CreditsScreen, Game::kGameNamespace, "CreditsScreen", Game::kGam
     Game::SerializedField<&CreditsScreen::m_EntryTemplate>(builder, "entryTemplate");
     Game::RuntimeField<&CreditsScreen::m_Created>(builder, "created");
     Game::RuntimeField<&CreditsScreen::m_BuiltLanguage>(builder, "builtLanguage");
-    builder.Constructor<&CreditsScreen::Construct>();
-    SCRIPTING_METHOD(get_LevelPicked);
-    SCRIPTING_METHOD(RebuildIfNeeded);
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(AddText);
-    SCRIPTING_METHOD(AddHeading);
-    SCRIPTING_METHOD(AddLevelEntry);
-    SCRIPTING_METHOD(OnEntryFocus);
-    SCRIPTING_METHOD(OnLevelPicked);
-    SCRIPTING_METHOD(ResetRect);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CreditsScreen.members.inc"
 }

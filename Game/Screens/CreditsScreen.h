@@ -12,6 +12,7 @@
 
 #include "Game/Screens/MenuPanel.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -39,8 +40,8 @@ struct CreditsSection : scripting::Object
 {
     SCRIPTING_OBJECT(CreditsSection, scripting::Object)
 
-    scripting::String* m_HeadingKey;
-    RazezAraruz::TextAsset* m_Body;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CreditsSection.members.inc"
 };
 
 struct CreditsData : RazezAraruz::ScriptableObject
@@ -53,7 +54,8 @@ struct CreditsData : RazezAraruz::ScriptableObject
     scripting::List<CreditsSection*>* m_Sections; // the first kSectionCount are read
     scripting::String* m_FinalHeadingKey;
 
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CreditsData.members.inc"
 };
 
 struct CreditsScreen : MenuScreen
@@ -79,21 +81,21 @@ struct CreditsScreen : MenuScreen
     scripting::List<RazezAraruz::GameObject*>* m_Created;
     scripting::String* m_BuiltLanguage;
 
-    void Construct();
-    GameEventOf<LevelData*>* get_LevelPicked() { return m_LevelPicked; }
-    std::int32_t get_CreatedCount() { return m_Created->GetCount(); }
-    bool ShowOnStartBody() { return false; }
-    void StartBody();
-    void UpdateBody();
-    void OnShowBody();
-    void RebuildIfNeeded();
-    void Clear();
-    void AddText(scripting::String* text);
-    void AddHeading(scripting::String* key);
-    void AddLevelEntry();
-    void OnEntryFocus(MenuButton* button);
-    void OnLevelPicked(LevelData* level);
-    // A panel's rect at its parent's origin, of zero size and unit scale.
-    static void ResetRect(MenuPanel* panel);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CreditsScreen.members.inc"
+    std::int32_t get_CreatedCount()
+    {
+        return m_Created->GetCount();
+    }
 };
+
+inline bool CreditsScreen::ShowOnStartBody()
+{
+    return false;
+}
+
+inline GameEventOf<LevelData*>* CreditsScreen::get_LevelPicked()
+{
+    return m_LevelPicked;
+}
 } // namespace Game

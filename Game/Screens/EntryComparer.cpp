@@ -1,5 +1,6 @@
 #include "Game/Screens/EntryComparer.h"
 
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -40,8 +41,15 @@ std::int32_t EntryComparer::CompareByCounts(CardData* a, CardData* b, bool byId)
 
 using Game::EntryComparer;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE EntryComparer
+#include "Game/Screens/EntryComparer.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(EntryComparer, Game::kGameNamespace, "EntryComparer", Game::kGameImageName)
 {
-    SCRIPTING_METHOD(Compare);
-    SCRIPTING_METHOD(CompareByCounts);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/EntryComparer.members.inc"
 }

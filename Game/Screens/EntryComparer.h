@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Game/Board/Cards.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -17,8 +18,11 @@ struct EntryComparer : scripting::Object
     SCRIPTING_OBJECT(EntryComparer, scripting::Object)
 
     static EntryComparer* New();
-    std::int32_t Compare(CardData* a, CardData* b);
-    static std::int32_t CompareByCounts(CardData* a, CardData* b, bool byId);
-    static bool IsComplete(CardData* card) { return card != nullptr && card->Jumps > 0 && card->Steps > 0; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/EntryComparer.members.inc"
+    static bool IsComplete(CardData* card)
+    {
+        return card != nullptr && card->Jumps > 0 && card->Steps > 0;
+    }
 };
 } // namespace Game

@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -54,7 +55,8 @@ void EnvironmentColors::OnBeginBody()
     SetRigSize(BaseRigSize());
     if (Live(m_RigB))
         m_RigBHome = m_RigB->get_transform()->get_localPosition();
-    const Color background = Live(m_ViewCamera) ? m_ViewCamera->get_backgroundColor() : Color{0.0f, 0.0f, 0.0f, 1.0f};
+    const Color background =
+        Live(m_ViewCamera) ? m_ViewCamera->get_backgroundColor() : Color{0.0f, 0.0f, 0.0f, 1.0f};
     m_TargetColour = background;
     m_CurrentColour = background;
     if (Live(m_HiddenAtStart))
@@ -91,7 +93,8 @@ void EnvironmentColors::ApplyLevel(LevelData* level, bool applyColourNow, bool s
 {
     if (!Live(level))
         return;
-    const std::int32_t framing = IsLandscapeDevice() ? kTabletFraming : (HasScreenInset() ? kInsetFraming : kDefaultFraming);
+    const std::int32_t framing =
+        IsLandscapeDevice() ? kTabletFraming : (HasScreenInset() ? kInsetFraming : kDefaultFraming);
     ViewFraming* view = level->GetFraming(framing);
     const float horizontal = view != nullptr ? view->m_HorizontalOffset : 0.0f;
     const float vertical = view != nullptr ? view->m_VerticalOffset : 0.0f;
@@ -171,11 +174,20 @@ using Game::EffectState;
 using Game::EnvironmentColors;
 using Game::ViewRig;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ViewRig
+#include "Game/Screens/ViewRig.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE EnvironmentColors
+#include "Game/Screens/EnvironmentColors.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(ViewRig, Game::kGameNamespace, "ViewRig", Game::kGameImageName)
 {
     GAME_SERIALIZED_FIELD(m_Size);
-    SCRIPTING_METHOD(get_Size);
-    SCRIPTING_METHOD(set_Size);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ViewRig.members.inc"
 }
 
 SCRIPTING_CLASS(EffectState, Game::kGameNamespace, "EffectState", Game::kGameImageName)
@@ -198,19 +210,8 @@ SCRIPTING_CLASS(EnvironmentColors, Game::kGameNamespace, "EnvironmentColors", Ga
     Game::RuntimeField<&EnvironmentColors::m_CurrentColour>(builder, "currentColour");
     Game::RuntimeField<&EnvironmentColors::m_RevealRoutine>(builder, "revealRoutine");
     builder.Constructor<&EnvironmentColors::Construct>();
-    SCRIPTING_METHOD(get_RigBHome);
-    SCRIPTING_METHOD(set_RigBHome);
-    SCRIPTING_METHOD(Update);
-    SCRIPTING_METHOD(SetRigSize);
-    SCRIPTING_METHOD(SetRigHeight);
-    SCRIPTING_METHOD(ApplyLevel);
-    SCRIPTING_METHOD(SetTargetColour);
-    SCRIPTING_METHOD(ApplyColour);
-    SCRIPTING_METHOD(ShowRigC);
-    SCRIPTING_METHOD(ParticlesOn);
-    SCRIPTING_METHOD(ParticlesOff);
-    SCRIPTING_METHOD(SetParticles);
-    SCRIPTING_METHOD(StopParticles);
-    SCRIPTING_METHOD(Reveal);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/EnvironmentColors.members.inc"
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
 }

@@ -17,6 +17,7 @@
 #include "Game/Board/LevelAssets.h"
 #include "Game/Core/EventBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -38,9 +39,18 @@ struct ViewRig : GameBehaviour
 
     float m_Size;
 
-    float get_Size() { return m_Size; }
-    void set_Size(float size) { m_Size = size; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ViewRig.members.inc"
 };
+
+inline float ViewRig::get_Size()
+{
+    return m_Size;
+}
+inline void ViewRig::set_Size(float size)
+{
+    m_Size = size;
+}
 
 struct EffectState : GameBehaviour
 {
@@ -76,26 +86,42 @@ struct EnvironmentColors : EventBehaviour
     static constexpr std::int32_t kDefaultFraming = 1;
     static constexpr std::int32_t kInsetFraming = 2;
 
-    RazezAraruz::Vector3 get_RigBHome() { return m_RigBHome; }
-    void set_RigBHome(float x, float y, float z) { m_RigBHome = RazezAraruz::Vector3{x, y, z}; }
-    RazezAraruz::Color get_TargetColour() { return m_TargetColour; }
-    RazezAraruz::Color get_CurrentColour() { return m_CurrentColour; }
-    bool get_IsRevealing() { return m_RevealRoutine != nullptr; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/EnvironmentColors.members.inc"
+    RazezAraruz::Color get_TargetColour()
+    {
+        return m_TargetColour;
+    }
+    RazezAraruz::Color get_CurrentColour()
+    {
+        return m_CurrentColour;
+    }
+    bool get_IsRevealing()
+    {
+        return m_RevealRoutine != nullptr;
+    }
 
     void OnBeginBody();
-    void Update();
-    void SetRigSize(float size);
-    void SetRigHeight(float y);
-    void ApplyLevel(LevelData* level, bool applyColourNow, bool silent);
-    void SetTargetColour(RazezAraruz::Color colour);
-    void ApplyColour(RazezAraruz::Color colour);
-    void ShowRigC();
-    void ParticlesOn() { SetParticles(true); }
-    void ParticlesOff() { SetParticles(false); }
-    void SetParticles(bool on);
-    void StopParticles();
-    void RevealEnded() { m_RevealRoutine = nullptr; }
-
-    scripting::IEnumerator* Reveal();
+    void RevealEnded()
+    {
+        m_RevealRoutine = nullptr;
+    }
 };
+
+inline RazezAraruz::Vector3 EnvironmentColors::get_RigBHome()
+{
+    return m_RigBHome;
+}
+inline void EnvironmentColors::set_RigBHome(float x, float y, float z)
+{
+    m_RigBHome = RazezAraruz::Vector3{x, y, z};
+}
+inline void EnvironmentColors::ParticlesOn()
+{
+    SetParticles(true);
+}
+inline void EnvironmentColors::ParticlesOff()
+{
+    SetParticles(false);
+}
 } // namespace Game

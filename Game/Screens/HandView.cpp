@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -38,7 +39,8 @@ scripting::CoroutineBody DealBody(HandView* self)
         const float b = self->m_DealCurve != nullptr ? self->m_DealCurve->Evaluate(t) : 0.0f;
         const float scale = self->get_transform()->get_lossyScale().x;
         if (Live(self->m_SlotRow))
-            self->m_SlotRow->set_localPosition(self->m_RowRest + Vector3{HandView::kDealShake * b * scale, 0.0f, 0.0f});
+            self->m_SlotRow->set_localPosition(self->m_RowRest +
+                                               Vector3{HandView::kDealShake * b * scale, 0.0f, 0.0f});
         elapsed += RazezAraruz::Time::get_deltaTime();
         co_yield nullptr;
     }
@@ -97,10 +99,12 @@ void HandView::StartBody()
 void HandView::AddCard(CardData* card)
 {
     CardView* cardTemplate = IsLandscapeDevice() ? m_WideCardTemplate : m_NarrowCardTemplate;
-    if (card == nullptr || !Live(m_SlotTemplate) || !Live(m_SlotRow) || !Live(cardTemplate) || !Live(m_CardParent))
+    if (card == nullptr || !Live(m_SlotTemplate) || !Live(m_SlotRow) || !Live(cardTemplate) ||
+        !Live(m_CardParent))
     {
         if (card != nullptr)
-            LogMissingOnce(this, "card template, slot template, slot row or card parent", m_MissingPartsLogged);
+            LogMissingOnce(this, "card template, slot template, slot row or card parent",
+                           m_MissingPartsLogged);
         return;
     }
     if (m_Views->ContainsKey(card))
@@ -281,6 +285,12 @@ void HandView::OnCardClicked(CardData* card)
 
 using Game::HandView;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE HandView
+#include "Game/Screens/HandView.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(HandView, Game::kGameNamespace, "HandView", Game::kGameImageName)
 {
     Game::RuntimeField<&HandView::m_CardClicked>(builder, "CardClicked");
@@ -300,25 +310,7 @@ SCRIPTING_CLASS(HandView, Game::kGameNamespace, "HandView", Game::kGameImageName
     Game::RuntimeField<&HandView::m_DealRoutine>(builder, "dealRoutine");
     Game::RuntimeField<&HandView::m_DealtCount>(builder, "dealtCount");
     GAME_RUNTIME_FIELD(m_MissingPartsLogged);
-    builder.Constructor<&HandView::Construct>();
-    SCRIPTING_METHOD(get_CardClicked);
-    SCRIPTING_METHOD(get_SelectedView);
-    SCRIPTING_METHOD(set_SelectedView);
-    SCRIPTING_METHOD(get_CardList);
-    SCRIPTING_METHOD(set_CardList);
-    SCRIPTING_METHOD(AddCard);
-    SCRIPTING_METHOD(RemoveCard);
-    SCRIPTING_METHOD(DestroyCardView);
-    SCRIPTING_METHOD(Relayout);
-    SCRIPTING_METHOD(Select);
-    SCRIPTING_METHOD(ClearSelection);
-    SCRIPTING_METHOD(Deal);
-    SCRIPTING_METHOD(HasCard);
-    SCRIPTING_METHOD(ApplyPalette);
-    SCRIPTING_METHOD(OnCardFocus);
-    SCRIPTING_METHOD(OnCardClicked);
-    SCRIPTING_METHOD(OnSelectedCardChanged);
-    SCRIPTING_METHOD(OnLevelLoaded);
-    SCRIPTING_METHOD(DealRoutine);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/HandView.members.inc"
 }

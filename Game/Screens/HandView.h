@@ -21,6 +21,7 @@
 #include "Game/Screens/EntryComparer.h"
 #include "Game/Screens/HudScreen.h"
 #include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -51,31 +52,42 @@ struct HandView : MenuScreen
     static constexpr float kDealDuration = 0.6f;
     static constexpr float kDealShake = 25.0f;
 
-    void Construct();
-    CardEvent* get_CardClicked() { return m_CardClicked; }
-    CardView* get_SelectedView() { return m_SelectedView; }
-    void set_SelectedView(CardView* view) { m_SelectedView = view; }
-    scripting::List<CardData*>* get_CardList() { return m_CardList; }
-    void set_CardList(scripting::List<CardData*>* list) { m_CardList = list; }
-    std::int32_t get_ViewCount() { return m_Views->GetCount(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/HandView.members.inc"
+    std::int32_t get_ViewCount()
+    {
+        return m_Views->GetCount();
+    }
     CardView* ViewOf(CardData* card);
 
-    void StartBody();
-    void AddCard(CardData* card);
-    void RemoveCard(CardData* card, bool immediate);
-    void DestroyCardView(MenuPanel* panel);
-    void Relayout();
-    void Select(CardData* card, bool silent);
-    void ClearSelection();
-    void Deal();
-    bool HasCard(CardData* card);
-    void ApplyPalette(Board* board);
-    void OnCardFocus();
-    void OnCardClicked(CardData* card);
-    void OnSelectedCardChanged(CardData*) { ClearSelection(); }
-    void OnLevelLoaded(Board* board);
-    void DealEnded() { m_DealRoutine = nullptr; }
-
-    scripting::IEnumerator* DealRoutine();
+    void DealEnded()
+    {
+        m_DealRoutine = nullptr;
+    }
 };
+
+inline CardEvent* HandView::get_CardClicked()
+{
+    return m_CardClicked;
+}
+inline CardView* HandView::get_SelectedView()
+{
+    return m_SelectedView;
+}
+inline void HandView::set_SelectedView(CardView* view)
+{
+    m_SelectedView = view;
+}
+inline scripting::List<CardData*>* HandView::get_CardList()
+{
+    return m_CardList;
+}
+inline void HandView::set_CardList(scripting::List<CardData*>* list)
+{
+    m_CardList = list;
+}
+inline void HandView::OnSelectedCardChanged(CardData*)
+{
+    ClearSelection();
+}
 } // namespace Game

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -144,20 +145,20 @@ void HintScreen::UpdateHint()
         return;
     switch (m_Hint->m_Kind)
     {
-    case HintPanel::kSwipeHint:
-        StepIdleHint(IsDragging());
-        break;
-    case HintPanel::kCardHint:
-        StepIdleHint(HasSelectedCard());
-        break;
-    case HintPanel::kFirstMoveHint:
-        StepIdleHint(false);
-        if (m_Hint->get_TargetAlpha() > 0.0f && !NoMoveMade())
-            m_Hint->Hide(false, true);
-        break;
-    default:
-        // Kept as it was made.
-        break;
+        case HintPanel::kSwipeHint:
+            StepIdleHint(IsDragging());
+            break;
+        case HintPanel::kCardHint:
+            StepIdleHint(HasSelectedCard());
+            break;
+        case HintPanel::kFirstMoveHint:
+            StepIdleHint(false);
+            if (m_Hint->get_TargetAlpha() > 0.0f && !NoMoveMade())
+                m_Hint->Hide(false, true);
+            break;
+        default:
+            // Kept as it was made.
+            break;
     }
 }
 
@@ -196,15 +197,22 @@ bool HintScreen::NoMoveMade()
 using Game::HintPanel;
 using Game::HintScreen;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE HintPanel
+#include "Game/Screens/HintPanel.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HintScreen
+#include "Game/Screens/HintScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(HintPanel, Game::kGameNamespace, "HintPanel", Game::kGameImageName)
 {
     Game::SerializedField<&HintPanel::m_Kind>(builder, "Kind");
     Game::SerializedField<&HintPanel::m_Parts>(builder, "parts");
     Game::RuntimeField<&HintPanel::m_StartDone>(builder, "startDone");
-    SCRIPTING_METHOD(get_Kind);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnHide, OnHideBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/HintPanel.members.inc"
 }
 
 SCRIPTING_CLASS(HintScreen, Game::kGameNamespace, "HintScreen", Game::kGameImageName)
@@ -219,17 +227,7 @@ SCRIPTING_CLASS(HintScreen, Game::kGameNamespace, "HintScreen", Game::kGameImage
     Game::RuntimeField<&HintScreen::m_Created>(builder, "created");
     Game::RuntimeField<&HintScreen::m_IdleTimer>(builder, "idleTimer");
     Game::RuntimeField<&HintScreen::m_Countdown>(builder, "countdown");
-    builder.Constructor<&HintScreen::Construct>();
-    SCRIPTING_METHOD(get_Dismissed);
-    SCRIPTING_METHOD(SetPanels);
-    SCRIPTING_METHOD(ShowTip);
-    SCRIPTING_METHOD(OnBoardLoaded);
-    SCRIPTING_METHOD(SetPendingHint);
-    SCRIPTING_METHOD(RemoveHint);
-    SCRIPTING_METHOD(OnDismiss);
-    SCRIPTING_METHOD(Tick);
-    SCRIPTING_METHOD(CreateHint);
-    SCRIPTING_METHOD(UpdateHint);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/HintScreen.members.inc"
 }

@@ -20,6 +20,7 @@
 
 #include "Game/Screens/MenuPanel.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -39,20 +40,23 @@ struct HintPanel : MenuPanel
     scripting::List<MenuPanel*>* m_Parts;
     bool m_StartDone;
 
-    std::int32_t get_Kind() { return m_Kind; }
-    void StartBody();
-    void OnShowBody();
-    void OnHideBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/HintPanel.members.inc"
 
 private:
     void SetPartsVisible(bool visible);
 };
 
+inline std::int32_t HintPanel::get_Kind()
+{
+    return m_Kind;
+}
+
 struct HintScreen : MenuScreen
 {
     SCRIPTING_OBJECT(HintScreen, MenuScreen)
 
-    static constexpr float kCreateDelay = 1.3f;  // seconds from SetPendingHint to the hint's creation
+    static constexpr float kCreateDelay = 1.3f;   // seconds from SetPendingHint to the hint's creation
     static constexpr float kShowCountdown = 1.5f; // idle seconds before a hint shows
 
     GameEvent* m_Dismissed;
@@ -66,25 +70,24 @@ struct HintScreen : MenuScreen
     float m_IdleTimer;
     float m_Countdown;
 
-    void Construct();
-    GameEvent* get_Dismissed() { return m_Dismissed; }
-    HintPanel* get_Hint() { return m_Hint; }
-    HintPanel* get_Pending() { return m_Pending; }
-    bool get_Created() { return m_Created; }
-    MenuPanel* get_TipPanel() { return m_TipPanel; }
-
-    // The level scene's swipe screen and hand view (either may be null).
-    void SetPanels(SwipeScreen* swipe, HandView* hand);
-    void StartBody();
-    void UpdateBody();
-    void ShowTip(bool visible);
-    void OnBoardLoaded(Board* board);
-    void SetPendingHint(HintPanel* hintTemplate);
-    void RemoveHint();
-    void OnDismiss();
-    void Tick();
-    void CreateHint();
-    void UpdateHint();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/HintScreen.members.inc"
+    HintPanel* get_Hint()
+    {
+        return m_Hint;
+    }
+    HintPanel* get_Pending()
+    {
+        return m_Pending;
+    }
+    bool get_Created()
+    {
+        return m_Created;
+    }
+    MenuPanel* get_TipPanel()
+    {
+        return m_TipPanel;
+    }
 
 private:
     bool IsDragging();
@@ -95,4 +98,9 @@ private:
     // move was made; restarts the countdown and hides the hint while `acting`.
     void StepIdleHint(bool acting);
 };
+
+inline GameEvent* HintScreen::get_Dismissed()
+{
+    return m_Dismissed;
+}
 } // namespace Game

@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -174,11 +175,23 @@ using Game::HudButton;
 using Game::HudScreen;
 using Game::PaletteButton;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE PaletteButton
+#include "Game/Screens/PaletteButton.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HudButton
+#include "Game/Screens/HudButton.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HudScreen
+#include "Game/Screens/HudScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(PaletteButton, Game::kGameNamespace, "PaletteButton", Game::kGameImageName)
 {
     Game::SerializedField<&PaletteButton::m_ColorGroup>(builder, "colorGroup");
     builder.Constructor<&PaletteButton::Construct>();
-    SCRIPTING_METHOD(ApplyPalette);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/PaletteButton.members.inc"
 }
 
 SCRIPTING_CLASS(HudButton, Game::kGameNamespace, "HudButton", Game::kGameImageName)
@@ -187,10 +200,9 @@ SCRIPTING_CLASS(HudButton, Game::kGameNamespace, "HudButton", Game::kGameImageNa
     Game::SerializedField<&HudButton::m_Fader>(builder, "fader");
     Game::SerializedField<&HudButton::m_Tinted>(builder, "tinted");
     Game::RuntimeField<&HudButton::m_ButtonSubscriptions>(builder, "subscriptions");
-    builder.Constructor<&HudButton::Construct>();
-    SCRIPTING_METHOD(get_Button);
-    SCRIPTING_METHOD(SetEnabled);
-    SCRIPTING_METHOD(ApplyPalette);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/HudButton.members.inc"
 }
 
 SCRIPTING_CLASS(HudScreen, Game::kGameNamespace, "HudScreen", Game::kGameImageName)
@@ -207,20 +219,7 @@ SCRIPTING_CLASS(HudScreen, Game::kGameNamespace, "HudScreen", Game::kGameImageNa
     Game::SerializedField<&HudScreen::m_CompletedMark>(builder, "completedMark");
     Game::RuntimeField<&HudScreen::m_Loader>(builder, "loader");
     Game::RuntimeField<&HudScreen::m_TapCount>(builder, "tapCount");
-    builder.Constructor<&HudScreen::Construct>();
-    SCRIPTING_METHOD(get_FirstButtonPressed);
-    SCRIPTING_METHOD(get_UndoPressed);
-    SCRIPTING_METHOD(get_ThirdButtonPressed);
-    SCRIPTING_METHOD(UpdateUndo);
-    SCRIPTING_METHOD(SetUndoEnabled);
-    SCRIPTING_METHOD(ShiftDown);
-    SCRIPTING_METHOD(ShowLevelName);
-    SCRIPTING_METHOD(OnBoardLoaded);
-    SCRIPTING_METHOD(OnButtonFocus);
-    SCRIPTING_METHOD(OnTitleTapped);
-    SCRIPTING_METHOD(OnFirstClicked);
-    SCRIPTING_METHOD(OnUndoClicked);
-    SCRIPTING_METHOD(OnThirdClicked);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/HudScreen.members.inc"
 }

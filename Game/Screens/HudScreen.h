@@ -17,6 +17,7 @@
 #include "Game/Board/Board.h"
 #include "Game/Screens/SoundButton.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace TextMesh
 {
@@ -33,7 +34,8 @@ struct PaletteButton : MenuButton
 
     ColorGroup* m_ColorGroup;
 
-    void ApplyPalette(WorldPalette* palette);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/PaletteButton.members.inc"
 };
 
 struct HudButton : MenuPanel
@@ -48,11 +50,14 @@ struct HudButton : MenuPanel
     static constexpr float kEnabledAlpha = 1.0f;
     static constexpr float kDisabledAlpha = 0.5f;
 
-    void Construct();
-    PaletteButton* get_Button() { return m_Button; }
-    void SetEnabled(bool enabled);
-    void ApplyPalette(WorldPalette* palette);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/HudButton.members.inc"
 };
+
+inline PaletteButton* HudButton::get_Button()
+{
+    return m_Button;
+}
 
 struct HudScreen : MenuScreen
 {
@@ -74,26 +79,40 @@ struct HudScreen : MenuScreen
     static constexpr std::int32_t kDeveloperTaps = 10; // counted taps beyond this enable developer mode
     static constexpr float kInsetShift = 70.0f;
 
-    void Construct();
-    GameEvent* get_FirstButtonPressed() { return m_FirstButtonPressed; }
-    GameEvent* get_UndoPressed() { return m_UndoPressed; }
-    GameEvent* get_ThirdButtonPressed() { return m_ThirdButtonPressed; }
-    std::int32_t get_TapCount() { return m_TapCount; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/HudScreen.members.inc"
+    std::int32_t get_TapCount()
+    {
+        return m_TapCount;
+    }
 
-    void AwakeBody();
-    void StartBody();
     void SubscribeButton(MenuButton* button, ListenerMaker<HudScreen> onClick);
-    void UpdateUndo();
-    void SetUndoEnabled(bool enabled);
-    void ShiftDown();
-    void ShowLevelName(Board* board);
-    void OnBoardLoaded(Board* board);
-    void OnButtonFocus(MenuButton* button);
-    void OnTitleTapped();
-    void OnFirstClicked() { m_FirstButtonPressed->Raise(); }
-    void OnUndoClicked() { m_UndoPressed->Raise(); }
-    void OnThirdClicked() { m_ThirdButtonPressed->Raise(); }
 };
+
+inline GameEvent* HudScreen::get_FirstButtonPressed()
+{
+    return m_FirstButtonPressed;
+}
+inline GameEvent* HudScreen::get_UndoPressed()
+{
+    return m_UndoPressed;
+}
+inline GameEvent* HudScreen::get_ThirdButtonPressed()
+{
+    return m_ThirdButtonPressed;
+}
+inline void HudScreen::OnFirstClicked()
+{
+    m_FirstButtonPressed->Raise();
+}
+inline void HudScreen::OnUndoClicked()
+{
+    m_UndoPressed->Raise();
+}
+inline void HudScreen::OnThirdClicked()
+{
+    m_ThirdButtonPressed->Raise();
+}
 
 // Plays the focus sound 0 unless the input kit suppresses it.
 void PlayFocusSound();

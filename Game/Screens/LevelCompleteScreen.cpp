@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -116,7 +117,8 @@ void LevelCompleteScreen::BuildEntries(scripting::List<LevelData*>* levels)
         LevelData* level = levels->GetItem(i);
         if (!Live(level) || !Live(m_EntryTemplate) || !Live(group) || m_Entries->ContainsKey(level))
             continue;
-        auto* entry = RazezAraruz::Object::Instantiate<LevelEntryButton>(m_EntryTemplate, group->get_transform());
+        auto* entry =
+            RazezAraruz::Object::Instantiate<LevelEntryButton>(m_EntryTemplate, group->get_transform());
         if (!Live(entry))
             continue;
         entry->Start();
@@ -164,6 +166,12 @@ void LevelCompleteScreen::ApplyColours()
 
 using Game::LevelCompleteScreen;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LevelCompleteScreen
+#include "Game/Screens/LevelCompleteScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(LevelCompleteScreen, Game::kGameNamespace, "LevelCompleteScreen", Game::kGameImageName)
 {
     Game::RuntimeField<&LevelCompleteScreen::m_LevelPicked>(builder, "LevelPicked");
@@ -180,25 +188,7 @@ SCRIPTING_CLASS(LevelCompleteScreen, Game::kGameNamespace, "LevelCompleteScreen"
     Game::SerializedField<&LevelCompleteScreen::m_AlternativeButton>(builder, "alternativeButton");
     Game::RuntimeField<&LevelCompleteScreen::m_Entries>(builder, "entries");
     Game::RuntimeField<&LevelCompleteScreen::m_EntrySubscriptions>(builder, "entrySubscriptions");
-    builder.Constructor<&LevelCompleteScreen::Construct>();
-    SCRIPTING_METHOD(get_LevelPicked);
-    SCRIPTING_METHOD(get_ActionAPressed);
-    SCRIPTING_METHOD(get_ActionBPressed);
-    SCRIPTING_METHOD(get_ActionCPressed);
-    SCRIPTING_METHOD(Reset);
-    SCRIPTING_METHOD(SetPrimary);
-    SCRIPTING_METHOD(ShowLevels);
-    SCRIPTING_METHOD(HideLevels);
-    SCRIPTING_METHOD(BuildEntries);
-    SCRIPTING_METHOD(ClearEntries);
-    SCRIPTING_METHOD(ApplyColours);
-    SCRIPTING_METHOD(OnButtonFocus);
-    SCRIPTING_METHOD(OnLevelPicked);
-    SCRIPTING_METHOD(OnFixedClicked);
-    SCRIPTING_METHOD(OnPrimaryClicked);
-    SCRIPTING_METHOD(OnAlternativeClicked);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Hide, HideBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/LevelCompleteScreen.members.inc"
 }

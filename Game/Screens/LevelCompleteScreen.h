@@ -14,6 +14,7 @@
 #include "Game/Screens/HudScreen.h"
 #include "Game/Screens/LevelEntryButton.h"
 #include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -38,31 +39,55 @@ struct LevelCompleteScreen : MenuScreen
 
     static constexpr std::int32_t kFanfareSound = 220;
 
-    void Construct();
-    LevelEvent* get_LevelPicked() { return m_LevelPicked; }
-    GameEvent* get_ActionAPressed() { return m_ActionAPressed; }
-    GameEvent* get_ActionBPressed() { return m_ActionBPressed; }
-    GameEvent* get_ActionCPressed() { return m_ActionCPressed; }
-    std::int32_t get_EntryCount() { return m_Entries->GetCount(); }
-
-    bool ShowOnStartBody() { return false; }
-    void StartBody();
-    void OnShowBody();
-    void HideBody();
-    void Reset();
-    void SetPrimary(bool primary);
-    void ShowLevels(scripting::List<LevelData*>* levels);
-    void HideLevels();
-    void BuildEntries(scripting::List<LevelData*>* levels);
-    void ClearEntries();
-    void ApplyColours();
-    void OnButtonFocus(MenuButton* button) { (void)button, PlayFocusSound(); }
-    void OnLevelPicked(LevelData* level) { m_LevelPicked->Raise(level); }
-    void OnFixedClicked() { m_ActionCPressed->Raise(); }
-    void OnPrimaryClicked() { m_ActionAPressed->Raise(); }
-    void OnAlternativeClicked() { m_ActionBPressed->Raise(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/LevelCompleteScreen.members.inc"
+    std::int32_t get_EntryCount()
+    {
+        return m_Entries->GetCount();
+    }
 
 private:
     void SubscribeButton(MenuButton* button, ListenerMaker<LevelCompleteScreen> onClick);
 };
+
+inline LevelEvent* LevelCompleteScreen::get_LevelPicked()
+{
+    return m_LevelPicked;
+}
+inline GameEvent* LevelCompleteScreen::get_ActionAPressed()
+{
+    return m_ActionAPressed;
+}
+inline GameEvent* LevelCompleteScreen::get_ActionBPressed()
+{
+    return m_ActionBPressed;
+}
+inline GameEvent* LevelCompleteScreen::get_ActionCPressed()
+{
+    return m_ActionCPressed;
+}
+inline bool LevelCompleteScreen::ShowOnStartBody()
+{
+    return false;
+}
+inline void LevelCompleteScreen::OnButtonFocus(MenuButton* button)
+{
+    (void)button, PlayFocusSound();
+}
+inline void LevelCompleteScreen::OnLevelPicked(LevelData* level)
+{
+    m_LevelPicked->Raise(level);
+}
+inline void LevelCompleteScreen::OnFixedClicked()
+{
+    m_ActionCPressed->Raise();
+}
+inline void LevelCompleteScreen::OnPrimaryClicked()
+{
+    m_ActionAPressed->Raise();
+}
+inline void LevelCompleteScreen::OnAlternativeClicked()
+{
+    m_ActionBPressed->Raise();
+}
 } // namespace Game

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.UI/Core/RawImage.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -106,7 +107,8 @@ bool LevelEntryButton::Refresh()
     }
     SetActive(m_CompletedMark, m_Unlocked && IsLevelCompletedInSave(m_Level));
     LevelList* world = m_Level->m_LevelList;
-    const bool extra = Live(world) && world->m_ExtraLevels != nullptr && world->m_ExtraLevels->Contains(m_Level);
+    const bool extra =
+        Live(world) && world->m_ExtraLevels != nullptr && world->m_ExtraLevels->Contains(m_Level);
     SetGraphicActive(m_ExtraMark, extra);
     if (!m_Unlocked)
         TintGraphic(m_ExtraMark, kLockedExtraTint);
@@ -146,7 +148,8 @@ void LevelEntryButton::StartFlash()
 
 scripting::IEnumerator* LevelEntryButton::Flash()
 {
-    return scripting::CoroutineEnumerator::Start(PulseBody<LevelEntryButton>(this, kFlashDuration, &ApplyFlash));
+    return scripting::CoroutineEnumerator::Start(
+        PulseBody<LevelEntryButton>(this, kFlashDuration, &ApplyFlash));
 }
 
 void LevelEntryButton::OnDestroy()
@@ -165,6 +168,12 @@ void SpecialLevelEntry::ApplyPalette(WorldPalette* palette)
 using Game::LevelEntryButton;
 using Game::SpecialLevelEntry;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LevelEntryButton
+#include "Game/Screens/LevelEntryButton.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(LevelEntryButton, Game::kGameNamespace, "LevelEntryButton", Game::kGameImageName)
 {
     Game::RuntimeField<&LevelEntryButton::m_LevelPicked>(builder, "LevelPicked");
@@ -179,24 +188,24 @@ SCRIPTING_CLASS(LevelEntryButton, Game::kGameNamespace, "LevelEntryButton", Game
     Game::RuntimeField<&LevelEntryButton::m_Unlocked>(builder, "unlocked");
     Game::RuntimeField<&LevelEntryButton::m_FlashRoutine>(builder, "flashRoutine");
     Game::RuntimeField<&LevelEntryButton::m_EntrySubscriptions>(builder, "subscriptions");
-    builder.Constructor<&LevelEntryButton::Construct>();
-    SCRIPTING_METHOD(get_LevelPicked);
-    SCRIPTING_METHOD(get_Level);
-    SCRIPTING_METHOD(Setup);
-    SCRIPTING_METHOD(Refresh);
-    SCRIPTING_METHOD(OnProgressChanged);
-    SCRIPTING_METHOD(StartFlash);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_METHOD(Flash);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, OnClick, OnClickBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/LevelEntryButton.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SpecialLevelEntry
+#include "Game/Screens/SpecialLevelEntry.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(SpecialLevelEntry, Game::kGameNamespace, "SpecialLevelEntry", Game::kGameImageName)
 {
     Game::SerializedField<&SpecialLevelEntry::m_ColorGroup>(builder, "colorGroup");
     builder.Constructor<&SpecialLevelEntry::Construct>();
-    SCRIPTING_METHOD(ApplyPalette);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/SpecialLevelEntry.members.inc"
 }
 
 GAME_TYPED_SUBSCRIPTIONS(Game::LevelEntryButton*);

@@ -16,6 +16,7 @@
 // Threads: main thread only.
 
 #include "Game/Screens/SoundButton.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -60,29 +61,39 @@ struct LevelEntryButton : SoundButton
     static constexpr RazezAraruz::Color kFlashColor{1.0f, 0.3f, 0.3f, 0.5f};
     static constexpr RazezAraruz::Color kLockedExtraTint{1.0f, 1.0f, 1.0f, 0.5f};
 
-    void Construct();
-    LevelEvent* get_LevelPicked() { return m_LevelPicked; }
-    LevelData* get_Level() { return m_Level; }
-    bool get_Unlocked() { return m_Unlocked; }
-    bool get_IsFlashing() { return m_FlashRoutine != nullptr; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/LevelEntryButton.members.inc"
+    bool get_Unlocked()
+    {
+        return m_Unlocked;
+    }
+    bool get_IsFlashing()
+    {
+        return m_FlashRoutine != nullptr;
+    }
 
-    void StartBody();
-    void Setup(LevelData* level);
-    bool Refresh();
-    // Refresh as an event handler (the events carry nothing and want no answer).
-    void OnProgressChanged() { Refresh(); }
-    void OnClickBody();
-    void StartFlash();
-    void OnDestroy();
-
-    // The flash's coroutine (its body reads the frame clock).
-    scripting::IEnumerator* Flash();
     // Clears the handle when the routine that ends is the stored one.
-    void FlashEnded() { m_FlashRoutine = nullptr; }
+    void FlashEnded()
+    {
+        m_FlashRoutine = nullptr;
+    }
 
 private:
     SubscriptionSet* Subscriptions();
 };
+
+inline LevelEvent* LevelEntryButton::get_LevelPicked()
+{
+    return m_LevelPicked;
+}
+inline LevelData* LevelEntryButton::get_Level()
+{
+    return m_Level;
+}
+inline void LevelEntryButton::OnProgressChanged()
+{
+    Refresh();
+}
 
 struct SpecialLevelEntry : LevelEntryButton
 {
@@ -90,6 +101,7 @@ struct SpecialLevelEntry : LevelEntryButton
 
     ColorGroup* m_ColorGroup;
 
-    void ApplyPalette(WorldPalette* palette);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/SpecialLevelEntry.members.inc"
 };
 } // namespace Game

@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -331,6 +332,12 @@ void ProgressCounter::Refresh()
 using Game::LevelSelectScreen;
 using Game::ProgressCounter;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LevelSelectScreen
+#include "Game/Screens/LevelSelectScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(LevelSelectScreen, Game::kGameNamespace, "LevelSelectScreen", Game::kGameImageName)
 {
     Game::RuntimeField<&LevelSelectScreen::m_LevelChosen>(builder, "LevelChosen");
@@ -342,32 +349,16 @@ SCRIPTING_CLASS(LevelSelectScreen, Game::kGameNamespace, "LevelSelectScreen", Ga
     Game::RuntimeField<&LevelSelectScreen::m_Selected>(builder, "selected");
     Game::RuntimeField<&LevelSelectScreen::m_Pages>(builder, "pages");
     GAME_RUNTIME_FIELD(m_IgnoredNullEntries);
-    builder.Constructor<&LevelSelectScreen::Construct>();
-    SCRIPTING_METHOD(get_LevelChosen);
-    SCRIPTING_METHOD(FocusSelectedEntry);
-    SCRIPTING_METHOD(ClearFocus);
-    SCRIPTING_METHOD(EntryForLevel);
-    SCRIPTING_METHOD(SelectEntry);
-    SCRIPTING_METHOD(SelectWorldAt);
-    SCRIPTING_METHOD(NextWorld);
-    SCRIPTING_METHOD(PreviousWorld);
-    SCRIPTING_METHOD(SelectedColumnIndex);
-    SCRIPTING_METHOD(WorldIndexOffset);
-    SCRIPTING_METHOD(SelectLevel);
-    SCRIPTING_METHOD(OnWorldChosen);
-    SCRIPTING_METHOD(OnPreviousWorld);
-    SCRIPTING_METHOD(OnNextWorld);
-    SCRIPTING_METHOD(OnScrollPositionChanged);
-    SCRIPTING_METHOD(OnScrollDragEnded);
-    SCRIPTING_METHOD(OnEntrySelected);
-    SCRIPTING_METHOD(OnEntryHovered);
-    SCRIPTING_METHOD(OnLevelPicked);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Hide, HideBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/LevelSelectScreen.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ProgressCounter
+#include "Game/Screens/ProgressCounter.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(ProgressCounter, Game::kGameNamespace, "ProgressCounter", Game::kGameImageName)
 {
@@ -378,6 +369,8 @@ SCRIPTING_CLASS(ProgressCounter, Game::kGameNamespace, "ProgressCounter", Game::
     GAME_RUNTIME_FIELD(m_Completed);
     GAME_RUNTIME_FIELD(m_Total);
     builder.Constructor<&ProgressCounter::Construct>();
-    SCRIPTING_METHOD(Refresh);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ProgressCounter.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }

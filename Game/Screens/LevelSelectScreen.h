@@ -21,6 +21,7 @@
 #include "Game/Screens/ScrollList.h"
 #include "Game/Screens/WorldPage.h"
 #include "Game/Screens/WorldTabs.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace TextMesh
 {
@@ -45,37 +46,13 @@ struct LevelSelectScreen : MenuScreen
 
     static constexpr std::int32_t kColumns = 3;
 
-    void Construct();
-    LevelEvent* get_LevelChosen() { return m_LevelChosen; }
-    LevelEntryButton* get_Selected() { return m_Selected; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/LevelSelectScreen.members.inc"
+    LevelEntryButton* get_Selected()
+    {
+        return m_Selected;
+    }
     WorldPage* PageOf(LevelList* world);
-
-    bool ShowOnStartBody() { return false; }
-    void AwakeBody();
-    void StartBody();
-    void HideBody();
-    void OnShowBody() { FocusSelectedEntry(); }
-
-    void FocusSelectedEntry();
-    void ClearFocus();
-    LevelEntryButton* EntryForLevel(LevelData* level);
-    void SelectEntry(LevelEntryButton* entry);
-    std::int32_t SelectWorldAt(float position, bool raise);
-    void NextWorld(bool focus);
-    void PreviousWorld(bool focus);
-    std::int32_t SelectedColumnIndex();
-    std::int32_t WorldIndexOffset(std::int32_t delta);
-    void SelectLevel(LevelData* level);
-
-    // Handlers.
-    void OnWorldChosen(LevelList* world);
-    void OnPreviousWorld() { PreviousWorld(false); }
-    void OnNextWorld() { NextWorld(false); }
-    void OnScrollPositionChanged(float position) { SelectWorldAt(position, false); }
-    void OnScrollDragEnded();
-    void OnEntrySelected(LevelEntryButton* entry) { SelectEntry(entry); }
-    void OnEntryHovered(LevelEntryButton* entry) { m_Selected = entry; }
-    void OnLevelPicked(LevelData* level);
 
 private:
     std::int32_t WorldCount();
@@ -85,6 +62,39 @@ private:
     // Moves one world left or right (step -1 or 1), landing on the entry `rowEntry` of the row.
     void MoveWorld(std::int32_t step, std::int32_t rowEntry, bool focus);
 };
+
+inline LevelEvent* LevelSelectScreen::get_LevelChosen()
+{
+    return m_LevelChosen;
+}
+inline bool LevelSelectScreen::ShowOnStartBody()
+{
+    return false;
+}
+inline void LevelSelectScreen::OnShowBody()
+{
+    FocusSelectedEntry();
+}
+inline void LevelSelectScreen::OnPreviousWorld()
+{
+    PreviousWorld(false);
+}
+inline void LevelSelectScreen::OnNextWorld()
+{
+    NextWorld(false);
+}
+inline void LevelSelectScreen::OnScrollPositionChanged(float position)
+{
+    SelectWorldAt(position, false);
+}
+inline void LevelSelectScreen::OnEntrySelected(LevelEntryButton* entry)
+{
+    SelectEntry(entry);
+}
+inline void LevelSelectScreen::OnEntryHovered(LevelEntryButton* entry)
+{
+    m_Selected = entry;
+}
 
 struct ProgressCounter : MenuPanel
 {
@@ -98,8 +108,15 @@ struct ProgressCounter : MenuPanel
     std::int32_t m_Total;
 
     void StartBody();
-    void Refresh();
-    std::int32_t get_Completed() { return m_Completed; }
-    std::int32_t get_Total() { return m_Total; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ProgressCounter.members.inc"
+    std::int32_t get_Completed()
+    {
+        return m_Completed;
+    }
+    std::int32_t get_Total()
+    {
+        return m_Total;
+    }
 };
 } // namespace Game

@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -312,6 +313,14 @@ using Game::MenuPanelVirtuals;
 using Game::MenuScreen;
 using namespace RazezAraruz::EventSystems;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MenuPanel
+#include "Game/Screens/MenuPanel.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MenuButton
+#include "Game/Screens/MenuButton.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(MenuPanel, Game::kGameNamespace, "MenuPanel", Game::kGameImageName)
 {
     Game::RuntimeField<&MenuPanel::m_Shown>(builder, "Shown");
@@ -323,32 +332,24 @@ SCRIPTING_CLASS(MenuPanel, Game::kGameNamespace, "MenuPanel", Game::kGameImageNa
     Game::RuntimeField<&MenuPanel::m_TargetAlpha>(builder, "targetAlpha");
     Game::RuntimeField<&MenuPanel::m_RectTransform>(builder, "rectTransformCache");
     GAME_RUNTIME_FIELD(m_MissingGroupLogged);
-    builder.Constructor<&MenuPanel::Construct>();
-    SCRIPTING_METHOD(get_Shown);
-    SCRIPTING_METHOD(get_Hidden);
-    SCRIPTING_METHOD(get_RectTransform);
-    SCRIPTING_METHOD(get_IsVisible);
-    SCRIPTING_OVERLOAD(Show, void(bool, bool));
-    SCRIPTING_OVERLOAD(Hide, void(bool, bool));
-    SCRIPTING_METHOD(SetVisible);
-    SCRIPTING_METHOD(SetAlpha);
-    SCRIPTING_METHOD(Reinit);
-    SCRIPTING_METHOD(FadeStep);
-    SCRIPTING_OVERRIDE(MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(MenuPanelVirtuals, Update, UpdateBody);
-    SCRIPTING_OVERRIDE(MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(MenuPanelVirtuals, Hide, HideBody);
-    SCRIPTING_OVERRIDE(MenuPanelVirtuals, OnShow, OnShowBody);
-    SCRIPTING_OVERRIDE(MenuPanelVirtuals, OnHide, OnHideBody);
-    SCRIPTING_OVERRIDE(MenuPanelVirtuals, Init, InitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/MenuPanel.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MenuScreen
+#include "Game/Screens/MenuScreen.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(MenuScreen, Game::kGameNamespace, "MenuScreen", Game::kGameImageName)
 {
     Game::RuntimeField<&MenuScreen::m_Subscriptions>(builder, "subscriptions");
     builder.Constructor<&MenuScreen::Construct>();
-    SCRIPTING_METHOD(get_Subscriptions);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/MenuScreen.members.inc"
     SCRIPTING_OVERRIDE(MenuPanelVirtuals, Hide, HideBody);
 }
 
@@ -370,25 +371,9 @@ SCRIPTING_CLASS(MenuButton, Game::kGameNamespace, "MenuButton", Game::kGameImage
     GAME_RUNTIME_FIELD(m_ClickListener);
     GAME_RUNTIME_FIELD(m_ListenedButton);
     GAME_RUNTIME_FIELD(m_MissingButtonLogged);
-    builder.Constructor<&MenuButton::Construct>();
-    SCRIPTING_METHOD(get_Clicked);
-    SCRIPTING_METHOD(get_ButtonEventA);
-    SCRIPTING_METHOD(get_Pressed);
-    SCRIPTING_METHOD(get_Released);
-    SCRIPTING_METHOD(get_ButtonEventB);
-    SCRIPTING_METHOD(get_ButtonEventC);
-    SCRIPTING_METHOD(get_IsPressed);
-    SCRIPTING_METHOD(set_IsPressed);
-    SCRIPTING_METHOD(SetInteractable);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_OVERRIDE(MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(MenuPanelVirtuals, Init, InitBody);
-    SCRIPTING_OVERRIDE(MenuButtonVirtuals, OnPointerEnter, OnPointerEnterBody);
-    SCRIPTING_OVERRIDE(MenuButtonVirtuals, OnPointerDown, OnPointerDownBody);
-    SCRIPTING_OVERRIDE(MenuButtonVirtuals, OnPointerUp, OnPointerUpBody);
-    SCRIPTING_OVERRIDE(MenuButtonVirtuals, OnPointerExit, OnPointerExitBody);
-    SCRIPTING_OVERRIDE(MenuButtonVirtuals, OnSelect, OnSelectBody);
-    SCRIPTING_OVERRIDE(MenuButtonVirtuals, OnClick, OnClickBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/MenuButton.members.inc"
 }
 
 // The payload types of the screens' panel, button, entry and contact events.

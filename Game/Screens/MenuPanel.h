@@ -36,6 +36,7 @@
 #include "Game/Core/GameBehaviour.h"
 #include "Game/Core/GameEvent.h"
 #include "Game/Core/SubscriptionSet.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace RazezAraruz
@@ -91,49 +92,60 @@ struct MenuPanel : GameBehaviour
     // Whether Init found no canvas group (logged once); a run-time field.
     bool m_MissingGroupLogged;
 
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/MenuPanel.members.inc"
 
-    PanelEvent* get_Shown() { return m_Shown; }
-    PanelEvent* get_Hidden() { return m_Hidden; }
-    float get_TargetAlpha() { return m_TargetAlpha; }
-    bool get_FadeEnabled() { return m_FadeEnabled; }
-    void set_FadeEnabled(bool value) { m_FadeEnabled = value; }
+    float get_TargetAlpha()
+    {
+        return m_TargetAlpha;
+    }
+    bool get_FadeEnabled()
+    {
+        return m_FadeEnabled;
+    }
+    void set_FadeEnabled(bool value)
+    {
+        m_FadeEnabled = value;
+    }
     void SetFadeDurations(float fadeIn, float fadeOut)
     {
         m_FadeInDuration = fadeIn;
         m_FadeOutDuration = fadeOut;
     }
 
-    RazezAraruz::RectTransform* get_RectTransform();
-    bool get_IsVisible();
-    void Show(bool immediate, bool notify);
-    void Hide(bool immediate, bool notify);
-    void SetVisible(bool visible, bool immediate);
-    void SetAlpha(float alpha);
-    void Reinit() { Init(); }
-
     // Dispatchers.
-    bool ShowOnStart() { return scripting::VirtualsOf<MenuPanelVirtuals>(this).ShowOnStart(this); }
-    void Awake() { scripting::VirtualsOf<MenuPanelVirtuals>(this).Awake(this); }
-    void Update() { scripting::VirtualsOf<MenuPanelVirtuals>(this).Update(this); }
-    void Start() { scripting::VirtualsOf<MenuPanelVirtuals>(this).Start(this); }
-    void Hide() { scripting::VirtualsOf<MenuPanelVirtuals>(this).Hide(this); }
-    void OnShow() { scripting::VirtualsOf<MenuPanelVirtuals>(this).OnShow(this); }
-    void OnHide() { scripting::VirtualsOf<MenuPanelVirtuals>(this).OnHide(this); }
-    void Init() { scripting::VirtualsOf<MenuPanelVirtuals>(this).Init(this); }
-
-    // The bodies.
-    bool ShowOnStartBody() { return true; }
-    void AwakeBody() { Init(); }
-    void UpdateBody();
-    void StartBody();
-    void HideBody() { Hide(false, true); }
-    void OnShowBody() {}
-    void OnHideBody() {}
-    void InitBody();
-
-    // One frame of the fade (Update calls it while fading is on).
-    void FadeStep();
+    bool ShowOnStart()
+    {
+        return scripting::VirtualsOf<MenuPanelVirtuals>(this).ShowOnStart(this);
+    }
+    void Awake()
+    {
+        scripting::VirtualsOf<MenuPanelVirtuals>(this).Awake(this);
+    }
+    void Update()
+    {
+        scripting::VirtualsOf<MenuPanelVirtuals>(this).Update(this);
+    }
+    void Start()
+    {
+        scripting::VirtualsOf<MenuPanelVirtuals>(this).Start(this);
+    }
+    void Hide()
+    {
+        scripting::VirtualsOf<MenuPanelVirtuals>(this).Hide(this);
+    }
+    void OnShow()
+    {
+        scripting::VirtualsOf<MenuPanelVirtuals>(this).OnShow(this);
+    }
+    void OnHide()
+    {
+        scripting::VirtualsOf<MenuPanelVirtuals>(this).OnHide(this);
+    }
+    void Init()
+    {
+        scripting::VirtualsOf<MenuPanelVirtuals>(this).Init(this);
+    }
 
 protected:
     // The canvas group when it is there (null, with nothing done, otherwise).
@@ -145,6 +157,33 @@ private:
     void ReplayShowAnimation();
 };
 
+inline PanelEvent* MenuPanel::get_Shown()
+{
+    return m_Shown;
+}
+inline PanelEvent* MenuPanel::get_Hidden()
+{
+    return m_Hidden;
+}
+inline void MenuPanel::Reinit()
+{
+    Init();
+}
+inline bool MenuPanel::ShowOnStartBody()
+{
+    return true;
+}
+inline void MenuPanel::AwakeBody()
+{
+    Init();
+}
+inline void MenuPanel::HideBody()
+{
+    Hide(false, true);
+}
+inline void MenuPanel::OnShowBody() {}
+inline void MenuPanel::OnHideBody() {}
+
 struct MenuScreen : MenuPanel
 {
     SCRIPTING_OBJECT(MenuScreen, MenuPanel)
@@ -152,7 +191,8 @@ struct MenuScreen : MenuPanel
     SubscriptionSet* m_Subscriptions;
 
     void Construct();
-    SubscriptionSet* get_Subscriptions();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/MenuScreen.members.inc"
     void HideBody();
 };
 
@@ -185,20 +225,13 @@ struct MenuButton : MenuPanel
     RazezAraruz::UI::Button* m_ListenedButton;
     bool m_MissingButtonLogged;
 
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/MenuButton.members.inc"
 
-    GameEvent* get_Clicked() { return m_Clicked; }
-    ButtonEvent* get_ButtonEventA() { return m_ButtonEventA; }
-    GameEvent* get_Pressed() { return m_Pressed; }
-    GameEvent* get_Released() { return m_Released; }
-    ButtonEvent* get_ButtonEventB() { return m_ButtonEventB; }
-    ButtonEvent* get_ButtonEventC() { return m_ButtonEventC; }
-    bool get_IsPressed() { return m_IsPressed; }
-    void set_IsPressed(bool value) { m_IsPressed = value; }
-    RazezAraruz::UI::Button* get_Button() { return m_Button; }
-    void SetInteractable(bool value);
-
-    void OnDestroy();
+    RazezAraruz::UI::Button* get_Button()
+    {
+        return m_Button;
+    }
 
     // Dispatchers of the button's own virtual members.
     void OnPointerEnter(RazezAraruz::EventSystems::PointerEventData* data)
@@ -221,19 +254,45 @@ struct MenuButton : MenuPanel
     {
         scripting::VirtualsOf<MenuButtonVirtuals>(this).OnSelect(this, data);
     }
-    void OnClick() { scripting::VirtualsOf<MenuButtonVirtuals>(this).OnClick(this); }
-
-    // The bodies.
-    void AwakeBody();
-    void InitBody();
-    void OnPointerEnterBody(RazezAraruz::EventSystems::PointerEventData*);
-    void OnPointerDownBody(RazezAraruz::EventSystems::PointerEventData*);
-    void OnPointerUpBody(RazezAraruz::EventSystems::PointerEventData*);
-    void OnPointerExitBody(RazezAraruz::EventSystems::PointerEventData*);
-    void OnSelectBody(RazezAraruz::EventSystems::BaseEventData*);
-    void OnClickBody();
+    void OnClick()
+    {
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).OnClick(this);
+    }
 
 private:
     void EnsureButtonEvents();
 };
+
+inline GameEvent* MenuButton::get_Clicked()
+{
+    return m_Clicked;
+}
+inline ButtonEvent* MenuButton::get_ButtonEventA()
+{
+    return m_ButtonEventA;
+}
+inline GameEvent* MenuButton::get_Pressed()
+{
+    return m_Pressed;
+}
+inline GameEvent* MenuButton::get_Released()
+{
+    return m_Released;
+}
+inline ButtonEvent* MenuButton::get_ButtonEventB()
+{
+    return m_ButtonEventB;
+}
+inline ButtonEvent* MenuButton::get_ButtonEventC()
+{
+    return m_ButtonEventC;
+}
+inline bool MenuButton::get_IsPressed()
+{
+    return m_IsPressed;
+}
+inline void MenuButton::set_IsPressed(bool value)
+{
+    m_IsPressed = value;
+}
 } // namespace Game

@@ -6,6 +6,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -122,17 +123,20 @@ void ObjectPool::ReturnAll()
 using Game::ObjectPool;
 using Game::PooledItem;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE PooledItem
+#include "Game/Screens/PooledItem.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ObjectPool
+#include "Game/Screens/ObjectPool.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(PooledItem, Game::kGameNamespace, "PooledItem", Game::kGameImageName)
 {
     Game::RuntimeField<&PooledItem::m_Pool>(builder, "pool");
-    SCRIPTING_METHOD(get_Pool);
-    SCRIPTING_METHOD(Initialize);
-    SCRIPTING_METHOD(Spawn);
-    SCRIPTING_METHOD(Despawn);
-    SCRIPTING_METHOD(ReturnToPool);
-    builder.Method<&PooledItem::OnInitializeBody>("OnInitialize", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&PooledItem::OnSpawnBody>("OnSpawn", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&PooledItem::OnDespawnBody>("OnDespawn", scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/PooledItem.members.inc"
 }
 
 SCRIPTING_CLASS(ObjectPool, Game::kGameNamespace, "ObjectPool", Game::kGameImageName)
@@ -141,10 +145,7 @@ SCRIPTING_CLASS(ObjectPool, Game::kGameNamespace, "ObjectPool", Game::kGameImage
     Game::SerializedField<&ObjectPool::m_PrewarmCount>(builder, "prewarmCount");
     Game::RuntimeField<&ObjectPool::m_Active>(builder, "active");
     Game::RuntimeField<&ObjectPool::m_Free>(builder, "free");
-    builder.Constructor<&ObjectPool::Construct>();
-    SCRIPTING_METHOD(Prewarm);
-    SCRIPTING_METHOD(CreateItem);
-    SCRIPTING_METHOD(Get);
-    SCRIPTING_METHOD(Return);
-    SCRIPTING_METHOD(ReturnAll);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ObjectPool.members.inc"
 }

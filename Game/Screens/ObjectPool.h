@@ -15,6 +15,7 @@
 
 #include "Game/Core/GameBehaviour.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -27,19 +28,30 @@ struct PooledItem : GameBehaviour
 
     ObjectPool* m_Pool;
 
-    ObjectPool* get_Pool() { return m_Pool; }
-    void Initialize(ObjectPool* pool);
-    void Spawn() { OnSpawn(); }
-    void Despawn() { OnDespawn(); }
-    void ReturnToPool();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/PooledItem.members.inc"
 
     void OnInitialize();
     void OnSpawn();
     void OnDespawn();
-    void OnInitializeBody() {}
-    void OnSpawnBody() {}
-    void OnDespawnBody() {}
 };
+
+inline void PooledItem::OnInitializeBody() {}
+inline void PooledItem::OnSpawnBody() {}
+inline void PooledItem::OnDespawnBody() {}
+
+inline ObjectPool* PooledItem::get_Pool()
+{
+    return m_Pool;
+}
+inline void PooledItem::Spawn()
+{
+    OnSpawn();
+}
+inline void PooledItem::Despawn()
+{
+    OnDespawn();
+}
 
 struct ObjectPool : GameBehaviour
 {
@@ -50,14 +62,10 @@ struct ObjectPool : GameBehaviour
     scripting::List<PooledItem*>* m_Active;
     scripting::List<PooledItem*>* m_Free; // used as a stack: the last entry is the top
 
-    void Construct();
     std::int32_t get_ActiveCount() { return m_Active->GetCount(); }
     std::int32_t get_FreeCount() { return m_Free->GetCount(); }
-    void Prewarm();
-    void CreateItem();
-    PooledItem* Get();
-    void Return(PooledItem* item);
-    void ReturnAll();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ObjectPool.members.inc"
     // Switches the item off, despawns it and keeps it free.
     void Park(PooledItem* item);
 };

@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -446,6 +447,12 @@ using Game::ObjectPersistence;
 using Game::ObjectRegistry;
 using Game::ObjectStressTester;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ObjectRegistry
+#include "Game/Screens/ObjectRegistry.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(ObjectRegistry, Game::kGameNamespace, "ObjectRegistry", Game::kGameImageName)
 {
     scripting::StaticField<&Game::ObjectRegistryStatics::s_Instance>(builder, "instance",
@@ -454,34 +461,31 @@ SCRIPTING_CLASS(ObjectRegistry, Game::kGameNamespace, "ObjectRegistry", Game::kG
                                                                     scripting::kFieldPrivate);
     Game::SerializedField<&ObjectRegistry::m_SceneObjects>(builder, "sceneObjects");
     Game::SerializedField<&ObjectRegistry::m_Prefabs>(builder, "prefabs");
-    SCRIPTING_METHOD(get_Instance);
-    SCRIPTING_METHOD(get_Spawned);
-    SCRIPTING_METHOD(Awake);
-    SCRIPTING_METHOD(FindPrefab);
-    SCRIPTING_OVERLOAD(Spawn, RazezAraruz::GameObject *
-                                  (scripting::String*, RazezAraruz::Vector3, RazezAraruz::Quaternion));
-    SCRIPTING_OVERLOAD(Spawn, RazezAraruz::GameObject * (scripting::String*));
-    SCRIPTING_METHOD(Despawn);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ObjectRegistry.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ObjectStressTester
+#include "Game/Screens/ObjectStressTester.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ObjectPersistence
+#include "Game/Screens/ObjectPersistence.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(ObjectStressTester, Game::kGameNamespace, "ObjectStressTester", Game::kGameImageName)
 {
-    SCRIPTING_METHOD(Start);
-    SCRIPTING_METHOD(Spawner);
-    SCRIPTING_METHOD(Rescaler);
-    SCRIPTING_METHOD(Reparenter);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ObjectStressTester.members.inc"
 }
 
 SCRIPTING_CLASS(ObjectPersistence, Game::kGameNamespace, "ObjectPersistence", Game::kGameImageName)
 {
     Game::RuntimeField<&ObjectPersistence::m_SceneKey>(builder, "sceneKey");
     Game::RuntimeField<&ObjectPersistence::m_SpawnKey>(builder, "spawnKey");
-    builder.Constructor<&ObjectPersistence::Construct>();
-    SCRIPTING_METHOD(Save);
-    SCRIPTING_METHOD(SaveObject);
-    SCRIPTING_METHOD(Load);
-    SCRIPTING_METHOD(LoadObject);
-    SCRIPTING_METHOD(Start);
-    SCRIPTING_METHOD(OnApplicationPause);
-    SCRIPTING_METHOD(OnApplicationQuit);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ObjectPersistence.members.inc"
 }

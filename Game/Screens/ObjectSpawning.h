@@ -31,6 +31,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -53,17 +54,8 @@ struct ObjectRegistry : GameBehaviour
     scripting::Array* m_SceneObjects; // GameObject[]
     scripting::Array* m_Prefabs;      // GameObject[]
 
-    // The registry set by the last Awake; null when none woke or it is gone.
-    static ObjectRegistry* get_Instance();
-    // The objects spawned and not destroyed since, in spawn order (made empty on first use).
-    static scripting::List<RazezAraruz::GameObject*>* get_Spawned();
-
-    void Awake();
-    RazezAraruz::GameObject* FindPrefab(scripting::String* name);
-    RazezAraruz::GameObject* Spawn(scripting::String* name, RazezAraruz::Vector3 position,
-                                   RazezAraruz::Quaternion rotation);
-    RazezAraruz::GameObject* Spawn(scripting::String* name);
-    void Despawn(RazezAraruz::GameObject* object);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ObjectRegistry.members.inc"
 
     std::int32_t SceneObjectCount();
     RazezAraruz::GameObject* SceneObjectAt(std::int32_t index);
@@ -79,14 +71,12 @@ struct ObjectStressTester : GameBehaviour
     static constexpr std::int32_t kFewestToReparent = 4;
     static constexpr float kSpawnRadius = 10.0f;
 
-    void Start();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ObjectStressTester.members.inc"
     // One step of each routine.
     void SpawnStep();
     void RescaleStep();
     void ReparentStep();
-    scripting::IEnumerator* Spawner();
-    scripting::IEnumerator* Rescaler();
-    scripting::IEnumerator* Reparenter();
 };
 
 struct ObjectPersistence : GameBehaviour
@@ -96,18 +86,7 @@ struct ObjectPersistence : GameBehaviour
     scripting::String* m_SceneKey;
     scripting::String* m_SpawnKey;
 
-    void Construct();
-    void Save();
-    // False (logged) when the object has no SaveObjectId; nothing is written for it then.
-    bool SaveObject(RazezAraruz::GameObject* object, std::int32_t i, scripting::String* prefix);
-    void Load();
-    // The restored object, or null (logged) when its entry is incomplete or it cannot be found or
-    // spawned. Its parent is set when the parent is already there.
-    RazezAraruz::GameObject* LoadObject(std::int32_t i, scripting::String* prefix);
-
-    // Engine messages.
-    void Start();
-    void OnApplicationPause(bool paused);
-    void OnApplicationQuit();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ObjectPersistence.members.inc"
 };
 } // namespace Game

@@ -3,6 +3,7 @@
 #include "Game/Screens/PanelGroup.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -94,13 +95,21 @@ using Game::CollisionEventRelay;
 using Game::CollisionEventRelay2D;
 using Game::PanelGroup;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE PanelGroup
+#include "Game/Screens/PanelGroup.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE CollisionEventRelay
+#include "Game/Screens/CollisionEventRelay.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(PanelGroup, Game::kGameNamespace, "PanelGroup", Game::kGameImageName)
 {
     Game::RuntimeField<&PanelGroup::m_Children>(builder, "children");
     builder.Constructor<&PanelGroup::Construct>();
-    SCRIPTING_METHOD(AddChild);
-    SCRIPTING_METHOD(RemoveChild);
-    SCRIPTING_METHOD(RemoveAllChildren);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/PanelGroup.members.inc"
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }
 
@@ -115,14 +124,9 @@ SCRIPTING_CLASS(CollisionEventRelay, Game::kGameNamespace, "CollisionEventRelay"
     Game::RuntimeField<&CollisionEventRelay::m_B1>(builder, "B1");
     Game::RuntimeField<&CollisionEventRelay::m_B2>(builder, "B2");
     Game::RuntimeField<&CollisionEventRelay::m_B3>(builder, "B3");
-    builder.Constructor<&CollisionEventRelay::Construct>();
-    SCRIPTING_METHOD(Start);
-    SCRIPTING_METHOD(OnTriggerEnter);
-    SCRIPTING_METHOD(OnTriggerStay);
-    SCRIPTING_METHOD(OnTriggerExit);
-    SCRIPTING_METHOD(OnCollisionEnter);
-    SCRIPTING_METHOD(OnCollisionStay);
-    SCRIPTING_METHOD(OnCollisionExit);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CollisionEventRelay.members.inc"
 }
 
 SCRIPTING_CLASS(CollisionEventRelay2D, Game::kGameNamespace, "CollisionEventRelay2D", Game::kGameImageName)

@@ -17,6 +17,7 @@
 #include "Game/Core/GameEvent.h"
 #include "Game/Screens/MenuPanel.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -28,10 +29,12 @@ struct PanelGroup : EventBehaviour
 
     void Construct();
     std::int32_t get_ChildCount() { return m_Children->GetCount(); }
-    void AddChild(MenuPanel* panel);
-    void RemoveChild(MenuPanel* panel, bool keep);
-    void RemoveAllChildren();
-    void OnEndBody() { RemoveAllChildren(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/PanelGroup.members.inc"
+    void OnEndBody()
+    {
+        RemoveAllChildren();
+    }
 };
 
 using ContactEvent = GameEventOf<RazezAraruz::Component*>;
@@ -51,14 +54,8 @@ struct CollisionEventRelay : GameBehaviour
     CollisionEvent* m_B2;
     CollisionEvent* m_B3;
 
-    void Construct();
-    void Start();
-    void OnTriggerEnter(RazezAraruz::Component* other);
-    void OnTriggerStay(RazezAraruz::Component* other);
-    void OnTriggerExit(RazezAraruz::Component* other);
-    void OnCollisionEnter(scripting::Object* collision);
-    void OnCollisionStay(scripting::Object* collision);
-    void OnCollisionExit(scripting::Object* collision);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CollisionEventRelay.members.inc"
 };
 
 struct CollisionEventRelay2D : CollisionEventRelay

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -101,25 +102,37 @@ using Game::PhaseAnchorPanel;
 using Game::PhaseFadePanel;
 using Game::PulsingPanel;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE PulsingPanel
+#include "Game/Screens/PulsingPanel.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(PulsingPanel, Game::kGameNamespace, "PulsingPanel", Game::kGameImageName)
 {
     Game::SerializedField<&PulsingPanel::m_Period>(builder, "period");
     Game::RuntimeField<&PulsingPanel::m_StartTime>(builder, "startTime");
     GAME_RUNTIME_FIELD(m_PhasesApplied);
-    builder.Constructor<&PulsingPanel::Construct>();
-    SCRIPTING_METHOD(ApplyPhaseNow);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ApplyPhase, ApplyPhaseBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/PulsingPanel.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE PhaseFadePanel
+#include "Game/Screens/PhaseFadePanel.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PhaseAnchorPanel
+#include "Game/Screens/PhaseAnchorPanel.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(PhaseFadePanel, Game::kGameNamespace, "PhaseFadePanel", Game::kGameImageName)
 {
     Game::SerializedField<&PhaseFadePanel::m_FadedGroup>(builder, "fadedGroup");
     Game::SerializedField<&PhaseFadePanel::m_AlphaCurve>(builder, "alphaCurve");
-    builder.Constructor<&PhaseFadePanel::Construct>();
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ApplyPhase, ApplyPhaseBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/PhaseFadePanel.members.inc"
 }
 
 SCRIPTING_CLASS(PhaseAnchorPanel, Game::kGameNamespace, "PhaseAnchorPanel", Game::kGameImageName)
@@ -130,6 +143,7 @@ SCRIPTING_CLASS(PhaseAnchorPanel, Game::kGameNamespace, "PhaseAnchorPanel", Game
     Game::SerializedField<&PhaseAnchorPanel::m_LandscapeTo>(builder, "landscapeTo");
     Game::SerializedField<&PhaseAnchorPanel::m_PortraitFrom>(builder, "portraitFrom");
     Game::SerializedField<&PhaseAnchorPanel::m_PortraitTo>(builder, "portraitTo");
-    builder.Constructor<&PhaseAnchorPanel::Construct>();
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ApplyPhase, ApplyPhaseBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/PhaseAnchorPanel.members.inc"
 }

@@ -10,6 +10,7 @@
 
 #include "Game/Screens/SoundButton.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -28,15 +29,14 @@ struct PulsingPanel : MenuPanel
     float m_StartTime;
     std::int32_t m_PhasesApplied; // run-time count, for tests and diagnostics
 
-    void Construct();
     void ApplyPhase(float phase) { scripting::VirtualsOf<MenuPanelVirtuals>(this).ApplyPhase(this, phase); }
-    void ApplyPhaseBody(float) {}
-    void OnShowBody();
-    void UpdateBody();
-    void ApplyPhaseNow();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/PulsingPanel.members.inc"
     // The phase now; 0 for a period that is not positive.
     float CurrentPhase();
 };
+
+inline void PulsingPanel::ApplyPhaseBody(float) {}
 
 struct PhaseFadePanel : PulsingPanel
 {
@@ -45,9 +45,8 @@ struct PhaseFadePanel : PulsingPanel
     RazezAraruz::CanvasGroup* m_FadedGroup;
     RazezAraruz::AnimationCurve* m_AlphaCurve;
 
-    void Construct();
-    void OnShowBody();
-    void ApplyPhaseBody(float phase);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/PhaseFadePanel.members.inc"
 };
 
 struct PhaseAnchorPanel : PulsingPanel
@@ -61,7 +60,7 @@ struct PhaseAnchorPanel : PulsingPanel
     RazezAraruz::Vector2 m_PortraitFrom;
     RazezAraruz::Vector2 m_PortraitTo;
 
-    void Construct();
-    void ApplyPhaseBody(float phase);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/PhaseAnchorPanel.members.inc"
 };
 } // namespace Game

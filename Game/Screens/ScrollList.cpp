@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -105,7 +106,8 @@ void ScrollList::LayoutItems()
 {
     for (std::int32_t i = 0; i < m_Items->GetCount(); ++i)
         if (MenuPanel* item = m_Items->GetItem(i); Object::op_Implicit(item))
-            item->get_transform()->set_localPosition(Vector3{m_ItemWidth * static_cast<float>(i), 0.0f, 0.0f});
+            item->get_transform()->set_localPosition(
+                Vector3{m_ItemWidth * static_cast<float>(i), 0.0f, 0.0f});
     m_LayoutDirty = false;
 }
 
@@ -210,6 +212,12 @@ void ScrollList::UpdateBody()
 using Game::ScrollList;
 using namespace RazezAraruz::EventSystems;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ScrollList
+#include "Game/Screens/ScrollList.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(ScrollList, Game::kGameNamespace, "ScrollList", Game::kGameImageName)
 {
     builder.Implements<IBeginDragHandler>();
@@ -228,25 +236,7 @@ SCRIPTING_CLASS(ScrollList, Game::kGameNamespace, "ScrollList", Game::kGameImage
     Game::RuntimeField<&ScrollList::m_DragStart>(builder, "dragStart");
     Game::RuntimeField<&ScrollList::m_DragOffset>(builder, "dragOffset");
     GAME_RUNTIME_FIELD(m_Paged);
-    builder.Constructor<&ScrollList::Construct>();
-    SCRIPTING_METHOD(get_PositionChanged);
-    SCRIPTING_METHOD(get_DragEnded);
-    SCRIPTING_METHOD(get_Position);
-    SCRIPTING_METHOD(set_Position);
-    SCRIPTING_METHOD(get_Target);
-    SCRIPTING_METHOD(set_Target);
-    SCRIPTING_METHOD(get_LayoutDirty);
-    SCRIPTING_METHOD(set_LayoutDirty);
-    SCRIPTING_METHOD(get_IsDragging);
-    SCRIPTING_METHOD(set_IsDragging);
-    SCRIPTING_METHOD(AddItem);
-    SCRIPTING_METHOD(RemoveItem);
-    SCRIPTING_METHOD(SetPage);
-    SCRIPTING_METHOD(SetTarget);
-    SCRIPTING_METHOD(SetPosition);
-    SCRIPTING_METHOD(OnBeginDrag);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnEndDrag);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ScrollList.members.inc"
 }

@@ -21,6 +21,7 @@
 
 #include "Game/Screens/MenuPanel.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -54,27 +55,25 @@ struct ScrollList : MenuPanel
     static constexpr float kFlingSpeed = 0.12f; // items per second
     static constexpr float kEndSlack = 0.5f;
 
-    void Construct();
-    PositionEvent* get_PositionChanged() { return m_PositionChanged; }
-    GameEvent* get_DragEnded() { return m_DragEnded; }
-    float get_Position() { return m_Position; }
-    void set_Position(float value) { m_Position = value; }
-    float get_Target() { return m_Target; }
-    void set_Target(float value) { m_Target = value; }
-    bool get_LayoutDirty() { return m_LayoutDirty; }
-    void set_LayoutDirty(bool value) { m_LayoutDirty = value; }
-    bool get_IsDragging() { return m_IsDragging; }
-    void set_IsDragging(bool value) { m_IsDragging = value; }
-    float get_ItemWidth() { return m_ItemWidth; }
-    std::int32_t get_Count() { return m_Items != nullptr ? m_Items->GetCount() : 0; }
-    RazezAraruz::Transform* get_Content() { return m_Content; }
-    void set_Content(RazezAraruz::Transform* value) { m_Content = value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ScrollList.members.inc"
+    float get_ItemWidth()
+    {
+        return m_ItemWidth;
+    }
+    std::int32_t get_Count()
+    {
+        return m_Items != nullptr ? m_Items->GetCount() : 0;
+    }
+    RazezAraruz::Transform* get_Content()
+    {
+        return m_Content;
+    }
+    void set_Content(RazezAraruz::Transform* value)
+    {
+        m_Content = value;
+    }
 
-    bool AddItem(MenuPanel* item);
-    bool RemoveItem(MenuPanel* item);
-    void SetPage(float page);
-    void SetTarget(float value);
-    void SetPosition(float x);
     void LayoutItems();
     // One frame: the width check, the layout when dirty, the settle step unless dragging.
     void Step();
@@ -83,16 +82,53 @@ struct ScrollList : MenuPanel
     void BeginDrag();
     void Drag(float movement);
     void EndDrag(float lastMovement);
-    // The interface's drag callbacks.
-    void OnBeginDrag(RazezAraruz::EventSystems::PointerEventData* data);
-    void OnDrag(RazezAraruz::EventSystems::PointerEventData* data);
-    void OnEndDrag(RazezAraruz::EventSystems::PointerEventData* data);
-
-    void StartBody();
-    void UpdateBody();
 
 private:
-    bool WidthKnown() const { return m_ItemWidth > 0.0f; }
+    bool WidthKnown() const
+    {
+        return m_ItemWidth > 0.0f;
+    }
     void CheckWidth();
 };
+
+inline PositionEvent* ScrollList::get_PositionChanged()
+{
+    return m_PositionChanged;
+}
+inline GameEvent* ScrollList::get_DragEnded()
+{
+    return m_DragEnded;
+}
+inline float ScrollList::get_Position()
+{
+    return m_Position;
+}
+inline void ScrollList::set_Position(float value)
+{
+    m_Position = value;
+}
+inline float ScrollList::get_Target()
+{
+    return m_Target;
+}
+inline void ScrollList::set_Target(float value)
+{
+    m_Target = value;
+}
+inline bool ScrollList::get_LayoutDirty()
+{
+    return m_LayoutDirty;
+}
+inline void ScrollList::set_LayoutDirty(bool value)
+{
+    m_LayoutDirty = value;
+}
+inline bool ScrollList::get_IsDragging()
+{
+    return m_IsDragging;
+}
+inline void ScrollList::set_IsDragging(bool value)
+{
+    m_IsDragging = value;
+}
 } // namespace Game

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -52,10 +53,12 @@ std::int32_t ServicesScreen::ListenForSignIn(void (*call)(ServicesScreen*))
     if (m_WeakSelf == scripting::kInvalidGCHandle)
         m_WeakSelf = scripting::GCHandleNewWeak(this, false);
     const scripting::GCHandle self = m_WeakSelf;
-    return mobileservices::GetServices().AddSignedInListener([self, call] {
-        if (ServicesScreen* screen = LiveTarget<ServicesScreen>(self))
-            call(screen);
-    });
+    return mobileservices::GetServices().AddSignedInListener(
+        [self, call]
+        {
+            if (ServicesScreen* screen = LiveTarget<ServicesScreen>(self))
+                call(screen);
+        });
 }
 
 void ServicesScreen::StopListening(std::int32_t& handle)
@@ -76,7 +79,8 @@ SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, sc
 {
     if (!Live(m_EntryTemplate) || !Live(m_EntryParent))
     {
-        LogMissingOnce(this, Live(m_EntryTemplate) ? "entry parent" : "entry template", m_MissingTemplateLogged);
+        LogMissingOnce(this, Live(m_EntryTemplate) ? "entry parent" : "entry template",
+                       m_MissingTemplateLogged);
         return nullptr;
     }
     auto* entry = RazezAraruz::Object::Instantiate<SideButton>(m_EntryTemplate, m_EntryParent);
@@ -133,7 +137,8 @@ void ServicesScreen::ShowSecondEntry()
 
 bool ServicesScreen::ShouldOfferRating()
 {
-    return mobileservices::GetServices().RatingRulesMet() && Live(m_RateAfterLevel) && m_RateAfterLevel->IsCompleted();
+    return mobileservices::GetServices().RatingRulesMet() && Live(m_RateAfterLevel) &&
+           m_RateAfterLevel->IsCompleted();
 }
 
 void ServicesScreen::ShowRateButton()
@@ -214,10 +219,12 @@ void MainMenuScreen::BuildEntriesBody()
     {
         m_FourthButton->SetInteractable(false);
         if (m_MenuSignInHandle == 0)
-            m_MenuSignInHandle = ListenForSignIn([](ServicesScreen* screen) {
-                if (auto* menu = As<MainMenuScreen>(screen))
-                    menu->OnSignedIn();
-            });
+            m_MenuSignInHandle = ListenForSignIn(
+                [](ServicesScreen* screen)
+                {
+                    if (auto* menu = As<MainMenuScreen>(screen))
+                        menu->OnSignedIn();
+                });
     }
     if (!IsLandscapeDevice())
         CreateEntry(m_FifthButtonData, GameEvent::MakeListener<&MainMenuScreen::OnFifthClicked>(this),
@@ -241,6 +248,12 @@ void MainMenuScreen::OnDestroy()
 using Game::MainMenuScreen;
 using Game::ServicesScreen;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ServicesScreen
+#include "Game/Screens/ServicesScreen.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(ServicesScreen, Game::kGameNamespace, "ServicesScreen", Game::kGameImageName)
 {
     Game::RuntimeField<&ServicesScreen::m_EntryChosen1>(builder, "EntryChosen1");
@@ -261,27 +274,16 @@ SCRIPTING_CLASS(ServicesScreen, Game::kGameNamespace, "ServicesScreen", Game::kG
     GAME_RUNTIME_FIELD(m_WeakSelf);
     GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
     GAME_RUNTIME_FIELD(m_EntriesBuilt);
-    builder.Constructor<&ServicesScreen::Construct>();
-    SCRIPTING_METHOD(get_EntryChosen1);
-    SCRIPTING_METHOD(get_EntryChosen2);
-    SCRIPTING_METHOD(get_EntryChosen3);
-    SCRIPTING_METHOD(get_EntryContainer);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_METHOD(ShowFirstEntry);
-    SCRIPTING_METHOD(ShowSecondEntry);
-    SCRIPTING_METHOD(ShouldOfferRating);
-    SCRIPTING_METHOD(ShowRateButton);
-    SCRIPTING_METHOD(OnEntryHighlight);
-    SCRIPTING_METHOD(OnEntry1Clicked);
-    SCRIPTING_METHOD(OnEntry2Clicked);
-    SCRIPTING_METHOD(OnEntry3Clicked);
-    SCRIPTING_METHOD(OnRateSignedIn);
-    SCRIPTING_METHOD(OnRateClicked);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, BuildEntries, BuildEntriesBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ServicesScreen.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MainMenuScreen
+#include "Game/Screens/MainMenuScreen.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(MainMenuScreen, Game::kGameNamespace, "MainMenuScreen", Game::kGameImageName)
 {
@@ -291,12 +293,7 @@ SCRIPTING_CLASS(MainMenuScreen, Game::kGameNamespace, "MainMenuScreen", Game::kG
     Game::SerializedField<&MainMenuScreen::m_FifthButtonData>(builder, "fifthButtonData");
     Game::RuntimeField<&MainMenuScreen::m_FourthButton>(builder, "fourthButton");
     GAME_RUNTIME_FIELD(m_MenuSignInHandle);
-    builder.Constructor<&MainMenuScreen::Construct>();
-    SCRIPTING_METHOD(get_FourthButtonClicked);
-    SCRIPTING_METHOD(get_FifthButtonClicked);
-    SCRIPTING_METHOD(OnSignedIn);
-    SCRIPTING_METHOD(OnFourthClicked);
-    SCRIPTING_METHOD(OnFifthClicked);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, BuildEntries, BuildEntriesBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/MainMenuScreen.members.inc"
 }

@@ -16,6 +16,7 @@
 
 #include "Game/Screens/SideButton.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -48,40 +49,46 @@ struct ServicesScreen : MenuScreen
     // leave a second column of entries that ShowFirstEntry and ShowSecondEntry never switch.
     bool m_EntriesBuilt;
 
-    void Construct();
-    GameEvent* get_EntryChosen1() { return m_EntryChosen1; }
-    GameEvent* get_EntryChosen2() { return m_EntryChosen2; }
-    GameEvent* get_EntryChosen3() { return m_EntryChosen3; }
-    RazezAraruz::Transform* get_EntryContainer() { return m_EntryContainer; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ServicesScreen.members.inc"
 
-    bool ShowOnStartBody() { return false; }
-    void AwakeBody();
-    void StartBody();
-    void OnDestroy();
-    void BuildEntries() { scripting::VirtualsOf<MenuPanelVirtuals>(this).BuildEntries(this); }
-    void BuildEntriesBody();
+    void BuildEntries()
+    {
+        scripting::VirtualsOf<MenuPanelVirtuals>(this).BuildEntries(this);
+    }
     // The new entry (null when the template or parent is missing), its click going to `onClick` (a
     // listener of this screen's).
     // It is named `name`, so a path through the menu names one entry (the copies of the template
     // would all share the copy's name).
     SideButton* CreateEntry(UIMainMenuSideButtonData description, scripting::Delegate* onClick,
                             const char* name);
-    void ShowFirstEntry();
-    void ShowSecondEntry();
-    bool ShouldOfferRating();
-    void ShowRateButton();
-    void OnEntryHighlight(MenuButton* button);
-    void OnEntry1Clicked();
-    void OnEntry2Clicked();
-    void OnEntry3Clicked();
-    void OnRateSignedIn();
-    void OnRateClicked();
 
 protected:
     // A sign-in listener calling `call` with this screen while it is there; returns the kit's handle.
     std::int32_t ListenForSignIn(void (*call)(ServicesScreen*));
     void StopListening(std::int32_t& handle);
 };
+
+inline GameEvent* ServicesScreen::get_EntryChosen1()
+{
+    return m_EntryChosen1;
+}
+inline GameEvent* ServicesScreen::get_EntryChosen2()
+{
+    return m_EntryChosen2;
+}
+inline GameEvent* ServicesScreen::get_EntryChosen3()
+{
+    return m_EntryChosen3;
+}
+inline RazezAraruz::Transform* ServicesScreen::get_EntryContainer()
+{
+    return m_EntryContainer;
+}
+inline bool ServicesScreen::ShowOnStartBody()
+{
+    return false;
+}
 
 struct MainMenuScreen : ServicesScreen
 {
@@ -94,14 +101,28 @@ struct MainMenuScreen : ServicesScreen
     SideButton* m_FourthButton;
     std::int32_t m_MenuSignInHandle; // run-time
 
-    void Construct();
-    GameEvent* get_FourthButtonClicked() { return m_FourthButtonClicked; }
-    GameEvent* get_FifthButtonClicked() { return m_FifthButtonClicked; }
-    SideButton* get_FourthButton() { return m_FourthButton; }
-    void BuildEntriesBody();
-    void OnSignedIn();
-    void OnFourthClicked() { m_FourthButtonClicked->Raise(); }
-    void OnFifthClicked() { m_FifthButtonClicked->Raise(); }
-    void OnDestroy();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/MainMenuScreen.members.inc"
+    SideButton* get_FourthButton()
+    {
+        return m_FourthButton;
+    }
 };
+
+inline GameEvent* MainMenuScreen::get_FourthButtonClicked()
+{
+    return m_FourthButtonClicked;
+}
+inline GameEvent* MainMenuScreen::get_FifthButtonClicked()
+{
+    return m_FifthButtonClicked;
+}
+inline void MainMenuScreen::OnFourthClicked()
+{
+    m_FourthButtonClicked->Raise();
+}
+inline void MainMenuScreen::OnFifthClicked()
+{
+    m_FifthButtonClicked->Raise();
+}
 } // namespace Game

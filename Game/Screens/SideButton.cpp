@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -58,7 +59,8 @@ void LabelledButton::ShowLabel(bool visible)
     ShowPart(m_Label, visible);
 }
 
-void SideButton::Setup(RazezAraruz::Sprite* icon, RazezAraruz::Sprite* secondaryIcon, scripting::String* label)
+void SideButton::Setup(RazezAraruz::Sprite* icon, RazezAraruz::Sprite* secondaryIcon,
+                       scripting::String* label)
 {
     SetIcon(icon);
     if (Live(m_SecondaryImage))
@@ -87,6 +89,14 @@ SCRIPTING_VALUE_TYPE(Game::UIMainMenuSideButtonData, Game::kGameNamespace, "UIMa
     SCRIPTING_FIELD(Label);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LabelledButton
+#include "Game/Screens/LabelledButton.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SideButton
+#include "Game/Screens/SideButton.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(LabelledButton, Game::kGameNamespace, "LabelledButton", Game::kGameImageName)
 {
     Game::SerializedField<&LabelledButton::m_Label>(builder, "label");
@@ -94,9 +104,9 @@ SCRIPTING_CLASS(LabelledButton, Game::kGameNamespace, "LabelledButton", Game::kG
     Game::SerializedField<&LabelledButton::m_Extra>(builder, "extra");
     GAME_RUNTIME_FIELD(m_MissingTextLogged);
     builder.Constructor<&LabelledButton::Construct>();
-    SCRIPTING_METHOD(ShowExtra);
-    SCRIPTING_METHOD(ShowIcon);
-    SCRIPTING_METHOD(ShowLabel);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/LabelledButton.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, SetIcon, SetIconBody);
     SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, SetLabel, SetLabelBody);
 }
@@ -105,5 +115,7 @@ SCRIPTING_CLASS(SideButton, Game::kGameNamespace, "SideButton", Game::kGameImage
 {
     Game::SerializedField<&SideButton::m_SecondaryImage>(builder, "secondaryImage");
     builder.Constructor<&SideButton::Construct>();
-    SCRIPTING_METHOD(Setup);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/SideButton.members.inc"
 }

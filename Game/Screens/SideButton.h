@@ -14,6 +14,7 @@
 // Threads: main thread only.
 
 #include "Game/Screens/SoundButton.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -60,9 +61,8 @@ struct LabelledButton : SoundButton
     }
     void SetIconBody(RazezAraruz::Sprite* sprite);
     void SetLabelBody(scripting::String* text, bool localize);
-    void ShowExtra(bool visible);
-    void ShowIcon(bool visible);
-    void ShowLabel(bool visible);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/LabelledButton.members.inc"
 };
 
 struct SideButton : LabelledButton
@@ -71,6 +71,7 @@ struct SideButton : LabelledButton
 
     RazezAraruz::UI::Image* m_SecondaryImage;
 
-    void Setup(RazezAraruz::Sprite* icon, RazezAraruz::Sprite* secondaryIcon, scripting::String* label);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/SideButton.members.inc"
 };
 } // namespace Game

@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -87,10 +88,12 @@ void ControllerHint::OnEnable()
     if (!kit.IsReady() || m_ListenerHandle != 0)
         return;
     const scripting::GCHandle self = scripting::GCHandleNewWeak(this, false);
-    m_ListenerHandle = kit.AddControllerListener([self](const inputkit::ControllerState& state) {
-        if (ControllerHint* hint = LiveTarget<ControllerHint>(self))
-            hint->Apply(static_cast<std::int32_t>(state.type));
-    });
+    m_ListenerHandle = kit.AddControllerListener(
+        [self](const inputkit::ControllerState& state)
+        {
+            if (ControllerHint* hint = LiveTarget<ControllerHint>(self))
+                hint->Apply(static_cast<std::int32_t>(state.type));
+        });
     m_WeakSelf = self;
     Apply(static_cast<std::int32_t>(kit.LastActiveController().type));
 }
@@ -146,6 +149,16 @@ using Game::DialogScreen;
 using Game::IconPanel;
 using Game::PlainScreen;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE DialogScreen
+#include "Game/Screens/DialogScreen.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BarsScreen
+#include "Game/Screens/BarsScreen.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ControllerHint
+#include "Game/Screens/ControllerHint.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(DialogScreen, Game::kGameNamespace, "DialogScreen", Game::kGameImageName)
 {
     Game::RuntimeField<&DialogScreen::m_OptionAChosen>(builder, "OptionAChosen");
@@ -153,10 +166,9 @@ SCRIPTING_CLASS(DialogScreen, Game::kGameNamespace, "DialogScreen", Game::kGameI
     Game::SerializedField<&DialogScreen::m_ButtonA>(builder, "buttonA");
     Game::SerializedField<&DialogScreen::m_ButtonB>(builder, "buttonB");
     builder.Constructor<&DialogScreen::Construct>();
-    SCRIPTING_METHOD(get_OptionAChosen);
-    SCRIPTING_METHOD(get_OptionBChosen);
-    SCRIPTING_METHOD(OnButtonAClicked);
-    SCRIPTING_METHOD(OnButtonBClicked);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/DialogScreen.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
@@ -168,33 +180,44 @@ SCRIPTING_CLASS(BarsScreen, Game::kGameNamespace, "BarsScreen", Game::kGameImage
     Game::SerializedField<&BarsScreen::m_BottomBar>(builder, "bottomBar");
     Game::RuntimeField<&BarsScreen::m_Current>(builder, "current");
     Game::RuntimeField<&BarsScreen::m_Target>(builder, "target");
-    SCRIPTING_METHOD(SetOpenNow);
-    SCRIPTING_METHOD(Open);
-    SCRIPTING_METHOD(Close);
-    SCRIPTING_METHOD(ApplyBars);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/BarsScreen.members.inc"
 }
 
 SCRIPTING_CLASS(ControllerHint, Game::kGameNamespace, "ControllerHint", Game::kGameImageName)
 {
     Game::SerializedField<&ControllerHint::m_PointerHint>(builder, "pointerHint");
     Game::SerializedField<&ControllerHint::m_GamepadHint>(builder, "gamepadHint");
-    SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDisable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Apply);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ControllerHint.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE IconPanel
+#include "Game/Screens/IconPanel.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(IconPanel, Game::kGameNamespace, "IconPanel", Game::kGameImageName)
 {
     Game::SerializedField<&IconPanel::m_Image>(builder, "image");
     Game::SerializedField<&IconPanel::m_Sprite>(builder, "sprite");
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Init, InitBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/IconPanel.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE PlainScreen
+#include "Game/Screens/PlainScreen.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(PlainScreen, Game::kGameNamespace, "PlainScreen", Game::kGameImageName)
 {
-    SCRIPTING_METHOD(ResetRectPosition);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/PlainScreen.members.inc"
 }

@@ -18,6 +18,7 @@
 
 #include "Game/Screens/MenuPanel.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -41,14 +42,32 @@ struct DialogScreen : MenuScreen
     MenuButton* m_ButtonB;
 
     void Construct();
-    GameEvent* get_OptionAChosen() { return m_OptionAChosen; }
-    GameEvent* get_OptionBChosen() { return m_OptionBChosen; }
-    bool ShowOnStartBody() { return false; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/DialogScreen.members.inc"
+    bool ShowOnStartBody()
+    {
+        return false;
+    }
     void StartBody();
     void OnShowBody();
-    void OnButtonAClicked() { m_OptionAChosen->Raise(); }
-    void OnButtonBClicked() { m_OptionBChosen->Raise(); }
 };
+
+inline GameEvent* DialogScreen::get_OptionAChosen()
+{
+    return m_OptionAChosen;
+}
+inline GameEvent* DialogScreen::get_OptionBChosen()
+{
+    return m_OptionBChosen;
+}
+inline void DialogScreen::OnButtonAClicked()
+{
+    m_OptionAChosen->Raise();
+}
+inline void DialogScreen::OnButtonBClicked()
+{
+    m_OptionBChosen->Raise();
+}
 
 struct BarsScreen : MenuScreen
 {
@@ -61,15 +80,27 @@ struct BarsScreen : MenuScreen
     float m_Current;
     float m_Target;
 
-    bool ShowOnStartBody() { return false; }
-    void AwakeBody();
-    void UpdateBody();
-    void SetOpenNow(bool open);
-    void Open() { m_Target = 1.0f; }
-    void Close() { m_Target = 0.0f; }
-    float get_Current() { return m_Current; }
-    void ApplyBars();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/BarsScreen.members.inc"
+    float get_Current()
+    {
+        return m_Current;
+    }
 };
+
+inline bool BarsScreen::ShowOnStartBody()
+{
+    return false;
+}
+
+inline void BarsScreen::Open()
+{
+    m_Target = 1.0f;
+}
+inline void BarsScreen::Close()
+{
+    m_Target = 0.0f;
+}
 
 struct ControllerHint : MenuPanel
 {
@@ -79,13 +110,11 @@ struct ControllerHint : MenuPanel
 
     RazezAraruz::GameObject* m_PointerHint;
     RazezAraruz::GameObject* m_GamepadHint;
-    std::int32_t m_ListenerHandle; // run-time: the kit's controller listener, 0 when none
+    std::int32_t m_ListenerHandle;  // run-time: the kit's controller listener, 0 when none
     scripting::GCHandle m_WeakSelf; // run-time: the weak handle the listener holds
 
-    void OnEnable();
-    void OnDisable();
-    // The hint for a controller of the type.
-    void Apply(std::int32_t controllerType);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ControllerHint.members.inc"
 };
 
 struct IconPanel : MenuPanel
@@ -95,14 +124,15 @@ struct IconPanel : MenuPanel
     RazezAraruz::UI::Image* m_Image;
     RazezAraruz::Sprite* m_Sprite;
 
-    void InitBody();
-    void StartBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/IconPanel.members.inc"
 };
 
 struct PlainScreen : MenuScreen
 {
     SCRIPTING_OBJECT(PlainScreen, MenuScreen)
 
-    static void ResetRectPosition(MenuPanel* panel);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/PlainScreen.members.inc"
 };
 } // namespace Game

@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -31,8 +32,9 @@ void LogMissingOnce(RazezAraruz::Component* owner, const char* what, bool& logge
     std::string name;
     if (Live(owner))
         scripting::StringToUtf8(owner->get_gameObject()->get_name(), name);
-    const std::string text = std::string(owner != nullptr ? scripting::ClassGetName(owner->m_Class) : "screen") +
-                             " '" + name + "' has no " + what + ": that part is left out.";
+    const std::string text =
+        std::string(owner != nullptr ? scripting::ClassGetName(owner->m_Class) : "screen") + " '" + name +
+        "' has no " + what + ": that part is left out.";
     RazezAraruz::Debug::LogErrorWithContext(scripting::StringNew(text.c_str()), owner);
 }
 
@@ -95,13 +97,22 @@ void ColorGroup::ApplyPalette(WorldPalette* palette)
 using Game::ColorGroup;
 using Game::SoundButton;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SoundButton
+#include "Game/Screens/SoundButton.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ColorGroup
+#include "Game/Screens/ColorGroup.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(SoundButton, Game::kGameNamespace, "SoundButton", Game::kGameImageName)
 {
     Game::SerializedField<&SoundButton::m_AudioSource>(builder, "audioSource");
     Game::SerializedField<&SoundButton::m_Animator>(builder, "animator");
     builder.Constructor<&SoundButton::Construct>();
-    SCRIPTING_METHOD(PlayClick);
-    SCRIPTING_METHOD(Rebind);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/SoundButton.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, OnClick, OnClickBody);
 }
 
@@ -110,6 +121,7 @@ SCRIPTING_CLASS(ColorGroup, Game::kGameNamespace, "ColorGroup", Game::kGameImage
     Game::SerializedField<&ColorGroup::m_GroupOne>(builder, "groupOne");
     Game::SerializedField<&ColorGroup::m_GroupTwo>(builder, "groupTwo");
     Game::SerializedField<&ColorGroup::m_GroupThree>(builder, "groupThree");
-    builder.Constructor<&ColorGroup::Construct>();
-    SCRIPTING_METHOD(ApplyPalette);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/ColorGroup.members.inc"
 }

@@ -16,6 +16,7 @@
 #include "Game/Board/LevelAssets.h"
 #include "Game/Screens/MenuPanel.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -61,8 +62,8 @@ struct SoundButton : MenuButton
     RazezAraruz::Animator* m_Animator;
 
     void OnClickBody();
-    void PlayClick();
-    void Rebind();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/SoundButton.members.inc"
 };
 
 struct ColorGroup : MenuPanel
@@ -73,8 +74,8 @@ struct ColorGroup : MenuPanel
     scripting::List<RazezAraruz::UI::Graphic*>* m_GroupTwo;
     scripting::List<RazezAraruz::UI::Graphic*>* m_GroupThree;
 
-    void Construct();
-    void ApplyPalette(WorldPalette* palette);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ColorGroup.members.inc"
 };
 
 // Sets the graphic's colour when it is there.

@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -102,15 +103,18 @@ void SwipeScreen::Listen()
     inputkit::Kit& kit = inputkit::GetKit();
     const scripting::GCHandle self = scripting::GCHandleNewWeak(this, false);
     inputkit::PointerListener listener;
-    listener.onDown = [self](const inputkit::PointerPosition&) {
+    listener.onDown = [self](const inputkit::PointerPosition&)
+    {
         if (SwipeScreen* screen = ScreenOf(self))
             screen->OnPointerDown();
     };
-    listener.onDrag = [self](const inputkit::PointerPosition& start, const inputkit::PointerPosition& current) {
+    listener.onDrag = [self](const inputkit::PointerPosition& start, const inputkit::PointerPosition& current)
+    {
         if (SwipeScreen* screen = ScreenOf(self))
             screen->OnDrag(current.x - start.x, current.y - start.y);
     };
-    listener.onUp = [self](const inputkit::PointerPosition&, const inputkit::PointerPosition&) {
+    listener.onUp = [self](const inputkit::PointerPosition&, const inputkit::PointerPosition&)
+    {
         if (SwipeScreen* screen = ScreenOf(self))
             screen->OnPointerUp();
     };
@@ -214,6 +218,12 @@ void SwipeScreen::UpdateArrow()
 using Game::SwipeIndicator;
 using Game::SwipeScreen;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SwipeIndicator
+#include "Game/Screens/SwipeIndicator.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(SwipeIndicator, Game::kGameNamespace, "SwipeIndicator", Game::kGameImageName)
 {
     Game::SerializedField<&SwipeIndicator::m_Scaler>(builder, "scaler");
@@ -222,12 +232,17 @@ SCRIPTING_CLASS(SwipeIndicator, Game::kGameNamespace, "SwipeIndicator", Game::kG
     Game::SerializedField<&SwipeIndicator::m_EnabledHint>(builder, "enabledHint");
     Game::SerializedField<&SwipeIndicator::m_DisabledHint>(builder, "disabledHint");
     builder.Constructor<&SwipeIndicator::Construct>();
-    SCRIPTING_METHOD(ShowOrigin);
-    SCRIPTING_METHOD(ShowHint);
-    SCRIPTING_METHOD(SetOrigin);
-    SCRIPTING_METHOD(SetArrow);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/SwipeIndicator.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SwipeScreen
+#include "Game/Screens/SwipeScreen.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(SwipeScreen, Game::kGameNamespace, "SwipeScreen", Game::kGameImageName)
 {
@@ -242,22 +257,7 @@ SCRIPTING_CLASS(SwipeScreen, Game::kGameNamespace, "SwipeScreen", Game::kGameIma
     Game::RuntimeField<&SwipeScreen::m_Loader>(builder, "loader");
     GAME_RUNTIME_FIELD(m_PointerHandle);
     GAME_RUNTIME_FIELD(m_WeakSelf);
-    builder.Constructor<&SwipeScreen::Construct>();
-    SCRIPTING_METHOD(get_DragStarted);
-    SCRIPTING_METHOD(get_DragEnded);
-    SCRIPTING_METHOD(get_DirectionChanged);
-    SCRIPTING_METHOD(get_SwipeCompleted);
-    SCRIPTING_METHOD(get_IsDragging);
-    SCRIPTING_METHOD(set_IsDragging);
-    SCRIPTING_METHOD(get_SwipeEnabled);
-    SCRIPTING_METHOD(set_SwipeEnabled);
-    SCRIPTING_METHOD(IsLongSwipe);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_METHOD(SetSwipeEnabled);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnPointerUp);
-    SCRIPTING_METHOD(UpdateArrow);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Hide, HideBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/SwipeScreen.members.inc"
 }

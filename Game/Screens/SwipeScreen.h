@@ -24,6 +24,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -45,10 +46,8 @@ struct SwipeIndicator : MenuPanel
     RazezAraruz::GameObject* m_DisabledHint;
 
     void StartBody();
-    void ShowOrigin(bool visible);
-    void ShowHint(bool enabled);
-    void SetOrigin(float x, float y);
-    void SetArrow(RazezAraruz::Vector3 vector, bool visible);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/SwipeIndicator.members.inc"
 };
 
 struct SwipeScreen : MenuScreen
@@ -64,35 +63,57 @@ struct SwipeScreen : MenuScreen
     bool m_SwipeEnabled;
     RazezAraruz::Vector2 m_DragVector;
     scripting::Object* m_Loader;
-    std::int32_t m_PointerHandle; // run-time: the kit's listener handle, 0 when not registered
+    std::int32_t m_PointerHandle;   // run-time: the kit's listener handle, 0 when not registered
     scripting::GCHandle m_WeakSelf; // run-time: the weak handle the kit's callbacks hold, 0 when none
 
     static constexpr float kSwipeLength = 30.0f;
 
-    void Construct();
-    GameEvent* get_DragStarted() { return m_DragStarted; }
-    GameEvent* get_DragEnded() { return m_DragEnded; }
-    DirectionEvent* get_DirectionChanged() { return m_DirectionChanged; }
-    GameEvent* get_SwipeCompleted() { return m_SwipeCompleted; }
-    bool get_IsDragging() { return m_IsDragging; }
-    void set_IsDragging(bool value) { m_IsDragging = value; }
-    bool get_SwipeEnabled() { return m_SwipeEnabled; }
-    void set_SwipeEnabled(bool value) { m_SwipeEnabled = value; }
-    RazezAraruz::Vector2 get_DragVector() { return m_DragVector; }
-    bool get_IsListening() { return m_PointerHandle != 0; }
-    bool IsLongSwipe();
-
-    void StartBody();
-    void HideBody();
-    void OnDestroy();
-    void SetSwipeEnabled(bool enabled);
-    void OnPointerDown();
-    void OnDrag(float x, float y);
-    void OnPointerUp();
-    void UpdateArrow();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/SwipeScreen.members.inc"
+    RazezAraruz::Vector2 get_DragVector()
+    {
+        return m_DragVector;
+    }
+    bool get_IsListening()
+    {
+        return m_PointerHandle != 0;
+    }
 
 private:
     void Listen();
     void StopListening();
 };
+
+inline GameEvent* SwipeScreen::get_DragStarted()
+{
+    return m_DragStarted;
+}
+inline GameEvent* SwipeScreen::get_DragEnded()
+{
+    return m_DragEnded;
+}
+inline DirectionEvent* SwipeScreen::get_DirectionChanged()
+{
+    return m_DirectionChanged;
+}
+inline GameEvent* SwipeScreen::get_SwipeCompleted()
+{
+    return m_SwipeCompleted;
+}
+inline bool SwipeScreen::get_IsDragging()
+{
+    return m_IsDragging;
+}
+inline void SwipeScreen::set_IsDragging(bool value)
+{
+    m_IsDragging = value;
+}
+inline bool SwipeScreen::get_SwipeEnabled()
+{
+    return m_SwipeEnabled;
+}
+inline void SwipeScreen::set_SwipeEnabled(bool value)
+{
+    m_SwipeEnabled = value;
+}
 } // namespace Game

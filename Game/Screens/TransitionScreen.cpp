@@ -10,14 +10,15 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
 {
 namespace
 {
-scripting::CoroutineBody WipeBody(TransitionScreen* self, RazezAraruz::Vector3 position, RazezAraruz::Color colour,
-                                  bool opening)
+scripting::CoroutineBody WipeBody(TransitionScreen* self, RazezAraruz::Vector3 position,
+                                  RazezAraruz::Color colour, bool opening)
 {
     self->m_IsRunning = true;
     if (Live(self->m_Circle))
@@ -90,13 +91,20 @@ void TransitionScreen::ShowCover(bool shown)
         m_Cover->SetActive(shown);
 }
 
-scripting::IEnumerator* TransitionScreen::Wipe(RazezAraruz::Vector3 position, RazezAraruz::Color colour, bool opening)
+scripting::IEnumerator* TransitionScreen::Wipe(RazezAraruz::Vector3 position, RazezAraruz::Color colour,
+                                               bool opening)
 {
     return scripting::CoroutineEnumerator::Start(WipeBody(this, position, colour, opening));
 }
 } // namespace Game
 
 using Game::TransitionScreen;
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE TransitionScreen
+#include "Game/Screens/TransitionScreen.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(TransitionScreen, Game::kGameNamespace, "TransitionScreen", Game::kGameImageName)
 {
@@ -105,14 +113,9 @@ SCRIPTING_CLASS(TransitionScreen, Game::kGameNamespace, "TransitionScreen", Game
     Game::SerializedField<&TransitionScreen::m_Cover>(builder, "cover");
     Game::RuntimeField<&TransitionScreen::m_IsRunning>(builder, "IsRunning");
     builder.Constructor<&TransitionScreen::Construct>();
-    SCRIPTING_METHOD(get_Finished);
-    SCRIPTING_METHOD(get_IsRunning);
-    SCRIPTING_METHOD(set_IsRunning);
-    SCRIPTING_METHOD(Play);
-    SCRIPTING_METHOD(SetColour);
-    SCRIPTING_METHOD(SetCircleSize);
-    SCRIPTING_METHOD(ShowCover);
-    SCRIPTING_METHOD(Wipe);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/TransitionScreen.members.inc"
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }

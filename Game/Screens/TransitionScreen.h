@@ -9,6 +9,7 @@
 // Threads: main thread only.
 
 #include "Game/Screens/SoundButton.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -30,19 +31,28 @@ struct TransitionScreen : MenuScreen
     static constexpr float kFullSize = 5000.0f;
 
     void Construct();
-    GameEvent* get_Finished() { return m_Finished; }
-    bool get_IsRunning() { return m_IsRunning; }
-    void set_IsRunning(bool value) { m_IsRunning = value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/TransitionScreen.members.inc"
 
-    bool ShowOnStartBody() { return false; }
+    bool ShowOnStartBody()
+    {
+        return false;
+    }
     void StartBody();
-    void Play(RazezAraruz::Vector3 position, RazezAraruz::Color colour, bool opening);
-    void SetColour(RazezAraruz::Color colour);
     // The circle's size at time t (0..1) of a wipe.
     static float SizeAt(float t, bool opening);
-    void SetCircleSize(float size);
-    void ShowCover(bool shown);
-
-    scripting::IEnumerator* Wipe(RazezAraruz::Vector3 position, RazezAraruz::Color colour, bool opening);
 };
+
+inline GameEvent* TransitionScreen::get_Finished()
+{
+    return m_Finished;
+}
+inline bool TransitionScreen::get_IsRunning()
+{
+    return m_IsRunning;
+}
+inline void TransitionScreen::set_IsRunning(bool value)
+{
+    m_IsRunning = value;
+}
 } // namespace Game

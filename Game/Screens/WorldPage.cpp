@@ -6,6 +6,7 @@
 #include "Game/Screens/ScreenHooks.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -111,6 +112,12 @@ void WorldPage::OnDestroy()
 
 using Game::WorldPage;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE WorldPage
+#include "Game/Screens/WorldPage.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(WorldPage, Game::kGameNamespace, "WorldPage", Game::kGameImageName)
 {
     Game::RuntimeField<&WorldPage::m_EntrySelected>(builder, "EntrySelected");
@@ -121,16 +128,7 @@ SCRIPTING_CLASS(WorldPage, Game::kGameNamespace, "WorldPage", Game::kGameImageNa
     Game::RuntimeField<&WorldPage::m_Entries>(builder, "entries");
     Game::RuntimeField<&WorldPage::m_PageSubscriptions>(builder, "subscriptions");
     GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
-    builder.Constructor<&WorldPage::Construct>();
-    SCRIPTING_METHOD(get_EntrySelected);
-    SCRIPTING_METHOD(get_EntryHovered);
-    SCRIPTING_METHOD(get_LevelPicked);
-    SCRIPTING_METHOD(Build);
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(GetEntry);
-    SCRIPTING_METHOD(OnEntryFocusA);
-    SCRIPTING_METHOD(OnEntryFocusB);
-    SCRIPTING_METHOD(OnLevelPicked);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/WorldPage.members.inc"
 }

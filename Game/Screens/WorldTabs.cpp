@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -103,7 +104,8 @@ void WorldTabs::Build(LevelSelectData* data)
         return;
     if (!Live(m_ButtonTemplate) || !Live(m_Row))
     {
-        LogMissingOnce(this, Live(m_ButtonTemplate) ? "button row" : "button template", m_MissingTemplateLogged);
+        LogMissingOnce(this, Live(m_ButtonTemplate) ? "button row" : "button template",
+                       m_MissingTemplateLogged);
         return;
     }
     scripting::List<LevelList*>* worlds = data->get_Worlds();
@@ -164,6 +166,12 @@ void WorldTabs::OnDestroy()
 using Game::WorldButton;
 using Game::WorldTabs;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE WorldButton
+#include "Game/Screens/WorldButton.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(WorldButton, Game::kGameNamespace, "WorldButton", Game::kGameImageName)
 {
     Game::RuntimeField<&WorldButton::m_WorldClicked>(builder, "WorldClicked");
@@ -175,14 +183,16 @@ SCRIPTING_CLASS(WorldButton, Game::kGameNamespace, "WorldButton", Game::kGameIma
     Game::RuntimeField<&WorldButton::m_Selected>(builder, "selected");
     Game::SerializedField<&WorldButton::m_StaticProgress>(builder, "staticProgress");
     Game::RuntimeField<&WorldButton::m_ButtonSubscriptions>(builder, "subscriptions");
-    builder.Constructor<&WorldButton::Construct>();
-    SCRIPTING_METHOD(get_WorldClicked);
-    SCRIPTING_METHOD(Setup);
-    SCRIPTING_METHOD(Refresh);
-    SCRIPTING_METHOD(SetSelected);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, OnClick, OnClickBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/WorldButton.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE WorldTabs
+#include "Game/Screens/WorldTabs.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(WorldTabs, Game::kGameNamespace, "WorldTabs", Game::kGameImageName)
 {
@@ -197,18 +207,7 @@ SCRIPTING_CLASS(WorldTabs, Game::kGameNamespace, "WorldTabs", Game::kGameImageNa
     Game::RuntimeField<&WorldTabs::m_Buttons>(builder, "buttons");
     Game::RuntimeField<&WorldTabs::m_TabSubscriptions>(builder, "subscriptions");
     GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
-    builder.Constructor<&WorldTabs::Construct>();
-    SCRIPTING_METHOD(get_WorldChosen);
-    SCRIPTING_METHOD(get_PreviousPressed);
-    SCRIPTING_METHOD(get_NextPressed);
-    SCRIPTING_METHOD(Build);
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(Select);
-    SCRIPTING_METHOD(get_SelectedWorld);
-    SCRIPTING_METHOD(OnWorldClicked);
-    SCRIPTING_METHOD(OnArrowFocus);
-    SCRIPTING_METHOD(OnPreviousClicked);
-    SCRIPTING_METHOD(OnNextClicked);
-    SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/WorldTabs.members.inc"
 }

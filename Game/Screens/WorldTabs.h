@@ -13,6 +13,7 @@
 
 #include "Game/Board/LevelSelectData.h"
 #include "Game/Screens/SoundButton.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -44,16 +45,22 @@ struct WorldButton : SoundButton
     static constexpr RazezAraruz::Color kOpenColor{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr RazezAraruz::Color kClosedColor{0.7f, 0.8f, 0.8f, 1.0f};
 
-    void Construct();
-    WorldEvent* get_WorldClicked() { return m_WorldClicked; }
-    LevelList* get_World() { return m_World; }
-    bool get_Selected() { return m_Selected; }
-    void OnClickBody();
-    void Setup(LevelList* world);
-    void Refresh();
-    void SetSelected(bool value);
-    void OnDestroy();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/WorldButton.members.inc"
+    LevelList* get_World()
+    {
+        return m_World;
+    }
+    bool get_Selected()
+    {
+        return m_Selected;
+    }
 };
+
+inline WorldEvent* WorldButton::get_WorldClicked()
+{
+    return m_WorldClicked;
+}
 
 struct WorldTabs : MenuPanel
 {
@@ -71,24 +78,39 @@ struct WorldTabs : MenuPanel
     SubscriptionSet* m_TabSubscriptions;
     bool m_MissingTemplateLogged;
 
-    void Construct();
-    WorldEvent* get_WorldChosen() { return m_WorldChosen; }
-    GameEvent* get_PreviousPressed() { return m_PreviousPressed; }
-    GameEvent* get_NextPressed() { return m_NextPressed; }
-    scripting::List<WorldButton*>* get_Buttons() { return m_Buttons; }
-
-    void StartBody();
-    void Build(LevelSelectData* data);
-    void Clear();
-    void Select(LevelList* world, bool raise);
-    LevelList* get_SelectedWorld() { return m_SelectedWorld; }
-    void OnWorldClicked(LevelList* world);
-    void OnArrowFocus(MenuButton* button);
-    void OnPreviousClicked() { m_PreviousPressed->Raise(); }
-    void OnNextClicked() { m_NextPressed->Raise(); }
-    void OnDestroy();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/WorldTabs.members.inc"
+    scripting::List<WorldButton*>* get_Buttons()
+    {
+        return m_Buttons;
+    }
 
 private:
     void ListenToArrow(MenuButton* arrow, ListenerMaker<WorldTabs> onClick);
 };
+
+inline WorldEvent* WorldTabs::get_WorldChosen()
+{
+    return m_WorldChosen;
+}
+inline GameEvent* WorldTabs::get_PreviousPressed()
+{
+    return m_PreviousPressed;
+}
+inline GameEvent* WorldTabs::get_NextPressed()
+{
+    return m_NextPressed;
+}
+inline LevelList* WorldTabs::get_SelectedWorld()
+{
+    return m_SelectedWorld;
+}
+inline void WorldTabs::OnPreviousClicked()
+{
+    m_PreviousPressed->Raise();
+}
+inline void WorldTabs::OnNextClicked()
+{
+    m_NextPressed->Raise();
+}
 } // namespace Game

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringBuilder.h"
@@ -212,6 +213,12 @@ SCRIPTING_VALUE_TYPE(Game::DebugOverlayTimedLine, Game::kGameNamespace, "TimedLi
     SCRIPTING_FIELD(expiry);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE DebugOverlay
+#include "Game/Services/DebugOverlay.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::DebugOverlay, Game::kGameNamespace, "DebugOverlay", Game::kGameImageName)
 {
     using Game::DebugOverlay;
@@ -224,19 +231,7 @@ SCRIPTING_CLASS(Game::DebugOverlay, Game::kGameNamespace, "DebugOverlay", Game::
     scripting::StaticField<&DebugOverlayStatics::s_TimedLines>(builder, "timedLines",
                                                                scripting::kFieldPrivate);
     scripting::StaticField<&DebugOverlayStatics::s_Scratch>(builder, "scratch", scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(get_Instance);
-    SCRIPTING_METHOD(get_Visible);
-    SCRIPTING_METHOD(Toggle);
-    SCRIPTING_OVERLOAD(Append, void(scripting::String*));
-    SCRIPTING_OVERLOAD(Append, void(scripting::String*, scripting::String*));
-    SCRIPTING_METHOD(AppendLine);
-    builder.Method<&DebugOverlay::AppendKeyValueLine>("AppendLine");
-    SCRIPTING_OVERLOAD(AppendTimed, void(scripting::String*, float));
-    SCRIPTING_OVERLOAD(AppendTimed, void(scripting::String*, scripting::String*, float));
-    SCRIPTING_METHOD(Format);
-    SCRIPTING_METHOD(get_FrameText);
-    SCRIPTING_METHOD(TakeFrameText);
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/DebugOverlay.members.inc"
 }

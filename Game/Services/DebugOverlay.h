@@ -22,6 +22,7 @@
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -71,29 +72,9 @@ struct DebugOverlay : GameBehaviour
     static constexpr std::int32_t kFontSize = 10;
     static constexpr std::int32_t kFrameTextLimit = 64 * 1024;
 
-    static void Create();
-    static DebugOverlay* get_Instance();
-    static bool get_Visible();
-    static void Toggle();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/DebugOverlay.members.inc"
 
-    static void Append(scripting::String* text);
-    static void Append(scripting::String* key, scripting::String* value);
-    static void AppendLine(scripting::String* text);
-    // Format(key, value), then a line end.
-    static void AppendKeyValueLine(scripting::String* key, scripting::String* value);
-    static void AppendTimed(scripting::String* text, float duration);
-    static void AppendTimed(scripting::String* key, scripting::String* value, float duration);
-    // key, the separator and value.
-    static scripting::String* Format(scripting::String* key, scripting::String* value);
-
-    // The frame's text so far (empty when nothing was appended).
-    static scripting::String* get_FrameText();
-    // The frame's text, which is then emptied.
-    static scripting::String* TakeFrameText();
     static std::int32_t get_TimedLineCount();
-    // Empties the frame's text and drops every timed line.
-    static void Clear();
-
-    void Update();
 };
 } // namespace Game

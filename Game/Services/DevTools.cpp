@@ -1,7 +1,8 @@
-#include "Game/Core/GameAssembly.h"
 #include "Game/Services/DevTools.h"
+#include "Game/Core/GameAssembly.h"
 
 #include "Game/Console/DevConsole.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -14,10 +15,16 @@ DevTools* DevTools::New(DevConsole* console)
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE DevTools
+#include "Game/Services/DevTools.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::DevTools, Game::kGameNamespace, "DevTools", Game::kGameImageName)
 {
     using Game::DevTools;
-    SCRIPTING_FIELD(m_Console, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_METHOD(get_Console);
-    SCRIPTING_METHOD(set_Console);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/DevTools.members.inc"
 }

@@ -3,6 +3,7 @@
 // without it). A plain object the scene's system owns. Threads: main thread only.
 
 #include "Game/Core/GameBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -12,11 +13,18 @@ struct DevTools : scripting::Object
 {
     SCRIPTING_OBJECT(DevTools, scripting::Object)
 
-    DevConsole* m_Console;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/DevTools.members.inc"
 
     static DevTools* New(DevConsole* console);
-
-    DevConsole* get_Console() { return m_Console; }
-    void set_Console(DevConsole* console) { m_Console = console; }
 };
+
+inline DevConsole* DevTools::get_Console()
+{
+    return m_Console;
+}
+inline void DevTools::set_Console(DevConsole* console)
+{
+    m_Console = console;
+}
 } // namespace Game

@@ -5,6 +5,7 @@
 
 #include "Game/Core/GameAssembly.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -563,10 +564,18 @@ SCRIPTING_VALUE_TYPE(Game::EaseType, Game::kGameNamespace, "EaseType", Game::kGa
 #undef GAME_EASE_VALUE_NAME
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE EaseFunction
+#include "Game/Services/EaseFunction.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(EaseFunction, Game::kGameNamespace, "EaseFunction", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/EaseFunction.members.inc"
 }
 
 SCRIPTING_CLASS(Easing, Game::kGameNamespace, "Easing", Game::kGameImageName)

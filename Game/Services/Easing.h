@@ -16,6 +16,7 @@
 
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -24,10 +25,11 @@ using EaseFn = float (*)(float start, float end, float value);
 // The value functions' order, which is also the rate functions'.
 #define GAME_EASE_TYPES(X)                                                                                   \
     X(QuadIn)                                                                                                \
-    X(QuadOut) X(QuadInOut) X(CubicIn) X(CubicOut) X(CubicInOut) X(QuartIn) X(QuartOut) X(QuartInOut)        \
-        X(QuintIn) X(QuintOut) X(QuintInOut) X(SineIn) X(SineOut) X(SineInOut) X(ExpoIn) X(ExpoOut)          \
-            X(ExpoInOut) X(CircIn) X(CircOut) X(CircInOut) X(Linear) X(Spring) X(BounceIn) X(BounceOut)      \
-                X(BounceInOut) X(BackIn) X(BackOut) X(BackInOut) X(ElasticIn) X(ElasticOut) X(ElasticInOut)
+    X(QuadOut)                                                                                               \
+    X(QuadInOut) X(CubicIn) X(CubicOut) X(CubicInOut) X(QuartIn) X(QuartOut) X(QuartInOut) X(QuintIn)        \
+        X(QuintOut) X(QuintInOut) X(SineIn) X(SineOut) X(SineInOut) X(ExpoIn) X(ExpoOut) X(ExpoInOut)        \
+            X(CircIn) X(CircOut) X(CircInOut) X(Linear) X(Spring) X(BounceIn) X(BounceOut) X(BounceInOut)    \
+                X(BackIn) X(BackOut) X(BackInOut) X(ElasticIn) X(ElasticOut) X(ElasticInOut)
 
 enum class EaseType : std::int32_t
 {
@@ -45,7 +47,8 @@ struct EaseFunction : scripting::MulticastDelegate
     // Set by the factories: the function the single delegate names (null otherwise).
     EaseFn m_Direct;
 
-    float Invoke(float start, float end, float value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/EaseFunction.members.inc"
 };
 
 struct Easing : scripting::Object

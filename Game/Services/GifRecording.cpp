@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -477,49 +478,30 @@ SCRIPTING_CLASS(Game::Recording::GifFrame, Game::kGameNamespace, "GifFrame", Gam
     builder.Constructor<&GifFrame::Construct>();
 }
 
+namespace Game::Recording
+{
+#define SCRIPTING_MEMBERS_DEFINE GifEncoder
+#include "Game/Services/GifEncoder.members.inc"
+} // namespace Game::Recording
+
 SCRIPTING_CLASS(Game::Recording::GifEncoder, Game::kGameNamespace, "GifEncoder", Game::kGameImageName)
 {
     using Game::Recording::GifEncoder;
-    const std::uint16_t hidden = scripting::kFieldPrivate;
-    SCRIPTING_FIELD(width, hidden);
-    SCRIPTING_FIELD(height, hidden);
-    SCRIPTING_FIELD(repeat, hidden);
-    SCRIPTING_FIELD(delay, hidden);
-    SCRIPTING_FIELD(sample, hidden);
-    SCRIPTING_FIELD(sizeSet, hidden);
-    SCRIPTING_FIELD(started, hidden);
-    SCRIPTING_FIELD(output, hidden);
-    SCRIPTING_FIELD(m_Native, hidden);
-    SCRIPTING_FIELD(m_NativeOutput, hidden);
-    builder.Constructor<&GifEncoder::Construct>();
-    builder.Constructor<&GifEncoder::ConstructWith>();
-    SCRIPTING_METHOD(SetDelay);
-    SCRIPTING_METHOD(SetFrameRate);
-    SCRIPTING_METHOD(SetSize);
-    SCRIPTING_METHOD(Start);
-    builder.Method<&GifEncoder::StartFile>("Start");
-    SCRIPTING_METHOD(AddFrame);
-    SCRIPTING_METHOD(Finish);
-    SCRIPTING_METHOD(get_IsStarted);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    using namespace Game::Recording;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/GifEncoder.members.inc"
 }
+
+namespace Game::Recording
+{
+#define SCRIPTING_MEMBERS_DEFINE GifWorker
+#include "Game/Services/GifWorker.members.inc"
+} // namespace Game::Recording
 
 SCRIPTING_CLASS(Game::Recording::GifWorker, Game::kGameNamespace, "GifWorker", Game::kGameImageName)
 {
     using Game::Recording::GifWorker;
-    const std::uint16_t hidden = scripting::kFieldPrivate;
-    SCRIPTING_FIELD(m_Priority, hidden);
-    SCRIPTING_FIELD(m_Id, hidden);
-    SCRIPTING_FIELD(m_Frames, hidden);
-    SCRIPTING_FIELD(m_Encoder, hidden);
-    SCRIPTING_FIELD(m_FilePath, hidden);
-    SCRIPTING_FIELD(OnFileSaved);
-    SCRIPTING_FIELD(OnFileSaveProgress);
-    SCRIPTING_FIELD(m_Native, hidden);
-    SCRIPTING_FIELD(m_Running, hidden);
-    SCRIPTING_FIELD(m_Started, hidden);
-    builder.Constructor<&GifWorker::Construct>();
-    SCRIPTING_METHOD(Start);
-    SCRIPTING_METHOD(WaitForExit);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    using namespace Game::Recording;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/GifWorker.members.inc"
 }

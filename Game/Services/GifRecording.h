@@ -31,6 +31,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Stream.h"
 
 namespace Game
@@ -55,30 +56,8 @@ struct GifEncoder : scripting::Object
 {
     SCRIPTING_OBJECT(GifEncoder, scripting::Object)
 
-    std::int32_t width;
-    std::int32_t height;
-    std::int32_t repeat; // -1: no looping extension
-    std::int32_t delay;  // hundredths of a second
-    std::int32_t sample; // the quantiser's sampling factor, 1..100
-    bool sizeSet;
-    bool started;
-    scripting::Stream* output; // the caller's stream while started from one
-    void* m_Native;            // the native encoder while started
-    void* m_NativeOutput;      // the stream's adapter while started from a stream
-
-    // repeat −1, quality 10.
-    void Construct();
-    void ConstructWith(std::int32_t repeatCount, std::int32_t quality);
-
-    void SetDelay(std::int32_t milliseconds);
-    void SetFrameRate(float fps);
-    void SetSize(std::int32_t w, std::int32_t h);
-    void Start(scripting::Stream* os);
-    void StartFile(scripting::String* file);
-    void AddFrame(GifFrame* frame);
-    void Finish();
-    bool get_IsStarted() { return started; }
-    void Finalize();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/GifEncoder.members.inc"
 
     // A native encoder of the settings (repeat, quality, delay, size when set).
     std::unique_ptr<Game::GifEncoder> NewNative();
@@ -88,34 +67,19 @@ private:
     void Release();
 };
 
+inline bool GifEncoder::get_IsStarted()
+{
+    return started;
+}
+
 struct GifWorker : scripting::Object
 {
     SCRIPTING_OBJECT(GifWorker, scripting::Object)
     using CompletionCallback = RazezAraruz::Events::EngineDelegate<std::int32_t, scripting::String*>;
     using ProgressCallback = RazezAraruz::Events::EngineDelegate<std::int32_t, float>;
 
-    std::int32_t m_Priority; // System.Threading.ThreadPriority: 0 lowest ... 4 highest
-    std::int32_t m_Id;
-    scripting::List<GifFrame*>* m_Frames;
-    GifEncoder* m_Encoder;
-    scripting::String* m_FilePath;
-    CompletionCallback* OnFileSaved;
-    ProgressCallback* OnFileSaveProgress;
-    void* m_Native;                // the native worker from Start until WaitForExit or the finalizer
-    scripting::GCHandle m_Running; // keeps the worker while its thread runs
-    bool m_Started;
-
-    // ArgumentNullException for null frames, encoder, path or completion callback;
-    // ArgumentOutOfRangeException for a priority outside 0..4.
-    void Construct(std::int32_t priority, std::int32_t id, scripting::List<GifFrame*>* frames,
-                   GifEncoder* encoder, scripting::String* filePath, CompletionCallback* completion,
-                   ProgressCallback* progress);
-    // Starts the thread; InvalidOperationException when started before, ArgumentException for a
-    // frame the encoder would refuse.
-    void Start();
-    // Waits until the thread has ended (at once when it never started) and releases it.
-    void WaitForExit();
-    void Finalize();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/GifWorker.members.inc"
 
     // On the worker's thread.
     void ReportProgress(float fraction);

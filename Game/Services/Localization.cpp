@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/Interlocked.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -347,13 +348,22 @@ std::string Localization::GetUtf8(const char* key)
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SupportedLanguages
+#include "Game/Services/SupportedLanguages.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Localization
+#include "Game/Services/Localization.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::SupportedLanguages, Game::kGameNamespace, "SupportedLanguages", Game::kGameImageName)
 {
     using Game::SupportedLanguages;
     scripting::StaticField<&Game::SupportedLanguagesStatics::s_Languages>(builder, "languages",
                                                                           scripting::kFieldPrivate);
-    SCRIPTING_METHOD(FromSystemLanguage);
-    SCRIPTING_METHOD(get_Languages);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/SupportedLanguages.members.inc"
 }
 
 SCRIPTING_CLASS(Game::Localization, Game::kGameNamespace, "Localization", Game::kGameImageName)
@@ -375,14 +385,7 @@ SCRIPTING_CLASS(Game::Localization, Game::kGameNamespace, "Localization", Game::
     scripting::StaticField<&Game::LocalizationStatics::s_CachedVersion>(builder, "cachedVersion",
                                                                         scripting::kFieldPrivate);
     builder.Method<&Game::StaticInit>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(NoChange, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_Language);
-    SCRIPTING_METHOD(set_Language);
-    SCRIPTING_METHOD(add_LanguageChanged);
-    SCRIPTING_METHOD(remove_LanguageChanged);
-    SCRIPTING_METHOD(Load);
-    SCRIPTING_OVERLOAD(Get, scripting::String * (scripting::String*));
-    SCRIPTING_OVERLOAD(Get, scripting::String * (scripting::String*, scripting::Array*));
-    SCRIPTING_METHOD(GetTable);
-    SCRIPTING_METHOD(ResetLanguage);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/Localization.members.inc"
 }

@@ -27,6 +27,7 @@
 
 #include "Game/Core/GameAssembly.h"
 #include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -59,10 +60,8 @@ struct SupportedLanguages : scripting::Object
     static constexpr const char* kChineseTraditional = "zh-hant";
     static constexpr const char* kKorean = "ko";
 
-    // The identifier for an engine system-language value; English for every value not mapped.
-    static scripting::String* FromSystemLanguage(std::int32_t systemLanguage);
-    // The 16 identifiers in menu order (a string array made once; callers must not change it).
-    static scripting::Array* get_Languages();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/SupportedLanguages.members.inc"
 
     // Native forms of the same answers.
     static const char* IdentifierFor(std::int32_t systemLanguage);
@@ -85,22 +84,8 @@ struct Localization : scripting::Object
     static constexpr const char* kDuplicateKeyFormat =
         "Localization: the key '{0}' is defined more than once.";
 
-    static scripting::String* get_Language();
-    // Stored unchecked (a language without a table is accepted), then LanguageChanged is raised.
-    static void set_Language(scripting::String* language);
-    static void add_LanguageChanged(scripting::Action* handler);
-    static void remove_LanguageChanged(scripting::Action* handler);
-
-    // Reads every text asset below the resources folder, once in play mode (tables already filled:
-    // nothing happens). The language is English afterwards, also when nothing was found.
-    static void Load(scripting::String* path);
-    // The key's text in the current language, or a placeholder (a null key is an argument error).
-    static scripting::String* Get(scripting::String* key);
-    // Get(key) formatted with the arguments ("{0}" placeholders).
-    static scripting::String* Get(scripting::String* key, scripting::Array* arguments);
-    // The language's key-to-text table, or null.
-    static LocalizationTable* GetTable(scripting::String* language);
-    static void ResetLanguage();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/Localization.members.inc"
 
     // Tables of a text (what Load does for each asset); used by Load and the fuzz target.
     static void LoadText(scripting::String* text);
@@ -113,8 +98,7 @@ struct Localization : scripting::Object
     static std::string LanguageUtf8();
     static void SetLanguageUtf8(const char* language);
     static std::string GetUtf8(const char* key);
-
-    // The no-op the event starts with.
-    static void NoChange() {}
 };
+
+inline void Localization::NoChange() {}
 } // namespace Game

@@ -8,6 +8,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -64,14 +65,18 @@ void LocalizationSample::Refresh()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LocalizationSample
+#include "Game/Services/LocalizationSample.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::LocalizationSample, Game::kGameNamespace, "LocalizationSample", Game::kGameImageName)
 {
     using Game::LocalizationSample;
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Text)>(builder, "text");
     GAME_RUNTIME_FIELD(m_RefreshHandler);
-    SCRIPTING_METHOD(Start, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDestroy, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetLanguage);
-    SCRIPTING_METHOD(OpenLink);
-    SCRIPTING_METHOD(Refresh);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/LocalizationSample.members.inc"
 }

@@ -9,6 +9,7 @@
 // Threads: main thread only.
 
 #include "Game/Core/GameBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -39,10 +40,7 @@ struct LocalizationSample : RazezAraruz::MonoBehaviour
     // The sample's language for a system language: Russian (30), German (15), else English.
     static const char* LanguageFor(std::int32_t systemLanguage);
 
-    void Start();
-    void OnDestroy();
-    void SetLanguage(scripting::String* language);
-    void OpenLink();
-    void Refresh();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/LocalizationSample.members.inc"
 };
 } // namespace Game

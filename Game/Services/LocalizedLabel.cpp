@@ -9,6 +9,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -89,15 +90,22 @@ void LocalizedDropdown::Refresh()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LocalizedLabel
+#include "Game/Services/LocalizedLabel.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LocalizedDropdown
+#include "Game/Services/LocalizedDropdown.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::LocalizedLabel, Game::kGameNamespace, "LocalizedLabel", Game::kGameImageName)
 {
     using Game::LocalizedLabel;
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Key)>(builder, "key");
     GAME_RUNTIME_FIELD(m_RefreshHandler);
-    builder.Constructor<&LocalizedLabel::Construct>();
-    SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDisable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Refresh);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/LocalizedLabel.members.inc"
 }
 
 SCRIPTING_CLASS(Game::LocalizedDropdown, Game::kGameNamespace, "LocalizedDropdown", Game::kGameImageName)
@@ -105,7 +113,7 @@ SCRIPTING_CLASS(Game::LocalizedDropdown, Game::kGameNamespace, "LocalizedDropdow
     using Game::LocalizedDropdown;
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Keys)>(builder, "keys");
     GAME_RUNTIME_FIELD(m_RefreshHandler);
-    SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDisable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Refresh);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/LocalizedDropdown.members.inc"
 }

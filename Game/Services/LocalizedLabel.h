@@ -13,6 +13,7 @@
 // Threads: main thread only.
 
 #include "Game/Core/GameBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -28,10 +29,8 @@ struct LocalizedLabel : RazezAraruz::MonoBehaviour
     scripting::String* m_Key; // serialized
     scripting::Action* m_RefreshHandler;
 
-    void Construct();
-    void OnEnable();
-    void OnDisable();
-    void Refresh();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/LocalizedLabel.members.inc"
 };
 
 struct LocalizedDropdown : RazezAraruz::MonoBehaviour
@@ -41,8 +40,7 @@ struct LocalizedDropdown : RazezAraruz::MonoBehaviour
     scripting::Array* m_Keys; // string[], serialized: one key per option, in option order
     scripting::Action* m_RefreshHandler;
 
-    void OnEnable();
-    void OnDisable();
-    void Refresh();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/LocalizedDropdown.members.inc"
 };
 } // namespace Game

@@ -8,6 +8,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -140,6 +141,12 @@ void LocalizedTMPText::UpdateFont()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LocalizedFontSettings
+#include "Game/Services/LocalizedFontSettings.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::LocalizedFontSettings, Game::kGameNamespace, "LocalizedFontSettings",
                 Game::kGameImageName)
 {
@@ -149,8 +156,16 @@ SCRIPTING_CLASS(Game::LocalizedFontSettings, Game::kGameNamespace, "LocalizedFon
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_JapaneseFont)>(builder, "japaneseFont");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_ChineseFont)>(builder, "chineseFont");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_KoreanFont)>(builder, "koreanFont");
-    SCRIPTING_METHOD(GetFont);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/LocalizedFontSettings.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LocalizedTMPText
+#include "Game/Services/LocalizedTMPText.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::LocalizedTMPText, Game::kGameNamespace, "LocalizedTMPText", Game::kGameImageName)
 {
@@ -160,17 +175,7 @@ SCRIPTING_CLASS(Game::LocalizedTMPText, Game::kGameNamespace, "LocalizedTMPText"
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontSettings)>(builder, "fontSettings");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Localize)>(builder, "localize");
     GAME_RUNTIME_FIELD(m_RefreshHandler);
-    builder.Constructor<&LocalizedTMPText::Construct>();
-    SCRIPTING_METHOD(Awake, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnValidate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnDisable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetKey);
-    SCRIPTING_METHOD(SetText);
-    SCRIPTING_METHOD(SetRawText);
-    SCRIPTING_METHOD(Refresh);
-    SCRIPTING_METHOD(UpdateFont);
-    SCRIPTING_METHOD(get_Key);
-    SCRIPTING_METHOD(get_Localize);
-    SCRIPTING_METHOD(get_Text);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/LocalizedTMPText.members.inc"
 }

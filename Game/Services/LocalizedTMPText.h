@@ -18,6 +18,7 @@
 
 #include "Game/Core/GameBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleHandlers.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -45,8 +46,8 @@ struct LocalizedFontSettings : RazezAraruz::ScriptableObject
     TextMesh::TMP_FontAsset* m_ChineseFont;
     TextMesh::TMP_FontAsset* m_KoreanFont;
 
-    // The font for a language identifier (null: the default font).
-    TextMesh::TMP_FontAsset* GetFont(scripting::String* language);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/LocalizedFontSettings.members.inc"
 };
 
 struct LocalizedTMPText : RazezAraruz::MonoBehaviour
@@ -61,30 +62,26 @@ struct LocalizedTMPText : RazezAraruz::MonoBehaviour
     // Run time: the Refresh delegate subscribed while enabled.
     scripting::Action* m_RefreshHandler;
 
-    void Construct();
-    void Awake();
-    void OnValidate();
-    void OnEnable();
-    void OnDisable();
-
-    // Localised from now on: stores the key and refreshes.
-    void SetKey(scripting::String* key);
-    // SetRawText(value) when localize is false; SetKey(value) otherwise.
-    void SetText(scripting::String* value, bool localize);
-    // A raw text: stored as it is (an unchanged text does nothing), then the font is updated.
-    void SetRawText(scripting::String* text);
-    // The font, then (localised only) the text.
-    void Refresh();
-    void UpdateFont();
-
-    scripting::String* get_Key() { return m_Key; }
-    bool get_Localize() { return m_Localize; }
-    TextMesh::TMP_TextBase* get_Text() { return m_Text; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/LocalizedTMPText.members.inc"
 
 private:
     void CacheText();
     TextMesh::TMP_TextBase* RequireText();
 };
+
+inline scripting::String* LocalizedTMPText::get_Key()
+{
+    return m_Key;
+}
+inline bool LocalizedTMPText::get_Localize()
+{
+    return m_Localize;
+}
+inline TextMesh::TMP_TextBase* LocalizedTMPText::get_Text()
+{
+    return m_Text;
+}
 
 namespace localizeddetail
 {

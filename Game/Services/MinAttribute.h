@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -14,8 +15,7 @@ struct MinAttribute : RazezAraruz::PropertyAttribute
 {
     SCRIPTING_OBJECT(MinAttribute, RazezAraruz::PropertyAttribute)
 
-    std::int32_t min;
-
-    void Construct(std::int32_t minimum);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/MinAttribute.members.inc"
 };
 } // namespace Game

@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -165,11 +166,17 @@ bool PersistentFiles::WriteText(scripting::String* fileName, scripting::String* 
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE PersistentFiles
+#include "Game/Services/PersistentFiles.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::PersistentFiles, Game::kGameNamespace, "PersistentFiles", Game::kGameImageName)
 {
     using Game::PersistentFiles;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    SCRIPTING_METHOD(GetPath);
-    SCRIPTING_METHOD(ReadText);
-    SCRIPTING_METHOD(WriteText);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/PersistentFiles.members.inc"
 }

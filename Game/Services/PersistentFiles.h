@@ -12,6 +12,7 @@
 // Threads: main thread (script callbacks).
 
 #include "Game/Core/GameAssembly.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -22,11 +23,7 @@ struct PersistentFiles : scripting::Object
     static constexpr const char* kFolder = "GameFiles";
     static constexpr const char* kTemporarySuffix = ".tmp";
 
-    // The full path of the name; the folder that will hold it is made first.
-    static scripting::String* GetPath(scripting::String* fileName);
-    // The whole file (UTF-8); "" when it does not exist (nothing is made but the folders).
-    static scripting::String* ReadText(scripting::String* fileName);
-    // Creates or replaces the file with the text (UTF-8).
-    static bool WriteText(scripting::String* fileName, scripting::String* text);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/PersistentFiles.members.inc"
 };
 } // namespace Game

@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -334,6 +335,20 @@ scripting::Array* IconSetRenderer::get_Sizes()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE StickerPack
+#include "Game/Services/StickerPack.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Sticker
+#include "Game/Services/Sticker.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE IconSetEntry
+#include "Game/Services/IconSetEntry.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE RenderCapture
+#include "Game/Services/RenderCapture.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE IconSetRenderer
+#include "Game/Services/IconSetRenderer.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::StickerPack, Game::kGameNamespace, "StickerPack", Game::kGameImageName)
 {
     using Game::StickerPack;
@@ -343,13 +358,9 @@ SCRIPTING_CLASS(Game::StickerPack, Game::kGameNamespace, "StickerPack", Game::kG
     GAME_SERIALIZED_FIELD(m_Size);
     GAME_SERIALIZED_FIELD(m_ProfileId);
     GAME_SERIALIZED_FIELD(m_ProfileName);
-    builder.Constructor<&StickerPack::Construct>();
-    SCRIPTING_METHOD(get_Title);
-    SCRIPTING_METHOD(set_Title);
-    SCRIPTING_METHOD(get_BundleIdSuffix);
-    SCRIPTING_METHOD(set_BundleIdSuffix);
-    SCRIPTING_METHOD(get_Size);
-    SCRIPTING_METHOD(set_Size);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/StickerPack.members.inc"
 }
 
 SCRIPTING_CLASS(Game::Sticker, Game::kGameNamespace, "Sticker", Game::kGameImageName)
@@ -361,21 +372,17 @@ SCRIPTING_CLASS(Game::Sticker, Game::kGameNamespace, "Sticker", Game::kGameImage
     GAME_SERIALIZED_FIELD(m_Sequence);
     GAME_SERIALIZED_FIELD(m_Frames);
     GAME_SERIALIZED_FIELD(m_Metadata);
-    builder.Constructor<&Sticker::Construct>();
-    SCRIPTING_METHOD(CopyFrom);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/Sticker.members.inc"
 }
 
 SCRIPTING_CLASS(Game::IconSetEntry, Game::kGameNamespace, "IconSetEntry", Game::kGameImageName)
 {
     using Game::IconSetEntry;
-    SCRIPTING_FIELD(m_Size);
-    SCRIPTING_FIELD(m_FileName);
-    SCRIPTING_FIELD(m_Idiom);
-    SCRIPTING_FIELD(m_Scale);
-    SCRIPTING_FIELD(m_Platform);
-    builder.Constructor<&IconSetEntry::Construct>();
-    SCRIPTING_METHOD(get_IdiomText);
-    SCRIPTING_METHOD(get_ScaleText);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/IconSetEntry.members.inc"
 }
 
 SCRIPTING_CLASS(Game::RenderCapture, Game::kGameNamespace, "RenderCapture", Game::kGameImageName)
@@ -386,8 +393,9 @@ SCRIPTING_CLASS(Game::RenderCapture, Game::kGameNamespace, "RenderCapture", Game
     GAME_SERIALIZED_FIELD(m_ScaleMode);
     GAME_SERIALIZED_FIELD(m_FilterMode);
     GAME_SERIALIZED_FIELD(m_Source);
-    builder.Constructor<&RenderCapture::Construct>();
-    SCRIPTING_METHOD(Capture);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/RenderCapture.members.inc"
 }
 
 SCRIPTING_CLASS(Game::IconSetRenderer, Game::kGameNamespace, "IconSetRenderer", Game::kGameImageName)
@@ -423,8 +431,7 @@ SCRIPTING_CLASS(Game::IconSetRenderer, Game::kGameNamespace, "IconSetRenderer", 
     builder.Method<&IconSetRenderer::get_Texture<10>>("get_Texture10");
     builder.Method<&IconSetRenderer::get_Texture<11>>("get_Texture11");
     builder.Method<&IconSetRenderer::get_Texture<12>>("get_Texture12");
-    SCRIPTING_METHOD(get_Entries);
-    SCRIPTING_METHOD(get_Textures);
-    SCRIPTING_METHOD(get_Sizes);
-    SCRIPTING_METHOD(Render);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/IconSetRenderer.members.inc"
 }

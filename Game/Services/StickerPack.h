@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -40,16 +41,26 @@ struct StickerPack : RazezAraruz::ScriptableObject
     scripting::String* m_ProfileId;
     scripting::String* m_ProfileName;
 
-    void Construct();
-    // The title; an empty one logs a warning with the pack as context and gives the asset's name.
-    scripting::String* get_Title();
-    void set_Title(scripting::String* value) { m_Title = value; }
-    // The suffix; an empty one logs a warning and gives kStickerDefaultBundleIdSuffix.
-    scripting::String* get_BundleIdSuffix();
-    void set_BundleIdSuffix(scripting::String* value) { m_BundleIdSuffix = value; }
-    std::int32_t get_Size() { return m_Size; }
-    void set_Size(std::int32_t value) { m_Size = value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/StickerPack.members.inc"
 };
+
+inline void StickerPack::set_Title(scripting::String* value)
+{
+    m_Title = value;
+}
+inline void StickerPack::set_BundleIdSuffix(scripting::String* value)
+{
+    m_BundleIdSuffix = value;
+}
+inline std::int32_t StickerPack::get_Size()
+{
+    return m_Size;
+}
+inline void StickerPack::set_Size(std::int32_t value)
+{
+    m_Size = value;
+}
 
 struct Sticker : RazezAraruz::ScriptableObject
 {
@@ -63,10 +74,8 @@ struct Sticker : RazezAraruz::ScriptableObject
     RazezAraruz::Object* m_Frames;
     RazezAraruz::Object* m_Metadata;
 
-    void Construct();
-    // The other's name (as this asset's object name too), rates and references, and the sequence
-    // number given.
-    void CopyFrom(Sticker* other, std::int32_t sequence);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/Sticker.members.inc"
 };
 
 // An icon's idiom in the catalogue.
@@ -93,20 +102,8 @@ struct IconSetEntry : scripting::Object
 {
     SCRIPTING_OBJECT(IconSetEntry, scripting::Object)
 
-    RazezAraruz::Vector2 m_Size;
-    scripting::String* m_FileName;
-    std::int32_t m_Idiom;
-    std::int32_t m_Scale;
-    // Null for none.
-    scripting::String* m_Platform;
-
-    // The size in points; the file name is the texture's object name and kIconFileSuffix.
-    void Construct(RazezAraruz::Texture* texture, std::int32_t width, std::int32_t height, std::int32_t idiom,
-                   std::int32_t scale, scripting::String* platform);
-    // kIconMarketingIdiom for the marketing idiom, else the idiom's name in lower case.
-    scripting::String* get_IdiomText();
-    // The scale and kIconSizeSeparator ("2x").
-    scripting::String* get_ScaleText();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/IconSetEntry.members.inc"
 };
 
 // How an icon is rendered from the source texture.
@@ -121,11 +118,8 @@ struct RenderCapture : scripting::Object
     std::int32_t m_FilterMode;
     RazezAraruz::Texture2D* m_Source;
 
-    void Construct();
-    // A new w x h texture (format 5, no mipmaps) with the source drawn into it by the settings; a
-    // null source logs a warning and gives the empty texture.
-    static RazezAraruz::Texture2D* Capture(RazezAraruz::Texture2D* source, std::int32_t width,
-                                           std::int32_t height, RenderCapture* settings);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/RenderCapture.members.inc"
 };
 
 // Where an image of aspect imageAspect (width / height) goes in the rectangle by the scale mode:
@@ -165,13 +159,7 @@ struct IconSetRenderer : scripting::Object
     {
         return GetTexture(N);
     }
-    // IconSetEntry[12] in catalogue order; an icon without a texture gives a null entry.
-    scripting::Array* get_Entries();
-    // Texture2D[12].
-    scripting::Array* get_Textures();
-    // Vector2[12]: the pixel sizes.
-    scripting::Array* get_Sizes();
-    // Null without a source texture; else the capture of the source at w x h, named "w" "x" "h".
-    RazezAraruz::Texture2D* Render(std::int32_t width, std::int32_t height);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/IconSetRenderer.members.inc"
 };
 } // namespace Game

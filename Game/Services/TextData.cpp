@@ -8,6 +8,7 @@
 
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/NumberFormat.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StringBuilder.h"
@@ -231,11 +232,23 @@ SCRIPTING_VALUE_TYPE(Game::IntPair, Game::kGameNamespace, "IntPair", Game::kGame
     SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE TextSection
+#include "Game/Services/TextSection.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE TextListBuilder
+#include "Game/Services/TextListBuilder.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE TextLines
+#include "Game/Services/TextLines.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::TextSection, Game::kGameNamespace, "TextSection", Game::kGameImageName)
 {
     using Game::TextSection;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    SCRIPTING_OVERRIDE(Game::TextSectionVirtuals, GetText, GetTextBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/TextSection.members.inc"
 }
 
 SCRIPTING_CLASS(Game::TextListBuilder, Game::kGameNamespace, "TextListBuilder", Game::kGameImageName)
@@ -243,7 +256,9 @@ SCRIPTING_CLASS(Game::TextListBuilder, Game::kGameNamespace, "TextListBuilder", 
     using Game::TextListBuilder;
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Entries)>(builder, "entries");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Sorted)>(builder, "sorted");
-    SCRIPTING_OVERRIDE(Game::TextSectionVirtuals, GetText, GetTextBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/TextListBuilder.members.inc"
 }
 
 SCRIPTING_CLASS(Game::TextLines, Game::kGameNamespace, "TextLines", Game::kGameImageName)
@@ -251,8 +266,16 @@ SCRIPTING_CLASS(Game::TextLines, Game::kGameNamespace, "TextLines", Game::kGameI
     using Game::TextLines;
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Entries)>(builder, "entries");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Sorted)>(builder, "sorted");
-    SCRIPTING_OVERRIDE(Game::TextSectionVirtuals, GetText, GetTextBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/TextLines.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE TextData
+#include "Game/Services/TextData.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::TextData, Game::kGameNamespace, "TextData", Game::kGameImageName)
 {
@@ -266,5 +289,7 @@ SCRIPTING_CLASS(Game::TextData, Game::kGameNamespace, "TextData", Game::kGameIma
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section7)>(builder, "section7");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section8)>(builder, "section8");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section9)>(builder, "section9");
-    SCRIPTING_METHOD(GetText);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/TextData.members.inc"
 }

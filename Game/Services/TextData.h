@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace Game
@@ -31,7 +32,8 @@ struct TextSection : RazezAraruz::ScriptableObject
     SCRIPTING_OBJECT(TextSection, RazezAraruz::ScriptableObject)
 
     scripting::String* GetText() { return scripting::VirtualsOf<TextSectionVirtuals>(this).GetText(this); }
-    scripting::String* GetTextBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/TextSection.members.inc"
 };
 
 struct TextListEntry
@@ -67,7 +69,8 @@ struct TextListBuilder : TextSection
     scripting::List<TextListEntry>* m_Entries;
     bool m_Sorted;
 
-    scripting::String* GetTextBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/TextListBuilder.members.inc"
 };
 
 struct TextLines : TextSection
@@ -77,7 +80,8 @@ struct TextLines : TextSection
     scripting::List<TextLineEntry>* m_Entries;
     bool m_Sorted;
 
-    scripting::String* GetTextBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/TextLines.members.inc"
 };
 
 struct TextData : RazezAraruz::ScriptableObject
@@ -99,8 +103,8 @@ struct TextData : RazezAraruz::ScriptableObject
     // Section 1..9 (index 0..8).
     TextSection*& Section(std::int32_t index);
 
-    // Every section must be set (a missing one raises NullReferenceException).
-    scripting::String* GetText();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/TextData.members.inc"
 };
 
 struct IntPair

@@ -11,6 +11,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -51,8 +52,8 @@ std::string LoggedText(const std::string& text)
 
 void LogLine(const char* format, std::initializer_list<scripting::Object*> arguments)
 {
-    scripting::Array* args = scripting::ArrayNew(scripting::ObjectClass(), static_cast<std::intptr_t>(arguments.size()),
-                                                 nullptr);
+    scripting::Array* args =
+        scripting::ArrayNew(scripting::ObjectClass(), static_cast<std::intptr_t>(arguments.size()), nullptr);
     std::size_t index = 0;
     for (scripting::Object* argument : arguments)
         scripting::ArraySetReference(args, index++, argument);
@@ -105,7 +106,8 @@ WebGet* WebGet::get_Runner()
     WebGetStatics* statics = Statics();
     if (statics->s_Runner == nullptr || !Object::IsAlive(statics->s_Runner))
     {
-        auto* object = static_cast<RazezAraruz::GameObject*>(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
+        auto* object = static_cast<RazezAraruz::GameObject*>(
+            scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
         object->ConstructWithName(scripting::StringNew(kWebGetRunnerName));
         statics->s_Runner =
             static_cast<WebGet*>(object->AddComponent(RazezAraruz::Object::TypeOf(WebGet::ManagedClass())));
@@ -151,10 +153,20 @@ scripting::IEnumerator* WebGet::RequestRoutine(scripting::String* url, WebGetCal
 using Game::WebGet;
 using Game::WebGetCallback;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE WebGetCallback
+#include "Game/Services/WebGetCallback.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE WebGet
+#include "Game/Services/WebGet.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(WebGetCallback, Game::kGameNamespace, "WebGetCallback", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/WebGetCallback.members.inc"
 }
 
 SCRIPTING_CLASS(WebGet, Game::kGameNamespace, "WebGet", Game::kGameImageName)
@@ -162,10 +174,7 @@ SCRIPTING_CLASS(WebGet, Game::kGameNamespace, "WebGet", Game::kGameImageName)
     scripting::StaticField<&Game::WebGetStatics::s_Runner>(builder, "runner", scripting::kFieldPrivate);
     scripting::StaticField<&Game::WebGetStatics::s_RequestSucceeded>(builder, "RequestSucceeded",
                                                                      scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Get);
-    SCRIPTING_METHOD(add_RequestSucceeded);
-    SCRIPTING_METHOD(remove_RequestSucceeded);
-    SCRIPTING_METHOD(get_Runner);
-    SCRIPTING_METHOD(RequestRoutine);
-    SCRIPTING_METHOD(OnDestroy, scripting::kMethodPrivate);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/WebGet.members.inc"
 }

@@ -13,6 +13,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <string>
@@ -31,23 +32,19 @@ inline constexpr std::size_t kWebGetLoggedResponseBytes = 1024;
 struct WebGetCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(WebGetCallback, scripting::MulticastDelegate)
-    void Invoke(RazezAraruz::WWW* request);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/WebGetCallback.members.inc"
 };
 
 struct WebGet : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(WebGet, RazezAraruz::MonoBehaviour)
 
-    static void Get(scripting::String* url, WebGetCallback* callback);
-    static void add_RequestSucceeded(scripting::Delegate* handler);
-    static void remove_RequestSucceeded(scripting::Delegate* handler);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/WebGet.members.inc"
 
-    // The runner, made when there is none.
-    static WebGet* get_Runner();
     // The runner when one lives, else null (nothing is made).
     static WebGet* CurrentRunner();
-    void OnDestroy();
-    scripting::IEnumerator* RequestRoutine(scripting::String* url, WebGetCallback* callback);
 };
 
 // The URL as logged: without the user information of its authority.

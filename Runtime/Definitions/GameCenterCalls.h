@@ -1,10 +1,11 @@
 #pragma once
 
-// The signature texts of the internal calls GameCenterScriptingGlue.cpp (Modules/GameCenter) answers,
-// one per engine-backed member of the managed RazezAraruz.SocialPlatforms.GameCenter.GameCenterPlatform
-// and GcLeaderboard (the member's slot takes the whole text, the binding's entry the part before the
-// parameter list). Callback objects are whatever the managed side hands in (System.Object); a native
-// leaderboard travels as System.IntPtr. Constants only.
+// The signature texts of the internal calls GameCenterScriptingGlue.cpp (Runtime/Export/GameCenter)
+// answers, one per engine-backed member of the managed
+// RazezAraruz.SocialPlatforms.GameCenter.GameCenterPlatform and GcLeaderboard (the member's slot
+// takes the whole text, the binding's entry the part before the parameter list). Callback objects
+// are whatever the managed side hands in (System.Object); a native leaderboard travels as
+// System.IntPtr. Constants only.
 
 namespace icall::GameCenterPlatform
 {

@@ -16,7 +16,6 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
-#include "Runtime/Export/ScreenBindingServices.h"
 #include "Runtime/File/DataFolders.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -28,6 +27,7 @@
 #include "Runtime/Misc/PlatformIdentity.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ScreenBindingServices.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -180,8 +180,6 @@ struct RectRecord
 };
 static_assert(sizeof(RectRecord) == 16, "the managed Rect");
 
-const ScreenBindingServices* g_ScreenServices = nullptr;
-
 int32_t Screen_get_width()
 {
     return GetHostScreen().GetWidth();
@@ -199,21 +197,21 @@ float Screen_get_dpi()
 void Screen_RequestOrientation(int32_t orientation)
 {
     GetHostDevice().RequestOrientation(static_cast<ScreenOrientation>(orientation));
-    if (g_ScreenServices != nullptr)
-        g_ScreenServices->requestOrientation(orientation);
+    if (GetScreenBindingServices() != nullptr)
+        GetScreenBindingServices()->requestOrientation(orientation);
 }
 void Screen_SetOrientationEnabled(int32_t orientation, bool enabled)
 {
     GetHostDevice().SetOrientationEnabled(static_cast<EnabledOrientation>(orientation), enabled);
     // The managed switches are already one bit each (portrait 1, upside down 2, left 4, right 8).
-    if (g_ScreenServices != nullptr)
-        g_ScreenServices->setOrientationEnabled(static_cast<uint32_t>(orientation), enabled);
+    if (GetScreenBindingServices() != nullptr)
+        GetScreenBindingServices()->setOrientationEnabled(static_cast<uint32_t>(orientation), enabled);
 }
 void Screen_get_currentResolution_Injected(ResolutionRecord* out)
 {
     ResolutionRecord value{};
-    if (g_ScreenServices == nullptr ||
-        !g_ScreenServices->currentResolution(value.width, value.height, value.refreshRate))
+    if (GetScreenBindingServices() == nullptr ||
+        !GetScreenBindingServices()->currentResolution(value.width, value.height, value.refreshRate))
     {
         const HostScreen& screen = GetHostScreen();
         value = ResolutionRecord{screen.GetWidth(), screen.GetHeight(), kScreenRefreshRate};
@@ -235,8 +233,8 @@ int32_t Screen_get_fullScreenMode()
 void Screen_get_safeArea_Injected(RectRecord* out)
 {
     RectRecord reported{};
-    if (g_ScreenServices != nullptr &&
-        g_ScreenServices->safeArea(reported.x, reported.y, reported.width, reported.height))
+    if (GetScreenBindingServices() != nullptr &&
+        GetScreenBindingServices()->safeArea(reported.x, reported.y, reported.width, reported.height))
     {
         *out = reported;
         return;
@@ -307,16 +305,6 @@ bool AsyncOperation_get_isDone(ScriptingObjectPtr self)
     return OwnerReceiverOrThrow<AsyncOperation>(self)->IsDone();
 }
 } // namespace
-
-void InstallScreenBindingServices(const ScreenBindingServices* services)
-{
-    g_ScreenServices = services;
-}
-
-const ScreenBindingServices* GetScreenBindingServices()
-{
-    return g_ScreenServices;
-}
 
 void AsyncOperationRelease(AsyncOperation* operation)
 {

@@ -23,6 +23,7 @@
 #include "Game/Board/TimedStep.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -32,25 +33,49 @@ namespace ballmovetests
 struct AbsorbingFloor : Game::BoardBlock
 {
     SCRIPTING_OBJECT(AbsorbingFloor, Game::BoardBlock)
-    bool AbsorbsLandingBody() { return true; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/AbsorbingFloor.members.inc"
 };
+
+inline bool AbsorbingFloor::AbsorbsLandingBody()
+{
+    return true;
+}
 // A block without ground (its base rules otherwise).
 struct GroundlessFloor : Game::BoardBlock
 {
     SCRIPTING_OBJECT(GroundlessFloor, Game::BoardBlock)
-    bool IsHoleBody() { return true; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/GroundlessFloor.members.inc"
 };
+
+inline bool GroundlessFloor::IsHoleBody()
+{
+    return true;
+}
+} // namespace ballmovetests
+
+namespace ballmovetests
+{
+#define SCRIPTING_MEMBERS_DEFINE AbsorbingFloor
+#include "Game/Board/Tests/AbsorbingFloor.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE GroundlessFloor
+#include "Game/Board/Tests/GroundlessFloor.members.inc"
 } // namespace ballmovetests
 
 SCRIPTING_CLASS(ballmovetests::AbsorbingFloor, "BallMovesFixture", "AbsorbingFloor",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, AbsorbsLanding, AbsorbsLandingBody);
+    using namespace ballmovetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Tests/AbsorbingFloor.members.inc"
 }
 SCRIPTING_CLASS(ballmovetests::GroundlessFloor, "BallMovesFixture", "GroundlessFloor",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
+    using namespace ballmovetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Tests/GroundlessFloor.members.inc"
 }
 
 namespace ballmovetests

@@ -28,6 +28,8 @@
 #include "Game/Flow/GameRoot.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
@@ -38,40 +40,78 @@ namespace balltests
 struct FinishCounter : scripting::Object
 {
     SCRIPTING_OBJECT(FinishCounter, scripting::Object)
-    std::int32_t m_Count;
-    void OnFinished() { ++m_Count; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/FinishCounter.members.inc"
 };
+
+inline void FinishCounter::OnFinished()
+{
+    ++m_Count;
+}
 
 // Ground that is not safe: no landing sound, never the last safe block.
 struct UnsafeFloor : Game::BoardBlock
 {
     SCRIPTING_OBJECT(UnsafeFloor, Game::BoardBlock)
-    bool IsSafeGroundBody() { return false; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/UnsafeFloor.members.inc"
 };
+
+inline bool UnsafeFloor::IsSafeGroundBody()
+{
+    return false;
+}
 // A step that plans a new walk on its ball when it starts (a callback that reaches Play while the
 // ball's sequence is being ticked); the walk played is one East step.
 struct ReplanStep : Game::TimedStep
 {
     SCRIPTING_OBJECT(ReplanStep, Game::TimedStep)
-    Game::Ball* m_Ball;
-    void OnStartBody() { m_Ball->Play(Game::CardData::New(0, 0, 1), 2); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/ReplanStep.members.inc"
 };
+
+inline void ReplanStep::OnStartBody()
+{
+    m_Ball->Play(Game::CardData::New(0, 0, 1), 2);
+}
+} // namespace balltests
+
+namespace balltests
+{
+#define SCRIPTING_MEMBERS_DEFINE ReplanStep
+#include "Game/Board/Tests/ReplanStep.members.inc"
 } // namespace balltests
 
 SCRIPTING_CLASS(balltests::ReplanStep, "BallFixture", "ReplanStep", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Ball);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    using namespace balltests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Tests/ReplanStep.members.inc"
 }
+
+namespace balltests
+{
+#define SCRIPTING_MEMBERS_DEFINE FinishCounter
+#include "Game/Board/Tests/FinishCounter.members.inc"
+} // namespace balltests
 
 SCRIPTING_CLASS(balltests::FinishCounter, "BallFixture", "FinishCounter", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Count);
-    SCRIPTING_METHOD(OnFinished);
+    using namespace balltests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Tests/FinishCounter.members.inc"
 }
+namespace balltests
+{
+#define SCRIPTING_MEMBERS_DEFINE UnsafeFloor
+#include "Game/Board/Tests/UnsafeFloor.members.inc"
+} // namespace balltests
+
 SCRIPTING_CLASS(balltests::UnsafeFloor, "BallFixture", "UnsafeFloor", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    using namespace balltests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Tests/UnsafeFloor.members.inc"
 }
 
 namespace balltests

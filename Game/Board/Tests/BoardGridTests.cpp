@@ -30,6 +30,8 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -73,36 +75,65 @@ GridLog g_GridLog;
 struct ProbeBlock : Game::BoardBlock
 {
     SCRIPTING_OBJECT(ProbeBlock, Game::BoardBlock)
-    void ResetStateBody() { g_GridLog.Record(GridCall::kReset, get_X(), get_Y()); }
-    void OnInitBody() { g_GridLog.Record(GridCall::kInit, get_X(), get_Y()); }
-    void OnRefreshBody() { g_GridLog.Record(GridCall::kRefresh, get_X(), get_Y()); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/ProbeBlock.members.inc"
 };
+
+inline void ProbeBlock::ResetStateBody()
+{
+    g_GridLog.Record(GridCall::kReset, get_X(), get_Y());
+}
+inline void ProbeBlock::OnInitBody()
+{
+    g_GridLog.Record(GridCall::kInit, get_X(), get_Y());
+}
+inline void ProbeBlock::OnRefreshBody()
+{
+    g_GridLog.Record(GridCall::kRefresh, get_X(), get_Y());
+}
 
 // A view that records its calls (and keeps the base's Setup).
 struct ProbeView : Game::BlockView
 {
     SCRIPTING_OBJECT(ProbeView, Game::BlockView)
-    std::int32_t m_Id;
-    void SetupBody(Game::BoardBlock* block)
-    {
-        BlockView::SetupBody(block);
-        g_GridLog.Record(GridCall::kSetup, 0, 0, m_Id);
-    }
-    void ClearBody() { g_GridLog.Record(GridCall::kClear, 0, 0, m_Id); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/ProbeView.members.inc"
 };
+
+inline void ProbeView::SetupBody(Game::BoardBlock* block)
+{
+    BlockView::SetupBody(block);
+    g_GridLog.Record(GridCall::kSetup, 0, 0, m_Id);
+}
+inline void ProbeView::ClearBody()
+{
+    g_GridLog.Record(GridCall::kClear, 0, 0, m_Id);
+}
+} // namespace gametests
+
+namespace gametests
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeBlock
+#include "Game/Board/Tests/ProbeBlock.members.inc"
 } // namespace gametests
 
 SCRIPTING_CLASS(gametests::ProbeBlock, "GameTests", "ProbeBlock", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnRefresh, OnRefreshBody);
+    using namespace gametests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Tests/ProbeBlock.members.inc"
 }
+namespace gametests
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeView
+#include "Game/Board/Tests/ProbeView.members.inc"
+} // namespace gametests
+
 SCRIPTING_CLASS(gametests::ProbeView, "GameTests", "ProbeView", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Id);
-    SCRIPTING_OVERRIDE(Game::BlockViewVirtuals, Setup, SetupBody);
-    SCRIPTING_OVERRIDE(Game::BlockViewVirtuals, Clear, ClearBody);
+    using namespace gametests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Tests/ProbeView.members.inc"
 }
 
 namespace gametests

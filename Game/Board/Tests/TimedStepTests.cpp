@@ -17,6 +17,8 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -66,9 +68,8 @@ struct ProbeStep : Game::TimedStep
 {
     SCRIPTING_OBJECT(ProbeStep, Game::TimedStep)
 
-    float m_Duration;
-    float m_StartDuration;
-    std::int32_t m_Id;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Tests/ProbeStep.members.inc"
 
     static ProbeStep* New(std::int32_t id, float duration, float startDuration = -1.0f)
     {
@@ -78,28 +79,40 @@ struct ProbeStep : Game::TimedStep
         step->m_StartDuration = startDuration;
         return step;
     }
-    float DurationBody() { return m_Duration; }
-    void OnStartBody()
-    {
-        TimedStep::OnStartBody();
-        if (m_StartDuration >= 0.0f)
-            m_Duration = m_StartDuration;
-        g_StepLog.Record(StepEvent::kStart, m_Id, m_Progress);
-    }
-    void OnUpdateBody() { g_StepLog.Record(StepEvent::kUpdate, m_Id, m_Progress); }
-    void OnFinishBody() { g_StepLog.Record(StepEvent::kFinish, m_Id, m_Progress); }
 };
+
+inline float ProbeStep::DurationBody()
+{
+    return m_Duration;
+}
+inline void ProbeStep::OnStartBody()
+{
+    TimedStep::OnStartBody();
+    if (m_StartDuration >= 0.0f)
+        m_Duration = m_StartDuration;
+    g_StepLog.Record(StepEvent::kStart, m_Id, m_Progress);
+}
+inline void ProbeStep::OnUpdateBody()
+{
+    g_StepLog.Record(StepEvent::kUpdate, m_Id, m_Progress);
+}
+inline void ProbeStep::OnFinishBody()
+{
+    g_StepLog.Record(StepEvent::kFinish, m_Id, m_Progress);
+}
+} // namespace gametests
+
+namespace gametests
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeStep
+#include "Game/Board/Tests/ProbeStep.members.inc"
 } // namespace gametests
 
 SCRIPTING_CLASS(gametests::ProbeStep, "GameTests", "ProbeStep", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartDuration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Id, scripting::kFieldPrivate);
-    SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace gametests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/Tests/ProbeStep.members.inc"
 }
 
 namespace gametests

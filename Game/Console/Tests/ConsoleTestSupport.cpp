@@ -5,6 +5,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/WarmUpRun.h"
 
@@ -279,36 +280,64 @@ SCRIPTING_CLASS(consoletests::TextCommand, "ConsoleFixture", "TextCommand", engi
 {
     MethodDeclareParameters(builder.Method<&consoletests::TextCommand::Run>("Run"), {NullDefault("s")});
 }
+namespace consoletests
+{
+#define SCRIPTING_MEMBERS_DEFINE SilentCommand
+#include "Game/Console/Tests/SilentCommand.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE RaiseCommand
+#include "Game/Console/Tests/RaiseCommand.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE NestCommand
+#include "Game/Console/Tests/NestCommand.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE NamedCommand
+#include "Game/Console/Tests/NamedCommand.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MarkModifier
+#include "Game/Console/Tests/MarkModifier.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE OtherModifier
+#include "Game/Console/Tests/OtherModifier.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE WrongReturnCommand
+#include "Game/Console/Tests/WrongReturnCommand.members.inc"
+} // namespace consoletests
+
 SCRIPTING_CLASS(consoletests::SilentCommand, "ConsoleFixture", "SilentCommand",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Runs);
-    builder.Method<&consoletests::SilentCommand::Run>("Run", kMethodPrivate);
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/SilentCommand.members.inc"
 }
 SCRIPTING_CLASS(consoletests::RaiseCommand, "ConsoleFixture", "RaiseCommand",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&consoletests::RaiseCommand::Run>("Run");
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/RaiseCommand.members.inc"
 }
 SCRIPTING_CLASS(consoletests::NestCommand, "ConsoleFixture", "NestCommand", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Runs);
-    builder.Method<&consoletests::NestCommand::Run>("Run");
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/NestCommand.members.inc"
 }
 SCRIPTING_CLASS(consoletests::NamedCommand, "ConsoleFixture", "NamedCommand",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&consoletests::NamedCommand::Run>("Run");
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/NamedCommand.members.inc"
 }
 SCRIPTING_CLASS(consoletests::MarkModifier, "ConsoleFixture", "MarkModifier",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&consoletests::MarkModifier::Run>("Run");
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/MarkModifier.members.inc"
 }
 SCRIPTING_CLASS(consoletests::OtherModifier, "ConsoleFixture", "OtherModifier",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&consoletests::OtherModifier::Run>("Run");
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/OtherModifier.members.inc"
 }
 SCRIPTING_CLASS(consoletests::NoRunCommand, "ConsoleFixture", "NoRunCommand",
                 enginetests::kExportTestAssembly)
@@ -317,7 +346,9 @@ SCRIPTING_CLASS(consoletests::NoRunCommand, "ConsoleFixture", "NoRunCommand",
 SCRIPTING_CLASS(consoletests::WrongReturnCommand, "ConsoleFixture", "WrongReturnCommand",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&consoletests::WrongReturnCommand::Run>("Run");
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/WrongReturnCommand.members.inc"
 }
 SCRIPTING_CLASS(consoletests::OrderCommand, "ConsoleFixture", "OrderCommand",
                 enginetests::kExportTestAssembly)

@@ -21,6 +21,7 @@
 #include "Game/Console/BuiltInCommands.h"
 #include "Game/Console/DevConsole.h"
 #include "Runtime/DamagedCopies/DamagedCopies.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -58,45 +59,49 @@ struct TextCommand : Game::ConsoleCommand
 struct SilentCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(SilentCommand, Game::ConsoleCommand)
-    std::int32_t m_Runs;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/SilentCommand.members.inc"
     static SilentCommand* New(Game::DevConsole* console);
-    Game::CommandResult* Run();
 };
 
 struct RaiseCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(RaiseCommand, Game::ConsoleCommand)
     static RaiseCommand* New(Game::DevConsole* console);
-    Game::CommandResult* Run();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/RaiseCommand.members.inc"
 };
 
 struct NestCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(NestCommand, Game::ConsoleCommand)
-    std::int32_t m_Runs;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/NestCommand.members.inc"
     static NestCommand* New(Game::DevConsole* console);
-    Game::CommandResult* Run();
 };
 
 struct NamedCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(NamedCommand, Game::ConsoleCommand)
     static NamedCommand* New(Game::DevConsole* console, const char* name);
-    Game::CommandResult* Run();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/NamedCommand.members.inc"
 };
 
 struct MarkModifier : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(MarkModifier, Game::ConsoleCommand)
     static MarkModifier* New(Game::DevConsole* console, const char* name);
-    Game::CommandResult* Run();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/MarkModifier.members.inc"
 };
 
 struct OtherModifier : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(OtherModifier, Game::ConsoleCommand)
     static OtherModifier* New(Game::DevConsole* console, const char* name);
-    Game::CommandResult* Run();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/OtherModifier.members.inc"
 };
 
 struct NoRunCommand : Game::ConsoleCommand
@@ -109,8 +114,14 @@ struct WrongReturnCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(WrongReturnCommand, Game::ConsoleCommand)
     static WrongReturnCommand* New(Game::DevConsole* console);
-    std::int32_t Run() { return 1; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/WrongReturnCommand.members.inc"
 };
+
+inline std::int32_t WrongReturnCommand::Run()
+{
+    return 1;
+}
 
 struct OrderCommand : Game::ConsoleCommand
 {

@@ -19,6 +19,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/WarmUpRun.h"
 
@@ -29,22 +31,29 @@ struct DecibelRecorder : scripting::Object
 {
     SCRIPTING_OBJECT(DecibelRecorder, scripting::Object)
 
-    float m_Last;
-    std::int32_t m_Calls;
-    void OnVolume(float db)
-    {
-        m_Last = db;
-        ++m_Calls;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/DecibelRecorder.members.inc"
 };
+
+inline void DecibelRecorder::OnVolume(float db)
+{
+    m_Last = db;
+    ++m_Calls;
+}
+} // namespace flowtests
+
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE DecibelRecorder
+#include "Game/Flow/Tests/DecibelRecorder.members.inc"
 } // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::DecibelRecorder, "FlowFixture", "DecibelRecorder",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Last);
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_METHOD(OnVolume);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/DecibelRecorder.members.inc"
 }
 
 namespace flowtests

@@ -24,6 +24,7 @@
 #include "Tests/MemoryLabelLeakListener.h"
 
 #include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 
 #include <string>
 
@@ -248,20 +249,18 @@ std::string FlowTest::Describe(scripting::Exception* exception)
 }
 } // namespace flowtests
 
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE CallCounter
+#include "Game/Flow/Tests/CallCounter.members.inc"
+} // namespace flowtests
+
 SCRIPTING_CLASS(flowtests::CallCounter, "FlowFixture", "CallCounter", enginetests::kExportTestAssembly)
 {
     using flowtests::CallCounter;
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_FIELD(m_LastOrder);
-    SCRIPTING_FIELD(m_Event);
-    SCRIPTING_FIELD(m_UnsubscribeMe);
-    SCRIPTING_FIELD(m_SubscribeOther);
-    SCRIPTING_FIELD(m_LastRecord);
-    SCRIPTING_FIELD(m_LastBoard);
-    SCRIPTING_METHOD(Call);
-    SCRIPTING_METHOD(CallWithRecord);
-    SCRIPTING_METHOD(CallWithBoard);
-    SCRIPTING_METHOD(CallWithMove);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/CallCounter.members.inc"
 }
 
 namespace flowtests

@@ -29,6 +29,7 @@
 #include "Game/Core/GameEvent.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 
 namespace flowtests
@@ -44,29 +45,26 @@ struct CallCounter : scripting::Object
 {
     SCRIPTING_OBJECT(CallCounter, scripting::Object)
 
-    std::int32_t m_Calls;
-    std::int32_t m_LastOrder;              // the global call number of the last call
-    Game::GameEvent* m_Event;              // the event the actions below apply to
-    scripting::Delegate* m_UnsubscribeMe;  // removed from m_Event on the next call
-    scripting::Delegate* m_SubscribeOther; // added to m_Event on the next call
-    Game::UndoData* m_LastRecord;          // the record of the last CallWithRecord
-    Game::Board* m_LastBoard;              // the board of the last CallWithBoard
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/CallCounter.members.inc"
 
-    void Call();
-    void CallWithRecord(Game::UndoData* record)
-    {
-        m_LastRecord = record;
-        Call();
-    }
-    void CallWithBoard(Game::Board* board)
-    {
-        m_LastBoard = board;
-        Call();
-    }
-    // A listener of a two-payload event (a card and a number): counts the call.
-    void CallWithMove(Game::CardData*, std::int32_t) { Call(); }
     static std::int32_t s_CallNumber; // plain int: no managed reference
 };
+
+inline void CallCounter::CallWithRecord(Game::UndoData* record)
+{
+    m_LastRecord = record;
+    Call();
+}
+inline void CallCounter::CallWithBoard(Game::Board* board)
+{
+    m_LastBoard = board;
+    Call();
+}
+inline void CallCounter::CallWithMove(Game::CardData*, std::int32_t)
+{
+    Call();
+}
 
 class FlowTest : public enginetests::ScriptedEngineTest
 {

@@ -20,6 +20,8 @@
 #include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -30,16 +32,8 @@ struct PayloadRecorder : scripting::Object
 {
     SCRIPTING_OBJECT(PayloadRecorder, scripting::Object)
 
-    std::int32_t m_Id;
-    void OnValue(std::int32_t value) { Log().push_back(std::to_string(m_Id) + ":" + std::to_string(value)); }
-    void OnPair(std::int32_t value, bool flag)
-    {
-        Log().push_back(std::to_string(m_Id) + ":" + std::to_string(value) + (flag ? "+" : "-"));
-    }
-    void OnObject(scripting::Object* object)
-    {
-        Log().push_back(std::to_string(m_Id) + ":" + (object == nullptr ? "null" : "object"));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/PayloadRecorder.members.inc"
     static std::vector<std::string>& Log()
     {
         static std::vector<std::string> log;
@@ -47,45 +41,66 @@ struct PayloadRecorder : scripting::Object
     }
 };
 
+inline void PayloadRecorder::OnValue(std::int32_t value)
+{
+    Log().push_back(std::to_string(m_Id) + ":" + std::to_string(value));
+}
+inline void PayloadRecorder::OnPair(std::int32_t value, bool flag)
+{
+    Log().push_back(std::to_string(m_Id) + ":" + std::to_string(value) + (flag ? "+" : "-"));
+}
+inline void PayloadRecorder::OnObject(scripting::Object* object)
+{
+    Log().push_back(std::to_string(m_Id) + ":" + (object == nullptr ? "null" : "object"));
+}
+
 // An event behaviour that counts its hooks and, as a listener, destroys another engine object.
 struct ProbeBehaviour : Game::EventBehaviour
 {
     SCRIPTING_OBJECT(ProbeBehaviour, Game::EventBehaviour)
 
-    std::int32_t m_Begins;
-    std::int32_t m_Ends;
-    std::int32_t m_Calls;
-    RazezAraruz::Object* m_DestroyOnCall;
-
-    void OnBeginBody() { ++m_Begins; }
-    void OnEndBody() { ++m_Ends; }
-    void Call()
-    {
-        ++m_Calls;
-        if (m_DestroyOnCall != nullptr)
-            RazezAraruz::Object::DestroyImmediate(m_DestroyOnCall);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeBehaviour.members.inc"
 };
+
+inline void ProbeBehaviour::OnBeginBody()
+{
+    ++m_Begins;
+}
+inline void ProbeBehaviour::OnEndBody()
+{
+    ++m_Ends;
+}
+
+inline void ProbeBehaviour::Call()
+{
+    ++m_Calls;
+    if (m_DestroyOnCall != nullptr)
+        RazezAraruz::Object::DestroyImmediate(m_DestroyOnCall);
+}
+} // namespace flowtests
+
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE PayloadRecorder
+#include "Game/Flow/Tests/PayloadRecorder.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ProbeBehaviour
+#include "Game/Flow/Tests/ProbeBehaviour.members.inc"
 } // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::PayloadRecorder, "FlowFixture", "PayloadRecorder",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Id);
-    SCRIPTING_METHOD(OnValue);
-    SCRIPTING_METHOD(OnPair);
-    SCRIPTING_METHOD(OnObject);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/PayloadRecorder.members.inc"
 }
 
 SCRIPTING_CLASS(flowtests::ProbeBehaviour, "FlowFixture", "ProbeBehaviour", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Begins);
-    SCRIPTING_FIELD(m_Ends);
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_FIELD(m_DestroyOnCall);
-    SCRIPTING_METHOD(Call);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/ProbeBehaviour.members.inc"
 }
 
 namespace flowtests

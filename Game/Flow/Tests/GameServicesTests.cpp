@@ -34,6 +34,8 @@
 #include "Tests/LogCapture.h"
 
 #include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 
 namespace flowtests
 {
@@ -47,77 +49,135 @@ std::vector<std::string>& ProbeLog()
 struct ProbeLayout : Game::GameplayLayout
 {
     SCRIPTING_OBJECT(ProbeLayout, Game::GameplayLayout)
-    void OnBeginBody() { ProbeLog().push_back("+layout"); }
-    void OnEndBody() { ProbeLog().push_back("-layout"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeLayout.members.inc"
 };
+
+inline void ProbeLayout::OnBeginBody()
+{
+    ProbeLog().push_back("+layout");
+}
+inline void ProbeLayout::OnEndBody()
+{
+    ProbeLog().push_back("-layout");
+}
 
 struct ProbeController : Game::GameController
 {
     SCRIPTING_OBJECT(ProbeController, Game::GameController)
-    void OnBeginBody() { ProbeLog().push_back("+controller"); }
-    void OnEndBody() { ProbeLog().push_back("-controller"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeController.members.inc"
 };
+
+inline void ProbeController::OnBeginBody()
+{
+    ProbeLog().push_back("+controller");
+}
+inline void ProbeController::OnEndBody()
+{
+    ProbeLog().push_back("-controller");
+}
 
 struct ProbeColors : Game::EnvironmentColors
 {
     SCRIPTING_OBJECT(ProbeColors, Game::EnvironmentColors)
-    void OnBeginBody() { ProbeLog().push_back("+colors"); }
-    void OnEndBody() { ProbeLog().push_back("-colors"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeColors.members.inc"
 };
+
+inline void ProbeColors::OnBeginBody()
+{
+    ProbeLog().push_back("+colors");
+}
+inline void ProbeColors::OnEndBody()
+{
+    ProbeLog().push_back("-colors");
+}
 
 struct ProbeLoader : Game::LevelLoader
 {
     SCRIPTING_OBJECT(ProbeLoader, Game::LevelLoader)
-    void OnBeginBody()
-    {
-        LevelLoader::OnBeginBody();
-        ProbeLog().push_back("+loader");
-    }
-    void OnEndBody()
-    {
-        ProbeLog().push_back("-loader");
-        LevelLoader::OnEndBody();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeLoader.members.inc"
 };
+
+inline void ProbeLoader::OnBeginBody()
+{
+    LevelLoader::OnBeginBody();
+    ProbeLog().push_back("+loader");
+}
+inline void ProbeLoader::OnEndBody()
+{
+    ProbeLog().push_back("-loader");
+    LevelLoader::OnEndBody();
+}
 
 // A main-menu system whose activations are counted.
 struct ProbeMenu : Game::MainMenuSystem
 {
     SCRIPTING_OBJECT(ProbeMenu, Game::MainMenuSystem)
-    std::int32_t m_Activations;
-    std::int32_t m_Deactivations;
-    void OnActivateBody() { ++m_Activations; }
-    void OnDeactivateBody() { ++m_Deactivations; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeMenu.members.inc"
 };
+
+inline void ProbeMenu::OnActivateBody()
+{
+    ++m_Activations;
+}
+inline void ProbeMenu::OnDeactivateBody()
+{
+    ++m_Deactivations;
+}
+} // namespace flowtests
+
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeLayout
+#include "Game/Flow/Tests/ProbeLayout.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ProbeController
+#include "Game/Flow/Tests/ProbeController.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ProbeColors
+#include "Game/Flow/Tests/ProbeColors.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ProbeLoader
+#include "Game/Flow/Tests/ProbeLoader.members.inc"
 } // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::ProbeLayout, "FlowFixture", "ProbeLayout", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/ProbeLayout.members.inc"
 }
 SCRIPTING_CLASS(flowtests::ProbeController, "FlowFixture", "ProbeController",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/ProbeController.members.inc"
 }
 SCRIPTING_CLASS(flowtests::ProbeColors, "FlowFixture", "ProbeColors", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/ProbeColors.members.inc"
 }
 SCRIPTING_CLASS(flowtests::ProbeLoader, "FlowFixture", "ProbeLoader", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/ProbeLoader.members.inc"
 }
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeMenu
+#include "Game/Flow/Tests/ProbeMenu.members.inc"
+} // namespace flowtests
+
 SCRIPTING_CLASS(flowtests::ProbeMenu, "FlowFixture", "ProbeMenu", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Activations);
-    SCRIPTING_FIELD(m_Deactivations);
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnDeactivate, OnDeactivateBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/ProbeMenu.members.inc"
 }
 
 namespace flowtests

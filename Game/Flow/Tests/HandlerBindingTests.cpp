@@ -15,6 +15,8 @@
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -33,30 +35,32 @@ struct HandlerProbe : scripting::Object
 {
     SCRIPTING_OBJECT(HandlerProbe, scripting::Object)
 
-    std::int32_t m_Id;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/HandlerProbe.members.inc"
 
-    void Alpha() { Record("alpha"); }
-    void Beta() { Record("beta"); }
-    // Registered under a managed name of its own ("OnRenamed").
-    void RenamedBody() { Record("renamed"); }
-    void OnValue(std::int32_t value) { Record("value:" + std::to_string(value)); }
-    void OnFlagged(std::int32_t value, bool flag)
-    {
-        Record("flagged:" + std::to_string(value) + (flag ? "+" : "-"));
-    }
-    void OnObject(scripting::Object* object) { Record(object == nullptr ? "object:null" : "object"); }
     // A member function that no class block registers.
-    void NotRegistered() { Record("unregistered"); }
+    void NotRegistered()
+    {
+        Record("unregistered");
+    }
 
-    void OnTap() { scripting::VirtualsOf<HandlerProbeVirtuals>(this).OnTap(this); }
-    void OnTapBody() { Record("tap"); }
+    void OnTap()
+    {
+        scripting::VirtualsOf<HandlerProbeVirtuals>(this).OnTap(this);
+    }
 
     // Members the compile-time checks below refuse as handlers.
-    std::int32_t Answer() { return 1; }
+    std::int32_t Answer()
+    {
+        return 1;
+    }
     void OnFloat(float) {}
     static void Shared() {}
 
-    void Record(const std::string& what) { Log().push_back(std::to_string(m_Id) + ":" + what); }
+    void Record(const std::string& what)
+    {
+        Log().push_back(std::to_string(m_Id) + ":" + what);
+    }
     static std::vector<std::string>& Log()
     {
         static std::vector<std::string> log;
@@ -64,44 +68,95 @@ struct HandlerProbe : scripting::Object
     }
 };
 
+inline void HandlerProbe::Alpha()
+{
+    Record("alpha");
+}
+inline void HandlerProbe::Beta()
+{
+    Record("beta");
+}
+inline void HandlerProbe::RenamedBody()
+{
+    Record("renamed");
+}
+inline void HandlerProbe::OnValue(std::int32_t value)
+{
+    Record("value:" + std::to_string(value));
+}
+inline void HandlerProbe::OnFlagged(std::int32_t value, bool flag)
+{
+    Record("flagged:" + std::to_string(value) + (flag ? "+" : "-"));
+}
+inline void HandlerProbe::OnObject(scripting::Object* object)
+{
+    Record(object == nullptr ? "object:null" : "object");
+}
+inline void HandlerProbe::OnTapBody()
+{
+    Record("tap");
+}
+
 // Inherits every handler; overrides the virtual.
 struct DerivedHandlerProbe : HandlerProbe
 {
     SCRIPTING_OBJECT(DerivedHandlerProbe, HandlerProbe)
 
-    void OnTapBody() { Record("derived tap"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/DerivedHandlerProbe.members.inc"
 };
+
+inline void DerivedHandlerProbe::OnTapBody()
+{
+    Record("derived tap");
+}
 
 // A class of its own, unrelated to the probe.
 struct OtherProbe : scripting::Object
 {
     SCRIPTING_OBJECT(OtherProbe, scripting::Object)
 
-    void Alpha() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/OtherProbe.members.inc"
 };
+
+inline void OtherProbe::Alpha() {}
+} // namespace flowtests
+
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE HandlerProbe
+#include "Game/Flow/Tests/HandlerProbe.members.inc"
 } // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::HandlerProbe, "FlowFixture", "HandlerProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Id);
-    SCRIPTING_METHOD(Alpha);
-    SCRIPTING_METHOD(Beta);
-    builder.Method<&flowtests::HandlerProbe::RenamedBody>("OnRenamed");
-    SCRIPTING_METHOD(OnValue);
-    SCRIPTING_METHOD(OnFlagged);
-    SCRIPTING_METHOD(OnObject);
-    SCRIPTING_OVERRIDE(flowtests::HandlerProbeVirtuals, OnTap, OnTapBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/HandlerProbe.members.inc"
 }
+
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE DerivedHandlerProbe
+#include "Game/Flow/Tests/DerivedHandlerProbe.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE OtherProbe
+#include "Game/Flow/Tests/OtherProbe.members.inc"
+} // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::DerivedHandlerProbe, "FlowFixture", "DerivedHandlerProbe",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(flowtests::HandlerProbeVirtuals, OnTap, OnTapBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/DerivedHandlerProbe.members.inc"
 }
 
 SCRIPTING_CLASS(flowtests::OtherProbe, "FlowFixture", "OtherProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Alpha);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/OtherProbe.members.inc"
 }
 
 namespace flowtests

@@ -13,6 +13,8 @@
 #include "Game/Flow/Tests/LevelSceneSupport.h"
 #include "Game/Services/HapticFeedback.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -22,33 +24,41 @@ namespace flowtests
 struct FlowProbe : scripting::Object
 {
     SCRIPTING_OBJECT(FlowProbe, scripting::Object)
-    std::int32_t m_Calls;
-    Game::LevelData* m_Level;
-    Game::GameController* m_Controller; // PlayNext plays m_Level on it
-    void Count() { ++m_Calls; }
-    void OnMove(Game::CardData*, std::int32_t) { ++m_Calls; }
-    void OnLevel(Game::LevelData* level)
-    {
-        m_Level = level;
-        ++m_Calls;
-    }
-    void PlayNext()
-    {
-        ++m_Calls;
-        m_Controller->PlayLevel(m_Level, false, false);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/FlowProbe.members.inc"
 };
+
+inline void FlowProbe::Count()
+{
+    ++m_Calls;
+}
+inline void FlowProbe::OnMove(Game::CardData*, std::int32_t)
+{
+    ++m_Calls;
+}
+inline void FlowProbe::OnLevel(Game::LevelData* level)
+{
+    m_Level = level;
+    ++m_Calls;
+}
+inline void FlowProbe::PlayNext()
+{
+    ++m_Calls;
+    m_Controller->PlayLevel(m_Level, false, false);
+}
+} // namespace flowtests
+
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE FlowProbe
+#include "Game/Flow/Tests/FlowProbe.members.inc"
 } // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::FlowProbe, "FlowFixture", "FlowProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_FIELD(m_Level);
-    SCRIPTING_FIELD(m_Controller);
-    SCRIPTING_METHOD(Count);
-    SCRIPTING_METHOD(OnMove);
-    SCRIPTING_METHOD(OnLevel);
-    SCRIPTING_METHOD(PlayNext);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/FlowProbe.members.inc"
 }
 
 namespace flowtests
@@ -112,7 +122,8 @@ TEST_F(LevelFlowTest, CyclingWrapsAroundTheHandAndConfirmNeedsADirection)
     for (const Case& c : cases)
     {
         Press({c.action});
-        EXPECT_EQ(choice->get_SelectedCard(), cards->GetItem(c.expectedIndex)) << GameInput::ActionName(c.action);
+        EXPECT_EQ(choice->get_SelectedCard(), cards->GetItem(c.expectedIndex))
+            << GameInput::ActionName(c.action);
     }
     EXPECT_GT(Sounds(), soundsAtEntry) << "a cycled selection is not silent";
 

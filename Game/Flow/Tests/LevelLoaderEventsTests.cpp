@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/WarmUpRun.h"
@@ -35,26 +36,41 @@ struct CardEventRecorder : scripting::Object
         static std::vector<std::string> log;
         return log;
     }
-    void OnAdded(Game::CardData* card) { Log().push_back("+" + std::to_string(card->Id)); }
-    void OnRemoved(Game::CardData* card, bool flag)
-    {
-        Log().push_back("-" + std::to_string(card->Id) + (flag ? "/1" : "/0"));
-    }
-    void OnSelected(Game::CardData* card)
-    {
-        Log().push_back(card != nullptr ? "sel " + std::to_string(card->Id) : std::string("sel none"));
-    }
-    void OnHistory() { Log().push_back("history"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/CardEventRecorder.members.inc"
 };
+
+inline void CardEventRecorder::OnAdded(Game::CardData* card)
+{
+    Log().push_back("+" + std::to_string(card->Id));
+}
+inline void CardEventRecorder::OnRemoved(Game::CardData* card, bool flag)
+{
+    Log().push_back("-" + std::to_string(card->Id) + (flag ? "/1" : "/0"));
+}
+inline void CardEventRecorder::OnSelected(Game::CardData* card)
+{
+    Log().push_back(card != nullptr ? "sel " + std::to_string(card->Id) : std::string("sel none"));
+}
+inline void CardEventRecorder::OnHistory()
+{
+    Log().push_back("history");
+}
 
 } // namespace flowtests
 
-SCRIPTING_CLASS(flowtests::CardEventRecorder, "FlowFixture", "CardEventRecorder", enginetests::kExportTestAssembly)
+namespace flowtests
 {
-    SCRIPTING_METHOD(OnAdded);
-    SCRIPTING_METHOD(OnRemoved);
-    SCRIPTING_METHOD(OnSelected);
-    SCRIPTING_METHOD(OnHistory);
+#define SCRIPTING_MEMBERS_DEFINE CardEventRecorder
+#include "Game/Flow/Tests/CardEventRecorder.members.inc"
+} // namespace flowtests
+
+SCRIPTING_CLASS(flowtests::CardEventRecorder, "FlowFixture", "CardEventRecorder",
+                enginetests::kExportTestAssembly)
+{
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/CardEventRecorder.members.inc"
 }
 
 namespace flowtests
@@ -80,7 +96,8 @@ protected:
 
     static CardEventRecorder* Listen(Game::LevelLoader* loader)
     {
-        auto* recorder = static_cast<CardEventRecorder*>(scripting::ObjectNew(CardEventRecorder::ManagedClass()));
+        auto* recorder =
+            static_cast<CardEventRecorder*>(scripting::ObjectNew(CardEventRecorder::ManagedClass()));
         Game::SubscriptionSet* set = Game::SubscriptionSet::New();
         set->SubscribeMethod<&CardEventRecorder::OnAdded>(loader->get_CardAdded(), recorder);
         set->SubscribeMethod<&CardEventRecorder::OnRemoved>(loader->get_CardRemoved(), recorder);
@@ -129,7 +146,8 @@ protected:
         loader->SelectCard(loader->get_Hand()->GetItem(0));
         loader->ClearHand(true);
         loader->CommitMove(Game::UndoData::New(nullptr, nullptr));
-        auto* data = static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
+        auto* data =
+            static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
         scripting::Object* value = nullptr;
         data->TryGetValue(scripting::StringNew("moves"), value);
         loader->Restart();
@@ -246,10 +264,12 @@ TEST_F(LevelLoaderEventsTest, TheStartTimeAndCountersFollowLoadsAndRestarts)
     EXPECT_EQ(loader->get_RestartCount(), 1);
     loader->CommitMove(Game::UndoData::New(nullptr, nullptr));
 
-    auto* data = static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
+    auto* data =
+        static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetCount(), 4);
-    auto intOf = [&](const char* key) {
+    auto intOf = [&](const char* key)
+    {
         scripting::Object* value = nullptr;
         EXPECT_TRUE(data->TryGetValue(scripting::StringNew(key), value)) << key;
         return value != nullptr ? *static_cast<std::int32_t*>(scripting::ObjectUnbox(value)) : -99;
@@ -335,7 +355,8 @@ TEST_F(LevelLoaderEventsTest, TheCommandsFailWithoutARootOrALoader)
     Game::DevConsole* console = Game::DevConsole::New();
     console->RegisterCommand(Game::LoadLevelCommand::New(console));
     console->RegisterCommand(Game::ListLevelsCommand::New(console));
-    auto run = [&](const char* line) {
+    auto run = [&](const char* line)
+    {
         Game::ConsoleOutputCapture capture(console);
         console->Execute(scripting::StringNew(line), false);
         const std::vector<Game::ConsoleLine> results = capture.Results();

@@ -23,6 +23,8 @@
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -31,15 +33,27 @@ namespace flowtests
 struct MenuProbe : scripting::Object
 {
     SCRIPTING_OBJECT(MenuProbe, scripting::Object)
-    std::int32_t m_Calls;
-    void Count() { ++m_Calls; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/MenuProbe.members.inc"
 };
+
+inline void MenuProbe::Count()
+{
+    ++m_Calls;
+}
+} // namespace flowtests
+
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE MenuProbe
+#include "Game/Flow/Tests/MenuProbe.members.inc"
 } // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::MenuProbe, "FlowFixture", "MenuProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_METHOD(Count);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/MenuProbe.members.inc"
 }
 
 namespace flowtests
@@ -131,7 +145,8 @@ protected:
         scene.dialog->m_ButtonB = ButtonOf<Game::MenuButton>("B", scene.dialog->get_gameObject());
         scene.layout->m_DialogScreen = scene.dialog;
         scene.transition = Panel<Game::TransitionScreen>("Transition", ui);
-        scene.transition->m_Circle = GraphicOf<RazezAraruz::UI::Image>("Circle", scene.transition->get_gameObject());
+        scene.transition->m_Circle =
+            GraphicOf<RazezAraruz::UI::Image>("Circle", scene.transition->get_gameObject());
         scene.layout->m_TransitionScreen = scene.transition;
         scene.controller = AddScriptTo<Game::MenuController>(holder);
         scene.system = AddScriptTo<Game::MainMenuSystem>(holder);
@@ -360,7 +375,8 @@ TEST_F(MenuFlowTest, TheOptionRowsFollowTheDeviceTheModeAndTheirValues)
         Game::OptionsScreen* options = NewOptions(ui);
         RunFrame(uitests::kFrameStep);
         RazezAraruz::Transform* rows = options->m_Container;
-        auto keyOf = [&](std::int32_t index) {
+        auto keyOf = [&](std::int32_t index)
+        {
             RazezAraruz::Transform* child = rows->GetChild(index);
             if (auto* row = child->GetComponent<Game::OptionRow>())
                 return Game::Utf8Of(row->m_Name->get_Key());
@@ -375,9 +391,11 @@ TEST_F(MenuFlowTest, TheOptionRowsFollowTheDeviceTheModeAndTheirValues)
         const std::int32_t frameRateRow = c.device == DeviceProfileKind::kTablet ? 4 : 5;
         EXPECT_EQ(keyOf(frameRateRow), "options_low_frame_rate") << "the rows below follow directly";
         options->FocusFirst();
-        auto* selected = RazezAraruz::EventSystems::EventSystem::get_current()->get_currentSelectedGameObject();
-        Game::MenuButton* first = c.device == DeviceProfileKind::kTablet ? options->m_LanguageRow
-                                                                          : static_cast<Game::MenuButton*>(options->m_AchievementsButton);
+        auto* selected =
+            RazezAraruz::EventSystems::EventSystem::get_current()->get_currentSelectedGameObject();
+        Game::MenuButton* first = c.device == DeviceProfileKind::kTablet
+                                      ? options->m_LanguageRow
+                                      : static_cast<Game::MenuButton*>(options->m_AchievementsButton);
         EXPECT_EQ(selected, first->get_gameObject());
         RazezAraruz::Object::DestroyImmediate(ui);
     }
@@ -391,9 +409,8 @@ TEST_F(MenuFlowTest, AVolumeRowStepsDownAndWrapsFromOffTo100)
     RunFrame(uitests::kFrameStep);
     auto label = [&] { return options->m_MusicRow->m_Label; };
     // A localised value shows its key's text; a raw one its own text.
-    auto shown = [&] {
-        return Game::Utf8Of(label()->get_Localize() ? label()->get_Key() : label()->get_Text()->get_text());
-    };
+    auto shown = [&]
+    { return Game::Utf8Of(label()->get_Localize() ? label()->get_Key() : label()->get_Text()->get_text()); };
     EXPECT_EQ(shown(), "10%");
     EXPECT_FALSE(label()->get_Localize());
     struct Case
@@ -429,7 +446,10 @@ TEST(NextLanguageTest, StepsThroughTheLanguagesAndKeepsTheLanguageWithoutAny)
         const char* next;
     };
     const Case cases[] = {
-        {"en", languages, "de"}, {"fr", languages, "en"}, {"ja", languages, "en"}, {"de", {}, "de"},
+        {"en", languages, "de"},
+        {"fr", languages, "en"},
+        {"ja", languages, "en"},
+        {"de", {}, "de"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Game::NextLanguageOf(c.current, c.languages), c.next) << c.current;
@@ -483,7 +503,8 @@ TEST_F(MenuFlowTest, TheSceneLoaderIgnoresNoLevelAndScenesThatAreNotTheLevelScen
     loader->m_Requester->RaiseLevelChosen();
     EXPECT_EQ(loader->get_PendingLevel(), level);
     ASSERT_NE(slot, nullptr);
-    loader->OnLevelSceneLoaded(RazezAraruz::SceneManagement::Scene{0}, RazezAraruz::SceneManagement::LoadSceneMode::Additive);
+    loader->OnLevelSceneLoaded(RazezAraruz::SceneManagement::Scene{0},
+                               RazezAraruz::SceneManagement::LoadSceneMode::Additive);
     EXPECT_NE(slot, nullptr) << "another scene: still waiting for the level scene";
     slot = nullptr;
 }

@@ -13,6 +13,8 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -22,24 +24,40 @@ namespace flowtests
 struct PanelLog : scripting::Object
 {
     SCRIPTING_OBJECT(PanelLog, scripting::Object)
-    std::int32_t m_Calls;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/PanelLog.members.inc"
     static std::vector<std::string>& Names()
     {
         static std::vector<std::string> names;
         return names;
     }
-    void OnPanel(Game::MenuPanel* panel) { Names().push_back(Game::Utf8Of(panel->get_gameObject()->get_name())); }
-    void Count() { ++m_Calls; }
-    void OnLevel(Game::LevelData*) { ++m_Calls; }
 };
+
+inline void PanelLog::OnPanel(Game::MenuPanel* panel)
+{
+    Names().push_back(Game::Utf8Of(panel->get_gameObject()->get_name()));
+}
+inline void PanelLog::Count()
+{
+    ++m_Calls;
+}
+inline void PanelLog::OnLevel(Game::LevelData*)
+{
+    ++m_Calls;
+}
+} // namespace flowtests
+
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE PanelLog
+#include "Game/Flow/Tests/PanelLog.members.inc"
 } // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::PanelLog, "FlowFixture", "PanelLog", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_METHOD(OnPanel);
-    SCRIPTING_METHOD(Count);
-    SCRIPTING_METHOD(OnLevel);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/PanelLog.members.inc"
 }
 
 namespace flowtests
@@ -66,7 +84,10 @@ protected:
         screen->m_Circle = GraphicOf<RazezAraruz::UI::Image>("Circle", screen->get_gameObject());
         return screen;
     }
-    static RazezAraruz::Color CircleColour(Game::TransitionScreen* screen) { return screen->m_Circle->get_color(); }
+    static RazezAraruz::Color CircleColour(Game::TransitionScreen* screen)
+    {
+        return screen->m_Circle->get_color();
+    }
 };
 
 TEST_F(ScreenLayoutTest, TheReferenceResolutionFollowsTheFlagAndTheDevice)
@@ -87,7 +108,8 @@ TEST_F(ScreenLayoutTest, TheReferenceResolutionFollowsTheFlagAndTheDevice)
         {false, DeviceProfileKind::kPhone, 1080.0f, 1920.0f},
         {false, DeviceProfileKind::kTablet, 1080.0f, 1920.0f},
         {true, DeviceProfileKind::kTablet, 1550.0f, 1200.0f},
-        {true, DeviceProfileKind::kPhone, 1920.0f, 1080.0f}, // a landscape flag the device test does not share
+        {true, DeviceProfileKind::kPhone, 1920.0f,
+         1080.0f}, // a landscape flag the device test does not share
     };
     for (const Case& c : cases)
     {

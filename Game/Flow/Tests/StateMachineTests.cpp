@@ -11,6 +11,8 @@
 
 #include "Game/Core/StateMachine.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -28,83 +30,112 @@ struct ProbeState : Game::GameState
 {
     SCRIPTING_OBJECT(ProbeState, Game::GameState)
 
-    Game::StateMachine* m_EnterChanges; // the machine OnEnter changes, when set
-    std::int32_t m_EnterTarget;
-    Game::StateMachine* m_ExitChanges; // the machine OnExit changes, when set
-    std::int32_t m_ExitTarget;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeState.members.inc"
 
-    static std::string IdOf(Game::State* state) { return state == nullptr ? "null" : std::to_string(state->m_Id); }
-
-    void OnEnterBody(Game::State* previous)
+    static std::string IdOf(Game::State* state)
     {
-        MachineLog().push_back("enter " + std::to_string(m_Id) + " from " + IdOf(previous) +
-                               " id=" + std::to_string(m_Owner->get_CurrentId()));
-        if (m_EnterChanges != nullptr)
-            m_EnterChanges->ChangeState(m_EnterTarget);
-    }
-    void OnUpdateBody() { MachineLog().push_back("update " + std::to_string(m_Id)); }
-    void OnExitBody(Game::State* next)
-    {
-        MachineLog().push_back("exit " + std::to_string(m_Id) + " to " + IdOf(next) +
-                               " current=" + IdOf(m_Owner->get_CurrentState()));
-        if (m_ExitChanges != nullptr)
-            m_ExitChanges->ChangeState(m_ExitTarget);
-        GameState::OnExitBody(next);
+        return state == nullptr ? "null" : std::to_string(state->m_Id);
     }
 };
+
+inline void ProbeState::OnEnterBody(Game::State* previous)
+{
+    MachineLog().push_back("enter " + std::to_string(m_Id) + " from " + IdOf(previous) +
+                           " id=" + std::to_string(m_Owner->get_CurrentId()));
+    if (m_EnterChanges != nullptr)
+        m_EnterChanges->ChangeState(m_EnterTarget);
+}
+inline void ProbeState::OnUpdateBody()
+{
+    MachineLog().push_back("update " + std::to_string(m_Id));
+}
+inline void ProbeState::OnExitBody(Game::State* next)
+{
+    MachineLog().push_back("exit " + std::to_string(m_Id) + " to " + IdOf(next) +
+                           " current=" + IdOf(m_Owner->get_CurrentState()));
+    if (m_ExitChanges != nullptr)
+        m_ExitChanges->ChangeState(m_ExitTarget);
+    GameState::OnExitBody(next);
+}
 
 // Logs its label when called (an event listener).
 struct LabelListener : scripting::Object
 {
     SCRIPTING_OBJECT(LabelListener, scripting::Object)
-    scripting::String* m_Label;
-    void Call() { MachineLog().push_back(Game::Utf8Of(m_Label)); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/LabelListener.members.inc"
 };
+
+inline void LabelListener::Call()
+{
+    MachineLog().push_back(Game::Utf8Of(m_Label));
+}
 
 // A stateful behaviour whose OnBegin adds two probe states and starts the first.
 struct ProbeStatefulBehaviour : Game::StatefulBehaviour
 {
     SCRIPTING_OBJECT(ProbeStatefulBehaviour, Game::StatefulBehaviour)
-    void OnBeginBody()
-    {
-        StatefulBehaviour::OnBeginBody();
-        auto* first = Game::NewObject<ProbeState>();
-        first->Construct(1);
-        auto* second = Game::NewObject<ProbeState>();
-        second->Construct(2);
-        auto* nested = Game::NewObject<ProbeState>();
-        nested->Construct(21);
-        second->get_Children()->AddState(nested);
-        second->m_EnterChanges = second->get_Children();
-        second->m_EnterTarget = 21;
-        AddState(first);
-        AddState(second);
-        m_Machine->ChangeState(1);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/Tests/ProbeStatefulBehaviour.members.inc"
 };
+
+inline void ProbeStatefulBehaviour::OnBeginBody()
+{
+    StatefulBehaviour::OnBeginBody();
+    auto* first = Game::NewObject<ProbeState>();
+    first->Construct(1);
+    auto* second = Game::NewObject<ProbeState>();
+    second->Construct(2);
+    auto* nested = Game::NewObject<ProbeState>();
+    nested->Construct(21);
+    second->get_Children()->AddState(nested);
+    second->m_EnterChanges = second->get_Children();
+    second->m_EnterTarget = 21;
+    AddState(first);
+    AddState(second);
+    m_Machine->ChangeState(1);
+}
+} // namespace flowtests
+
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeState
+#include "Game/Flow/Tests/ProbeState.members.inc"
 } // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::ProbeState, "FlowFixture", "ProbeState", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_EnterChanges);
-    SCRIPTING_FIELD(m_EnterTarget);
-    SCRIPTING_FIELD(m_ExitChanges);
-    SCRIPTING_FIELD(m_ExitTarget);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/ProbeState.members.inc"
 }
+
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE LabelListener
+#include "Game/Flow/Tests/LabelListener.members.inc"
+} // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::LabelListener, "FlowFixture", "LabelListener", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Label);
-    SCRIPTING_METHOD(Call);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/LabelListener.members.inc"
 }
+
+namespace flowtests
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeStatefulBehaviour
+#include "Game/Flow/Tests/ProbeStatefulBehaviour.members.inc"
+} // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::ProbeStatefulBehaviour, "FlowFixture", "ProbeStatefulBehaviour",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+    using namespace flowtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/Tests/ProbeStatefulBehaviour.members.inc"
 }
 
 namespace flowtests
@@ -208,14 +239,19 @@ TEST_F(StateMachineTest, ChangesFollowTheirOrderAcrossTheHierarchy)
         std::int32_t outerId;
     };
     const Case cases[] = {
-        {"a first change enters and raises both events", nullptr,
+        {"a first change enters and raises both events",
+         nullptr,
          [](Machines& m) { m.outer->ChangeState(2); },
-         {"enter 2 from null id=2", "outer changed", "outer any"}, 2},
+         {"enter 2 from null id=2", "outer changed", "outer any"},
+         2},
         {"the old state's exit sees itself current, the new enter sees its id",
-         [](Machines& m) { m.outer->ChangeState(2); }, [](Machines& m) { m.outer->ChangeState(1); },
-         {"exit 2 to 1 current=2", "enter 1 from 2 id=1", "outer changed", "outer any"}, 1},
+         [](Machines& m) { m.outer->ChangeState(2); },
+         [](Machines& m) { m.outer->ChangeState(1); },
+         {"exit 2 to 1 current=2", "enter 1 from 2 id=1", "outer changed", "outer any"},
+         1},
         {"stopping a running machine exits the parent, then its nested state",
-         [](Machines& m) {
+         [](Machines& m)
+         {
              m.outer->ChangeState(1);
              m.inner->ChangeState(12);
          },
@@ -223,26 +259,40 @@ TEST_F(StateMachineTest, ChangesFollowTheirOrderAcrossTheHierarchy)
          {"exit 1 to null current=1", "exit 12 to null current=12", "inner changed", "inner any", "outer any",
           "outer changed", "outer any"},
          -1},
-        {"stopping a stopped machine only raises both events", nullptr, [](Machines& m) { m.outer->Stop(); },
-         {"outer changed", "outer any"}, -1},
+        {"stopping a stopped machine only raises both events",
+         nullptr,
+         [](Machines& m) { m.outer->Stop(); },
+         {"outer changed", "outer any"},
+         -1},
         {"a nested change bubbles Changed outwards after the inner events",
-         [](Machines& m) { m.outer->ChangeState(1); }, [](Machines& m) { m.inner->ChangeState(11); },
-         {"enter 11 from null id=11", "inner changed", "inner any", "outer any"}, 1},
+         [](Machines& m) { m.outer->ChangeState(1); },
+         [](Machines& m) { m.inner->ChangeState(11); },
+         {"enter 11 from null id=11", "inner changed", "inner any", "outer any"},
+         1},
         {"changing to the current state exits and enters it again",
-         [](Machines& m) { m.outer->ChangeState(2); }, [](Machines& m) { m.outer->ChangeState(2); },
-         {"exit 2 to 2 current=2", "enter 2 from 2 id=2", "outer changed", "outer any"}, 2},
+         [](Machines& m) { m.outer->ChangeState(2); },
+         [](Machines& m) { m.outer->ChangeState(2); },
+         {"exit 2 to 2 current=2", "enter 2 from 2 id=2", "outer changed", "outer any"},
+         2},
         {"an identifier never added exits the current state and stops",
-         [](Machines& m) { m.outer->ChangeState(2); }, [](Machines& m) { m.outer->ChangeState(77); },
-         {"exit 2 to null current=2", "outer changed", "outer any"}, -1},
+         [](Machines& m) { m.outer->ChangeState(2); },
+         [](Machines& m) { m.outer->ChangeState(77); },
+         {"exit 2 to null current=2", "outer changed", "outer any"},
+         -1},
         {"a second state with the same identifier replaces the first",
-         [](Machines& m) { m.outer->AddState(NewProbe(2)); }, [](Machines& m) { m.outer->ChangeState(2); },
-         {"enter 2 from null id=2", "outer changed", "outer any"}, 2},
+         [](Machines& m) { m.outer->AddState(NewProbe(2)); },
+         [](Machines& m) { m.outer->ChangeState(2); },
+         {"enter 2 from null id=2", "outer changed", "outer any"},
+         2},
         {"updates run down the active branch",
-         [](Machines& m) {
+         [](Machines& m)
+         {
              m.outer->ChangeState(1);
              m.inner->ChangeState(12);
          },
-         [](Machines& m) { m.outer->UpdateCurrent(); }, {"update 1", "update 12"}, 1},
+         [](Machines& m) { m.outer->UpdateCurrent(); },
+         {"update 1", "update 12"},
+         1},
     };
     for (const Case& c : cases)
     {
@@ -294,8 +344,9 @@ TEST_F(StateMachineTest, AChangeAskedDuringAnExitRunsAfterTheRunningChange)
     MachineLog().clear();
     LogCapture capture;
     m.outer->ChangeState(2);
-    EXPECT_EQ(MachineLog(), (Strings{"exit 1 to 2 current=1", "enter 2 from 1 id=2", "outer changed", "outer any",
-                                     "exit 2 to 1 current=2", "enter 1 from 2 id=1", "outer changed", "outer any"}));
+    EXPECT_EQ(MachineLog(),
+              (Strings{"exit 1 to 2 current=1", "enter 2 from 1 id=2", "outer changed", "outer any",
+                       "exit 2 to 1 current=2", "enter 1 from 2 id=1", "outer changed", "outer any"}));
     EXPECT_EQ(capture.Count("was asked while state 1 exits"), 1u);
     EXPECT_EQ(m.outer->get_CurrentId(), 1);
 

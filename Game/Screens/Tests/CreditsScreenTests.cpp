@@ -14,6 +14,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace screentests
@@ -21,21 +23,28 @@ namespace screentests
 struct CreditsProbe : scripting::Object
 {
     SCRIPTING_OBJECT(CreditsProbe, scripting::Object)
-    std::int32_t m_Calls;
-    Game::LevelData* m_Level;
-    void OnLevel(Game::LevelData* level)
-    {
-        m_Level = level;
-        ++m_Calls;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/CreditsProbe.members.inc"
 };
+
+inline void CreditsProbe::OnLevel(Game::LevelData* level)
+{
+    m_Level = level;
+    ++m_Calls;
+}
+} // namespace screentests
+
+namespace screentests
+{
+#define SCRIPTING_MEMBERS_DEFINE CreditsProbe
+#include "Game/Screens/Tests/CreditsProbe.members.inc"
 } // namespace screentests
 
 SCRIPTING_CLASS(screentests::CreditsProbe, "ScreensFixture", "CreditsProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_FIELD(m_Level);
-    SCRIPTING_METHOD(OnLevel);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/CreditsProbe.members.inc"
 }
 
 namespace screentests
@@ -63,7 +72,8 @@ protected:
         data->m_Title = NewText("Credits");
         for (const char* body : {"Design", "", "Music"})
         {
-            auto* section = static_cast<Game::CreditsSection*>(scripting::ObjectNew(Game::CreditsSection::ManagedClass()));
+            auto* section = static_cast<Game::CreditsSection*>(
+                scripting::ObjectNew(Game::CreditsSection::ManagedClass()));
             section->m_HeadingKey = scripting::StringNew("credits_heading");
             section->m_Body = body[0] != '\0' ? NewText(body) : nullptr;
             data->m_Sections->Add(section);

@@ -20,6 +20,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace screentests
@@ -36,34 +38,39 @@ using RazezAraruz::Vector3;
 struct PlayProbe : scripting::Object
 {
     SCRIPTING_OBJECT(PlayProbe, scripting::Object)
-    std::int32_t m_Calls;
-    std::int32_t m_Cards;
-    CardData* m_Card;
-    std::int32_t m_Directions;
-    std::int32_t m_Direction;
-    bool m_Committed;
-    std::int32_t m_Started;
-    std::int32_t m_Ended;
-    std::int32_t m_Completed;
-    std::int32_t m_Order; // the number of calls before the first direction report, -1 until then
-    void Count() { ++m_Calls; }
-    void OnCard(CardData* card)
-    {
-        m_Card = card;
-        ++m_Cards;
-    }
-    void OnDirection(std::int32_t direction, bool committed)
-    {
-        if (m_Directions == 0)
-            m_Order = m_Started;
-        m_Direction = direction;
-        m_Committed = committed;
-        ++m_Directions;
-    }
-    void OnStarted() { ++m_Started; }
-    void OnEnded() { ++m_Ended; }
-    void OnCompleted() { ++m_Completed; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/PlayProbe.members.inc"
 };
+
+inline void PlayProbe::Count()
+{
+    ++m_Calls;
+}
+inline void PlayProbe::OnCard(CardData* card)
+{
+    m_Card = card;
+    ++m_Cards;
+}
+inline void PlayProbe::OnDirection(std::int32_t direction, bool committed)
+{
+    if (m_Directions == 0)
+        m_Order = m_Started;
+    m_Direction = direction;
+    m_Committed = committed;
+    ++m_Directions;
+}
+inline void PlayProbe::OnStarted()
+{
+    ++m_Started;
+}
+inline void PlayProbe::OnEnded()
+{
+    ++m_Ended;
+}
+inline void PlayProbe::OnCompleted()
+{
+    ++m_Completed;
+}
 
 PlayProbe* NewProbe()
 {
@@ -134,7 +141,10 @@ protected:
     {
         return hand->ViewOf(hand->get_CardList()->GetItem(index));
     }
-    static float Below(CardView* view) { return view->get_Layout()->TargetPosition().y - view->get_transform()->get_position().y; }
+    static float Below(CardView* view)
+    {
+        return view->get_Layout()->TargetPosition().y - view->get_transform()->get_position().y;
+    }
 };
 
 TEST_F(GameplayScreensTest, TheHandMirrorsTheLoaderThroughDealsSelectionsAndRemovals)
@@ -172,7 +182,8 @@ TEST_F(GameplayScreensTest, TheHandMirrorsTheLoaderThroughDealsSelectionsAndRemo
     EXPECT_EQ(hand->get_SelectedView(), view);
     EXPECT_NEAR(view->get_MoveDuration(), 0.24f, 1e-4f);
     const float restY = view->get_Layout()->get_transform()->get_position().y;
-    const int frames = FramesUntil([&] { return std::fabs(view->get_transform()->get_position().y - restY - 60.0f) < 1e-3f; });
+    const int frames = FramesUntil(
+        [&] { return std::fabs(view->get_transform()->get_position().y - restY - 60.0f) < 1e-3f; });
     EXPECT_GE(frames, 14);
     EXPECT_LE(frames, 16);
     const std::int32_t sounds = Sounds();
@@ -340,7 +351,8 @@ TEST_F(GameplayScreensTest, TheHeadUpDisplayFollowsTheUndoStackTheLevelAndTheTit
 
     // The buttons raise their events in order.
     PlayProbe* probe = NewProbe();
-    for (Game::GameEvent* event : {hud->get_FirstButtonPressed(), hud->get_UndoPressed(), hud->get_ThirdButtonPressed()})
+    for (Game::GameEvent* event :
+         {hud->get_FirstButtonPressed(), hud->get_UndoPressed(), hud->get_ThirdButtonPressed()})
         event->AddListener(Game::GameEvent::MakeListener<&PlayProbe::Count>(probe));
     hud->m_ThirdButton->get_Button()->OnClick();
     EXPECT_EQ(probe->m_Calls, 1);
@@ -418,9 +430,9 @@ TEST_F(SwipeScreenTest, DragsReportTheBoardDirectionOfTheirQuadrant)
         bool committed;
     };
     const Case cases[] = {
-        {0.0f, 40.0f, 0, true},   {40.0f, 0.0f, 2, true},   {20.0f, 20.0f, 1, false},
+        {0.0f, 40.0f, 0, true},     {40.0f, 0.0f, 2, true},  {20.0f, 20.0f, 1, false},
         {-20.0f, -20.0f, 3, false}, {-1.0f, 50.0f, 0, true}, {30.0f, 0.0f, 2, true},
-        {29.9f, 0.0f, 2, false},   {-40.0f, 0.0f, 3, true},  {0.0f, 0.0f, 3, false},
+        {29.9f, 0.0f, 2, false},    {-40.0f, 0.0f, 3, true}, {0.0f, 0.0f, 3, false},
     };
     for (const Case& c : cases)
     {
@@ -506,9 +518,12 @@ TEST_F(GameplayScreensTest, TheCompleteScreenColoursItselfAndItsButtonsTakeTurns
     screen->m_NarrowGroup = AddGroupTo(Rect("Narrow", holder));
     screen->m_Accent = GraphicOf<RazezAraruz::UI::Image>("Accent", holder);
     screen->m_FixedButton = ButtonOf<Game::PaletteButton>("Fixed", holder);
-    screen->m_PrimaryButton = ButtonOf<Game::PaletteButton>("Primary", screen->m_NarrowGroup->get_gameObject());
-    screen->m_AlternativeButton = ButtonOf<Game::PaletteButton>("Alternative", screen->m_NarrowGroup->get_gameObject());
-    screen->m_PrimaryButton->m_ColorGroup = Panel<Game::ColorGroup>("Colours", screen->m_PrimaryButton->get_gameObject());
+    screen->m_PrimaryButton =
+        ButtonOf<Game::PaletteButton>("Primary", screen->m_NarrowGroup->get_gameObject());
+    screen->m_AlternativeButton =
+        ButtonOf<Game::PaletteButton>("Alternative", screen->m_NarrowGroup->get_gameObject());
+    screen->m_PrimaryButton->m_ColorGroup =
+        Panel<Game::ColorGroup>("Colours", screen->m_PrimaryButton->get_gameObject());
     Game::ColorGroup* colours = screen->m_PrimaryButton->m_ColorGroup;
     colours->m_GroupOne->Add(GraphicOf<RazezAraruz::UI::Image>("Tinted", colours->get_gameObject()));
     auto* entry = ButtonOf<Game::LevelEntryButton>("Entry", holder);
@@ -518,7 +533,8 @@ TEST_F(GameplayScreensTest, TheCompleteScreenColoursItselfAndItsButtonsTakeTurns
     ASSERT_TRUE(system != nullptr && screen != nullptr);
     EXPECT_FALSE(screen->get_IsVisible());
 
-    auto palette = [&](float blue) {
+    auto palette = [&](float blue)
+    {
         auto* made = RazezAraruz::ScriptableObject::CreateInstance<Game::WorldPalette>();
         Track(made);
         made->m_UiColor3 = RazezAraruz::Color{0.0f, 0.0f, blue, 1.0f};
@@ -537,7 +553,8 @@ TEST_F(GameplayScreensTest, TheCompleteScreenColoursItselfAndItsButtonsTakeTurns
     ASSERT_TRUE(loader->Load(LevelAt(first, 0)));
 
     PlayProbe* probe = NewProbe();
-    for (Game::GameEvent* event : {screen->get_ActionAPressed(), screen->get_ActionBPressed(), screen->get_ActionCPressed()})
+    for (Game::GameEvent* event :
+         {screen->get_ActionAPressed(), screen->get_ActionBPressed(), screen->get_ActionCPressed()})
         event->AddListener(Game::GameEvent::MakeListener<&PlayProbe::Count>(probe));
     screen->Show(true, true);
     EXPECT_EQ(LastSound(), 220);
@@ -556,7 +573,8 @@ TEST_F(GameplayScreensTest, TheCompleteScreenColoursItselfAndItsButtonsTakeTurns
     screen->ShowLevels(first->GetAllLevels());
     EXPECT_EQ(screen->get_EntryCount(), 2);
     EXPECT_EQ(SiblingIndex(screen->m_PrimaryButton->get_transform()),
-              screen->m_NarrowGroup->get_transform()->get_childCount() - 2) << "the buttons after the entries";
+              screen->m_NarrowGroup->get_transform()->get_childCount() - 2)
+        << "the buttons after the entries";
     screen->Show(true, true); // twice without Reset: the alphas stay, no entries are rebuilt
     EXPECT_EQ(screen->get_EntryCount(), 2);
     EXPECT_EQ(screen->m_WideGroup->get_alpha(), 1.0f);
@@ -583,22 +601,18 @@ TEST_F(GameplayScreensTest, TheCompleteScreenColoursItselfAndItsButtonsTakeTurns
 } // namespace
 } // namespace screentests
 
+namespace screentests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayProbe
+#include "Game/Screens/Tests/PlayProbe.members.inc"
+} // namespace
+} // namespace screentests
+
 SCRIPTING_CLASS(screentests::PlayProbe, "ScreensFixture", "PlayProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_FIELD(m_Cards);
-    SCRIPTING_FIELD(m_Card);
-    SCRIPTING_FIELD(m_Directions);
-    SCRIPTING_FIELD(m_Direction);
-    SCRIPTING_FIELD(m_Committed);
-    SCRIPTING_FIELD(m_Started);
-    SCRIPTING_FIELD(m_Ended);
-    SCRIPTING_FIELD(m_Completed);
-    SCRIPTING_FIELD(m_Order);
-    SCRIPTING_METHOD(Count);
-    SCRIPTING_METHOD(OnCard);
-    SCRIPTING_METHOD(OnDirection);
-    SCRIPTING_METHOD(OnStarted);
-    SCRIPTING_METHOD(OnEnded);
-    SCRIPTING_METHOD(OnCompleted);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/PlayProbe.members.inc"
 }

@@ -12,6 +12,8 @@
 #include "Game/Screens/WorldTabs.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -31,30 +33,29 @@ using RazezAraruz::Color;
 struct EntryProbe : scripting::Object
 {
     SCRIPTING_OBJECT(EntryProbe, scripting::Object)
-    LevelData* m_Level;
-    LevelList* m_World;
-    LevelEntryButton* m_Entry;
-    std::int32_t m_Levels;
-    std::int32_t m_Worlds;
-    std::int32_t m_Entries;
-    std::int32_t m_Calls;
-    void OnLevel(LevelData* level)
-    {
-        m_Level = level;
-        ++m_Levels;
-    }
-    void OnWorld(LevelList* world)
-    {
-        m_World = world;
-        ++m_Worlds;
-    }
-    void OnEntry(LevelEntryButton* entry)
-    {
-        m_Entry = entry;
-        ++m_Entries;
-    }
-    void Count() { ++m_Calls; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/EntryProbe.members.inc"
 };
+
+inline void EntryProbe::OnLevel(LevelData* level)
+{
+    m_Level = level;
+    ++m_Levels;
+}
+inline void EntryProbe::OnWorld(LevelList* world)
+{
+    m_World = world;
+    ++m_Worlds;
+}
+inline void EntryProbe::OnEntry(LevelEntryButton* entry)
+{
+    m_Entry = entry;
+    ++m_Entries;
+}
+inline void EntryProbe::Count()
+{
+    ++m_Calls;
+}
 
 void ExpectColor(Color actual, Color expected, const char* what)
 {
@@ -373,17 +374,18 @@ TEST_F(WorldTabsTest, TabsShowOpenClosedAndCompletedWorldsAndRaiseOnceForANewSel
 } // namespace
 } // namespace screentests
 
+namespace screentests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE EntryProbe
+#include "Game/Screens/Tests/EntryProbe.members.inc"
+} // namespace
+} // namespace screentests
+
 SCRIPTING_CLASS(screentests::EntryProbe, "ScreensFixture", "EntryProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Level);
-    SCRIPTING_FIELD(m_World);
-    SCRIPTING_FIELD(m_Entry);
-    SCRIPTING_FIELD(m_Levels);
-    SCRIPTING_FIELD(m_Worlds);
-    SCRIPTING_FIELD(m_Entries);
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_METHOD(OnLevel);
-    SCRIPTING_METHOD(OnWorld);
-    SCRIPTING_METHOD(OnEntry);
-    SCRIPTING_METHOD(Count);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/EntryProbe.members.inc"
 }

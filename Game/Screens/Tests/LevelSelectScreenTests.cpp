@@ -13,6 +13,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -28,14 +30,15 @@ using Game::LevelSelectScreen;
 struct ChosenProbe : scripting::Object
 {
     SCRIPTING_OBJECT(ChosenProbe, scripting::Object)
-    LevelData* m_Level;
-    std::int32_t m_Calls;
-    void OnLevel(LevelData* level)
-    {
-        m_Level = level;
-        ++m_Calls;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/ChosenProbe.members.inc"
 };
+
+inline void ChosenProbe::OnLevel(LevelData* level)
+{
+    m_Level = level;
+    ++m_Calls;
+}
 
 class LevelSelectTest : public ScreenTest
 {
@@ -100,7 +103,8 @@ protected:
     void Settle(LevelSelectScreen* screen)
     {
         Game::ScrollList* scroller = screen->m_Scroller;
-        FramesUntil([&] { return std::fabs(scroller->get_Position() - scroller->get_Target()) < 1e-4f; }, 200);
+        FramesUntil([&] { return std::fabs(scroller->get_Position() - scroller->get_Target()) < 1e-4f; },
+                    200);
         scroller->SetPage(scroller->get_Target());
     }
 };
@@ -278,9 +282,18 @@ TEST_F(LevelSelectTest, TheProgressCounterCountsTheFinalLevelApart)
 } // namespace
 } // namespace screentests
 
+namespace screentests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ChosenProbe
+#include "Game/Screens/Tests/ChosenProbe.members.inc"
+} // namespace
+} // namespace screentests
+
 SCRIPTING_CLASS(screentests::ChosenProbe, "ScreensFixture", "ChosenProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Level);
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_METHOD(OnLevel);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/ChosenProbe.members.inc"
 }

@@ -13,6 +13,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -33,23 +35,32 @@ struct EventCounter : scripting::Object
 {
     SCRIPTING_OBJECT(EventCounter, scripting::Object)
 
-    std::int32_t m_Shown;
-    std::int32_t m_Hidden;
-    std::int32_t m_Calls;
-    std::int32_t m_ButtonCalls;
-    MenuScreen* m_Screen;
-
-    void Shown(MenuPanel*) { ++m_Shown; }
-    void Hidden(MenuPanel*) { ++m_Hidden; }
-    void Count() { ++m_Calls; }
-    void OnButton(MenuButton*) { ++m_ButtonCalls; }
-    void OnClicked()
-    {
-        ++m_Calls;
-        if (m_Screen != nullptr)
-            m_Screen->Hide();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/EventCounter.members.inc"
 };
+
+inline void EventCounter::Shown(MenuPanel*)
+{
+    ++m_Shown;
+}
+inline void EventCounter::Hidden(MenuPanel*)
+{
+    ++m_Hidden;
+}
+inline void EventCounter::Count()
+{
+    ++m_Calls;
+}
+inline void EventCounter::OnButton(MenuButton*)
+{
+    ++m_ButtonCalls;
+}
+inline void EventCounter::OnClicked()
+{
+    ++m_Calls;
+    if (m_Screen != nullptr)
+        m_Screen->Hide();
+}
 
 // A screen that starts hidden.
 struct HiddenAtStartScreen : MenuScreen
@@ -62,7 +73,8 @@ struct HiddenAtStartScreen : MenuScreen
 struct CountingMenuButton : MenuButton
 {
     SCRIPTING_OBJECT(CountingMenuButton, MenuButton)
-    std::int32_t m_Overrides;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/CountingMenuButton.members.inc"
     void OnClickBody()
     {
         ++m_Overrides;
@@ -431,24 +443,37 @@ TEST_F(MenuSceneTest, TheClickListenerLeavesWithTheButtonAndOverridesReceiveTheC
 using screentests::EventCounter;
 using screentests::HiddenAtStartScreen;
 
+namespace screentests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE EventCounter
+#include "Game/Screens/Tests/EventCounter.members.inc"
+} // namespace
+} // namespace screentests
+
 SCRIPTING_CLASS(EventCounter, "ScreensFixture", "EventCounter", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Shown);
-    SCRIPTING_FIELD(m_Hidden);
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_FIELD(m_ButtonCalls);
-    SCRIPTING_FIELD(m_Screen);
-    SCRIPTING_METHOD(Shown);
-    SCRIPTING_METHOD(Hidden);
-    SCRIPTING_METHOD(Count);
-    SCRIPTING_METHOD(OnButton);
-    SCRIPTING_METHOD(OnClicked);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/EventCounter.members.inc"
 }
+
+namespace screentests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE CountingMenuButton
+#include "Game/Screens/Tests/CountingMenuButton.members.inc"
+} // namespace
+} // namespace screentests
 
 SCRIPTING_CLASS(screentests::CountingMenuButton, "ScreensFixture", "CountingMenuButton",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Overrides);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/CountingMenuButton.members.inc"
     builder.Constructor<&screentests::CountingMenuButton::Construct>();
     SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, OnClick, OnClickBody);
 }

@@ -16,6 +16,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -30,37 +32,55 @@ using RazezAraruz::Vector3;
 struct CountingItem : Game::PooledItem
 {
     SCRIPTING_OBJECT(CountingItem, Game::PooledItem)
-    std::int32_t m_Initialized;
-    std::int32_t m_Spawned;
-    std::int32_t m_Despawned;
-    void OnInitializeBody() { ++m_Initialized; }
-    void OnSpawnBody() { ++m_Spawned; }
-    void OnDespawnBody() { ++m_Despawned; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/CountingItem.members.inc"
 };
+
+inline void CountingItem::OnInitializeBody()
+{
+    ++m_Initialized;
+}
+inline void CountingItem::OnSpawnBody()
+{
+    ++m_Spawned;
+}
+inline void CountingItem::OnDespawnBody()
+{
+    ++m_Despawned;
+}
 
 // A pulsing panel that records its phases.
 struct RecordingPulse : Game::PulsingPanel
 {
     SCRIPTING_OBJECT(RecordingPulse, Game::PulsingPanel)
-    float m_LastPhase;
-    void ApplyPhaseBody(float phase) { m_LastPhase = phase; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/RecordingPulse.members.inc"
+    void ApplyPhaseBody(float phase)
+    {
+        m_LastPhase = phase;
+    }
 };
 
 struct RelayProbe : scripting::Object
 {
     SCRIPTING_OBJECT(RelayProbe, scripting::Object)
-    std::int32_t m_Contacts;
-    std::int32_t m_Collisions;
-    std::int32_t m_Finished;
-    RazezAraruz::Component* m_Last;
-    void OnContact(RazezAraruz::Component* other)
-    {
-        m_Last = other;
-        ++m_Contacts;
-    }
-    void OnCollision(scripting::Object*) { ++m_Collisions; }
-    void OnFinished() { ++m_Finished; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/RelayProbe.members.inc"
 };
+
+inline void RelayProbe::OnContact(RazezAraruz::Component* other)
+{
+    m_Last = other;
+    ++m_Contacts;
+}
+inline void RelayProbe::OnCollision(scripting::Object*)
+{
+    ++m_Collisions;
+}
+inline void RelayProbe::OnFinished()
+{
+    ++m_Finished;
+}
 
 class PresentationTest : public ScreenTest
 {
@@ -155,7 +175,8 @@ TEST_F(PresentationTest, EnvironmentColoursFadeRevealAndFrameTheLevel)
     EXPECT_EQ(colours->m_RigA->get_Size(), 5.5f);
     EXPECT_EQ(colours->m_RigA->get_transform()->get_localPosition().x, 2.0f);
     EXPECT_EQ(colours->m_RigA->get_transform()->get_localPosition().y, 17.0f);
-    EXPECT_TRUE(colours->m_RigC->get_transform()->get_localPosition() == colours->m_RigA->get_transform()->get_localPosition());
+    EXPECT_TRUE(colours->m_RigC->get_transform()->get_localPosition() ==
+                colours->m_RigA->get_transform()->get_localPosition());
     EXPECT_TRUE(colours->m_RigB->get_transform()->get_localPosition() == (Vector3{3.0f, 1.0f, 3.0f}));
 
     // 3 % of the remaining difference per frame.
@@ -210,7 +231,7 @@ TEST_F(PresentationTest, ShakesRestoreHomeAndFacingUsesItsUpAxis)
         Vector3 vector;
     };
     const Axis axes[] = {{0, {0, 1, 0}}, {1, {0, -1, 0}}, {2, {-1, 0, 0}}, {3, {1, 0, 0}},
-                         {4, {0, 0, 1}}, {5, {0, 0, -1}}, {7, {0, 1, 0}}, {-1, {0, 1, 0}}};
+                         {4, {0, 0, 1}}, {5, {0, 0, -1}}, {7, {0, 1, 0}},  {-1, {0, 1, 0}}};
     for (const Axis& a : axes)
         EXPECT_TRUE(Game::CameraFacing::AxisVector(a.value) == a.vector) << a.value;
 
@@ -304,7 +325,8 @@ TEST_F(PresentationTest, PanelGroupsAndRelays)
     EXPECT_EQ(group->get_ChildCount(), 0);
     EXPECT_FALSE(b->get_IsVisible());
 
-    for (scripting::ClassRecord* klass : {Game::CollisionEventRelay::ManagedClass(), Game::CollisionEventRelay2D::ManagedClass()})
+    for (scripting::ClassRecord* klass :
+         {Game::CollisionEventRelay::ManagedClass(), Game::CollisionEventRelay2D::ManagedClass()})
     {
         GameObject* holder = NewObject("Relay");
         auto* native = static_cast<::GameObject*>(NativePtrFromManagedObject(holder));
@@ -358,31 +380,47 @@ TEST_F(PresentationTest, ThePanelTablesHoldEveryScreenSlotAndLeaveRoomForAnother
 } // namespace
 } // namespace screentests
 
+namespace screentests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE CountingItem
+#include "Game/Screens/Tests/CountingItem.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE RelayProbe
+#include "Game/Screens/Tests/RelayProbe.members.inc"
+} // namespace
+} // namespace screentests
+
 SCRIPTING_CLASS(screentests::CountingItem, "ScreensFixture", "CountingItem", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Initialized);
-    SCRIPTING_FIELD(m_Spawned);
-    SCRIPTING_FIELD(m_Despawned);
     using screentests::CountingItem;
-    builder.Method<&CountingItem::OnInitializeBody>("OnInitialize", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&CountingItem::OnSpawnBody>("OnSpawn", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&CountingItem::OnDespawnBody>("OnDespawn", scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/CountingItem.members.inc"
 }
 
-SCRIPTING_CLASS(screentests::RecordingPulse, "ScreensFixture", "RecordingPulse", enginetests::kExportTestAssembly)
+namespace screentests
 {
-    SCRIPTING_FIELD(m_LastPhase);
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE RecordingPulse
+#include "Game/Screens/Tests/RecordingPulse.members.inc"
+} // namespace
+} // namespace screentests
+
+SCRIPTING_CLASS(screentests::RecordingPulse, "ScreensFixture", "RecordingPulse",
+                enginetests::kExportTestAssembly)
+{
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/RecordingPulse.members.inc"
     builder.Constructor<&screentests::RecordingPulse::Construct>();
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ApplyPhase, ApplyPhaseBody);
 }
 
 SCRIPTING_CLASS(screentests::RelayProbe, "ScreensFixture", "RelayProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Contacts);
-    SCRIPTING_FIELD(m_Collisions);
-    SCRIPTING_FIELD(m_Finished);
-    SCRIPTING_FIELD(m_Last);
-    SCRIPTING_METHOD(OnContact);
-    SCRIPTING_METHOD(OnCollision);
-    SCRIPTING_METHOD(OnFinished);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/RelayProbe.members.inc"
 }

@@ -11,6 +11,8 @@
 #include "Game/Screens/ScrollList.h"
 #include "Game/Screens/Tests/ScreenTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace screentests
@@ -24,16 +26,19 @@ using Game::ScrollList;
 struct ScrollProbe : scripting::Object
 {
     SCRIPTING_OBJECT(ScrollProbe, scripting::Object)
-    float m_LastPosition;
-    std::int32_t m_Positions;
-    std::int32_t m_DragEnds;
-    void OnPosition(float position)
-    {
-        m_LastPosition = position;
-        ++m_Positions;
-    }
-    void OnDragEnded() { ++m_DragEnds; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/ScrollProbe.members.inc"
 };
+
+inline void ScrollProbe::OnPosition(float position)
+{
+    m_LastPosition = position;
+    ++m_Positions;
+}
+inline void ScrollProbe::OnDragEnded()
+{
+    ++m_DragEnds;
+}
 
 class ScrollListTest : public ScreenTest
 {
@@ -243,11 +248,18 @@ TEST_F(ScrollListTest, ADragThroughTheKitPagesTheList)
 } // namespace
 } // namespace screentests
 
+namespace screentests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ScrollProbe
+#include "Game/Screens/Tests/ScrollProbe.members.inc"
+} // namespace
+} // namespace screentests
+
 SCRIPTING_CLASS(screentests::ScrollProbe, "ScreensFixture", "ScrollProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_LastPosition);
-    SCRIPTING_FIELD(m_Positions);
-    SCRIPTING_FIELD(m_DragEnds);
-    SCRIPTING_METHOD(OnPosition);
-    SCRIPTING_METHOD(OnDragEnded);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/ScrollProbe.members.inc"
 }

@@ -17,6 +17,8 @@
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "MobileServices/MobileServices.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace screentests
@@ -30,9 +32,14 @@ using Game::SideButton;
 struct MenuProbe : scripting::Object
 {
     SCRIPTING_OBJECT(MenuProbe, scripting::Object)
-    std::int32_t m_Calls;
-    void Count() { ++m_Calls; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/MenuProbe.members.inc"
 };
+
+inline void MenuProbe::Count()
+{
+    ++m_Calls;
+}
 
 class ServicesScreenTest : public ScreenTest
 {
@@ -43,7 +50,8 @@ protected:
         if (HasFatalFailure())
             return;
         Game::Localization::ClearTables();
-        Game::Localization::LoadText(scripting::StringNew("key,en,de\nplay,Play,Spielen\nrate,Rate,Bewerten\n"));
+        Game::Localization::LoadText(
+            scripting::StringNew("key,en,de\nplay,Play,Spielen\nrate,Rate,Bewerten\n"));
         Game::Localization::SetLanguageUtf8("en");
         folder = std::filesystem::temp_directory_path() / ("screens-services-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
@@ -110,8 +118,14 @@ protected:
         RunFrame(uitests::kFrameStep);
         return screen;
     }
-    static std::string LabelOf(SideButton* button) { return Game::Utf8Of(button->m_Label->get_Text()->get_text()); }
-    static bool RateShown(ServicesScreen* screen) { return screen->m_RateButton->get_gameObject()->get_activeSelf(); }
+    static std::string LabelOf(SideButton* button)
+    {
+        return Game::Utf8Of(button->m_Label->get_Text()->get_text());
+    }
+    static bool RateShown(ServicesScreen* screen)
+    {
+        return screen->m_RateButton->get_gameObject()->get_activeSelf();
+    }
 
     std::filesystem::path folder;
 };
@@ -135,7 +149,8 @@ TEST_F(ServicesScreenTest, EntriesShowTheirRecordsRaiseTheirEventsAndFollowTheLa
     ASSERT_EQ(screen->m_EntryParent->get_childCount(), 3);
     EXPECT_EQ(LabelOf(screen->m_Entry1), "Play");
     EXPECT_TRUE(screen->m_Entry1->m_Label->get_Localize());
-    EXPECT_FALSE(screen->m_Entry3->m_Label->get_gameObject()->get_activeSelf()) << "an empty label shows none";
+    EXPECT_FALSE(screen->m_Entry3->m_Label->get_gameObject()->get_activeSelf())
+        << "an empty label shows none";
     EXPECT_TRUE(screen->m_Entry1->m_Icon->get_gameObject()->get_activeSelf());
 
     Game::Localization::SetLanguageUtf8("de");
@@ -242,8 +257,18 @@ TEST_F(ServicesScreenTest, TheMainMenuDisablesItsFourthButtonUntilSignInAndHasNo
 } // namespace
 } // namespace screentests
 
+namespace screentests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE MenuProbe
+#include "Game/Screens/Tests/MenuProbe.members.inc"
+} // namespace
+} // namespace screentests
+
 SCRIPTING_CLASS(screentests::MenuProbe, "ScreensFixture", "MenuProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_METHOD(Count);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/MenuProbe.members.inc"
 }

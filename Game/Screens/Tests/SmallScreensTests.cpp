@@ -10,6 +10,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace screentests
@@ -17,19 +19,31 @@ namespace screentests
 struct DialogProbe : scripting::Object
 {
     SCRIPTING_OBJECT(DialogProbe, scripting::Object)
-    std::int32_t m_A;
-    std::int32_t m_B;
-    void OnA() { ++m_A; }
-    void OnB() { ++m_B; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/DialogProbe.members.inc"
 };
+
+inline void DialogProbe::OnA()
+{
+    ++m_A;
+}
+inline void DialogProbe::OnB()
+{
+    ++m_B;
+}
+} // namespace screentests
+
+namespace screentests
+{
+#define SCRIPTING_MEMBERS_DEFINE DialogProbe
+#include "Game/Screens/Tests/DialogProbe.members.inc"
 } // namespace screentests
 
 SCRIPTING_CLASS(screentests::DialogProbe, "ScreensFixture", "DialogProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_A);
-    SCRIPTING_FIELD(m_B);
-    SCRIPTING_METHOD(OnA);
-    SCRIPTING_METHOD(OnB);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/DialogProbe.members.inc"
 }
 
 namespace screentests
@@ -147,7 +161,8 @@ TEST_F(SmallScreensTest, TheIconGetsItsSpriteAndThePlainResetKeepsTheScale)
     AddGroupTo(holder);
     auto* image = AddScriptTo<RazezAraruz::UI::Image>(holder);
     auto* icon = AddScriptTo<Game::IconPanel>(holder);
-    icon->m_Sprite = static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
+    icon->m_Sprite =
+        static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
     holder->SetActive(true);
     RunFrame(uitests::kFrameStep);
     EXPECT_EQ(icon->m_Image, image) << "its own image when none was set";

@@ -26,6 +26,8 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -38,23 +40,22 @@ struct GifReports : scripting::Object
 {
     SCRIPTING_OBJECT(GifReports, scripting::Object)
 
-    std::int32_t m_SavedId;
-    scripting::String* m_SavedPath;
-    std::int32_t m_Progress;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/Tests/GifReports.members.inc"
     float m_Fractions[8];
-
-    void OnSaved(std::int32_t id, scripting::String* path)
-    {
-        m_SavedId = id;
-        m_SavedPath = path;
-    }
-    void OnProgress(std::int32_t, float fraction)
-    {
-        if (m_Progress < 8)
-            m_Fractions[m_Progress] = fraction;
-        ++m_Progress;
-    }
 };
+
+inline void GifReports::OnSaved(std::int32_t id, scripting::String* path)
+{
+    m_SavedId = id;
+    m_SavedPath = path;
+}
+inline void GifReports::OnProgress(std::int32_t, float fraction)
+{
+    if (m_Progress < 8)
+        m_Fractions[m_Progress] = fraction;
+    ++m_Progress;
+}
 
 namespace
 {
@@ -343,12 +344,16 @@ TEST_F(GifWorkerTest, AWorkerRefusesBadArgumentsAndFramesBeforeItsThreadStarts)
 } // namespace
 } // namespace servicestests
 
+namespace servicestests
+{
+#define SCRIPTING_MEMBERS_DEFINE GifReports
+#include "Game/Services/Tests/GifReports.members.inc"
+} // namespace servicestests
+
 SCRIPTING_CLASS(servicestests::GifReports, "ServicesFixture", "GifReports", enginetests::kExportTestAssembly)
 {
     using servicestests::GifReports;
-    SCRIPTING_FIELD(m_SavedId);
-    SCRIPTING_FIELD(m_SavedPath);
-    SCRIPTING_FIELD(m_Progress);
-    SCRIPTING_METHOD(OnSaved);
-    SCRIPTING_METHOD(OnProgress);
+    using namespace servicestests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/Tests/GifReports.members.inc"
 }

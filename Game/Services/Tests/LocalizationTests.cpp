@@ -16,6 +16,8 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/WarmUpRun.h"
@@ -28,18 +30,20 @@ struct LanguageReader : scripting::Object
 {
     SCRIPTING_OBJECT(LanguageReader, scripting::Object)
 
-    std::int32_t m_Reads;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/Tests/LanguageReader.members.inc"
 
     static LanguageReader* New()
     {
         return static_cast<LanguageReader*>(scripting::ObjectNew(ManagedClass()));
     }
-    void Read()
-    {
-        ++m_Reads;
-        Game::Localization::Get(scripting::StringNew("k"));
-    }
 };
+
+inline void LanguageReader::Read()
+{
+    ++m_Reads;
+    Game::Localization::Get(scripting::StringNew("k"));
+}
 
 namespace
 {
@@ -323,10 +327,17 @@ TEST_F(LocalizationTest, SystemLanguagesGiveTheirIdentifiers)
 } // namespace
 } // namespace servicestests
 
+namespace servicestests
+{
+#define SCRIPTING_MEMBERS_DEFINE LanguageReader
+#include "Game/Services/Tests/LanguageReader.members.inc"
+} // namespace servicestests
+
 SCRIPTING_CLASS(servicestests::LanguageReader, "ServicesFixture", "LanguageReader",
                 enginetests::kExportTestAssembly)
 {
     using servicestests::LanguageReader;
-    SCRIPTING_FIELD(m_Reads);
-    SCRIPTING_METHOD(Read);
+    using namespace servicestests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/Tests/LanguageReader.members.inc"
 }

@@ -10,6 +10,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -110,12 +111,19 @@ void LocalizedTextTest::TearDown()
 }
 } // namespace servicestests
 
+namespace servicestests
+{
+#define SCRIPTING_MEMBERS_DEFINE EventCounter
+#include "Game/Services/Tests/EventCounter.members.inc"
+} // namespace servicestests
+
 SCRIPTING_CLASS(servicestests::EventCounter, "ServicesFixture", "EventCounter",
                 enginetests::kExportTestAssembly)
 {
     using servicestests::EventCounter;
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_METHOD(Call);
+    using namespace servicestests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/Tests/EventCounter.members.inc"
 }
 
 namespace servicestests

@@ -20,6 +20,7 @@
 #include "Game/Flow/AddCardCommand.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 
 namespace servicestests
@@ -29,11 +30,16 @@ struct EventCounter : scripting::Object
 {
     SCRIPTING_OBJECT(EventCounter, scripting::Object)
 
-    std::int32_t m_Calls;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/Tests/EventCounter.members.inc"
 
     static EventCounter* New();
-    void Call() { ++m_Calls; }
 };
+
+inline void EventCounter::Call()
+{
+    ++m_Calls;
+}
 
 class ServicesTest : public enginetests::ScriptedEngineTest
 {

@@ -24,6 +24,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
@@ -32,7 +33,8 @@
 
 namespace
 {
-[[maybe_unused]] const bool g_WebModule = enginetests::AddTestAssembly(RazezAraruz::kDurezWebRequestModuleFileName);
+[[maybe_unused]] const bool g_WebModule =
+    enginetests::AddTestAssembly(RazezAraruz::kDurezWebRequestModuleFileName);
 
 // What the callbacks saw (main thread).
 struct Received
@@ -55,20 +57,32 @@ std::string Utf8(scripting::String* text)
 struct WebGetProbe : scripting::Object
 {
     SCRIPTING_OBJECT(WebGetProbe, scripting::Object)
-    static void Finished(RazezAraruz::WWW* request)
-    {
-        g_Received.texts.push_back(Utf8(request->get_text()));
-        scripting::String* error = request->get_error();
-        g_Received.errors.push_back(error == nullptr ? "(none)" : Utf8(error));
-    }
-    static void Succeeded() { ++g_Received.succeeded; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/Tests/WebGetProbe.members.inc"
 };
+
+inline void WebGetProbe::Finished(RazezAraruz::WWW* request)
+{
+    g_Received.texts.push_back(Utf8(request->get_text()));
+    scripting::String* error = request->get_error();
+    g_Received.errors.push_back(error == nullptr ? "(none)" : Utf8(error));
+}
+inline void WebGetProbe::Succeeded()
+{
+    ++g_Received.succeeded;
+}
+} // namespace
+
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE WebGetProbe
+#include "Game/Services/Tests/WebGetProbe.members.inc"
 } // namespace
 
 SCRIPTING_CLASS(WebGetProbe, "", "WebGetProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Finished);
-    SCRIPTING_METHOD(Succeeded);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/Tests/WebGetProbe.members.inc"
 }
 
 namespace
@@ -78,7 +92,8 @@ using Game::WebGetCallback;
 
 void SetAllowedHosts(const char* hosts)
 {
-    BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption, std::strlen(kWebAllowedHostsBootOption), hosts,
+    BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption,
+                       std::strlen(kWebAllowedHostsBootOption), hosts,
                        hosts != nullptr ? std::strlen(hosts) : 0);
 }
 
@@ -105,14 +120,15 @@ protected:
 
     static WebGetCallback* Callback()
     {
-        scripting::MethodRecord* method =
-            scripting::ClassFindMethod(WebGetProbe::ManagedClass(), "Finished", 1, scripting::kFindStaticOnly);
-        return static_cast<WebGetCallback*>(scripting::DelegateNew(WebGetCallback::ManagedClass(), nullptr, method, nullptr));
+        scripting::MethodRecord* method = scripting::ClassFindMethod(WebGetProbe::ManagedClass(), "Finished",
+                                                                     1, scripting::kFindStaticOnly);
+        return static_cast<WebGetCallback*>(
+            scripting::DelegateNew(WebGetCallback::ManagedClass(), nullptr, method, nullptr));
     }
     static scripting::Delegate* SuccessHandler()
     {
-        scripting::MethodRecord* method =
-            scripting::ClassFindMethod(WebGetProbe::ManagedClass(), "Succeeded", 0, scripting::kFindStaticOnly);
+        scripting::MethodRecord* method = scripting::ClassFindMethod(WebGetProbe::ManagedClass(), "Succeeded",
+                                                                     0, scripting::kFindStaticOnly);
         return scripting::DelegateNew(scripting::Action::ManagedClass(), nullptr, method, nullptr);
     }
     // Frames and web updates until `count` callbacks came (at most 30 s).
@@ -133,8 +149,10 @@ protected:
 
 TEST_F(WebGetTest, TwoRequestsShareOneRunnerAndBothCallBack)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest& request)
-                              { return LoopbackHttpResponse{200, {}, "page " + request.target}; });
+    LoopbackHttpServer server(
+        [](const LoopbackHttpRequest& request) {
+            return LoopbackHttpResponse{200, {}, "page " + request.target};
+        });
     scripting::Delegate* succeeded = SuccessHandler();
     WebGet::add_RequestSucceeded(succeeded);
     const std::string port = std::to_string(server.Port());
@@ -159,7 +177,10 @@ TEST_F(WebGetTest, TwoRequestsShareOneRunnerAndBothCallBack)
 
 TEST_F(WebGetTest, AnErrorStillCallsBackWithoutSuccess)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&) { return LoopbackHttpResponse{404, {}, std::string(3000, 'z')}; });
+    LoopbackHttpServer server(
+        [](const LoopbackHttpRequest&) {
+            return LoopbackHttpResponse{404, {}, std::string(3000, 'z')};
+        });
     scripting::Delegate* succeeded = SuccessHandler();
     WebGet::add_RequestSucceeded(succeeded);
     LogCapture log;

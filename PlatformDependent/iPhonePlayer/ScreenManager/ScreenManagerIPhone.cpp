@@ -4,7 +4,7 @@
 
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
-#include "Runtime/Export/ScreenBindingServices.h"
+#include "Runtime/Misc/ScreenBindingServices.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Logging/LogSystem.h"
 

@@ -23,6 +23,8 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/UnusedAssetMarker.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -535,7 +537,8 @@ namespace bridgewalk
 struct EngineObjectWrapper : scripting::Object
 {
     SCRIPTING_OBJECT(EngineObjectWrapper, scripting::Object)
-    void* m_CachedPtr;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Misc/Tests/EngineObjectWrapper.members.inc"
 };
 struct KeeperStatics
 {
@@ -547,9 +550,17 @@ struct Keeper : scripting::Object
 };
 } // namespace bridgewalk
 
+namespace bridgewalk
+{
+#define SCRIPTING_MEMBERS_DEFINE EngineObjectWrapper
+#include "Runtime/Misc/Tests/EngineObjectWrapper.members.inc"
+} // namespace bridgewalk
+
 SCRIPTING_CLASS(bridgewalk::EngineObjectWrapper, "RazezAraruz", "Object", kCoreModuleAssembly)
 {
-    SCRIPTING_FIELD(m_CachedPtr);
+    using namespace bridgewalk;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Misc/Tests/EngineObjectWrapper.members.inc"
 }
 SCRIPTING_CLASS(bridgewalk::Keeper, "UnusedAssetsFixture", "Keeper", "UnusedAssetsFixture.dll")
 {

@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/PlayerLoopSystemTypes.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -21,13 +22,27 @@ int g_Finalized = 0;
 struct Finalizable : scripting::Object
 {
     SCRIPTING_OBJECT(Finalizable, scripting::Object)
-    void Finalize() { ++g_Finalized; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Misc/Tests/Finalizable.members.inc"
 };
+
+inline void Finalizable::Finalize()
+{
+    ++g_Finalized;
+}
+} // namespace finalizertests
+
+namespace finalizertests
+{
+#define SCRIPTING_MEMBERS_DEFINE Finalizable
+#include "Runtime/Misc/Tests/Finalizable.members.inc"
 } // namespace finalizertests
 
 SCRIPTING_CLASS(finalizertests::Finalizable, "FinalizerFixture", "Finalizable", "FinalizerFixture.dll")
 {
-    SCRIPTING_METHOD(Finalize);
+    using namespace finalizertests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Misc/Tests/Finalizable.members.inc"
 }
 
 namespace

@@ -15,6 +15,8 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -28,21 +30,32 @@ int g_TargetTicks = 0;
 struct LoopProbe : scripting::Object
 {
     SCRIPTING_OBJECT(LoopProbe, scripting::Object)
-    int32_t m_Ticks;
-    static void StaticTick() { ++g_StaticTicks; }
-    void Tick()
-    {
-        ++m_Ticks;
-        ++g_TargetTicks;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Misc/Tests/LoopProbe.members.inc"
 };
+
+inline void LoopProbe::StaticTick()
+{
+    ++g_StaticTicks;
+}
+inline void LoopProbe::Tick()
+{
+    ++m_Ticks;
+    ++g_TargetTicks;
+}
+} // namespace playerlooptests
+
+namespace playerlooptests
+{
+#define SCRIPTING_MEMBERS_DEFINE LoopProbe
+#include "Runtime/Misc/Tests/LoopProbe.members.inc"
 } // namespace playerlooptests
 
 SCRIPTING_CLASS(playerlooptests::LoopProbe, "PlayerLoopFixture", "LoopProbe", "PlayerLoopFixture.dll")
 {
-    SCRIPTING_FIELD(m_Ticks);
-    SCRIPTING_METHOD(StaticTick);
-    SCRIPTING_METHOD(Tick);
+    using namespace playerlooptests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Misc/Tests/LoopProbe.members.inc"
 }
 
 namespace

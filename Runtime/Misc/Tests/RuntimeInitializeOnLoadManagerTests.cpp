@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -23,23 +24,40 @@ std::vector<std::string> g_Calls;
 struct Methods : scripting::Object
 {
     SCRIPTING_OBJECT(Methods, scripting::Object)
-    static void A() { g_Calls.push_back("A"); }
-    static void B() { g_Calls.push_back("B"); }
-    static void C() { g_Calls.push_back("C"); }
-    static void Throws()
-    {
-        g_Calls.push_back("Throws");
-        scripting::Raise(scripting::ExceptionNewArgument("initialise failure", "probe"));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Misc/Tests/Methods.members.inc"
 };
+
+inline void Methods::A()
+{
+    g_Calls.push_back("A");
+}
+inline void Methods::B()
+{
+    g_Calls.push_back("B");
+}
+inline void Methods::C()
+{
+    g_Calls.push_back("C");
+}
+inline void Methods::Throws()
+{
+    g_Calls.push_back("Throws");
+    scripting::Raise(scripting::ExceptionNewArgument("initialise failure", "probe"));
+}
+} // namespace initonloadtests
+
+namespace initonloadtests
+{
+#define SCRIPTING_MEMBERS_DEFINE Methods
+#include "Runtime/Misc/Tests/Methods.members.inc"
 } // namespace initonloadtests
 
 SCRIPTING_CLASS(initonloadtests::Methods, "InitFixture", "Methods", "InitFixture.dll")
 {
-    SCRIPTING_METHOD(A);
-    SCRIPTING_METHOD(B);
-    SCRIPTING_METHOD(C);
-    SCRIPTING_METHOD(Throws);
+    using namespace initonloadtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Misc/Tests/Methods.members.inc"
 }
 
 namespace

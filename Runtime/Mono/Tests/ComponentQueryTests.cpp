@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -43,8 +44,11 @@ struct Derived : Base
 struct Marked : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Marked, RazezAraruz::MonoBehaviour)
-    void Mark() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/Marked.members.inc"
 };
+
+inline void Marked::Mark() {}
 
 ScriptingClassPtr Class(const char* name)
 {
@@ -302,8 +306,16 @@ SCRIPTING_CLASS(componentquerytests::Derived, "ComponentQueryTests", "Derived",
                 componentquerytests::kAssembly)
 {
 }
+namespace componentquerytests
+{
+#define SCRIPTING_MEMBERS_DEFINE Marked
+#include "Runtime/Mono/Tests/Marked.members.inc"
+} // namespace componentquerytests
+
 SCRIPTING_CLASS(componentquerytests::Marked, "ComponentQueryTests", "Marked", componentquerytests::kAssembly)
 {
     builder.Implements<componentquerytests::IMarker>();
-    SCRIPTING_METHOD(Mark, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace componentquerytests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/Marked.members.inc"
 }

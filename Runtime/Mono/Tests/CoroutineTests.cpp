@@ -26,6 +26,8 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -96,7 +98,8 @@ MonoBehaviour& NativeOf(Recorder* self);
 struct Recorder : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Recorder, RazezAraruz::MonoBehaviour)
-    scripting::Object* m_Held; // what WaitHeld yields (a Coroutine or AsyncOperation object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/Recorder.members.inc"
 
     static scripting::CoroutineBody NeverYieldsBody()
     {
@@ -203,58 +206,82 @@ struct Recorder : RazezAraruz::MonoBehaviour
         co_yield nullptr;
         Record("destroyer-after");
     }
-
-    scripting::IEnumerator* NeverYields() { return scripting::CoroutineEnumerator::Start(NeverYieldsBody()); }
-    scripting::IEnumerator* TaggedTick()
-    {
-        return scripting::CoroutineEnumerator::Start(TickForeverBody(Rec().tag));
-    }
-    scripting::IEnumerator* StopsTicks()
-    {
-        return scripting::CoroutineEnumerator::Start(StopsTicksBody(this));
-    }
-    scripting::IEnumerator* DestroysOnResume()
-    {
-        return scripting::CoroutineEnumerator::Start(DestroysOnResumeBody());
-    }
-    scripting::IEnumerator* YieldNull() { return scripting::CoroutineEnumerator::Start(YieldNullBody()); }
-    scripting::IEnumerator* YieldZeroSeconds()
-    {
-        return scripting::CoroutineEnumerator::Start(YieldSecondsBody(0.0f));
-    }
-    scripting::IEnumerator* YieldSeconds()
-    {
-        return scripting::CoroutineEnumerator::Start(YieldSecondsBody(Rec().seconds));
-    }
-    scripting::IEnumerator* YieldFixed()
-    {
-        return scripting::CoroutineEnumerator::Start(
-            YieldObjectBody(scripting::ManagedClassOf<RazezAraruz::WaitForFixedUpdate>::Get()));
-    }
-    scripting::IEnumerator* YieldEndOfFrame()
-    {
-        return scripting::CoroutineEnumerator::Start(
-            YieldObjectBody(scripting::ManagedClassOf<RazezAraruz::WaitForEndOfFrame>::Get()));
-    }
-    scripting::IEnumerator* YieldOther()
-    {
-        return scripting::CoroutineEnumerator::Start(YieldObjectBody(scripting::ObjectClass()));
-    }
-    scripting::IEnumerator* Outer() { return scripting::CoroutineEnumerator::Start(OuterBody()); }
-    scripting::IEnumerator* OuterForever()
-    {
-        return scripting::CoroutineEnumerator::Start(OuterForeverBody());
-    }
-    scripting::IEnumerator* Tick() { return scripting::CoroutineEnumerator::Start(TickForeverBody("tick")); }
-    scripting::IEnumerator* WaitHeld() { return scripting::CoroutineEnumerator::Start(WaitHeldBody(this)); }
-    scripting::IEnumerator* StopsItself()
-    {
-        return scripting::CoroutineEnumerator::Start(StopsItselfBody(this));
-    }
-    scripting::IEnumerator* Throws() { return scripting::CoroutineEnumerator::Start(ThrowsBody()); }
-    scripting::IEnumerator* KeepsLocals() { return scripting::CoroutineEnumerator::Start(KeepsLocalsBody()); }
-    void NotACoroutine() { Record("plain"); }
 };
+
+inline scripting::IEnumerator* Recorder::NeverYields()
+{
+    return scripting::CoroutineEnumerator::Start(NeverYieldsBody());
+}
+inline scripting::IEnumerator* Recorder::TaggedTick()
+{
+    return scripting::CoroutineEnumerator::Start(TickForeverBody(Rec().tag));
+}
+inline scripting::IEnumerator* Recorder::StopsTicks()
+{
+    return scripting::CoroutineEnumerator::Start(StopsTicksBody(this));
+}
+inline scripting::IEnumerator* Recorder::DestroysOnResume()
+{
+    return scripting::CoroutineEnumerator::Start(DestroysOnResumeBody());
+}
+inline scripting::IEnumerator* Recorder::YieldNull()
+{
+    return scripting::CoroutineEnumerator::Start(YieldNullBody());
+}
+inline scripting::IEnumerator* Recorder::YieldZeroSeconds()
+{
+    return scripting::CoroutineEnumerator::Start(YieldSecondsBody(0.0f));
+}
+inline scripting::IEnumerator* Recorder::YieldSeconds()
+{
+    return scripting::CoroutineEnumerator::Start(YieldSecondsBody(Rec().seconds));
+}
+inline scripting::IEnumerator* Recorder::YieldFixed()
+{
+    return scripting::CoroutineEnumerator::Start(
+        YieldObjectBody(scripting::ManagedClassOf<RazezAraruz::WaitForFixedUpdate>::Get()));
+}
+inline scripting::IEnumerator* Recorder::YieldEndOfFrame()
+{
+    return scripting::CoroutineEnumerator::Start(
+        YieldObjectBody(scripting::ManagedClassOf<RazezAraruz::WaitForEndOfFrame>::Get()));
+}
+inline scripting::IEnumerator* Recorder::YieldOther()
+{
+    return scripting::CoroutineEnumerator::Start(YieldObjectBody(scripting::ObjectClass()));
+}
+inline scripting::IEnumerator* Recorder::Outer()
+{
+    return scripting::CoroutineEnumerator::Start(OuterBody());
+}
+inline scripting::IEnumerator* Recorder::OuterForever()
+{
+    return scripting::CoroutineEnumerator::Start(OuterForeverBody());
+}
+inline scripting::IEnumerator* Recorder::Tick()
+{
+    return scripting::CoroutineEnumerator::Start(TickForeverBody("tick"));
+}
+inline scripting::IEnumerator* Recorder::WaitHeld()
+{
+    return scripting::CoroutineEnumerator::Start(WaitHeldBody(this));
+}
+inline scripting::IEnumerator* Recorder::StopsItself()
+{
+    return scripting::CoroutineEnumerator::Start(StopsItselfBody(this));
+}
+inline scripting::IEnumerator* Recorder::Throws()
+{
+    return scripting::CoroutineEnumerator::Start(ThrowsBody());
+}
+inline scripting::IEnumerator* Recorder::KeepsLocals()
+{
+    return scripting::CoroutineEnumerator::Start(KeepsLocalsBody());
+}
+inline void Recorder::NotACoroutine()
+{
+    Record("plain");
+}
 
 MonoBehaviour& NativeOf(Recorder* self)
 {
@@ -948,26 +975,16 @@ TEST_F(CoroutineTest, ExceptionInAStepIsLoggedWithTheScriptAndEndsResumption)
 }
 } // namespace coroutinetests
 
+namespace coroutinetests
+{
+#define SCRIPTING_MEMBERS_DEFINE Recorder
+#include "Runtime/Mono/Tests/Recorder.members.inc"
+} // namespace coroutinetests
+
 SCRIPTING_CLASS(coroutinetests::Recorder, "CoroutineTests", "Recorder", coroutinetests::kAssembly)
 {
     using coroutinetests::Recorder;
-    SCRIPTING_FIELD(m_Held);
-    SCRIPTING_METHOD(NeverYields);
-    SCRIPTING_METHOD(YieldNull);
-    SCRIPTING_METHOD(YieldZeroSeconds);
-    SCRIPTING_METHOD(YieldSeconds);
-    SCRIPTING_METHOD(YieldFixed);
-    SCRIPTING_METHOD(YieldEndOfFrame);
-    SCRIPTING_METHOD(YieldOther);
-    SCRIPTING_METHOD(Outer);
-    SCRIPTING_METHOD(OuterForever);
-    SCRIPTING_METHOD(Tick);
-    SCRIPTING_METHOD(WaitHeld);
-    SCRIPTING_METHOD(StopsItself);
-    SCRIPTING_METHOD(Throws);
-    SCRIPTING_METHOD(KeepsLocals);
-    SCRIPTING_METHOD(NotACoroutine);
-    SCRIPTING_METHOD(TaggedTick);
-    SCRIPTING_METHOD(StopsTicks);
-    SCRIPTING_METHOD(DestroysOnResume);
+    using namespace coroutinetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/Recorder.members.inc"
 }

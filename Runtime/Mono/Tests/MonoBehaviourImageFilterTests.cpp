@@ -14,6 +14,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace imagefiltertests
@@ -28,18 +29,24 @@ void* g_RenderedBy = nullptr;
 struct Effect : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Effect, RazezAraruz::MonoBehaviour)
-    void OnRenderImage(RazezAraruz::RenderTexture*, RazezAraruz::RenderTexture*)
-    {
-        ++g_Renders;
-        g_RenderedBy = m_CachedPtr;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/Effect.members.inc"
 };
+
+inline void Effect::OnRenderImage(RazezAraruz::RenderTexture*, RazezAraruz::RenderTexture*)
+{
+    ++g_Renders;
+    g_RenderedBy = m_CachedPtr;
+}
 
 struct Plain : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Plain, RazezAraruz::MonoBehaviour)
-    void Update() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/Plain.members.inc"
 };
+
+inline void Plain::Update() {}
 
 // The set the finder answers for the marked game object.
 ImageFilterSet* g_Set = nullptr;
@@ -51,13 +58,25 @@ ImageFilterSet* FindTestSet(GameObject& gameObject)
 }
 } // namespace imagefiltertests
 
+namespace imagefiltertests
+{
+#define SCRIPTING_MEMBERS_DEFINE Effect
+#include "Runtime/Mono/Tests/Effect.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Plain
+#include "Runtime/Mono/Tests/Plain.members.inc"
+} // namespace imagefiltertests
+
 SCRIPTING_CLASS(imagefiltertests::Effect, imagefiltertests::kNamespace, "Effect", imagefiltertests::kAssembly)
 {
-    SCRIPTING_METHOD(OnRenderImage);
+    using namespace imagefiltertests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/Effect.members.inc"
 }
 SCRIPTING_CLASS(imagefiltertests::Plain, imagefiltertests::kNamespace, "Plain", imagefiltertests::kAssembly)
 {
-    SCRIPTING_METHOD(Update);
+    using namespace imagefiltertests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/Plain.members.inc"
 }
 
 namespace

@@ -29,6 +29,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -94,23 +95,29 @@ struct Recorder : RazezAraruz::MonoBehaviour
 struct SelfDestroyer : Recorder
 {
     SCRIPTING_OBJECT(SelfDestroyer, Recorder)
-    void Awake()
-    {
-        Record(m_CachedPtr, "Awake");
-        DestroyObjectImmediately(NativeOf(m_CachedPtr)->GetGameObjectPtr());
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/SelfDestroyer.members.inc"
 };
+
+inline void SelfDestroyer::Awake()
+{
+    Record(m_CachedPtr, "Awake");
+    DestroyObjectImmediately(NativeOf(m_CachedPtr)->GetGameObjectPtr());
+}
 
 // Raises in Awake.
 struct AwakeThrower : Recorder
 {
     SCRIPTING_OBJECT(AwakeThrower, Recorder)
-    void Awake()
-    {
-        Record(m_CachedPtr, "Awake");
-        scripting::Raise(scripting::ExceptionNewArgument("refused to wake", "value"));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/AwakeThrower.members.inc"
 };
+
+inline void AwakeThrower::Awake()
+{
+    Record(m_CachedPtr, "Awake");
+    scripting::Raise(scripting::ExceptionNewArgument("refused to wake", "value"));
+}
 
 // Start runs as a coroutine: one step inside Start, the next a frame later.
 struct CoroutineStarter : Recorder
@@ -122,35 +129,62 @@ struct CoroutineStarter : Recorder
         co_yield nullptr;
         Record(self->m_CachedPtr, "Start step 2");
     }
-    scripting::IEnumerator* Start()
-    {
-        Record(m_CachedPtr, "Start");
-        return scripting::CoroutineEnumerator::Start(StartBody(this));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/CoroutineStarter.members.inc"
 };
+
+inline scripting::IEnumerator* CoroutineStarter::Start()
+{
+    Record(m_CachedPtr, "Start");
+    return scripting::CoroutineEnumerator::Start(StartBody(this));
+}
 
 struct RecordingAsset : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(RecordingAsset, RazezAraruz::ScriptableObject)
-    void Awake() { Record(m_CachedPtr, "Awake"); }
-    void OnEnable() { Record(m_CachedPtr, "OnEnable"); }
-    void OnDisable() { Record(m_CachedPtr, "OnDisable"); }
-    void OnDestroy() { Record(m_CachedPtr, "OnDestroy"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/RecordingAsset.members.inc"
 };
+
+inline void RecordingAsset::Awake()
+{
+    Record(m_CachedPtr, "Awake");
+}
+inline void RecordingAsset::OnEnable()
+{
+    Record(m_CachedPtr, "OnEnable");
+}
+inline void RecordingAsset::OnDisable()
+{
+    Record(m_CachedPtr, "OnDisable");
+}
+inline void RecordingAsset::OnDestroy()
+{
+    Record(m_CachedPtr, "OnDestroy");
+}
 
 // Update through its plain body; Relay is a second parameterless method whose record can stand in
 // for Update's (a replaced table), Raise an Update that throws.
 struct Direct : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Direct, RazezAraruz::MonoBehaviour)
-    void Update() { Record(m_CachedPtr, "Update"); }
-    void Relay() { Record(m_CachedPtr, "Relay"); }
-    void LateUpdate()
-    {
-        Record(m_CachedPtr, "LateUpdate raises");
-        scripting::Raise(scripting::ExceptionNewArgument("late and refused", "value"));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/Direct.members.inc"
 };
+
+inline void Direct::Update()
+{
+    Record(m_CachedPtr, "Update");
+}
+inline void Direct::Relay()
+{
+    Record(m_CachedPtr, "Relay");
+}
+inline void Direct::LateUpdate()
+{
+    Record(m_CachedPtr, "LateUpdate raises");
+    scripting::Raise(scripting::ExceptionNewArgument("late and refused", "value"));
+}
 // Inherits Direct's methods: the receiver's class is not the methods' own.
 struct DirectChild : Direct
 {
@@ -160,8 +194,11 @@ struct DirectChild : Direct
 struct AbstractScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(AbstractScript, RazezAraruz::MonoBehaviour)
-    void Update() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/AbstractScript.members.inc"
 };
+
+inline void AbstractScript::Update() {}
 } // namespace behaviourtests
 
 using namespace behaviourtests;
@@ -177,34 +214,55 @@ SCRIPTING_CLASS(behaviourtests::Recorder, kNamespace, "Recorder", monotests::kMo
     SCRIPTING_METHOD(OnDisable);
     SCRIPTING_METHOD(OnDestroy);
 }
+namespace behaviourtests
+{
+#define SCRIPTING_MEMBERS_DEFINE SelfDestroyer
+#include "Runtime/Mono/Tests/SelfDestroyer.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AwakeThrower
+#include "Runtime/Mono/Tests/AwakeThrower.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE CoroutineStarter
+#include "Runtime/Mono/Tests/CoroutineStarter.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE RecordingAsset
+#include "Runtime/Mono/Tests/RecordingAsset.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Direct
+#include "Runtime/Mono/Tests/Direct.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AbstractScript
+#include "Runtime/Mono/Tests/AbstractScript.members.inc"
+} // namespace behaviourtests
+
 SCRIPTING_CLASS(behaviourtests::SelfDestroyer, kNamespace, "SelfDestroyer",
                 monotests::kMonoBehaviourTestAssembly)
 {
-    SCRIPTING_METHOD(Awake);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/SelfDestroyer.members.inc"
 }
 SCRIPTING_CLASS(behaviourtests::AwakeThrower, kNamespace, "AwakeThrower",
                 monotests::kMonoBehaviourTestAssembly)
 {
-    SCRIPTING_METHOD(Awake);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/AwakeThrower.members.inc"
 }
 SCRIPTING_CLASS(behaviourtests::CoroutineStarter, kNamespace, "CoroutineStarter",
                 monotests::kMonoBehaviourTestAssembly)
 {
-    SCRIPTING_METHOD(Start);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/CoroutineStarter.members.inc"
 }
 SCRIPTING_CLASS(behaviourtests::RecordingAsset, kNamespace, "RecordingAsset",
                 monotests::kMonoBehaviourTestAssembly)
 {
-    SCRIPTING_METHOD(Awake);
-    SCRIPTING_METHOD(OnEnable);
-    SCRIPTING_METHOD(OnDisable);
-    SCRIPTING_METHOD(OnDestroy);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/RecordingAsset.members.inc"
 }
 SCRIPTING_CLASS(behaviourtests::Direct, kNamespace, "Direct", monotests::kMonoBehaviourTestAssembly)
 {
-    SCRIPTING_METHOD(Update);
-    SCRIPTING_METHOD(Relay);
-    SCRIPTING_METHOD(LateUpdate);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/Direct.members.inc"
 }
 SCRIPTING_CLASS(behaviourtests::DirectChild, kNamespace, "DirectChild", monotests::kMonoBehaviourTestAssembly)
 {
@@ -213,7 +271,9 @@ SCRIPTING_CLASS(behaviourtests::AbstractScript, kNamespace, "AbstractScript",
                 monotests::kMonoBehaviourTestAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(Update);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/AbstractScript.members.inc"
 }
 
 namespace
@@ -453,7 +513,8 @@ TEST_F(MonoBehaviourTest, AnExceptionFromAPlainBodyIsLoggedAndThePassGoesOn)
     size_t withContext = 0;
     for (const CapturedLogEntry& entry : capture.entries())
         if (entry.message.find("late and refused") != std::string::npos)
-            withContext += entry.instanceId == raising->GetInstanceID() || entry.instanceId == next->GetInstanceID();
+            withContext +=
+                entry.instanceId == raising->GetInstanceID() || entry.instanceId == next->GetInstanceID();
     EXPECT_EQ(capture.Count("late and refused"), 2u);
     EXPECT_EQ(withContext, 2u);
 }

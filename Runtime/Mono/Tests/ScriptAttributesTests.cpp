@@ -19,6 +19,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -63,23 +64,47 @@ RECORDING_SCRIPT(Late, RazezAraruz::MonoBehaviour)
 struct RequiresNeeded : RazezAraruz::RequiresComponents
 {
     SCRIPTING_OBJECT(RequiresNeeded, RazezAraruz::RequiresComponents)
-    void Construct() { SetRequired(TypeOf("Needed"), nullptr, TypeOf("Needed")); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/RequiresNeeded.members.inc"
 };
+
+inline void RequiresNeeded::Construct()
+{
+    SetRequired(TypeOf("Needed"), nullptr, TypeOf("Needed"));
+}
 struct RequiresAlsoNeeded : RazezAraruz::RequiresComponents
 {
     SCRIPTING_OBJECT(RequiresAlsoNeeded, RazezAraruz::RequiresComponents)
-    void Construct() { SetRequired(TypeOf("AlsoNeeded")); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/RequiresAlsoNeeded.members.inc"
 };
+
+inline void RequiresAlsoNeeded::Construct()
+{
+    SetRequired(TypeOf("AlsoNeeded"));
+}
 struct EarlyOrder : RazezAraruz::DefaultExecutionOrder
 {
     SCRIPTING_OBJECT(EarlyOrder, RazezAraruz::DefaultExecutionOrder)
-    void Construct() { SetOrder(-100); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/EarlyOrder.members.inc"
 };
+
+inline void EarlyOrder::Construct()
+{
+    SetOrder(-100);
+}
 struct LateOrder : RazezAraruz::DefaultExecutionOrder
 {
     SCRIPTING_OBJECT(LateOrder, RazezAraruz::DefaultExecutionOrder)
-    void Construct() { SetOrder(100); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/LateOrder.members.inc"
 };
+
+inline void LateOrder::Construct()
+{
+    SetOrder(100);
+}
 } // namespace attributetests
 
 using namespace attributetests;
@@ -105,21 +130,41 @@ REGISTER_RECORDING_SCRIPT(Plain)
 REGISTER_RECORDING_SCRIPT(Late, builder.Attribute<attributetests::LateOrder>();)
 #undef REGISTER_RECORDING_SCRIPT
 
+namespace attributetests
+{
+#define SCRIPTING_MEMBERS_DEFINE RequiresNeeded
+#include "Runtime/Mono/Tests/RequiresNeeded.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE RequiresAlsoNeeded
+#include "Runtime/Mono/Tests/RequiresAlsoNeeded.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE EarlyOrder
+#include "Runtime/Mono/Tests/EarlyOrder.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LateOrder
+#include "Runtime/Mono/Tests/LateOrder.members.inc"
+} // namespace attributetests
+
 SCRIPTING_CLASS(attributetests::RequiresNeeded, kNamespace, "RequiresNeeded", kAssembly)
 {
-    builder.Constructor<&attributetests::RequiresNeeded::Construct>();
+    using namespace attributetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/RequiresNeeded.members.inc"
 }
 SCRIPTING_CLASS(attributetests::RequiresAlsoNeeded, kNamespace, "RequiresAlsoNeeded", kAssembly)
 {
-    builder.Constructor<&attributetests::RequiresAlsoNeeded::Construct>();
+    using namespace attributetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/RequiresAlsoNeeded.members.inc"
 }
 SCRIPTING_CLASS(attributetests::EarlyOrder, kNamespace, "EarlyOrder", kAssembly)
 {
-    builder.Constructor<&attributetests::EarlyOrder::Construct>();
+    using namespace attributetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/EarlyOrder.members.inc"
 }
 SCRIPTING_CLASS(attributetests::LateOrder, kNamespace, "LateOrder", kAssembly)
 {
-    builder.Constructor<&attributetests::LateOrder::Construct>();
+    using namespace attributetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/LateOrder.members.inc"
 }
 
 namespace

@@ -25,6 +25,8 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -36,9 +38,8 @@ inline constexpr const char* kLayoutAssembly = "ScriptLayoutSeamTests.dll";
 struct SeamScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SeamScript, RazezAraruz::MonoBehaviour)
-    int32_t count;
-    float ratio;
-    scripting::String* label;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/SeamScript.members.inc"
 };
 
 // SeamScript as a later version of the script has it: count became a float, ratio is gone, added is
@@ -46,16 +47,16 @@ struct SeamScript : RazezAraruz::MonoBehaviour
 struct SeamScriptChanged : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SeamScriptChanged, RazezAraruz::MonoBehaviour)
-    float count;
-    int32_t added;
-    scripting::String* label;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/SeamScriptChanged.members.inc"
 };
 // A class that stores nothing, and a script holding an array of it (each element costs an instance
 // while the array's count costs 4 bytes), as stored and as a later version has it.
 struct Hollow : scripting::Object
 {
     SCRIPTING_OBJECT(Hollow, scripting::Object)
-    int32_t notStored;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/Hollow.members.inc"
 };
 struct HollowHolder : RazezAraruz::MonoBehaviour
 {
@@ -74,25 +75,45 @@ struct HollowHolderChanged : RazezAraruz::MonoBehaviour
 
 REGISTER_MONO_TEST_ASSEMBLY(layoutfixture::kLayoutAssembly);
 
+namespace layoutfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE SeamScript
+#include "Runtime/Mono/Tests/SeamScript.members.inc"
+} // namespace layoutfixture
+
 SCRIPTING_CLASS(layoutfixture::SeamScript, "LayoutFixture", "SeamScript", layoutfixture::kLayoutAssembly)
 {
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(ratio);
-    SCRIPTING_FIELD(label);
+    using namespace layoutfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/SeamScript.members.inc"
 }
+
+namespace layoutfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE SeamScriptChanged
+#include "Runtime/Mono/Tests/SeamScriptChanged.members.inc"
+} // namespace layoutfixture
 
 SCRIPTING_CLASS(layoutfixture::SeamScriptChanged, "LayoutFixture", "SeamScriptChanged",
                 layoutfixture::kLayoutAssembly)
 {
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(added);
-    SCRIPTING_FIELD(label);
+    using namespace layoutfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/SeamScriptChanged.members.inc"
 }
+
+namespace layoutfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Hollow
+#include "Runtime/Mono/Tests/Hollow.members.inc"
+} // namespace layoutfixture
 
 SCRIPTING_CLASS(layoutfixture::Hollow, "LayoutFixture", "Hollow", layoutfixture::kLayoutAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(notStored, scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    using namespace layoutfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/Hollow.members.inc"
 }
 
 SCRIPTING_CLASS(layoutfixture::HollowHolder, "LayoutFixture", "HollowHolder", layoutfixture::kLayoutAssembly)

@@ -23,6 +23,8 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace scriptinghelperstests
@@ -40,42 +42,65 @@ std::vector<std::string>& Calls()
 struct Receiver : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Receiver, RazezAraruz::MonoBehaviour)
-    int32_t m_Label;
-    void Ping(scripting::Object*) { Calls().push_back("ping" + std::to_string(m_Label)); }
-    void Tick() { Calls().push_back("tick" + std::to_string(m_Label)); }
-    void Tock() { Calls().push_back("tock" + std::to_string(m_Label)); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/Receiver.members.inc"
 };
+
+inline void Receiver::Ping(scripting::Object*)
+{
+    Calls().push_back("ping" + std::to_string(m_Label));
+}
+inline void Receiver::Tick()
+{
+    Calls().push_back("tick" + std::to_string(m_Label));
+}
+inline void Receiver::Tock()
+{
+    Calls().push_back("tock" + std::to_string(m_Label));
+}
 
 // Destroys its own game object when it receives the message.
 struct Destroyer : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Destroyer, RazezAraruz::MonoBehaviour)
-    void Ping(scripting::Object*)
-    {
-        Calls().push_back("destroy");
-        ::Component* native = static_cast<::Component*>(m_CachedPtr);
-        DestroyObjectImmediately(native->GetGameObjectPtr());
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/Destroyer.members.inc"
 };
+
+inline void Destroyer::Ping(scripting::Object*)
+{
+    Calls().push_back("destroy");
+    ::Component* native = static_cast<::Component*>(m_CachedPtr);
+    DestroyObjectImmediately(native->GetGameObjectPtr());
+}
 
 // Sends another message by name to its own game object while it receives one.
 struct Relay : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Relay, RazezAraruz::MonoBehaviour)
-    void Ping(scripting::Object*)
-    {
-        Calls().push_back("relay");
-        ScriptingSendMessage(*static_cast<::Component*>(m_CachedPtr)->GetGameObjectPtr(), "Tock", nullptr);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/Relay.members.inc"
 };
+
+inline void Relay::Ping(scripting::Object*)
+{
+    Calls().push_back("relay");
+    ScriptingSendMessage(*static_cast<::Component*>(m_CachedPtr)->GetGameObjectPtr(), "Tock", nullptr);
+}
 
 // A message receiver whose method comes from its base class until the test gives the derived class
 // a method of that name (a replaced class table).
 struct EchoBase : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(EchoBase, RazezAraruz::MonoBehaviour)
-    void Tick() { Calls().push_back("base tick"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/EchoBase.members.inc"
 };
+
+inline void EchoBase::Tick()
+{
+    Calls().push_back("base tick");
+}
 struct EchoChild : EchoBase
 {
     SCRIPTING_OBJECT(EchoChild, EchoBase)
@@ -207,8 +232,8 @@ TEST_F(ScriptingHelpersTest, AMessageCallSiteFollowsAReplacedClassTable)
         EXPECT_TRUE(ScriptingSendMessage(*gameObject, "Tick", nullptr));
     };
     send();
-    EXPECT_EQ(MessageCallSiteResolve(site, child), ScriptingFindMethodInClassOrBases(
-                                                        child, "Tick", ScriptingMethodLookup::kInstanceOnly));
+    EXPECT_EQ(MessageCallSiteResolve(site, child),
+              ScriptingFindMethodInClassOrBases(child, "Tick", ScriptingMethodLookup::kInstanceOnly));
     const size_t methodCount = child->m_Methods.size();
     scripting::ClassBuilder<EchoChild> builder(*child);
     builder.Method<&EchoChild::OwnTick>("Tick");
@@ -230,13 +255,15 @@ TEST_F(ScriptingHelpersTest, ASendByNameDuringASendByNameKeepsBothNamesApart)
     ASSERT_NE(AddScript(*gameObject, scripting::ManagedClassOf<Relay>::Get()), nullptr);
     AddReceiver(*gameObject, 4);
     for (int round = 0; round < 2; ++round)
-        EXPECT_TRUE(ScriptingSendMessage(*gameObject, "Ping", scripting::ObjectNew(scripting::ObjectClass())));
+        EXPECT_TRUE(
+            ScriptingSendMessage(*gameObject, "Ping", scripting::ObjectNew(scripting::ObjectClass())));
     EXPECT_TRUE(ScriptingSendMessage(*gameObject, "Tock", nullptr));
     std::string longName(40, 'x');
     EXPECT_FALSE(ScriptingSendMessage(*gameObject, longName.c_str(), nullptr));
     longName.replace(0, 4, "Ping");
     EXPECT_FALSE(ScriptingSendMessage(*gameObject, longName.c_str(), nullptr));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"relay", "tock4", "ping4", "relay", "tock4", "ping4", "tock4"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"relay", "tock4", "ping4", "relay", "tock4", "ping4", "tock4"}));
 }
 
 TEST_F(ScriptingHelpersTest, SendMessageToAnInactiveObjectAnswersFalseAndCallsNothing)
@@ -496,30 +523,49 @@ TEST_F(ScriptingHelpersTest, AttributeHelperObjectLivesBetweenCreateAndFree)
 }
 } // namespace scriptinghelperstests
 
+namespace scriptinghelperstests
+{
+#define SCRIPTING_MEMBERS_DEFINE Relay
+#include "Runtime/Mono/Tests/Relay.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE EchoBase
+#include "Runtime/Mono/Tests/EchoBase.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Receiver
+#include "Runtime/Mono/Tests/Receiver.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Destroyer
+#include "Runtime/Mono/Tests/Destroyer.members.inc"
+} // namespace scriptinghelperstests
+
 SCRIPTING_CLASS(scriptinghelperstests::Relay, "HelpersFixture", "Relay", scriptinghelperstests::kAssembly)
 {
-    SCRIPTING_METHOD(Ping);
+    using namespace scriptinghelperstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/Relay.members.inc"
 }
-SCRIPTING_CLASS(scriptinghelperstests::EchoBase, "HelpersFixture", "EchoBase", scriptinghelperstests::kAssembly)
+SCRIPTING_CLASS(scriptinghelperstests::EchoBase, "HelpersFixture", "EchoBase",
+                scriptinghelperstests::kAssembly)
 {
-    SCRIPTING_METHOD(Tick);
+    using namespace scriptinghelperstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/EchoBase.members.inc"
 }
-SCRIPTING_CLASS(scriptinghelperstests::EchoChild, "HelpersFixture", "EchoChild", scriptinghelperstests::kAssembly)
+SCRIPTING_CLASS(scriptinghelperstests::EchoChild, "HelpersFixture", "EchoChild",
+                scriptinghelperstests::kAssembly)
 {
 }
 SCRIPTING_CLASS(scriptinghelperstests::Receiver, "ScriptingHelpersTests", "Receiver",
                 scriptinghelperstests::kAssembly)
 {
     using scriptinghelperstests::Receiver;
-    SCRIPTING_FIELD(m_Label);
-    SCRIPTING_METHOD(Ping);
-    SCRIPTING_METHOD(Tick);
-    SCRIPTING_METHOD(Tock);
+    using namespace scriptinghelperstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/Receiver.members.inc"
 }
 SCRIPTING_CLASS(scriptinghelperstests::Destroyer, "ScriptingHelpersTests", "Destroyer",
                 scriptinghelperstests::kAssembly)
 {
-    SCRIPTING_METHOD(Ping);
+    using namespace scriptinghelperstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/Destroyer.members.inc"
 }
 SCRIPTING_CLASS(scriptinghelperstests::Inventory, "", "Inventory", scriptinghelperstests::kAssembly) {}
 SCRIPTING_CLASS(scriptinghelperstests::Potion, "Items", "Potion", scriptinghelperstests::kAssembly) {}

@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -150,61 +151,85 @@ struct TrackablePose
 struct Descriptors : scripting::Object
 {
     SCRIPTING_OBJECT(Descriptors, scripting::Object)
-    static void Clear() { Record(); }
-    static void Initialize(scripting::IntPtr nativeDescriptor, scripting::Object* descriptor)
-    {
-        Seen().pointer = nativeDescriptor.m_Value;
-        Seen().object = descriptor;
-        Record();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/Descriptors.members.inc"
 };
+
+inline void Descriptors::Clear()
+{
+    Record();
+}
+inline void Descriptors::Initialize(scripting::IntPtr nativeDescriptor, scripting::Object* descriptor)
+{
+    Seen().pointer = nativeDescriptor.m_Value;
+    Seen().object = descriptor;
+    Record();
+}
 struct Instances : scripting::Object
 {
     SCRIPTING_OBJECT(Instances, scripting::Object)
-    static void Clear() { Record(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/Instances.members.inc"
 };
+
+inline void Instances::Clear()
+{
+    Record();
+}
 struct CameraSubsystem : scripting::Object
 {
     SCRIPTING_OBJECT(CameraSubsystem, scripting::Object)
     std::int32_t m_Frames;
-    std::int32_t FrameReceived()
-    {
-        Seen().object = this;
-        Record();
-        return ++m_Frames;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/CameraSubsystem.members.inc"
 };
+
+inline std::int32_t CameraSubsystem::FrameReceived()
+{
+    Seen().object = this;
+    Record();
+    return ++m_Frames;
+}
 struct PlaneSubsystem : scripting::Object
 {
     SCRIPTING_OBJECT(PlaneSubsystem, scripting::Object)
-    void Added(TrackablePose plane)
-    {
-        Seen().firstId = plane.m_Id;
-        Record();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/PlaneSubsystem.members.inc"
 };
+
+inline void PlaneSubsystem::Added(TrackablePose plane)
+{
+    Seen().firstId = plane.m_Id;
+    Record();
+}
 struct SessionSubsystem : scripting::Object
 {
     SCRIPTING_OBJECT(SessionSubsystem, scripting::Object)
-    std::int32_t TrackingStateChanged(std::int32_t state)
-    {
-        Seen().state = state;
-        Record();
-        return state * 10;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/SessionSubsystem.members.inc"
 };
+
+inline std::int32_t SessionSubsystem::TrackingStateChanged(std::int32_t state)
+{
+    Seen().state = state;
+    Record();
+    return state * 10;
+}
 struct ReferencePointSubsystem : scripting::Object
 {
     SCRIPTING_OBJECT(ReferencePointSubsystem, scripting::Object)
-    bool Updated(TrackablePose first, std::int32_t state, TrackablePose second)
-    {
-        Seen().firstId = first.m_Id;
-        Seen().state = state;
-        Seen().secondId = second.m_Id;
-        Record();
-        return true;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/ReferencePointSubsystem.members.inc"
 };
+
+inline bool ReferencePointSubsystem::Updated(TrackablePose first, std::int32_t state, TrackablePose second)
+{
+    Seen().firstId = first.m_Id;
+    Seen().state = state;
+    Seen().secondId = second.m_Id;
+    Record();
+    return true;
+}
 } // namespace xrtests
 
 SCRIPTING_DECLARE_VALUE_TYPE(xrtests::TrackablePose)
@@ -214,36 +239,63 @@ SCRIPTING_VALUE_TYPE(xrtests::TrackablePose, "RazezAraruz.Experimental.XR", "Bou
     SCRIPTING_FIELD(m_Id);
     SCRIPTING_FIELD(m_Distance);
 }
+namespace xrtests
+{
+#define SCRIPTING_MEMBERS_DEFINE Descriptors
+#include "Runtime/Scripting/Tests/Descriptors.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Instances
+#include "Runtime/Scripting/Tests/Instances.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE CameraSubsystem
+#include "Runtime/Scripting/Tests/CameraSubsystem.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PlaneSubsystem
+#include "Runtime/Scripting/Tests/PlaneSubsystem.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SessionSubsystem
+#include "Runtime/Scripting/Tests/SessionSubsystem.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ReferencePointSubsystem
+#include "Runtime/Scripting/Tests/ReferencePointSubsystem.members.inc"
+} // namespace xrtests
+
 SCRIPTING_CLASS(xrtests::Descriptors, "RazezAraruz.Experimental", "Internal_SubsystemDescriptors",
                 "RazezAraruz.XRModule.dll")
 {
-    builder.Method<&xrtests::Descriptors::Clear>("Internal_ClearManagedDescriptors");
-    builder.Method<&xrtests::Descriptors::Initialize>("Internal_InitializeManagedDescriptor");
+    using namespace xrtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/Descriptors.members.inc"
 }
 SCRIPTING_CLASS(xrtests::Instances, "RazezAraruz.Experimental", "Internal_SubsystemInstances",
                 "RazezAraruz.XRModule.dll")
 {
-    builder.Method<&xrtests::Instances::Clear>("Internal_ClearManagedInstances");
+    using namespace xrtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/Instances.members.inc"
 }
 SCRIPTING_CLASS(xrtests::CameraSubsystem, "RazezAraruz.Experimental.XR", "XRCameraSubsystem",
                 "RazezAraruz.XRModule.dll")
 {
-    builder.Method<&xrtests::CameraSubsystem::FrameReceived>("InvokeFrameReceivedEvent");
+    using namespace xrtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/CameraSubsystem.members.inc"
 }
 SCRIPTING_CLASS(xrtests::PlaneSubsystem, "RazezAraruz.Experimental.XR", "XRPlaneSubsystem",
                 "RazezAraruz.XRModule.dll")
 {
-    builder.Method<&xrtests::PlaneSubsystem::Added>("InvokePlaneAddedEvent");
+    using namespace xrtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/PlaneSubsystem.members.inc"
 }
 SCRIPTING_CLASS(xrtests::SessionSubsystem, "RazezAraruz.Experimental.XR", "XRSessionSubsystem",
                 "RazezAraruz.XRModule.dll")
 {
-    builder.Method<&xrtests::SessionSubsystem::TrackingStateChanged>("InvokeTrackingStateChangedEvent");
+    using namespace xrtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/SessionSubsystem.members.inc"
 }
 SCRIPTING_CLASS(xrtests::ReferencePointSubsystem, "RazezAraruz.Experimental.XR", "XRReferencePointSubsystem",
                 "RazezAraruz.XRModule.dll")
 {
-    builder.Method<&xrtests::ReferencePointSubsystem::Updated>("InvokeReferencePointUpdatedEvent");
+    using namespace xrtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/ReferencePointSubsystem.members.inc"
 }
 
 namespace

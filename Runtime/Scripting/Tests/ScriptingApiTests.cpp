@@ -24,6 +24,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -63,23 +64,26 @@ bool g_ExtractLogs = false;
 struct StackTraceUtility : scripting::Object
 {
     SCRIPTING_OBJECT(StackTraceUtility, scripting::Object)
-    static scripting::String* ExtractStackTrace()
-    {
-        ++g_ExtractCalls;
-        if (g_ExtractRaises)
-            scripting::Raise(scripting::ExceptionNewArgument("no trace", "frames"));
-        if (g_ExtractLogs)
-        {
-            // What a log from managed code during the extraction reaches.
-            core::string stripped;
-            core::string full;
-            core::string file;
-            int32_t line = 0;
-            LogStackTraceHook(core::string("inner"), stripped, full, 0, file, line, 0, 0);
-        }
-        return scripting::StringNew("at Fixture.Run ()");
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/StackTraceUtility.members.inc"
 };
+
+inline scripting::String* StackTraceUtility::ExtractStackTrace()
+{
+    ++g_ExtractCalls;
+    if (g_ExtractRaises)
+        scripting::Raise(scripting::ExceptionNewArgument("no trace", "frames"));
+    if (g_ExtractLogs)
+    {
+        // What a log from managed code during the extraction reaches.
+        core::string stripped;
+        core::string full;
+        core::string file;
+        int32_t line = 0;
+        LogStackTraceHook(core::string("inner"), stripped, full, 0, file, line, 0, 0);
+    }
+    return scripting::StringNew("at Fixture.Run ()");
+}
 } // namespace lookuptests
 
 // Method indices (declaration order) the lookup table names.
@@ -104,9 +108,17 @@ SCRIPTING_CLASS(lookuptests::LookupGenericBase, "Lookup", "GenericBase`1", looku
 }
 SCRIPTING_CLASS(lookuptests::LookupGenericChild, "Lookup", "GenericChild", lookuptests::kLookupAssembly) {}
 // Where the stack-trace hook looks first.
+namespace lookuptests
+{
+#define SCRIPTING_MEMBERS_DEFINE StackTraceUtility
+#include "Runtime/Scripting/Tests/StackTraceUtility.members.inc"
+} // namespace lookuptests
+
 SCRIPTING_CLASS(lookuptests::StackTraceUtility, "RazezAraruz", "StackTraceUtility", "RazezAraruz.dll")
 {
-    SCRIPTING_METHOD(ExtractStackTrace);
+    using namespace lookuptests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/StackTraceUtility.members.inc"
 }
 
 namespace

@@ -21,6 +21,8 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -59,35 +61,59 @@ struct Guard
 struct Raiser : scripting::Object
 {
     SCRIPTING_OBJECT(Raiser, scripting::Object)
-    static void NullReference()
-    {
-        Guard guard;
-        ThrowNullReferenceException();
-    }
-    static void ProbeMessage()
-    {
-        Guard guard;
-        const std::string text = g_Probe.message; // a converted argument, as an internal call keeps one
-        ThrowArgumentException("%s", text.c_str());
-    }
-    static void IndexOutOfRange() { RaiseTwoFramesDown(1); }
-    static void NullReferenceWithMessage()
-    {
-        ThrowNullReferenceWithMessage("Do not create your own module instances, get them from a %s instance",
-                                      "ParticleSystem");
-    }
-    static void ArgumentNull() { ThrowArgumentNullException("_durez_self"); }
-    static void InvalidOperation() { ThrowSystemExceptionByName("InvalidOperationException", "state %d", 4); }
-    static void UnknownClass() { ThrowExceptionByName("System", "NoSuchException", "lost %s", "class"); }
-    static void Durez() { ThrowDurezExceptionFormat("Transform child out of bounds"); }
-    static void Created() { ThrowManagedException(NewInvalidOperationException("made %s", "first")); }
-    static void MissingHelper() { ThrowMissingMethodException(kUnboundSignature); }
-    static std::int32_t Unbound(std::int32_t value)
-    {
-        static scripting::InternalCall<std::int32_t(std::int32_t)> call(kUnboundSignature);
-        return call(value);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/Raiser.members.inc"
 };
+
+inline void Raiser::NullReference()
+{
+    Guard guard;
+    ThrowNullReferenceException();
+}
+inline void Raiser::ProbeMessage()
+{
+    Guard guard;
+    const std::string text = g_Probe.message; // a converted argument, as an internal call keeps one
+    ThrowArgumentException("%s", text.c_str());
+}
+inline void Raiser::IndexOutOfRange()
+{
+    RaiseTwoFramesDown(1);
+}
+inline void Raiser::NullReferenceWithMessage()
+{
+    ThrowNullReferenceWithMessage("Do not create your own module instances, get them from a %s instance",
+                                  "ParticleSystem");
+}
+inline void Raiser::ArgumentNull()
+{
+    ThrowArgumentNullException("_durez_self");
+}
+inline void Raiser::InvalidOperation()
+{
+    ThrowSystemExceptionByName("InvalidOperationException", "state %d", 4);
+}
+inline void Raiser::UnknownClass()
+{
+    ThrowExceptionByName("System", "NoSuchException", "lost %s", "class");
+}
+inline void Raiser::Durez()
+{
+    ThrowDurezExceptionFormat("Transform child out of bounds");
+}
+inline void Raiser::Created()
+{
+    ThrowManagedException(NewInvalidOperationException("made %s", "first"));
+}
+inline void Raiser::MissingHelper()
+{
+    ThrowMissingMethodException(kUnboundSignature);
+}
+inline std::int32_t Raiser::Unbound(std::int32_t value)
+{
+    static scripting::InternalCall<std::int32_t(std::int32_t)> call(kUnboundSignature);
+    return call(value);
+}
 
 // The engine's own exception class, put into the core table's row by the fixture below.
 struct DurezException : scripting::Exception
@@ -99,67 +125,87 @@ struct DurezException : scripting::Exception
 struct Utility : scripting::Object
 {
     SCRIPTING_OBJECT(Utility, scripting::Object)
-    static void Extract(scripting::Object* exception, scripting::String** message,
-                        scripting::String** stackTrace)
-    {
-        ++g_Probe.extractions;
-        if (g_Probe.extractionRaises)
-            scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(),
-                                                     "the trace could not be read"));
-        std::string text;
-        scripting::StringToUtf8(scripting::ExceptionGetMessage(static_cast<scripting::Exception*>(exception)),
-                                text);
-        *message = scripting::StringNew(("extracted: " + text).c_str());
-        *stackTrace = scripting::StringNew("Fixture.Frame:Run ()\n");
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/Utility.members.inc"
 };
+
+inline void Utility::Extract(scripting::Object* exception, scripting::String** message,
+                             scripting::String** stackTrace)
+{
+    ++g_Probe.extractions;
+    if (g_Probe.extractionRaises)
+        scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(),
+                                                 "the trace could not be read"));
+    std::string text;
+    scripting::StringToUtf8(scripting::ExceptionGetMessage(static_cast<scripting::Exception*>(exception)),
+                            text);
+    *message = scripting::StringNew(("extracted: " + text).c_str());
+    *stackTrace = scripting::StringNew("Fixture.Frame:Run ()\n");
+}
 
 struct Constructed : scripting::Object
 {
     SCRIPTING_OBJECT(Constructed, scripting::Object)
-    std::int32_t m_Value;
-    void Construct()
-    {
-        m_Value = 7;
-        ++g_Probe.constructed;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/Constructed.members.inc"
 };
+
+inline void Constructed::Construct()
+{
+    m_Value = 7;
+    ++g_Probe.constructed;
+}
 
 struct Refusing : scripting::Object
 {
     SCRIPTING_OBJECT(Refusing, scripting::Object)
-    void Construct() { ThrowArgumentException("not %s", "today"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/Refusing.members.inc"
 };
+
+inline void Refusing::Construct()
+{
+    ThrowArgumentException("not %s", "today");
+}
+} // namespace exceptiontests
+
+namespace exceptiontests
+{
+#define SCRIPTING_MEMBERS_DEFINE Raiser
+#include "Runtime/Scripting/Tests/Raiser.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Utility
+#include "Runtime/Scripting/Tests/Utility.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Constructed
+#include "Runtime/Scripting/Tests/Constructed.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Refusing
+#include "Runtime/Scripting/Tests/Refusing.members.inc"
 } // namespace exceptiontests
 
 SCRIPTING_CLASS(exceptiontests::Raiser, "ExceptionFixture", "Raiser", exceptiontests::kAssembly)
 {
     using exceptiontests::Raiser;
-    SCRIPTING_METHOD(NullReference);
-    SCRIPTING_METHOD(ProbeMessage);
-    SCRIPTING_METHOD(IndexOutOfRange);
-    SCRIPTING_METHOD(NullReferenceWithMessage);
-    SCRIPTING_METHOD(ArgumentNull);
-    SCRIPTING_METHOD(InvalidOperation);
-    SCRIPTING_METHOD(UnknownClass);
-    SCRIPTING_METHOD(Durez);
-    SCRIPTING_METHOD(Created);
-    SCRIPTING_METHOD(MissingHelper);
-    SCRIPTING_METHOD(Unbound);
+    using namespace exceptiontests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/Raiser.members.inc"
 }
 SCRIPTING_CLASS(exceptiontests::DurezException, "RazezAraruz", "DurezException", exceptiontests::kAssembly) {}
 SCRIPTING_CLASS(exceptiontests::Utility, "ExceptionFixture", "Utility", exceptiontests::kAssembly)
 {
-    builder.Method<&exceptiontests::Utility::Extract>("ExtractStringFromExceptionInternal");
+    using namespace exceptiontests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/Utility.members.inc"
 }
 SCRIPTING_CLASS(exceptiontests::Constructed, "ExceptionFixture", "Constructed", exceptiontests::kAssembly)
 {
-    SCRIPTING_FIELD(m_Value);
-    builder.Constructor<&exceptiontests::Constructed::Construct>();
+    using namespace exceptiontests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/Constructed.members.inc"
 }
 SCRIPTING_CLASS(exceptiontests::Refusing, "ExceptionFixture", "Refusing", exceptiontests::kAssembly)
 {
-    builder.Constructor<&exceptiontests::Refusing::Construct>();
+    using namespace exceptiontests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/Refusing.members.inc"
 }
 
 namespace

@@ -11,6 +11,8 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -58,7 +60,8 @@ IMPLEMENT_OBJECT_CLASS(LinkHolder, 9304, "", kObjectClassNone)
 struct ManagedHolder : DurezObject
 {
     SCRIPTING_OBJECT(ManagedHolder, DurezObject)
-    DurezObject* m_Other;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/ManagedHolder.members.inc"
 };
 struct HolderStatics
 {
@@ -70,9 +73,17 @@ struct StaticHolder : scripting::Object
 };
 } // namespace linktests
 
+namespace linktests
+{
+#define SCRIPTING_MEMBERS_DEFINE ManagedHolder
+#include "Runtime/Scripting/Tests/ManagedHolder.members.inc"
+} // namespace linktests
+
 SCRIPTING_CLASS(linktests::ManagedHolder, "Fixture", "ManagedHolder", scriptingtests::kFixtureAssembly)
 {
-    SCRIPTING_FIELD(m_Other);
+    using namespace linktests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/ManagedHolder.members.inc"
 }
 SCRIPTING_CLASS(linktests::StaticHolder, "Fixture", "StaticHolder", scriptingtests::kFixtureAssembly)
 {

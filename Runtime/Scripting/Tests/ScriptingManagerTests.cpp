@@ -21,6 +21,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -94,13 +95,16 @@ bool g_CatcherThrows = false;
 struct UnhandledExceptionHandler : scripting::Object
 {
     SCRIPTING_OBJECT(UnhandledExceptionHandler, scripting::Object)
-    static void RegisterUECatcher()
-    {
-        ++g_CatcherCalls;
-        if (g_CatcherThrows)
-            scripting::Raise(scripting::ExceptionNewArgument("catcher refused", "handler"));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/UnhandledExceptionHandler.members.inc"
 };
+
+inline void UnhandledExceptionHandler::RegisterUECatcher()
+{
+    ++g_CatcherCalls;
+    if (g_CatcherThrows)
+        scripting::Raise(scripting::ExceptionNewArgument("catcher refused", "handler"));
+}
 } // namespace managertests
 
 // Inside the namespace: the registered names are the plain class names.
@@ -124,10 +128,18 @@ SCRIPTING_CLASS(managertests::ScriptableObject, "RazezAraruz", "ScriptableObject
 SCRIPTING_CLASS(managertests::SettingsAsset, "Game", "SettingsAsset", managertests::kScriptAssembly) {}
 SCRIPTING_CLASS(managertests::PlayerScript, "Game", "PlayerScript", managertests::kScriptAssembly) {}
 SCRIPTING_CLASS(managertests::Unrelated, "Game", "Unrelated", managertests::kScriptAssembly) {}
+namespace managertests
+{
+#define SCRIPTING_MEMBERS_DEFINE UnhandledExceptionHandler
+#include "Runtime/Scripting/Tests/UnhandledExceptionHandler.members.inc"
+} // namespace managertests
+
 SCRIPTING_CLASS(managertests::UnhandledExceptionHandler, "RazezAraruz", "UnhandledExceptionHandler",
                 managertests::kModuleAssembly)
 {
-    SCRIPTING_METHOD(RegisterUECatcher);
+    using namespace managertests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/UnhandledExceptionHandler.members.inc"
 }
 
 namespace

@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -120,26 +121,38 @@ struct MonoBehaviour : Component
 struct Application : scripting::Object
 {
     SCRIPTING_OBJECT(Application, scripting::Object)
-    static bool WantsToQuit()
-    {
-        if (Probe().raiseInWantsToQuit)
-            scripting::Raise(scripting::ExceptionNewArgument("quitting is not allowed", "reason"));
-        return Probe().wantsToQuit;
-    }
-    static void Quit() { ++Probe().quitCalls; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/Application.members.inc"
 };
+
+inline bool Application::WantsToQuit()
+{
+    if (Probe().raiseInWantsToQuit)
+        scripting::Raise(scripting::ExceptionNewArgument("quitting is not allowed", "reason"));
+    return Probe().wantsToQuit;
+}
+inline void Application::Quit()
+{
+    ++Probe().quitCalls;
+}
 
 struct SynchronizationContext : scripting::Object
 {
     SCRIPTING_OBJECT(SynchronizationContext, scripting::Object)
-    static void ExecuteTasks()
-    {
-        ++Probe().executeTasksCalls;
-        if (Probe().raiseInExecuteTasks)
-            scripting::Raise(scripting::ExceptionNewArgument("a task failed", "task"));
-    }
-    static void Initialize() { ++Probe().initializeContextCalls; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/SynchronizationContext.members.inc"
 };
+
+inline void SynchronizationContext::ExecuteTasks()
+{
+    ++Probe().executeTasksCalls;
+    if (Probe().raiseInExecuteTasks)
+        scripting::Raise(scripting::ExceptionNewArgument("a task failed", "task"));
+}
+inline void SynchronizationContext::Initialize()
+{
+    ++Probe().initializeContextCalls;
+}
 
 struct SupportedRenderingFeatures : scripting::Object
 {
@@ -158,9 +171,18 @@ struct PhysicsCollider : scripting::Object
 struct Outer : scripting::Object
 {
     SCRIPTING_OBJECT(Outer, scripting::Object)
-    static std::int32_t Answer() { return 42; }
-    static std::int32_t Twice(std::int32_t value) { return value * 2; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/Outer.members.inc"
 };
+
+inline std::int32_t Outer::Answer()
+{
+    return 42;
+}
+inline std::int32_t Outer::Twice(std::int32_t value)
+{
+    return value * 2;
+}
 struct Derived : Outer
 {
     SCRIPTING_OBJECT(Derived, Outer)
@@ -176,19 +198,29 @@ struct Deep : scripting::Object
 struct ProbeClass : scripting::Object
 {
     SCRIPTING_OBJECT(ProbeClass, scripting::Object)
-    static void Record(bool b, std::int32_t i, float f, std::int64_t l, std::int32_t e, scripting::Object* o)
-    {
-        ManagedProbe& probe = Probe();
-        probe.boolArgument = b;
-        probe.intArgument = i;
-        probe.floatArgument = f;
-        probe.longArgument = l;
-        probe.enumArgument = e;
-        probe.objectArgument = o;
-    }
-    static bool Not(bool value) { return !value; }
-    static void Fail() { scripting::Raise(scripting::ExceptionNewArgument("probe failure", "probe")); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/ProbeClass.members.inc"
 };
+
+inline void ProbeClass::Record(bool b, std::int32_t i, float f, std::int64_t l, std::int32_t e,
+                               scripting::Object* o)
+{
+    ManagedProbe& probe = Probe();
+    probe.boolArgument = b;
+    probe.intArgument = i;
+    probe.floatArgument = f;
+    probe.longArgument = l;
+    probe.enumArgument = e;
+    probe.objectArgument = o;
+}
+inline bool ProbeClass::Not(bool value)
+{
+    return !value;
+}
+inline void ProbeClass::Fail()
+{
+    scripting::Raise(scripting::ExceptionNewArgument("probe failure", "probe"));
+}
 
 // The player-loop types: one managed class per phase and per system, the systems nested in their
 // phase.
@@ -214,16 +246,30 @@ SCRIPTING_CLASS(scriptingtests::DurezObject, "RazezAraruz", "Object", kCoreModul
 }
 SCRIPTING_CLASS(scriptingtests::Component, "RazezAraruz", "Component", kCoreModuleAssembly) {}
 SCRIPTING_CLASS(scriptingtests::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCoreModuleAssembly) {}
+namespace scriptingtests
+{
+#define SCRIPTING_MEMBERS_DEFINE Application
+#include "Runtime/Scripting/Tests/Application.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SynchronizationContext
+#include "Runtime/Scripting/Tests/SynchronizationContext.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Outer
+#include "Runtime/Scripting/Tests/Outer.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ProbeClass
+#include "Runtime/Scripting/Tests/ProbeClass.members.inc"
+} // namespace scriptingtests
+
 SCRIPTING_CLASS(scriptingtests::Application, "RazezAraruz", "Application", kCoreModuleAssembly)
 {
-    builder.Method<&Application::WantsToQuit>("Internal_ApplicationWantsToQuit");
-    builder.Method<&Application::Quit>("Internal_ApplicationQuit");
+    using namespace scriptingtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/Application.members.inc"
 }
 SCRIPTING_CLASS(scriptingtests::SynchronizationContext, "RazezAraruz", "DurezSynchronizationContext",
                 kCoreModuleAssembly)
 {
-    SCRIPTING_METHOD(ExecuteTasks);
-    builder.Method<&SynchronizationContext::Initialize>("InitializeSynchronizationContext");
+    using namespace scriptingtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/SynchronizationContext.members.inc"
 }
 SCRIPTING_CLASS(scriptingtests::SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering",
                 "SupportedRenderingFeatures", kCoreModuleAssembly)
@@ -237,17 +283,18 @@ SCRIPTING_CLASS(scriptingtests::PhysicsCollider, "RazezAraruz", "Collider", "Raz
 
 SCRIPTING_CLASS(scriptingtests::Outer, "Fixture", "Outer", kFixtureAssembly)
 {
-    SCRIPTING_METHOD(Answer);
-    SCRIPTING_METHOD(Twice);
+    using namespace scriptingtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/Outer.members.inc"
 }
 SCRIPTING_CLASS(scriptingtests::Derived, "Fixture", "Derived", kFixtureAssembly) {}
 SCRIPTING_NESTED_CLASS(scriptingtests::Inner, scriptingtests::Outer, "Inner") {}
 SCRIPTING_NESTED_CLASS(scriptingtests::Deep, scriptingtests::Inner, "Deep") {}
 SCRIPTING_CLASS(scriptingtests::ProbeClass, "Fixture", "Probe", kFixtureAssembly)
 {
-    SCRIPTING_METHOD(Record);
-    SCRIPTING_METHOD(Not);
-    SCRIPTING_METHOD(Fail);
+    using namespace scriptingtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/ProbeClass.members.inc"
 }
 
 #define TEST_LOOP_PHASE_CLASS(Phase)                                                                         \

@@ -31,6 +31,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -88,9 +90,8 @@ struct Point
 struct Inner : scripting::Object
 {
     SCRIPTING_OBJECT(Inner, scripting::Object)
-    std::int32_t a;
-    Point p;
-    scripting::List<std::int32_t>* tags;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Tools/PlayerDataBuilder/Tests/Inner.members.inc"
 };
 
 // Fields of the kinds that name other things: enums, nested classes and structures, lists, and
@@ -115,7 +116,8 @@ struct Linked : RazezAraruz::MonoBehaviour
 struct AssetScript : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(AssetScript, RazezAraruz::ScriptableObject)
-    std::int32_t value;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Tools/PlayerDataBuilder/Tests/AssetScript.members.inc"
 };
 } // namespace builderscripts
 
@@ -584,9 +586,17 @@ SCRIPTING_CLASS(builderscripts::FieldKinds, "BuilderScripts", "FieldKinds", buil
     SCRIPTING_FIELD(hidden, scripting::kFieldPrivate);
 }
 
+namespace builderscripts
+{
+#define SCRIPTING_MEMBERS_DEFINE AssetScript
+#include "Tools/PlayerDataBuilder/Tests/AssetScript.members.inc"
+} // namespace builderscripts
+
 SCRIPTING_CLASS(builderscripts::AssetScript, "BuilderScripts", "AssetScript", builderscripts::kAssembly)
 {
-    SCRIPTING_FIELD(value);
+    using namespace builderscripts;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Tools/PlayerDataBuilder/Tests/AssetScript.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(builderscripts::Mode, "BuilderScripts", "Mode", builderscripts::kAssembly)
@@ -602,12 +612,18 @@ SCRIPTING_VALUE_TYPE(builderscripts::Point, "BuilderScripts", "Point", buildersc
     SCRIPTING_FIELD(y);
 }
 
+namespace builderscripts
+{
+#define SCRIPTING_MEMBERS_DEFINE Inner
+#include "Tools/PlayerDataBuilder/Tests/Inner.members.inc"
+} // namespace builderscripts
+
 SCRIPTING_CLASS(builderscripts::Inner, "BuilderScripts", "Inner", builderscripts::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(a);
-    SCRIPTING_FIELD(p);
-    SCRIPTING_FIELD(tags);
+    using namespace builderscripts;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Tools/PlayerDataBuilder/Tests/Inner.members.inc"
 }
 
 SCRIPTING_CLASS(builderscripts::Linked, "BuilderScripts", "Linked", builderscripts::kAssembly)

@@ -15,8 +15,8 @@
 #include "Game/Save/Binary/WebTransfer/SaveKit2Web.h"
 #include "Game/Save/Binary/WebTransfer/Tests/SaveKit2TestEndpoint.h"
 #include "Game/Services/WebGet.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
@@ -24,6 +24,7 @@
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/BuiltDataEnvironment.h"
 #include "Tests/ChildProcess.h"
@@ -65,20 +66,32 @@ struct PlayerWebProbe : scripting::Object
 {
     SCRIPTING_OBJECT(PlayerWebProbe, scripting::Object)
 
-    static void Finished(RazezAraruz::WWW* request)
-    {
-        g_Received.texts.push_back(Utf8(request->get_text()));
-        scripting::String* error = request->get_error();
-        g_Received.errors.push_back(error == nullptr ? "(none)" : Utf8(error));
-    }
-    static void Succeeded() { ++g_Received.succeeded; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Tools/PlayerDataBuilder/WebTests/PlayerWebProbe.members.inc"
 };
+
+inline void PlayerWebProbe::Finished(RazezAraruz::WWW* request)
+{
+    g_Received.texts.push_back(Utf8(request->get_text()));
+    scripting::String* error = request->get_error();
+    g_Received.errors.push_back(error == nullptr ? "(none)" : Utf8(error));
+}
+inline void PlayerWebProbe::Succeeded()
+{
+    ++g_Received.succeeded;
+}
+} // namespace
+
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayerWebProbe
+#include "Tools/PlayerDataBuilder/WebTests/PlayerWebProbe.members.inc"
 } // namespace
 
 SCRIPTING_CLASS(PlayerWebProbe, "", "PlayerWebProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Finished);
-    SCRIPTING_METHOD(Succeeded);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Tools/PlayerDataBuilder/WebTests/PlayerWebProbe.members.inc"
 }
 
 namespace
@@ -125,15 +138,15 @@ protected:
 
     static Game::WebGetCallback* Callback()
     {
-        scripting::MethodRecord* method =
-            scripting::ClassFindMethod(PlayerWebProbe::ManagedClass(), "Finished", 1, scripting::kFindStaticOnly);
+        scripting::MethodRecord* method = scripting::ClassFindMethod(
+            PlayerWebProbe::ManagedClass(), "Finished", 1, scripting::kFindStaticOnly);
         return static_cast<Game::WebGetCallback*>(
             scripting::DelegateNew(Game::WebGetCallback::ManagedClass(), nullptr, method, nullptr));
     }
     static scripting::Delegate* SuccessHandler()
     {
-        scripting::MethodRecord* method =
-            scripting::ClassFindMethod(PlayerWebProbe::ManagedClass(), "Succeeded", 0, scripting::kFindStaticOnly);
+        scripting::MethodRecord* method = scripting::ClassFindMethod(
+            PlayerWebProbe::ManagedClass(), "Succeeded", 0, scripting::kFindStaticOnly);
         return scripting::DelegateNew(scripting::Action::ManagedClass(), nullptr, method, nullptr);
     }
     // Player frames (the web update among them) until `count` callbacks came, bounded in wall time.
@@ -150,8 +163,8 @@ protected:
             scripting::Object* current = enumerator->GetCurrent();
             auto* wait = static_cast<RazezAraruz::CustomYieldInstruction*>(
                 current == nullptr ? nullptr
-                                   : scripting::ObjectIsInstance(current,
-                                                                 RazezAraruz::CustomYieldInstruction::ManagedClass()));
+                                   : scripting::ObjectIsInstance(
+                                         current, RazezAraruz::CustomYieldInstruction::ManagedClass()));
             if (wait == nullptr)
                 continue;
             ASSERT_TRUE(m_Player.RunFramesUntil(kFrameSeconds, [wait] { return !wait->MoveNext(); }))
@@ -192,8 +205,8 @@ TEST_F(PlayerWeb, WebGetFetchesAPageAndAnErrorStatusStillCallsBack)
 TEST_F(PlayerWeb, AWebSaveUploadsDownloadsLoadsAndDeletesAValueWithAes)
 {
     enginetests::SaveKit2TestEndpoint endpoint;
-    LoopbackHttpServer server([&endpoint](const LoopbackHttpRequest& request) { return endpoint.Answer(request); },
-                              8);
+    LoopbackHttpServer server(
+        [&endpoint](const LoopbackHttpRequest& request) { return endpoint.Answer(request); }, 8);
     ASSERT_TRUE(server.IsListening());
     const std::string identifier =
         server.Url("/saves") + "?tag=score&webfilename=slot.dat&webusername=ann&webpassword=abc";

@@ -16,6 +16,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -1354,24 +1355,16 @@ void SaveKit2AutoSaveManager::ReadScene(SaveKit2Reader& reader)
 
 // ---- registration ----
 
+#define SCRIPTING_MEMBERS_DEFINE SaveKit2AutoSaveMember
+#include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSaveMember.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SaveKit2AutoSave
+#include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSave.members.inc"
+
 SCRIPTING_CLASS(SaveKit2AutoSaveMember, "", "SaveKit2AutoSaveMember", kSaveKit2ImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(name);
-    SCRIPTING_FIELD(id);
-    SCRIPTING_FIELD(parentId);
-    SCRIPTING_FIELD(isComponent);
-    SCRIPTING_FIELD(value1);
-    SCRIPTING_FIELD(value1Set);
-    SCRIPTING_FIELD(save);
-    SCRIPTING_FIELD(isProperty);
-    SCRIPTING_FIELD(saveSet);
-    SCRIPTING_FIELD(typeName);
-    SCRIPTING_FIELD(childIds);
-    SCRIPTING_FIELD(gameObject);
-    SCRIPTING_FIELD(owner);
-    SCRIPTING_FIELD(target);
-    builder.Constructor<&SaveKit2AutoSaveMember::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSaveMember.members.inc"
 }
 
 SCRIPTING_CLASS(SaveKit2AutoSaveComponentMember, "", "SaveKit2AutoSaveComponentMember", kSaveKit2ImageName)
@@ -1379,26 +1372,9 @@ SCRIPTING_CLASS(SaveKit2AutoSaveComponentMember, "", "SaveKit2AutoSaveComponentM
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
 }
 
-SCRIPTING_CLASS(SaveKit2AutoSave, "", "SaveKit2AutoSave", kSaveKit2ImageName)
-{
-    SCRIPTING_FIELD(members);
-    SCRIPTING_FIELD(componentMembers);
-    SCRIPTING_FIELD(activeMember);
-    SCRIPTING_FIELD(nameMember);
-    SCRIPTING_FIELD(tagMember);
-    SCRIPTING_FIELD(layerMember);
-    SCRIPTING_FIELD(parentMember);
-    SCRIPTING_FIELD(id);
-    SCRIPTING_FIELD(prefabId);
-    SCRIPTING_FIELD(idIssued);
-    SCRIPTING_FIELD(option1);
-    SCRIPTING_FIELD(option1Set);
-    SCRIPTING_FIELD(saveObject);
-    SCRIPTING_FIELD(saveObjectSet);
-    SCRIPTING_FIELD(colour);
-    SCRIPTING_FIELD(transform);
-    builder.Constructor<&SaveKit2AutoSave::Construct>();
-    SCRIPTING_METHOD(Awake, scripting::kMethodPrivate);
+SCRIPTING_CLASS(SaveKit2AutoSave, "", "SaveKit2AutoSave", kSaveKit2ImageName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSave.members.inc"
 }
 
 SCRIPTING_CLASS(SaveKit2PrefabList, "", "SaveKit2PrefabList", kSaveKit2ImageName)

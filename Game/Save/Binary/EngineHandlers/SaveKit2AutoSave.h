@@ -30,6 +30,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstdint>
@@ -58,23 +59,9 @@ struct SaveKit2AutoSaveMember : scripting::Object
 {
     SCRIPTING_OBJECT(SaveKit2AutoSaveMember, scripting::Object)
 
-    // Serialized, in this order.
-    scripting::String* name;
-    scripting::String* id;
-    scripting::String* parentId;
-    bool isComponent;
-    bool value1;
-    bool value1Set;
-    bool save;
-    bool isProperty;
-    bool saveSet;
-    scripting::String* typeName;
-    scripting::List<scripting::String*>* childIds;
-    RazezAraruz::GameObject* gameObject;
-    SaveKit2AutoSave* owner;
-    scripting::Object* target;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSaveMember.members.inc"
 
-    void Construct();
     // A member by name (a new id; its parent's id when it has one).
     static SaveKit2AutoSaveMember* New(const char* name, const char* typeName, bool isProperty,
                                        SaveKit2AutoSave* owner, SaveKit2AutoSaveMember* parent);
@@ -95,25 +82,9 @@ struct SaveKit2AutoSave : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit2AutoSave, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    scripting::List<SaveKit2AutoSaveMember*>* members;
-    scripting::List<SaveKit2AutoSaveComponentMember*>* componentMembers;
-    SaveKit2AutoSaveMember* activeMember;
-    SaveKit2AutoSaveMember* nameMember;
-    SaveKit2AutoSaveMember* tagMember;
-    SaveKit2AutoSaveMember* layerMember;
-    SaveKit2AutoSaveMember* parentMember;
-    scripting::String* id;
-    scripting::String* prefabId;
-    bool idIssued;
-    bool option1;
-    bool option1Set;
-    bool saveObject;
-    bool saveObjectSet;
-    RazezAraruz::Color colour;
-    RazezAraruz::Transform* transform;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSave.members.inc"
 
-    void Construct();
     // Adds the component to the object with the five standard members; hide sets hide flags 2;
     // issueId gives it a new id, a non-empty id replaces it.
     static SaveKit2AutoSave* Create(RazezAraruz::GameObject* gameObject, RazezAraruz::Color colour, bool hide,
@@ -129,8 +100,6 @@ struct SaveKit2AutoSave : RazezAraruz::MonoBehaviour
     void AddComponentMember(SaveKit2AutoSaveComponentMember* member);
     // Removes the member and, depth first before it, its children.
     void RemoveMember(const std::string& wanted);
-    // The id check: a prefab instance without an id takes one and registers with the manager.
-    void Awake();
 
     std::string Id() const;
     std::string PrefabId() const;

@@ -3,6 +3,7 @@
 #include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 #include <algorithm>
@@ -95,19 +96,24 @@ void SaveKit2Init::Start()
 
 // ---- registration ----
 
+#define SCRIPTING_MEMBERS_DEFINE SaveObjectId
+#include "Game/Save/Binary/EngineHandlers/SaveObjectId.members.inc"
+
 SCRIPTING_CLASS(SaveObjectId, "", "SaveObjectId", kSaveKit2ImageName)
 {
-    SCRIPTING_FIELD(id);
-    SCRIPTING_FIELD(text);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Binary/EngineHandlers/SaveObjectId.members.inc"
     builder.Constructor<&SaveObjectId::Construct>();
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Awake, callback);
     SCRIPTING_METHOD(OnDestroy, callback);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE SaveKit2Init
+#include "Game/Save/Binary/EngineHandlers/SaveKit2Init.members.inc"
+
 SCRIPTING_CLASS(SaveKit2Init, "", "SaveKit2Init", kSaveKit2ImageName)
 {
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
-    SCRIPTING_METHOD(Start, callback);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Binary/EngineHandlers/SaveKit2Init.members.inc"
 }

@@ -11,6 +11,7 @@
 // Main thread only, like the engine's script callbacks.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstdint>
@@ -27,9 +28,8 @@ struct SaveObjectId : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveObjectId, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    std::int32_t id;
-    scripting::String* text; // empty when the component is made
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Binary/EngineHandlers/SaveObjectId.members.inc"
 
     void Construct();
     void Awake();
@@ -50,6 +50,6 @@ struct SaveObjectId : RazezAraruz::MonoBehaviour
 struct SaveKit2Init : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit2Init, RazezAraruz::MonoBehaviour)
-    void Awake();
-    void Start();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Binary/EngineHandlers/SaveKit2Init.members.inc"
 };

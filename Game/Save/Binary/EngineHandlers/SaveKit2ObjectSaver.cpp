@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 using RazezAraruz::Quaternion;
@@ -241,39 +242,13 @@ scripting::IEnumerator* SaveKit2ObjectSaver::SavePeriodically()
     return scripting::CoroutineEnumerator::Start(PeriodicBody(this));
 }
 
+#define SCRIPTING_MEMBERS_DEFINE SaveKit2ObjectSaver
+#include "Game/Save/Binary/EngineHandlers/SaveKit2ObjectSaver.members.inc"
+
 SCRIPTING_CLASS(SaveKit2ObjectSaver, "", "SaveKit2ObjectSaver", kSaveKit2ImageName)
 {
-    SCRIPTING_FIELD(saveOnDisable);
-    SCRIPTING_FIELD(savePeriodically);
-    SCRIPTING_FIELD(savePeriod);
-    SCRIPTING_FIELD(loadOnStart);
-    SCRIPTING_FIELD(loadOnInit);
-    SCRIPTING_FIELD(loadOnEnable);
-    SCRIPTING_FIELD(saverDisabled);
-    SCRIPTING_FIELD(cachedName);
-    SCRIPTING_FIELD(savePosition);
-    SCRIPTING_FIELD(saveRotation);
-    SCRIPTING_FIELD(saveScale);
-    SCRIPTING_FIELD(saveMesh);
-    SCRIPTING_FIELD(saveSphereCollider);
-    SCRIPTING_FIELD(saveBoxCollider);
-    SCRIPTING_FIELD(saveCapsuleCollider);
-    SCRIPTING_FIELD(saveMeshCollider);
-    SCRIPTING_FIELD(identifier);
-    SCRIPTING_FIELD(location);
-    SCRIPTING_FIELD(encrypt);
-    SCRIPTING_FIELD(encryptionPassword);
-    SCRIPTING_FIELD(webUsername);
-    SCRIPTING_FIELD(webPassword);
-    SCRIPTING_FIELD(quitting);
-    const std::uint16_t run = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.template Field<&SaveKit2ObjectSaver::m_SettingsBuilt>("settingsBuilt", run);
-    builder.template Field<&SaveKit2ObjectSaver::m_SettingsIdentifier>("settingsIdentifier", run);
-    builder.template Field<&SaveKit2ObjectSaver::m_SettingsLocation>("settingsLocation", run);
-    builder.template Field<&SaveKit2ObjectSaver::m_SettingsEncrypt>("settingsEncrypt", run);
-    builder.template Field<&SaveKit2ObjectSaver::m_SettingsPassword>("settingsPassword", run);
-    builder.template Field<&SaveKit2ObjectSaver::m_SettingsWebUsername>("settingsWebUsername", run);
-    builder.template Field<&SaveKit2ObjectSaver::m_SettingsWebPassword>("settingsWebPassword", run);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Binary/EngineHandlers/SaveKit2ObjectSaver.members.inc"
     builder.Constructor<&SaveKit2ObjectSaver::Construct>();
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Awake, callback);

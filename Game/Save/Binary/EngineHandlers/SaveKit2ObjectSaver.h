@@ -23,6 +23,7 @@
 
 #include "Game/Save/Binary/SaveKit2Settings.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstdint>
@@ -57,39 +58,8 @@ struct SaveKit2ObjectSaver : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit2ObjectSaver, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    bool saveOnDisable;
-    bool savePeriodically;
-    float savePeriod;
-    bool loadOnStart;
-    bool loadOnInit;
-    bool loadOnEnable;
-    bool saverDisabled;
-    scripting::String* cachedName;
-    bool savePosition;
-    bool saveRotation;
-    bool saveScale;
-    bool saveMesh;
-    bool saveSphereCollider;
-    bool saveBoxCollider;
-    bool saveCapsuleCollider;
-    bool saveMeshCollider;
-    scripting::String* identifier;
-    std::int32_t location;
-    bool encrypt;
-    scripting::String* encryptionPassword;
-    scripting::String* webUsername;
-    scripting::String* webPassword;
-    bool quitting;
-    // The settings built by Awake, kept as managed values (the collector sees them): their
-    // identifier, location, encryption and web fields. Before Awake none is built.
-    bool m_SettingsBuilt;
-    scripting::String* m_SettingsIdentifier;
-    std::int32_t m_SettingsLocation;
-    bool m_SettingsEncrypt;
-    scripting::String* m_SettingsPassword;
-    scripting::String* m_SettingsWebUsername;
-    scripting::String* m_SettingsWebPassword;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Binary/EngineHandlers/SaveKit2ObjectSaver.members.inc"
 
     void Construct();
 

@@ -9,6 +9,7 @@
 #include "ScriptingRuntime/Guid.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 #include <string>
@@ -346,31 +347,32 @@ bool SaveKit3EngineServices::LoadDefaults(SaveKit3Settings& defaults)
 
 // ---- registration ----
 
+#define SCRIPTING_MEMBERS_DEFINE SaveKit3SerializableSettings
+#include "Game/Save/Json/EngineTypes/SaveKit3SerializableSettings.members.inc"
+
 SCRIPTING_CLASS(SaveKit3SerializableSettings, "", "SaveKit3SerializableSettings", kSaveKit3ImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(location);
-    SCRIPTING_FIELD(path);
-    SCRIPTING_FIELD(encryptionType);
-    SCRIPTING_FIELD(encryptionPassword);
-    SCRIPTING_FIELD(directory);
-    SCRIPTING_FIELD(format);
-    SCRIPTING_FIELD(bufferSize);
-    SCRIPTING_FIELD(memberDiscoveryFlag);
-    SCRIPTING_FIELD(memberReferenceMode);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/SaveKit3SerializableSettings.members.inc"
     builder.Constructor<&SaveKit3SerializableSettings::Construct>();
 }
 
-SCRIPTING_CLASS(SaveKit3DefaultSettings, "", "SaveKit3DefaultSettings", kSaveKit3ImageName)
-{
-    SCRIPTING_FIELD(settings);
+#define SCRIPTING_MEMBERS_DEFINE SaveKit3DefaultSettings
+#include "Game/Save/Json/EngineTypes/SaveKit3DefaultSettings.members.inc"
+
+SCRIPTING_CLASS(SaveKit3DefaultSettings, "", "SaveKit3DefaultSettings", kSaveKit3ImageName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/SaveKit3DefaultSettings.members.inc"
 }
+
+#define SCRIPTING_MEMBERS_DEFINE SaveKit3AutoSave
+#include "Game/Save/Json/EngineTypes/SaveKit3AutoSave.members.inc"
 
 SCRIPTING_CLASS(SaveKit3AutoSave, "", "SaveKit3AutoSave", kSaveKit3ImageName)
 {
-    SCRIPTING_FIELD(saveChildren);
-    SCRIPTING_FIELD(extraFlag);
-    SCRIPTING_FIELD(extraReference);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/SaveKit3AutoSave.members.inc"
     builder.Constructor<&SaveKit3AutoSave::Construct>();
 }
 

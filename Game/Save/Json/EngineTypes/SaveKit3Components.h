@@ -32,6 +32,7 @@
 #include "Game/Save/Json/SaveKit3Settings.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstdint>
@@ -50,16 +51,8 @@ struct SaveKit3SerializableSettings : scripting::Object
 {
     SCRIPTING_OBJECT(SaveKit3SerializableSettings, scripting::Object)
 
-    // Serialized, in this order; each is the native settings' field of the same name.
-    std::int32_t location;
-    scripting::String* path;
-    std::int32_t encryptionType;
-    scripting::String* encryptionPassword;
-    std::int32_t directory;
-    std::int32_t format;
-    std::int32_t bufferSize;
-    bool memberDiscoveryFlag;
-    std::int32_t memberReferenceMode;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/SaveKit3SerializableSettings.members.inc"
 
     // The kit's built-in file defaults.
     void Construct();
@@ -72,16 +65,15 @@ struct SaveKit3SerializableSettings : scripting::Object
 struct SaveKit3DefaultSettings : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit3DefaultSettings, RazezAraruz::MonoBehaviour)
-    SaveKit3SerializableSettings* settings;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/SaveKit3DefaultSettings.members.inc"
 };
 
 struct SaveKit3AutoSave : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit3AutoSave, RazezAraruz::MonoBehaviour)
-    // Serialized, in this order.
-    bool saveChildren;
-    bool extraFlag;
-    RazezAraruz::Object* extraReference;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/SaveKit3AutoSave.members.inc"
 
     void Construct();
 };

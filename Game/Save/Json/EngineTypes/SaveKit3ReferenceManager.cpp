@@ -5,6 +5,7 @@
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 #include <string>
@@ -265,11 +266,13 @@ void SaveKit3InstallReferenceManagerSearch()
     SaveKit3References::SetFinder(&FindCurrentTable);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE SaveKit3ReferenceManager
+#include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.members.inc"
+
 SCRIPTING_CLASS(SaveKit3ReferenceManager, "", "SaveKit3ReferenceManager", kSaveKit3ImageName)
 {
-    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.Field<&SaveKit3ReferenceManager::m_References>("references", hidden);
-    builder.Field<&SaveKit3ReferenceManager::referenceSets>("referenceSets", hidden);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.members.inc"
     builder.Method<&SaveKit3ReferenceManager::Current>("get_Current");
     SCRIPTING_OVERLOAD(Add, std::int64_t(RazezAraruz::Object*));
     SCRIPTING_OVERLOAD(Add, void(RazezAraruz::Object*, std::int64_t));
@@ -293,14 +296,14 @@ SCRIPTING_CLASS(SaveKit3ReferenceManager, "", "SaveKit3ReferenceManager", kSaveK
 
 SCRIPTING_CLASS(SaveKit3SceneReferenceManager, "", "SaveKit3SceneReferenceManager", kSaveKit3ImageName) {}
 
+#define SCRIPTING_MEMBERS_DEFINE SaveKit3LocalReferenceSet
+#include "Game/Save/Json/EngineTypes/SaveKit3LocalReferenceSet.members.inc"
+
 SCRIPTING_CLASS(SaveKit3LocalReferenceSet, "", "SaveKit3LocalReferenceSet", kSaveKit3ImageName)
 {
     SCRIPTING_FIELD(setId);
     builder.Field<&SaveKit3LocalReferenceSet::m_LocalRefs>("localRefs", scripting::kFieldPrivate |
                                                                             scripting::kFieldNotSerialized);
-    builder.Constructor<&SaveKit3LocalReferenceSet::Construct>();
-    SCRIPTING_METHOD(Get);
-    SCRIPTING_METHOD(GetOrAdd);
-    SCRIPTING_METHOD(Start, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/SaveKit3LocalReferenceSet.members.inc"
 }

@@ -26,6 +26,7 @@
 #include "Game/Save/Json/SaveKit3References.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 #include <cstdint>
 #include <utility>
@@ -42,8 +43,8 @@ struct SaveKit3ReferenceManager : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit3ReferenceManager, RazezAraruz::MonoBehaviour)
 
-    void* m_References; // the native table (SaveKit3References), made on first use, freed by Finalize
-    scripting::List<SaveKit3LocalReferenceSet*>* referenceSets; // made on first use
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.members.inc"
 
     static SaveKit3ReferenceManager* Current();
     // The table, made when there is none.
@@ -84,21 +85,15 @@ struct SaveKit3LocalReferenceSet : RazezAraruz::MonoBehaviour
     std::int64_t setId; // stored
     void* m_LocalRefs;  // the native map (SaveKit3LocalReferences), made on first use, freed by Finalize
 
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/SaveKit3LocalReferenceSet.members.inc"
     SaveKit3LocalReferences& LocalRefs();
-    // The object's local id, or -1.
-    std::int64_t Get(RazezAraruz::Object* object);
-    // That id, a new one (NewRefId) added when the object has none.
-    std::int64_t GetOrAdd(RazezAraruz::Object* object);
     // Each local id with the current manager's id of its object (added there when it has none);
     // empty without a current manager.
     std::vector<std::pair<std::int64_t, std::int64_t>> GetReferences();
     // Registers each object whose local id the mapping holds with the current manager under the
     // mapped id; nothing without a current manager.
     void ApplyReferences(const std::vector<std::pair<std::int64_t, std::int64_t>>& mapping);
-
-    void Start();
-    void Finalize();
 };
 
 // Installs the scene search as the kit's way to find its current table (SaveKit3RegisterEngineTypes

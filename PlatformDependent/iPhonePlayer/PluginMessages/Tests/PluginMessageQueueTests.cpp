@@ -19,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
@@ -56,53 +57,61 @@ struct PluginReceiver : RazezAraruz::MonoBehaviour
     static std::vector<std::string> s_Heard;
     static int s_Answers;
 
-    void Hear(scripting::Object* value) { s_Heard.push_back(Describe(value)); }
-    // Sends "Hear" to itself once while it is delivered.
-    void Forward(scripting::Object* value)
-    {
-        s_Heard.push_back("forward " + Describe(value));
-        SendMessageToNamedObject("receiver", "Hear", "forwarded");
-    }
-    // Answers itself for ever.
-    void Answer(scripting::Object*)
-    {
-        ++s_Answers;
-        SendMessageToNamedObject("receiver", "Answer", "again");
-    }
-    // Starts a worker that sends a message and waits for it to finish.
-    void WaitForWorker(scripting::Object*)
-    {
-        std::promise<void> done;
-        std::future<void> finished = done.get_future();
-        std::thread worker(
-            [&done]
-            {
-                SendMessageToNamedObject("receiver", "Hear", "from worker");
-                done.set_value();
-            });
-        if (finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
-        {
-            worker.join();
-            s_Heard.push_back("worker finished");
-        }
-        else
-        {
-            worker.detach();
-            s_Heard.push_back("worker blocked");
-        }
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "PlatformDependent/iPhonePlayer/PluginMessages/Tests/PluginReceiver.members.inc"
 };
+
+inline void PluginReceiver::Hear(scripting::Object* value)
+{
+    s_Heard.push_back(Describe(value));
+}
+inline void PluginReceiver::Forward(scripting::Object* value)
+{
+    s_Heard.push_back("forward " + Describe(value));
+    SendMessageToNamedObject("receiver", "Hear", "forwarded");
+}
+inline void PluginReceiver::Answer(scripting::Object*)
+{
+    ++s_Answers;
+    SendMessageToNamedObject("receiver", "Answer", "again");
+}
+inline void PluginReceiver::WaitForWorker(scripting::Object*)
+{
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread worker(
+        [&done]
+        {
+            SendMessageToNamedObject("receiver", "Hear", "from worker");
+            done.set_value();
+        });
+    if (finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
+    {
+        worker.join();
+        s_Heard.push_back("worker finished");
+    }
+    else
+    {
+        worker.detach();
+        s_Heard.push_back("worker blocked");
+    }
+}
 std::vector<std::string> PluginReceiver::s_Heard;
 int PluginReceiver::s_Answers = 0;
+} // namespace enginetests
+
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE PluginReceiver
+#include "PlatformDependent/iPhonePlayer/PluginMessages/Tests/PluginReceiver.members.inc"
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::PluginReceiver, "ExportFixture", "PluginReceiver",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Hear);
-    SCRIPTING_METHOD(Forward);
-    SCRIPTING_METHOD(Answer);
-    SCRIPTING_METHOD(WaitForWorker);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "PlatformDependent/iPhonePlayer/PluginMessages/Tests/PluginReceiver.members.inc"
 }
 
 namespace enginetests

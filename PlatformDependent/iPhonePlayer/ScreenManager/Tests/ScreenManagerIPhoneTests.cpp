@@ -11,7 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Export/ScreenBindingServices.h"
+#include "Runtime/Misc/ScreenBindingServices.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Tests/Engine/EngineTestEnvironment.h"

@@ -26,6 +26,7 @@
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -37,16 +38,31 @@ std::vector<std::string> g_Received;
 struct FrameProbe : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(FrameProbe, RazezAraruz::MonoBehaviour)
-    void OnAnimatorMove() { g_Received.push_back("OnAnimatorMove"); }
-    void Hit(float value) { g_Received.push_back("Hit " + std::to_string(int(value))); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Animator/Tests/FrameProbe.members.inc"
 };
+
+inline void FrameProbe::OnAnimatorMove()
+{
+    g_Received.push_back("OnAnimatorMove");
+}
+inline void FrameProbe::Hit(float value)
+{
+    g_Received.push_back("Hit " + std::to_string(int(value)));
+}
 
 // Records only the IK callbacks, with the layer and whether the animator marked its IK pass then.
 struct IKProbe : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(IKProbe, RazezAraruz::MonoBehaviour)
-    void OnAnimatorIK(std::int32_t layer) { g_Received.push_back("OnAnimatorIK " + std::to_string(layer)); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Animator/Tests/IKProbe.members.inc"
 };
+
+inline void IKProbe::OnAnimatorIK(std::int32_t layer)
+{
+    g_Received.push_back("OnAnimatorIK " + std::to_string(layer));
+}
 
 // Destroys the object it is given at once from its first move callback.
 struct DestroyingMoveProbe;
@@ -55,53 +71,78 @@ struct DestroyingMoveProbe;
 struct DestroyingIKProbe : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(DestroyingIKProbe, RazezAraruz::MonoBehaviour)
-    void OnAnimatorIK(std::int32_t layer)
-    {
-        g_Received.push_back("OnAnimatorIK " + std::to_string(layer));
-        if (::Object* target = g_DestroyInIK)
-        {
-            g_DestroyInIK = nullptr;
-            DestroyObjectImmediately(target, true);
-        }
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Animator/Tests/DestroyingIKProbe.members.inc"
 };
+
+inline void DestroyingIKProbe::OnAnimatorIK(std::int32_t layer)
+{
+    g_Received.push_back("OnAnimatorIK " + std::to_string(layer));
+    if (::Object* target = g_DestroyInIK)
+    {
+        g_DestroyInIK = nullptr;
+        DestroyObjectImmediately(target, true);
+    }
+}
 
 struct DestroyingMoveProbe : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(DestroyingMoveProbe, RazezAraruz::MonoBehaviour)
-    void OnAnimatorMove()
-    {
-        g_Received.push_back("OnAnimatorMove");
-        if (::Object* target = g_DestroyInIK)
-        {
-            g_DestroyInIK = nullptr;
-            DestroyObjectImmediately(target, true);
-        }
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Animator/Tests/DestroyingMoveProbe.members.inc"
 };
+
+inline void DestroyingMoveProbe::OnAnimatorMove()
+{
+    g_Received.push_back("OnAnimatorMove");
+    if (::Object* target = g_DestroyInIK)
+    {
+        g_DestroyInIK = nullptr;
+        DestroyObjectImmediately(target, true);
+    }
+}
 } // namespace frametests
 
 using namespace frametests;
 
+namespace frametests
+{
+#define SCRIPTING_MEMBERS_DEFINE IKProbe
+#include "Runtime/Animation/Animator/Tests/IKProbe.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE DestroyingMoveProbe
+#include "Runtime/Animation/Animator/Tests/DestroyingMoveProbe.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE DestroyingIKProbe
+#include "Runtime/Animation/Animator/Tests/DestroyingIKProbe.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE FrameProbe
+#include "Runtime/Animation/Animator/Tests/FrameProbe.members.inc"
+} // namespace frametests
+
 SCRIPTING_CLASS(IKProbe, "AnimatorFrameFixture", "IKProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnAnimatorIK);
+    using namespace frametests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Animator/Tests/IKProbe.members.inc"
 }
 SCRIPTING_CLASS(DestroyingMoveProbe, "AnimatorFrameFixture", "DestroyingMoveProbe",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnAnimatorMove);
+    using namespace frametests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Animator/Tests/DestroyingMoveProbe.members.inc"
 }
 SCRIPTING_CLASS(DestroyingIKProbe, "AnimatorFrameFixture", "DestroyingIKProbe",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnAnimatorIK);
+    using namespace frametests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Animator/Tests/DestroyingIKProbe.members.inc"
 }
 
 SCRIPTING_CLASS(FrameProbe, "AnimatorFrameFixture", "FrameProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnAnimatorMove);
-    SCRIPTING_METHOD(Hit);
+    using namespace frametests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Animator/Tests/FrameProbe.members.inc"
 }
 
 using namespace animatortests;
@@ -216,8 +257,8 @@ TEST_F(AnimatorFrameTest, ALoneOutputAtAPartWeightIsBlendedOverTheDefaults)
     };
     // At 0.25 s the pose is 2 * (3t^2 - 2t^3); the defaults are where Top stood at the binding, 0.
     const float at25 = 2.0f * (3 * 0.0625f - 2 * 0.015625f);
-    for (const Step& step : {Step{1.0f, 0.25f, at25}, Step{0.5f, 0.25f, 0.5f * 1.0f}, Step{0.25f, 0.0f, 0.25f},
-                             Step{1.0f, 0.0f, 1.0f}})
+    for (const Step& step : {Step{1.0f, 0.25f, at25}, Step{0.5f, 0.25f, 0.5f * 1.0f},
+                             Step{0.25f, 0.0f, 0.25f}, Step{1.0f, 0.0f, 1.0f}})
     {
         output->SetWeight(step.weight);
         Frame(*animator, step.delta);

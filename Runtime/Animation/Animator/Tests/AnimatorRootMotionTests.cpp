@@ -21,6 +21,7 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -31,15 +32,29 @@ int g_Moves = 0;
 struct MoveHandler : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(MoveHandler, RazezAraruz::MonoBehaviour)
-    void OnAnimatorMove() { ++g_Moves; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Animator/Tests/MoveHandler.members.inc"
 };
+
+inline void MoveHandler::OnAnimatorMove()
+{
+    ++g_Moves;
+}
 } // namespace rootmotiontests
 
 using namespace rootmotiontests;
 
+namespace rootmotiontests
+{
+#define SCRIPTING_MEMBERS_DEFINE MoveHandler
+#include "Runtime/Animation/Animator/Tests/MoveHandler.members.inc"
+} // namespace rootmotiontests
+
 SCRIPTING_CLASS(MoveHandler, "AnimatorRootMotionFixture", "MoveHandler", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnAnimatorMove);
+    using namespace rootmotiontests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Animator/Tests/MoveHandler.members.inc"
 }
 
 using namespace animatortests;

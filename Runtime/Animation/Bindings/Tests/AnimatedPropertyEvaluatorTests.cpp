@@ -14,13 +14,15 @@
 #include "Runtime/Animation/Bindings/AnimatedPropertyEvaluator.h"
 #include "Runtime/Animation/Bindings/AnimationModule.h"
 #include "Runtime/Animation/Vovoraz/CurveRecords.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
@@ -41,18 +43,14 @@ struct Outer
 struct Base : RazezAraruz::Playables::PlayableBehaviour
 {
     SCRIPTING_OBJECT(Base, RazezAraruz::Playables::PlayableBehaviour)
-    float baseValue;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Bindings/Tests/Base.members.inc"
 };
 struct Driven : Base
 {
     SCRIPTING_OBJECT(Driven, Base)
-    float speed;
-    double distance;
-    bool visible;
-    std::int32_t count;
-    Outer outer;
-    Driven* next;
-    float shared; // static
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Bindings/Tests/Driven.members.inc"
 };
 } // namespace evaluatorfixture
 
@@ -68,19 +66,29 @@ SCRIPTING_VALUE_TYPE(evaluatorfixture::Outer, "EvaluatorFixture", "Outer", engin
     SCRIPTING_FIELD(pad);
     SCRIPTING_FIELD(inner);
 }
+namespace evaluatorfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Base
+#include "Runtime/Animation/Bindings/Tests/Base.members.inc"
+} // namespace evaluatorfixture
+
 SCRIPTING_CLASS(evaluatorfixture::Base, "EvaluatorFixture", "Base", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(baseValue);
+    using namespace evaluatorfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Bindings/Tests/Base.members.inc"
 }
+namespace evaluatorfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Driven
+#include "Runtime/Animation/Bindings/Tests/Driven.members.inc"
+} // namespace evaluatorfixture
+
 SCRIPTING_CLASS(evaluatorfixture::Driven, "EvaluatorFixture", "Driven", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(speed);
-    SCRIPTING_FIELD(distance);
-    SCRIPTING_FIELD(visible);
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(outer);
-    SCRIPTING_FIELD(next);
-    SCRIPTING_FIELD(shared, scripting::kFieldPublic | scripting::kFieldStatic);
+    using namespace evaluatorfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Bindings/Tests/Driven.members.inc"
 }
 
 namespace

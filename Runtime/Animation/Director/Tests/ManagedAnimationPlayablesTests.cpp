@@ -27,6 +27,8 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -36,13 +38,22 @@ namespace animatedfixture
 struct Driven : RazezAraruz::Playables::PlayableBehaviour
 {
     SCRIPTING_OBJECT(Driven, RazezAraruz::Playables::PlayableBehaviour)
-    float speed;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Director/Tests/Driven.members.inc"
 };
+} // namespace animatedfixture
+
+namespace animatedfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Driven
+#include "Runtime/Animation/Director/Tests/Driven.members.inc"
 } // namespace animatedfixture
 
 SCRIPTING_CLASS(animatedfixture::Driven, "AnimatedFixture", "Driven", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(speed);
+    using namespace animatedfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Director/Tests/Driven.members.inc"
 }
 
 namespace

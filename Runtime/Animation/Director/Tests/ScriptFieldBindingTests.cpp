@@ -23,6 +23,8 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -38,34 +40,44 @@ enum class Mode : std::int32_t
 struct AnimatedScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(AnimatedScript, RazezAraruz::MonoBehaviour)
-    float speed;
-    std::int32_t count;
-    Mode mode;
-    bool flag;
-    RazezAraruz::GameObject* target;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Director/Tests/AnimatedScript.members.inc"
 };
 struct OtherScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(OtherScript, RazezAraruz::MonoBehaviour)
-    float speed;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Director/Tests/OtherScript.members.inc"
 };
 } // namespace bindingfixture
 
 SCRIPTING_DECLARE_VALUE_TYPE(bindingfixture::Mode)
 SCRIPTING_VALUE_TYPE(bindingfixture::Mode, "BindingFixture", "Mode", enginetests::kExportTestAssembly) {}
+namespace bindingfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE AnimatedScript
+#include "Runtime/Animation/Director/Tests/AnimatedScript.members.inc"
+} // namespace bindingfixture
+
 SCRIPTING_CLASS(bindingfixture::AnimatedScript, "BindingFixture", "AnimatedScript",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(speed);
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(mode);
-    SCRIPTING_FIELD(flag);
-    SCRIPTING_FIELD(target);
+    using namespace bindingfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Director/Tests/AnimatedScript.members.inc"
 }
+namespace bindingfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE OtherScript
+#include "Runtime/Animation/Director/Tests/OtherScript.members.inc"
+} // namespace bindingfixture
+
 SCRIPTING_CLASS(bindingfixture::OtherScript, "BindingFixture", "OtherScript",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(speed);
+    using namespace bindingfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Director/Tests/OtherScript.members.inc"
 }
 
 namespace

@@ -25,6 +25,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
@@ -79,37 +80,8 @@ std::string Utf8(ScriptingStringPtr string)
 struct EventProbe : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(EventProbe, RazezAraruz::MonoBehaviour)
-    void Hit(float value)
-    {
-        Record("Hit", value);
-        if (g_OnHit != nullptr)
-            g_OnHit(value);
-    }
-    void HitInt(std::int32_t value) { Record("HitInt", 0.0f, value); }
-    void HitString(scripting::String* value)
-    {
-        Record("HitString");
-        g_Received.back().text = Utf8(value);
-    }
-    void HitEvent(RazezAraruz::AnimationEvent* event)
-    {
-        Record("HitEvent", event->m_FloatParameter, event->m_IntParameter);
-        Received& last = g_Received.back();
-        last.text = Utf8(event->m_FunctionName) + "|" + Utf8(event->m_StringParameter);
-        last.source = static_cast<int32_t>(event->m_Source);
-        last.hasStateSender = event->m_StateSender != nullptr;
-    }
-    void HitMode(RazezAraruz::PlayMode mode) { Record("HitMode", 0.0f, static_cast<int32_t>(mode)); }
-    void HitBool(bool) { Record("HitBool"); }
-    void HitTwo(float, float) { Record("HitTwo"); }
-    void HitNone() { Record("HitNone"); }
-    void HitTransform(RazezAraruz::Transform* transform)
-    {
-        Record("HitTransform", 0.0f, transform != nullptr ? 1 : 0);
-    }
-    void HitProbe(EventProbe* probe) { Record("HitProbe", 0.0f, probe != nullptr ? 1 : 0); }
-    void Throws(float) { scripting::collections::RaiseInvalidOperation("the handler fails"); }
-    scripting::IEnumerator* HitRoutine() { return scripting::CoroutineEnumerator::Start(RoutineBody()); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Legacy/Tests/EventProbe.members.inc"
 
     static scripting::CoroutineBody RoutineBody()
     {
@@ -118,36 +90,101 @@ struct EventProbe : RazezAraruz::MonoBehaviour
         Record("RoutineResumed");
     }
 };
+
+inline void EventProbe::Hit(float value)
+{
+    Record("Hit", value);
+    if (g_OnHit != nullptr)
+        g_OnHit(value);
+}
+inline void EventProbe::HitInt(std::int32_t value)
+{
+    Record("HitInt", 0.0f, value);
+}
+inline void EventProbe::HitString(scripting::String* value)
+{
+    Record("HitString");
+    g_Received.back().text = Utf8(value);
+}
+inline void EventProbe::HitEvent(RazezAraruz::AnimationEvent* event)
+{
+    Record("HitEvent", event->m_FloatParameter, event->m_IntParameter);
+    Received& last = g_Received.back();
+    last.text = Utf8(event->m_FunctionName) + "|" + Utf8(event->m_StringParameter);
+    last.source = static_cast<int32_t>(event->m_Source);
+    last.hasStateSender = event->m_StateSender != nullptr;
+}
+inline void EventProbe::HitMode(RazezAraruz::PlayMode mode)
+{
+    Record("HitMode", 0.0f, static_cast<int32_t>(mode));
+}
+inline void EventProbe::HitBool(bool)
+{
+    Record("HitBool");
+}
+inline void EventProbe::HitTwo(float, float)
+{
+    Record("HitTwo");
+}
+inline void EventProbe::HitNone()
+{
+    Record("HitNone");
+}
+inline void EventProbe::HitTransform(RazezAraruz::Transform* transform)
+{
+    Record("HitTransform", 0.0f, transform != nullptr ? 1 : 0);
+}
+inline void EventProbe::HitProbe(EventProbe* probe)
+{
+    Record("HitProbe", 0.0f, probe != nullptr ? 1 : 0);
+}
+inline void EventProbe::Throws(float)
+{
+    scripting::collections::RaiseInvalidOperation("the handler fails");
+}
+inline scripting::IEnumerator* EventProbe::HitRoutine()
+{
+    return scripting::CoroutineEnumerator::Start(RoutineBody());
+}
 // A second receiver of Hit.
 struct SecondProbe : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SecondProbe, RazezAraruz::MonoBehaviour)
-    void Hit(float value) { Record("Second.Hit", value); }
-    void Throws(float value) { Record("Second.Throws", value); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Legacy/Tests/SecondProbe.members.inc"
 };
+
+inline void SecondProbe::Hit(float value)
+{
+    Record("Second.Hit", value);
+}
+inline void SecondProbe::Throws(float value)
+{
+    Record("Second.Throws", value);
+}
 } // namespace legacyeventtests
 
 using namespace legacyeventtests;
 
+namespace legacyeventtests
+{
+#define SCRIPTING_MEMBERS_DEFINE EventProbe
+#include "Runtime/Animation/Legacy/Tests/EventProbe.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SecondProbe
+#include "Runtime/Animation/Legacy/Tests/SecondProbe.members.inc"
+} // namespace legacyeventtests
+
 SCRIPTING_CLASS(EventProbe, "LegacyEventFixture", "EventProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Hit);
-    SCRIPTING_METHOD(HitInt);
-    SCRIPTING_METHOD(HitString);
-    SCRIPTING_METHOD(HitEvent);
-    SCRIPTING_METHOD(HitMode);
-    SCRIPTING_METHOD(HitBool);
-    SCRIPTING_METHOD(HitTwo);
-    SCRIPTING_METHOD(HitNone);
-    SCRIPTING_METHOD(HitTransform);
-    SCRIPTING_METHOD(HitProbe);
-    SCRIPTING_METHOD(HitRoutine);
-    SCRIPTING_METHOD(Throws);
+    using namespace legacyeventtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Legacy/Tests/EventProbe.members.inc"
 }
 SCRIPTING_CLASS(SecondProbe, "LegacyEventFixture", "SecondProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Hit);
-    SCRIPTING_METHOD(Throws);
+    using namespace legacyeventtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Legacy/Tests/SecondProbe.members.inc"
 }
 
 namespace

@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/CommonStringBuffer.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -60,10 +61,18 @@ SCRIPTING_VALUE_TYPE(checkedreadfixture::IntBufferHolder, "CheckedReadFixture", 
     SCRIPTING_FIELD(values).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
 }
 
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Payload
+#include "Runtime/Mono/Serialization/Tests/Payload.members.inc"
+} // namespace checkedreadfixture
+
 SCRIPTING_CLASS(checkedreadfixture::Payload, "CheckedReadFixture", "Payload", kCheckedReadAssembly)
 {
     builder.Flags(kSerializableClass);
-    SCRIPTING_FIELD(a);
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Payload.members.inc"
 }
 
 SCRIPTING_CLASS(checkedreadfixture::TreeScript, "CheckedReadFixture", "TreeScript", kCheckedReadAssembly)
@@ -84,25 +93,32 @@ SCRIPTING_CLASS(checkedreadfixture::TreeScript, "CheckedReadFixture", "TreeScrip
     SCRIPTING_FIELD(mask);
 }
 
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ConvertScript
+#include "Runtime/Mono/Serialization/Tests/ConvertScript.members.inc"
+} // namespace checkedreadfixture
+
 SCRIPTING_CLASS(checkedreadfixture::ConvertScript, "CheckedReadFixture", "ConvertScript",
                 kCheckedReadAssembly)
 {
-    SCRIPTING_FIELD(intToFloat);
-    SCRIPTING_FIELD(floatToInt);
-    SCRIPTING_FIELD(shortToLong);
-    SCRIPTING_FIELD(ushortToInt);
-    SCRIPTING_FIELD(intToByte);
-    SCRIPTING_FIELD(intToBool);
-    SCRIPTING_FIELD(notStored);
-    SCRIPTING_FIELD(text);
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ConvertScript.members.inc"
 }
+
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ExposedTailScript
+#include "Runtime/Mono/Serialization/Tests/ExposedTailScript.members.inc"
+} // namespace checkedreadfixture
 
 SCRIPTING_CLASS(checkedreadfixture::ExposedTailScript, "CheckedReadFixture", "ExposedTailScript",
                 kCheckedReadAssembly)
 {
-    SCRIPTING_FIELD(exposed);
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(label);
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ExposedTailScript.members.inc"
 }
 
 SCRIPTING_CLASS(checkedreadfixture::ContainerScript, "CheckedReadFixture", "ContainerScript",
@@ -118,10 +134,18 @@ SCRIPTING_CLASS(checkedreadfixture::ContainerScript, "CheckedReadFixture", "Cont
     TypeAsArray(SCRIPTING_FIELD(names), scripting::StringClass());
 }
 
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Hollow
+#include "Runtime/Mono/Serialization/Tests/Hollow.members.inc"
+} // namespace checkedreadfixture
+
 SCRIPTING_CLASS(checkedreadfixture::Hollow, "CheckedReadFixture", "Hollow", kCheckedReadAssembly)
 {
     builder.Flags(kSerializableClass);
-    SCRIPTING_FIELD(notStored, scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Hollow.members.inc"
 }
 
 SCRIPTING_CLASS(checkedreadfixture::HollowScript, "CheckedReadFixture", "HollowScript", kCheckedReadAssembly)
@@ -130,11 +154,25 @@ SCRIPTING_CLASS(checkedreadfixture::HollowScript, "CheckedReadFixture", "HollowS
     SCRIPTING_FIELD(after);
 }
 
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Linked
+#include "Runtime/Mono/Serialization/Tests/Linked.members.inc"
+} // namespace checkedreadfixture
+
 SCRIPTING_CLASS(checkedreadfixture::Linked, "CheckedReadFixture", "Linked", kCheckedReadAssembly)
 {
     builder.Flags(kSerializableClass);
-    SCRIPTING_FIELD(inner);
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Linked.members.inc"
 }
+
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ReferenceScript
+#include "Runtime/Mono/Serialization/Tests/ReferenceScript.members.inc"
+} // namespace checkedreadfixture
 
 SCRIPTING_CLASS(checkedreadfixture::ReferenceScript, "CheckedReadFixture", "ReferenceScript",
                 kCheckedReadAssembly)
@@ -145,8 +183,9 @@ SCRIPTING_CLASS(checkedreadfixture::ReferenceScript, "CheckedReadFixture", "Refe
     TypeAsArray(SCRIPTING_FIELD(targets), CoreModuleClass("GameObject"));
     SCRIPTING_FIELD(linked);
     SCRIPTING_FIELD(count);
-    SCRIPTING_METHOD(OnBeforeSerialize, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(OnAfterDeserialize, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ReferenceScript.members.inc"
 }
 
 namespace checkedreadfixture

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace checkedreadfixture
 {
@@ -58,7 +59,8 @@ namespace checkedreadfixture
 struct Payload : scripting::Object
 {
     SCRIPTING_OBJECT(Payload, scripting::Object)
-    int32_t a;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Payload.members.inc"
 };
 
 // One field of each shape the type tree describes.
@@ -85,14 +87,8 @@ struct TreeScript : RazezAraruz::MonoBehaviour
 struct ConvertScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ConvertScript, RazezAraruz::MonoBehaviour)
-    float intToFloat;
-    int32_t floatToInt;
-    int64_t shortToLong;
-    int32_t ushortToInt;
-    uint8_t intToByte;
-    bool intToBool;
-    int32_t notStored;
-    scripting::String* text; // stored as an int
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ConvertScript.members.inc"
 };
 
 // Arrays, lists, nested classes, class arrays and a fixed buffer.
@@ -113,9 +109,8 @@ struct ContainerScript : RazezAraruz::MonoBehaviour
 struct ExposedTailScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ExposedTailScript, RazezAraruz::MonoBehaviour)
-    RazezAraruz::ExposedReference<RazezAraruz::GameObject>* exposed;
-    int32_t count;
-    scripting::String* label;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ExposedTailScript.members.inc"
 };
 
 // A serializable class that stores nothing (its one field is not serialized), and a script holding an
@@ -123,7 +118,8 @@ struct ExposedTailScript : RazezAraruz::MonoBehaviour
 struct Hollow : scripting::Object
 {
     SCRIPTING_OBJECT(Hollow, scripting::Object)
-    int32_t notStored;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Hollow.members.inc"
 };
 struct HollowScript : RazezAraruz::MonoBehaviour
 {
@@ -136,7 +132,8 @@ struct HollowScript : RazezAraruz::MonoBehaviour
 struct Linked : scripting::Object
 {
     SCRIPTING_OBJECT(Linked, scripting::Object)
-    RazezAraruz::GameObject* inner;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Linked.members.inc"
 };
 struct ReferenceScript : RazezAraruz::MonoBehaviour
 {
@@ -147,8 +144,8 @@ struct ReferenceScript : RazezAraruz::MonoBehaviour
     Linked* linked;
     int32_t count;
 
-    void OnBeforeSerialize();
-    void OnAfterDeserialize();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ReferenceScript.members.inc"
 };
 
 // How often ReferenceScript's callbacks ran (reset by each test).

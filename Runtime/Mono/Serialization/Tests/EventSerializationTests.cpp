@@ -21,6 +21,8 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -39,43 +41,64 @@ std::vector<std::string>& Received()
 struct Receiver : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Receiver, RazezAraruz::MonoBehaviour)
-    void Ping() { Received().push_back("Ping"); }
-    void TakeInt(std::int32_t value) { Received().push_back("TakeInt " + std::to_string(value)); }
-    void TakeString(scripting::String* value)
-    {
-        std::string text = "null";
-        if (value != nullptr)
-            scripting::StringToUtf8(value, text);
-        Received().push_back("TakeString " + text);
-    }
-    void TakeReceiver(Receiver* value)
-    {
-        Received().push_back(value != nullptr ? "TakeReceiver" : "TakeReceiver null");
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Receiver.members.inc"
 };
+
+inline void Receiver::Ping()
+{
+    Received().push_back("Ping");
+}
+inline void Receiver::TakeInt(std::int32_t value)
+{
+    Received().push_back("TakeInt " + std::to_string(value));
+}
+inline void Receiver::TakeString(scripting::String* value)
+{
+    std::string text = "null";
+    if (value != nullptr)
+        scripting::StringToUtf8(value, text);
+    Received().push_back("TakeString " + text);
+}
+inline void Receiver::TakeReceiver(Receiver* value)
+{
+    Received().push_back(value != nullptr ? "TakeReceiver" : "TakeReceiver null");
+}
 
 struct Clicker : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Clicker, RazezAraruz::MonoBehaviour)
-    RazezAraruz::Events::DurezEvent<>* onClick;
-    std::int32_t after;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Clicker.members.inc"
 };
+} // namespace eventserialization
+
+namespace eventserialization
+{
+#define SCRIPTING_MEMBERS_DEFINE Receiver
+#include "Runtime/Mono/Serialization/Tests/Receiver.members.inc"
 } // namespace eventserialization
 
 SCRIPTING_CLASS(eventserialization::Receiver, eventserialization::kNamespace, "Receiver",
                 eventserialization::kAssembly)
 {
     using eventserialization::Receiver;
-    SCRIPTING_METHOD(Ping);
-    SCRIPTING_METHOD(TakeInt);
-    SCRIPTING_METHOD(TakeString);
-    SCRIPTING_METHOD(TakeReceiver);
+    using namespace eventserialization;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Receiver.members.inc"
 }
+namespace eventserialization
+{
+#define SCRIPTING_MEMBERS_DEFINE Clicker
+#include "Runtime/Mono/Serialization/Tests/Clicker.members.inc"
+} // namespace eventserialization
+
 SCRIPTING_CLASS(eventserialization::Clicker, eventserialization::kNamespace, "Clicker",
                 eventserialization::kAssembly)
 {
-    SCRIPTING_FIELD(onClick);
-    SCRIPTING_FIELD(after);
+    using namespace eventserialization;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Clicker.members.inc"
 }
 
 // A native engine object behind the receivers' wrappers.

@@ -22,6 +22,8 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace stylefixture
@@ -33,9 +35,8 @@ inline constexpr const char* kNamespace = "StyleFixture";
 struct Style : scripting::Object
 {
     SCRIPTING_OBJECT(Style, scripting::Object)
-    GUIStyleValues* m_Ptr;
-    void Construct();
-    void InternalOnAfterDeserialize();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Style.members.inc"
 };
 
 struct StyleScript : RazezAraruz::MonoBehaviour
@@ -90,12 +91,18 @@ void Style::InternalOnAfterDeserialize()
 
 using namespace stylefixture;
 
+namespace stylefixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Style
+#include "Runtime/Mono/Serialization/Tests/Style.members.inc"
+} // namespace stylefixture
+
 SCRIPTING_CLASS(stylefixture::Style, stylefixture::kNamespace, "Style", stylefixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&Style::Construct>();
-    SCRIPTING_METHOD(InternalOnAfterDeserialize, scripting::kMethodPrivate);
+    using namespace stylefixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Style.members.inc"
 }
 
 SCRIPTING_CLASS(stylefixture::StyleScript, stylefixture::kNamespace, "StyleScript", stylefixture::kAssembly)

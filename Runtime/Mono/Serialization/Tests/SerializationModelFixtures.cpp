@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingDomain.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 using namespace modelfixture;
@@ -57,18 +58,33 @@ SCRIPTING_CLASS(modelfixture::SelectionScript, "ModelFixture", "SelectionScript"
     SCRIPTING_FIELD(anyObject);
 }
 
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE PrivateVariablesScript
+#include "Runtime/Mono/Serialization/Tests/PrivateVariablesScript.members.inc"
+} // namespace modelfixture
+
 SCRIPTING_CLASS(modelfixture::PrivateVariablesScript, "ModelFixture", "PrivateVariablesScript",
                 kModelFixtureAssembly)
 {
     builder.Record().m_Attributes.push_back(CoreModuleClass("SerializePrivateVariables"));
-    SCRIPTING_FIELD(privatePlain, scripting::kFieldPrivate);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/PrivateVariablesScript.members.inc"
 }
+
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE SelfNode
+#include "Runtime/Mono/Serialization/Tests/SelfNode.members.inc"
+} // namespace modelfixture
 
 SCRIPTING_CLASS(modelfixture::SelfNode, "ModelFixture", "SelfNode", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableClass);
-    SCRIPTING_FIELD(value);
-    SCRIPTING_FIELD(next);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/SelfNode.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(ModelFixtureFourInts, "ModelFixture", "<values>e__FixedBuffer", kModelFixtureAssembly)
@@ -107,21 +123,51 @@ SCRIPTING_VALUE_TYPE(ModelFixtureBigEnum, "ModelFixture", "BigEnum", kModelFixtu
     builder.Value("kHuge", 1ll << 40);
 }
 
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE BufferScript
+#include "Runtime/Mono/Serialization/Tests/BufferScript.members.inc"
+} // namespace modelfixture
+
 SCRIPTING_CLASS(modelfixture::BufferScript, "ModelFixture", "BufferScript", kModelFixtureAssembly)
 {
-    SCRIPTING_FIELD(holder);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/BufferScript.members.inc"
 }
+
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Element
+#include "Runtime/Mono/Serialization/Tests/Element.members.inc"
+} // namespace modelfixture
 
 SCRIPTING_CLASS(modelfixture::Element, "ModelFixture", "Element", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableClass);
-    SCRIPTING_FIELD(v);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Element.members.inc"
 }
+
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ShapeBase
+#include "Runtime/Mono/Serialization/Tests/ShapeBase.members.inc"
+} // namespace modelfixture
 
 SCRIPTING_CLASS(modelfixture::ShapeBase, "ModelFixture", "ShapeBase", kModelFixtureAssembly)
 {
-    SCRIPTING_FIELD(baseValue);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ShapeBase.members.inc"
 }
+
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ShapeDerived
+#include "Runtime/Mono/Serialization/Tests/ShapeDerived.members.inc"
+} // namespace modelfixture
 
 SCRIPTING_CLASS(modelfixture::ShapeDerived, "ModelFixture", "ShapeDerived", kModelFixtureAssembly)
 {
@@ -137,8 +183,9 @@ SCRIPTING_CLASS(modelfixture::ShapeDerived, "ModelFixture", "ShapeDerived", kMod
     SCRIPTING_FIELD(smallEnum);
     SCRIPTING_FIELD(bigEnum);
     TypeAsArray(SCRIPTING_FIELD(outers), scripting::ManagedClassOf<ModelFixtureOuter>::Get());
-    SCRIPTING_METHOD(OnBeforeSerialize, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(OnAfterDeserialize, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ShapeDerived.members.inc"
 }
 
 SCRIPTING_CLASS(modelfixture::GenericHolderDefinition, "ModelFixture", "GenericHolder`1",
@@ -167,28 +214,58 @@ scripting::ClassRecord* GenericHolderOfInt::ManagedClass()
     return record;
 }
 
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE GenericScript
+#include "Runtime/Mono/Serialization/Tests/GenericScript.members.inc"
+} // namespace modelfixture
+
 SCRIPTING_CLASS(modelfixture::GenericScript, "ModelFixture", "GenericScript", kModelFixtureAssembly)
 {
-    SCRIPTING_FIELD(holder);
-    SCRIPTING_FIELD(plain);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/GenericScript.members.inc"
 }
+
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE CycleA
+#include "Runtime/Mono/Serialization/Tests/CycleA.members.inc"
+} // namespace modelfixture
 
 SCRIPTING_CLASS(modelfixture::CycleA, "ModelFixture", "CycleA", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableClass);
-    SCRIPTING_FIELD(first);
-    SCRIPTING_FIELD(second);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/CycleA.members.inc"
 }
+
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE CycleB
+#include "Runtime/Mono/Serialization/Tests/CycleB.members.inc"
+} // namespace modelfixture
 
 SCRIPTING_CLASS(modelfixture::CycleB, "ModelFixture", "CycleB", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableClass);
-    SCRIPTING_FIELD(back);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/CycleB.members.inc"
 }
+
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE CycleScript
+#include "Runtime/Mono/Serialization/Tests/CycleScript.members.inc"
+} // namespace modelfixture
 
 SCRIPTING_CLASS(modelfixture::CycleScript, "ModelFixture", "CycleScript", kModelFixtureAssembly)
 {
-    SCRIPTING_FIELD(start);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/CycleScript.members.inc"
 }
 
 SCRIPTING_CLASS(modelfixture::PlainScript, "ModelFixture", "PlainScript", kModelFixtureAssembly)
@@ -207,10 +284,17 @@ SCRIPTING_CLASS(modelfixture::ReferenceScript, "ModelFixture", "ReferenceScript"
     SCRIPTING_FIELD(label);
 }
 
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ExposedScript
+#include "Runtime/Mono/Serialization/Tests/ExposedScript.members.inc"
+} // namespace modelfixture
+
 SCRIPTING_CLASS(modelfixture::ExposedScript, "ModelFixture", "ExposedScript", kModelFixtureAssembly)
 {
-    SCRIPTING_FIELD(exposed);
-    SCRIPTING_FIELD(plain);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ExposedScript.members.inc"
 }
 
 SCRIPTING_CLASS(modelfixture::WrappedScript, "ModelFixture", "WrappedScript", kModelFixtureAssembly)
@@ -221,9 +305,17 @@ SCRIPTING_CLASS(modelfixture::WrappedScript, "ModelFixture", "WrappedScript", kM
     SCRIPTING_FIELD(mode);
 }
 
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Unspaced
+#include "Runtime/Mono/Serialization/Tests/Unspaced.members.inc"
+} // namespace modelfixture
+
 SCRIPTING_CLASS(modelfixture::Unspaced, "", "Unspaced", kModelFixtureAssembly)
 {
-    SCRIPTING_FIELD(value);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Unspaced.members.inc"
 }
 
 SCRIPTING_CLASS(modelfixture::FixtureStyle, "ModelFixture", "FixtureStyle", kModelFixtureAssembly) {}

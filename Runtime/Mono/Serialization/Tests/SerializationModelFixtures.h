@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace modelfixture
 {
@@ -43,15 +44,16 @@ struct SelectionScript : RazezAraruz::MonoBehaviour
 struct PrivateVariablesScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(PrivateVariablesScript, RazezAraruz::MonoBehaviour)
-    int32_t privatePlain;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/PrivateVariablesScript.members.inc"
 };
 
 // A serializable plain class with a field of its own type.
 struct SelfNode : scripting::Object
 {
     SCRIPTING_OBJECT(SelfNode, scripting::Object)
-    int32_t value;
-    SelfNode* next;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/SelfNode.members.inc"
 };
 } // namespace modelfixture
 
@@ -98,7 +100,8 @@ namespace modelfixture
 struct BufferScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(BufferScript, RazezAraruz::MonoBehaviour)
-    ModelFixtureBufferStruct holder;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/BufferScript.members.inc"
 };
 
 // ---- List shapes ----
@@ -107,13 +110,15 @@ struct BufferScript : RazezAraruz::MonoBehaviour
 struct Element : scripting::Object
 {
     SCRIPTING_OBJECT(Element, scripting::Object)
-    int32_t v;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Element.members.inc"
 };
 
 struct ShapeBase : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ShapeBase, RazezAraruz::MonoBehaviour)
-    int32_t baseValue;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ShapeBase.members.inc"
 };
 
 // Implements ISerializationCallbackReceiver.
@@ -132,9 +137,12 @@ struct ShapeDerived : ShapeBase
     ModelFixtureBigEnum bigEnum;
     scripting::Array* outers; // ModelFixtureOuter[]
 
-    void OnBeforeSerialize() {}
-    void OnAfterDeserialize() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ShapeDerived.members.inc"
 };
+
+inline void ShapeDerived::OnBeforeSerialize() {}
+inline void ShapeDerived::OnAfterDeserialize() {}
 
 // A user generic class: never serialized.
 struct GenericHolderDefinition : scripting::Object
@@ -149,8 +157,8 @@ struct GenericHolderOfInt : scripting::Object
 struct GenericScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(GenericScript, RazezAraruz::MonoBehaviour)
-    GenericHolderOfInt* holder;
-    int32_t plain;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/GenericScript.members.inc"
 };
 
 // ---- The depth cycle ----
@@ -159,18 +167,20 @@ struct CycleB;
 struct CycleA : scripting::Object
 {
     SCRIPTING_OBJECT(CycleA, scripting::Object)
-    CycleB* first;
-    CycleB* second;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/CycleA.members.inc"
 };
 struct CycleB : scripting::Object
 {
     SCRIPTING_OBJECT(CycleB, scripting::Object)
-    CycleA* back;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/CycleB.members.inc"
 };
 struct CycleScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(CycleScript, RazezAraruz::MonoBehaviour)
-    CycleA* start;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/CycleScript.members.inc"
 };
 
 // ---- References only ----
@@ -197,8 +207,8 @@ struct ReferenceScript : RazezAraruz::MonoBehaviour
 struct ExposedScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ExposedScript, RazezAraruz::MonoBehaviour)
-    RazezAraruz::ExposedReference<RazezAraruz::GameObject>* exposed;
-    int32_t plain;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ExposedScript.members.inc"
 };
 
 // Wrapped engine classes and references: one value command each.
@@ -215,7 +225,8 @@ struct WrappedScript : RazezAraruz::MonoBehaviour
 struct Unspaced : scripting::Object
 {
     SCRIPTING_OBJECT(Unspaced, scripting::Object)
-    int32_t value;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Unspaced.members.inc"
 };
 
 // A class standing in for the immediate-mode GUI module's style class.

@@ -35,6 +35,8 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -49,13 +51,14 @@ using RazezAraruz::MonoBehaviour;
 struct BoolInt : MonoBehaviour
 {
     SCRIPTING_OBJECT(BoolInt, MonoBehaviour)
-    bool a;
-    int32_t b;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/BoolInt.members.inc"
 };
 struct Text : MonoBehaviour
 {
     SCRIPTING_OBJECT(Text, MonoBehaviour)
-    scripting::String* s;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Text.members.inc"
 };
 struct Arrays : MonoBehaviour
 {
@@ -66,13 +69,14 @@ struct Arrays : MonoBehaviour
 struct ShortList : MonoBehaviour
 {
     SCRIPTING_OBJECT(ShortList, MonoBehaviour)
-    scripting::List<int16_t>* items;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ShortList.members.inc"
 };
 struct Values : MonoBehaviour
 {
     SCRIPTING_OBJECT(Values, MonoBehaviour)
-    RazezAraruz::Matrix4x4 matrix;
-    RazezAraruz::Color32 color;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Values.members.inc"
 };
 struct GradientHolder : MonoBehaviour
 {
@@ -144,16 +148,16 @@ struct References : MonoBehaviour
 struct Throwing : MonoBehaviour
 {
     SCRIPTING_OBJECT(Throwing, MonoBehaviour)
-    int32_t first;
-    int32_t afterCalls;
-    int32_t second;
-    void OnBeforeSerialize() {}
-    void OnAfterDeserialize()
-    {
-        ++afterCalls;
-        scripting::Raise(scripting::ExceptionNewArgument("refused", "value"));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Throwing.members.inc"
 };
+
+inline void Throwing::OnBeforeSerialize() {}
+inline void Throwing::OnAfterDeserialize()
+{
+    ++afterCalls;
+    scripting::Raise(scripting::ExceptionNewArgument("refused", "value"));
+}
 // A serializable class that stores no field (its one field is not serialized), and a script holding
 // an array of it.
 struct Hollow : scripting::Object
@@ -271,30 +275,60 @@ SCRIPTING_VALUE_TYPE(StreamFixtureBufferHolder, streamfixture::kNamespace, "Buff
     SCRIPTING_FIELD(buffer).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
     SCRIPTING_FIELD(tail);
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE BoolInt
+#include "Runtime/Mono/Serialization/Tests/BoolInt.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::BoolInt, streamfixture::kNamespace, "BoolInt", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(a);
-    SCRIPTING_FIELD(b);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/BoolInt.members.inc"
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Text
+#include "Runtime/Mono/Serialization/Tests/Text.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::Text, streamfixture::kNamespace, "Text", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(s);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Text.members.inc"
 }
 SCRIPTING_CLASS(streamfixture::Arrays, streamfixture::kNamespace, "Arrays", streamfixture::kAssembly)
 {
     SCRIPTING_FIELD(ints).m_Type = ArrayTypeOf(scripting::Int32Class());
     SCRIPTING_FIELD(bytes).m_Type = ArrayTypeOf(scripting::ByteClass());
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ShortList
+#include "Runtime/Mono/Serialization/Tests/ShortList.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::ShortList, streamfixture::kNamespace, "ShortList", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(items);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ShortList.members.inc"
     // The item array class of the list, made with the fixture (before any test's memory baseline).
     ArrayTypeOf(scripting::Int16Class());
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Values
+#include "Runtime/Mono/Serialization/Tests/Values.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::Values, streamfixture::kNamespace, "Values", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(matrix);
-    SCRIPTING_FIELD(color);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Values.members.inc"
 }
 SCRIPTING_CLASS(streamfixture::GradientHolder, streamfixture::kNamespace, "GradientHolder",
                 streamfixture::kAssembly)
@@ -378,14 +412,18 @@ SCRIPTING_CLASS(streamfixture::HollowPair, streamfixture::kNamespace, "HollowPai
     SCRIPTING_FIELD(more).m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
     SCRIPTING_FIELD(after);
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Throwing
+#include "Runtime/Mono/Serialization/Tests/Throwing.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::Throwing, streamfixture::kNamespace, "Throwing", streamfixture::kAssembly)
 {
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    SCRIPTING_FIELD(first);
-    SCRIPTING_FIELD(afterCalls, scripting::kFieldPublic | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(second);
-    SCRIPTING_METHOD(OnBeforeSerialize, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(OnAfterDeserialize, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Throwing.members.inc"
 }
 
 // A native engine object for reference fields (its wrapper's class is chosen by the test).

@@ -9,6 +9,8 @@
 
 #include "Runtime/Mono/Serialization/Tests/CheckedReadFixtures.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace typetreetests
@@ -21,7 +23,8 @@ struct VeryLongNamedTarget : RazezAraruz::GameObject
 struct LongReferenceScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(LongReferenceScript, RazezAraruz::MonoBehaviour)
-    VeryLongNamedTarget* target;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/LongReferenceScript.members.inc"
 };
 
 #define LONG_CLASS_NAME                                                                                      \
@@ -35,9 +38,17 @@ using typetreetests::VeryLongNamedTarget;
 
 SCRIPTING_CLASS(VeryLongNamedTarget, "CheckedReadFixture", LONG_CLASS_NAME, kCheckedReadAssembly) {}
 
+namespace typetreetests
+{
+#define SCRIPTING_MEMBERS_DEFINE LongReferenceScript
+#include "Runtime/Mono/Serialization/Tests/LongReferenceScript.members.inc"
+} // namespace typetreetests
+
 SCRIPTING_CLASS(LongReferenceScript, "CheckedReadFixture", "LongReferenceScript", kCheckedReadAssembly)
 {
-    SCRIPTING_FIELD(target);
+    using namespace typetreetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/LongReferenceScript.members.inc"
 }
 
 namespace

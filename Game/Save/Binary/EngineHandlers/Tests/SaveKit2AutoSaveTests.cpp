@@ -13,6 +13,8 @@
 #include "ScriptingRuntime/HashSet.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StackQueue.h"
 #include "Tests/LogCapture.h"
@@ -335,8 +337,8 @@ namespace savekit2collections
 struct Pair : scripting::Object
 {
     SCRIPTING_OBJECT(Pair, scripting::Object)
-    std::int32_t count;
-    scripting::String* label;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Binary/EngineHandlers/Tests/Pair.members.inc"
 };
 
 // A behaviour holding collections, with a component record of its own (a marker int) so that its
@@ -386,11 +388,18 @@ protected:
 };
 } // namespace savekit2collections
 
+namespace savekit2collections
+{
+#define SCRIPTING_MEMBERS_DEFINE Pair
+#include "Game/Save/Binary/EngineHandlers/Tests/Pair.members.inc"
+} // namespace savekit2collections
+
 SCRIPTING_CLASS(savekit2collections::Pair, "SaveKit2Collections", "Pair", kSaveKit2ImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(label);
+    using namespace savekit2collections;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Binary/EngineHandlers/Tests/Pair.members.inc"
 }
 
 SCRIPTING_CLASS(savekit2collections::Holder, "SaveKit2Collections", "Holder", kSaveKit2ImageName)

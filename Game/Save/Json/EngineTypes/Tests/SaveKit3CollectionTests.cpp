@@ -11,6 +11,8 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StackQueue.h"
@@ -22,15 +24,22 @@ namespace savekit3collections
 struct Card : scripting::Object
 {
     SCRIPTING_OBJECT(Card, scripting::Object)
-    std::int32_t rank;
-    scripting::String* title;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Card.members.inc"
 };
+} // namespace savekit3collections
+
+namespace savekit3collections
+{
+#define SCRIPTING_MEMBERS_DEFINE Card
+#include "Game/Save/Json/EngineTypes/Tests/Card.members.inc"
 } // namespace savekit3collections
 
 SCRIPTING_CLASS(savekit3collections::Card, "SaveKit3Collections", "Card", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(rank);
-    SCRIPTING_FIELD(title);
+    using namespace savekit3collections;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Card.members.inc"
 }
 
 namespace

@@ -16,6 +16,8 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StackQueue.h"
@@ -37,23 +39,29 @@ namespace savekit3fixture
 struct Badge : scripting::Object
 {
     SCRIPTING_OBJECT(Badge, scripting::Object)
-    std::int32_t rank;
-    scripting::String* title;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Badge.members.inc"
 };
 
 struct ShinyBadge : Badge
 {
     SCRIPTING_OBJECT(ShinyBadge, Badge)
-    std::int32_t shine;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/ShinyBadge.members.inc"
 };
 
 // Only a constructor with a parameter: nothing can be made to read into.
 struct Sealed : scripting::Object
 {
     SCRIPTING_OBJECT(Sealed, scripting::Object)
-    std::int32_t code;
-    void Construct(std::int32_t value) { code = value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Sealed.members.inc"
 };
+
+inline void Sealed::Construct(std::int32_t value)
+{
+    code = value;
+}
 
 struct Progress : scripting::Object
 {
@@ -83,51 +91,50 @@ struct Progress : scripting::Object
 struct Listed : scripting::Object
 {
     SCRIPTING_OBJECT(Listed, scripting::Object)
-    std::int32_t first;
-    std::int32_t second; // private
-    std::int32_t third;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Listed.members.inc"
 };
 
 struct Sequences : scripting::Object
 {
     SCRIPTING_OBJECT(Sequences, scripting::Object)
-    scripting::List<std::int32_t>* laps;
-    scripting::Queue<scripting::String*>* waiting;
-    scripting::Stack<std::int32_t>* undo;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Sequences.members.inc"
 };
 
 struct Deck : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(Deck, RazezAraruz::ScriptableObject)
-    std::int32_t cards;
-    Badge* badge;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Deck.members.inc"
 };
 
 struct Holder : scripting::Object
 {
     SCRIPTING_OBJECT(Holder, scripting::Object)
-    scripting::Object* anything;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Holder.members.inc"
 };
 
 struct Pong;
 struct Ping : scripting::Object
 {
     SCRIPTING_OBJECT(Ping, scripting::Object)
-    Pong* pong;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Ping.members.inc"
 };
 struct Pong : scripting::Object
 {
     SCRIPTING_OBJECT(Pong, scripting::Object)
-    Ping* ping;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Pong.members.inc"
 };
 
 struct Scorer : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Scorer, RazezAraruz::MonoBehaviour)
-    std::int32_t points;
-    scripting::String* label;
-    RazezAraruz::Transform* target;
-    Scorer* rival;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Scorer.members.inc"
 };
 } // namespace savekit3fixture
 
@@ -138,22 +145,44 @@ SCRIPTING_VALUE_TYPE(savekit3fixture::Medal, "SaveKit3Fixture", "Medal", enginet
     builder.Value("Gold", 2);
 }
 
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Badge
+#include "Game/Save/Json/EngineTypes/Tests/Badge.members.inc"
+} // namespace savekit3fixture
+
 SCRIPTING_CLASS(savekit3fixture::Badge, "SaveKit3Fixture", "Badge", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(rank);
-    SCRIPTING_FIELD(title);
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Badge.members.inc"
 }
+
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ShinyBadge
+#include "Game/Save/Json/EngineTypes/Tests/ShinyBadge.members.inc"
+} // namespace savekit3fixture
 
 SCRIPTING_CLASS(savekit3fixture::ShinyBadge, "SaveKit3Fixture", "ShinyBadge",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(shine);
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/ShinyBadge.members.inc"
 }
+
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Sealed
+#include "Game/Save/Json/EngineTypes/Tests/Sealed.members.inc"
+} // namespace savekit3fixture
 
 SCRIPTING_CLASS(savekit3fixture::Sealed, "SaveKit3Fixture", "Sealed", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(code);
-    builder.Constructor<&savekit3fixture::Sealed::Construct>();
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Sealed.members.inc"
 }
 
 SCRIPTING_CLASS(savekit3fixture::Progress, "SaveKit3Fixture", "Progress", enginetests::kExportTestAssembly)
@@ -180,48 +209,96 @@ SCRIPTING_CLASS(savekit3fixture::Progress, "SaveKit3Fixture", "Progress", engine
     SCRIPTING_METHOD(set_plain);
 }
 
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Listed
+#include "Game/Save/Json/EngineTypes/Tests/Listed.members.inc"
+} // namespace savekit3fixture
+
 SCRIPTING_CLASS(savekit3fixture::Listed, "SaveKit3Fixture", "Listed", enginetests::kExportTestAssembly)
 {
     builder.Attribute<SaveKit3MemberNamesAttribute>("second", "first");
-    SCRIPTING_FIELD(first);
-    SCRIPTING_FIELD(second, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(third);
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Listed.members.inc"
 }
+
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Sequences
+#include "Game/Save/Json/EngineTypes/Tests/Sequences.members.inc"
+} // namespace savekit3fixture
 
 SCRIPTING_CLASS(savekit3fixture::Sequences, "SaveKit3Fixture", "Sequences", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(laps);
-    SCRIPTING_FIELD(waiting);
-    SCRIPTING_FIELD(undo);
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Sequences.members.inc"
 }
+
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Deck
+#include "Game/Save/Json/EngineTypes/Tests/Deck.members.inc"
+} // namespace savekit3fixture
 
 SCRIPTING_CLASS(savekit3fixture::Deck, "SaveKit3Fixture", "Deck", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(cards);
-    SCRIPTING_FIELD(badge);
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Deck.members.inc"
 }
+
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Holder
+#include "Game/Save/Json/EngineTypes/Tests/Holder.members.inc"
+} // namespace savekit3fixture
 
 SCRIPTING_CLASS(savekit3fixture::Holder, "SaveKit3Fixture", "Holder", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(anything);
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Holder.members.inc"
 }
+
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Ping
+#include "Game/Save/Json/EngineTypes/Tests/Ping.members.inc"
+} // namespace savekit3fixture
 
 SCRIPTING_CLASS(savekit3fixture::Ping, "SaveKit3Fixture", "Ping", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(pong);
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Ping.members.inc"
 }
+
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Pong
+#include "Game/Save/Json/EngineTypes/Tests/Pong.members.inc"
+} // namespace savekit3fixture
 
 SCRIPTING_CLASS(savekit3fixture::Pong, "SaveKit3Fixture", "Pong", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(ping);
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Pong.members.inc"
 }
+
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Scorer
+#include "Game/Save/Json/EngineTypes/Tests/Scorer.members.inc"
+} // namespace savekit3fixture
 
 SCRIPTING_CLASS(savekit3fixture::Scorer, "SaveKit3Fixture", "Scorer", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(points);
-    SCRIPTING_FIELD(label);
-    SCRIPTING_FIELD(target);
-    SCRIPTING_FIELD(rival);
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Scorer.members.inc"
 }
 
 namespace

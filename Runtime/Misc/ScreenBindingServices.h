@@ -1,8 +1,9 @@
 #pragma once
 // The screen state the managed Screen bindings answer from when the platform runtime has installed
-// it (the phone's screen manager, above this layer): orientation requests and the enabled mask go to
-// it, and the current resolution and the safe area come from it while it has them. Without it, or
-// when it has no size or safe area yet, the bindings answer from the host screen and device.
+// it (the phone's screen manager): orientation requests and the enabled mask go to it, and the
+// current resolution and the safe area come from it while it has them. Without it, or when it has no
+// size or safe area yet, the bindings answer from the host screen and device. The seam sits below
+// both, so the screen manager installs it without reaching the bindings' floor above it.
 //
 // Threads: main thread (installed at start-up and shutdown, read by the bindings).
 
