@@ -1,0 +1,271 @@
+// The task-parallel phases: ranged tasks' batch splits and empty tasks, the parallel force and flag
+// clearing, and whole-world runs whose every pose, velocity and awake flag hashes the same with the
+// option off and on at 1 and 8 workers. Each test waits for the jobs it starts; nothing depends on
+// how fast a worker runs or in which order ready jobs are taken.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Modules/Physics2D/Solver/CapsuleShape.h"
+#include "Modules/Physics2D/Solver/DistanceJoint.h"
+#include "Modules/Physics2D/Solver/FrictionJoint.h"
+#include "Modules/Physics2D/Solver/MotorJoint.h"
+#include "Modules/Physics2D/Solver/MouseJoint.h"
+#include "Modules/Physics2D/Solver/PrismaticJoint.h"
+#include "Modules/Physics2D/Solver/PulleyJoint.h"
+#include "Modules/Physics2D/Solver/RangedTask.h"
+#include "Modules/Physics2D/Solver/RevoluteJoint.h"
+#include "Modules/Physics2D/Solver/RopeJoint.h"
+#include "Modules/Physics2D/Solver/SolverSettings.h"
+#include "Modules/Physics2D/Solver/Tests/WorldTestScenes.h"
+#include "Modules/Physics2D/Solver/WeldJoint.h"
+#include "Modules/Physics2D/Solver/WheelJoint.h"
+#include "Modules/Physics2D/Solver/WorldValidation.h"
+#include "Runtime/Jobs/JobQueue.h"
+
+using namespace Solver2DTest;
+
+namespace
+{
+constexpr float kDt = 1.0f / 60.0f;
+
+// The job system with a worker count, and the multithreading option, for one test's scope.
+struct JobScope
+{
+    b2SolverJobOptions saved = GetSolverSettings().jobOptions;
+    bool created = false;
+
+    JobScope(int workers, bool multithreading)
+    {
+        if (workers > 0)
+        {
+            JobSystemCreateWithWorkers(workers);
+            created = true;
+        }
+        GetSolverSettings().jobOptions.useMultithreading = multithreading;
+        GetSolverSettings().jobOptions.useConsistencySorting = true;
+    }
+    ~JobScope()
+    {
+        GetSolverSettings().jobOptions = saved;
+        if (created)
+            JobSystemDestroy();
+    }
+};
+
+std::vector<b2RigidBody*> AddBoxes(b2PhysicsWorld& world, int count, const b2PolygonShape& box)
+{
+    std::vector<b2RigidBody*> bodies;
+    for (int i = 0; i < count; ++i)
+        bodies.push_back(
+            AddBody(world, box, {.position = {float(i % 40) * 1.5f, 2.0f + float(i / 40) * 1.5f}}));
+    return bodies;
+}
+
+TEST(World2DParallel, TenBodiesAtTwoHundredFiftyAJobRunOneBatch)
+{
+    JobScope jobs(8, true);
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    std::vector<b2RigidBody*> bodies = AddBoxes(*world, 10, box);
+    for (b2RigidBody* b : bodies)
+        b->force = {1.0f, 2.0f};
+    ASSERT_EQ(ReadJobOptions().clearBodyForcesPerJob, 250);
+    b2ClearBodyForcesTask task(world.get(), world->movingBodies.data(), int32_t(world->movingBodies.size()));
+    EXPECT_TRUE(b2RangedTask::RunBatches(task, true));
+    EXPECT_EQ(task.batchCount, 1);
+    EXPECT_EQ(task.ranges[0].start, 0u);
+    EXPECT_EQ(task.ranges[0].count, 10u);
+    for (b2RigidBody* b : bodies)
+        EXPECT_EQ(b->force, (b2Vector2{}));
+}
+
+TEST(World2DParallel, ATaskWithoutItemsStartsNoJob)
+{
+    JobScope jobs(2, true);
+    auto world = MakeWorld();
+    b2ClearBodyForcesTask task(world.get(), world->movingBodies.data(), 0);
+    EXPECT_FALSE(b2RangedTask::RunBatches(task, true));
+    EXPECT_EQ(task.batchCount, 0);
+    task.Wait(); // nothing to wait for
+    world->ClearForcesParallel();
+    world->ClearIslandFlagsParallel();
+}
+
+TEST(World2DParallel, ManyBatchesCoverEveryItemOnce)
+{
+    JobScope jobs(8, true);
+    GetSolverSettings().jobOptions.clearFlagsPerJob = 0; // clamped to 1: as many batches as allowed
+    GetSolverSettings().jobOptions.clearBodyForcesPerJob = 7;
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    std::vector<b2RigidBody*> bodies = AddBoxes(*world, 300, box);
+    for (b2RigidBody* b : bodies)
+    {
+        b->force = {3.0f, 4.0f};
+        b->torque = 5.0f;
+        b->flags |= kBodyInIsland | kBodyHoldAsleep;
+    }
+    b2ClearBodyForcesTask forces(world.get(), world->movingBodies.data(),
+                                 int32_t(world->movingBodies.size()));
+    ASSERT_TRUE(b2RangedTask::RunBatches(forces, true));
+    EXPECT_GT(forces.batchCount, 1);
+    EXPECT_LE(forces.batchCount, kMaxJobBatches);
+    uint32_t next = 0;
+    for (int32_t b = 0; b < forces.batchCount; ++b)
+    {
+        EXPECT_EQ(forces.ranges[b].start, next);
+        if (b + 1 < forces.batchCount)
+            EXPECT_GE(forces.ranges[b].count, 7u);
+        next += forces.ranges[b].count;
+    }
+    EXPECT_EQ(next, 300u);
+    world->ClearIslandFlagsParallel();
+    for (b2RigidBody* b : bodies)
+    {
+        EXPECT_EQ(b->force, (b2Vector2{}));
+        EXPECT_EQ(b->torque, 0.0f);
+        EXPECT_EQ(b->flags & (kBodyInIsland | kBodyHoldAsleep), 0);
+        EXPECT_NE(b->flags & kBodyAwake, 0); // other flags are left alone
+    }
+}
+
+// ---- whole worlds ------------------------------------------------------------------------------
+
+// Boxes, circles and capsules on a ground, two bullets, a kinematic mover, sleeping bodies, a sensor,
+// and one joint of every kind.
+struct MixedWorld
+{
+    std::unique_ptr<b2PhysicsWorld> world = MakeWorld();
+    b2PolygonShape ground = Box(60.0f, 0.5f);
+    b2PolygonShape box = Box(0.4f, 0.4f);
+    b2CircleShape circle = Circle(0.35f);
+    b2CapsuleShape capsule;
+    b2CircleShape sensor = Circle(3.0f);
+
+    explicit MixedWorld(int count)
+    {
+        capsule.start = {-0.3f, 0.0f};
+        capsule.end = {0.3f, 0.0f};
+        capsule.radius = 0.2f;
+        b2RigidBody* floor = AddBody(*world, ground, {.type = kStaticBody, .position = {0.0f, -0.5f}});
+        AddBody(*world, sensor, {.type = kStaticBody, .position = {-20.0f, 2.0f}, .sensor = true});
+        std::vector<b2RigidBody*> bodies;
+        for (int i = 0; i < count; ++i)
+        {
+            const b2Shape& shape = i % 3 == 0   ? static_cast<const b2Shape&>(box)
+                                   : i % 3 == 1 ? static_cast<const b2Shape&>(circle)
+                                                : static_cast<const b2Shape&>(capsule);
+            const b2Vector2 at{-50.0f + float(i % 60) * 1.7f, 0.6f + float(i / 60) * 1.1f};
+            bodies.push_back(
+                AddBody(*world, shape, {.position = at, .angle = 0.1f * float(i % 7), .awake = i % 17 != 5}));
+        }
+        AddBody(*world, circle, {.position = {-55.0f, 8.0f}, .bullet = true, .velocity = {80.0f, -5.0f}});
+        AddBody(*world, box, {.position = {55.0f, 9.0f}, .bullet = true, .velocity = {-70.0f, -3.0f}});
+        AddBody(*world, box, {.type = kKinematicBody, .position = {0.0f, 12.0f}, .velocity = {1.0f, -0.5f}});
+        AddJoints(floor, bodies);
+    }
+
+    void AddJoints(b2RigidBody* floor, const std::vector<b2RigidBody*>& bodies)
+    {
+        b2RigidBody* a = bodies[0];
+        b2RigidBody* b = bodies[1];
+        b2RevoluteJointDesc revolute;
+        revolute.Setup(a, b, 0.5f * (a->pose.position + b->pose.position));
+        revolute.enableLimit = true;
+        revolute.lowerAngle = -0.5f;
+        revolute.upperAngle = 0.5f;
+        world->CreateJoint(revolute);
+        b2PrismaticJointDesc prismatic;
+        prismatic.Setup(floor, bodies[2], bodies[2]->pose.position, {0.0f, 1.0f});
+        prismatic.enableMotor = true;
+        prismatic.maxMotorForce = 50.0f;
+        prismatic.motorSpeed = 1.0f;
+        world->CreateJoint(prismatic);
+        b2DistanceJointDesc distance;
+        distance.bodyA = bodies[3];
+        distance.bodyB = bodies[4];
+        distance.length = 1.5f;
+        world->CreateJoint(distance);
+        b2PulleyJointDesc pulley;
+        pulley.bodyA = bodies[5];
+        pulley.bodyB = bodies[6];
+        pulley.groundAnchorA = bodies[5]->pose.position + b2Vector2{0.0f, 5.0f};
+        pulley.groundAnchorB = bodies[6]->pose.position + b2Vector2{0.0f, 5.0f};
+        pulley.lengthA = 5.0f;
+        pulley.lengthB = 5.0f;
+        world->CreateJoint(pulley);
+        b2MouseJointDesc mouse;
+        mouse.bodyA = floor;
+        mouse.bodyB = bodies[7];
+        mouse.target = bodies[7]->pose.position + b2Vector2{2.0f, 3.0f};
+        mouse.maxForce = 100.0f;
+        world->CreateJoint(mouse);
+        b2WheelJointDesc wheel;
+        wheel.Setup(bodies[8], bodies[9], bodies[9]->pose.position, {0.0f, 1.0f});
+        world->CreateJoint(wheel);
+        b2WeldJointDesc weld;
+        weld.Setup(bodies[10], bodies[11], 0.5f * (bodies[10]->pose.position + bodies[11]->pose.position));
+        world->CreateJoint(weld);
+        b2FrictionJointDesc friction;
+        friction.bodyA = floor;
+        friction.bodyB = bodies[12];
+        friction.maxForce = 5.0f;
+        friction.maxTorque = 1.0f;
+        world->CreateJoint(friction);
+        b2RopeJointDesc rope;
+        rope.bodyA = bodies[13];
+        rope.bodyB = bodies[14];
+        rope.maxLength = 2.0f;
+        world->CreateJoint(rope);
+        b2MotorJointDesc motor;
+        motor.bodyA = floor;
+        motor.bodyB = bodies[15];
+        motor.linearOffset = bodies[15]->pose.position + b2Vector2{0.0f, 1.0f};
+        world->CreateJoint(motor);
+    }
+};
+
+uint64_t HashState(const b2PhysicsWorld& world)
+{
+    std::vector<float> values;
+    for (const b2RigidBody* b = world.bodyList; b != nullptr; b = b->next)
+    {
+        const float row[] = {b->pose.position.x,      b->pose.position.y,        b->pose.rotation.sine,
+                             b->pose.rotation.cosine, b->linearVelocity.x,       b->linearVelocity.y,
+                             b->angularVelocity,      b->IsAwake() ? 1.0f : 0.0f};
+        values.insert(values.end(), std::begin(row), std::end(row));
+    }
+    return Hash64Bytes(values.data(), values.size() * sizeof(float));
+}
+
+uint64_t RunMixed(int workers, bool multithreading, int bodies, int steps)
+{
+    JobScope jobs(workers, multithreading);
+    MixedWorld scene(bodies);
+    for (int i = 0; i < steps; ++i)
+    {
+        // A push on every eleventh body, as user code would give; the step clears it again.
+        int n = 0;
+        for (b2RigidBody* b = scene.world->bodyList; b != nullptr; b = b->next)
+            if (++n % 11 == 0 && b->type == kDynamicBody)
+                b->force += b2Vector2{0.0f, 6.0f};
+        scene.world->Step(kDt, 8, 3);
+    }
+    EXPECT_EQ(b2ValidateWorld(*scene.world), nullptr);
+    return HashState(*scene.world);
+}
+
+TEST(World2DDeterminism, PosesHashTheSameWithTheOptionOffAndOnAtOneAndEightWorkers)
+{
+    constexpr int kBodies = 2000;
+    constexpr int kSteps = 600;
+    const uint64_t off = RunMixed(0, false, kBodies, kSteps);
+    EXPECT_EQ(RunMixed(1, true, kBodies, kSteps), off);
+    EXPECT_EQ(RunMixed(8, true, kBodies, kSteps), off);
+    EXPECT_EQ(RunMixed(8, false, kBodies, kSteps), off);
+    EXPECT_NE(RunMixed(0, false, kBodies, kSteps / 2), off); // the hash follows the state
+}
+} // namespace
