@@ -369,15 +369,23 @@ TEST(Joints2D, RevoluteLimitImpulsesAreOneSided)
         {
             joint.SolveVelocityStep(pair.context);
             if (c.state == kLimitAtLower)
+            {
                 EXPECT_GE(joint.impulse.z, 0.0f);
+            }
             else
+            {
                 EXPECT_LE(joint.impulse.z, 0.0f);
+            }
         }
         const bool movingAway = (c.state == kLimitAtLower) == (c.spin > 0.0f);
         if (movingAway)
+        {
             EXPECT_FLOAT_EQ(pair.velocities[1].angular, c.spin) << c.angle << " " << c.spin;
+        }
         else
+        {
             EXPECT_NEAR(pair.velocities[1].angular, 0.0f, 1e-4f) << c.angle << " " << c.spin;
+        }
     }
 }
 
@@ -571,7 +579,9 @@ TEST(Joints2D, MouseSpringFloorsAndDamping)
             EXPECT_GT(pair.velocities[1].linear.x, -1e-3f);
         }
         if (c.mass == 0.0f)
+        {
             EXPECT_EQ(pair.velocities[1].linear.x, 0.0f);
+        }
     }
 }
 
@@ -593,9 +603,13 @@ TEST(Joints2D, TheMouseImpulseIsBoundedByTheForce)
             EXPECT_LE(Length(joint.impulse), kDt * maxForce * 1.0001f);
         }
         if (maxForce == 0.0f)
+        {
             EXPECT_EQ(pair.velocities[1].linear, (b2Vector2{}));
+        }
         else
+        {
             EXPECT_NEAR(Length(joint.impulse), kDt * maxForce, 1e-5f) << maxForce;
+        }
     }
 }
 

@@ -73,7 +73,9 @@ TEST(World2DParallel, JobOptionsAreClampedIntoOneToAMillion)
             // The other fields keep their values.
             for (const OptionField& other : kFields)
                 if (other.field != f.field)
+                {
                     EXPECT_EQ(clamped.*(other.field), other.initial) << f.name << " / " << other.name;
+                }
         }
     }
 }

@@ -118,7 +118,9 @@ TEST(World2DParallel, ManyBatchesCoverEveryItemOnce)
     {
         EXPECT_EQ(forces.ranges[b].start, next);
         if (b + 1 < forces.batchCount)
+        {
             EXPECT_GE(forces.ranges[b].count, 7u);
+        }
         next += forces.ranges[b].count;
     }
     EXPECT_EQ(next, 300u);
