@@ -4,7 +4,9 @@
 //   b2PhysicsWorld::Step; Box2D: b2World::Step.
 // - Tumbler: 500 circles and boxes in a 20 x 20 kinematic box turning at 0.05 pi rad/s, 600 steps.
 // - Pyramids40: 40 such pyramids side by side, 30 apart, each on its own ground box (8,400 boxes),
-//   120 steps. Engine1: the step with useMultithreading off, on the calling thread.
+//   120 steps. Engine1: the step with useMultithreading off, on the calling thread; Engine8: the
+//   option on with 8 job-system workers (the phases that run as tasks so far: force and island-flag
+//   clearing).
 // Scenes are built outside the timed part on both sides. Box2D runs in World2DBox2DPeer.cpp, which
 // includes nothing of ours. Items are steps.
 
@@ -15,6 +17,8 @@
 #include "Modules/Physics2D/Solver/CircleShape.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
 #include "Modules/Physics2D/Solver/PolygonShape.h"
+#include "Modules/Physics2D/Solver/SolverSettings.h"
+#include "Runtime/Jobs/JobQueue.h"
 
 extern "C" void* Box2DPeerMakePyramid(int rows);
 extern "C" void* Box2DPeerMakeTumbler(int count);
@@ -178,6 +182,17 @@ void BM_Pyramids40_Engine1(benchmark::State& state)
 {
     RunEngine(state, MakePyramids, kPyramidsSteps);
 }
+void BM_Pyramids40_Engine8(benchmark::State& state)
+{
+    JobSystemCreateWithWorkers(8);
+    b2SolverJobOptions& options = GetSolverSettings().jobOptions;
+    const b2SolverJobOptions saved = options;
+    options.useMultithreading = true;
+    options.useConsistencySorting = true;
+    RunEngine(state, MakePyramids, kPyramidsSteps);
+    options = saved;
+    JobSystemDestroy();
+}
 void BM_Pyramids40_Box2D(benchmark::State& state)
 {
     RunBox2D(
@@ -197,6 +212,7 @@ void BM_Tumbler_Box2D(benchmark::State& state)
 BENCHMARK(BM_Pyramid20_Engine)->Name("BM_Pyramid20/Engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pyramid20_Box2D)->Name("BM_Pyramid20/Box2D")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pyramids40_Engine1)->Name("BM_Pyramids40/Engine1")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pyramids40_Engine8)->Name("BM_Pyramids40/Engine8")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pyramids40_Box2D)->Name("BM_Pyramids40/Box2D")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tumbler_Engine)->Name("BM_Tumbler/Engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tumbler_Box2D)->Name("BM_Tumbler/Box2D")->Unit(benchmark::kMillisecond);
