@@ -268,7 +268,10 @@ void b2PhysicsWorld::Step(float dt, int32_t velocityIterations, int32_t position
             body->torque = 0.0f;
         }
     }
-    RefreshTriggerContacts();
+    if (UsesJobs())
+        RefreshTriggersParallel();
+    else
+        RefreshTriggerContacts();
     flags &= ~kWorldLocked;
 }
 

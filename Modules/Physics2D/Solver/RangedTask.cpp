@@ -2,6 +2,7 @@
 
 #include "Modules/Physics2D/Solver/BodyRecords.h"
 #include "Modules/Physics2D/Solver/Contact.h"
+#include "Modules/Physics2D/Solver/PhysicsWorld.h"
 #include "Modules/Physics2D/Solver/SolverSettings.h"
 #include "Runtime/Jobs/JobQueue.h"
 
@@ -85,6 +86,45 @@ void b2ClearContactIslandFlagsTask::Execute(int32_t batch)
     const JobBatchRange& range = ranges[batch];
     for (uint32_t i = range.start; i < range.start + range.count; ++i)
         static_cast<b2Contact*>(items[i])->flags &= ~kContactIsland;
+}
+
+b2UpdateTriggerContactsTask::b2UpdateTriggerContactsTask(b2PhysicsWorld* world_, b2Contact** items_,
+                                                         int32_t count_)
+    : b2RangedTask(world_, ReadJobOptions().updateTriggerContactsPerJob), items(items_), count(count_)
+{
+    for (dynamic_array<b2Contact*>& list : gathered)
+        list = dynamic_array<b2Contact*>(kMemTempJobAlloc);
+}
+
+void b2UpdateTriggerContactsTask::Execute(int32_t batch)
+{
+    const JobBatchRange& range = ranges[batch];
+    dynamic_array<b2Contact*>& list = gathered[batch];
+    list.clear();
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+    {
+        b2Contact* contact = items[i];
+        if (!contact->IsEnabled())
+            continue;
+        if (!contact->bodyShapeA->isSensor && !contact->bodyShapeB->isSensor)
+            continue;
+        const b2RigidBody& bodyA = *contact->bodyShapeA->body;
+        const b2RigidBody& bodyB = *contact->bodyShapeB->body;
+        const bool activeA = bodyA.IsAwake() && bodyA.type != kStaticBody;
+        const bool activeB = bodyB.IsAwake() && bodyB.type != kStaticBody;
+        if (activeA || activeB)
+            list.push_back(contact);
+    }
+}
+
+void b2UpdateTriggerContactsTask::RefreshGathered()
+{
+    for (int32_t b = 0; b < batchCount; ++b)
+    {
+        for (b2Contact* contact : gathered[b])
+            contact->Refresh(world->contacts.listener);
+        gathered[b].clear();
+    }
 }
 
 } // namespace Solver2D

@@ -9,6 +9,7 @@
 
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 namespace Solver2D
 {
@@ -84,6 +85,22 @@ class b2ClearContactIslandFlagsTask final : public b2ClearFlagsTask
 public:
     b2ClearContactIslandFlagsTask(b2PhysicsWorld* world_, b2Contact** items_, int32_t count_);
     void Execute(int32_t batch) override;
+};
+
+// Gathers the contacts of an array that need a trigger refresh (enabled, a sensor shape, a body
+// awake and not static); each job fills only its own batch's list, under the jobs' temporary label.
+// RefreshGathered then refreshes them on the calling thread, in batch order and list order.
+class b2UpdateTriggerContactsTask final : public b2RangedTask
+{
+public:
+    b2UpdateTriggerContactsTask(b2PhysicsWorld* world_, b2Contact** items_, int32_t count_);
+    void Execute(int32_t batch) override;
+    int32_t ItemCount() const override { return count; }
+    void RefreshGathered();
+
+    b2Contact** items = nullptr;
+    int32_t count = 0;
+    dynamic_array<b2Contact*> gathered[kMaxJobBatches];
 };
 
 } // namespace Solver2D

@@ -42,4 +42,18 @@ void b2PhysicsWorld::ClearIslandFlagsParallel()
         task->Wait();
 }
 
+void b2PhysicsWorld::RefreshTriggersParallel()
+{
+    b2UpdateTriggerContactsTask touching(this, contacts.contacts.data(),
+                                         static_cast<int32_t>(contacts.contacts.size()));
+    b2UpdateTriggerContactsTask bullets(this, contacts.bulletContacts.data(),
+                                        static_cast<int32_t>(contacts.bulletContacts.size()));
+    b2RangedTask::RunBatches(touching, false);
+    b2RangedTask::RunBatches(bullets, false);
+    touching.Wait();
+    touching.RefreshGathered();
+    bullets.Wait();
+    bullets.RefreshGathered();
+}
+
 } // namespace Solver2D

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "Modules/Physics2D/Solver/CapsuleShape.h"
+#include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/DistanceJoint.h"
 #include "Modules/Physics2D/Solver/FrictionJoint.h"
 #include "Modules/Physics2D/Solver/MotorJoint.h"
@@ -132,6 +137,68 @@ TEST(World2DParallel, ManyBatchesCoverEveryItemOnce)
         EXPECT_EQ(b->flags & (kBodyInIsland | kBodyHoldAsleep), 0);
         EXPECT_NE(b->flags & kBodyAwake, 0); // other flags are left alone
     }
+}
+
+// Sensor begins and ends per step, and which body each concerned (its start order).
+struct SensorEvents final : b2ContactListener
+{
+    std::vector<std::pair<int, int>> events; // (body number, +1 begin / -1 end)
+    std::map<const b2RigidBody*, int> numbers;
+    void OnContactBegin(b2Contact& c) override { Record(c, 1); }
+    void OnContactEnd(b2Contact& c) override { Record(c, -1); }
+    void Record(b2Contact& c, int kind)
+    {
+        const b2RigidBody* mover = c.bodyShapeA->isSensor ? c.bodyShapeB->body : c.bodyShapeA->body;
+        const auto found = numbers.find(mover);
+        events.push_back({found == numbers.end() ? -1 : found->second, kind});
+    }
+};
+
+std::vector<std::pair<int, int>> RunThroughSensor(int workers, bool multithreading)
+{
+    JobScope jobs(workers, multithreading);
+    GetSolverSettings().jobOptions.updateTriggerContactsPerJob = 3; // several batches for few contacts
+    auto world = MakeWorld();
+    SensorEvents listener;
+    world->SetContactListener(&listener);
+    b2CircleShape field = Circle(3.0f);
+    AddBody(*world, field, {.type = kStaticBody, .position = {0.0f, 0.0f}, .sensor = true});
+    b2CircleShape ball = Circle(0.2f);
+    for (int i = 0; i < 40; ++i)
+    {
+        b2RigidBody* b =
+            AddBody(*world, ball, {.position = {-3.0f + 0.15f * float(i), 5.0f + 0.3f * float(i % 5)}});
+        listener.numbers[b] = i;
+    }
+    std::vector<std::pair<int, int>> all;
+    for (int step = 0; step < 150; ++step)
+    {
+        world->Step(kDt, 8, 3);
+        // Within a step the refresh order may follow the contact array: compare each step's set.
+        std::sort(listener.events.begin(), listener.events.end());
+        all.insert(all.end(), listener.events.begin(), listener.events.end());
+        all.push_back({-100, step});
+        listener.events.clear();
+    }
+    world->SetContactListener(nullptr);
+    return all;
+}
+
+TEST(World2DParallel, TriggerRefreshesReportTheSameBeginsAndEndsEachStep)
+{
+    const std::vector<std::pair<int, int>> off = RunThroughSensor(0, false);
+    std::set<int> entered, left;
+    for (const auto& e : off)
+    {
+        if (e.first >= 0 && e.second == 1)
+            entered.insert(e.first);
+        if (e.first >= 0 && e.second == -1)
+            left.insert(e.first);
+    }
+    EXPECT_EQ(entered.size(), 40u); // every ball falls into the field
+    EXPECT_GT(left.size(), 10u);    // and many leave it again
+    EXPECT_EQ(RunThroughSensor(1, true), off);
+    EXPECT_EQ(RunThroughSensor(8, true), off);
 }
 
 // ---- whole worlds ------------------------------------------------------------------------------
