@@ -34,6 +34,27 @@ extern "C" void* Box2DPeerMakePyramid(int rows)
     return world;
 }
 
+// `count` such pyramids side by side, 30 apart, each on its own ground box.
+extern "C" void* Box2DPeerMakePyramids(int count, int rows)
+{
+    auto* world = new b2World(b2Vec2(0.0f, -10.0f));
+    world->SetWarmStarting(true);
+    world->SetContinuousPhysics(true);
+    for (int p = 0; p < count; ++p)
+    {
+        const float offset = 30.0f * float(p);
+        AddBox(*world, b2_staticBody, offset, -0.5f, 12.0f, 0.5f, 0.0f);
+        for (int row = 0; row < rows; ++row)
+        {
+            const int n = rows - row;
+            for (int i = 0; i < n; ++i)
+                AddBox(*world, b2_dynamicBody, offset + (float(i) - 0.5f * float(n - 1)) * 1.125f,
+                       0.5f + float(row), 0.5f, 0.5f, 1.0f);
+        }
+    }
+    return world;
+}
+
 // A 20 x 20 kinematic box of four walls turning at 0.05 pi rad/s around (0, 10), holding `count`
 // bodies, circles and boxes in turn (0.25 in radius or half size), on a grid inside it.
 extern "C" void* Box2DPeerMakeTumbler(int count)

@@ -3,6 +3,10 @@
 //   iterations, warm starting and continuous collision on, 300 steps from rest. Engine:
 //   b2PhysicsWorld::Step; Box2D: b2World::Step.
 // - Tumbler: 500 circles and boxes in a 20 x 20 kinematic box turning at 0.05 pi rad/s, 600 steps.
+// - Pyramids40: 40 such pyramids side by side, 30 apart, each on its own ground box (8,400 boxes),
+//   120 steps. Engine1: the step with useMultithreading off, on the calling thread; Engine8: the
+//   option on with 8 job-system workers (the phases that run as tasks so far: force and island-flag
+//   clearing).
 // Scenes are built outside the timed part on both sides. Box2D runs in World2DBox2DPeer.cpp, which
 // includes nothing of ours. Items are steps.
 
@@ -13,9 +17,12 @@
 #include "Modules/Physics2D/Solver/CircleShape.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
 #include "Modules/Physics2D/Solver/PolygonShape.h"
+#include "Modules/Physics2D/Solver/SolverSettings.h"
+#include "Runtime/Jobs/JobQueue.h"
 
 extern "C" void* Box2DPeerMakePyramid(int rows);
 extern "C" void* Box2DPeerMakeTumbler(int count);
+extern "C" void* Box2DPeerMakePyramids(int count, int rows);
 extern "C" double Box2DPeerStep(void* world, int steps, float dt);
 extern "C" void Box2DPeerFreeWorld(void* world);
 
@@ -25,6 +32,8 @@ namespace
 {
 constexpr int kRows = 20;
 constexpr int kPyramidSteps = 300;
+constexpr int kPyramids = 40;
+constexpr int kPyramidsSteps = 120;
 constexpr int kTumblerBodies = 500;
 constexpr int kTumblerSteps = 600;
 constexpr float kDt = 1.0f / 60.0f;
@@ -64,6 +73,27 @@ std::unique_ptr<b2PhysicsWorld> MakePyramid()
         for (int i = 0; i < count; ++i)
             AddBody(*world, kDynamicBody, {(float(i) - 0.5f * float(count - 1)) * 1.125f, 0.5f + float(row)},
                     box, 1.0f);
+    }
+    return world;
+}
+
+std::unique_ptr<b2PhysicsWorld> MakePyramids()
+{
+    auto world = std::make_unique<b2PhysicsWorld>(b2Vector2{0.0f, -10.0f});
+    const b2PolygonShape ground = Box(12.0f, 0.5f);
+    const b2PolygonShape box = Box(0.5f, 0.5f);
+    for (int p = 0; p < kPyramids; ++p)
+    {
+        const float offset = 30.0f * float(p);
+        AddBody(*world, kStaticBody, {offset, -0.5f}, ground, 0.0f);
+        for (int row = 0; row < kRows; ++row)
+        {
+            const int count = kRows - row;
+            for (int i = 0; i < count; ++i)
+                AddBody(*world, kDynamicBody,
+                        {offset + (float(i) - 0.5f * float(count - 1)) * 1.125f, 0.5f + float(row)}, box,
+                        1.0f);
+        }
     }
     return world;
 }
@@ -148,6 +178,26 @@ void BM_Pyramid20_Box2D(benchmark::State& state)
     RunBox2D(
         state, [] { return Box2DPeerMakePyramid(kRows); }, kPyramidSteps);
 }
+void BM_Pyramids40_Engine1(benchmark::State& state)
+{
+    RunEngine(state, MakePyramids, kPyramidsSteps);
+}
+void BM_Pyramids40_Engine8(benchmark::State& state)
+{
+    JobSystemCreateWithWorkers(8);
+    b2SolverJobOptions& options = GetSolverSettings().jobOptions;
+    const b2SolverJobOptions saved = options;
+    options.useMultithreading = true;
+    options.useConsistencySorting = true;
+    RunEngine(state, MakePyramids, kPyramidsSteps);
+    options = saved;
+    JobSystemDestroy();
+}
+void BM_Pyramids40_Box2D(benchmark::State& state)
+{
+    RunBox2D(
+        state, [] { return Box2DPeerMakePyramids(kPyramids, kRows); }, kPyramidsSteps);
+}
 void BM_Tumbler_Engine(benchmark::State& state)
 {
     RunEngine(state, MakeTumbler, kTumblerSteps);
@@ -161,6 +211,9 @@ void BM_Tumbler_Box2D(benchmark::State& state)
 
 BENCHMARK(BM_Pyramid20_Engine)->Name("BM_Pyramid20/Engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pyramid20_Box2D)->Name("BM_Pyramid20/Box2D")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pyramids40_Engine1)->Name("BM_Pyramids40/Engine1")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pyramids40_Engine8)->Name("BM_Pyramids40/Engine8")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pyramids40_Box2D)->Name("BM_Pyramids40/Box2D")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tumbler_Engine)->Name("BM_Tumbler/Engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tumbler_Box2D)->Name("BM_Tumbler/Box2D")->Unit(benchmark::kMillisecond);
 

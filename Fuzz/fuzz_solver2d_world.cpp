@@ -1,13 +1,15 @@
 // The 2D world built and stepped from the bytes: bodies of every type with circles, boxes, edges and
 // capsules, any float bit pattern for poses, velocities, damping, sizes, densities and step
 // lengths, then 120 steps with type changes, pose sets, velocity sets, activity changes, wheel
-// joints made and destroyed, and shape and body destruction between them. Nothing may crash or hang, and
-// after every step every list and array of the world agrees with the others (b2ValidateWorld).
+// joints of every kind number (0 to 12) made and destroyed, and shape and body destruction between them.
+// Nothing may crash or hang, and after every step every list and array of the world agrees with the others
+// (b2ValidateWorld).
 //
 // Input: a creation block (one op byte per body: 0xFF ends it, up to kMaxBodies), each body read as
 // a fixed record; then one byte per step choosing the change made before it and the step's
 // iteration counts, with the floats the change needs. Missing bytes end the input's part early.
-// Seeds (SOLVER2D_WORLD_SEED_DIR): a stack on a ground, a bullet at a wall, a mixed scene.
+// Seeds (SOLVER2D_WORLD_SEED_DIR): a stack on a ground, a bullet at a wall, a mixed scene, a chain
+// joined by every joint kind number.
 
 #include <cmath>
 #include <cstddef>
@@ -19,9 +21,18 @@
 #include "Fuzz/FuzzEntry.h"
 #include "Modules/Physics2D/Solver/CapsuleShape.h"
 #include "Modules/Physics2D/Solver/CircleShape.h"
+#include "Modules/Physics2D/Solver/DistanceJoint.h"
 #include "Modules/Physics2D/Solver/EdgeShape.h"
+#include "Modules/Physics2D/Solver/FrictionJoint.h"
+#include "Modules/Physics2D/Solver/MotorJoint.h"
+#include "Modules/Physics2D/Solver/MouseJoint.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
 #include "Modules/Physics2D/Solver/PolygonShape.h"
+#include "Modules/Physics2D/Solver/PrismaticJoint.h"
+#include "Modules/Physics2D/Solver/PulleyJoint.h"
+#include "Modules/Physics2D/Solver/RevoluteJoint.h"
+#include "Modules/Physics2D/Solver/RopeJoint.h"
+#include "Modules/Physics2D/Solver/WeldJoint.h"
 #include "Modules/Physics2D/Solver/WheelJoint.h"
 #include "Modules/Physics2D/Solver/WorldValidation.h"
 
@@ -49,6 +60,144 @@ struct StepRecord
     float a, b, c;
 };
 #pragma pack(pop)
+
+// A joint of the kind number between two bodies from the step's floats; kinds 0, 6 and 12 make
+// nothing, and neither does a joint of a body with itself.
+void MakeJoint(b2PhysicsWorld& world, int32_t kind, b2RigidBody* a, b2RigidBody* b, const StepRecord& s)
+{
+    const b2Vector2 point{s.a, s.b};
+    const b2Vector2 axis{std::cos(s.c), std::sin(s.c)};
+    const bool flag = (s.target & 2) != 0;
+    auto head = [&](b2JointDesc& desc)
+    {
+        desc.kind = kind;
+        desc.bodyA = a;
+        desc.bodyB = b;
+        desc.collideConnected = (s.iterations & 1) != 0;
+    };
+    switch (kind)
+    {
+        case kRevoluteJoint:
+        {
+            b2RevoluteJointDesc desc;
+            desc.Setup(a, b, point);
+            desc.enableLimit = flag;
+            desc.lowerAngle = -std::fabs(s.c);
+            desc.upperAngle = s.c;
+            desc.enableMotor = !flag;
+            desc.motorSpeed = s.a;
+            desc.maxMotorTorque = s.b;
+            world.CreateJoint(desc);
+            return;
+        }
+        case kPrismaticJoint:
+        {
+            b2PrismaticJointDesc desc;
+            desc.Setup(a, b, point, {s.c, s.a});
+            desc.enableLimit = flag;
+            desc.lowerTranslation = -std::fabs(s.b);
+            desc.upperTranslation = s.c;
+            desc.enableMotor = !flag;
+            desc.maxMotorForce = s.a;
+            desc.motorSpeed = s.b;
+            world.CreateJoint(desc);
+            return;
+        }
+        case kDistanceJoint:
+        {
+            b2DistanceJointDesc desc;
+            head(desc);
+            desc.localAnchorB = point;
+            desc.length = s.c;
+            desc.frequency = flag ? s.a : 0.0f;
+            desc.dampingRatio = s.b;
+            world.CreateJoint(desc);
+            return;
+        }
+        case kPulleyJoint:
+        {
+            b2PulleyJointDesc desc;
+            head(desc);
+            desc.groundAnchorA = point;
+            desc.groundAnchorB = {s.b, s.a};
+            desc.lengthA = s.c;
+            desc.lengthB = s.a;
+            desc.ratio = s.b;
+            world.CreateJoint(desc);
+            return;
+        }
+        case kMouseJoint:
+        {
+            b2MouseJointDesc desc;
+            head(desc);
+            desc.target = point;
+            desc.maxForce = s.c;
+            desc.frequency = flag ? s.a : 0.0f;
+            desc.dampingRatio = s.b;
+            world.CreateJoint(desc);
+            return;
+        }
+        case kWheelJoint:
+        {
+            b2WheelJointDesc desc;
+            desc.Setup(a, b, point, axis);
+            desc.collideConnected = (s.iterations & 1) != 0;
+            desc.frequency = s.c;
+            desc.enableMotor = flag;
+            desc.maxMotorTorque = s.a;
+            desc.motorSpeed = s.b;
+            world.CreateJoint(desc);
+            return;
+        }
+        case kWeldJoint:
+        {
+            b2WeldJointDesc desc;
+            desc.Setup(a, b, point);
+            desc.frequency = flag ? s.c : 0.0f;
+            desc.dampingRatio = s.a;
+            world.CreateJoint(desc);
+            return;
+        }
+        case kFrictionJoint:
+        {
+            b2FrictionJointDesc desc;
+            head(desc);
+            desc.localAnchorA = point;
+            desc.maxForce = s.c;
+            desc.maxTorque = s.a;
+            world.CreateJoint(desc);
+            return;
+        }
+        case kRopeJoint:
+        {
+            b2RopeJointDesc desc;
+            head(desc);
+            desc.localAnchorB = point;
+            desc.maxLength = s.c;
+            world.CreateJoint(desc);
+            return;
+        }
+        case kMotorJoint:
+        {
+            b2MotorJointDesc desc;
+            head(desc);
+            desc.linearOffset = point;
+            desc.angularOffset = s.c;
+            desc.maxForce = std::fabs(s.a);
+            desc.maxTorque = std::fabs(s.b);
+            desc.correctionFactor = flag ? 0.0f : 0.3f;
+            world.CreateJoint(desc);
+            return;
+        }
+        default:
+        {
+            b2JointDesc desc; // a kind number without a class
+            head(desc);
+            FuzzRequire(world.CreateJoint(desc) == nullptr);
+            return;
+        }
+    }
+}
 
 std::unique_ptr<b2Shape> MakeShape(uint8_t kind, float size, float aspect)
 {
@@ -184,14 +333,7 @@ void Run(FuzzRecordReader& reader)
                 case 10:
                 {
                     b2RigidBody* other = bodies[(s.target / 3u) % bodies.size()];
-                    b2WheelJointDesc desc;
-                    desc.Setup(other, target, {s.a, s.b}, {std::cos(s.c), std::sin(s.c)});
-                    desc.collideConnected = (s.iterations & 1) != 0;
-                    desc.frequency = s.c;
-                    desc.enableMotor = (s.target & 2) != 0;
-                    desc.maxMotorTorque = s.a;
-                    desc.motorSpeed = s.b;
-                    world->CreateJoint(desc); // null for a joint of a body with itself
+                    MakeJoint(*world, static_cast<int32_t>((s.target >> 2) % 13), other, target, s);
                     break;
                 }
                 case 11:
@@ -262,6 +404,29 @@ void WriteSeeds(const char* folder)
     AppendSteps(mixed, kSteps / 2, 10);
     AppendSteps(mixed, kSteps / 2, 4);
     FuzzWriteSeedBytes(folder, 2, mixed);
+
+    // A chain of boxes joined by every kind number in turn, 0 to 12.
+    std::vector<uint8_t> joints;
+    AppendBody(joints, {0, 0x1A, 1, 0, -0.5f, 0, 0, 0, 0, 0, 0, 20.0f, 0.5f, 0});
+    for (int i = 0; i < 14; ++i)
+        AppendBody(joints, {2, 0x1A, 1, 1.2f * float(i % 7), 1.0f + 1.2f * float(i / 7), 0, 0, 0, 0, 0, 0,
+                            0.4f, 0.4f, 1.0f});
+    joints.push_back(0xFF);
+    for (int i = 0; i < kSteps; ++i)
+    {
+        const int kind = i % 13;
+        // target picks body (target % count) and its partner (target / 3 % count); bits 2+ the kind.
+        StepRecord s{static_cast<uint8_t>(i < 26 ? 10 : (i % 9 == 4 ? 11 : 0)),
+                     static_cast<uint8_t>((kind << 2) | (i & 3)),
+                     0x38,
+                     1.0f / 60.0f,
+                     0.3f,
+                     0.5f,
+                     0.8f};
+        const auto* p = reinterpret_cast<const uint8_t*>(&s);
+        joints.insert(joints.end(), p, p + sizeof(s));
+    }
+    FuzzWriteSeedBytes(folder, 3, joints);
 }
 } // namespace
 

@@ -282,7 +282,7 @@ engine_area(Jobs
 find_package(box2d CONFIG REQUIRED)
 engine_area(Physics2DSolver
     DIRS Modules/Physics2D/Solver
-    DEPS Foundation
+    DEPS Foundation Jobs
     TEST_LIBS box2d::box2d)
 
 engine_area(File

@@ -256,7 +256,11 @@ void b2PhysicsWorld::Step(float dt, int32_t velocityIterations, int32_t position
         SolveContinuous(step);
     if (dt > 0.0f)
         inverseDt0 = step.inverseDt;
-    if ((flags & kWorldClearForces) != 0)
+    if ((flags & kWorldClearForces) != 0 && UsesJobs())
+    {
+        ClearForcesParallel();
+    }
+    else if ((flags & kWorldClearForces) != 0)
     {
         for (b2RigidBody* body = bodyList; body != nullptr; body = body->next)
         {
@@ -264,7 +268,10 @@ void b2PhysicsWorld::Step(float dt, int32_t velocityIterations, int32_t position
             body->torque = 0.0f;
         }
     }
-    RefreshTriggerContacts();
+    if (UsesJobs())
+        RefreshTriggersParallel();
+    else
+        RefreshTriggerContacts();
     flags &= ~kWorldLocked;
 }
 

@@ -54,6 +54,14 @@ public:
     void Step(float dt, int32_t velocityIterations, int32_t positionIterations);
     void SolveDiscrete(const b2StepInfo& step);
     void SolveContinuous(const b2StepInfo& step);
+    // The task-parallel twins of the force clearing and of the discrete solve's flag clearing, run
+    // on the job system's workers when the job options ask for multithreading.
+    void ClearForcesParallel();
+    void ClearIslandFlagsParallel();
+    // Sensor contacts refreshed in contact-array order (the single-threaded pass walks the list).
+    void RefreshTriggersParallel();
+    // True when this step's phases run as tasks: the option is set and the job system is running.
+    static bool UsesJobs();
 
     void QueryBounds(b2QueryCallback* callback, const b2Bounds& bounds) const;
     void QueryProxies(b2QueryProxyCallback* callback, const b2Bounds& bounds) const;

@@ -10,16 +10,17 @@
 namespace Solver2D
 {
 
-// The job batch sizes of the task-parallel step, in the settings' stored order.
+// The job batch sizes of the task-parallel step, in the settings' stored order, with the values the
+// solver holds before the settings first write them.
 struct b2SolverJobOptions
 {
     bool useMultithreading = false;
     bool useConsistencySorting = false;
     int32_t interpolationPosesPerJob = 100;
-    int32_t newContactsPerJob = 30;
+    int32_t newContactsPerJob = 10;
     int32_t collideContactsPerJob = 100;
-    int32_t clearFlagsPerJob = 200;
-    int32_t clearBodyForcesPerJob = 200;
+    int32_t clearFlagsPerJob = 250;
+    int32_t clearBodyForcesPerJob = 250;
     int32_t syncDiscreteFixturesPerJob = 50;
     int32_t syncContinuousFixturesPerJob = 50;
     int32_t findNearestContactsPerJob = 100;
@@ -30,7 +31,13 @@ struct b2SolverJobOptions
     int32_t islandSolverJointCostScale = 10;
     int32_t islandSolverBodiesPerJob = 50;
     int32_t islandSolverContactsPerJob = 50;
+
+    // Every count, threshold and scale brought into 1..1,000,000; the two flags as they are.
+    b2SolverJobOptions Clamped() const;
 };
+
+inline constexpr int32_t kJobOptionMinimum = 1;
+inline constexpr int32_t kJobOptionMaximum = 1000000;
 
 // Angles in radians; the values at load are the settings' defaults converted.
 struct b2SolverSettings
@@ -53,5 +60,8 @@ struct b2SolverSettings
 
 // The process-wide instance.
 b2SolverSettings& GetSolverSettings();
+
+// The job options as a task reads them when it is built: the settings' current copy, clamped.
+b2SolverJobOptions ReadJobOptions();
 
 } // namespace Solver2D

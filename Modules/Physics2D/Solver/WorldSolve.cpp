@@ -79,12 +79,19 @@ void b2PhysicsWorld::SolveDiscrete(const b2StepInfo& step)
     int32_t contactTotal = static_cast<int32_t>(contacts.contacts.size() + contacts.bulletContacts.size());
     b2IslandSolver island(bodyCount, contactTotal, jointCount, &stackAllocator, contacts.listener, this);
 
-    for (b2RigidBody* body = bodyList; body != nullptr; body = body->next)
-        ClearFlag(*body, kBodyInIsland | kBodyHoldAsleep);
-    for (b2Contact* contact = contacts.contactList; contact != nullptr; contact = contact->next)
-        contact->flags &= ~kContactIsland;
-    for (b2Joint* joint = jointList; joint != nullptr; joint = joint->next)
-        joint->inIsland = false;
+    if (UsesJobs())
+    {
+        ClearIslandFlagsParallel();
+    }
+    else
+    {
+        for (b2RigidBody* body = bodyList; body != nullptr; body = body->next)
+            ClearFlag(*body, kBodyInIsland | kBodyHoldAsleep);
+        for (b2Contact* contact = contacts.contactList; contact != nullptr; contact = contact->next)
+            contact->flags &= ~kContactIsland;
+        for (b2Joint* joint = jointList; joint != nullptr; joint = joint->next)
+            joint->inIsland = false;
+    }
     if (!island.IsUsable())
         return;
 

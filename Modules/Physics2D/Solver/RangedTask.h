@@ -1,0 +1,106 @@
+#pragma once
+// b2RangedTask: one phase of the task-parallel step over an array of items. RunBatches splits the
+// items into at most kMaxJobBatches contiguous ranges of at least minPerJob items (the last one may
+// be shorter) and runs one job per range on the engine's job system. A job writes only the items of
+// its own range; anything shared is applied afterwards on the calling thread. A task with no items
+// starts no job. Tasks live on the calling thread's stack for one phase.
+
+#include <cstdint>
+
+#include "Runtime/Jobs/JobBatchRanges.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+namespace Solver2D
+{
+
+class b2PhysicsWorld;
+struct b2RigidBody;
+class b2Contact;
+
+inline constexpr int32_t kMaxJobBatches = kJobMaxBatchCount;
+
+class b2Task
+{
+public:
+    virtual ~b2Task() = default;
+};
+
+class b2RangedTask : public b2Task
+{
+public:
+    b2RangedTask(b2PhysicsWorld* world_, int32_t minPerJob_) : world(world_), minPerJob(minPerJob_) {}
+
+    // The job body for the items of ranges[batch].
+    virtual void Execute(int32_t batch) = 0;
+    virtual int32_t ItemCount() const = 0;
+
+    // Splits and schedules the task's jobs; with wait set, also waits for them. False when the task
+    // had no items (nothing was started).
+    static bool RunBatches(b2RangedTask& task, bool wait);
+    // Waits for the jobs of a task started without waiting (nothing when none were started).
+    void Wait();
+
+    JobFence fence;
+    b2PhysicsWorld* world = nullptr;
+    int32_t minPerJob = 1;
+    int32_t batchCount = 0;
+    JobBatchRange ranges[kMaxJobBatches] = {};
+};
+
+// The forces and torques of the bodies of a body array cleared.
+class b2ClearBodyForcesTask final : public b2RangedTask
+{
+public:
+    b2ClearBodyForcesTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_);
+    void Execute(int32_t batch) override;
+    int32_t ItemCount() const override { return count; }
+
+    b2RigidBody** items = nullptr;
+    int32_t count = 0;
+};
+
+// The base of the flag-clearing tasks of the discrete solve: an array of item pointers.
+class b2ClearFlagsTask : public b2RangedTask
+{
+public:
+    b2ClearFlagsTask(b2PhysicsWorld* world_, void** items_, int32_t count_);
+    int32_t ItemCount() const override { return count; }
+
+    void** items = nullptr;
+    int32_t count = 0;
+};
+
+// The island and hold-asleep flags of a body array cleared.
+class b2ClearBodyIslandFlagsTask final : public b2ClearFlagsTask
+{
+public:
+    b2ClearBodyIslandFlagsTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_);
+    void Execute(int32_t batch) override;
+};
+
+// The island flag of a contact array cleared.
+class b2ClearContactIslandFlagsTask final : public b2ClearFlagsTask
+{
+public:
+    b2ClearContactIslandFlagsTask(b2PhysicsWorld* world_, b2Contact** items_, int32_t count_);
+    void Execute(int32_t batch) override;
+};
+
+// Gathers the contacts of an array that need a trigger refresh (enabled, a sensor shape, a body
+// awake and not static); each job fills only its own batch's list, under the jobs' temporary label.
+// RefreshGathered then refreshes them on the calling thread, in batch order and list order.
+class b2UpdateTriggerContactsTask final : public b2RangedTask
+{
+public:
+    b2UpdateTriggerContactsTask(b2PhysicsWorld* world_, b2Contact** items_, int32_t count_);
+    void Execute(int32_t batch) override;
+    int32_t ItemCount() const override { return count; }
+    void RefreshGathered();
+
+    b2Contact** items = nullptr;
+    int32_t count = 0;
+    dynamic_array<b2Contact*> gathered[kMaxJobBatches];
+};
+
+} // namespace Solver2D

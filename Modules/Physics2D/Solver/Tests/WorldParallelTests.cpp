@@ -1,0 +1,343 @@
+// The task-parallel phases: ranged tasks' batch splits and empty tasks, the parallel force and flag
+// clearing, and whole-world runs whose every pose, velocity and awake flag hashes the same with the
+// option off and on at 1 and 8 workers. Each test waits for the jobs it starts; nothing depends on
+// how fast a worker runs or in which order ready jobs are taken.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Modules/Physics2D/Solver/CapsuleShape.h"
+#include "Modules/Physics2D/Solver/ContactListener.h"
+#include "Modules/Physics2D/Solver/DistanceJoint.h"
+#include "Modules/Physics2D/Solver/FrictionJoint.h"
+#include "Modules/Physics2D/Solver/MotorJoint.h"
+#include "Modules/Physics2D/Solver/MouseJoint.h"
+#include "Modules/Physics2D/Solver/PrismaticJoint.h"
+#include "Modules/Physics2D/Solver/PulleyJoint.h"
+#include "Modules/Physics2D/Solver/RangedTask.h"
+#include "Modules/Physics2D/Solver/RevoluteJoint.h"
+#include "Modules/Physics2D/Solver/RopeJoint.h"
+#include "Modules/Physics2D/Solver/SolverSettings.h"
+#include "Modules/Physics2D/Solver/Tests/WorldTestScenes.h"
+#include "Modules/Physics2D/Solver/WeldJoint.h"
+#include "Modules/Physics2D/Solver/WheelJoint.h"
+#include "Modules/Physics2D/Solver/WorldValidation.h"
+#include "Runtime/Jobs/JobQueue.h"
+
+using namespace Solver2DTest;
+
+namespace
+{
+constexpr float kDt = 1.0f / 60.0f;
+
+// The job system with a worker count, and the multithreading option, for one test's scope.
+struct JobScope
+{
+    b2SolverJobOptions saved = GetSolverSettings().jobOptions;
+    bool created = false;
+
+    JobScope(int workers, bool multithreading)
+    {
+        if (workers > 0)
+        {
+            JobSystemCreateWithWorkers(workers);
+            created = true;
+        }
+        GetSolverSettings().jobOptions.useMultithreading = multithreading;
+        GetSolverSettings().jobOptions.useConsistencySorting = true;
+    }
+    ~JobScope()
+    {
+        GetSolverSettings().jobOptions = saved;
+        if (created)
+            JobSystemDestroy();
+    }
+};
+
+std::vector<b2RigidBody*> AddBoxes(b2PhysicsWorld& world, int count, const b2PolygonShape& box)
+{
+    std::vector<b2RigidBody*> bodies;
+    for (int i = 0; i < count; ++i)
+        bodies.push_back(
+            AddBody(world, box, {.position = {float(i % 40) * 1.5f, 2.0f + float(i / 40) * 1.5f}}));
+    return bodies;
+}
+
+TEST(World2DParallel, TenBodiesAtTwoHundredFiftyAJobRunOneBatch)
+{
+    JobScope jobs(8, true);
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    std::vector<b2RigidBody*> bodies = AddBoxes(*world, 10, box);
+    for (b2RigidBody* b : bodies)
+        b->force = {1.0f, 2.0f};
+    ASSERT_EQ(ReadJobOptions().clearBodyForcesPerJob, 250);
+    b2ClearBodyForcesTask task(world.get(), world->movingBodies.data(), int32_t(world->movingBodies.size()));
+    EXPECT_TRUE(b2RangedTask::RunBatches(task, true));
+    EXPECT_EQ(task.batchCount, 1);
+    EXPECT_EQ(task.ranges[0].start, 0u);
+    EXPECT_EQ(task.ranges[0].count, 10u);
+    for (b2RigidBody* b : bodies)
+        EXPECT_EQ(b->force, (b2Vector2{}));
+}
+
+TEST(World2DParallel, ATaskWithoutItemsStartsNoJob)
+{
+    JobScope jobs(2, true);
+    auto world = MakeWorld();
+    b2ClearBodyForcesTask task(world.get(), world->movingBodies.data(), 0);
+    EXPECT_FALSE(b2RangedTask::RunBatches(task, true));
+    EXPECT_EQ(task.batchCount, 0);
+    task.Wait(); // nothing to wait for
+    world->ClearForcesParallel();
+    world->ClearIslandFlagsParallel();
+}
+
+TEST(World2DParallel, ManyBatchesCoverEveryItemOnce)
+{
+    JobScope jobs(8, true);
+    GetSolverSettings().jobOptions.clearFlagsPerJob = 0; // clamped to 1: as many batches as allowed
+    GetSolverSettings().jobOptions.clearBodyForcesPerJob = 7;
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    std::vector<b2RigidBody*> bodies = AddBoxes(*world, 300, box);
+    for (b2RigidBody* b : bodies)
+    {
+        b->force = {3.0f, 4.0f};
+        b->torque = 5.0f;
+        b->flags |= kBodyInIsland | kBodyHoldAsleep;
+    }
+    b2ClearBodyForcesTask forces(world.get(), world->movingBodies.data(),
+                                 int32_t(world->movingBodies.size()));
+    ASSERT_TRUE(b2RangedTask::RunBatches(forces, true));
+    EXPECT_GT(forces.batchCount, 1);
+    EXPECT_LE(forces.batchCount, kMaxJobBatches);
+    uint32_t next = 0;
+    for (int32_t b = 0; b < forces.batchCount; ++b)
+    {
+        EXPECT_EQ(forces.ranges[b].start, next);
+        if (b + 1 < forces.batchCount)
+        {
+            EXPECT_GE(forces.ranges[b].count, 7u);
+        }
+        next += forces.ranges[b].count;
+    }
+    EXPECT_EQ(next, 300u);
+    world->ClearIslandFlagsParallel();
+    for (b2RigidBody* b : bodies)
+    {
+        EXPECT_EQ(b->force, (b2Vector2{}));
+        EXPECT_EQ(b->torque, 0.0f);
+        EXPECT_EQ(b->flags & (kBodyInIsland | kBodyHoldAsleep), 0);
+        EXPECT_NE(b->flags & kBodyAwake, 0); // other flags are left alone
+    }
+}
+
+// Sensor begins and ends per step, and which body each concerned (its start order).
+struct SensorEvents final : b2ContactListener
+{
+    std::vector<std::pair<int, int>> events; // (body number, +1 begin / -1 end)
+    std::map<const b2RigidBody*, int> numbers;
+    void OnContactBegin(b2Contact& c) override { Record(c, 1); }
+    void OnContactEnd(b2Contact& c) override { Record(c, -1); }
+    void Record(b2Contact& c, int kind)
+    {
+        const b2RigidBody* mover = c.bodyShapeA->isSensor ? c.bodyShapeB->body : c.bodyShapeA->body;
+        const auto found = numbers.find(mover);
+        events.push_back({found == numbers.end() ? -1 : found->second, kind});
+    }
+};
+
+std::vector<std::pair<int, int>> RunThroughSensor(int workers, bool multithreading)
+{
+    JobScope jobs(workers, multithreading);
+    GetSolverSettings().jobOptions.updateTriggerContactsPerJob = 3; // several batches for few contacts
+    auto world = MakeWorld();
+    SensorEvents listener;
+    world->SetContactListener(&listener);
+    b2CircleShape field = Circle(3.0f);
+    AddBody(*world, field, {.type = kStaticBody, .position = {0.0f, 0.0f}, .sensor = true});
+    b2CircleShape ball = Circle(0.2f);
+    for (int i = 0; i < 40; ++i)
+    {
+        b2RigidBody* b =
+            AddBody(*world, ball, {.position = {-3.0f + 0.15f * float(i), 5.0f + 0.3f * float(i % 5)}});
+        listener.numbers[b] = i;
+    }
+    std::vector<std::pair<int, int>> all;
+    for (int step = 0; step < 150; ++step)
+    {
+        world->Step(kDt, 8, 3);
+        // Within a step the refresh order may follow the contact array: compare each step's set.
+        std::sort(listener.events.begin(), listener.events.end());
+        all.insert(all.end(), listener.events.begin(), listener.events.end());
+        all.push_back({-100, step});
+        listener.events.clear();
+    }
+    world->SetContactListener(nullptr);
+    return all;
+}
+
+TEST(World2DParallel, TriggerRefreshesReportTheSameBeginsAndEndsEachStep)
+{
+    const std::vector<std::pair<int, int>> off = RunThroughSensor(0, false);
+    std::set<int> entered, left;
+    for (const auto& e : off)
+    {
+        if (e.first >= 0 && e.second == 1)
+            entered.insert(e.first);
+        if (e.first >= 0 && e.second == -1)
+            left.insert(e.first);
+    }
+    EXPECT_EQ(entered.size(), 40u); // every ball falls into the field
+    EXPECT_GT(left.size(), 10u);    // and many leave it again
+    EXPECT_EQ(RunThroughSensor(1, true), off);
+    EXPECT_EQ(RunThroughSensor(8, true), off);
+}
+
+// ---- whole worlds ------------------------------------------------------------------------------
+
+// Boxes, circles and capsules on a ground, two bullets, a kinematic mover, sleeping bodies, a sensor,
+// and one joint of every kind.
+struct MixedWorld
+{
+    std::unique_ptr<b2PhysicsWorld> world = MakeWorld();
+    b2PolygonShape ground = Box(60.0f, 0.5f);
+    b2PolygonShape box = Box(0.4f, 0.4f);
+    b2CircleShape circle = Circle(0.35f);
+    b2CapsuleShape capsule;
+    b2CircleShape sensor = Circle(3.0f);
+
+    explicit MixedWorld(int count)
+    {
+        capsule.start = {-0.3f, 0.0f};
+        capsule.end = {0.3f, 0.0f};
+        capsule.radius = 0.2f;
+        b2RigidBody* floor = AddBody(*world, ground, {.type = kStaticBody, .position = {0.0f, -0.5f}});
+        AddBody(*world, sensor, {.type = kStaticBody, .position = {-20.0f, 2.0f}, .sensor = true});
+        std::vector<b2RigidBody*> bodies;
+        for (int i = 0; i < count; ++i)
+        {
+            const b2Shape& shape = i % 3 == 0   ? static_cast<const b2Shape&>(box)
+                                   : i % 3 == 1 ? static_cast<const b2Shape&>(circle)
+                                                : static_cast<const b2Shape&>(capsule);
+            const b2Vector2 at{-50.0f + float(i % 60) * 1.7f, 0.6f + float(i / 60) * 1.1f};
+            bodies.push_back(
+                AddBody(*world, shape, {.position = at, .angle = 0.1f * float(i % 7), .awake = i % 17 != 5}));
+        }
+        AddBody(*world, circle, {.position = {-55.0f, 8.0f}, .bullet = true, .velocity = {80.0f, -5.0f}});
+        AddBody(*world, box, {.position = {55.0f, 9.0f}, .bullet = true, .velocity = {-70.0f, -3.0f}});
+        AddBody(*world, box, {.type = kKinematicBody, .position = {0.0f, 12.0f}, .velocity = {1.0f, -0.5f}});
+        AddJoints(floor, bodies);
+    }
+
+    void AddJoints(b2RigidBody* floor, const std::vector<b2RigidBody*>& bodies)
+    {
+        b2RigidBody* a = bodies[0];
+        b2RigidBody* b = bodies[1];
+        b2RevoluteJointDesc revolute;
+        revolute.Setup(a, b, 0.5f * (a->pose.position + b->pose.position));
+        revolute.enableLimit = true;
+        revolute.lowerAngle = -0.5f;
+        revolute.upperAngle = 0.5f;
+        world->CreateJoint(revolute);
+        b2PrismaticJointDesc prismatic;
+        prismatic.Setup(floor, bodies[2], bodies[2]->pose.position, {0.0f, 1.0f});
+        prismatic.enableMotor = true;
+        prismatic.maxMotorForce = 50.0f;
+        prismatic.motorSpeed = 1.0f;
+        world->CreateJoint(prismatic);
+        b2DistanceJointDesc distance;
+        distance.bodyA = bodies[3];
+        distance.bodyB = bodies[4];
+        distance.length = 1.5f;
+        world->CreateJoint(distance);
+        b2PulleyJointDesc pulley;
+        pulley.bodyA = bodies[5];
+        pulley.bodyB = bodies[6];
+        pulley.groundAnchorA = bodies[5]->pose.position + b2Vector2{0.0f, 5.0f};
+        pulley.groundAnchorB = bodies[6]->pose.position + b2Vector2{0.0f, 5.0f};
+        pulley.lengthA = 5.0f;
+        pulley.lengthB = 5.0f;
+        world->CreateJoint(pulley);
+        b2MouseJointDesc mouse;
+        mouse.bodyA = floor;
+        mouse.bodyB = bodies[7];
+        mouse.target = bodies[7]->pose.position + b2Vector2{2.0f, 3.0f};
+        mouse.maxForce = 100.0f;
+        world->CreateJoint(mouse);
+        b2WheelJointDesc wheel;
+        wheel.Setup(bodies[8], bodies[9], bodies[9]->pose.position, {0.0f, 1.0f});
+        world->CreateJoint(wheel);
+        b2WeldJointDesc weld;
+        weld.Setup(bodies[10], bodies[11], 0.5f * (bodies[10]->pose.position + bodies[11]->pose.position));
+        world->CreateJoint(weld);
+        b2FrictionJointDesc friction;
+        friction.bodyA = floor;
+        friction.bodyB = bodies[12];
+        friction.maxForce = 5.0f;
+        friction.maxTorque = 1.0f;
+        world->CreateJoint(friction);
+        b2RopeJointDesc rope;
+        rope.bodyA = bodies[13];
+        rope.bodyB = bodies[14];
+        rope.maxLength = 2.0f;
+        world->CreateJoint(rope);
+        b2MotorJointDesc motor;
+        motor.bodyA = floor;
+        motor.bodyB = bodies[15];
+        motor.linearOffset = bodies[15]->pose.position + b2Vector2{0.0f, 1.0f};
+        world->CreateJoint(motor);
+    }
+};
+
+uint64_t HashState(const b2PhysicsWorld& world)
+{
+    std::vector<float> values;
+    for (const b2RigidBody* b = world.bodyList; b != nullptr; b = b->next)
+    {
+        const float row[] = {b->pose.position.x,      b->pose.position.y,        b->pose.rotation.sine,
+                             b->pose.rotation.cosine, b->linearVelocity.x,       b->linearVelocity.y,
+                             b->angularVelocity,      b->IsAwake() ? 1.0f : 0.0f};
+        values.insert(values.end(), std::begin(row), std::end(row));
+    }
+    return Hash64Bytes(values.data(), values.size() * sizeof(float));
+}
+
+// The state hash halfway and at the end of the run.
+std::pair<uint64_t, uint64_t> RunMixed(int workers, bool multithreading, int bodies, int steps)
+{
+    JobScope jobs(workers, multithreading);
+    MixedWorld scene(bodies);
+    uint64_t halfway = 0;
+    for (int i = 0; i < steps; ++i)
+    {
+        // A push on every eleventh body, as user code would give; the step clears it again.
+        int n = 0;
+        for (b2RigidBody* b = scene.world->bodyList; b != nullptr; b = b->next)
+            if (++n % 11 == 0 && b->type == kDynamicBody)
+                b->force += b2Vector2{0.0f, 6.0f};
+        scene.world->Step(kDt, 8, 3);
+        if (i + 1 == steps / 2)
+            halfway = HashState(*scene.world);
+    }
+    EXPECT_EQ(b2ValidateWorld(*scene.world), nullptr);
+    return {halfway, HashState(*scene.world)};
+}
+
+TEST(World2DDeterminism, PosesHashTheSameWithTheOptionOffAndOnAtOneAndEightWorkers)
+{
+    constexpr int kBodies = 2000;
+    constexpr int kSteps = 600;
+    const std::pair<uint64_t, uint64_t> off = RunMixed(0, false, kBodies, kSteps);
+    EXPECT_NE(off.first, off.second); // the hash follows the state
+    EXPECT_EQ(RunMixed(1, true, kBodies, kSteps), off);
+    EXPECT_EQ(RunMixed(8, true, kBodies, kSteps), off);
+}
+} // namespace

@@ -1,0 +1,59 @@
+// The world's phases on the job system: each starts its tasks without waiting, does what only the
+// calling thread may do meanwhile, then waits for every task it started.
+
+#include "Modules/Physics2D/Solver/Joint.h"
+#include "Modules/Physics2D/Solver/PhysicsWorld.h"
+#include "Modules/Physics2D/Solver/RangedTask.h"
+#include "Modules/Physics2D/Solver/SolverSettings.h"
+#include "Runtime/Jobs/JobQueue.h"
+
+namespace Solver2D
+{
+
+bool b2PhysicsWorld::UsesJobs()
+{
+    return ReadJobOptions().useMultithreading && GetJobQueue() != nullptr;
+}
+
+void b2PhysicsWorld::ClearForcesParallel()
+{
+    b2ClearBodyForcesTask moving(this, movingBodies.data(), static_cast<int32_t>(movingBodies.size()));
+    b2ClearBodyForcesTask fixed(this, staticBodies.data(), static_cast<int32_t>(staticBodies.size()));
+    b2RangedTask::RunBatches(moving, false);
+    b2RangedTask::RunBatches(fixed, false);
+    moving.Wait();
+    fixed.Wait();
+}
+
+void b2PhysicsWorld::ClearIslandFlagsParallel()
+{
+    b2ClearBodyIslandFlagsTask moving(this, movingBodies.data(), static_cast<int32_t>(movingBodies.size()));
+    b2ClearBodyIslandFlagsTask fixed(this, staticBodies.data(), static_cast<int32_t>(staticBodies.size()));
+    b2ClearContactIslandFlagsTask touching(this, contacts.contacts.data(),
+                                           static_cast<int32_t>(contacts.contacts.size()));
+    b2ClearContactIslandFlagsTask bullets(this, contacts.bulletContacts.data(),
+                                          static_cast<int32_t>(contacts.bulletContacts.size()));
+    b2RangedTask* tasks[] = {&moving, &fixed, &touching, &bullets};
+    for (b2RangedTask* task : tasks)
+        b2RangedTask::RunBatches(*task, false);
+    for (b2Joint* joint = jointList; joint != nullptr; joint = joint->next)
+        joint->inIsland = false;
+    for (b2RangedTask* task : tasks)
+        task->Wait();
+}
+
+void b2PhysicsWorld::RefreshTriggersParallel()
+{
+    b2UpdateTriggerContactsTask touching(this, contacts.contacts.data(),
+                                         static_cast<int32_t>(contacts.contacts.size()));
+    b2UpdateTriggerContactsTask bullets(this, contacts.bulletContacts.data(),
+                                        static_cast<int32_t>(contacts.bulletContacts.size()));
+    b2RangedTask::RunBatches(touching, false);
+    b2RangedTask::RunBatches(bullets, false);
+    touching.Wait();
+    touching.RefreshGathered();
+    bullets.Wait();
+    bullets.RefreshGathered();
+}
+
+} // namespace Solver2D
