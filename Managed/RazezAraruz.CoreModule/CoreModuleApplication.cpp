@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -633,28 +634,41 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::WantsToQuitPredicate, RazezAraruz::Applicati
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
     SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE BeforeRenderOrderBlock
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBeforeRenderOrderBlock.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::BeforeRenderOrderBlock, "RazezAraruz", "BeforeRenderOrderBlock",
                 kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(order);
-    SCRIPTING_FIELD(callback);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBeforeRenderOrderBlock.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE UnhandledExceptionHandler
+#include "Managed/RazezAraruz.CoreModule/CoreModuleUnhandledExceptionHandler.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::UnhandledExceptionHandler, "RazezAraruz", "UnhandledExceptionHandler",
                 kCoreModuleFileName)
 {
-    scripting::StaticField<&UnhandledExceptionHandlerStatics::s_Handler>(builder, "<>f__mg$cache0",
-                                                                         scripting::kFieldPrivate);
-    SCRIPTING_METHOD(RegisterUECatcher);
-    SCRIPTING_METHOD(HandleUnhandledException, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(NativeUnhandledExceptionHandler, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleUnhandledExceptionHandler.members.inc"
 }
 
-SCRIPTING_CLASS(RazezAraruz::BootConfigData, "RazezAraruz", "BootConfigData", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&BootConfigData::Construct>(scripting::kMethodPrivate);
-    SCRIPTING_METHOD(WrapBootConfigData, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_DEFINE BootConfigData
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBootConfigData.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::BootConfigData, "RazezAraruz", "BootConfigData", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBootConfigData.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileName)
@@ -698,8 +712,14 @@ SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileN
     SCRIPTING_METHOD(RelativeMouseAtImpl);
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Cursor
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCursor.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Cursor, "RazezAraruz", "Cursor", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_visible);
-    SCRIPTING_METHOD(get_lockState);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCursor.members.inc"
 }

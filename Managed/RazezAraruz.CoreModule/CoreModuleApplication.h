@@ -23,6 +23,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -63,8 +64,8 @@ struct WantsToQuitPredicate : scripting::MulticastDelegate
 struct BeforeRenderOrderBlock : scripting::Object
 {
     SCRIPTING_OBJECT(BeforeRenderOrderBlock, scripting::Object)
-    std::int32_t order;
-    scripting::Delegate* callback;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBeforeRenderOrderBlock.members.inc"
 };
 
 struct Application : scripting::Object
@@ -113,25 +114,16 @@ struct Application : scripting::Object
 struct UnhandledExceptionHandler : scripting::Object
 {
     SCRIPTING_OBJECT(UnhandledExceptionHandler, scripting::Object)
-    // Subscribes the handler delegate (made once, kept in a static) to the domain's event; calling it
-    // again leaves one subscription.
-    static void RegisterUECatcher();
-    // The handler: each exception of the chain is logged outermost first, then the outermost one's
-    // short type name, message and trace go to the native handler (three nulls for a non-exception).
-    static void HandleUnhandledException(scripting::Object* sender, scripting::Object* args);
-    static void NativeUnhandledExceptionHandler(scripting::String* managedExceptionType,
-                                                scripting::String* managedExceptionMessage,
-                                                scripting::String* managedExceptionStack);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleUnhandledExceptionHandler.members.inc"
 };
 
 // The managed handle of the engine's boot configuration.
 struct BootConfigData : scripting::Object
 {
     SCRIPTING_OBJECT(BootConfigData, scripting::Object)
-    void* m_Ptr;
-    // ArgumentException for a zero handle.
-    void Construct(void* nativeHandle);
-    static BootConfigData* WrapBootConfigData(void* nativeHandle);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBootConfigData.members.inc"
 };
 
 struct Screen : scripting::Object
@@ -192,8 +184,8 @@ struct Display : scripting::Object
 struct Cursor : scripting::Object
 {
     SCRIPTING_OBJECT(Cursor, scripting::Object)
-    static bool get_visible();
-    static std::int32_t get_lockState();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCursor.members.inc"
 };
 } // namespace RazezAraruz
 

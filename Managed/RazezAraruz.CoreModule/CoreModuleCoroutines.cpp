@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -204,24 +205,31 @@ SCRIPTING_CLASS(RazezAraruz::WaitForSeconds, "RazezAraruz", "WaitForSeconds", kC
 }
 SCRIPTING_CLASS(RazezAraruz::WaitForFixedUpdate, "RazezAraruz", "WaitForFixedUpdate", kCoreModuleFileName) {}
 SCRIPTING_CLASS(RazezAraruz::WaitForEndOfFrame, "RazezAraruz", "WaitForEndOfFrame", kCoreModuleFileName) {}
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Coroutine
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutine.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Coroutine, "RazezAraruz", "Coroutine", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutine.members.inc"
 }
-SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CompletionCallback, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_isDone);
-    SCRIPTING_METHOD(add_completed);
-    SCRIPTING_METHOD(remove_completed);
-    SCRIPTING_METHOD(InvokeCompletionEvent, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-}
-SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYieldInstruction",
-                kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE AsyncOperation
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncOperation.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncOperation.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYieldInstruction",
+                  kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     builder.Implements<scripting::IEnumerator>();
@@ -231,14 +239,17 @@ SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYield
     builder.Method<&RazezAraruz::CustomYieldInstruction::GetCurrent>("get_Current", member);
     SCRIPTING_METHOD(Reset, member);
 }
-SCRIPTING_CLASS(RazezAraruz::WaitForSecondsRealtime, "RazezAraruz", "WaitForSecondsRealtime",
-                kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_ResumeTime, scripting::kFieldPrivate);
-    builder.Constructor<&RazezAraruz::WaitForSecondsRealtime::Construct>();
-    SCRIPTING_METHOD(get_keepWaiting, scripting::kMethodPublic | scripting::kMethodVirtual);
-}
-SCRIPTING_CLASS(RazezAraruz::SetupCoroutine, "RazezAraruz", "SetupCoroutine", kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE WaitForSecondsRealtime
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSecondsRealtime.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::WaitForSecondsRealtime, "RazezAraruz", "WaitForSecondsRealtime",
+                kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSecondsRealtime.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::SetupCoroutine, "RazezAraruz", "SetupCoroutine", kCoreModuleFileName)
 {
     SCRIPTING_METHOD(InvokeMoveNext);
     SCRIPTING_METHOD(InvokeMember);

@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -209,17 +210,26 @@ void Gradient::SetKeys(scripting::Array* colorKeys, scripting::Array* alphaKeys)
 
 using namespace RazezAraruz;
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE GradientColorKey
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradientColorKey.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::GradientColorKey, "RazezAraruz", "GradientColorKey", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(color);
-    SCRIPTING_FIELD(time);
-    builder.Constructor<&GradientColorKey::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradientColorKey.members.inc"
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(alpha);
-    SCRIPTING_FIELD(time);
-    builder.Constructor<&GradientAlphaKey::Construct>();
+#define SCRIPTING_MEMBERS_DEFINE GradientAlphaKey
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradientAlphaKey.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradientAlphaKey.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::AnimationCurve, "RazezAraruz", "AnimationCurve", kCoreModuleFileName)
@@ -247,16 +257,14 @@ SCRIPTING_CLASS(RazezAraruz::AnimationCurve, "RazezAraruz", "AnimationCurve", kC
     SCRIPTING_METHOD(EaseInOut);
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Gradient
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradient.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Gradient, "RazezAraruz", "Gradient", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&Gradient::Construct>();
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(get_colorKeys);
-    SCRIPTING_METHOD(set_colorKeys);
-    SCRIPTING_METHOD(get_alphaKeys);
-    SCRIPTING_METHOD(set_alphaKeys);
-    SCRIPTING_METHOD(get_mode);
-    SCRIPTING_METHOD(set_mode);
-    SCRIPTING_METHOD(SetKeys);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradient.members.inc"
 }

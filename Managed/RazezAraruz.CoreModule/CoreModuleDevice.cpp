@@ -204,23 +204,42 @@ SCRIPTING_CLASS(RazezAraruz::SystemInfo, "RazezAraruz", "SystemInfo", kCoreModul
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSystemInfo.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE QualitySettings
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQualitySettings.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::QualitySettings, "RazezAraruz", "QualitySettings", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_activeColorSpace);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQualitySettings.members.inc"
 }
+
+using namespace RazezAraruz::Rendering;
+
+namespace RazezAraruz::Rendering
+{
+#define SCRIPTING_MEMBERS_DEFINE GraphicsSettings
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsSettings.members.inc"
+} // namespace RazezAraruz::Rendering
 
 SCRIPTING_CLASS(RazezAraruz::Rendering::GraphicsSettings, "RazezAraruz.Rendering", "GraphicsSettings",
                 kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_INTERNAL_renderPipelineAsset, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_renderPipelineAsset);
-    SCRIPTING_METHOD(GetShaderMode);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsSettings.members.inc"
 }
 
-SCRIPTING_CLASS(RazezAraruz::WallClock, "RazezAraruz", "WallClock", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_METHOD(get_currentTime);
-    SCRIPTING_METHOD(get_epoch);
+#define SCRIPTING_MEMBERS_DEFINE WallClock
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWallClock.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::WallClock, "RazezAraruz", "WallClock", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWallClock.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::LocalNotification, "RazezAraruz.iOS", "LocalNotification", kCoreModuleFileName)
@@ -232,9 +251,15 @@ SCRIPTING_CLASS(RazezAraruz::LocalNotification, "RazezAraruz.iOS", "LocalNotific
     builder.Method<&LocalNotificationStaticConstructor>(".cctor", scripting::kMethodPrivate);
     SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE RemoteNotification
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRemoteNotification.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::RemoteNotification, "RazezAraruz.iOS", "RemoteNotification", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Field<&RemoteNotification::m_Ptr>("notificationWrapper", scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRemoteNotification.members.inc"
 }

@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -334,13 +335,16 @@ SCRIPTING_CLASS(RazezAraruz::Component, "RazezAraruz", "Component", kCoreModuleF
     SCRIPTING_METHOD(CompareTag);
     SCRIPTING_METHOD(SendMessage);
 }
-SCRIPTING_CLASS(RazezAraruz::Behaviour, "RazezAraruz", "Behaviour", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_METHOD(get_enabled);
-    SCRIPTING_METHOD(set_enabled);
-    SCRIPTING_METHOD(get_isActiveAndEnabled);
-}
-SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE Behaviour
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBehaviour.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::Behaviour, "RazezAraruz", "Behaviour", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBehaviour.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Constructor<&GameObject::Construct>();

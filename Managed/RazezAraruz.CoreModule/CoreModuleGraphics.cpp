@@ -9,6 +9,7 @@
 #include "Runtime/Definitions/TextureConvertCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -168,7 +169,8 @@ void Gizmos::DrawCube(Vector3 center, Vector3 size)
 {
     g_GizmoCube(&center, &size);
 }
-void Gizmos::DrawMesh(Mesh* mesh, std::int32_t submeshIndex, Vector3 position, Quaternion rotation, Vector3 scale)
+void Gizmos::DrawMesh(Mesh* mesh, std::int32_t submeshIndex, Vector3 position, Quaternion rotation,
+                      Vector3 scale)
 {
     g_GizmoMesh(mesh, submeshIndex, &position, &rotation, &scale);
 }
@@ -197,61 +199,59 @@ void Gizmos::set_matrix(Matrix4x4 value)
 
 using RazezAraruz::kCoreModuleFileName;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Graphics
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Graphics, "RazezAraruz", "Graphics", kCoreModuleFileName)
 {
     using RazezAraruz::RenderBuffer;
     using RazezAraruz::RenderTexture;
     using RazezAraruz::Texture;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_OVERLOAD(ConvertTexture, bool(Texture*, Texture*));
-    SCRIPTING_OVERLOAD(ConvertTexture, bool(Texture*, std::int32_t, Texture*, std::int32_t));
-    SCRIPTING_METHOD(get_maxDrawMeshInstanceCount);
-    SCRIPTING_OVERLOAD(SetRenderTarget, void(RenderTexture*));
-    SCRIPTING_OVERLOAD(SetRenderTarget, void(RenderBuffer, RenderBuffer));
-    SCRIPTING_OVERLOAD(SetRenderTarget,
-                       void(RenderBuffer, RenderBuffer, std::int32_t, std::int32_t, std::int32_t));
-    SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Vector3, RazezAraruz::Quaternion,
-                                         std::int32_t));
-    SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Matrix4x4, std::int32_t));
-    SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Matrix4x4));
-    SCRIPTING_OVERLOAD(Blit, void(Texture*, RenderTexture*));
     using RazezAraruz::Color;
     using RazezAraruz::Material;
     using RazezAraruz::Rect;
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*));
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, Material*));
-    SCRIPTING_OVERLOAD(DrawTexture,
-                       void(Rect, Texture*, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, Rect, std::int32_t, std::int32_t, std::int32_t,
-                                         std::int32_t, Color, Material*, std::int32_t));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Internal_DrawTextureArguments
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInternal_DrawTextureArguments.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Internal_DrawTextureArguments, "RazezAraruz",
                      "Internal_DrawTextureArguments", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(screenRect);
-    SCRIPTING_FIELD(sourceRect);
-    SCRIPTING_FIELD(leftBorder);
-    SCRIPTING_FIELD(rightBorder);
-    SCRIPTING_FIELD(topBorder);
-    SCRIPTING_FIELD(bottomBorder);
-    SCRIPTING_FIELD(color);
-    SCRIPTING_FIELD(borderWidths);
-    SCRIPTING_FIELD(cornerRadiuses);
-    SCRIPTING_FIELD(pass);
-    SCRIPTING_FIELD(texture);
-    SCRIPTING_FIELD(mat);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInternal_DrawTextureArguments.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE GL
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGL.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::GL, "RazezAraruz", "GL", kCoreModuleFileName)
 {
     using RazezAraruz::Color;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_OVERLOAD(Clear, void(bool, bool, Color));
-    SCRIPTING_OVERLOAD(Clear, void(bool, bool, Color, float));
-    SCRIPTING_METHOD(LoadPixelMatrix);
-    SCRIPTING_METHOD(GetGPUProjectionMatrix);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGL.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Gizmos
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGizmos.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::Gizmos, "RazezAraruz", "Gizmos", kCoreModuleFileName)
 {
@@ -259,14 +259,6 @@ SCRIPTING_CLASS(RazezAraruz::Gizmos, "RazezAraruz", "Gizmos", kCoreModuleFileNam
     using RazezAraruz::Mesh;
     using RazezAraruz::Quaternion;
     using RazezAraruz::Vector3;
-    SCRIPTING_METHOD(DrawWireSphere);
-    SCRIPTING_METHOD(DrawSphere);
-    SCRIPTING_METHOD(DrawWireCube);
-    SCRIPTING_METHOD(DrawCube);
-    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*, std::int32_t, Vector3, Quaternion, Vector3));
-    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*, Vector3, Quaternion, Vector3));
-    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*));
-    SCRIPTING_OVERLOAD(DrawWireMesh, void(Mesh*, std::int32_t, Vector3, Quaternion, Vector3));
-    SCRIPTING_OVERLOAD(DrawWireMesh, void(Mesh*, Vector3, Quaternion, Vector3));
-    SCRIPTING_METHOD(set_matrix);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGizmos.members.inc"
 }

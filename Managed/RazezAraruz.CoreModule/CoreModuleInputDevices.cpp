@@ -9,6 +9,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -172,23 +173,31 @@ using RazezAraruz::kCoreModuleFileName;
 using RazezAraruz::TouchScreenKeyboard;
 using RazezAraruzInternal::Input::NativeInputSystem;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE TouchScreenKeyboard_InternalConstructorHelperArguments
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouchScreenKeyboard_InternalConstructorHelperArguments.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments, "RazezAraruz",
                      "TouchScreenKeyboard_InternalConstructorHelperArguments", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(keyboardType);
-    SCRIPTING_FIELD(autocorrection);
-    SCRIPTING_FIELD(multiline);
-    SCRIPTING_FIELD(secure);
-    SCRIPTING_FIELD(alert);
-    SCRIPTING_FIELD(characterLimit);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouchScreenKeyboard_InternalConstructorHelperArguments.members.inc"
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::IntRange, "RazezAraruz", "IntRange", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(start);
-    SCRIPTING_FIELD(length);
-}
-SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboardType, "RazezAraruz", "TouchScreenKeyboardType",
-                     kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE IntRange
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIntRange.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::IntRange, "RazezAraruz", "IntRange", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIntRange.members.inc"
+} SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboardType, "RazezAraruz", "TouchScreenKeyboardType",
+                       kCoreModuleFileName)
 {
     builder.Value("Default", 0);
     builder.Value("ASCIICapable", 1);
@@ -241,11 +250,19 @@ SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKey
     SCRIPTING_METHOD(get_selection);
     SCRIPTING_METHOD(set_selection);
 }
+using namespace RazezAraruzInternal;
+
+using namespace RazezAraruzInternal::Input;
+
+namespace RazezAraruzInternal::Input
+{
+#define SCRIPTING_MEMBERS_DEFINE NativeInputSystem
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeInputSystem.members.inc"
+} // namespace RazezAraruzInternal::Input
+
 SCRIPTING_CLASS(RazezAraruzInternal::Input::NativeInputSystem, "RazezAraruzInternal.Input",
                 "NativeInputSystem", RazezAraruzInternal::Input::kInputModuleFileName)
 {
-    SCRIPTING_METHOD(set_hasDeviceDiscoveredCallback);
-    SCRIPTING_METHOD(NotifyBeforeUpdate);
-    SCRIPTING_METHOD(NotifyUpdate);
-    SCRIPTING_METHOD(NotifyDeviceDiscovered);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeInputSystem.members.inc"
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -17,12 +18,8 @@ namespace RazezAraruz
 // The creation arguments, passed to the native side by pointer; the flags are 0 or 1.
 struct TouchScreenKeyboard_InternalConstructorHelperArguments
 {
-    std::uint32_t keyboardType;
-    std::uint32_t autocorrection;
-    std::uint32_t multiline;
-    std::uint32_t secure;
-    std::uint32_t alert;
-    std::int32_t characterLimit;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouchScreenKeyboard_InternalConstructorHelperArguments.members.inc"
 };
 static_assert(sizeof(TouchScreenKeyboard_InternalConstructorHelperArguments) == 24);
 
@@ -49,8 +46,8 @@ enum class TouchScreenKeyboardStatus : std::int32_t
 // A run of integers: where it starts and how many it holds (the keyboard's selection).
 struct IntRange
 {
-    std::int32_t start;
-    std::int32_t length;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIntRange.members.inc"
 };
 
 struct TouchScreenKeyboard : scripting::Object
@@ -115,11 +112,8 @@ inline constexpr const char* kInputModuleFileName = "RazezAraruz.InputModule.dll
 struct NativeInputSystem : scripting::Object
 {
     SCRIPTING_OBJECT(NativeInputSystem, scripting::Object)
-    // Tells the module whether a device-discovered callback exists.
-    static void set_hasDeviceDiscoveredCallback(bool value);
-    static void NotifyBeforeUpdate(std::int32_t updateType);
-    static void NotifyUpdate(std::int32_t updateType, std::int32_t eventCount);
-    static void NotifyDeviceDiscovered(std::int32_t deviceId, scripting::String* deviceDescriptor);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeInputSystem.members.inc"
 };
 } // namespace Input
 } // namespace RazezAraruzInternal

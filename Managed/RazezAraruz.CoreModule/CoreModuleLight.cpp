@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/Definitions/LightCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -260,57 +261,30 @@ std::int32_t Light::get_commandBufferCount()
 }
 } // namespace RazezAraruz
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Flare
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFlare.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Flare, "RazezAraruz", "Flare", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::Flare::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFlare.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Light
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLight.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::Light, "RazezAraruz", "Light", RazezAraruz::kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_type);
-    SCRIPTING_METHOD(set_type);
-    SCRIPTING_METHOD(get_spotAngle);
-    SCRIPTING_METHOD(set_spotAngle);
-    SCRIPTING_METHOD(get_intensity);
-    SCRIPTING_METHOD(set_intensity);
-    SCRIPTING_METHOD(get_bounceIntensity);
-    SCRIPTING_METHOD(set_bounceIntensity);
-    SCRIPTING_METHOD(get_range);
-    SCRIPTING_METHOD(set_range);
-    SCRIPTING_METHOD(get_cullingMask);
-    SCRIPTING_METHOD(set_cullingMask);
-    SCRIPTING_METHOD(get_renderMode);
-    SCRIPTING_METHOD(set_renderMode);
-    SCRIPTING_METHOD(get_cookieSize);
-    SCRIPTING_METHOD(set_cookieSize);
-    SCRIPTING_METHOD(get_shadows);
-    SCRIPTING_METHOD(set_shadows);
-    SCRIPTING_METHOD(get_shadowStrength);
-    SCRIPTING_METHOD(set_shadowStrength);
-    SCRIPTING_METHOD(get_shadowResolution);
-    SCRIPTING_METHOD(set_shadowResolution);
-    SCRIPTING_METHOD(get_shadowCustomResolution);
-    SCRIPTING_METHOD(set_shadowCustomResolution);
-    SCRIPTING_METHOD(get_shadowBias);
-    SCRIPTING_METHOD(set_shadowBias);
-    SCRIPTING_METHOD(get_shadowNormalBias);
-    SCRIPTING_METHOD(set_shadowNormalBias);
-    SCRIPTING_METHOD(get_shadowNearPlane);
-    SCRIPTING_METHOD(set_shadowNearPlane);
-    SCRIPTING_METHOD(get_cookie);
-    SCRIPTING_METHOD(set_cookie);
-    SCRIPTING_METHOD(get_flare);
-    SCRIPTING_METHOD(set_flare);
-    SCRIPTING_METHOD(get_color);
-    SCRIPTING_METHOD(set_color);
     using RazezAraruz::Rendering::CommandBuffer;
     using RazezAraruz::Rendering::LightEvent;
-    SCRIPTING_OVERLOAD(AddCommandBuffer, void(LightEvent, CommandBuffer*));
-    SCRIPTING_OVERLOAD(AddCommandBuffer,
-                       void(LightEvent, CommandBuffer*, RazezAraruz::Rendering::ShadowMapPass));
-    SCRIPTING_METHOD(RemoveCommandBuffer);
-    SCRIPTING_METHOD(RemoveCommandBuffers);
-    SCRIPTING_METHOD(RemoveAllCommandBuffers);
-    SCRIPTING_METHOD(GetCommandBuffers);
-    SCRIPTING_METHOD(get_commandBufferCount);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLight.members.inc"
 }

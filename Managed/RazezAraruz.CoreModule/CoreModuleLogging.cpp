@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StackFrames.h"
@@ -744,13 +745,17 @@ SCRIPTING_INTERFACE(RazezAraruz::ILogger, "RazezAraruz", "ILogger", kCoreModuleF
     builder.AbstractMethod<void(LogType, scripting::String*, scripting::Array*)>("LogFormat");
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE DebugLogHandler
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebugLogHandler.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::DebugLogHandler, "RazezAraruz", "DebugLogHandler", kCoreModuleFileName)
 {
     builder.Implements<ILogHandler>();
-    SCRIPTING_METHOD(LogFormat, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(LogException, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Internal_Log);
-    SCRIPTING_METHOD(Internal_LogException);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebugLogHandler.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Logger, "RazezAraruz", "Logger", kCoreModuleFileName)
@@ -802,34 +807,39 @@ SCRIPTING_CLASS(RazezAraruz::Debug, "RazezAraruz", "Debug", kCoreModuleFileName)
     builder.Method<&Debug::LogExceptionWithContext>("LogException");
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE DurezLogWriter
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezLogWriter.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::DurezLogWriter, "RazezAraruz", "DurezLogWriter", kCoreModuleFileName)
 {
-    scripting::StaticField<&DurezLogWriterStatics::s_ConsoleOut>(builder, "s_ConsoleOut",
-                                                                 scripting::kFieldPrivate);
-    SCRIPTING_METHOD(WriteStringToDurezLog);
-    builder.Method<&DurezLogWriter::WriteChar>("Write", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&DurezLogWriter::WriteString>("Write",
-                                                 scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&DurezLogWriter::WriteRange>("Write",
-                                                scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Init);
-    SCRIPTING_METHOD(GetConsoleOut);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezLogWriter.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ClassLibraryInitializer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleClassLibraryInitializer.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::ClassLibraryInitializer, "RazezAraruz", "ClassLibraryInitializer",
                 kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(Init);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleClassLibraryInitializer.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE StackTraceUtility
+#include "Managed/RazezAraruz.CoreModule/CoreModuleStackTraceUtility.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::StackTraceUtility, "RazezAraruz", "StackTraceUtility", kCoreModuleFileName)
 {
-    scripting::StaticField<&StackTraceUtilityStatics::projectFolder>(builder, "projectFolder",
-                                                                     scripting::kFieldPrivate);
-    SCRIPTING_METHOD(SetProjectFolder);
-    SCRIPTING_METHOD(ExtractStackTrace);
-    SCRIPTING_METHOD(ExtractStringFromExceptionInternal);
-    SCRIPTING_METHOD(PostprocessStacktrace);
-    SCRIPTING_METHOD(IsSystemStacktraceType);
-    SCRIPTING_METHOD(ExtractFormattedStackTrace);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleStackTraceUtility.members.inc"
 }

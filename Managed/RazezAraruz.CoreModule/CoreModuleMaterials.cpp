@@ -18,6 +18,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -562,107 +563,69 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::MaterialGlobalIlluminationFlags, "RazezAraruz"
     builder.Value("AnyEmissive", 3);
     builder.Value("EmissiveIsBlack", 4);
 }
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Material
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterial.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Material, "RazezAraruz", "Material", kCoreModuleFileName)
 {
     using RazezAraruz::Material;
     using scripting::String;
-    builder.Constructor<&Material::ConstructWithShader>();
-    builder.Constructor<&Material::ConstructWithMaterial>();
-    builder.Constructor<&Material::ConstructWithString>();
-    SCRIPTING_METHOD(get_shader);
-    SCRIPTING_METHOD(set_shader);
-    SCRIPTING_METHOD(get_renderQueue);
-    SCRIPTING_METHOD(set_renderQueue);
-    SCRIPTING_METHOD(get_globalIlluminationFlags);
-    SCRIPTING_METHOD(set_globalIlluminationFlags);
-    SCRIPTING_METHOD(get_passCount);
-    SCRIPTING_METHOD(SetPass);
-    SCRIPTING_METHOD(CopyPropertiesFromMaterial);
-    SCRIPTING_METHOD(EnableKeyword);
-    SCRIPTING_METHOD(DisableKeyword);
-    SCRIPTING_METHOD(get_shaderKeywords);
-    SCRIPTING_METHOD(set_shaderKeywords);
-    SCRIPTING_OVERLOAD(HasProperty, bool(std::int32_t));
-    SCRIPTING_OVERLOAD(HasProperty, bool(String*));
-    SCRIPTING_METHOD(get_color);
-    SCRIPTING_METHOD(set_color);
-    SCRIPTING_METHOD(get_mainTexture);
-    SCRIPTING_METHOD(set_mainTexture);
-    SCRIPTING_METHOD(get_mainTextureOffset);
-    SCRIPTING_METHOD(set_mainTextureOffset);
-    SCRIPTING_METHOD(set_mainTextureScale);
-    SCRIPTING_OVERLOAD(SetFloat, void(String*, float));
-    SCRIPTING_OVERLOAD(SetFloat, void(std::int32_t, float));
-    SCRIPTING_METHOD(SetInt);
-    SCRIPTING_OVERLOAD(SetColor, void(String*, RazezAraruz::Color));
-    SCRIPTING_OVERLOAD(SetColor, void(std::int32_t, RazezAraruz::Color));
-    SCRIPTING_OVERLOAD(SetVector, void(String*, RazezAraruz::Vector4));
-    SCRIPTING_OVERLOAD(SetVector, void(std::int32_t, RazezAraruz::Vector4));
-    SCRIPTING_METHOD(SetMatrix);
-    SCRIPTING_OVERLOAD(SetTexture, void(String*, RazezAraruz::Texture*));
-    SCRIPTING_OVERLOAD(SetTexture, void(std::int32_t, RazezAraruz::Texture*));
-    SCRIPTING_OVERLOAD(GetFloat, float(String*));
-    SCRIPTING_OVERLOAD(GetFloat, float(std::int32_t));
-    SCRIPTING_OVERLOAD(GetColor, RazezAraruz::Color(String*));
-    SCRIPTING_OVERLOAD(GetColor, RazezAraruz::Color(std::int32_t));
-    SCRIPTING_OVERLOAD(GetVector, RazezAraruz::Vector4(String*));
-    SCRIPTING_OVERLOAD(GetVector, RazezAraruz::Vector4(std::int32_t));
-    SCRIPTING_OVERLOAD(GetTexture, RazezAraruz::Texture * (String*));
-    SCRIPTING_OVERLOAD(GetTexture, RazezAraruz::Texture * (std::int32_t));
-    SCRIPTING_METHOD(SetTextureOffset);
-    SCRIPTING_METHOD(SetTextureScale);
-    SCRIPTING_OVERLOAD(GetTextureOffset, RazezAraruz::Vector2(String*));
-    SCRIPTING_OVERLOAD(GetTextureOffset, RazezAraruz::Vector2(std::int32_t));
-    SCRIPTING_OVERLOAD(GetTextureScale, RazezAraruz::Vector2(String*));
-    SCRIPTING_OVERLOAD(GetTextureScale, RazezAraruz::Vector2(std::int32_t));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterial.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE MaterialPropertyBlock
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterialPropertyBlock.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::MaterialPropertyBlock, "RazezAraruz", "MaterialPropertyBlock",
                 kCoreModuleFileName)
 {
     using RazezAraruz::MaterialPropertyBlock;
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&MaterialPropertyBlock::Construct>();
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(SetFloat);
-    SCRIPTING_METHOD(SetInt);
-    SCRIPTING_METHOD(SetVector);
-    SCRIPTING_METHOD(SetColor);
-    SCRIPTING_METHOD(SetMatrix);
-    SCRIPTING_METHOD(SetBuffer);
-    builder.Method<static_cast<void (MaterialPropertyBlock::*)(scripting::String*, RazezAraruz::Texture*)>(
-        &MaterialPropertyBlock::SetTexture)>("SetTexture");
-    builder.Method<static_cast<void (MaterialPropertyBlock::*)(std::int32_t, RazezAraruz::Texture*)>(
-        &MaterialPropertyBlock::SetTexture)>("SetTexture");
-    SCRIPTING_METHOD(Dispose);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterialPropertyBlock.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Shader
+#include "Managed/RazezAraruz.CoreModule/CoreModuleShader.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Shader, "RazezAraruz", "Shader", kCoreModuleFileName)
 {
     using RazezAraruz::Shader;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Find);
-    SCRIPTING_METHOD(get_maximumLOD);
-    SCRIPTING_METHOD(set_maximumLOD);
-    SCRIPTING_METHOD(get_isSupported);
-    SCRIPTING_METHOD(PropertyToID);
-    SCRIPTING_METHOD(SetGlobalFloat);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleShader.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ComputeShader
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComputeShader.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::ComputeShader, "RazezAraruz", "ComputeShader", kCoreModuleFileName)
 {
     using RazezAraruz::ComputeShader;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(FindKernel);
-    SCRIPTING_METHOD(GetKernelThreadGroupSizes);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComputeShader.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ComputeBuffer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComputeBuffer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::ComputeBuffer, "RazezAraruz", "ComputeBuffer", kCoreModuleFileName)
 {
     using RazezAraruz::ComputeBuffer;
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&ComputeBuffer::Construct>();
-    builder.Constructor<&ComputeBuffer::ConstructWithType>();
-    SCRIPTING_METHOD(get_count);
-    SCRIPTING_METHOD(Release);
-    SCRIPTING_OVERLOAD(Dispose, void());
-    SCRIPTING_OVERLOAD(Dispose, void(bool), scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComputeBuffer.members.inc"
 }

@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -294,15 +295,18 @@ SCRIPTING_CLASS(RazezAraruz::CreateAssetMenuAttribute, "RazezAraruz", "CreateAss
     SCRIPTING_METHOD(get_order);
     SCRIPTING_METHOD(set_order);
 }
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ContextMenu
+#include "Managed/RazezAraruz.CoreModule/CoreModuleContextMenu.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::ContextMenu, "RazezAraruz", "ContextMenu", kCoreModuleFileName)
 {
     using scripting::String;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(menuItem, scripting::kFieldPublic | scripting::kFieldInitOnly);
-    SCRIPTING_FIELD(validate, scripting::kFieldPublic | scripting::kFieldInitOnly);
-    SCRIPTING_FIELD(priority, scripting::kFieldPublic | scripting::kFieldInitOnly);
-    builder.Constructor<static_cast<void (ContextMenu::*)(String*)>(&ContextMenu::Construct)>();
-    builder.Constructor<static_cast<void (ContextMenu::*)(String*, bool)>(&ContextMenu::Construct)>();
-    builder.Constructor<static_cast<void (ContextMenu::*)(String*, bool, std::int32_t)>(
-        &ContextMenu::Construct)>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleContextMenu.members.inc"
 }

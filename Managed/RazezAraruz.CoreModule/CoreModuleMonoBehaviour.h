@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace scripting
@@ -20,9 +21,8 @@ namespace RazezAraruz
 struct Behaviour : Component
 {
     SCRIPTING_OBJECT(Behaviour, Component)
-    bool get_enabled();
-    void set_enabled(bool value);
-    bool get_isActiveAndEnabled();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBehaviour.members.inc"
 };
 
 // The base of script behaviours. Its members check their arguments here and call their internal

@@ -10,6 +10,7 @@
 #include "ScriptingRuntime/Interlocked.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -298,10 +299,16 @@ using namespace RazezAraruz;
 // Family (protected) access of the members a derived pipeline or asset uses.
 constexpr std::uint16_t kMethodFamily = 0x4;
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::ScriptableRenderContext, "RazezAraruz.Experimental.Rendering",
-                     "ScriptableRenderContext", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_DEFINE ScriptableRenderContext
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableRenderContext.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::ScriptableRenderContext, "RazezAraruz.Experimental.Rendering",
+                     "ScriptableRenderContext", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableRenderContext.members.inc"
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::IRenderPipeline, "RazezAraruz.Experimental.Rendering", "IRenderPipeline",
@@ -359,18 +366,18 @@ SCRIPTING_CLASS(RazezAraruz::RenderPipelineAsset, "RazezAraruz.Experimental.Rend
     SCRIPTING_METHOD(OnDisable, kMethodFamily | scripting::kMethodVirtual);
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE RenderPipelineManager
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipelineManager.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::RenderPipelineManager, "RazezAraruz.Experimental.Rendering",
                 "RenderPipelineManager", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    scripting::StaticField<&RenderPipelineManagerStatics::s_CurrentPipelineAsset>(
-        builder, "s_CurrentPipelineAsset", scripting::kFieldPrivate);
-    scripting::StaticField<&RenderPipelineManagerStatics::currentPipeline>(
-        builder, "<currentPipeline>k__BackingField", scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_currentPipeline);
-    SCRIPTING_METHOD(CleanupRenderPipeline, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(DoRenderLoop_Internal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(PrepareRenderPipeline, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipelineManager.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering",

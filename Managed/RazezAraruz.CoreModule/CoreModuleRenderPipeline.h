@@ -23,6 +23,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GenericAction.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -41,7 +42,8 @@ struct IRenderPipelineAsset : scripting::Object
 // The native render loop a pipeline records into, for one render call.
 struct ScriptableRenderContext
 {
-    void* m_Ptr;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableRenderContext.members.inc"
 };
 } // namespace RazezAraruz
 
@@ -105,12 +107,8 @@ struct RenderPipelineManager : scripting::Object
 {
     SCRIPTING_OBJECT(RenderPipelineManager, scripting::Object)
 
-    static IRenderPipeline* get_currentPipeline();
-    // Engine entries: the frame's render with the configured asset, and the clean-up when the asset
-    // goes.
-    static void CleanupRenderPipeline();
-    static void DoRenderLoop_Internal(IRenderPipelineAsset* pipe, scripting::Array* cameras, void* loopPtr);
-    static void PrepareRenderPipeline(IRenderPipelineAsset* pipe);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipelineManager.members.inc"
     static IRenderPipelineAsset* CurrentAssetForTests();
 };
 struct RenderPipelineManagerStatics

@@ -430,37 +430,32 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::LoadSceneMode, "RazezAraruz.S
     builder.Value("Single", 0);
     builder.Value("Additive", 1);
 }
+using namespace RazezAraruz;
+
+using namespace RazezAraruz::SceneManagement;
+
+namespace RazezAraruz::SceneManagement
+{
+#define SCRIPTING_MEMBERS_DEFINE SceneManager
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSceneManager.members.inc"
+} // namespace RazezAraruz::SceneManagement
+
 SCRIPTING_CLASS(RazezAraruz::SceneManagement::SceneManager, "RazezAraruz.SceneManagement", "SceneManager",
                 kCoreModuleFileName)
 {
-    scripting::StaticField<&SceneManagerStatics::s_SceneLoaded>(builder, "s_SceneLoaded",
-                                                                scripting::kFieldPrivate);
-    scripting::StaticField<&SceneManagerStatics::s_SceneUnloaded>(builder, "s_SceneUnloaded",
-                                                                  scripting::kFieldPrivate);
-    scripting::StaticField<&SceneManagerStatics::s_ActiveSceneChanged>(builder, "s_ActiveSceneChanged",
-                                                                       scripting::kFieldPrivate);
-    SCRIPTING_METHOD(GetActiveScene);
-    SCRIPTING_METHOD(LoadSceneAsyncNameIndexInternal, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(LoadScene, void(std::int32_t));
-    SCRIPTING_OVERLOAD(LoadScene, void(std::int32_t, LoadSceneMode));
-    builder.Method<static_cast<RazezAraruz::AsyncOperation* (*)(scripting::String*)>(
-        &SceneManager::LoadSceneAsync)>("LoadSceneAsync");
-    builder.Method<static_cast<RazezAraruz::AsyncOperation* (*)(scripting::String*, LoadSceneMode)>(
-        &SceneManager::LoadSceneAsync)>("LoadSceneAsync");
-    SCRIPTING_METHOD(UnloadSceneNameIndexInternal, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(UnloadScene, bool(scripting::String*));
-    SCRIPTING_OVERLOAD(UnloadScene, bool(std::int32_t));
-    builder.Method<&SceneManager::AddSceneLoaded>("add_sceneLoaded");
-    builder.Method<&SceneManager::RemoveSceneLoaded>("remove_sceneLoaded");
-    SCRIPTING_METHOD(Internal_ActiveSceneChanged, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_SceneLoaded, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_SceneUnloaded, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSceneManager.members.inc"
 }
-SCRIPTING_CLASS(RazezAraruz::ResourceRequest, "RazezAraruz", "ResourceRequest", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_Type, scripting::kFieldPrivate);
-}
-SCRIPTING_CLASS(RazezAraruz::Resources, "RazezAraruz", "Resources", kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE ResourceRequest
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResourceRequest.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::ResourceRequest, "RazezAraruz", "ResourceRequest", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResourceRequest.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::Resources, "RazezAraruz", "Resources", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Method<static_cast<RazezAraruz::Object* (*)(scripting::String*, scripting::SystemType*)>(
@@ -478,9 +473,14 @@ SCRIPTING_CLASS(RazezAraruz::TextAsset, "RazezAraruz", "TextAsset", kCoreModuleF
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextAsset.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ManagedStreamHelpers
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedStreamHelpers.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::ManagedStreamHelpers, "RazezAraruz", "ManagedStreamHelpers", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(ManagedStreamRead);
-    SCRIPTING_METHOD(ManagedStreamSeek);
-    SCRIPTING_METHOD(ManagedStreamLength);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedStreamHelpers.members.inc"
 }

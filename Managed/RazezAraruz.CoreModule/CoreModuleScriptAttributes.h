@@ -8,6 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -40,12 +41,7 @@ inline constexpr std::int32_t kContextMenuDefaultPriority = 1000000;
 struct ContextMenu : scripting::Attribute
 {
     SCRIPTING_OBJECT(ContextMenu, scripting::Attribute)
-    scripting::String* menuItem;
-    bool validate;
-    std::int32_t priority;
-
-    void Construct(scripting::String* itemName);
-    void Construct(scripting::String* itemName, bool isValidateFunction);
-    void Construct(scripting::String* itemName, bool isValidateFunction, std::int32_t itemPriority);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleContextMenu.members.inc"
 };
 } // namespace RazezAraruz

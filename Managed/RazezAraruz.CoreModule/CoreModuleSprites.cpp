@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -357,25 +358,49 @@ SCRIPTING_CLASS(RazezAraruz::Sprite, "RazezAraruz", "Sprite", kCoreModuleFileNam
     SCRIPTING_METHOD(CreateSprite, scripting::kMethodPrivate);
 }
 
+using namespace RazezAraruz;
+
+using namespace RazezAraruz::Sprites;
+
+namespace RazezAraruz::Sprites
+{
+#define SCRIPTING_MEMBERS_DEFINE DataUtility
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDataUtility.members.inc"
+} // namespace RazezAraruz::Sprites
+
 SCRIPTING_CLASS(RazezAraruz::Sprites::DataUtility, "RazezAraruz.Sprites", "DataUtility", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(GetInnerUV);
-    SCRIPTING_METHOD(GetOuterUV);
-    SCRIPTING_METHOD(GetPadding);
-    SCRIPTING_METHOD(GetMinSize);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDataUtility.members.inc"
 }
+
+using namespace RazezAraruz::U2D;
+
+namespace RazezAraruz::U2D
+{
+#define SCRIPTING_MEMBERS_DEFINE SpriteAtlas
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlas.members.inc"
+} // namespace RazezAraruz::U2D
 
 SCRIPTING_CLASS(RazezAraruz::U2D::SpriteAtlas, "RazezAraruz.U2D", "SpriteAtlas", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(CanBindTo);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlas.members.inc"
 }
+
+namespace RazezAraruz::U2D
+{
+#define SCRIPTING_MEMBERS_DEFINE RequestAtlasCallback
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRequestAtlasCallback.members.inc"
+} // namespace RazezAraruz::U2D
 
 SCRIPTING_CLASS(RazezAraruz::U2D::RequestAtlasCallback, "RazezAraruz.U2D", "RequestAtlasCallback",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRequestAtlasCallback.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::U2D::SpriteAtlasManager, "RazezAraruz.U2D", "SpriteAtlasManager",

@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GenericAction.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -86,11 +87,8 @@ namespace Sprites
 struct DataUtility : scripting::Object
 {
     SCRIPTING_OBJECT(DataUtility, scripting::Object)
-    static Vector4 GetInnerUV(Sprite* sprite);
-    static Vector4 GetOuterUV(Sprite* sprite);
-    static Vector4 GetPadding(Sprite* sprite);
-    // (border.x + border.z, border.y + border.w).
-    static Vector2 GetMinSize(Sprite* sprite);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDataUtility.members.inc"
 };
 } // namespace Sprites
 
@@ -99,8 +97,8 @@ namespace U2D
 struct SpriteAtlas : Object
 {
     SCRIPTING_OBJECT(SpriteAtlas, Object)
-    // Whether the atlas holds the sprite (false for null); a null or destroyed atlas raises.
-    bool CanBindTo(Sprite* sprite);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlas.members.inc"
 };
 
 using SpriteAtlasAction = scripting::ActionOf<SpriteAtlas*>;
@@ -109,7 +107,8 @@ using SpriteAtlasAction = scripting::ActionOf<SpriteAtlas*>;
 struct RequestAtlasCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(RequestAtlasCallback, scripting::MulticastDelegate)
-    void Invoke(scripting::String* tag, SpriteAtlasAction* action);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRequestAtlasCallback.members.inc"
 };
 
 // The statics, in their managed order.

@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -845,13 +846,20 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureReadWrite, "RazezAraruz", "Render
     builder.Value("Linear", 1);
     builder.Value("sRGB", 2);
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::RenderBuffer, "RazezAraruz", "RenderBuffer",
-                     RazezAraruz::kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_RenderTextureInstanceID, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BufferPtr, scripting::kFieldPrivate);
-}
-SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", RazezAraruz::kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE RenderBuffer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderBuffer.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::RenderBuffer, "RazezAraruz", "RenderBuffer",
+                     RazezAraruz::kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderBuffer.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture",
+                  RazezAraruz::kCoreModuleFileName)
 {
     builder.Constructor<&RazezAraruz::RenderTexture::Construct>();
     builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithDescriptor>();

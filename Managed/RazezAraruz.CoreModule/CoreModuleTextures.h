@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -103,8 +104,8 @@ struct RenderTextureDescriptor
 // it: the owner's instance ID and the engine's surface.
 struct RenderBuffer
 {
-    std::int32_t m_RenderTextureInstanceID;
-    void* m_BufferPtr;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderBuffer.members.inc"
 };
 
 struct RenderTexture : Texture

@@ -206,40 +206,20 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Touch, "RazezAraruz", "Touch", kCoreModuleFile
     SCRIPTING_METHOD(get_maximumPossiblePressure);
 }
 
-SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName){
+SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Input
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInput.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Input, "RazezAraruz", "Input", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(GetKey);
-    SCRIPTING_METHOD(GetKeyDown);
-    SCRIPTING_METHOD(GetKeyUp);
-    SCRIPTING_METHOD(GetMouseButton);
-    SCRIPTING_METHOD(GetMouseButtonDown);
-    SCRIPTING_METHOD(GetMouseButtonUp);
-    SCRIPTING_METHOD(GetAxis);
-    SCRIPTING_METHOD(GetAxisRaw);
-    SCRIPTING_METHOD(GetButton);
-    SCRIPTING_METHOD(GetButtonDown);
-    SCRIPTING_METHOD(GetButtonUp);
-    SCRIPTING_METHOD(GetJoystickNames);
-    SCRIPTING_METHOD(get_mousePosition);
-    SCRIPTING_METHOD(get_mouseScrollDelta);
-    SCRIPTING_METHOD(get_mousePresent);
-    SCRIPTING_METHOD(get_simulateMouseWithTouches);
-    SCRIPTING_METHOD(set_simulateMouseWithTouches);
-    SCRIPTING_METHOD(get_acceleration);
-    SCRIPTING_METHOD(GetTouch);
-    SCRIPTING_METHOD(get_touchCount);
-    SCRIPTING_METHOD(get_touchPressureSupported);
-    SCRIPTING_METHOD(get_touchSupported);
-    SCRIPTING_METHOD(get_multiTouchEnabled);
-    SCRIPTING_METHOD(set_multiTouchEnabled);
-    SCRIPTING_METHOD(get_imeCompositionMode);
-    SCRIPTING_METHOD(set_imeCompositionMode);
-    SCRIPTING_METHOD(get_compositionString);
-    SCRIPTING_METHOD(get_compositionCursorPos);
-    SCRIPTING_METHOD(set_compositionCursorPos);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInput.members.inc"
 }

@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -424,65 +425,18 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Space, "RazezAraruz", "Space", RazezAraruz::kC
     builder.Value("Self", static_cast<std::int64_t>(Space::Self));
 }
 
-SCRIPTING_CLASS(RazezAraruz::Transform, "RazezAraruz", "Transform", RazezAraruz::kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz
 {
-    SCRIPTING_METHOD(get_position);
-    SCRIPTING_METHOD(set_position);
-    SCRIPTING_METHOD(get_localPosition);
-    SCRIPTING_METHOD(set_localPosition);
-    SCRIPTING_METHOD(get_rotation);
-    SCRIPTING_METHOD(set_rotation);
-    SCRIPTING_METHOD(get_localRotation);
-    SCRIPTING_METHOD(set_localRotation);
-    SCRIPTING_METHOD(get_localScale);
-    SCRIPTING_METHOD(set_localScale);
-    SCRIPTING_METHOD(get_lossyScale);
-    SCRIPTING_METHOD(get_worldToLocalMatrix);
-    SCRIPTING_METHOD(get_localToWorldMatrix);
-    SCRIPTING_METHOD(get_parent);
-    SCRIPTING_METHOD(set_parent);
-    SCRIPTING_OVERLOAD(SetParent, void(Transform*, bool));
-    SCRIPTING_OVERLOAD(SetParent, void(Transform*));
-    SCRIPTING_METHOD(get_parentInternal, kMethodInternal);
-    SCRIPTING_METHOD(set_parentInternal, kMethodInternal);
-    SCRIPTING_METHOD(get_eulerAngles);
-    SCRIPTING_METHOD(set_eulerAngles);
-    SCRIPTING_METHOD(get_localEulerAngles);
-    SCRIPTING_METHOD(set_localEulerAngles);
-    SCRIPTING_METHOD(get_right);
-    SCRIPTING_METHOD(get_up);
-    SCRIPTING_METHOD(get_forward);
-    SCRIPTING_METHOD(get_root);
-    SCRIPTING_METHOD(get_childCount);
-    SCRIPTING_METHOD(GetChild);
-    SCRIPTING_METHOD(SetAsFirstSibling);
-    SCRIPTING_METHOD(SetAsLastSibling);
-    SCRIPTING_METHOD(SetSiblingIndex);
-    SCRIPTING_METHOD(IsChildOf);
-    SCRIPTING_METHOD(get_hasChanged);
-    SCRIPTING_METHOD(set_hasChanged);
-    SCRIPTING_METHOD(set_hierarchyCapacity);
-    SCRIPTING_OVERLOAD(Rotate, void(Vector3, float, Space));
-    SCRIPTING_OVERLOAD(Rotate, void(Vector3, float));
-    SCRIPTING_OVERLOAD(Rotate, void(Vector3, Space));
-    SCRIPTING_OVERLOAD(Rotate, void(Vector3));
-    SCRIPTING_OVERLOAD(Rotate, void(float, float, float, Space));
-    SCRIPTING_OVERLOAD(Rotate, void(float, float, float));
-    SCRIPTING_METHOD(RotateAroundInternal, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(Translate, void(Vector3, Space));
-    SCRIPTING_OVERLOAD(Translate, void(Vector3));
-    SCRIPTING_OVERLOAD(Translate, void(float, float, float, Space));
-    SCRIPTING_OVERLOAD(Translate, void(float, float, float));
-    SCRIPTING_OVERLOAD(Translate, void(Vector3, Transform*));
-    SCRIPTING_METHOD(Find);
-    SCRIPTING_METHOD(GetEnumerator, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(LookAt);
-    SCRIPTING_METHOD(TransformPoint);
-    SCRIPTING_METHOD(InverseTransformPoint);
-    SCRIPTING_METHOD(TransformDirection);
-    SCRIPTING_METHOD(InverseTransformDirection);
-}
-SCRIPTING_NESTED_CLASS(RazezAraruz::TransformEnumerator, RazezAraruz::Transform, "Enumerator")
+#define SCRIPTING_MEMBERS_DEFINE Transform
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::Transform, "RazezAraruz", "Transform", RazezAraruz::kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.members.inc"
+} SCRIPTING_NESTED_CLASS(RazezAraruz::TransformEnumerator, RazezAraruz::Transform, "Enumerator")
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();

@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -329,11 +330,18 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::Playables::CreateOutputMethod, RazezAraruz::
     SCRIPTING_METHOD(EndInvoke, delegateMember);
 }
 
-SCRIPTING_CLASS(RazezAraruz::Playables::ScriptPlayableBinding, "RazezAraruz.Playables",
-                "ScriptPlayableBinding", kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz::Playables
 {
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(CreateScriptOutput, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_DEFINE ScriptPlayableBinding
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayableBinding.members.inc"
+} // namespace RazezAraruz::Playables
+
+SCRIPTING_CLASS(RazezAraruz::Playables::ScriptPlayableBinding, "RazezAraruz.Playables",
+                "ScriptPlayableBinding", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayableBinding.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Playables::ScriptPlayableDefinition, "RazezAraruz.Playables", "ScriptPlayable`1",

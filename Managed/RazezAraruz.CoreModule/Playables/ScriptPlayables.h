@@ -29,6 +29,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GenericValueTypes.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
@@ -145,10 +146,8 @@ struct ScriptPlayableOutput
 struct ScriptPlayableBinding : scripting::Object
 {
     SCRIPTING_OBJECT(ScriptPlayableBinding, scripting::Object)
-    // A binding whose create method makes a script output (the delegate is made once).
-    static PlayableBinding Create(scripting::String* name, RazezAraruz::Object* key,
-                                  scripting::SystemType* type);
-    static PlayableOutput CreateScriptOutput(PlayableGraph graph, scripting::String* name);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayableBinding.members.inc"
 };
 
 namespace detail
