@@ -666,26 +666,42 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleBootConfigData.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::BootConfigData, "RazezAraruz", "BootConfigData", kCoreModuleFileName){
+SCRIPTING_CLASS(RazezAraruz::BootConfigData, "RazezAraruz", "BootConfigData", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleBootConfigData.members.inc"
 }
 
-SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_METHOD(get_width);
-    SCRIPTING_METHOD(get_height);
-    SCRIPTING_METHOD(get_dpi);
-    SCRIPTING_METHOD(set_orientation);
-    SCRIPTING_METHOD(SetOrientationEnabled);
-    SCRIPTING_METHOD(set_autorotateToPortrait);
-    SCRIPTING_METHOD(set_autorotateToPortraitUpsideDown);
-    SCRIPTING_METHOD(set_autorotateToLandscapeLeft);
-    SCRIPTING_METHOD(set_autorotateToLandscapeRight);
-    SCRIPTING_METHOD(get_currentResolution);
-    SCRIPTING_METHOD(get_fullScreen);
-    SCRIPTING_METHOD(get_fullScreenMode);
-    SCRIPTING_METHOD(get_safeArea);
+// Bodies of Screen's members.
+auto Screen::set_autorotateToPortrait(bool value) -> void
+{
+    SetOrientationEnabled(1, value);
+}
+
+auto Screen::set_autorotateToPortraitUpsideDown(bool value) -> void
+{
+    SetOrientationEnabled(2, value);
+}
+
+auto Screen::set_autorotateToLandscapeLeft(bool value) -> void
+{
+    SetOrientationEnabled(4, value);
+}
+
+auto Screen::set_autorotateToLandscapeRight(bool value) -> void
+{
+    SetOrientationEnabled(8, value);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Screen
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileName)

@@ -129,21 +129,8 @@ struct BootConfigData : scripting::Object
 struct Screen : scripting::Object
 {
     SCRIPTING_OBJECT(Screen, scripting::Object)
-    static std::int32_t get_width();
-    static std::int32_t get_height();
-    static float get_dpi();
-    // ScreenOrientation; 5 asks for auto-rotation, and 0 (unknown) is logged and asks for 5.
-    static void set_orientation(std::int32_t orientation);
-    // One auto-rotation switch (the EnabledOrientation bit).
-    static void SetOrientationEnabled(std::int32_t orientation, bool enabled);
-    static void set_autorotateToPortrait(bool value) { SetOrientationEnabled(1, value); }
-    static void set_autorotateToPortraitUpsideDown(bool value) { SetOrientationEnabled(2, value); }
-    static void set_autorotateToLandscapeLeft(bool value) { SetOrientationEnabled(4, value); }
-    static void set_autorotateToLandscapeRight(bool value) { SetOrientationEnabled(8, value); }
-    static Resolution get_currentResolution();
-    static bool get_fullScreen();
-    static std::int32_t get_fullScreenMode();
-    static Rect get_safeArea();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
 };
 
 // Display.DisplaysUpdatedCallback (): what FireDisplaysUpdated calls.

@@ -198,12 +198,26 @@ bool CustomYieldInstruction::MoveNext()
 using RazezAraruz::kCoreModuleFileName;
 
 SCRIPTING_CLASS(RazezAraruz::YieldInstruction, "RazezAraruz", "YieldInstruction", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::WaitForSeconds, "RazezAraruz", "WaitForSeconds", kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz
 {
-    builder.Field<&RazezAraruz::WaitForSeconds::m_Seconds>("m_WaitSeconds", scripting::kFieldPrivate);
-    builder.Constructor<&RazezAraruz::WaitForSeconds::Construct>();
+// Bodies of WaitForSeconds's members.
+auto WaitForSeconds::Construct(float seconds) -> void
+{
+    m_Seconds = seconds;
 }
-SCRIPTING_CLASS(RazezAraruz::WaitForFixedUpdate, "RazezAraruz", "WaitForFixedUpdate", kCoreModuleFileName) {}
+
+#define SCRIPTING_MEMBERS_DEFINE WaitForSeconds
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSeconds.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::WaitForSeconds, "RazezAraruz", "WaitForSeconds", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSeconds.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::WaitForFixedUpdate, "RazezAraruz", "WaitForFixedUpdate", kCoreModuleFileName)
+{
+}
 SCRIPTING_CLASS(RazezAraruz::WaitForEndOfFrame, "RazezAraruz", "WaitForEndOfFrame", kCoreModuleFileName) {}
 using namespace RazezAraruz;
 

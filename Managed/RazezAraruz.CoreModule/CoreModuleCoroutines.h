@@ -22,8 +22,8 @@ struct YieldInstruction : scripting::Object
 struct WaitForSeconds : YieldInstruction
 {
     SCRIPTING_OBJECT(WaitForSeconds, YieldInstruction)
-    float m_Seconds;
-    void Construct(float seconds) { m_Seconds = seconds; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSeconds.members.inc"
 };
 struct WaitForFixedUpdate : YieldInstruction
 {

@@ -53,46 +53,14 @@ struct IntRange
 struct TouchScreenKeyboard : scripting::Object
 {
     SCRIPTING_OBJECT(TouchScreenKeyboard, scripting::Object)
-    void* m_Ptr;
-    bool m_CanGetSelection; // never set: false
-    bool m_CanSetSelection; // never set: false
-
-    void Construct(scripting::String* text, TouchScreenKeyboardType keyboardType, bool autocorrection,
-                   bool multiline, bool secure, bool alert, scripting::String* textPlaceholder,
-                   std::int32_t characterLimit);
-    // Releases the native keyboard once (m_Ptr becomes 0), then withdraws the object from
-    // finalization; a second call releases nothing.
-    void Destroy();
-    // Destroy, from the collector.
-    void Finalize();
-    // Open with alert false, the empty placeholder and limit 0 (and secure false in the short form).
-    static TouchScreenKeyboard* Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
-                                     bool autocorrection, bool multiline, bool secure);
-    static TouchScreenKeyboard* Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
-                                     bool autocorrection, bool multiline);
-    bool get_canGetSelection() { return m_CanGetSelection; }
-    bool get_canSetSelection() { return m_CanSetSelection; }
-    static void set_hideInput(bool value);
-    // True on the phone platforms (8, 11, 31, 32).
-    static bool get_isSupported();
-    static TouchScreenKeyboard* Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
-                                     bool autocorrection, bool multiline, bool secure, bool alert,
-                                     scripting::String* textPlaceholder, std::int32_t characterLimit);
-
-    // A keyboard whose record is gone (m_Ptr zero) raises ArgumentNullException "_durez_self".
-    scripting::String* get_text();
-    void set_text(scripting::String* value);
-    bool get_active();
-    void set_active(bool value);
-    TouchScreenKeyboardStatus get_status();
-    void set_characterLimit(std::int32_t value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouchScreenKeyboard.members.inc"
+    // never set: false
+    // never set: false
 
     // The selection of the keyboard on screen: (0, 0) and ignored when there is none.
     static void GetSelection(std::int32_t& start, std::int32_t& length);
     static void SetSelection(std::int32_t start, std::int32_t length);
-    // The same as a range (start, length).
-    IntRange get_selection();
-    void set_selection(IntRange value);
 
     static void* TouchScreenKeyboard_InternalConstructorHelper(
         TouchScreenKeyboard_InternalConstructorHelperArguments& arguments, scripting::String* text,

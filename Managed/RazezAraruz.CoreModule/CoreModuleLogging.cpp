@@ -758,30 +758,18 @@ SCRIPTING_CLASS(RazezAraruz::DebugLogHandler, "RazezAraruz", "DebugLogHandler", 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDebugLogHandler.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Logger
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogger.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Logger, "RazezAraruz", "Logger", kCoreModuleFileName)
 {
     builder.Implements<ILogger>();
     builder.Implements<ILogHandler>();
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Field<&Logger::m_LogHandler>("<logHandler>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&Logger::m_LogEnabled>("<logEnabled>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&Logger::m_FilterLogType>("<filterLogType>k__BackingField", scripting::kFieldPrivate);
-    builder.Constructor<&Logger::Construct>();
-    SCRIPTING_METHOD(get_logHandler, kVirtual);
-    SCRIPTING_METHOD(set_logHandler, kVirtual);
-    SCRIPTING_METHOD(get_logEnabled, kVirtual);
-    SCRIPTING_METHOD(set_logEnabled, kVirtual);
-    SCRIPTING_METHOD(get_filterLogType, kVirtual);
-    SCRIPTING_METHOD(set_filterLogType, kVirtual);
-    SCRIPTING_METHOD(IsLogTypeAllowed, kVirtual);
-    SCRIPTING_METHOD(Log, kVirtual);
-    builder.Method<&Logger::LogWithContext>("Log", kVirtual);
-    builder.Method<&Logger::LogTagged>("Log", kVirtual);
-    SCRIPTING_METHOD(LogWarning, kVirtual);
-    SCRIPTING_METHOD(LogError, kVirtual);
-    SCRIPTING_METHOD(LogFormat, kVirtual);
-    builder.Method<&Logger::LogFormatWithContext>("LogFormat", kVirtual);
-    SCRIPTING_METHOD(LogException, kVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogger.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Debug, "RazezAraruz", "Debug", kCoreModuleFileName)

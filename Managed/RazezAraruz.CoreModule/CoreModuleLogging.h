@@ -60,31 +60,10 @@ struct DebugLogHandler : scripting::Object
 struct Logger : scripting::Object
 {
     SCRIPTING_OBJECT(Logger, scripting::Object)
-    ILogHandler* m_LogHandler;
-    bool m_LogEnabled;
-    LogType m_FilterLogType;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogger.members.inc"
 
-    void Construct(ILogHandler* logHandler);
     static Logger* New(ILogHandler* logHandler);
-
-    ILogHandler* get_logHandler();
-    void set_logHandler(ILogHandler* value);
-    bool get_logEnabled();
-    void set_logEnabled(bool value);
-    LogType get_filterLogType();
-    void set_filterLogType(LogType value);
-
-    bool IsLogTypeAllowed(LogType logType);
-    void Log(LogType logType, scripting::Object* message);
-    void LogWithContext(LogType logType, scripting::Object* message, RazezAraruz::Object* context);
-    void LogTagged(scripting::String* tag, scripting::Object* message);
-    void LogWarning(scripting::String* tag, scripting::Object* message);
-    void LogError(scripting::String* tag, scripting::Object* message);
-    void LogFormat(LogType logType, scripting::String* format, scripting::Array* args);
-    // The ILogHandler operations, through the logger's checks.
-    void LogFormatWithContext(LogType logType, RazezAraruz::Object* context, scripting::String* format,
-                              scripting::Array* args);
-    void LogException(scripting::Exception* exception, RazezAraruz::Object* context);
 
     // The text of a message: its ToString, or the null text.
     static scripting::String* GetString(scripting::Object* message);

@@ -238,30 +238,27 @@ using RazezAraruz::kCoreModuleFileName;
 using RazezAraruz::MonoBehaviour;
 using RazezAraruz::ScriptableObject;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+// Bodies of MonoBehaviour's members.
+auto MonoBehaviour::StartCoroutine_Auto(scripting::IEnumerator* routine) -> Coroutine*
+{
+    return StartCoroutine(routine);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE MonoBehaviour
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCoreModuleFileName)
 {
     using RazezAraruz::Coroutine;
     using scripting::IEnumerator;
     using scripting::String;
-    SCRIPTING_METHOD(Invoke);
-    SCRIPTING_METHOD(InvokeRepeating);
-    SCRIPTING_OVERLOAD(CancelInvoke, void());
-    SCRIPTING_OVERLOAD(CancelInvoke, void(String*));
-    SCRIPTING_OVERLOAD(IsInvoking, bool());
-    SCRIPTING_OVERLOAD(IsInvoking, bool(String*));
-    SCRIPTING_OVERLOAD(StartCoroutine, Coroutine * (String*));
-    builder.Method<static_cast<Coroutine* (MonoBehaviour::*)(String*, scripting::Object*)>(
-        &MonoBehaviour::StartCoroutine)>("StartCoroutine");
-    SCRIPTING_OVERLOAD(StartCoroutine, Coroutine * (IEnumerator*));
-    SCRIPTING_METHOD(StartCoroutine_Auto);
-    SCRIPTING_OVERLOAD(StopCoroutine, void(IEnumerator*));
-    SCRIPTING_OVERLOAD(StopCoroutine, void(Coroutine*));
-    SCRIPTING_OVERLOAD(StopCoroutine, void(String*));
-    SCRIPTING_METHOD(StopAllCoroutines);
-    SCRIPTING_METHOD(get_useGUILayout);
-    SCRIPTING_METHOD(set_useGUILayout);
-    SCRIPTING_METHOD(GetScriptClassName);
-    SCRIPTING_METHOD(print);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.members.inc"
 }
 // RazezAraruz.ScriptableObject: its constructor binds a `new` object to a native one.
 SCRIPTING_CLASS(RazezAraruz::ScriptableObject, "RazezAraruz", "ScriptableObject", kCoreModuleFileName)
@@ -276,24 +273,49 @@ SCRIPTING_CLASS(RazezAraruz::ScriptableObject, "RazezAraruz", "ScriptableObject"
 using RazezAraruz::ContextMenu;
 using RazezAraruz::CreateAssetMenuAttribute;
 
+namespace RazezAraruz
+{
+// Bodies of CreateAssetMenuAttribute's members.
+auto CreateAssetMenuAttribute::get_menuName() -> scripting::String*
+{
+    return menuName;
+}
+
+auto CreateAssetMenuAttribute::set_menuName(scripting::String* value) -> void
+{
+    menuName = value;
+}
+
+auto CreateAssetMenuAttribute::get_fileName() -> scripting::String*
+{
+    return fileName;
+}
+
+auto CreateAssetMenuAttribute::set_fileName(scripting::String* value) -> void
+{
+    fileName = value;
+}
+
+auto CreateAssetMenuAttribute::get_order() -> std::int32_t
+{
+    return order;
+}
+
+auto CreateAssetMenuAttribute::set_order(std::int32_t value) -> void
+{
+    order = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE CreateAssetMenuAttribute
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCreateAssetMenuAttribute.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::CreateAssetMenuAttribute, "RazezAraruz", "CreateAssetMenuAttribute",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(menuName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(fileName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(order, scripting::kFieldPrivate);
-    builder.Constructor<static_cast<void (CreateAssetMenuAttribute::*)()>(
-        &CreateAssetMenuAttribute::Construct)>();
-    builder
-        .Constructor<static_cast<void (CreateAssetMenuAttribute::*)(scripting::String*, scripting::String*)>(
-            &CreateAssetMenuAttribute::Construct)>();
-    SCRIPTING_METHOD(get_menuName);
-    SCRIPTING_METHOD(set_menuName);
-    SCRIPTING_METHOD(get_fileName);
-    SCRIPTING_METHOD(set_fileName);
-    SCRIPTING_METHOD(get_order);
-    SCRIPTING_METHOD(set_order);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCreateAssetMenuAttribute.members.inc"
 }
 using namespace RazezAraruz;
 

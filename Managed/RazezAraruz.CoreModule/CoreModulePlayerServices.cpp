@@ -432,18 +432,18 @@ SCRIPTING_INTERFACE(RazezAraruz::IEditorConnectionNative, "RazezAraruz", "IEdito
     builder.AbstractMethod<bool()>("IsConnected");
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayerConnectionInternal
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionInternal.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::PlayerConnectionInternal, "RazezAraruz", "PlayerConnectionInternal",
                 kCoreModuleFileName)
 {
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.Implements<IEditorConnectionNative>();
-    SCRIPTING_METHOD(Initialize, kVirtual);
-    SCRIPTING_METHOD(DisconnectAll, kVirtual);
-    SCRIPTING_METHOD(SendMessage, kVirtual);
-    SCRIPTING_METHOD(Poll, kVirtual);
-    SCRIPTING_METHOD(RegisterInternal, kVirtual);
-    SCRIPTING_METHOD(UnregisterInternal, kVirtual);
-    SCRIPTING_METHOD(IsConnected, kVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionInternal.members.inc"
 }
 
 namespace RazezAraruz

@@ -43,14 +43,8 @@ struct IEditorConnectionNative : scripting::Object
 struct PlayerConnectionInternal : scripting::Object
 {
     SCRIPTING_OBJECT(PlayerConnectionInternal, scripting::Object)
-    void Initialize();
-    void DisconnectAll();
-    // ArgumentException for the empty GUID.
-    void SendMessage(scripting::Guid messageId, scripting::Array* data, std::int32_t playerId);
-    void Poll();
-    void RegisterInternal(scripting::Guid messageId);
-    void UnregisterInternal(scripting::Guid messageId);
-    bool IsConnected();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionInternal.members.inc"
 };
 
 struct PlayerMessage : scripting::Object

@@ -326,22 +326,36 @@ SCRIPTING_INTERFACE(RazezAraruz::IRenderPipelineAsset, "RazezAraruz.Experimental
     builder.AbstractMethod<IRenderPipeline*()>("CreatePipeline");
 }
 
+namespace RazezAraruz
+{
+// Bodies of RenderPipeline's members.
+auto RenderPipeline::get_disposed() -> bool
+{
+    return m_Disposed;
+}
+
+auto RenderPipeline::set_disposed(bool value) -> void
+{
+    m_Disposed = value;
+}
+
+auto RenderPipeline::Dispose() -> void
+{
+    m_Disposed = true;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE RenderPipeline
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::RenderPipeline, "RazezAraruz.Experimental.Rendering", "RenderPipeline",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     builder.Implements<IRenderPipeline>();
     builder.Implements<scripting::IDisposable>();
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Field<&RenderPipeline::m_Disposed>("<disposed>k__BackingField", scripting::kFieldPrivate);
-    scripting::StaticField<&RenderPipelineStatics::beginFrameRendering>(builder, "beginFrameRendering",
-                                                                        scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_disposed, kVirtual);
-    SCRIPTING_METHOD(set_disposed, kMethodFamily);
-    SCRIPTING_METHOD(Render, kVirtual);
-    SCRIPTING_METHOD(Dispose, kVirtual);
-    SCRIPTING_METHOD(add_beginFrameRendering);
-    SCRIPTING_METHOD(remove_beginFrameRendering);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::RenderPipelineAsset, "RazezAraruz.Experimental.Rendering", "RenderPipelineAsset",
@@ -380,41 +394,36 @@ SCRIPTING_CLASS(RazezAraruz::RenderPipelineManager, "RazezAraruz.Experimental.Re
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipelineManager.members.inc"
 }
 
+namespace RazezAraruz
+{
+// Bodies of SupportedRenderingFeatures's members.
+auto SupportedRenderingFeatures::get_defaultMixedLightingMode() -> std::int32_t
+{
+    return m_DefaultMixedLightingMode;
+}
+
+auto SupportedRenderingFeatures::get_supportedMixedLightingModes() -> std::int32_t
+{
+    return m_SupportedMixedLightingModes;
+}
+
+auto SupportedRenderingFeatures::get_supportedLightmapBakeTypes() -> std::int32_t
+{
+    return m_SupportedLightmapBakeTypes;
+}
+
+auto SupportedRenderingFeatures::get_supportedLightmapsModes() -> std::int32_t
+{
+    return m_SupportedLightmapsModes;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE SupportedRenderingFeatures
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSupportedRenderingFeatures.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering",
                 "SupportedRenderingFeatures", kCoreModuleFileName)
 {
-    builder.Field<&SupportedRenderingFeatures::m_ReflectionProbeSupportFlags>(
-        "<reflectionProbeSupportFlags>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_DefaultMixedLightingMode>(
-        "<defaultMixedLightingMode>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_SupportedMixedLightingModes>(
-        "<supportedMixedLightingModes>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_SupportedLightmapBakeTypes>(
-        "<supportedLightmapBakeTypes>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_SupportedLightmapsModes>(
-        "<supportedLightmapsModes>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsLightProbeProxyVolumes>(
-        "<rendererSupportsLightProbeProxyVolumes>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsMotionVectors>(
-        "<rendererSupportsMotionVectors>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsReceiveShadows>(
-        "<rendererSupportsReceiveShadows>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsReflectionProbes>(
-        "<rendererSupportsReflectionProbes>k__BackingField", scripting::kFieldPrivate);
-    scripting::StaticField<&SupportedRenderingFeaturesStatics::s_Active>(builder, "s_Active",
-                                                                         scripting::kFieldPrivate);
-    builder.Constructor<&SupportedRenderingFeatures::Construct>();
-    builder.Method<&SupportedRenderingFeatures::StaticConstruct>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_active);
-    SCRIPTING_METHOD(set_active);
-    SCRIPTING_METHOD(get_defaultMixedLightingMode);
-    SCRIPTING_METHOD(get_supportedMixedLightingModes);
-    SCRIPTING_METHOD(get_supportedLightmapBakeTypes);
-    SCRIPTING_METHOD(get_supportedLightmapsModes);
-    SCRIPTING_METHOD(IsMixedLightingModeSupported);
-    SCRIPTING_METHOD(IsLightmapBakeTypeSupported);
-    SCRIPTING_METHOD(FallbackMixedLightingModeByRef, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(IsMixedLightingModeSupportedByRef, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(IsLightmapBakeTypeSupportedByRef, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(IsLightmapsModeSupportedByRef, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSupportedRenderingFeatures.members.inc"
 }

@@ -325,37 +325,34 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SpriteMeshType, "RazezAraruz", "SpriteMeshType
     builder.Value("Tight", static_cast<std::int64_t>(SpriteMeshType::Tight));
 }
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+// Bodies of Sprite's members.
+auto Sprite::get_packed() -> bool
+{
+    return GetPacked() == 1;
+}
+
+auto Sprite::get_packingMode() -> std::int32_t
+{
+    return GetPackingMode();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Sprite
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprite.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Sprite, "RazezAraruz", "Sprite", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(get_texture);
-    SCRIPTING_METHOD(get_pixelsPerUnit);
-    SCRIPTING_METHOD(get_associatedAlphaSplitTexture);
-    SCRIPTING_METHOD(get_bounds);
-    SCRIPTING_METHOD(get_rect);
-    SCRIPTING_METHOD(get_border);
-    SCRIPTING_METHOD(get_pivot);
-    SCRIPTING_METHOD(GetTextureRect);
-    SCRIPTING_METHOD(GetInnerUVs);
-    SCRIPTING_METHOD(GetOuterUVs);
-    SCRIPTING_METHOD(GetPadding);
-    SCRIPTING_METHOD(GetPacked);
-    SCRIPTING_METHOD(GetPackingMode);
-    SCRIPTING_METHOD(get_packed);
-    SCRIPTING_METHOD(get_packingMode);
-    SCRIPTING_METHOD(get_textureRect);
     using RazezAraruz::Rect;
     using RazezAraruz::Texture2D;
     using RazezAraruz::Vector2;
     using RazezAraruz::Vector4;
-    SCRIPTING_OVERLOAD(
-        Create, Sprite * (Texture2D*, Rect, Vector2, float, std::uint32_t, SpriteMeshType, Vector4, bool));
-    SCRIPTING_OVERLOAD(Create,
-                       Sprite * (Texture2D*, Rect, Vector2, float, std::uint32_t, SpriteMeshType, Vector4));
-    SCRIPTING_OVERLOAD(Create, Sprite * (Texture2D*, Rect, Vector2, float, std::uint32_t, SpriteMeshType));
-    SCRIPTING_OVERLOAD(Create, Sprite * (Texture2D*, Rect, Vector2, float, std::uint32_t));
-    SCRIPTING_OVERLOAD(Create, Sprite * (Texture2D*, Rect, Vector2, float));
-    SCRIPTING_METHOD(CreateSprite, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprite.members.inc"
 }
 
 using namespace RazezAraruz;

@@ -48,37 +48,8 @@ struct Sprite : Object
 {
     SCRIPTING_OBJECT(Sprite, Object)
 
-    Texture2D* get_texture();
-    float get_pixelsPerUnit();
-    Texture2D* get_associatedAlphaSplitTexture();
-    Bounds get_bounds();
-    Rect get_rect();
-    Vector4 get_border();
-    Vector2 get_pivot();
-    Rect GetTextureRect();
-    Vector4 GetInnerUVs();
-    Vector4 GetOuterUVs();
-    Vector4 GetPadding();
-    std::int32_t GetPacked();
-    std::int32_t GetPackingMode();
-    bool get_packed() { return GetPacked() == 1; }
-    std::int32_t get_packingMode() { return GetPackingMode(); }
-    // The zero rectangle for a packed sprite whose packing mode is not 1, else GetTextureRect().
-    Rect get_textureRect();
-
-    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                          std::uint32_t extrude, SpriteMeshType meshType, Vector4 border,
-                          bool generateFallbackPhysicsShape);
-    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                          std::uint32_t extrude, SpriteMeshType meshType, Vector4 border);
-    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                          std::uint32_t extrude, SpriteMeshType meshType);
-    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                          std::uint32_t extrude);
-    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit);
-    static Sprite* CreateSprite(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                                std::uint32_t extrude, SpriteMeshType meshType, Vector4 border,
-                                bool generateFallbackPhysicsShape);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprite.members.inc"
 };
 
 namespace Sprites

@@ -780,34 +780,35 @@ std::int32_t GraphicsFormatUtility::GetRenderTextureFormat(std::int32_t graphics
 } // namespace Experimental::Rendering
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz
 {
-    SCRIPTING_METHOD(get_width);
-    SCRIPTING_METHOD(get_height);
-    SCRIPTING_METHOD(get_dimension);
-    SCRIPTING_METHOD(set_width);
-    SCRIPTING_METHOD(set_height);
-    SCRIPTING_METHOD(set_dimension);
-    SCRIPTING_METHOD(GetDataWidth);
-    SCRIPTING_METHOD(GetDataHeight);
-    SCRIPTING_METHOD(get_filterMode);
-    SCRIPTING_METHOD(set_filterMode);
-    SCRIPTING_METHOD(get_wrapMode);
-    SCRIPTING_METHOD(set_wrapMode);
-    SCRIPTING_METHOD(get_anisoLevel);
-    SCRIPTING_METHOD(set_anisoLevel);
-    SCRIPTING_METHOD(get_mipMapBias);
-    SCRIPTING_METHOD(set_mipMapBias);
-    SCRIPTING_METHOD(get_texelSize);
-    SCRIPTING_METHOD(get_masterTextureLimit);
-    SCRIPTING_METHOD(set_masterTextureLimit);
-    SCRIPTING_METHOD(get_anisotropicFiltering);
-    SCRIPTING_METHOD(set_anisotropicFiltering);
-    SCRIPTING_METHOD(ValidateFormat);
-    SCRIPTING_METHOD(CreateNonReadableException);
+// Bodies of Texture's members.
+auto Texture::get_width() -> std::int32_t
+{
+    return GetDataWidth();
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor, "RazezAraruz", "RenderTextureDescriptor",
-                     RazezAraruz::kCoreModuleFileName)
+
+auto Texture::get_height() -> std::int32_t
+{
+    return GetDataHeight();
+}
+
+auto Texture::get_dimension() -> std::int32_t
+{
+    return GetDimension();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Texture
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture.members.inc"
+} SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor, "RazezAraruz", "RenderTextureDescriptor",
+                       RazezAraruz::kCoreModuleFileName)
 {
     SCRIPTING_FIELD(width);
     SCRIPTING_FIELD(height);
@@ -902,83 +903,156 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::RenderBuffer, "RazezAraruz", "RenderBuffer",
     SCRIPTING_METHOD(get_colorBuffer);
     SCRIPTING_METHOD(get_depthBuffer);
 }
+namespace RazezAraruz
+{
+// Bodies of Texture2D's members.
+auto Texture2D::GetPixelsTop() -> scripting::Array*
+{
+    return GetPixelsOfLevel(0);
+}
+
+auto Texture2D::GetPixels32Top() -> scripting::Array*
+{
+    return GetPixels32(0);
+}
+
+auto Texture2D::ApplyKeepingReadable(bool updateMipmaps) -> void
+{
+    Apply(updateMipmaps, false);
+}
+
+auto Texture2D::ApplyAll() -> void
+{
+    Apply(true, false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Texture2D
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2D.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::Texture2D::Construct>();
-    builder.Constructor<&RazezAraruz::Texture2D::ConstructWithFormat>();
-    builder.Constructor<&RazezAraruz::Texture2D::ConstructWithFormatLinear>();
-    builder.Constructor<&RazezAraruz::Texture2D::ConstructFull>(scripting::kMethodPrivate);
-    builder.Constructor<&RazezAraruz::Texture2D::ConstructWithGraphicsFormat>();
-    SCRIPTING_METHOD(get_format);
-    SCRIPTING_METHOD(get_mipmapCount);
-    SCRIPTING_METHOD(get_isReadable);
-    SCRIPTING_METHOD(GetRawTextureData);
-    builder.Method<&RazezAraruz::Texture2D::GetPixelsBlock>("GetPixels");
-    builder.Method<&RazezAraruz::Texture2D::GetPixelsOfLevel>("GetPixels");
-    builder.Method<&RazezAraruz::Texture2D::GetPixelsTop>("GetPixels");
-    builder.Method<&RazezAraruz::Texture2D::GetPixels32Top>("GetPixels32");
-    SCRIPTING_METHOD(SetPixel);
-    SCRIPTING_METHOD(GetPixel);
-    SCRIPTING_METHOD(GetPixelBilinear);
-    SCRIPTING_METHOD(GetPixels32);
-    SCRIPTING_METHOD(SetPixels32);
-    SCRIPTING_METHOD(SetPixels);
-    builder.Method<&RazezAraruz::Texture2D::SetPixelsAll>("SetPixels");
-    SCRIPTING_METHOD(LoadRawTextureData);
-    SCRIPTING_METHOD(ReadPixels);
-    builder.Method<&RazezAraruz::Texture2D::ReadPixelsRecalculatingMips>("ReadPixels");
-    SCRIPTING_METHOD(Apply);
-    builder.Method<&RazezAraruz::Texture2D::ApplyKeepingReadable>("Apply");
-    builder.Method<&RazezAraruz::Texture2D::ApplyAll>("Apply");
-    SCRIPTING_METHOD(Resize);
-    SCRIPTING_METHOD(get_whiteTexture);
-    SCRIPTING_METHOD(get_blackTexture);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2D.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of Texture3D's members.
+auto Texture3D::SetPixelsTop(scripting::Array* colors) -> void
+{
+    SetPixels(colors, 0);
+}
+
+auto Texture3D::ApplyAll() -> void
+{
+    Apply(true, false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Texture3D
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture3D.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Texture3D, "RazezAraruz", "Texture3D", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::Texture3D::Construct>();
-    builder.Constructor<&RazezAraruz::Texture3D::ConstructWithTextureFormat>();
-    SCRIPTING_METHOD(get_depth);
-    SCRIPTING_METHOD(get_isReadable);
-    SCRIPTING_METHOD(SetPixels);
-    builder.Method<&RazezAraruz::Texture3D::SetPixelsTop>("SetPixels");
-    SCRIPTING_METHOD(Apply);
-    builder.Method<&RazezAraruz::Texture3D::ApplyAll>("Apply");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture3D.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of Texture2DArray's members.
+auto Texture2DArray::ConstructWithTextureFormatSRGB(std::int32_t width, std::int32_t height,
+                                                    std::int32_t depth, std::int32_t textureFormat,
+                                                    bool mipChain) -> void
+{
+    ConstructWithTextureFormat(width, height, depth, textureFormat, mipChain, false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Texture2DArray
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2DArray.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Texture2DArray, "RazezAraruz", "Texture2DArray",
                 RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::Texture2DArray::Construct>();
-    builder.Constructor<&RazezAraruz::Texture2DArray::ConstructWithTextureFormat>();
-    builder.Constructor<&RazezAraruz::Texture2DArray::ConstructWithTextureFormatSRGB>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2DArray.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of Cubemap's members.
+auto Cubemap::ConstructWithTextureFormatOnly(std::int32_t width, std::int32_t textureFormat, bool mipChain)
+    -> void
+{
+    ConstructWithTextureFormat(width, textureFormat, mipChain, nullptr);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Cubemap
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemap.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Cubemap, "RazezAraruz", "Cubemap", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::Cubemap::Construct>();
-    builder.Constructor<&RazezAraruz::Cubemap::ConstructWithTextureFormat>();
-    builder.Constructor<&RazezAraruz::Cubemap::ConstructWithTextureFormatOnly>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemap.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of CubemapArray's members.
+auto CubemapArray::ConstructWithTextureFormatSRGB(std::int32_t faceSize, std::int32_t cubemapCount,
+                                                  std::int32_t textureFormat, bool mipChain) -> void
+{
+    ConstructWithTextureFormat(faceSize, cubemapCount, textureFormat, mipChain, false);
+}
+
+auto CubemapArray::ApplyAll() -> void
+{
+    Apply(true, false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE CubemapArray
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemapArray.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::CubemapArray, "RazezAraruz", "CubemapArray", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::CubemapArray::Construct>();
-    builder.Constructor<&RazezAraruz::CubemapArray::ConstructWithTextureFormat>();
-    builder.Constructor<&RazezAraruz::CubemapArray::ConstructWithTextureFormatSRGB>();
-    SCRIPTING_METHOD(get_cubemapCount);
-    SCRIPTING_METHOD(get_isReadable);
-    SCRIPTING_METHOD(Apply);
-    builder.Method<&RazezAraruz::CubemapArray::ApplyAll>("Apply");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemapArray.members.inc"
 }
+using namespace RazezAraruz::Experimental;
+
+using namespace RazezAraruz::Experimental::Rendering;
+
+namespace RazezAraruz::Experimental::Rendering
+{
+// Bodies of GraphicsFormatUtility's members.
+auto GraphicsFormatUtility::IsCrunchFormat(std::int32_t) -> bool
+{
+    return false;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE GraphicsFormatUtility
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsFormatUtility.members.inc"
+} // namespace RazezAraruz::Experimental::Rendering
+
 SCRIPTING_CLASS(RazezAraruz::Experimental::Rendering::GraphicsFormatUtility,
                 "RazezAraruz.Experimental.Rendering", "GraphicsFormatUtility",
                 RazezAraruz::kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(GetGraphicsFormat);
-    SCRIPTING_METHOD(IsSRGBFormat);
-    SCRIPTING_METHOD(GetRenderTextureFormat);
-    SCRIPTING_METHOD(IsCrunchFormat);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsFormatUtility.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of LowerResBlitTexture's members.
+auto LowerResBlitTexture::LowerResBlitTextureDontStripMe() -> void {}
+
+#define SCRIPTING_MEMBERS_DEFINE LowerResBlitTexture
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLowerResBlitTexture.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::LowerResBlitTexture, "RazezAraruz", "LowerResBlitTexture",
                 RazezAraruz::kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(LowerResBlitTextureDontStripMe);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLowerResBlitTexture.members.inc"
 }

@@ -76,18 +76,8 @@ struct PlayableBehaviour : scripting::Object
 {
     SCRIPTING_OBJECT(PlayableBehaviour, scripting::Object)
 
-    void OnGraphStart(Playable) {}
-    void OnGraphStop(Playable) {}
-    void OnPlayableCreate(Playable) {}
-    void OnPlayableDestroy(Playable) {}
-    void OnBehaviourDelay(Playable, FrameData) {}
-    void OnBehaviourPlay(Playable, FrameData) {}
-    void OnBehaviourPause(Playable, FrameData) {}
-    void PrepareData(Playable, FrameData) {}
-    void PrepareFrame(Playable, FrameData) {}
-    void ProcessFrame(Playable, FrameData, scripting::Object*) {}
-    // ICloneable: a new object of this object's class with the same field values (a shallow copy).
-    scripting::Object* Clone();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBehaviour.members.inc"
 };
 
 // The delegate that makes an asset's output in a graph. BeginInvoke boxes the graph as its first
