@@ -40,20 +40,11 @@ SCRIPTING_INTERNAL_CALL(g_OpenURL, icall::Application::OpenURL, void(scripting::
 SCRIPTING_INTERNAL_CALL(g_SetTargetFrameRate, icall::Application::set_targetFrameRate, void(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SystemLanguage, icall::Application::get_systemLanguage, std::int32_t());
 
-SCRIPTING_INTERNAL_CALL(g_NativeUnhandledExceptionHandler,
-                        icall::UnhandledExceptionHandler::NativeUnhandledExceptionHandler,
-                        void(scripting::String*, scripting::String*, scripting::String*));
-
-SCRIPTING_INTERNAL_CALL(g_ScreenWidth, icall::Screen::get_width, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_ScreenHeight, icall::Screen::get_height, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_ScreenDpi, icall::Screen::get_dpi, float());
 SCRIPTING_INTERNAL_CALL(g_RequestOrientation, icall::Screen::RequestOrientation, void(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetOrientationEnabled, icall::Screen::SetOrientationEnabled,
                         void(std::int32_t, bool));
 SCRIPTING_INTERNAL_CALL(g_CurrentResolution, icall::Screen::get_currentResolution_Injected,
                         void(Resolution*));
-SCRIPTING_INTERNAL_CALL(g_FullScreen, icall::Screen::get_fullScreen, bool());
-SCRIPTING_INTERNAL_CALL(g_FullScreenMode, icall::Screen::get_fullScreenMode, std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_SafeArea, icall::Screen::get_safeArea_Injected, void(Rect*));
 
 SCRIPTING_INTERNAL_CALL(g_DisplaySystemExt, icall::Display::GetSystemExtImpl,
@@ -63,8 +54,6 @@ SCRIPTING_INTERNAL_CALL(g_DisplayRenderingExt, icall::Display::GetRenderingExtIm
 SCRIPTING_INTERNAL_CALL(g_DisplayRelativeMouseAt, icall::Display::RelativeMouseAtImpl,
                         std::int32_t(std::int32_t, std::int32_t, std::int32_t*, std::int32_t*));
 
-SCRIPTING_INTERNAL_CALL(g_CursorVisible, icall::Cursor::get_visible, bool());
-SCRIPTING_INTERNAL_CALL(g_CursorLockState, icall::Cursor::get_lockState, std::int32_t());
 } // namespace
 
 namespace
@@ -316,7 +305,8 @@ void UnhandledExceptionHandler::NativeUnhandledExceptionHandler(scripting::Strin
                                                                 scripting::String* managedExceptionMessage,
                                                                 scripting::String* managedExceptionStack)
 {
-    g_NativeUnhandledExceptionHandler(managedExceptionType, managedExceptionMessage, managedExceptionStack);
+    RazezAraruz::UnhandledExceptionHandler::s_NativeUnhandledExceptionHandler(
+        managedExceptionType, managedExceptionMessage, managedExceptionStack);
 }
 
 // ---- BootConfigData ----
@@ -393,18 +383,6 @@ scripting::String* Resolution::ToString()
                                    {box(m_Width), box(m_Height), box(m_RefreshRate)});
 }
 
-std::int32_t Screen::get_width()
-{
-    return g_ScreenWidth();
-}
-std::int32_t Screen::get_height()
-{
-    return g_ScreenHeight();
-}
-float Screen::get_dpi()
-{
-    return g_ScreenDpi();
-}
 void Screen::set_orientation(std::int32_t orientation)
 {
     if (orientation == 0)
@@ -423,14 +401,6 @@ Resolution Screen::get_currentResolution()
     Resolution value{};
     g_CurrentResolution(&value);
     return value;
-}
-bool Screen::get_fullScreen()
-{
-    return g_FullScreen();
-}
-std::int32_t Screen::get_fullScreenMode()
-{
-    return g_FullScreenMode();
 }
 Rect Screen::get_safeArea()
 {
@@ -545,14 +515,6 @@ std::int32_t Display::RelativeMouseAtImpl(std::int32_t x, std::int32_t y, std::i
     return g_DisplayRelativeMouseAt(x, y, &rx, &ry);
 }
 
-bool Cursor::get_visible()
-{
-    return g_CursorVisible();
-}
-std::int32_t Cursor::get_lockState()
-{
-    return g_CursorLockState();
-}
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;

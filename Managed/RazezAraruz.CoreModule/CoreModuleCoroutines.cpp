@@ -85,7 +85,6 @@ SCRIPTING_INTERNAL_CALL(s_ReleaseCoroutine, "RazezAraruz.Coroutine::ReleaseCorou
                         void(void*));
 // The release of an operation's reference; bound by the engine.
 SCRIPTING_INTERNAL_CALL(s_AsyncOperationInternalDestroy, icall::AsyncOperation::InternalDestroy, void(void*));
-SCRIPTING_INTERNAL_CALL(s_AsyncOperationIsDone, icall::AsyncOperation::get_isDone, bool(AsyncOperation*));
 } // namespace
 
 void SetupCoroutine::InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress)
@@ -130,11 +129,6 @@ void Coroutine::Finalize()
     m_Ptr = nullptr;
     if (record != nullptr)
         s_ReleaseCoroutine(record);
-}
-
-bool AsyncOperation::get_isDone()
-{
-    return s_AsyncOperationIsDone(this);
 }
 
 void AsyncOperation::add_completed(scripting::Delegate* value)

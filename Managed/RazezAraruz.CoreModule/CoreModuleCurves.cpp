@@ -44,15 +44,10 @@ SCRIPTING_INTERNAL_CALL(g_CurveGetPostWrapMode, icall::AnimationCurve::get_postW
 SCRIPTING_INTERNAL_CALL(g_CurveSetPostWrapMode, icall::AnimationCurve::set_postWrapMode,
                         void(AnimationCurve*, std::int32_t));
 
-SCRIPTING_INTERNAL_CALL(g_GradientInit, icall::Gradient::Init, void*());
-SCRIPTING_INTERNAL_CALL(g_GradientCleanup, icall::Gradient::Cleanup, void(Gradient*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetColorKeys, icall::Gradient::get_colorKeys, scripting::Array*(Gradient*));
 SCRIPTING_INTERNAL_CALL(g_GradientSetColorKeys, icall::Gradient::set_colorKeys,
                         void(Gradient*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetAlphaKeys, icall::Gradient::get_alphaKeys, scripting::Array*(Gradient*));
 SCRIPTING_INTERNAL_CALL(g_GradientSetAlphaKeys, icall::Gradient::set_alphaKeys,
                         void(Gradient*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetMode, icall::Gradient::get_mode, std::int32_t(Gradient*));
 SCRIPTING_INTERNAL_CALL(g_GradientSetMode, icall::Gradient::set_mode, void(Gradient*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GradientSetKeys, icall::Gradient::SetKeys,
                         void(Gradient*, scripting::Array*, scripting::Array*));
@@ -169,34 +164,22 @@ AnimationCurve* AnimationCurve::EaseInOut(float timeStart, float valueStart, flo
 
 void Gradient::Construct()
 {
-    m_Ptr = g_GradientInit();
+    m_Ptr = RazezAraruz::Gradient::s_Init();
 }
 void Gradient::Finalize()
 {
     if (m_Ptr == nullptr)
         return;
-    g_GradientCleanup(this);
+    RazezAraruz::Gradient::s_Cleanup(this);
     m_Ptr = nullptr;
-}
-scripting::Array* Gradient::get_colorKeys()
-{
-    return g_GradientGetColorKeys(this);
 }
 void Gradient::set_colorKeys(scripting::Array* keys)
 {
     g_GradientSetColorKeys(this, keys);
 }
-scripting::Array* Gradient::get_alphaKeys()
-{
-    return g_GradientGetAlphaKeys(this);
-}
 void Gradient::set_alphaKeys(scripting::Array* keys)
 {
     g_GradientSetAlphaKeys(this, keys);
-}
-std::int32_t Gradient::get_mode()
-{
-    return g_GradientGetMode(this);
 }
 void Gradient::set_mode(std::int32_t mode)
 {

@@ -30,10 +30,6 @@ enum class RenderTextureFormat : std::int32_t
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_ActiveColorSpace, icall::QualitySettings::get_activeColorSpace, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RenderPipelineAsset,
-                        icall::Rendering::GraphicsSettings::get_INTERNAL_renderPipelineAsset,
-                        ScriptableObject*());
 SCRIPTING_INTERNAL_CALL(g_GetShaderMode, icall::Rendering::GraphicsSettings::GetShaderMode,
                         std::int32_t(std::int32_t));
 
@@ -101,15 +97,6 @@ void RemoteNotification::Finalize()
     ios::NotificationHelper::DestroyRemote(scripting::IntPtr{m_Ptr});
 }
 
-std::int32_t QualitySettings::get_activeColorSpace()
-{
-    return g_ActiveColorSpace();
-}
-
-ScriptableObject* Rendering::GraphicsSettings::get_INTERNAL_renderPipelineAsset()
-{
-    return g_RenderPipelineAsset();
-}
 RenderPipelineAsset* Rendering::GraphicsSettings::get_renderPipelineAsset()
 {
     return static_cast<RenderPipelineAsset*>(

@@ -66,9 +66,6 @@ SCRIPTING_INTERNAL_CALL(g_GetComponentsForListInternal, icall::Component::GetCom
                         void(Component*, SystemType*, scripting::Object*));
 
 // ---- Behaviour ----
-SCRIPTING_INTERNAL_CALL(g_GetEnabled, icall::Behaviour::get_enabled, bool(Behaviour*));
-SCRIPTING_INTERNAL_CALL(g_SetEnabled, icall::Behaviour::set_enabled, void(Behaviour*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetIsActiveAndEnabled, icall::Behaviour::get_isActiveAndEnabled, bool(Behaviour*));
 
 GameObject& OwnerOf(Component* component)
 {
@@ -279,18 +276,6 @@ void Component::SendMessage(String* methodName, scripting::Object* value, SendMe
 
 // ---- Behaviour ----
 
-bool Behaviour::get_enabled()
-{
-    return g_GetEnabled(this);
-}
-void Behaviour::set_enabled(bool value)
-{
-    g_SetEnabled(this, value);
-}
-bool Behaviour::get_isActiveAndEnabled()
-{
-    return g_GetIsActiveAndEnabled(this);
-}
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;

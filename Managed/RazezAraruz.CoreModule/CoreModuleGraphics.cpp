@@ -21,11 +21,8 @@ constexpr std::int32_t kCubemapFaceUnknown = -1;
 
 SCRIPTING_INTERNAL_CALL(g_ConvertTexture, icall::Graphics::ConvertTexture_Full,
                         bool(Texture*, std::int32_t, Texture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_MaxDrawMeshInstanceCount, icall::Graphics::Internal_GetMaxDrawMeshInstanceCount,
-                        std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_SetRTSimple, icall::Graphics::Internal_SetRTSimple_Injected,
                         void(RenderBuffer*, RenderBuffer*, std::int32_t, std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetNullRT, icall::Graphics::Internal_SetNullRT, void());
 SCRIPTING_INTERNAL_CALL(g_DrawMeshNow1, icall::Graphics::Internal_DrawMeshNow1_Injected,
                         void(Mesh*, std::int32_t, Vector3*, Quaternion*));
 SCRIPTING_INTERNAL_CALL(g_DrawMeshNow2, icall::Graphics::Internal_DrawMeshNow2_Injected,
@@ -34,8 +31,6 @@ SCRIPTING_INTERNAL_CALL(g_Blit2, icall::Graphics::Blit2, void(Texture*, RenderTe
 SCRIPTING_INTERNAL_CALL(g_DrawTexture, icall::Graphics::Internal_DrawTexture,
                         void(Internal_DrawTextureArguments*));
 SCRIPTING_INTERNAL_CALL(g_GLClear, icall::GL::GLClear_Injected, void(bool, bool, Color*, float));
-SCRIPTING_INTERNAL_CALL(g_GLLoadPixelMatrix, icall::GL::GLLoadPixelMatrixScript,
-                        void(float, float, float, float));
 SCRIPTING_INTERNAL_CALL(g_GPUProjection, icall::GL::GetGPUProjectionMatrix_Injected,
                         void(Matrix4x4*, bool, Matrix4x4*));
 SCRIPTING_INTERNAL_CALL(g_GizmoWireSphere, icall::Gizmos::DrawWireSphere_Injected, void(Vector3*, float));
@@ -58,15 +53,11 @@ bool Graphics::ConvertTexture(Texture* src, std::int32_t srcElement, Texture* ds
 {
     return g_ConvertTexture(src, srcElement, dst, dstElement);
 }
-std::int32_t Graphics::get_maxDrawMeshInstanceCount()
-{
-    return g_MaxDrawMeshInstanceCount();
-}
 void Graphics::SetRenderTarget(RenderTexture* rt)
 {
     if (rt == nullptr)
     {
-        g_SetNullRT();
+        RazezAraruz::Graphics::s_Internal_SetNullRT();
         return;
     }
     SetRenderTarget(rt->get_colorBuffer(), rt->get_depthBuffer(), 0, kCubemapFaceUnknown, 0);
@@ -142,10 +133,6 @@ void GL::Clear(bool clearDepth, bool clearColor, Color backgroundColor)
 void GL::Clear(bool clearDepth, bool clearColor, Color backgroundColor, float depth)
 {
     g_GLClear(clearDepth, clearColor, &backgroundColor, depth);
-}
-void GL::LoadPixelMatrix(float left, float right, float bottom, float top)
-{
-    g_GLLoadPixelMatrix(left, right, bottom, top);
 }
 Matrix4x4 GL::GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture)
 {

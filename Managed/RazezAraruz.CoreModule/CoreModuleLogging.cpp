@@ -37,8 +37,6 @@ SCRIPTING_INTERNAL_CALL(g_LogException, icall::DebugLogHandler::Internal_LogExce
 SCRIPTING_INTERNAL_CALL(g_IsDebugBuild, icall::Debug::get_isDebugBuild, bool());
 SCRIPTING_INTERNAL_CALL(g_DrawLine, icall::Debug::DrawLine_Injected,
                         void(Vector3*, Vector3*, Color*, float, bool));
-SCRIPTING_INTERNAL_CALL(g_WriteStringToDurezLogImpl, icall::DurezLogWriter::WriteStringToDurezLogImpl,
-                        void(scripting::String*));
 
 struct DebugStatics
 {
@@ -363,7 +361,7 @@ void Debug::LogExceptionWithContext(scripting::Exception* exception, RazezAraruz
 void DurezLogWriter::WriteStringToDurezLog(scripting::String* text)
 {
     if (text != nullptr)
-        g_WriteStringToDurezLogImpl(text);
+        RazezAraruz::DurezLogWriter::s_WriteStringToDurezLogImpl(text);
 }
 void DurezLogWriter::WriteChar(char16_t value)
 {

@@ -55,14 +55,6 @@ SCRIPTING_INTERNAL_CALL(g_AngleAxis, icall::Quaternion::AngleAxis_Injected,
                         void(float, const Vector3*, Quaternion*));
 SCRIPTING_INTERNAL_CALL(g_LookRotation, icall::Quaternion::LookRotation_Injected,
                         void(const Vector3*, const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_ClosestPowerOfTwo, icall::Mathf::ClosestPowerOfTwo, std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_NextPowerOfTwo, icall::Mathf::NextPowerOfTwo, std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GammaToLinearSpace, icall::Mathf::GammaToLinearSpace, float(float));
-SCRIPTING_INTERNAL_CALL(g_PerlinNoise, icall::Mathf::PerlinNoise, float(float, float));
-SCRIPTING_INTERNAL_CALL(g_RandomValue, icall::Random::get_value, float());
-SCRIPTING_INTERNAL_CALL(g_RandomRange, icall::Random::Range, float(float, float));
-SCRIPTING_INTERNAL_CALL(g_RandomRangeInt, icall::Random::RandomRangeInt,
-                        std::int32_t(std::int32_t, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_InsideUnitSphere, icall::Random::get_insideUnitSphere_Injected, void(Vector3*));
 SCRIPTING_INTERNAL_CALL(g_RandomRotation, icall::Random::get_rotation_Injected, void(Quaternion*));
 } // namespace
@@ -425,38 +417,13 @@ float Mathf::DeltaAngle(float current, float target)
     return delta;
 }
 
-std::int32_t Mathf::ClosestPowerOfTwo(std::int32_t value)
-{
-    return g_ClosestPowerOfTwo(value);
-}
-std::int32_t Mathf::NextPowerOfTwo(std::int32_t value)
-{
-    return g_NextPowerOfTwo(value);
-}
-float Mathf::GammaToLinearSpace(float value)
-{
-    return g_GammaToLinearSpace(value);
-}
-float Mathf::PerlinNoise(float x, float y)
-{
-    return g_PerlinNoise(x, y);
-}
-
-float Random::get_value()
-{
-    return g_RandomValue();
-}
-float Random::Range(float min, float max)
-{
-    return g_RandomRange(min, max);
-}
 std::int32_t Random::RangeInt(std::int32_t min, std::int32_t max)
 {
-    return g_RandomRangeInt(min, max);
+    return RazezAraruz::Random::s_RandomRangeInt(min, max);
 }
 std::int32_t Random::RandomRangeInt(std::int32_t min, std::int32_t max)
 {
-    return g_RandomRangeInt(min, max);
+    return RazezAraruz::Random::s_RandomRangeInt(min, max);
 }
 Vector3 Random::get_insideUnitSphere()
 {

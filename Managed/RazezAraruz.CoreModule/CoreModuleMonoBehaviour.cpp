@@ -42,8 +42,6 @@ SCRIPTING_INTERNAL_CALL(g_CancelInvoke, icall::MonoBehaviour::CancelInvoke,
 SCRIPTING_INTERNAL_CALL(g_IsInvoking, icall::MonoBehaviour::IsInvoking,
                         bool(MonoBehaviour*, scripting::String*));
 SCRIPTING_INTERNAL_CALL(g_IsObjectMonoBehaviour, icall::MonoBehaviour::IsObjectMonoBehaviour, bool(Object*));
-SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged, icall::MonoBehaviour::StartCoroutineManaged,
-                        Coroutine*(MonoBehaviour*, scripting::String*, scripting::Object*));
 SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2, icall::MonoBehaviour::StartCoroutineManaged2,
                         Coroutine*(MonoBehaviour*, scripting::Object*));
 SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged, icall::MonoBehaviour::StopCoroutineManaged,
@@ -51,14 +49,6 @@ SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged, icall::MonoBehaviour::StopCorout
 SCRIPTING_INTERNAL_CALL(g_StopCoroutineFromEnumeratorManaged,
                         icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
                         void(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StopCoroutine, icall::MonoBehaviour::StopCoroutine,
-                        void(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_StopAllCoroutines, icall::MonoBehaviour::StopAllCoroutines, void(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_GetUseGUILayout, icall::MonoBehaviour::get_useGUILayout, bool(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_SetUseGUILayout, icall::MonoBehaviour::set_useGUILayout,
-                        void(MonoBehaviour*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetScriptClassName, icall::MonoBehaviour::GetScriptClassName,
-                        scripting::String*(MonoBehaviour*));
 SCRIPTING_INTERNAL_CALL(g_CreateScriptableObject, icall::ScriptableObject::CreateScriptableObject,
                         void(ScriptableObject*));
 SCRIPTING_INTERNAL_CALL(g_CreateScriptableObjectInstanceFromType,
@@ -123,7 +113,7 @@ Coroutine* MonoBehaviour::StartCoroutine(scripting::String* methodName, scriptin
     if (scripting::StringLength(methodName) == 0)
         RaiseNullReferenceWithMessage(kNullMethodNameMessage);
     CheckCoroutineReceiver(this);
-    return g_StartCoroutineManaged(this, methodName, value);
+    return RazezAraruz::MonoBehaviour::s_StartCoroutineManaged(this, methodName, value);
 }
 Coroutine* MonoBehaviour::StartCoroutine(scripting::IEnumerator* routine)
 {
@@ -140,27 +130,7 @@ void MonoBehaviour::StopCoroutine(Coroutine* routine)
     CheckCoroutineArgument(this, routine);
     g_StopCoroutineManaged(this, routine);
 }
-void MonoBehaviour::StopCoroutine(scripting::String* methodName)
-{
-    g_StopCoroutine(this, methodName);
-}
-void MonoBehaviour::StopAllCoroutines()
-{
-    g_StopAllCoroutines(this);
-}
 
-bool MonoBehaviour::get_useGUILayout()
-{
-    return g_GetUseGUILayout(this);
-}
-void MonoBehaviour::set_useGUILayout(bool value)
-{
-    g_SetUseGUILayout(this, value);
-}
-scripting::String* MonoBehaviour::GetScriptClassName()
-{
-    return g_GetScriptClassName(this);
-}
 void MonoBehaviour::print(scripting::Object* message)
 {
     Debug::Log(message != nullptr ? scripting::ObjectToString(message) : scripting::StringNew("Null"));

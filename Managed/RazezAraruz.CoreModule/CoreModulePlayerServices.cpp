@@ -29,16 +29,8 @@ namespace RazezAraruz
 namespace
 {
 
-SCRIPTING_INTERNAL_CALL(g_PciInitialize, icall::PlayerConnectionInternal::Initialize, void());
-SCRIPTING_INTERNAL_CALL(g_PciDisconnectAll, icall::PlayerConnectionInternal::DisconnectAll, void());
 SCRIPTING_INTERNAL_CALL(g_PciSendMessage, icall::PlayerConnectionInternal::SendMessage,
                         void(scripting::String*, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_PciPoll, icall::PlayerConnectionInternal::PollInternal, void());
-SCRIPTING_INTERNAL_CALL(g_PciRegister, icall::PlayerConnectionInternal::RegisterInternal,
-                        void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_PciUnregister, icall::PlayerConnectionInternal::UnregisterInternal,
-                        void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_PciIsConnected, icall::PlayerConnectionInternal::IsConnected, bool());
 
 constexpr const char* kPlayerPrefsRefused = "Could not store preference value";
 constexpr const char* kEmptyGuidMessage = "Cant be Guid.Empty";
@@ -171,11 +163,11 @@ scripting::String* PlayerPrefs::GetString(scripting::String* key)
 
 void PlayerConnectionInternal::Initialize()
 {
-    g_PciInitialize();
+    RazezAraruz::PlayerConnectionInternal::s_Initialize();
 }
 void PlayerConnectionInternal::DisconnectAll()
 {
-    g_PciDisconnectAll();
+    RazezAraruz::PlayerConnectionInternal::s_DisconnectAll();
 }
 void PlayerConnectionInternal::SendMessage(scripting::Guid messageId, scripting::Array* data,
                                            std::int32_t playerId)
@@ -185,19 +177,19 @@ void PlayerConnectionInternal::SendMessage(scripting::Guid messageId, scripting:
 }
 void PlayerConnectionInternal::Poll()
 {
-    g_PciPoll();
+    RazezAraruz::PlayerConnectionInternal::s_PollInternal();
 }
 void PlayerConnectionInternal::RegisterInternal(scripting::Guid messageId)
 {
-    g_PciRegister(GuidText(messageId, false));
+    RazezAraruz::PlayerConnectionInternal::s_RegisterInternal(GuidText(messageId, false));
 }
 void PlayerConnectionInternal::UnregisterInternal(scripting::Guid messageId)
 {
-    g_PciUnregister(GuidText(messageId, false));
+    RazezAraruz::PlayerConnectionInternal::s_UnregisterInternal(GuidText(messageId, false));
 }
 bool PlayerConnectionInternal::IsConnected()
 {
-    return g_PciIsConnected();
+    return RazezAraruz::PlayerConnectionInternal::s_IsConnected();
 }
 
 // ---- PlayerConnection ----

@@ -145,18 +145,6 @@ scripting::String* ToManaged(const std::string& text)
 
 // ---- RectOffset's internal calls ----
 SCRIPTING_INTERNAL_CALL(g_RectOffsetDestroy, icall::RectOffset::InternalDestroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetLeft, icall::RectOffset::get_left, std::int32_t(RectOffset*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetSetLeft, icall::RectOffset::set_left, void(RectOffset*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetRight, icall::RectOffset::get_right, std::int32_t(RectOffset*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetSetRight, icall::RectOffset::set_right, void(RectOffset*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetTop, icall::RectOffset::get_top, std::int32_t(RectOffset*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetSetTop, icall::RectOffset::set_top, void(RectOffset*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetBottom, icall::RectOffset::get_bottom, std::int32_t(RectOffset*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetSetBottom, icall::RectOffset::set_bottom,
-                        void(RectOffset*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetHorizontal, icall::RectOffset::get_horizontal,
-                        std::int32_t(RectOffset*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetVertical, icall::RectOffset::get_vertical, std::int32_t(RectOffset*));
 SCRIPTING_INTERNAL_CALL(g_RectOffsetRemove, icall::RectOffset::Remove_Injected,
                         void(RectOffset*, const Rect*, Rect*));
 } // namespace
@@ -871,46 +859,6 @@ void RectOffset::ConstructFromSource(scripting::Object* sourceStyle, void* sourc
     m_Record = RectOffsetRecord{};
     m_SourceStyle = sourceStyle;
     m_Ptr = static_cast<RectOffsetRecord*>(source);
-}
-std::int32_t RectOffset::get_left()
-{
-    return g_RectOffsetGetLeft(this);
-}
-void RectOffset::set_left(std::int32_t value)
-{
-    g_RectOffsetSetLeft(this, value);
-}
-std::int32_t RectOffset::get_right()
-{
-    return g_RectOffsetGetRight(this);
-}
-void RectOffset::set_right(std::int32_t value)
-{
-    g_RectOffsetSetRight(this, value);
-}
-std::int32_t RectOffset::get_top()
-{
-    return g_RectOffsetGetTop(this);
-}
-void RectOffset::set_top(std::int32_t value)
-{
-    g_RectOffsetSetTop(this, value);
-}
-std::int32_t RectOffset::get_bottom()
-{
-    return g_RectOffsetGetBottom(this);
-}
-void RectOffset::set_bottom(std::int32_t value)
-{
-    g_RectOffsetSetBottom(this, value);
-}
-std::int32_t RectOffset::get_horizontal()
-{
-    return g_RectOffsetGetHorizontal(this);
-}
-std::int32_t RectOffset::get_vertical()
-{
-    return g_RectOffsetGetVertical(this);
 }
 Rect RectOffset::Remove(Rect rect)
 {

@@ -49,8 +49,6 @@ SCRIPTING_INTERNAL_CALL(g_SetSizeDelta, icall::RectTransform::set_sizeDelta_Inje
                         void(RectTransform*, Vector2*));
 SCRIPTING_INTERNAL_CALL(g_GetPivot, icall::RectTransform::get_pivot_Injected, void(RectTransform*, Vector2*));
 SCRIPTING_INTERNAL_CALL(g_SetPivot, icall::RectTransform::set_pivot_Injected, void(RectTransform*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_ForceUpdateRectTransforms, icall::RectTransform::ForceUpdateRectTransforms,
-                        void(RectTransform*));
 
 // Refuses (logged, nothing raised) an array that cannot take four Vector3 corners.
 bool IsCornerArray(scripting::Array* corners, const char* message)
@@ -198,11 +196,6 @@ void RectTransform::set_offsetMax(Vector2 value)
     set_sizeDelta(get_sizeDelta() + offset);
     const Vector2 movedFrom = get_anchoredPosition();
     set_anchoredPosition(movedFrom + offset * get_pivot());
-}
-
-void RectTransform::ForceUpdateRectTransforms()
-{
-    g_ForceUpdateRectTransforms(this);
 }
 
 void RectTransform::GetLocalCorners(scripting::Array* fourCornersArray)

@@ -348,17 +348,6 @@ void LineRenderer::SetPositions(scripting::Array* positions)
 
 // ---- SortingLayer ----
 
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_SortingLayer_GetLayerValueFromID, icall::SortingLayer::GetLayerValueFromID,
-                        std::int32_t(std::int32_t));
-} // namespace
-
-std::int32_t SortingLayer::GetLayerValueFromID(std::int32_t id)
-{
-    return g_SortingLayer_GetLayerValueFromID(id);
-}
-
 #undef CORE_INJECTED_PROPERTY
 #undef CORE_FORWARD_PROPERTY
 } // namespace RazezAraruz

@@ -48,12 +48,6 @@ SCRIPTING_INTERNAL_CALL(g_SceneGetRootGameObjects, icall::SceneManagement::Scene
                         void(std::int32_t, scripting::Object*));
 SCRIPTING_INTERNAL_CALL(g_GetActiveScene, icall::SceneManagement::SceneManager::GetActiveScene_Injected,
                         void(Scene*));
-SCRIPTING_INTERNAL_CALL(g_LoadSceneAsyncNameIndex,
-                        icall::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal,
-                        AsyncOperation*(scripting::String*, std::int32_t, bool, bool));
-SCRIPTING_INTERNAL_CALL(g_UnloadSceneNameIndex,
-                        icall::SceneManagement::SceneManager::UnloadSceneNameIndexInternal,
-                        bool(scripting::String*, std::int32_t));
 
 SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, icall::Resources::FindObjectsOfTypeAll,
                         scripting::Array*(scripting::SystemType*));
@@ -216,7 +210,8 @@ AsyncOperation* SceneManager::LoadSceneAsyncNameIndexInternal(scripting::String*
                                                               std::int32_t sceneBuildIndex, bool isAdditive,
                                                               bool mustCompleteNextFrame)
 {
-    return g_LoadSceneAsyncNameIndex(sceneName, sceneBuildIndex, isAdditive, mustCompleteNextFrame);
+    return RazezAraruz::SceneManagement::SceneManager::s_LoadSceneAsyncNameIndexInternal(
+        sceneName, sceneBuildIndex, isAdditive, mustCompleteNextFrame);
 }
 AsyncOperation* SceneManager::LoadSceneAsync(scripting::String* sceneName)
 {
@@ -245,7 +240,8 @@ void SceneManager::LoadScene(scripting::String* sceneName, LoadSceneMode mode)
 
 bool SceneManager::UnloadSceneNameIndexInternal(scripting::String* sceneName, std::int32_t sceneBuildIndex)
 {
-    return g_UnloadSceneNameIndex(sceneName, sceneBuildIndex);
+    return RazezAraruz::SceneManagement::SceneManager::s_UnloadSceneNameIndexInternal(sceneName,
+                                                                                      sceneBuildIndex);
 }
 bool SceneManager::UnloadScene(scripting::String* sceneName)
 {

@@ -28,12 +28,6 @@ using U2D::SpriteAtlas;
 using U2D::SpriteAtlasAction;
 using U2D::SpriteAtlasManager;
 
-SCRIPTING_INTERNAL_CALL(g_GetPackingMode, icall::Sprite::GetPackingMode, std::int32_t(Sprite*));
-SCRIPTING_INTERNAL_CALL(g_GetPacked, icall::Sprite::GetPacked, std::int32_t(Sprite*));
-SCRIPTING_INTERNAL_CALL(g_GetTexture, icall::Sprite::get_texture, Texture2D*(Sprite*));
-SCRIPTING_INTERNAL_CALL(g_GetPixelsPerUnit, icall::Sprite::get_pixelsPerUnit, float(Sprite*));
-SCRIPTING_INTERNAL_CALL(g_GetAlphaTexture, icall::Sprite::get_associatedAlphaSplitTexture,
-                        Texture2D*(Sprite*));
 SCRIPTING_INTERNAL_CALL(g_GetTextureRect, icall::Sprite::GetTextureRect_Injected, void(Sprite*, Rect*));
 SCRIPTING_INTERNAL_CALL(g_GetInnerUVs, icall::Sprite::GetInnerUVs_Injected, void(Sprite*, Vector4*));
 SCRIPTING_INTERNAL_CALL(g_GetOuterUVs, icall::Sprite::GetOuterUVs_Injected, void(Sprite*, Vector4*));
@@ -102,18 +96,6 @@ void SpriteAtlasManagerStaticConstructor()
     U2D::SpriteAtlasManager::Statics()->atlasRegistered = nullptr;
 }
 
-Texture2D* Sprite::get_texture()
-{
-    return g_GetTexture(this);
-}
-float Sprite::get_pixelsPerUnit()
-{
-    return g_GetPixelsPerUnit(this);
-}
-Texture2D* Sprite::get_associatedAlphaSplitTexture()
-{
-    return g_GetAlphaTexture(this);
-}
 Bounds Sprite::get_bounds()
 {
     Bounds bounds{};
@@ -161,14 +143,6 @@ Vector4 Sprite::GetPadding()
     Vector4 padding{};
     g_GetPadding(this, &padding);
     return padding;
-}
-std::int32_t Sprite::GetPacked()
-{
-    return g_GetPacked(this);
-}
-std::int32_t Sprite::GetPackingMode()
-{
-    return g_GetPackingMode(this);
 }
 Rect Sprite::get_textureRect()
 {

@@ -30,43 +30,12 @@ namespace
 {
 constexpr std::int32_t kRGBA32 = 4;
 
-SCRIPTING_INTERNAL_CALL(g_GetDataWidth, icall::Texture::GetDataWidth, std::int32_t(Texture*));
-SCRIPTING_INTERNAL_CALL(g_GetDataHeight, icall::Texture::GetDataHeight, std::int32_t(Texture*));
-SCRIPTING_INTERNAL_CALL(g_GetDimension, icall::Texture::GetDimension, std::int32_t(Texture*));
-SCRIPTING_INTERNAL_CALL(g_GetFilterMode, icall::Texture::get_filterMode, std::int32_t(Texture*));
 SCRIPTING_INTERNAL_CALL(g_SetFilterMode, icall::Texture::set_filterMode, void(Texture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetWrapMode, icall::Texture::get_wrapMode, std::int32_t(Texture*));
 SCRIPTING_INTERNAL_CALL(g_SetWrapMode, icall::Texture::set_wrapMode, void(Texture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetAnisoLevel, icall::Texture::get_anisoLevel, std::int32_t(Texture*));
-SCRIPTING_INTERNAL_CALL(g_SetAnisoLevel, icall::Texture::set_anisoLevel, void(Texture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMipMapBias, icall::Texture::get_mipMapBias, float(Texture*));
-SCRIPTING_INTERNAL_CALL(g_SetMipMapBias, icall::Texture::set_mipMapBias, void(Texture*, float));
-SCRIPTING_INTERNAL_CALL(g_GetTexelSize, icall::Texture::get_texelSize_Injected, void(Texture*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_GetMasterLimit, icall::Texture::get_masterTextureLimit, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SetMasterLimit, icall::Texture::set_masterTextureLimit, void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetAniso, icall::Texture::get_anisotropicFiltering, std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_SetAniso, icall::Texture::set_anisotropicFiltering, void(std::int32_t));
 
-SCRIPTING_INTERNAL_CALL(g_GetFormat, icall::Texture2D::get_format, std::int32_t(Texture2D*));
-SCRIPTING_INTERNAL_CALL(g_GetMipmapCount, icall::Texture2D::get_mipmapCount, std::int32_t(Texture2D*));
-SCRIPTING_INTERNAL_CALL(g_GetIsReadable, icall::Texture2D::IsReadable, bool(Texture2D*));
-SCRIPTING_INTERNAL_CALL(g_GetRawTextureData, icall::Texture2D::GetRawTextureData,
-                        scripting::Array*(Texture2D*));
-SCRIPTING_INTERNAL_CALL(g_GetPixelsBlock, icall::Texture2D::GetPixels,
-                        scripting::Array*(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                          std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetPixel, icall::Texture2D::SetPixelImpl_Injected,
-                        void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, Color*));
-SCRIPTING_INTERNAL_CALL(g_GetPixel, icall::Texture2D::GetPixelImpl_Injected,
-                        void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, Color*));
-SCRIPTING_INTERNAL_CALL(g_GetPixelBilinear, icall::Texture2D::GetPixelBilinearImpl_Injected,
-                        void(Texture2D*, std::int32_t, float, float, Color*));
-SCRIPTING_INTERNAL_CALL(g_GetPixels32, icall::Texture2D::GetPixels32,
-                        scripting::Array*(Texture2D*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetPixels32, icall::Texture2D::SetPixels32,
                         void(Texture2D*, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_Apply, icall::Texture2D::ApplyImpl, void(Texture2D*, bool, bool));
-SCRIPTING_INTERNAL_CALL(g_Resize, icall::Texture2D::ResizeImpl, bool(Texture2D*, std::int32_t, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_CreateImpl, icall::Texture2D::Internal_CreateImpl,
                         bool(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, void*));
 SCRIPTING_INTERNAL_CALL(g_SetPixelsBlock, icall::Texture2D::SetPixelsImpl,
@@ -74,17 +43,10 @@ SCRIPTING_INTERNAL_CALL(g_SetPixelsBlock, icall::Texture2D::SetPixelsImpl,
                              scripting::Array*, std::int32_t, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_LoadRaw, icall::Texture2D::LoadRawTextureDataImplArray,
                         bool(Texture2D*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_ReadPixels, icall::Texture2D::ReadPixelsImpl_Injected,
-                        void(Texture2D*, Rect*, std::int32_t, std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_WhiteTexture, icall::Texture2D::get_whiteTexture, Texture2D*());
-SCRIPTING_INTERNAL_CALL(g_BlackTexture, icall::Texture2D::get_blackTexture, Texture2D*());
 
 SCRIPTING_INTERNAL_CALL(g_Create3D, icall::Texture3D::Internal_CreateImpl,
                         bool(Texture3D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                              std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetDepth3D, icall::Texture3D::get_depth, std::int32_t(Texture3D*));
-SCRIPTING_INTERNAL_CALL(g_IsReadable3D, icall::Texture3D::IsReadable, bool(Texture3D*));
-SCRIPTING_INTERNAL_CALL(g_Apply3D, icall::Texture3D::ApplyImpl, void(Texture3D*, bool, bool));
 SCRIPTING_INTERNAL_CALL(g_SetPixels3D, icall::Texture3D::SetPixels,
                         void(Texture3D*, scripting::Array*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_CreateArray, icall::Texture2DArray::Internal_CreateImpl,
@@ -94,9 +56,6 @@ SCRIPTING_INTERNAL_CALL(g_CreateCube, icall::Cubemap::Internal_CreateImpl,
                         bool(Cubemap*, std::int32_t, std::int32_t, std::int32_t, void*));
 SCRIPTING_INTERNAL_CALL(g_CreateCubeArray, icall::CubemapArray::Internal_CreateImpl,
                         bool(CubemapArray*, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CubeArrayCount, icall::CubemapArray::get_cubemapCount, std::int32_t(CubemapArray*));
-SCRIPTING_INTERNAL_CALL(g_CubeArrayIsReadable, icall::CubemapArray::IsReadable, bool(CubemapArray*));
-SCRIPTING_INTERNAL_CALL(g_CubeArrayApply, icall::CubemapArray::ApplyImpl, void(CubemapArray*, bool, bool));
 SCRIPTING_INTERNAL_CALL(g_GraphicsFormatOf,
                         icall::GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat,
                         std::int32_t(std::int32_t, bool));
@@ -227,67 +186,23 @@ void RenderTextureDescriptor::set_depthBufferBits(std::int32_t bits)
     depthBufferBits = bits <= 0 ? 0 : bits <= 16 ? 1 : 2;
 }
 
-std::int32_t Texture::GetDataWidth()
-{
-    return g_GetDataWidth(this);
-}
-std::int32_t Texture::GetDataHeight()
-{
-    return g_GetDataHeight(this);
-}
 std::int32_t Texture::GetDimension()
 {
-    return g_GetDimension(this);
-}
-std::int32_t Texture::get_filterMode()
-{
-    return g_GetFilterMode(this);
+    return RazezAraruz::Texture::s_GetDimension(this);
 }
 void Texture::set_filterMode(std::int32_t mode)
 {
     g_SetFilterMode(this, mode);
 }
-std::int32_t Texture::get_wrapMode()
-{
-    return g_GetWrapMode(this);
-}
 void Texture::set_wrapMode(std::int32_t mode)
 {
     g_SetWrapMode(this, mode);
 }
-std::int32_t Texture::get_anisoLevel()
-{
-    return g_GetAnisoLevel(this);
-}
-void Texture::set_anisoLevel(std::int32_t level)
-{
-    g_SetAnisoLevel(this, level);
-}
-float Texture::get_mipMapBias()
-{
-    return g_GetMipMapBias(this);
-}
-void Texture::set_mipMapBias(float bias)
-{
-    g_SetMipMapBias(this, bias);
-}
 Vector2 Texture::get_texelSize()
 {
     Vector2 size{};
-    g_GetTexelSize(this, &size);
+    RazezAraruz::Texture::s_get_texelSize_Injected(this, &size);
     return size;
-}
-std::int32_t Texture::get_masterTextureLimit()
-{
-    return g_GetMasterLimit();
-}
-void Texture::set_masterTextureLimit(std::int32_t limit)
-{
-    g_SetMasterLimit(limit);
-}
-std::int32_t Texture::get_anisotropicFiltering()
-{
-    return g_GetAniso();
 }
 void Texture::set_anisotropicFiltering(std::int32_t mode)
 {
@@ -356,30 +271,10 @@ void Texture2D::ConstructFull(std::int32_t width, std::int32_t height, std::int3
         g_CreateImpl(this, width, height, graphicsFormat, ClassicCreationFlags(format, mipChain), nativeTex),
         kTextureCreationRefused);
 }
-Texture2D* Texture2D::get_whiteTexture()
-{
-    return g_WhiteTexture();
-}
-Texture2D* Texture2D::get_blackTexture()
-{
-    return g_BlackTexture();
-}
-std::int32_t Texture2D::get_format()
-{
-    return g_GetFormat(this);
-}
-std::int32_t Texture2D::get_mipmapCount()
-{
-    return g_GetMipmapCount(this);
-}
-scripting::Array* Texture2D::GetRawTextureData()
-{
-    return g_GetRawTextureData(this);
-}
 scripting::Array* Texture2D::GetPixelsBlock(std::int32_t x, std::int32_t y, std::int32_t blockWidth,
                                             std::int32_t blockHeight, std::int32_t mip)
 {
-    return g_GetPixelsBlock(this, x, y, blockWidth, blockHeight, mip);
+    return RazezAraruz::Texture2D::s_GetPixels(this, x, y, blockWidth, blockHeight, mip);
 }
 scripting::Array* Texture2D::GetPixelsOfLevel(std::int32_t mip)
 {
@@ -387,31 +282,23 @@ scripting::Array* Texture2D::GetPixelsOfLevel(std::int32_t mip)
     const std::int32_t shift = mip & 31;
     return GetPixelsBlock(0, 0, std::max(1, get_width() >> shift), std::max(1, get_height() >> shift), mip);
 }
-bool Texture2D::get_isReadable()
-{
-    return g_GetIsReadable(this);
-}
 void Texture2D::SetPixel(std::int32_t x, std::int32_t y, Color color)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    g_SetPixel(this, 0, x, y, &color);
+    RazezAraruz::Texture2D::s_SetPixelImpl_Injected(this, 0, x, y, &color);
 }
 Color Texture2D::GetPixel(std::int32_t x, std::int32_t y)
 {
     Color color{};
-    g_GetPixel(this, 0, 0, x, y, &color);
+    RazezAraruz::Texture2D::s_GetPixelImpl_Injected(this, 0, 0, x, y, &color);
     return color;
 }
 Color Texture2D::GetPixelBilinear(float u, float v)
 {
     RaiseIfNotReadable(this, get_isReadable());
     Color color{};
-    g_GetPixelBilinear(this, 0, u, v, &color);
+    RazezAraruz::Texture2D::s_GetPixelBilinearImpl_Injected(this, 0, u, v, &color);
     return color;
-}
-scripting::Array* Texture2D::GetPixels32(std::int32_t mip)
-{
-    return g_GetPixels32(this, mip);
 }
 void Texture2D::SetPixels32(scripting::Array* colors, std::int32_t mip)
 {
@@ -420,12 +307,12 @@ void Texture2D::SetPixels32(scripting::Array* colors, std::int32_t mip)
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    g_Apply(this, updateMipmaps, makeNoLongerReadable);
+    RazezAraruz::Texture2D::s_ApplyImpl(this, updateMipmaps, makeNoLongerReadable);
 }
 bool Texture2D::Resize(std::int32_t width, std::int32_t height)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    return g_Resize(this, width, height);
+    return RazezAraruz::Texture2D::s_ResizeImpl(this, width, height);
 }
 void Texture2D::ConstructWithGraphicsFormat(std::int32_t width, std::int32_t height,
                                             std::int32_t graphicsFormat, std::int32_t flags)
@@ -457,7 +344,7 @@ bool Texture2D::LoadRawTextureData(scripting::Array* data)
 void Texture2D::ReadPixels(Rect source, std::int32_t destX, std::int32_t destY, bool recalculateMipMaps)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    g_ReadPixels(this, &source, destX, destY, recalculateMipMaps);
+    RazezAraruz::Texture2D::s_ReadPixelsImpl_Injected(this, &source, destX, destY, recalculateMipMaps);
 }
 void Texture2D::ReadPixelsRecalculatingMips(Rect source, std::int32_t destX, std::int32_t destY)
 {
@@ -516,14 +403,6 @@ void Texture3D::ConstructWithTextureFormat(std::int32_t width, std::int32_t heig
         g_Create3D(this, width, height, depth, graphicsFormat, ClassicCreationFlags(textureFormat, mipChain)),
         kTextureCreationRefused);
 }
-std::int32_t Texture3D::get_depth()
-{
-    return g_GetDepth3D(this);
-}
-bool Texture3D::get_isReadable()
-{
-    return g_IsReadable3D(this);
-}
 void Texture3D::SetPixels(scripting::Array* colors, std::int32_t mipLevel)
 {
     g_SetPixels3D(this, colors, mipLevel);
@@ -531,7 +410,7 @@ void Texture3D::SetPixels(scripting::Array* colors, std::int32_t mipLevel)
 void Texture3D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    g_Apply3D(this, updateMipmaps, makeNoLongerReadable);
+    RazezAraruz::Texture3D::s_ApplyImpl(this, updateMipmaps, makeNoLongerReadable);
 }
 
 void Texture2DArray::Construct(std::int32_t width, std::int32_t height, std::int32_t depth,
@@ -749,18 +628,10 @@ void CubemapArray::ConstructWithTextureFormat(std::int32_t faceSize, std::int32_
                                      ClassicCreationFlags(textureFormat, mipChain)),
                    kArrayCreationRefused);
 }
-std::int32_t CubemapArray::get_cubemapCount()
-{
-    return g_CubeArrayCount(this);
-}
-bool CubemapArray::get_isReadable()
-{
-    return g_CubeArrayIsReadable(this);
-}
 void CubemapArray::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    g_CubeArrayApply(this, updateMipmaps, makeNoLongerReadable);
+    RazezAraruz::CubemapArray::s_ApplyImpl(this, updateMipmaps, makeNoLongerReadable);
 }
 
 namespace Experimental::Rendering

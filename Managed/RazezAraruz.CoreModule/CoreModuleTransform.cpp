@@ -49,7 +49,6 @@ SCRIPTING_INTERNAL_CALL(g_GetLocalScale, icall::Transform::get_localScale_Inject
                         void(Transform*, Vector3*));
 SCRIPTING_INTERNAL_CALL(g_SetLocalScale, icall::Transform::set_localScale_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetParent, icall::Transform::GetParent, Transform*(Transform*));
 SCRIPTING_INTERNAL_CALL(g_SetParent, icall::Transform::SetParent, void(Transform*, Transform*, bool));
 SCRIPTING_INTERNAL_CALL(g_GetWorldToLocalMatrix, icall::Transform::get_worldToLocalMatrix_Injected,
                         void(Transform*, Matrix4x4*));
@@ -67,19 +66,9 @@ SCRIPTING_INTERNAL_CALL(g_TransformPoint, icall::Transform::TransformPoint_Injec
                         void(Transform*, Vector3*, Vector3*));
 SCRIPTING_INTERNAL_CALL(g_InverseTransformPoint, icall::Transform::InverseTransformPoint_Injected,
                         void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetRoot, icall::Transform::GetRoot, Transform*(Transform*));
-SCRIPTING_INTERNAL_CALL(g_GetChildCount, icall::Transform::get_childCount, std::int32_t(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetAsFirstSibling, icall::Transform::SetAsFirstSibling, void(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetAsLastSibling, icall::Transform::SetAsLastSibling, void(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetSiblingIndex, icall::Transform::SetSiblingIndex, void(Transform*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GetLossyScale, icall::Transform::get_lossyScale_Injected,
                         void(Transform*, Vector3*));
 SCRIPTING_INTERNAL_CALL(g_IsChildOf, icall::Transform::IsChildOf, bool(Transform*, Transform*));
-SCRIPTING_INTERNAL_CALL(g_GetHasChanged, icall::Transform::get_hasChanged, bool(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetHasChanged, icall::Transform::set_hasChanged, void(Transform*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetChild, icall::Transform::GetChild, Transform*(Transform*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetHierarchyCapacity, icall::Transform::internal_setHierarchyCapacity,
-                        void(Transform*, std::int32_t));
 } // namespace
 
 Vector3 Transform::get_position()
@@ -150,10 +139,6 @@ Matrix4x4 Transform::get_localToWorldMatrix()
     g_GetLocalToWorldMatrix(this, &value);
     return value;
 }
-Transform* Transform::get_parent()
-{
-    return g_GetParent(this);
-}
 // The property keeps the world pose, as SetParent(parent, true); on a rect transform (that class
 // exactly) it warns first, with this transform as the context.
 void Transform::set_parent(Transform* parent)
@@ -164,7 +149,7 @@ void Transform::set_parent(Transform* parent)
 }
 Transform* Transform::get_parentInternal()
 {
-    return g_GetParent(this);
+    return RazezAraruz::Transform::s_GetParent(this);
 }
 void Transform::set_parentInternal(Transform* parent)
 {
@@ -178,45 +163,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
     g_SetParent(this, parent, worldPositionStays);
 }
-Transform* Transform::get_root()
-{
-    return g_GetRoot(this);
-}
-std::int32_t Transform::get_childCount()
-{
-    return g_GetChildCount(this);
-}
-Transform* Transform::GetChild(std::int32_t index)
-{
-    return g_GetChild(this, index);
-}
-void Transform::SetAsFirstSibling()
-{
-    g_SetAsFirstSibling(this);
-}
-void Transform::SetAsLastSibling()
-{
-    g_SetAsLastSibling(this);
-}
-void Transform::SetSiblingIndex(std::int32_t index)
-{
-    g_SetSiblingIndex(this, index);
-}
 bool Transform::IsChildOf(Transform* parent)
 {
     return g_IsChildOf(this, parent);
-}
-bool Transform::get_hasChanged()
-{
-    return g_GetHasChanged(this);
-}
-void Transform::set_hasChanged(bool value)
-{
-    g_SetHasChanged(this, value);
-}
-void Transform::set_hierarchyCapacity(std::int32_t capacity)
-{
-    g_SetHierarchyCapacity(this, capacity);
 }
 Vector3 Transform::get_eulerAngles()
 {
