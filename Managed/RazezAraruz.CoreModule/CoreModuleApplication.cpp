@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -39,20 +40,11 @@ SCRIPTING_INTERNAL_CALL(g_OpenURL, icall::Application::OpenURL, void(scripting::
 SCRIPTING_INTERNAL_CALL(g_SetTargetFrameRate, icall::Application::set_targetFrameRate, void(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SystemLanguage, icall::Application::get_systemLanguage, std::int32_t());
 
-SCRIPTING_INTERNAL_CALL(g_NativeUnhandledExceptionHandler,
-                        icall::UnhandledExceptionHandler::NativeUnhandledExceptionHandler,
-                        void(scripting::String*, scripting::String*, scripting::String*));
-
-SCRIPTING_INTERNAL_CALL(g_ScreenWidth, icall::Screen::get_width, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_ScreenHeight, icall::Screen::get_height, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_ScreenDpi, icall::Screen::get_dpi, float());
 SCRIPTING_INTERNAL_CALL(g_RequestOrientation, icall::Screen::RequestOrientation, void(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetOrientationEnabled, icall::Screen::SetOrientationEnabled,
                         void(std::int32_t, bool));
 SCRIPTING_INTERNAL_CALL(g_CurrentResolution, icall::Screen::get_currentResolution_Injected,
                         void(Resolution*));
-SCRIPTING_INTERNAL_CALL(g_FullScreen, icall::Screen::get_fullScreen, bool());
-SCRIPTING_INTERNAL_CALL(g_FullScreenMode, icall::Screen::get_fullScreenMode, std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_SafeArea, icall::Screen::get_safeArea_Injected, void(Rect*));
 
 SCRIPTING_INTERNAL_CALL(g_DisplaySystemExt, icall::Display::GetSystemExtImpl,
@@ -62,8 +54,6 @@ SCRIPTING_INTERNAL_CALL(g_DisplayRenderingExt, icall::Display::GetRenderingExtIm
 SCRIPTING_INTERNAL_CALL(g_DisplayRelativeMouseAt, icall::Display::RelativeMouseAtImpl,
                         std::int32_t(std::int32_t, std::int32_t, std::int32_t*, std::int32_t*));
 
-SCRIPTING_INTERNAL_CALL(g_CursorVisible, icall::Cursor::get_visible, bool());
-SCRIPTING_INTERNAL_CALL(g_CursorLockState, icall::Cursor::get_lockState, std::int32_t());
 } // namespace
 
 namespace
@@ -315,7 +305,8 @@ void UnhandledExceptionHandler::NativeUnhandledExceptionHandler(scripting::Strin
                                                                 scripting::String* managedExceptionMessage,
                                                                 scripting::String* managedExceptionStack)
 {
-    g_NativeUnhandledExceptionHandler(managedExceptionType, managedExceptionMessage, managedExceptionStack);
+    RazezAraruz::UnhandledExceptionHandler::s_NativeUnhandledExceptionHandler(
+        managedExceptionType, managedExceptionMessage, managedExceptionStack);
 }
 
 // ---- BootConfigData ----
@@ -392,18 +383,6 @@ scripting::String* Resolution::ToString()
                                    {box(m_Width), box(m_Height), box(m_RefreshRate)});
 }
 
-std::int32_t Screen::get_width()
-{
-    return g_ScreenWidth();
-}
-std::int32_t Screen::get_height()
-{
-    return g_ScreenHeight();
-}
-float Screen::get_dpi()
-{
-    return g_ScreenDpi();
-}
 void Screen::set_orientation(std::int32_t orientation)
 {
     if (orientation == 0)
@@ -422,14 +401,6 @@ Resolution Screen::get_currentResolution()
     Resolution value{};
     g_CurrentResolution(&value);
     return value;
-}
-bool Screen::get_fullScreen()
-{
-    return g_FullScreen();
-}
-std::int32_t Screen::get_fullScreenMode()
-{
-    return g_FullScreenMode();
 }
 Rect Screen::get_safeArea()
 {
@@ -544,14 +515,6 @@ std::int32_t Display::RelativeMouseAtImpl(std::int32_t x, std::int32_t y, std::i
     return g_DisplayRelativeMouseAt(x, y, &rx, &ry);
 }
 
-bool Cursor::get_visible()
-{
-    return g_CursorVisible();
-}
-std::int32_t Cursor::get_lockState()
-{
-    return g_CursorLockState();
-}
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -633,45 +596,74 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::WantsToQuitPredicate, RazezAraruz::Applicati
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
     SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE BeforeRenderOrderBlock
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBeforeRenderOrderBlock.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::BeforeRenderOrderBlock, "RazezAraruz", "BeforeRenderOrderBlock",
                 kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(order);
-    SCRIPTING_FIELD(callback);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBeforeRenderOrderBlock.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE UnhandledExceptionHandler
+#include "Managed/RazezAraruz.CoreModule/CoreModuleUnhandledExceptionHandler.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::UnhandledExceptionHandler, "RazezAraruz", "UnhandledExceptionHandler",
                 kCoreModuleFileName)
 {
-    scripting::StaticField<&UnhandledExceptionHandlerStatics::s_Handler>(builder, "<>f__mg$cache0",
-                                                                         scripting::kFieldPrivate);
-    SCRIPTING_METHOD(RegisterUECatcher);
-    SCRIPTING_METHOD(HandleUnhandledException, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(NativeUnhandledExceptionHandler, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleUnhandledExceptionHandler.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE BootConfigData
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBootConfigData.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::BootConfigData, "RazezAraruz", "BootConfigData", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&BootConfigData::Construct>(scripting::kMethodPrivate);
-    SCRIPTING_METHOD(WrapBootConfigData, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBootConfigData.members.inc"
 }
 
-SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_METHOD(get_width);
-    SCRIPTING_METHOD(get_height);
-    SCRIPTING_METHOD(get_dpi);
-    SCRIPTING_METHOD(set_orientation);
-    SCRIPTING_METHOD(SetOrientationEnabled);
-    SCRIPTING_METHOD(set_autorotateToPortrait);
-    SCRIPTING_METHOD(set_autorotateToPortraitUpsideDown);
-    SCRIPTING_METHOD(set_autorotateToLandscapeLeft);
-    SCRIPTING_METHOD(set_autorotateToLandscapeRight);
-    SCRIPTING_METHOD(get_currentResolution);
-    SCRIPTING_METHOD(get_fullScreen);
-    SCRIPTING_METHOD(get_fullScreenMode);
-    SCRIPTING_METHOD(get_safeArea);
+// Bodies of Screen's members.
+auto Screen::set_autorotateToPortrait(bool value) -> void
+{
+    SetOrientationEnabled(1, value);
+}
+
+auto Screen::set_autorotateToPortraitUpsideDown(bool value) -> void
+{
+    SetOrientationEnabled(2, value);
+}
+
+auto Screen::set_autorotateToLandscapeLeft(bool value) -> void
+{
+    SetOrientationEnabled(4, value);
+}
+
+auto Screen::set_autorotateToLandscapeRight(bool value) -> void
+{
+    SetOrientationEnabled(8, value);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Screen
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileName)
@@ -698,8 +690,14 @@ SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileN
     SCRIPTING_METHOD(RelativeMouseAtImpl);
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Cursor
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCursor.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Cursor, "RazezAraruz", "Cursor", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_visible);
-    SCRIPTING_METHOD(get_lockState);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCursor.members.inc"
 }

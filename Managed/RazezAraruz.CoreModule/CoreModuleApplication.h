@@ -23,6 +23,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -63,8 +64,8 @@ struct WantsToQuitPredicate : scripting::MulticastDelegate
 struct BeforeRenderOrderBlock : scripting::Object
 {
     SCRIPTING_OBJECT(BeforeRenderOrderBlock, scripting::Object)
-    std::int32_t order;
-    scripting::Delegate* callback;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBeforeRenderOrderBlock.members.inc"
 };
 
 struct Application : scripting::Object
@@ -113,45 +114,23 @@ struct Application : scripting::Object
 struct UnhandledExceptionHandler : scripting::Object
 {
     SCRIPTING_OBJECT(UnhandledExceptionHandler, scripting::Object)
-    // Subscribes the handler delegate (made once, kept in a static) to the domain's event; calling it
-    // again leaves one subscription.
-    static void RegisterUECatcher();
-    // The handler: each exception of the chain is logged outermost first, then the outermost one's
-    // short type name, message and trace go to the native handler (three nulls for a non-exception).
-    static void HandleUnhandledException(scripting::Object* sender, scripting::Object* args);
-    static void NativeUnhandledExceptionHandler(scripting::String* managedExceptionType,
-                                                scripting::String* managedExceptionMessage,
-                                                scripting::String* managedExceptionStack);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleUnhandledExceptionHandler.members.inc"
 };
 
 // The managed handle of the engine's boot configuration.
 struct BootConfigData : scripting::Object
 {
     SCRIPTING_OBJECT(BootConfigData, scripting::Object)
-    void* m_Ptr;
-    // ArgumentException for a zero handle.
-    void Construct(void* nativeHandle);
-    static BootConfigData* WrapBootConfigData(void* nativeHandle);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBootConfigData.members.inc"
 };
 
 struct Screen : scripting::Object
 {
     SCRIPTING_OBJECT(Screen, scripting::Object)
-    static std::int32_t get_width();
-    static std::int32_t get_height();
-    static float get_dpi();
-    // ScreenOrientation; 5 asks for auto-rotation, and 0 (unknown) is logged and asks for 5.
-    static void set_orientation(std::int32_t orientation);
-    // One auto-rotation switch (the EnabledOrientation bit).
-    static void SetOrientationEnabled(std::int32_t orientation, bool enabled);
-    static void set_autorotateToPortrait(bool value) { SetOrientationEnabled(1, value); }
-    static void set_autorotateToPortraitUpsideDown(bool value) { SetOrientationEnabled(2, value); }
-    static void set_autorotateToLandscapeLeft(bool value) { SetOrientationEnabled(4, value); }
-    static void set_autorotateToLandscapeRight(bool value) { SetOrientationEnabled(8, value); }
-    static Resolution get_currentResolution();
-    static bool get_fullScreen();
-    static std::int32_t get_fullScreenMode();
-    static Rect get_safeArea();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
 };
 
 // Display.DisplaysUpdatedCallback (): what FireDisplaysUpdated calls.
@@ -192,8 +171,8 @@ struct Display : scripting::Object
 struct Cursor : scripting::Object
 {
     SCRIPTING_OBJECT(Cursor, scripting::Object)
-    static bool get_visible();
-    static std::int32_t get_lockState();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCursor.members.inc"
 };
 } // namespace RazezAraruz
 

@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Definitions/AsyncGPUReadbackCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::Rendering
@@ -112,25 +113,41 @@ AsyncGPUReadbackRequest AsyncGPUReadback::Request(Texture* src, std::int32_t mip
 
 using RazezAraruz::kCoreModuleFileName;
 
+using namespace RazezAraruz;
+
+using namespace RazezAraruz::Rendering;
+
+namespace RazezAraruz::Rendering
+{
+#define SCRIPTING_MEMBERS_DEFINE AsyncGPUReadbackRequest
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadbackRequest.members.inc"
+} // namespace RazezAraruz::Rendering
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::AsyncGPUReadbackRequest, "RazezAraruz.Rendering",
                      "AsyncGPUReadbackRequest", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_done);
-    SCRIPTING_METHOD(get_hasError);
-    SCRIPTING_METHOD(get_layerCount);
-    SCRIPTING_METHOD(get_layerDataSize);
-    SCRIPTING_METHOD(Update);
-    SCRIPTING_METHOD(WaitForCompletion);
-    SCRIPTING_METHOD(GetData);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadbackRequest.members.inc"
 }
+namespace RazezAraruz::Rendering
+{
+#define SCRIPTING_MEMBERS_DEFINE AsyncGPUReadbackCallback
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadbackCallback.members.inc"
+} // namespace RazezAraruz::Rendering
+
 SCRIPTING_CLASS(RazezAraruz::Rendering::AsyncGPUReadbackCallback, "RazezAraruz.Rendering",
                 "AsyncGPUReadbackCallback", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadbackCallback.members.inc"
 }
+namespace RazezAraruz::Rendering
+{
+#define SCRIPTING_MEMBERS_DEFINE AsyncGPUReadback
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadback.members.inc"
+} // namespace RazezAraruz::Rendering
+
 SCRIPTING_CLASS(RazezAraruz::Rendering::AsyncGPUReadback, "RazezAraruz.Rendering", "AsyncGPUReadback",
                 kCoreModuleFileName)
 {
@@ -139,12 +156,6 @@ SCRIPTING_CLASS(RazezAraruz::Rendering::AsyncGPUReadback, "RazezAraruz.Rendering
     using RazezAraruz::Rendering::AsyncGPUReadbackCallback;
     using RazezAraruz::Rendering::AsyncGPUReadbackRequest;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_OVERLOAD(Request, AsyncGPUReadbackRequest(ComputeBuffer*, AsyncGPUReadbackCallback*));
-    SCRIPTING_OVERLOAD(Request, AsyncGPUReadbackRequest(ComputeBuffer*, std::int32_t, std::int32_t,
-                                                        AsyncGPUReadbackCallback*));
-    SCRIPTING_OVERLOAD(Request, AsyncGPUReadbackRequest(Texture*, std::int32_t, AsyncGPUReadbackCallback*));
-    SCRIPTING_OVERLOAD(Request,
-                       AsyncGPUReadbackRequest(Texture*, std::int32_t, std::int32_t, std::int32_t,
-                                               std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                               std::int32_t, AsyncGPUReadbackCallback*));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadback.members.inc"
 }

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -22,19 +23,10 @@ namespace Rendering
 {
 struct AsyncGPUReadbackRequest
 {
-    void* m_Ptr;
-    std::int32_t m_Version;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadbackRequest.members.inc"
 
-    bool get_done();
-    bool get_hasError();
-    std::int32_t get_layerCount();
-    std::int32_t get_layerDataSize();
-    // Asks the device about the copy now; WaitForCompletion blocks until it ends.
-    void Update();
-    void WaitForCompletion();
-    // The bytes of one layer (InvalidOperationException while not done or after an error,
-    // ArgumentException for a layer the request does not have).
-    scripting::Array* GetData(std::int32_t layer); // byte[]
+    // byte[]
 };
 static_assert(sizeof(AsyncGPUReadbackRequest) == 16, "a node pointer and a 32-bit version");
 
@@ -42,23 +34,15 @@ static_assert(sizeof(AsyncGPUReadbackRequest) == 16, "a node pointer and a 32-bi
 struct AsyncGPUReadbackCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(AsyncGPUReadbackCallback, scripting::MulticastDelegate)
-    void Invoke(AsyncGPUReadbackRequest request);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadbackCallback.members.inc"
 };
 
 struct AsyncGPUReadback : scripting::Object
 {
     SCRIPTING_OBJECT(AsyncGPUReadback, scripting::Object)
-    // The whole buffer; size bytes from offset.
-    static AsyncGPUReadbackRequest Request(ComputeBuffer* src, AsyncGPUReadbackCallback* callback);
-    static AsyncGPUReadbackRequest Request(ComputeBuffer* src, std::int32_t size, std::int32_t offset,
-                                           AsyncGPUReadbackCallback* callback);
-    // The whole mip in the texture's own layout as RGBA32 (format 4); a region in a format.
-    static AsyncGPUReadbackRequest Request(Texture* src, std::int32_t mipIndex,
-                                           AsyncGPUReadbackCallback* callback);
-    static AsyncGPUReadbackRequest Request(Texture* src, std::int32_t mipIndex, std::int32_t x,
-                                           std::int32_t width, std::int32_t y, std::int32_t height,
-                                           std::int32_t z, std::int32_t depth, std::int32_t dstFormat,
-                                           AsyncGPUReadbackCallback* callback);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadback.members.inc"
 };
 } // namespace Rendering
 } // namespace RazezAraruz

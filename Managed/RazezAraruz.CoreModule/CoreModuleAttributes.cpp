@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace RazezAraruz
@@ -295,92 +296,186 @@ SCRIPTING_VALUE_TYPE(TypeRule, "RazezAraruz", "TypeRule", kCoreModuleFileName)
     for (const TypeRuleEntry& entry : kTypeRules)
         builder.Value(entry.name, static_cast<std::int64_t>(entry.rule));
 }
+namespace RazezAraruz
+{
+// Bodies of TypeRuleAttribute's members.
+auto TypeRuleAttribute::ToString() -> scripting::String*
+{
+    return _rule;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TypeRuleAttribute
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypeRuleAttribute.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(TypeRuleAttribute, "RazezAraruz", "TypeRuleAttribute", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(_rule, scripting::kFieldPrivate);
-    builder.Constructor<&TypeRuleAttribute::ConstructWithText>();
-    builder.Constructor<&TypeRuleAttribute::ConstructWithRule>();
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypeRuleAttribute.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of NativeCallbackAttribute's members.
+auto NativeCallbackAttribute::Construct(scripting::SystemType*) -> void {}
+
+#define SCRIPTING_MEMBERS_DEFINE NativeCallbackAttribute
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeCallbackAttribute.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(NativeCallbackAttribute, "RazezAraruz", "NativeCallbackAttribute", kCoreModuleFileName)
 {
-    builder.Constructor<&NativeCallbackAttribute::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeCallbackAttribute.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ComponentMenuAttribute
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComponentMenuAttribute.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(ComponentMenuAttribute, "RazezAraruz", "ComponentMenuAttribute", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_MenuPath, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Order, scripting::kFieldPrivate);
-    builder.Constructor<&ComponentMenuAttribute::ConstructWithPath>();
-    builder.Constructor<&ComponentMenuAttribute::ConstructWithPathAndOrder>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComponentMenuAttribute.members.inc"
 }
+
+namespace RazezAraruz
+{
+// Bodies of PropertyAttribute's members.
+auto PropertyAttribute::Construct() -> void {}
+
+#define SCRIPTING_MEMBERS_DEFINE PropertyAttribute
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyAttribute.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(PropertyAttribute, "RazezAraruz", "PropertyAttribute", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    builder.Constructor<&PropertyAttribute::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyAttribute.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ColorFieldAttribute
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColorFieldAttribute.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(ColorFieldAttribute, "RazezAraruz", "ColorFieldAttribute", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(showAlpha);
-    SCRIPTING_FIELD(hdr);
-    SCRIPTING_FIELD(minBrightness);
-    SCRIPTING_FIELD(maxBrightness);
-    SCRIPTING_FIELD(minExposureValue);
-    SCRIPTING_FIELD(maxExposureValue);
-    builder.Constructor<&ColorFieldAttribute::ConstructWithAlpha>();
-    builder.Constructor<&ColorFieldAttribute::ConstructWithAlphaAndHdr>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColorFieldAttribute.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE FieldRangeAttribute
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldRangeAttribute.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(FieldRangeAttribute, "RazezAraruz", "FieldRangeAttribute", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(min);
-    SCRIPTING_FIELD(max);
-    builder.Constructor<&FieldRangeAttribute::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldRangeAttribute.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE FieldSpacingAttribute
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldSpacingAttribute.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(FieldSpacingAttribute, "RazezAraruz", "FieldSpacingAttribute", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(height);
-    builder.Constructor<&FieldSpacingAttribute::Construct>();
-    builder.Constructor<&FieldSpacingAttribute::ConstructWithHeight>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldSpacingAttribute.members.inc"
 }
-SCRIPTING_CLASS(FieldHeaderAttribute, "RazezAraruz", "FieldHeaderAttribute", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(header);
-    builder.Constructor<&FieldHeaderAttribute::Construct>();
+#define SCRIPTING_MEMBERS_DEFINE FieldHeaderAttribute
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldHeaderAttribute.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(FieldHeaderAttribute, "RazezAraruz", "FieldHeaderAttribute", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldHeaderAttribute.members.inc"
+} SCRIPTING_CLASS(SerializeField, "RazezAraruz", "SerializeField", kCoreModuleFileName)
+{
 }
-SCRIPTING_CLASS(SerializeField, "RazezAraruz", "SerializeField", kCoreModuleFileName) {}
 SCRIPTING_CLASS(HideInInspector, "RazezAraruz", "HideInInspector", kCoreModuleFileName) {}
+namespace RazezAraruz
+{
+// Bodies of FormerlySerializedAsAttribute's members.
+auto FormerlySerializedAsAttribute::get_oldName() -> scripting::String*
+{
+    return m_oldName;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE FormerlySerializedAsAttribute
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFormerlySerializedAsAttribute.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(FormerlySerializedAsAttribute, "RazezAraruz.Serialization", "FormerlySerializedAsAttribute",
                 kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_oldName, scripting::kFieldPrivate);
-    builder.Constructor<&FormerlySerializedAsAttribute::Construct>();
-    SCRIPTING_METHOD(get_oldName);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFormerlySerializedAsAttribute.members.inc"
 }
 
-SCRIPTING_CLASS(RequiresComponents, "RazezAraruz", "RequiresComponents", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_RequiredType0, scripting::kFieldPublic);
-    SCRIPTING_FIELD(m_RequiredType1, scripting::kFieldPublic);
-    SCRIPTING_FIELD(m_RequiredType2, scripting::kFieldPublic);
-    builder.Constructor<&RequiresComponents::ConstructWithType>();
-    builder.Constructor<&RequiresComponents::ConstructWithTypes>();
+// Bodies of RequiresComponents's members.
+auto RequiresComponents::ConstructWithType(scripting::SystemType* requiredComponent) -> void
+{
+    SetRequired(requiredComponent);
 }
-SCRIPTING_CLASS(SingleComponentPerObject, "RazezAraruz", "SingleComponentPerObject", kCoreModuleFileName) {}
+
+auto RequiresComponents::ConstructWithTypes(scripting::SystemType* requiredComponent,
+                                            scripting::SystemType* requiredComponent2) -> void
+{
+    SetRequired(requiredComponent, requiredComponent2);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE RequiresComponents
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRequiresComponents.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RequiresComponents, "RazezAraruz", "RequiresComponents", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRequiresComponents.members.inc"
+} SCRIPTING_CLASS(SingleComponentPerObject, "RazezAraruz", "SingleComponentPerObject", kCoreModuleFileName)
+{
+}
 SCRIPTING_CLASS(RunsInEditMode, "RazezAraruz", "RunsInEditMode", kCoreModuleFileName) {}
+namespace RazezAraruz
+{
+// Bodies of DefaultExecutionOrder's members.
+auto DefaultExecutionOrder::Construct(std::int32_t order) -> void
+{
+    m_Order = order;
+}
+
+auto DefaultExecutionOrder::get_order() -> std::int32_t
+{
+    return m_Order;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE DefaultExecutionOrder
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDefaultExecutionOrder.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(DefaultExecutionOrder, "RazezAraruz", "DefaultExecutionOrder", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Order, scripting::kFieldPrivate);
-    builder.Constructor<&DefaultExecutionOrder::Construct>();
-    SCRIPTING_METHOD(get_order);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDefaultExecutionOrder.members.inc"
 }
-SCRIPTING_CLASS(AttributeHelperEngine, "RazezAraruz", "AttributeHelperEngine", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_METHOD(CheckIsEditorScript);
-    SCRIPTING_METHOD(GetDefaultExecutionOrderFor);
-    SCRIPTING_METHOD(GetParentTypeDisallowingMultipleInclusion);
-    SCRIPTING_METHOD(GetRequiredComponents);
-}
-SCRIPTING_CLASS(EngineStackDefinition, "RazezAraruz", "EngineStack`1", kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE AttributeHelperEngine
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributeHelperEngine.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(AttributeHelperEngine, "RazezAraruz", "AttributeHelperEngine", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributeHelperEngine.members.inc"
+} SCRIPTING_CLASS(EngineStackDefinition, "RazezAraruz", "EngineStack`1", kCoreModuleFileName)
 {
     builder.GenericDefinition();
 }

@@ -23,6 +23,7 @@
 
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectStack.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
@@ -63,19 +64,16 @@ const char* TypeRuleName(TypeRule rule);
 struct TypeRuleAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(TypeRuleAttribute, scripting::Attribute)
-    scripting::String* _rule;
-
-    void ConstructWithText(scripting::String* rule);
-    // Stores the value's name; a value without one stores its decimal digits.
-    void ConstructWithRule(TypeRule rule);
-    scripting::String* ToString() { return _rule; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypeRuleAttribute.members.inc"
 };
 
 // Marks a static method native code calls back; the type is not kept.
 struct NativeCallbackAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(NativeCallbackAttribute, scripting::Attribute)
-    void Construct(scripting::SystemType*) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeCallbackAttribute.members.inc"
 };
 
 // ---- Class attributes with data ----
@@ -84,11 +82,8 @@ struct NativeCallbackAttribute : scripting::Attribute
 struct ComponentMenuAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(ComponentMenuAttribute, scripting::Attribute)
-    scripting::String* m_MenuPath;
-    std::int32_t m_Order;
-
-    void ConstructWithPath(scripting::String* menuPath);
-    void ConstructWithPathAndOrder(scripting::String* menuPath, std::int32_t order);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComponentMenuAttribute.members.inc"
 };
 
 // ---- Field attributes ----
@@ -97,7 +92,8 @@ struct ComponentMenuAttribute : scripting::Attribute
 struct PropertyAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(PropertyAttribute, scripting::Attribute)
-    void Construct() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyAttribute.members.inc"
 };
 
 inline constexpr float kColorFieldMinBrightness = 0.0f;
@@ -108,23 +104,15 @@ inline constexpr float kColorFieldMaxExposureValue = 3.0f;
 struct ColorFieldAttribute : PropertyAttribute
 {
     SCRIPTING_OBJECT(ColorFieldAttribute, PropertyAttribute)
-    bool showAlpha;
-    bool hdr;
-    float minBrightness;
-    float maxBrightness;
-    float minExposureValue;
-    float maxExposureValue;
-
-    void ConstructWithAlpha(bool alpha);
-    void ConstructWithAlphaAndHdr(bool alpha, bool highDynamicRange);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColorFieldAttribute.members.inc"
 };
 
 struct FieldRangeAttribute : PropertyAttribute
 {
     SCRIPTING_OBJECT(FieldRangeAttribute, PropertyAttribute)
-    float min;
-    float max;
-    void Construct(float minimum, float maximum);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldRangeAttribute.members.inc"
 };
 
 inline constexpr float kFieldSpacingDefaultHeight = 8.0f;
@@ -132,16 +120,15 @@ inline constexpr float kFieldSpacingDefaultHeight = 8.0f;
 struct FieldSpacingAttribute : PropertyAttribute
 {
     SCRIPTING_OBJECT(FieldSpacingAttribute, PropertyAttribute)
-    float height;
-    void Construct();
-    void ConstructWithHeight(float spacing);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldSpacingAttribute.members.inc"
 };
 
 struct FieldHeaderAttribute : PropertyAttribute
 {
     SCRIPTING_OBJECT(FieldHeaderAttribute, PropertyAttribute)
-    scripting::String* header;
-    void Construct(scripting::String* text);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldHeaderAttribute.members.inc"
 };
 
 // Looked up by name by the native engine: a private field it serializes.
@@ -161,9 +148,8 @@ struct HideInInspector : scripting::Attribute
 struct FormerlySerializedAsAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(FormerlySerializedAsAttribute, scripting::Attribute)
-    scripting::String* m_oldName;
-    void Construct(scripting::String* oldName);
-    scripting::String* get_oldName() { return m_oldName; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFormerlySerializedAsAttribute.members.inc"
 };
 
 // ---- The rules the engine reads (AttributeHelperEngine) ----
@@ -173,16 +159,9 @@ struct FormerlySerializedAsAttribute : scripting::Attribute
 struct RequiresComponents : scripting::Attribute
 {
     SCRIPTING_OBJECT(RequiresComponents, scripting::Attribute)
-    scripting::SystemType* m_RequiredType0;
-    scripting::SystemType* m_RequiredType1;
-    scripting::SystemType* m_RequiredType2;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRequiresComponents.members.inc"
 
-    void ConstructWithType(scripting::SystemType* requiredComponent) { SetRequired(requiredComponent); }
-    void ConstructWithTypes(scripting::SystemType* requiredComponent,
-                            scripting::SystemType* requiredComponent2)
-    {
-        SetRequired(requiredComponent, requiredComponent2);
-    }
     void SetRequired(scripting::SystemType* type0, scripting::SystemType* type1 = nullptr,
                      scripting::SystemType* type2 = nullptr)
     {
@@ -210,11 +189,13 @@ struct RunsInEditMode : scripting::Attribute
 struct DefaultExecutionOrder : scripting::Attribute
 {
     SCRIPTING_OBJECT(DefaultExecutionOrder, scripting::Attribute)
-    std::int32_t m_Order;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDefaultExecutionOrder.members.inc"
 
-    void Construct(std::int32_t order) { m_Order = order; }
-    void SetOrder(std::int32_t order) { m_Order = order; }
-    std::int32_t get_order() { return m_Order; }
+    void SetOrder(std::int32_t order)
+    {
+        m_Order = order;
+    }
 };
 
 // The engine's attribute queries, invoked by name with a script class. The walks go from the class
@@ -224,19 +205,8 @@ struct AttributeHelperEngine : scripting::Object
 {
     SCRIPTING_OBJECT(AttributeHelperEngine, scripting::Object)
 
-    // The class nearest to MonoBehaviour (of the class and its bases) that itself carries
-    // SingleComponentPerObject, or null; null for a null type.
-    static scripting::SystemType* GetParentTypeDisallowingMultipleInclusion(scripting::SystemType* type);
-    // Null for a null type or when no RequiresComponents is found. A class deriving directly from
-    // MonoBehaviour whose only attribute it is answers its three types, nulls included; otherwise the
-    // types every RequiresComponents names (the class's own first, each attribute's in field order),
-    // nulls left out.
-    static scripting::Array* GetRequiredComponents(scripting::SystemType* type);
-    // Whether the class or a base (before MonoBehaviour) carries RunsInEditMode; false for null.
-    static bool CheckIsEditorScript(scripting::SystemType* type);
-    // The order of the first DefaultExecutionOrder of the class, inherited ones included, else 0. A
-    // null type raises NullReferenceException.
-    static std::int32_t GetDefaultExecutionOrderFor(scripting::SystemType* type);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributeHelperEngine.members.inc"
 };
 
 // ---- EngineStack<T> ----

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -23,50 +24,17 @@ namespace RazezAraruz
 // One 32-bit value: red in the lowest byte, then green, blue and alpha.
 struct Color32
 {
-    std::uint8_t r, g, b, a;
-
-    void Construct(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
-    // Each byte divided by 255.
-    static Color ToColor(Color32 c);
-    scripting::String* ToString() const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColor32.members.inc"
 };
 struct Color
 {
-    float r, g, b, a;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColor.members.inc"
 
-    void Construct(float r, float g, float b, float a);
-    void Construct(float r, float g, float b); // alpha 1
+    // alpha 1
 
-    static Color get_red();
-    static Color get_green();
-    static Color get_blue();
-    static Color get_white();
-    static Color get_black();
-    static Color get_yellow(); // (1, 235/255, 4/255, 1)
-    static Color get_cyan();
-    static Color get_magenta();
-    static Color get_gray();
-    static Color get_grey();
-    static Color get_clear();
-
-    static Color op_Addition(Color a, Color b);
-    static Color op_Subtraction(Color a, Color b);
-    static Color op_Multiply(Color a, Color b);
-    static Color op_Multiply(Color a, float b);
-    static Color op_Division(Color a, float b);
-    static bool op_Equality(Color a, Color b);
-    static bool op_Inequality(Color a, Color b);
-    bool Equals(scripting::Object* other) const;
-    bool Equals(Color other) const;
-    std::int32_t GetHashCode() const;
-    static Color Lerp(Color a, Color b, float t);
-    // The engine's sRGB decoding of r, g and b; alpha unchanged.
-    Color get_linear() const;
-    static Vector4 ToVector4(Color c);
-    static Color FromVector4(Vector4 v);
-    // Clamped to [0, 1], times 255, truncated; NaN gives 0.
-    static Color32 ToColor32(Color c);
-    scripting::String* ToString() const;
+    // (1, 235/255, 4/255, 1)
 };
 
 static_assert(sizeof(Color) == 16 && sizeof(Color32) == 4);

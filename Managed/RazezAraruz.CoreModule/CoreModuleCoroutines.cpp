@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -84,7 +85,6 @@ SCRIPTING_INTERNAL_CALL(s_ReleaseCoroutine, "RazezAraruz.Coroutine::ReleaseCorou
                         void(void*));
 // The release of an operation's reference; bound by the engine.
 SCRIPTING_INTERNAL_CALL(s_AsyncOperationInternalDestroy, icall::AsyncOperation::InternalDestroy, void(void*));
-SCRIPTING_INTERNAL_CALL(s_AsyncOperationIsDone, icall::AsyncOperation::get_isDone, bool(AsyncOperation*));
 } // namespace
 
 void SetupCoroutine::InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress)
@@ -129,11 +129,6 @@ void Coroutine::Finalize()
     m_Ptr = nullptr;
     if (record != nullptr)
         s_ReleaseCoroutine(record);
-}
-
-bool AsyncOperation::get_isDone()
-{
-    return s_AsyncOperationIsDone(this);
 }
 
 void AsyncOperation::add_completed(scripting::Delegate* value)
@@ -197,31 +192,52 @@ bool CustomYieldInstruction::MoveNext()
 using RazezAraruz::kCoreModuleFileName;
 
 SCRIPTING_CLASS(RazezAraruz::YieldInstruction, "RazezAraruz", "YieldInstruction", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::WaitForSeconds, "RazezAraruz", "WaitForSeconds", kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz
 {
-    builder.Field<&RazezAraruz::WaitForSeconds::m_Seconds>("m_WaitSeconds", scripting::kFieldPrivate);
-    builder.Constructor<&RazezAraruz::WaitForSeconds::Construct>();
+// Bodies of WaitForSeconds's members.
+auto WaitForSeconds::Construct(float seconds) -> void
+{
+    m_Seconds = seconds;
 }
-SCRIPTING_CLASS(RazezAraruz::WaitForFixedUpdate, "RazezAraruz", "WaitForFixedUpdate", kCoreModuleFileName) {}
+
+#define SCRIPTING_MEMBERS_DEFINE WaitForSeconds
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSeconds.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::WaitForSeconds, "RazezAraruz", "WaitForSeconds", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSeconds.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::WaitForFixedUpdate, "RazezAraruz", "WaitForFixedUpdate", kCoreModuleFileName)
+{
+}
 SCRIPTING_CLASS(RazezAraruz::WaitForEndOfFrame, "RazezAraruz", "WaitForEndOfFrame", kCoreModuleFileName) {}
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Coroutine
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutine.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Coroutine, "RazezAraruz", "Coroutine", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutine.members.inc"
 }
-SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CompletionCallback, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_isDone);
-    SCRIPTING_METHOD(add_completed);
-    SCRIPTING_METHOD(remove_completed);
-    SCRIPTING_METHOD(InvokeCompletionEvent, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-}
-SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYieldInstruction",
-                kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE AsyncOperation
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncOperation.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncOperation.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYieldInstruction",
+                  kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     builder.Implements<scripting::IEnumerator>();
@@ -231,14 +247,17 @@ SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYield
     builder.Method<&RazezAraruz::CustomYieldInstruction::GetCurrent>("get_Current", member);
     SCRIPTING_METHOD(Reset, member);
 }
-SCRIPTING_CLASS(RazezAraruz::WaitForSecondsRealtime, "RazezAraruz", "WaitForSecondsRealtime",
-                kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_ResumeTime, scripting::kFieldPrivate);
-    builder.Constructor<&RazezAraruz::WaitForSecondsRealtime::Construct>();
-    SCRIPTING_METHOD(get_keepWaiting, scripting::kMethodPublic | scripting::kMethodVirtual);
-}
-SCRIPTING_CLASS(RazezAraruz::SetupCoroutine, "RazezAraruz", "SetupCoroutine", kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE WaitForSecondsRealtime
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSecondsRealtime.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::WaitForSecondsRealtime, "RazezAraruz", "WaitForSecondsRealtime",
+                kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSecondsRealtime.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::SetupCoroutine, "RazezAraruz", "SetupCoroutine", kCoreModuleFileName)
 {
     SCRIPTING_METHOD(InvokeMoveNext);
     SCRIPTING_METHOD(InvokeMember);

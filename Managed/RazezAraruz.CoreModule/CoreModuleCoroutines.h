@@ -4,6 +4,7 @@
 // pointer of Coroutine and the native operation of AsyncOperation.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace scripting
@@ -21,8 +22,8 @@ struct YieldInstruction : scripting::Object
 struct WaitForSeconds : YieldInstruction
 {
     SCRIPTING_OBJECT(WaitForSeconds, YieldInstruction)
-    float m_Seconds;
-    void Construct(float seconds) { m_Seconds = seconds; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSeconds.members.inc"
 };
 struct WaitForFixedUpdate : YieldInstruction
 {
@@ -37,10 +38,13 @@ struct WaitForEndOfFrame : YieldInstruction
 struct Coroutine : YieldInstruction
 {
     SCRIPTING_OBJECT(Coroutine, YieldInstruction)
-    void* m_Ptr;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutine.members.inc"
     // The native record (null once released, or for a handle the engine never filled).
-    void* GetCoroutinePtr() const { return m_Ptr; }
-    void Finalize();
+    void* GetCoroutinePtr() const
+    {
+        return m_Ptr;
+    }
 };
 // A native asynchronous operation (m_Ptr, a counted reference the engine holds for the wrapper).
 // Its finaliser hands the reference back through "RazezAraruz.AsyncOperation::InternalDestroy".
@@ -51,19 +55,8 @@ struct Coroutine : YieldInstruction
 struct AsyncOperation : YieldInstruction
 {
     SCRIPTING_OBJECT(AsyncOperation, YieldInstruction)
-    void* m_Ptr;
-    scripting::Delegate* m_CompletionCallback;
-
-    // Through "RazezAraruz.AsyncOperation::get_isDone()".
-    bool get_isDone();
-    // A null callback changes nothing; one of another delegate class than those already held raises
-    // ArgumentException.
-    void add_completed(scripting::Delegate* value);
-    void remove_completed(scripting::Delegate* value);
-    // Runs the held callbacks with this operation and forgets them (also when one raises), so a
-    // completion is reported at most once.
-    void InvokeCompletionEvent();
-    void Finalize();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncOperation.members.inc"
 };
 // An IEnumerator that keeps a coroutine waiting while its keepWaiting (a virtual property that
 // derived classes override) answers true; its Current is always null.
@@ -79,8 +72,7 @@ struct CustomYieldInstruction : scripting::Object
 struct WaitForSecondsRealtime : CustomYieldInstruction
 {
     SCRIPTING_OBJECT(WaitForSecondsRealtime, CustomYieldInstruction)
-    float m_ResumeTime;
-    void Construct(float time);
-    bool get_keepWaiting();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSecondsRealtime.members.inc"
 };
 } // namespace RazezAraruz

@@ -7,6 +7,7 @@
 #include "Runtime/Definitions/CullingGroupCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -76,11 +77,17 @@ void CullingGroup::StateChanged::EndInvoke(scripting::IAsyncResult* result)
 using RazezAraruz::CullingGroup;
 using RazezAraruz::CullingGroupEvent;
 
-SCRIPTING_VALUE_TYPE(CullingGroupEvent, "RazezAraruz", "CullingGroupEvent", RazezAraruz::kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_Index, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PrevState, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ThisState, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_DEFINE CullingGroupEvent
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroupEvent.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(CullingGroupEvent, "RazezAraruz", "CullingGroupEvent", RazezAraruz::kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroupEvent.members.inc"
 }
 
 SCRIPTING_CLASS(CullingGroup, "RazezAraruz", "CullingGroup", RazezAraruz::kCoreModuleFileName)

@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/AsyncResult.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -23,9 +24,8 @@ namespace RazezAraruz
 // visible, bits 0-6 the distance band). Laid out as the engine's record (8 bytes).
 struct CullingGroupEvent
 {
-    std::int32_t m_Index;
-    std::uint8_t m_PrevState;
-    std::uint8_t m_ThisState;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroupEvent.members.inc"
 };
 static_assert(sizeof(CullingGroupEvent) == 8 && offsetof(CullingGroupEvent, m_PrevState) == 4 &&
                   offsetof(CullingGroupEvent, m_ThisState) == 5,

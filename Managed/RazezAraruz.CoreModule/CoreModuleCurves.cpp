@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -43,15 +44,10 @@ SCRIPTING_INTERNAL_CALL(g_CurveGetPostWrapMode, icall::AnimationCurve::get_postW
 SCRIPTING_INTERNAL_CALL(g_CurveSetPostWrapMode, icall::AnimationCurve::set_postWrapMode,
                         void(AnimationCurve*, std::int32_t));
 
-SCRIPTING_INTERNAL_CALL(g_GradientInit, icall::Gradient::Init, void*());
-SCRIPTING_INTERNAL_CALL(g_GradientCleanup, icall::Gradient::Cleanup, void(Gradient*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetColorKeys, icall::Gradient::get_colorKeys, scripting::Array*(Gradient*));
 SCRIPTING_INTERNAL_CALL(g_GradientSetColorKeys, icall::Gradient::set_colorKeys,
                         void(Gradient*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetAlphaKeys, icall::Gradient::get_alphaKeys, scripting::Array*(Gradient*));
 SCRIPTING_INTERNAL_CALL(g_GradientSetAlphaKeys, icall::Gradient::set_alphaKeys,
                         void(Gradient*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetMode, icall::Gradient::get_mode, std::int32_t(Gradient*));
 SCRIPTING_INTERNAL_CALL(g_GradientSetMode, icall::Gradient::set_mode, void(Gradient*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GradientSetKeys, icall::Gradient::SetKeys,
                         void(Gradient*, scripting::Array*, scripting::Array*));
@@ -168,34 +164,22 @@ AnimationCurve* AnimationCurve::EaseInOut(float timeStart, float valueStart, flo
 
 void Gradient::Construct()
 {
-    m_Ptr = g_GradientInit();
+    m_Ptr = RazezAraruz::Gradient::s_Init();
 }
 void Gradient::Finalize()
 {
     if (m_Ptr == nullptr)
         return;
-    g_GradientCleanup(this);
+    RazezAraruz::Gradient::s_Cleanup(this);
     m_Ptr = nullptr;
-}
-scripting::Array* Gradient::get_colorKeys()
-{
-    return g_GradientGetColorKeys(this);
 }
 void Gradient::set_colorKeys(scripting::Array* keys)
 {
     g_GradientSetColorKeys(this, keys);
 }
-scripting::Array* Gradient::get_alphaKeys()
-{
-    return g_GradientGetAlphaKeys(this);
-}
 void Gradient::set_alphaKeys(scripting::Array* keys)
 {
     g_GradientSetAlphaKeys(this, keys);
-}
-std::int32_t Gradient::get_mode()
-{
-    return g_GradientGetMode(this);
 }
 void Gradient::set_mode(std::int32_t mode)
 {
@@ -209,17 +193,26 @@ void Gradient::SetKeys(scripting::Array* colorKeys, scripting::Array* alphaKeys)
 
 using namespace RazezAraruz;
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE GradientColorKey
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradientColorKey.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::GradientColorKey, "RazezAraruz", "GradientColorKey", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(color);
-    SCRIPTING_FIELD(time);
-    builder.Constructor<&GradientColorKey::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradientColorKey.members.inc"
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(alpha);
-    SCRIPTING_FIELD(time);
-    builder.Constructor<&GradientAlphaKey::Construct>();
+#define SCRIPTING_MEMBERS_DEFINE GradientAlphaKey
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradientAlphaKey.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradientAlphaKey.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::AnimationCurve, "RazezAraruz", "AnimationCurve", kCoreModuleFileName)
@@ -247,16 +240,14 @@ SCRIPTING_CLASS(RazezAraruz::AnimationCurve, "RazezAraruz", "AnimationCurve", kC
     SCRIPTING_METHOD(EaseInOut);
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Gradient
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradient.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Gradient, "RazezAraruz", "Gradient", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&Gradient::Construct>();
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(get_colorKeys);
-    SCRIPTING_METHOD(set_colorKeys);
-    SCRIPTING_METHOD(get_alphaKeys);
-    SCRIPTING_METHOD(set_alphaKeys);
-    SCRIPTING_METHOD(get_mode);
-    SCRIPTING_METHOD(set_mode);
-    SCRIPTING_METHOD(SetKeys);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradient.members.inc"
 }

@@ -13,21 +13,20 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/InternalCallSlot.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
 struct GradientColorKey
 {
-    Color color;
-    float time;
-    void Construct(Color col, float time);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradientColorKey.members.inc"
 };
 struct GradientAlphaKey
 {
-    float alpha;
-    float time;
-    void Construct(float alpha, float time);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradientAlphaKey.members.inc"
 };
 static_assert(sizeof(GradientColorKey) == 20 && sizeof(GradientAlphaKey) == 8);
 
@@ -76,21 +75,8 @@ struct AnimationCurve : scripting::Object
 struct Gradient : scripting::Object
 {
     SCRIPTING_OBJECT(Gradient, scripting::Object)
-    void* m_Ptr;
-
-    void Construct();
-    void Finalize();
-
-    // Colours come back with alpha 1; times quantised to steps of 1/65535.
-    scripting::Array* get_colorKeys();
-    // A null array or more than 8 keys is logged and changes nothing.
-    void set_colorKeys(scripting::Array* keys);
-    scripting::Array* get_alphaKeys();
-    void set_alphaKeys(scripting::Array* keys);
-    std::int32_t get_mode();
-    void set_mode(std::int32_t mode);
-    // Both or neither: a rejected array leaves every key as it was.
-    void SetKeys(scripting::Array* colorKeys, scripting::Array* alphaKeys);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradient.members.inc"
 };
 } // namespace RazezAraruz
 

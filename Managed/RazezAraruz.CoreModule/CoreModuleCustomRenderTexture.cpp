@@ -7,6 +7,7 @@
 #include "Runtime/Definitions/CustomRenderTextureCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -199,47 +200,28 @@ std::int32_t CustomRenderTexture::GetUpdateZoneCount()
 
 using RazezAraruz::kCoreModuleFileName;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE CustomRenderTextureUpdateZone
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCustomRenderTextureUpdateZone.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::CustomRenderTextureUpdateZone, "RazezAraruz",
                      "CustomRenderTextureUpdateZone", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(updateZoneCenter);
-    SCRIPTING_FIELD(updateZoneSize);
-    SCRIPTING_FIELD(rotation);
-    SCRIPTING_FIELD(passIndex);
-    SCRIPTING_FIELD(needSwap);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCustomRenderTextureUpdateZone.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE CustomRenderTexture
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCustomRenderTexture.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::CustomRenderTexture, "RazezAraruz", "CustomRenderTexture", kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::CustomRenderTexture::Construct>();
-    SCRIPTING_METHOD(get_material);
-    SCRIPTING_METHOD(set_material);
-    SCRIPTING_METHOD(get_initializationMaterial);
-    SCRIPTING_METHOD(set_initializationMaterial);
-    SCRIPTING_METHOD(get_initializationTexture);
-    SCRIPTING_METHOD(set_initializationTexture);
-    SCRIPTING_METHOD(get_initializationSource);
-    SCRIPTING_METHOD(set_initializationSource);
-    SCRIPTING_METHOD(get_updateMode);
-    SCRIPTING_METHOD(set_updateMode);
-    SCRIPTING_METHOD(get_initializationMode);
-    SCRIPTING_METHOD(set_initializationMode);
-    SCRIPTING_METHOD(get_updatePeriod);
-    SCRIPTING_METHOD(set_updatePeriod);
-    SCRIPTING_METHOD(get_shaderPass);
-    SCRIPTING_METHOD(set_shaderPass);
-    SCRIPTING_METHOD(get_cubemapFaceMask);
-    SCRIPTING_METHOD(set_cubemapFaceMask);
-    SCRIPTING_METHOD(get_doubleBuffered);
-    SCRIPTING_METHOD(set_doubleBuffered);
-    SCRIPTING_METHOD(get_wrapUpdateZones);
-    SCRIPTING_METHOD(set_wrapUpdateZones);
-    SCRIPTING_METHOD(get_updateZoneSpace);
-    SCRIPTING_METHOD(set_updateZoneSpace);
-    SCRIPTING_METHOD(get_initializationColor);
-    SCRIPTING_METHOD(set_initializationColor);
-    SCRIPTING_METHOD(Update);
-    SCRIPTING_METHOD(Initialize);
-    SCRIPTING_METHOD(ClearUpdateZones);
-    SCRIPTING_METHOD(SetUpdateZones);
-    SCRIPTING_METHOD(GetUpdateZoneCount);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCustomRenderTexture.members.inc"
 }

@@ -30,10 +30,6 @@ enum class RenderTextureFormat : std::int32_t
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_ActiveColorSpace, icall::QualitySettings::get_activeColorSpace, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RenderPipelineAsset,
-                        icall::Rendering::GraphicsSettings::get_INTERNAL_renderPipelineAsset,
-                        ScriptableObject*());
 SCRIPTING_INTERNAL_CALL(g_GetShaderMode, icall::Rendering::GraphicsSettings::GetShaderMode,
                         std::int32_t(std::int32_t));
 
@@ -101,15 +97,6 @@ void RemoteNotification::Finalize()
     ios::NotificationHelper::DestroyRemote(scripting::IntPtr{m_Ptr});
 }
 
-std::int32_t QualitySettings::get_activeColorSpace()
-{
-    return g_ActiveColorSpace();
-}
-
-ScriptableObject* Rendering::GraphicsSettings::get_INTERNAL_renderPipelineAsset()
-{
-    return g_RenderPipelineAsset();
-}
 RenderPipelineAsset* Rendering::GraphicsSettings::get_renderPipelineAsset()
 {
     return static_cast<RenderPipelineAsset*>(
@@ -204,23 +191,42 @@ SCRIPTING_CLASS(RazezAraruz::SystemInfo, "RazezAraruz", "SystemInfo", kCoreModul
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSystemInfo.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE QualitySettings
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQualitySettings.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::QualitySettings, "RazezAraruz", "QualitySettings", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_activeColorSpace);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQualitySettings.members.inc"
 }
+
+using namespace RazezAraruz::Rendering;
+
+namespace RazezAraruz::Rendering
+{
+#define SCRIPTING_MEMBERS_DEFINE GraphicsSettings
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsSettings.members.inc"
+} // namespace RazezAraruz::Rendering
 
 SCRIPTING_CLASS(RazezAraruz::Rendering::GraphicsSettings, "RazezAraruz.Rendering", "GraphicsSettings",
                 kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_INTERNAL_renderPipelineAsset, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_renderPipelineAsset);
-    SCRIPTING_METHOD(GetShaderMode);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsSettings.members.inc"
 }
 
-SCRIPTING_CLASS(RazezAraruz::WallClock, "RazezAraruz", "WallClock", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_METHOD(get_currentTime);
-    SCRIPTING_METHOD(get_epoch);
+#define SCRIPTING_MEMBERS_DEFINE WallClock
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWallClock.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::WallClock, "RazezAraruz", "WallClock", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWallClock.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::LocalNotification, "RazezAraruz.iOS", "LocalNotification", kCoreModuleFileName)
@@ -232,9 +238,15 @@ SCRIPTING_CLASS(RazezAraruz::LocalNotification, "RazezAraruz.iOS", "LocalNotific
     builder.Method<&LocalNotificationStaticConstructor>(".cctor", scripting::kMethodPrivate);
     SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE RemoteNotification
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRemoteNotification.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::RemoteNotification, "RazezAraruz.iOS", "RemoteNotification", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Field<&RemoteNotification::m_Ptr>("notificationWrapper", scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRemoteNotification.members.inc"
 }

@@ -29,8 +29,8 @@ struct SystemInfo : scripting::Object
 struct QualitySettings : scripting::Object
 {
     SCRIPTING_OBJECT(QualitySettings, scripting::Object)
-    // The player settings' colour space (ColorSpace: -1 uninitialized, 0 gamma, 1 linear).
-    static std::int32_t get_activeColorSpace();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQualitySettings.members.inc"
 };
 
 namespace Rendering
@@ -40,20 +40,16 @@ namespace Rendering
 struct GraphicsSettings : scripting::Object
 {
     SCRIPTING_OBJECT(GraphicsSettings, scripting::Object)
-    static ScriptableObject* get_INTERNAL_renderPipelineAsset();
-    // The configured object when it is a RenderPipelineAsset (by class hierarchy), else null.
-    static RenderPipelineAsset* get_renderPipelineAsset();
-    static std::int32_t GetShaderMode(std::int32_t type);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsSettings.members.inc"
 };
 } // namespace Rendering
 
 struct WallClock : scripting::Object
 {
     SCRIPTING_OBJECT(WallClock, scripting::Object)
-    // Local date and time now.
-    static scripting::DateTime get_currentTime();
-    // 1970-01-01 00:00:00 UTC.
-    static scripting::DateTime get_epoch();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWallClock.members.inc"
 };
 
 // RazezAraruz.iOS.LocalNotification and RemoteNotification: the handle of the native notification
@@ -69,8 +65,8 @@ struct LocalNotification : scripting::Object
 struct RemoteNotification : scripting::Object
 {
     SCRIPTING_OBJECT(RemoteNotification, scripting::Object)
-    void* m_Ptr;
-    void Finalize();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRemoteNotification.members.inc"
 };
 
 namespace ios
@@ -80,7 +76,8 @@ namespace ios
 struct Device : scripting::Object
 {
     SCRIPTING_OBJECT(Device, scripting::Object)
-    static std::int32_t get_generation();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.members.inc"
 };
 
 // RazezAraruz.iOS.NotificationHelper (CoreModuleRuntimeSupport.cpp): the release of a native
@@ -88,8 +85,8 @@ struct Device : scripting::Object
 struct NotificationHelper : scripting::Object
 {
     SCRIPTING_OBJECT(NotificationHelper, scripting::Object)
-    static void DestroyLocal(scripting::IntPtr block);
-    static void DestroyRemote(scripting::IntPtr block);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNotificationHelper.members.inc"
 };
 } // namespace ios
 

@@ -5,6 +5,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -15,9 +16,8 @@ namespace RazezAraruz
 struct DurezException : scripting::Exception
 {
     SCRIPTING_OBJECT(DurezException, scripting::Exception)
-    void Construct();
-    void ConstructWithMessage(scripting::String* message);
-    void ConstructForSerialization(scripting::Object* info, scripting::Object* context);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezException.members.inc"
 };
 inline constexpr std::int32_t kDurezExceptionResult = static_cast<std::int32_t>(0x80004003u);
 inline constexpr const char* kDurezExceptionDefaultMessage = "An engine error occurred.";

@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -65,9 +66,6 @@ SCRIPTING_INTERNAL_CALL(g_GetComponentsForListInternal, icall::Component::GetCom
                         void(Component*, SystemType*, scripting::Object*));
 
 // ---- Behaviour ----
-SCRIPTING_INTERNAL_CALL(g_GetEnabled, icall::Behaviour::get_enabled, bool(Behaviour*));
-SCRIPTING_INTERNAL_CALL(g_SetEnabled, icall::Behaviour::set_enabled, void(Behaviour*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetIsActiveAndEnabled, icall::Behaviour::get_isActiveAndEnabled, bool(Behaviour*));
 
 GameObject& OwnerOf(Component* component)
 {
@@ -278,18 +276,6 @@ void Component::SendMessage(String* methodName, scripting::Object* value, SendMe
 
 // ---- Behaviour ----
 
-bool Behaviour::get_enabled()
-{
-    return g_GetEnabled(this);
-}
-void Behaviour::set_enabled(bool value)
-{
-    g_SetEnabled(this, value);
-}
-bool Behaviour::get_isActiveAndEnabled()
-{
-    return g_GetIsActiveAndEnabled(this);
-}
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -334,13 +320,16 @@ SCRIPTING_CLASS(RazezAraruz::Component, "RazezAraruz", "Component", kCoreModuleF
     SCRIPTING_METHOD(CompareTag);
     SCRIPTING_METHOD(SendMessage);
 }
-SCRIPTING_CLASS(RazezAraruz::Behaviour, "RazezAraruz", "Behaviour", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_METHOD(get_enabled);
-    SCRIPTING_METHOD(set_enabled);
-    SCRIPTING_METHOD(get_isActiveAndEnabled);
-}
-SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE Behaviour
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBehaviour.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::Behaviour, "RazezAraruz", "Behaviour", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBehaviour.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Constructor<&GameObject::Construct>();

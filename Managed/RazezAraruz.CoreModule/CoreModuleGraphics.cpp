@@ -9,6 +9,7 @@
 #include "Runtime/Definitions/TextureConvertCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -20,11 +21,8 @@ constexpr std::int32_t kCubemapFaceUnknown = -1;
 
 SCRIPTING_INTERNAL_CALL(g_ConvertTexture, icall::Graphics::ConvertTexture_Full,
                         bool(Texture*, std::int32_t, Texture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_MaxDrawMeshInstanceCount, icall::Graphics::Internal_GetMaxDrawMeshInstanceCount,
-                        std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_SetRTSimple, icall::Graphics::Internal_SetRTSimple_Injected,
                         void(RenderBuffer*, RenderBuffer*, std::int32_t, std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetNullRT, icall::Graphics::Internal_SetNullRT, void());
 SCRIPTING_INTERNAL_CALL(g_DrawMeshNow1, icall::Graphics::Internal_DrawMeshNow1_Injected,
                         void(Mesh*, std::int32_t, Vector3*, Quaternion*));
 SCRIPTING_INTERNAL_CALL(g_DrawMeshNow2, icall::Graphics::Internal_DrawMeshNow2_Injected,
@@ -33,8 +31,6 @@ SCRIPTING_INTERNAL_CALL(g_Blit2, icall::Graphics::Blit2, void(Texture*, RenderTe
 SCRIPTING_INTERNAL_CALL(g_DrawTexture, icall::Graphics::Internal_DrawTexture,
                         void(Internal_DrawTextureArguments*));
 SCRIPTING_INTERNAL_CALL(g_GLClear, icall::GL::GLClear_Injected, void(bool, bool, Color*, float));
-SCRIPTING_INTERNAL_CALL(g_GLLoadPixelMatrix, icall::GL::GLLoadPixelMatrixScript,
-                        void(float, float, float, float));
 SCRIPTING_INTERNAL_CALL(g_GPUProjection, icall::GL::GetGPUProjectionMatrix_Injected,
                         void(Matrix4x4*, bool, Matrix4x4*));
 SCRIPTING_INTERNAL_CALL(g_GizmoWireSphere, icall::Gizmos::DrawWireSphere_Injected, void(Vector3*, float));
@@ -57,15 +53,11 @@ bool Graphics::ConvertTexture(Texture* src, std::int32_t srcElement, Texture* ds
 {
     return g_ConvertTexture(src, srcElement, dst, dstElement);
 }
-std::int32_t Graphics::get_maxDrawMeshInstanceCount()
-{
-    return g_MaxDrawMeshInstanceCount();
-}
 void Graphics::SetRenderTarget(RenderTexture* rt)
 {
     if (rt == nullptr)
     {
-        g_SetNullRT();
+        RazezAraruz::Graphics::s_Internal_SetNullRT();
         return;
     }
     SetRenderTarget(rt->get_colorBuffer(), rt->get_depthBuffer(), 0, kCubemapFaceUnknown, 0);
@@ -142,10 +134,6 @@ void GL::Clear(bool clearDepth, bool clearColor, Color backgroundColor, float de
 {
     g_GLClear(clearDepth, clearColor, &backgroundColor, depth);
 }
-void GL::LoadPixelMatrix(float left, float right, float bottom, float top)
-{
-    g_GLLoadPixelMatrix(left, right, bottom, top);
-}
 Matrix4x4 GL::GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture)
 {
     Matrix4x4 converted{};
@@ -168,7 +156,8 @@ void Gizmos::DrawCube(Vector3 center, Vector3 size)
 {
     g_GizmoCube(&center, &size);
 }
-void Gizmos::DrawMesh(Mesh* mesh, std::int32_t submeshIndex, Vector3 position, Quaternion rotation, Vector3 scale)
+void Gizmos::DrawMesh(Mesh* mesh, std::int32_t submeshIndex, Vector3 position, Quaternion rotation,
+                      Vector3 scale)
 {
     g_GizmoMesh(mesh, submeshIndex, &position, &rotation, &scale);
 }
@@ -197,61 +186,59 @@ void Gizmos::set_matrix(Matrix4x4 value)
 
 using RazezAraruz::kCoreModuleFileName;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Graphics
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Graphics, "RazezAraruz", "Graphics", kCoreModuleFileName)
 {
     using RazezAraruz::RenderBuffer;
     using RazezAraruz::RenderTexture;
     using RazezAraruz::Texture;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_OVERLOAD(ConvertTexture, bool(Texture*, Texture*));
-    SCRIPTING_OVERLOAD(ConvertTexture, bool(Texture*, std::int32_t, Texture*, std::int32_t));
-    SCRIPTING_METHOD(get_maxDrawMeshInstanceCount);
-    SCRIPTING_OVERLOAD(SetRenderTarget, void(RenderTexture*));
-    SCRIPTING_OVERLOAD(SetRenderTarget, void(RenderBuffer, RenderBuffer));
-    SCRIPTING_OVERLOAD(SetRenderTarget,
-                       void(RenderBuffer, RenderBuffer, std::int32_t, std::int32_t, std::int32_t));
-    SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Vector3, RazezAraruz::Quaternion,
-                                         std::int32_t));
-    SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Matrix4x4, std::int32_t));
-    SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Matrix4x4));
-    SCRIPTING_OVERLOAD(Blit, void(Texture*, RenderTexture*));
     using RazezAraruz::Color;
     using RazezAraruz::Material;
     using RazezAraruz::Rect;
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*));
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, Material*));
-    SCRIPTING_OVERLOAD(DrawTexture,
-                       void(Rect, Texture*, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, Rect, std::int32_t, std::int32_t, std::int32_t,
-                                         std::int32_t, Color, Material*, std::int32_t));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Internal_DrawTextureArguments
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInternal_DrawTextureArguments.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Internal_DrawTextureArguments, "RazezAraruz",
                      "Internal_DrawTextureArguments", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(screenRect);
-    SCRIPTING_FIELD(sourceRect);
-    SCRIPTING_FIELD(leftBorder);
-    SCRIPTING_FIELD(rightBorder);
-    SCRIPTING_FIELD(topBorder);
-    SCRIPTING_FIELD(bottomBorder);
-    SCRIPTING_FIELD(color);
-    SCRIPTING_FIELD(borderWidths);
-    SCRIPTING_FIELD(cornerRadiuses);
-    SCRIPTING_FIELD(pass);
-    SCRIPTING_FIELD(texture);
-    SCRIPTING_FIELD(mat);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInternal_DrawTextureArguments.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE GL
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGL.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::GL, "RazezAraruz", "GL", kCoreModuleFileName)
 {
     using RazezAraruz::Color;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_OVERLOAD(Clear, void(bool, bool, Color));
-    SCRIPTING_OVERLOAD(Clear, void(bool, bool, Color, float));
-    SCRIPTING_METHOD(LoadPixelMatrix);
-    SCRIPTING_METHOD(GetGPUProjectionMatrix);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGL.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Gizmos
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGizmos.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::Gizmos, "RazezAraruz", "Gizmos", kCoreModuleFileName)
 {
@@ -259,14 +246,6 @@ SCRIPTING_CLASS(RazezAraruz::Gizmos, "RazezAraruz", "Gizmos", kCoreModuleFileNam
     using RazezAraruz::Mesh;
     using RazezAraruz::Quaternion;
     using RazezAraruz::Vector3;
-    SCRIPTING_METHOD(DrawWireSphere);
-    SCRIPTING_METHOD(DrawSphere);
-    SCRIPTING_METHOD(DrawWireCube);
-    SCRIPTING_METHOD(DrawCube);
-    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*, std::int32_t, Vector3, Quaternion, Vector3));
-    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*, Vector3, Quaternion, Vector3));
-    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*));
-    SCRIPTING_OVERLOAD(DrawWireMesh, void(Mesh*, std::int32_t, Vector3, Quaternion, Vector3));
-    SCRIPTING_OVERLOAD(DrawWireMesh, void(Mesh*, Vector3, Quaternion, Vector3));
-    SCRIPTING_METHOD(set_matrix);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGizmos.members.inc"
 }

@@ -9,6 +9,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -172,23 +173,31 @@ using RazezAraruz::kCoreModuleFileName;
 using RazezAraruz::TouchScreenKeyboard;
 using RazezAraruzInternal::Input::NativeInputSystem;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE TouchScreenKeyboard_InternalConstructorHelperArguments
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouchScreenKeyboard_InternalConstructorHelperArguments.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments, "RazezAraruz",
                      "TouchScreenKeyboard_InternalConstructorHelperArguments", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(keyboardType);
-    SCRIPTING_FIELD(autocorrection);
-    SCRIPTING_FIELD(multiline);
-    SCRIPTING_FIELD(secure);
-    SCRIPTING_FIELD(alert);
-    SCRIPTING_FIELD(characterLimit);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouchScreenKeyboard_InternalConstructorHelperArguments.members.inc"
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::IntRange, "RazezAraruz", "IntRange", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(start);
-    SCRIPTING_FIELD(length);
-}
-SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboardType, "RazezAraruz", "TouchScreenKeyboardType",
-                     kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE IntRange
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIntRange.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::IntRange, "RazezAraruz", "IntRange", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIntRange.members.inc"
+} SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboardType, "RazezAraruz", "TouchScreenKeyboardType",
+                       kCoreModuleFileName)
 {
     builder.Value("Default", 0);
     builder.Value("ASCIICapable", 1);
@@ -205,47 +214,42 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboardStatus, "RazezAraruz", "Tou
     builder.Value("Canceled", 2);
     builder.Value("LostFocus", 3);
 }
+namespace RazezAraruz
+{
+// Bodies of TouchScreenKeyboard's members.
+auto TouchScreenKeyboard::get_canGetSelection() -> bool
+{
+    return m_CanGetSelection;
+}
+
+auto TouchScreenKeyboard::get_canSetSelection() -> bool
+{
+    return m_CanSetSelection;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TouchScreenKeyboard
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouchScreenKeyboard.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKeyboard", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&TouchScreenKeyboard::Construct>();
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    builder.Field<&TouchScreenKeyboard::m_CanGetSelection>("<canGetSelection>k__BackingField",
-                                                           scripting::kFieldPrivate);
-    builder.Field<&TouchScreenKeyboard::m_CanSetSelection>("<canSetSelection>k__BackingField",
-                                                           scripting::kFieldPrivate);
-    scripting::StaticField<&RazezAraruz::KeyboardStatics::s_HideInput>(builder, "s_HideInput",
-                                                                       scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Destroy, scripting::kMethodPrivate);
-    builder.Method<static_cast<
-        TouchScreenKeyboard* (*)(scripting::String*, RazezAraruz::TouchScreenKeyboardType, bool, bool, bool,
-                                 bool, scripting::String*, std::int32_t)>(&TouchScreenKeyboard::Open)>(
-        "Open");
-    builder
-        .Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, RazezAraruz::TouchScreenKeyboardType,
-                                                     bool, bool, bool)>(&TouchScreenKeyboard::Open)>("Open");
-    builder
-        .Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, RazezAraruz::TouchScreenKeyboardType,
-                                                     bool, bool)>(&TouchScreenKeyboard::Open)>("Open");
-    SCRIPTING_METHOD(get_canGetSelection);
-    SCRIPTING_METHOD(get_canSetSelection);
-    SCRIPTING_METHOD(set_hideInput);
-    SCRIPTING_METHOD(get_isSupported);
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(set_text);
-    SCRIPTING_METHOD(get_active);
-    SCRIPTING_METHOD(set_active);
-    SCRIPTING_METHOD(set_characterLimit);
-    SCRIPTING_METHOD(get_status);
-    SCRIPTING_METHOD(get_selection);
-    SCRIPTING_METHOD(set_selection);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouchScreenKeyboard.members.inc"
 }
+using namespace RazezAraruzInternal;
+
+using namespace RazezAraruzInternal::Input;
+
+namespace RazezAraruzInternal::Input
+{
+#define SCRIPTING_MEMBERS_DEFINE NativeInputSystem
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeInputSystem.members.inc"
+} // namespace RazezAraruzInternal::Input
+
 SCRIPTING_CLASS(RazezAraruzInternal::Input::NativeInputSystem, "RazezAraruzInternal.Input",
                 "NativeInputSystem", RazezAraruzInternal::Input::kInputModuleFileName)
 {
-    SCRIPTING_METHOD(set_hasDeviceDiscoveredCallback);
-    SCRIPTING_METHOD(NotifyBeforeUpdate);
-    SCRIPTING_METHOD(NotifyUpdate);
-    SCRIPTING_METHOD(NotifyDeviceDiscovered);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeInputSystem.members.inc"
 }

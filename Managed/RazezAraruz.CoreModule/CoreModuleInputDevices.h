@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -17,12 +18,8 @@ namespace RazezAraruz
 // The creation arguments, passed to the native side by pointer; the flags are 0 or 1.
 struct TouchScreenKeyboard_InternalConstructorHelperArguments
 {
-    std::uint32_t keyboardType;
-    std::uint32_t autocorrection;
-    std::uint32_t multiline;
-    std::uint32_t secure;
-    std::uint32_t alert;
-    std::int32_t characterLimit;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouchScreenKeyboard_InternalConstructorHelperArguments.members.inc"
 };
 static_assert(sizeof(TouchScreenKeyboard_InternalConstructorHelperArguments) == 24);
 
@@ -49,53 +46,21 @@ enum class TouchScreenKeyboardStatus : std::int32_t
 // A run of integers: where it starts and how many it holds (the keyboard's selection).
 struct IntRange
 {
-    std::int32_t start;
-    std::int32_t length;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIntRange.members.inc"
 };
 
 struct TouchScreenKeyboard : scripting::Object
 {
     SCRIPTING_OBJECT(TouchScreenKeyboard, scripting::Object)
-    void* m_Ptr;
-    bool m_CanGetSelection; // never set: false
-    bool m_CanSetSelection; // never set: false
-
-    void Construct(scripting::String* text, TouchScreenKeyboardType keyboardType, bool autocorrection,
-                   bool multiline, bool secure, bool alert, scripting::String* textPlaceholder,
-                   std::int32_t characterLimit);
-    // Releases the native keyboard once (m_Ptr becomes 0), then withdraws the object from
-    // finalization; a second call releases nothing.
-    void Destroy();
-    // Destroy, from the collector.
-    void Finalize();
-    // Open with alert false, the empty placeholder and limit 0 (and secure false in the short form).
-    static TouchScreenKeyboard* Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
-                                     bool autocorrection, bool multiline, bool secure);
-    static TouchScreenKeyboard* Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
-                                     bool autocorrection, bool multiline);
-    bool get_canGetSelection() { return m_CanGetSelection; }
-    bool get_canSetSelection() { return m_CanSetSelection; }
-    static void set_hideInput(bool value);
-    // True on the phone platforms (8, 11, 31, 32).
-    static bool get_isSupported();
-    static TouchScreenKeyboard* Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
-                                     bool autocorrection, bool multiline, bool secure, bool alert,
-                                     scripting::String* textPlaceholder, std::int32_t characterLimit);
-
-    // A keyboard whose record is gone (m_Ptr zero) raises ArgumentNullException "_durez_self".
-    scripting::String* get_text();
-    void set_text(scripting::String* value);
-    bool get_active();
-    void set_active(bool value);
-    TouchScreenKeyboardStatus get_status();
-    void set_characterLimit(std::int32_t value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouchScreenKeyboard.members.inc"
+    // never set: false
+    // never set: false
 
     // The selection of the keyboard on screen: (0, 0) and ignored when there is none.
     static void GetSelection(std::int32_t& start, std::int32_t& length);
     static void SetSelection(std::int32_t start, std::int32_t length);
-    // The same as a range (start, length).
-    IntRange get_selection();
-    void set_selection(IntRange value);
 
     static void* TouchScreenKeyboard_InternalConstructorHelper(
         TouchScreenKeyboard_InternalConstructorHelperArguments& arguments, scripting::String* text,
@@ -115,11 +80,8 @@ inline constexpr const char* kInputModuleFileName = "RazezAraruz.InputModule.dll
 struct NativeInputSystem : scripting::Object
 {
     SCRIPTING_OBJECT(NativeInputSystem, scripting::Object)
-    // Tells the module whether a device-discovered callback exists.
-    static void set_hasDeviceDiscoveredCallback(bool value);
-    static void NotifyBeforeUpdate(std::int32_t updateType);
-    static void NotifyUpdate(std::int32_t updateType, std::int32_t eventCount);
-    static void NotifyDeviceDiscovered(std::int32_t deviceId, scripting::String* deviceDescriptor);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeInputSystem.members.inc"
 };
 } // namespace Input
 } // namespace RazezAraruzInternal

@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StackFrames.h"
@@ -36,8 +37,6 @@ SCRIPTING_INTERNAL_CALL(g_LogException, icall::DebugLogHandler::Internal_LogExce
 SCRIPTING_INTERNAL_CALL(g_IsDebugBuild, icall::Debug::get_isDebugBuild, bool());
 SCRIPTING_INTERNAL_CALL(g_DrawLine, icall::Debug::DrawLine_Injected,
                         void(Vector3*, Vector3*, Color*, float, bool));
-SCRIPTING_INTERNAL_CALL(g_WriteStringToDurezLogImpl, icall::DurezLogWriter::WriteStringToDurezLogImpl,
-                        void(scripting::String*));
 
 struct DebugStatics
 {
@@ -362,7 +361,7 @@ void Debug::LogExceptionWithContext(scripting::Exception* exception, RazezAraruz
 void DurezLogWriter::WriteStringToDurezLog(scripting::String* text)
 {
     if (text != nullptr)
-        g_WriteStringToDurezLogImpl(text);
+        RazezAraruz::DurezLogWriter::s_WriteStringToDurezLogImpl(text);
 }
 void DurezLogWriter::WriteChar(char16_t value)
 {
@@ -744,39 +743,31 @@ SCRIPTING_INTERFACE(RazezAraruz::ILogger, "RazezAraruz", "ILogger", kCoreModuleF
     builder.AbstractMethod<void(LogType, scripting::String*, scripting::Array*)>("LogFormat");
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE DebugLogHandler
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebugLogHandler.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::DebugLogHandler, "RazezAraruz", "DebugLogHandler", kCoreModuleFileName)
 {
     builder.Implements<ILogHandler>();
-    SCRIPTING_METHOD(LogFormat, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(LogException, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Internal_Log);
-    SCRIPTING_METHOD(Internal_LogException);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebugLogHandler.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Logger
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogger.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::Logger, "RazezAraruz", "Logger", kCoreModuleFileName)
 {
     builder.Implements<ILogger>();
     builder.Implements<ILogHandler>();
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Field<&Logger::m_LogHandler>("<logHandler>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&Logger::m_LogEnabled>("<logEnabled>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&Logger::m_FilterLogType>("<filterLogType>k__BackingField", scripting::kFieldPrivate);
-    builder.Constructor<&Logger::Construct>();
-    SCRIPTING_METHOD(get_logHandler, kVirtual);
-    SCRIPTING_METHOD(set_logHandler, kVirtual);
-    SCRIPTING_METHOD(get_logEnabled, kVirtual);
-    SCRIPTING_METHOD(set_logEnabled, kVirtual);
-    SCRIPTING_METHOD(get_filterLogType, kVirtual);
-    SCRIPTING_METHOD(set_filterLogType, kVirtual);
-    SCRIPTING_METHOD(IsLogTypeAllowed, kVirtual);
-    SCRIPTING_METHOD(Log, kVirtual);
-    builder.Method<&Logger::LogWithContext>("Log", kVirtual);
-    builder.Method<&Logger::LogTagged>("Log", kVirtual);
-    SCRIPTING_METHOD(LogWarning, kVirtual);
-    SCRIPTING_METHOD(LogError, kVirtual);
-    SCRIPTING_METHOD(LogFormat, kVirtual);
-    builder.Method<&Logger::LogFormatWithContext>("LogFormat", kVirtual);
-    SCRIPTING_METHOD(LogException, kVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogger.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Debug, "RazezAraruz", "Debug", kCoreModuleFileName)
@@ -802,34 +793,39 @@ SCRIPTING_CLASS(RazezAraruz::Debug, "RazezAraruz", "Debug", kCoreModuleFileName)
     builder.Method<&Debug::LogExceptionWithContext>("LogException");
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE DurezLogWriter
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezLogWriter.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::DurezLogWriter, "RazezAraruz", "DurezLogWriter", kCoreModuleFileName)
 {
-    scripting::StaticField<&DurezLogWriterStatics::s_ConsoleOut>(builder, "s_ConsoleOut",
-                                                                 scripting::kFieldPrivate);
-    SCRIPTING_METHOD(WriteStringToDurezLog);
-    builder.Method<&DurezLogWriter::WriteChar>("Write", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&DurezLogWriter::WriteString>("Write",
-                                                 scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&DurezLogWriter::WriteRange>("Write",
-                                                scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Init);
-    SCRIPTING_METHOD(GetConsoleOut);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezLogWriter.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ClassLibraryInitializer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleClassLibraryInitializer.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::ClassLibraryInitializer, "RazezAraruz", "ClassLibraryInitializer",
                 kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(Init);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleClassLibraryInitializer.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE StackTraceUtility
+#include "Managed/RazezAraruz.CoreModule/CoreModuleStackTraceUtility.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::StackTraceUtility, "RazezAraruz", "StackTraceUtility", kCoreModuleFileName)
 {
-    scripting::StaticField<&StackTraceUtilityStatics::projectFolder>(builder, "projectFolder",
-                                                                     scripting::kFieldPrivate);
-    SCRIPTING_METHOD(SetProjectFolder);
-    SCRIPTING_METHOD(ExtractStackTrace);
-    SCRIPTING_METHOD(ExtractStringFromExceptionInternal);
-    SCRIPTING_METHOD(PostprocessStacktrace);
-    SCRIPTING_METHOD(IsSystemStacktraceType);
-    SCRIPTING_METHOD(ExtractFormattedStackTrace);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleStackTraceUtility.members.inc"
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace scripting
@@ -52,44 +53,17 @@ struct ILogger : scripting::Object
 struct DebugLogHandler : scripting::Object
 {
     SCRIPTING_OBJECT(DebugLogHandler, scripting::Object)
-    // Formats with the class library's composite formatting (a bad format raises FormatException,
-    // which reaches the caller) and logs through Internal_Log.
-    void LogFormat(LogType logType, RazezAraruz::Object* context, scripting::String* format,
-                   scripting::Array* args);
-    void LogException(scripting::Exception* exception, RazezAraruz::Object* context);
-
-    static void Internal_Log(LogType type, scripting::String* message, RazezAraruz::Object* context);
-    static void Internal_LogException(scripting::Exception* exception, RazezAraruz::Object* context);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebugLogHandler.members.inc"
 };
 
 struct Logger : scripting::Object
 {
     SCRIPTING_OBJECT(Logger, scripting::Object)
-    ILogHandler* m_LogHandler;
-    bool m_LogEnabled;
-    LogType m_FilterLogType;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogger.members.inc"
 
-    void Construct(ILogHandler* logHandler);
     static Logger* New(ILogHandler* logHandler);
-
-    ILogHandler* get_logHandler();
-    void set_logHandler(ILogHandler* value);
-    bool get_logEnabled();
-    void set_logEnabled(bool value);
-    LogType get_filterLogType();
-    void set_filterLogType(LogType value);
-
-    bool IsLogTypeAllowed(LogType logType);
-    void Log(LogType logType, scripting::Object* message);
-    void LogWithContext(LogType logType, scripting::Object* message, RazezAraruz::Object* context);
-    void LogTagged(scripting::String* tag, scripting::Object* message);
-    void LogWarning(scripting::String* tag, scripting::Object* message);
-    void LogError(scripting::String* tag, scripting::Object* message);
-    void LogFormat(LogType logType, scripting::String* format, scripting::Array* args);
-    // The ILogHandler operations, through the logger's checks.
-    void LogFormatWithContext(LogType logType, RazezAraruz::Object* context, scripting::String* format,
-                              scripting::Array* args);
-    void LogException(scripting::Exception* exception, RazezAraruz::Object* context);
 
     // The text of a message: its ToString, or the null text.
     static scripting::String* GetString(scripting::Object* message);
@@ -125,39 +99,23 @@ struct Debug : scripting::Object
 struct DurezLogWriter : scripting::Object
 {
     SCRIPTING_OBJECT(DurezLogWriter, scripting::Object)
-    static void WriteStringToDurezLog(scripting::String* text);
-    void WriteChar(char16_t value);
-    void WriteString(scripting::String* value);
-    void WriteRange(scripting::Array* buffer, std::int32_t index, std::int32_t count);
-    // Makes the writer the runtime's console output (DurezLogWriter.GetConsoleOut answers it).
-    static void Init();
-    static DurezLogWriter* GetConsoleOut();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezLogWriter.members.inc"
 };
 
 struct ClassLibraryInitializer : scripting::Object
 {
     SCRIPTING_OBJECT(ClassLibraryInitializer, scripting::Object)
-    static void Init();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleClassLibraryInitializer.members.inc"
 };
 
 struct StackTraceUtility : scripting::Object
 {
     SCRIPTING_OBJECT(StackTraceUtility, scripting::Object)
-    static void SetProjectFolder(scripting::String* folder);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleStackTraceUtility.members.inc"
     static scripting::String* GetProjectFolder();
-    // The calling thread's managed frames, skipping this one.
-    static scripting::String* ExtractStackTrace();
-    // ArgumentException for null or a non-exception. The message is the innermost exception's
-    // "Type: message"; the trace lists the stacks innermost first with a rethrow line per level.
-    static void ExtractStringFromExceptionInternal(scripting::Object* exceptionObject,
-                                                   scripting::String** message,
-                                                   scripting::String** stackTrace);
-    static scripting::String* PostprocessStacktrace(scripting::String* oldString,
-                                                    bool stripEngineInternalInformation);
-    // InvalidCastException for a non-text argument.
-    static bool IsSystemStacktraceType(scripting::Object* name);
-    // The calling thread's frames after the `skip` innermost, one line each.
-    static scripting::String* ExtractFormattedStackTrace(std::int32_t skip);
 };
 } // namespace RazezAraruz
 

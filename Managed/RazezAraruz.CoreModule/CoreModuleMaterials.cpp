@@ -18,6 +18,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -33,28 +34,14 @@ SCRIPTING_INTERNAL_CALL(g_CreateWithShader, icall::Material::CreateWithShader, v
 SCRIPTING_INTERNAL_CALL(g_CreateWithMaterial, icall::Material::CreateWithMaterial,
                         void(Material*, Material*));
 SCRIPTING_INTERNAL_CALL(g_CreateWithString, icall::Material::CreateWithString, void(Material*));
-SCRIPTING_INTERNAL_CALL(g_GetShader, icall::Material::get_shader, Shader*(Material*));
 SCRIPTING_INTERNAL_CALL(g_SetShader, icall::Material::set_shader, void(Material*, Shader*));
-SCRIPTING_INTERNAL_CALL(g_HasProperty, icall::Material::HasProperty, bool(Material*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetRenderQueue, icall::Material::get_renderQueue, std::int32_t(Material*));
-SCRIPTING_INTERNAL_CALL(g_SetRenderQueue, icall::Material::set_renderQueue, void(Material*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_EnableKeyword, icall::Material::EnableKeyword, void(Material*, String*));
-SCRIPTING_INTERNAL_CALL(g_DisableKeyword, icall::Material::DisableKeyword, void(Material*, String*));
-SCRIPTING_INTERNAL_CALL(g_GetGIFlags, icall::Material::get_globalIlluminationFlags,
-                        MaterialGlobalIlluminationFlags(Material*));
 SCRIPTING_INTERNAL_CALL(g_SetGIFlags, icall::Material::set_globalIlluminationFlags,
                         void(Material*, MaterialGlobalIlluminationFlags));
-SCRIPTING_INTERNAL_CALL(g_GetPassCount, icall::Material::get_passCount, std::int32_t(Material*));
-SCRIPTING_INTERNAL_CALL(g_SetPass, icall::Material::SetPass, bool(Material*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_CopyProperties, icall::Material::CopyPropertiesFromMaterial,
                         void(Material*, Material*));
-SCRIPTING_INTERNAL_CALL(g_GetKeywords, icall::Material::GetShaderKeywords, Array*(Material*));
 SCRIPTING_INTERNAL_CALL(g_SetKeywords, icall::Material::SetShaderKeywords, void(Material*, Array*));
-SCRIPTING_INTERNAL_CALL(g_SetFloatImpl, icall::Material::SetFloatImpl, void(Material*, std::int32_t, float));
 SCRIPTING_INTERNAL_CALL(g_SetTextureImpl, icall::Material::SetTextureImpl,
                         void(Material*, std::int32_t, Texture*));
-SCRIPTING_INTERNAL_CALL(g_GetFloatImpl, icall::Material::GetFloatImpl, float(Material*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetTextureImpl, icall::Material::GetTextureImpl, Texture*(Material*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetColorImpl, icall::Material::SetColorImpl_Injected,
                         void(Material*, std::int32_t, Color*));
 SCRIPTING_INTERNAL_CALL(g_SetMatrixImpl, icall::Material::SetMatrixImpl_Injected,
@@ -98,22 +85,11 @@ SCRIPTING_INTERNAL_CALL(
     void(MaterialPropertyBlock*, std::int32_t, Matrix4x4*));
 
 // Shader.
-SCRIPTING_INTERNAL_CALL(g_ShaderFind, icall::Shader::Find, Shader*(String*));
-SCRIPTING_INTERNAL_CALL(g_ShaderGetLOD, icall::Shader::get_maximumLOD, std::int32_t(Shader*));
-SCRIPTING_INTERNAL_CALL(g_ShaderSetLOD, icall::Shader::set_maximumLOD, void(Shader*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ShaderIsSupported, icall::Shader::get_isSupported, bool(Shader*));
-SCRIPTING_INTERNAL_CALL(g_PropertyToID, icall::Shader::PropertyToID, std::int32_t(String*));
-SCRIPTING_INTERNAL_CALL(g_SetGlobalFloat, icall::Shader::SetGlobalFloatImpl, void(std::int32_t, float));
 
 // ComputeShader, ComputeBuffer.
-SCRIPTING_INTERNAL_CALL(g_FindKernel, icall::ComputeShader::FindKernel,
-                        std::int32_t(ComputeShader*, String*));
-SCRIPTING_INTERNAL_CALL(g_GetKernelThreadGroupSizes, icall::ComputeShader::GetKernelThreadGroupSizes,
-                        void(ComputeShader*, std::int32_t, std::uint32_t*, std::uint32_t*, std::uint32_t*));
 SCRIPTING_INTERNAL_CALL(g_InitBuffer, icall::ComputeBuffer::InitBuffer,
                         void(ComputeBuffer*, std::int32_t, std::int32_t, ComputeBufferType));
 SCRIPTING_INTERNAL_CALL(g_DestroyBuffer, icall::ComputeBuffer::DestroyBuffer, void(ComputeBuffer*));
-SCRIPTING_INTERNAL_CALL(g_GetCount, icall::ComputeBuffer::get_count, std::int32_t(ComputeBuffer*));
 
 std::int32_t IdOf(String* name)
 {
@@ -170,61 +146,21 @@ Material* Material::New(Material* source)
     return material;
 }
 
-Shader* Material::get_shader()
-{
-    return g_GetShader(this);
-}
 void Material::set_shader(Shader* value)
 {
     g_SetShader(this, value);
-}
-std::int32_t Material::get_renderQueue()
-{
-    return g_GetRenderQueue(this);
-}
-void Material::set_renderQueue(std::int32_t value)
-{
-    g_SetRenderQueue(this, value);
-}
-MaterialGlobalIlluminationFlags Material::get_globalIlluminationFlags()
-{
-    return g_GetGIFlags(this);
 }
 void Material::set_globalIlluminationFlags(MaterialGlobalIlluminationFlags value)
 {
     g_SetGIFlags(this, value);
 }
-std::int32_t Material::get_passCount()
-{
-    return g_GetPassCount(this);
-}
-bool Material::SetPass(std::int32_t pass)
-{
-    return g_SetPass(this, pass);
-}
 void Material::CopyPropertiesFromMaterial(Material* mat)
 {
     g_CopyProperties(this, mat);
 }
-void Material::EnableKeyword(String* keyword)
-{
-    g_EnableKeyword(this, keyword);
-}
-void Material::DisableKeyword(String* keyword)
-{
-    g_DisableKeyword(this, keyword);
-}
-Array* Material::get_shaderKeywords()
-{
-    return g_GetKeywords(this);
-}
 void Material::set_shaderKeywords(Array* value)
 {
     g_SetKeywords(this, value);
-}
-bool Material::HasProperty(std::int32_t nameID)
-{
-    return g_HasProperty(this, nameID);
 }
 bool Material::HasProperty(String* name)
 {
@@ -241,7 +177,7 @@ void Material::set_color(Color value)
 }
 Texture* Material::get_mainTexture()
 {
-    return g_GetTextureImpl(this, IdOf(kMainTextureProperty));
+    return RazezAraruz::Material::s_GetTextureImpl(this, IdOf(kMainTextureProperty));
 }
 void Material::set_mainTexture(Texture* value)
 {
@@ -264,13 +200,9 @@ void Material::SetFloat(String* name, float value)
 {
     SetFloat(IdOf(name), value);
 }
-void Material::SetFloat(std::int32_t nameID, float value)
-{
-    g_SetFloatImpl(this, nameID, value);
-}
 void Material::SetInt(String* name, std::int32_t value)
 {
-    g_SetFloatImpl(this, IdOf(name), static_cast<float>(value));
+    RazezAraruz::Material::s_SetFloatImpl(this, IdOf(name), static_cast<float>(value));
 }
 void Material::SetColor(String* name, Color value)
 {
@@ -304,10 +236,6 @@ float Material::GetFloat(String* name)
 {
     return GetFloat(IdOf(name));
 }
-float Material::GetFloat(std::int32_t nameID)
-{
-    return g_GetFloatImpl(this, nameID);
-}
 Color Material::GetColor(String* name)
 {
     return GetColorImpl(IdOf(name));
@@ -326,11 +254,7 @@ Vector4 Material::GetVector(std::int32_t nameID)
 }
 Texture* Material::GetTexture(String* name)
 {
-    return g_GetTextureImpl(this, IdOf(name));
-}
-Texture* Material::GetTexture(std::int32_t nameID)
-{
-    return g_GetTextureImpl(this, nameID);
+    return RazezAraruz::Material::s_GetTextureImpl(this, IdOf(name));
 }
 void Material::SetTextureOffset(String* name, Vector2 value)
 {
@@ -454,38 +378,10 @@ void MaterialPropertyBlock::Finalize()
 
 // ---- Shader, ComputeShader ----
 
-Shader* Shader::Find(String* name)
-{
-    return g_ShaderFind(name);
-}
-std::int32_t Shader::get_maximumLOD()
-{
-    return g_ShaderGetLOD(this);
-}
-void Shader::set_maximumLOD(std::int32_t value)
-{
-    g_ShaderSetLOD(this, value);
-}
-bool Shader::get_isSupported()
-{
-    return g_ShaderIsSupported(this);
-}
-std::int32_t Shader::PropertyToID(String* name)
-{
-    return g_PropertyToID(name);
-}
-void Shader::SetGlobalFloat(std::int32_t nameID, float value)
-{
-    g_SetGlobalFloat(nameID, value);
-}
-std::int32_t ComputeShader::FindKernel(String* name)
-{
-    return g_FindKernel(this, name);
-}
 void ComputeShader::GetKernelThreadGroupSizes(std::int32_t kernelIndex, std::uint32_t& x, std::uint32_t& y,
                                               std::uint32_t& z)
 {
-    g_GetKernelThreadGroupSizes(this, kernelIndex, &x, &y, &z);
+    RazezAraruz::ComputeShader::s_GetKernelThreadGroupSizes(this, kernelIndex, &x, &y, &z);
 }
 
 // ---- ComputeBuffer ----
@@ -511,10 +407,6 @@ ComputeBuffer* ComputeBuffer::New(std::int32_t count, std::int32_t stride, Compu
     ComputeBuffer* buffer = NewObject<ComputeBuffer>();
     buffer->ConstructWithType(count, stride, type);
     return buffer;
-}
-std::int32_t ComputeBuffer::get_count()
-{
-    return g_GetCount(this);
 }
 void ComputeBuffer::Dispose(bool disposing)
 {
@@ -562,107 +454,69 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::MaterialGlobalIlluminationFlags, "RazezAraruz"
     builder.Value("AnyEmissive", 3);
     builder.Value("EmissiveIsBlack", 4);
 }
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Material
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterial.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Material, "RazezAraruz", "Material", kCoreModuleFileName)
 {
     using RazezAraruz::Material;
     using scripting::String;
-    builder.Constructor<&Material::ConstructWithShader>();
-    builder.Constructor<&Material::ConstructWithMaterial>();
-    builder.Constructor<&Material::ConstructWithString>();
-    SCRIPTING_METHOD(get_shader);
-    SCRIPTING_METHOD(set_shader);
-    SCRIPTING_METHOD(get_renderQueue);
-    SCRIPTING_METHOD(set_renderQueue);
-    SCRIPTING_METHOD(get_globalIlluminationFlags);
-    SCRIPTING_METHOD(set_globalIlluminationFlags);
-    SCRIPTING_METHOD(get_passCount);
-    SCRIPTING_METHOD(SetPass);
-    SCRIPTING_METHOD(CopyPropertiesFromMaterial);
-    SCRIPTING_METHOD(EnableKeyword);
-    SCRIPTING_METHOD(DisableKeyword);
-    SCRIPTING_METHOD(get_shaderKeywords);
-    SCRIPTING_METHOD(set_shaderKeywords);
-    SCRIPTING_OVERLOAD(HasProperty, bool(std::int32_t));
-    SCRIPTING_OVERLOAD(HasProperty, bool(String*));
-    SCRIPTING_METHOD(get_color);
-    SCRIPTING_METHOD(set_color);
-    SCRIPTING_METHOD(get_mainTexture);
-    SCRIPTING_METHOD(set_mainTexture);
-    SCRIPTING_METHOD(get_mainTextureOffset);
-    SCRIPTING_METHOD(set_mainTextureOffset);
-    SCRIPTING_METHOD(set_mainTextureScale);
-    SCRIPTING_OVERLOAD(SetFloat, void(String*, float));
-    SCRIPTING_OVERLOAD(SetFloat, void(std::int32_t, float));
-    SCRIPTING_METHOD(SetInt);
-    SCRIPTING_OVERLOAD(SetColor, void(String*, RazezAraruz::Color));
-    SCRIPTING_OVERLOAD(SetColor, void(std::int32_t, RazezAraruz::Color));
-    SCRIPTING_OVERLOAD(SetVector, void(String*, RazezAraruz::Vector4));
-    SCRIPTING_OVERLOAD(SetVector, void(std::int32_t, RazezAraruz::Vector4));
-    SCRIPTING_METHOD(SetMatrix);
-    SCRIPTING_OVERLOAD(SetTexture, void(String*, RazezAraruz::Texture*));
-    SCRIPTING_OVERLOAD(SetTexture, void(std::int32_t, RazezAraruz::Texture*));
-    SCRIPTING_OVERLOAD(GetFloat, float(String*));
-    SCRIPTING_OVERLOAD(GetFloat, float(std::int32_t));
-    SCRIPTING_OVERLOAD(GetColor, RazezAraruz::Color(String*));
-    SCRIPTING_OVERLOAD(GetColor, RazezAraruz::Color(std::int32_t));
-    SCRIPTING_OVERLOAD(GetVector, RazezAraruz::Vector4(String*));
-    SCRIPTING_OVERLOAD(GetVector, RazezAraruz::Vector4(std::int32_t));
-    SCRIPTING_OVERLOAD(GetTexture, RazezAraruz::Texture * (String*));
-    SCRIPTING_OVERLOAD(GetTexture, RazezAraruz::Texture * (std::int32_t));
-    SCRIPTING_METHOD(SetTextureOffset);
-    SCRIPTING_METHOD(SetTextureScale);
-    SCRIPTING_OVERLOAD(GetTextureOffset, RazezAraruz::Vector2(String*));
-    SCRIPTING_OVERLOAD(GetTextureOffset, RazezAraruz::Vector2(std::int32_t));
-    SCRIPTING_OVERLOAD(GetTextureScale, RazezAraruz::Vector2(String*));
-    SCRIPTING_OVERLOAD(GetTextureScale, RazezAraruz::Vector2(std::int32_t));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterial.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE MaterialPropertyBlock
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterialPropertyBlock.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::MaterialPropertyBlock, "RazezAraruz", "MaterialPropertyBlock",
                 kCoreModuleFileName)
 {
     using RazezAraruz::MaterialPropertyBlock;
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&MaterialPropertyBlock::Construct>();
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(SetFloat);
-    SCRIPTING_METHOD(SetInt);
-    SCRIPTING_METHOD(SetVector);
-    SCRIPTING_METHOD(SetColor);
-    SCRIPTING_METHOD(SetMatrix);
-    SCRIPTING_METHOD(SetBuffer);
-    builder.Method<static_cast<void (MaterialPropertyBlock::*)(scripting::String*, RazezAraruz::Texture*)>(
-        &MaterialPropertyBlock::SetTexture)>("SetTexture");
-    builder.Method<static_cast<void (MaterialPropertyBlock::*)(std::int32_t, RazezAraruz::Texture*)>(
-        &MaterialPropertyBlock::SetTexture)>("SetTexture");
-    SCRIPTING_METHOD(Dispose);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterialPropertyBlock.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Shader
+#include "Managed/RazezAraruz.CoreModule/CoreModuleShader.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Shader, "RazezAraruz", "Shader", kCoreModuleFileName)
 {
     using RazezAraruz::Shader;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Find);
-    SCRIPTING_METHOD(get_maximumLOD);
-    SCRIPTING_METHOD(set_maximumLOD);
-    SCRIPTING_METHOD(get_isSupported);
-    SCRIPTING_METHOD(PropertyToID);
-    SCRIPTING_METHOD(SetGlobalFloat);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleShader.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ComputeShader
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComputeShader.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::ComputeShader, "RazezAraruz", "ComputeShader", kCoreModuleFileName)
 {
     using RazezAraruz::ComputeShader;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(FindKernel);
-    SCRIPTING_METHOD(GetKernelThreadGroupSizes);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComputeShader.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ComputeBuffer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComputeBuffer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::ComputeBuffer, "RazezAraruz", "ComputeBuffer", kCoreModuleFileName)
 {
     using RazezAraruz::ComputeBuffer;
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&ComputeBuffer::Construct>();
-    builder.Constructor<&ComputeBuffer::ConstructWithType>();
-    SCRIPTING_METHOD(get_count);
-    SCRIPTING_METHOD(Release);
-    SCRIPTING_OVERLOAD(Dispose, void());
-    SCRIPTING_OVERLOAD(Dispose, void(bool), scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComputeBuffer.members.inc"
 }

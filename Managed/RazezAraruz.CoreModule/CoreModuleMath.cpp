@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -54,14 +55,6 @@ SCRIPTING_INTERNAL_CALL(g_AngleAxis, icall::Quaternion::AngleAxis_Injected,
                         void(float, const Vector3*, Quaternion*));
 SCRIPTING_INTERNAL_CALL(g_LookRotation, icall::Quaternion::LookRotation_Injected,
                         void(const Vector3*, const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_ClosestPowerOfTwo, icall::Mathf::ClosestPowerOfTwo, std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_NextPowerOfTwo, icall::Mathf::NextPowerOfTwo, std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GammaToLinearSpace, icall::Mathf::GammaToLinearSpace, float(float));
-SCRIPTING_INTERNAL_CALL(g_PerlinNoise, icall::Mathf::PerlinNoise, float(float, float));
-SCRIPTING_INTERNAL_CALL(g_RandomValue, icall::Random::get_value, float());
-SCRIPTING_INTERNAL_CALL(g_RandomRange, icall::Random::Range, float(float, float));
-SCRIPTING_INTERNAL_CALL(g_RandomRangeInt, icall::Random::RandomRangeInt,
-                        std::int32_t(std::int32_t, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_InsideUnitSphere, icall::Random::get_insideUnitSphere_Injected, void(Vector3*));
 SCRIPTING_INTERNAL_CALL(g_RandomRotation, icall::Random::get_rotation_Injected, void(Quaternion*));
 } // namespace
@@ -424,38 +417,13 @@ float Mathf::DeltaAngle(float current, float target)
     return delta;
 }
 
-std::int32_t Mathf::ClosestPowerOfTwo(std::int32_t value)
-{
-    return g_ClosestPowerOfTwo(value);
-}
-std::int32_t Mathf::NextPowerOfTwo(std::int32_t value)
-{
-    return g_NextPowerOfTwo(value);
-}
-float Mathf::GammaToLinearSpace(float value)
-{
-    return g_GammaToLinearSpace(value);
-}
-float Mathf::PerlinNoise(float x, float y)
-{
-    return g_PerlinNoise(x, y);
-}
-
-float Random::get_value()
-{
-    return g_RandomValue();
-}
-float Random::Range(float min, float max)
-{
-    return g_RandomRange(min, max);
-}
 std::int32_t Random::RangeInt(std::int32_t min, std::int32_t max)
 {
-    return g_RandomRangeInt(min, max);
+    return RazezAraruz::Random::s_RandomRangeInt(min, max);
 }
 std::int32_t Random::RandomRangeInt(std::int32_t min, std::int32_t max)
 {
-    return g_RandomRangeInt(min, max);
+    return RazezAraruz::Random::s_RandomRangeInt(min, max);
 }
 Vector3 Random::get_insideUnitSphere()
 {
@@ -473,64 +441,30 @@ Quaternion Random::get_rotation()
 
 SCRIPTING_CLASS(RazezAraruz::MathfLimits, "RazezAraruz", "MathfLimits", RazezAraruz::kCoreModuleFileName) {}
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Mathf
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMathf.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Mathf, "RazezAraruz", "Mathf", RazezAraruz::kCoreModuleFileName)
 {
     using RazezAraruz::Mathf;
     using std::int32_t;
-    SCRIPTING_METHOD(Sin);
-    SCRIPTING_METHOD(Cos);
-    SCRIPTING_METHOD(Tan);
-    SCRIPTING_METHOD(Asin);
-    SCRIPTING_METHOD(Acos);
-    SCRIPTING_METHOD(Atan);
-    SCRIPTING_METHOD(Atan2);
-    SCRIPTING_METHOD(Sqrt);
-    SCRIPTING_OVERLOAD(Abs, float(float));
-    SCRIPTING_OVERLOAD(Abs, int32_t(int32_t));
-    SCRIPTING_OVERLOAD(Min, float(float, float));
-    SCRIPTING_OVERLOAD(Min, int32_t(int32_t, int32_t));
-    SCRIPTING_OVERLOAD(Max, float(float, float));
-    SCRIPTING_OVERLOAD(Max, int32_t(int32_t, int32_t));
-    SCRIPTING_METHOD(Pow);
-    SCRIPTING_METHOD(Exp);
-    SCRIPTING_OVERLOAD(Log, float(float, float));
-    SCRIPTING_OVERLOAD(Log, float(float));
-    SCRIPTING_METHOD(Log10);
-    SCRIPTING_METHOD(Ceil);
-    SCRIPTING_METHOD(Floor);
-    SCRIPTING_METHOD(Round);
-    SCRIPTING_METHOD(CeilToInt);
-    SCRIPTING_METHOD(FloorToInt);
-    SCRIPTING_METHOD(RoundToInt);
-    SCRIPTING_METHOD(Sign);
-    SCRIPTING_METHOD(Clamp);
-    SCRIPTING_METHOD(ClampInt);
-    SCRIPTING_METHOD(Clamp01);
-    SCRIPTING_METHOD(Lerp);
-    SCRIPTING_METHOD(LerpUnclamped);
-    SCRIPTING_METHOD(LerpAngle);
-    SCRIPTING_METHOD(MoveTowards);
-    SCRIPTING_METHOD(MoveTowardsAngle);
-    SCRIPTING_METHOD(SmoothStep);
-    SCRIPTING_METHOD(Approximately);
-    SCRIPTING_METHOD(SmoothDamp);
-    SCRIPTING_METHOD(SmoothDampAngle);
-    SCRIPTING_METHOD(Repeat);
-    SCRIPTING_METHOD(PingPong);
-    SCRIPTING_METHOD(InverseLerp);
-    SCRIPTING_METHOD(DeltaAngle);
-    SCRIPTING_METHOD(ClosestPowerOfTwo);
-    SCRIPTING_METHOD(NextPowerOfTwo);
-    SCRIPTING_METHOD(GammaToLinearSpace);
-    SCRIPTING_METHOD(PerlinNoise);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMathf.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Random
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRandom.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::Random, "RazezAraruz", "Random", RazezAraruz::kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_value);
-    SCRIPTING_METHOD(Range);
-    builder.Method<&RazezAraruz::Random::RangeInt>("Range");
-    SCRIPTING_METHOD(RandomRangeInt);
-    SCRIPTING_METHOD(get_insideUnitSphere);
-    SCRIPTING_METHOD(get_rotation);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRandom.members.inc"
 }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -17,7 +18,8 @@ namespace RazezAraruz
 // decomposes into), six floats in this order.
 struct FrustumPlanes
 {
-    float left, right, bottom, top, zNear, zFar;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFrustumPlanes.members.inc"
 };
 static_assert(sizeof(FrustumPlanes) == 24);
 } // namespace RazezAraruz
@@ -80,74 +82,14 @@ struct Mathf : scripting::Object
     static constexpr float Deg2Rad = 0.0174532924f;
     static constexpr float Rad2Deg = 57.29578f;
 
-    static float Sin(float f);
-    static float Cos(float f);
-    static float Tan(float f);
-    static float Asin(float f);
-    static float Acos(float f);
-    static float Atan(float f);
-    static float Atan2(float y, float x);
-    static float Sqrt(float f);
-    static float Abs(float f);
-    // The most negative int comes back unchanged (negated in unsigned arithmetic).
-    static std::int32_t Abs(std::int32_t value);
-    static float Min(float a, float b);
-    static std::int32_t Min(std::int32_t a, std::int32_t b);
-    static float Max(float a, float b);
-    static std::int32_t Max(std::int32_t a, std::int32_t b);
-    static float Pow(float f, float p);
-    static float Exp(float power);
-    static float Log(float f, float p);
-    static float Log(float f);
-    static float Log10(float f);
-    static float Ceil(float f);
-    static float Floor(float f);
-    // Half to even, in double precision.
-    static float Round(float f);
-    // Saturating at the int range; NaN gives 0.
-    static std::int32_t CeilToInt(float f);
-    static std::int32_t FloorToInt(float f);
-    static std::int32_t RoundToInt(float f);
-    // 1 for 0, -0 and above; -1 below 0 and for NaN.
-    static float Sign(float f);
-    static float Clamp(float value, float min, float max);
-    static std::int32_t ClampInt(std::int32_t value, std::int32_t min, std::int32_t max);
-    // NaN stays NaN.
-    static float Clamp01(float value);
-    static float Lerp(float a, float b, float t);
-    static float LerpUnclamped(float a, float b, float t);
-    static float LerpAngle(float a, float b, float t);
-    static float MoveTowards(float current, float target, float maxDelta);
-    static float MoveTowardsAngle(float current, float target, float maxDelta);
-    static float SmoothStep(float from, float to, float t);
-    static bool Approximately(float a, float b);
-    // A critically damped step toward target; updates currentVelocity. deltaTime 0 may leave a NaN
-    // velocity (the overshoot guard divides by it).
-    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                            float maxSpeed, float deltaTime);
-    static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime,
-                                 float maxSpeed, float deltaTime);
-    static float Repeat(float t, float length);
-    static float PingPong(float t, float length);
-    static float InverseLerp(float a, float b, float value);
-    static float DeltaAngle(float current, float target);
-
-    // Computed by the engine (internal calls).
-    static std::int32_t ClosestPowerOfTwo(std::int32_t value);
-    static std::int32_t NextPowerOfTwo(std::int32_t value);
-    static float GammaToLinearSpace(float value);
-    static float PerlinNoise(float x, float y);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMathf.members.inc"
 };
 
 struct Random : scripting::Object
 {
     SCRIPTING_OBJECT(Random, scripting::Object)
-    static float get_value();
-    static float Range(float min, float max);
-    // Range(int, int): max exclusive unless min > max (see the native side).
-    static std::int32_t RangeInt(std::int32_t min, std::int32_t max);
-    static std::int32_t RandomRangeInt(std::int32_t min, std::int32_t max);
-    static Vector3 get_insideUnitSphere();
-    static Quaternion get_rotation();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRandom.members.inc"
 };
 } // namespace RazezAraruz

@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -41,8 +42,6 @@ SCRIPTING_INTERNAL_CALL(g_CancelInvoke, icall::MonoBehaviour::CancelInvoke,
 SCRIPTING_INTERNAL_CALL(g_IsInvoking, icall::MonoBehaviour::IsInvoking,
                         bool(MonoBehaviour*, scripting::String*));
 SCRIPTING_INTERNAL_CALL(g_IsObjectMonoBehaviour, icall::MonoBehaviour::IsObjectMonoBehaviour, bool(Object*));
-SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged, icall::MonoBehaviour::StartCoroutineManaged,
-                        Coroutine*(MonoBehaviour*, scripting::String*, scripting::Object*));
 SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2, icall::MonoBehaviour::StartCoroutineManaged2,
                         Coroutine*(MonoBehaviour*, scripting::Object*));
 SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged, icall::MonoBehaviour::StopCoroutineManaged,
@@ -50,14 +49,6 @@ SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged, icall::MonoBehaviour::StopCorout
 SCRIPTING_INTERNAL_CALL(g_StopCoroutineFromEnumeratorManaged,
                         icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
                         void(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StopCoroutine, icall::MonoBehaviour::StopCoroutine,
-                        void(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_StopAllCoroutines, icall::MonoBehaviour::StopAllCoroutines, void(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_GetUseGUILayout, icall::MonoBehaviour::get_useGUILayout, bool(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_SetUseGUILayout, icall::MonoBehaviour::set_useGUILayout,
-                        void(MonoBehaviour*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetScriptClassName, icall::MonoBehaviour::GetScriptClassName,
-                        scripting::String*(MonoBehaviour*));
 SCRIPTING_INTERNAL_CALL(g_CreateScriptableObject, icall::ScriptableObject::CreateScriptableObject,
                         void(ScriptableObject*));
 SCRIPTING_INTERNAL_CALL(g_CreateScriptableObjectInstanceFromType,
@@ -122,7 +113,7 @@ Coroutine* MonoBehaviour::StartCoroutine(scripting::String* methodName, scriptin
     if (scripting::StringLength(methodName) == 0)
         RaiseNullReferenceWithMessage(kNullMethodNameMessage);
     CheckCoroutineReceiver(this);
-    return g_StartCoroutineManaged(this, methodName, value);
+    return RazezAraruz::MonoBehaviour::s_StartCoroutineManaged(this, methodName, value);
 }
 Coroutine* MonoBehaviour::StartCoroutine(scripting::IEnumerator* routine)
 {
@@ -139,27 +130,7 @@ void MonoBehaviour::StopCoroutine(Coroutine* routine)
     CheckCoroutineArgument(this, routine);
     g_StopCoroutineManaged(this, routine);
 }
-void MonoBehaviour::StopCoroutine(scripting::String* methodName)
-{
-    g_StopCoroutine(this, methodName);
-}
-void MonoBehaviour::StopAllCoroutines()
-{
-    g_StopAllCoroutines(this);
-}
 
-bool MonoBehaviour::get_useGUILayout()
-{
-    return g_GetUseGUILayout(this);
-}
-void MonoBehaviour::set_useGUILayout(bool value)
-{
-    g_SetUseGUILayout(this, value);
-}
-scripting::String* MonoBehaviour::GetScriptClassName()
-{
-    return g_GetScriptClassName(this);
-}
 void MonoBehaviour::print(scripting::Object* message)
 {
     Debug::Log(message != nullptr ? scripting::ObjectToString(message) : scripting::StringNew("Null"));
@@ -237,30 +208,27 @@ using RazezAraruz::kCoreModuleFileName;
 using RazezAraruz::MonoBehaviour;
 using RazezAraruz::ScriptableObject;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+// Bodies of MonoBehaviour's members.
+auto MonoBehaviour::StartCoroutine_Auto(scripting::IEnumerator* routine) -> Coroutine*
+{
+    return StartCoroutine(routine);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE MonoBehaviour
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCoreModuleFileName)
 {
     using RazezAraruz::Coroutine;
     using scripting::IEnumerator;
     using scripting::String;
-    SCRIPTING_METHOD(Invoke);
-    SCRIPTING_METHOD(InvokeRepeating);
-    SCRIPTING_OVERLOAD(CancelInvoke, void());
-    SCRIPTING_OVERLOAD(CancelInvoke, void(String*));
-    SCRIPTING_OVERLOAD(IsInvoking, bool());
-    SCRIPTING_OVERLOAD(IsInvoking, bool(String*));
-    SCRIPTING_OVERLOAD(StartCoroutine, Coroutine * (String*));
-    builder.Method<static_cast<Coroutine* (MonoBehaviour::*)(String*, scripting::Object*)>(
-        &MonoBehaviour::StartCoroutine)>("StartCoroutine");
-    SCRIPTING_OVERLOAD(StartCoroutine, Coroutine * (IEnumerator*));
-    SCRIPTING_METHOD(StartCoroutine_Auto);
-    SCRIPTING_OVERLOAD(StopCoroutine, void(IEnumerator*));
-    SCRIPTING_OVERLOAD(StopCoroutine, void(Coroutine*));
-    SCRIPTING_OVERLOAD(StopCoroutine, void(String*));
-    SCRIPTING_METHOD(StopAllCoroutines);
-    SCRIPTING_METHOD(get_useGUILayout);
-    SCRIPTING_METHOD(set_useGUILayout);
-    SCRIPTING_METHOD(GetScriptClassName);
-    SCRIPTING_METHOD(print);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.members.inc"
 }
 // RazezAraruz.ScriptableObject: its constructor binds a `new` object to a native one.
 SCRIPTING_CLASS(RazezAraruz::ScriptableObject, "RazezAraruz", "ScriptableObject", kCoreModuleFileName)
@@ -275,34 +243,62 @@ SCRIPTING_CLASS(RazezAraruz::ScriptableObject, "RazezAraruz", "ScriptableObject"
 using RazezAraruz::ContextMenu;
 using RazezAraruz::CreateAssetMenuAttribute;
 
+namespace RazezAraruz
+{
+// Bodies of CreateAssetMenuAttribute's members.
+auto CreateAssetMenuAttribute::get_menuName() -> scripting::String*
+{
+    return menuName;
+}
+
+auto CreateAssetMenuAttribute::set_menuName(scripting::String* value) -> void
+{
+    menuName = value;
+}
+
+auto CreateAssetMenuAttribute::get_fileName() -> scripting::String*
+{
+    return fileName;
+}
+
+auto CreateAssetMenuAttribute::set_fileName(scripting::String* value) -> void
+{
+    fileName = value;
+}
+
+auto CreateAssetMenuAttribute::get_order() -> std::int32_t
+{
+    return order;
+}
+
+auto CreateAssetMenuAttribute::set_order(std::int32_t value) -> void
+{
+    order = value;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE CreateAssetMenuAttribute
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCreateAssetMenuAttribute.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::CreateAssetMenuAttribute, "RazezAraruz", "CreateAssetMenuAttribute",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(menuName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(fileName, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(order, scripting::kFieldPrivate);
-    builder.Constructor<static_cast<void (CreateAssetMenuAttribute::*)()>(
-        &CreateAssetMenuAttribute::Construct)>();
-    builder
-        .Constructor<static_cast<void (CreateAssetMenuAttribute::*)(scripting::String*, scripting::String*)>(
-            &CreateAssetMenuAttribute::Construct)>();
-    SCRIPTING_METHOD(get_menuName);
-    SCRIPTING_METHOD(set_menuName);
-    SCRIPTING_METHOD(get_fileName);
-    SCRIPTING_METHOD(set_fileName);
-    SCRIPTING_METHOD(get_order);
-    SCRIPTING_METHOD(set_order);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCreateAssetMenuAttribute.members.inc"
 }
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ContextMenu
+#include "Managed/RazezAraruz.CoreModule/CoreModuleContextMenu.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::ContextMenu, "RazezAraruz", "ContextMenu", kCoreModuleFileName)
 {
     using scripting::String;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(menuItem, scripting::kFieldPublic | scripting::kFieldInitOnly);
-    SCRIPTING_FIELD(validate, scripting::kFieldPublic | scripting::kFieldInitOnly);
-    SCRIPTING_FIELD(priority, scripting::kFieldPublic | scripting::kFieldInitOnly);
-    builder.Constructor<static_cast<void (ContextMenu::*)(String*)>(&ContextMenu::Construct)>();
-    builder.Constructor<static_cast<void (ContextMenu::*)(String*, bool)>(&ContextMenu::Construct)>();
-    builder.Constructor<static_cast<void (ContextMenu::*)(String*, bool, std::int32_t)>(
-        &ContextMenu::Construct)>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleContextMenu.members.inc"
 }

@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace scripting
@@ -20,9 +21,8 @@ namespace RazezAraruz
 struct Behaviour : Component
 {
     SCRIPTING_OBJECT(Behaviour, Component)
-    bool get_enabled();
-    void set_enabled(bool value);
-    bool get_isActiveAndEnabled();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBehaviour.members.inc"
 };
 
 // The base of script behaviours. Its members check their arguments here and call their internal
@@ -32,31 +32,8 @@ struct MonoBehaviour : Behaviour
 {
     SCRIPTING_OBJECT(MonoBehaviour, Behaviour)
 
-    void Invoke(scripting::String* methodName, float time);
-    // A repeat rate of 0 is a single call; one in (0, 0.00001] or below 0 raises DurezException.
-    void InvokeRepeating(scripting::String* methodName, float time, float repeatRate);
-    void CancelInvoke();
-    void CancelInvoke(scripting::String* methodName);
-    bool IsInvoking();
-    bool IsInvoking(scripting::String* methodName);
-
-    // A null or empty name, or a null enumerator or handle, raises NullReferenceException; a
-    // receiver the engine does not take for a script behaviour raises ArgumentException. The
-    // answer is the running coroutine's handle, or null when it ended at once or could not start.
-    Coroutine* StartCoroutine(scripting::String* methodName);
-    Coroutine* StartCoroutine(scripting::String* methodName, scripting::Object* value);
-    Coroutine* StartCoroutine(scripting::IEnumerator* routine);
-    Coroutine* StartCoroutine_Auto(scripting::IEnumerator* routine) { return StartCoroutine(routine); }
-    void StopCoroutine(scripting::IEnumerator* routine);
-    void StopCoroutine(Coroutine* routine);
-    void StopCoroutine(scripting::String* methodName);
-    void StopAllCoroutines();
-
-    bool get_useGUILayout();
-    void set_useGUILayout(bool value);
-    scripting::String* GetScriptClassName();
-    // Debug.Log of the message's text.
-    static void print(scripting::Object* message);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.members.inc"
 };
 
 // A script object that is not a component. Its constructor binds it to a new native object when it

@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -253,13 +254,17 @@ bool SendMouseEvents::GetMouseUsed()
 }
 } // namespace RazezAraruz
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::HitInfo, "RazezAraruz", "HitInfo", RazezAraruz::kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(target);
-    SCRIPTING_FIELD(camera);
-    builder.Method<&RazezAraruz::HitInfo::op_Implicit>("op_Implicit");
-    builder.Method<&RazezAraruz::HitInfo::Compare>("Compare");
-    builder.Method<&RazezAraruz::HitInfo::SendMessage>("SendMessage");
+#define SCRIPTING_MEMBERS_DEFINE HitInfo
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHitInfo.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::HitInfo, "RazezAraruz", "HitInfo", RazezAraruz::kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHitInfo.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::SendMouseEvents, "RazezAraruz", "SendMouseEvents",

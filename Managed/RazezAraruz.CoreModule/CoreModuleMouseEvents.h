@@ -16,6 +16,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -26,14 +27,9 @@ struct Camera;
 // live engine objects.
 struct HitInfo
 {
-    GameObject* target;
-    Camera* camera;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleHitInfo.members.inc"
 
-    static bool op_Implicit(HitInfo hit);
-    // The same target and the same camera, by engine-object equality.
-    static bool Compare(HitInfo a, HitInfo b);
-    // The named message to the target, no receiver required; NullReferenceException without one.
-    void SendMessage(scripting::String* name);
     // No plain native form: MarshalDirectiveException naming target.
     static void ConvertToNative(const HitInfo& hit, void* native);
 };

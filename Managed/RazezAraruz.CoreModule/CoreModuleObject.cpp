@@ -24,6 +24,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -372,15 +373,25 @@ SCRIPTING_CLASS(RazezAraruz::Object, "RazezAraruz", "Object", kCoreModuleFileNam
     SCRIPTING_METHOD(FindObjectFromInstanceID);
 }
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+// Bodies of TrackedReference's members.
+auto TrackedReference::op_Inequality(TrackedReference* x, TrackedReference* y) -> bool
+{
+    return !op_Equality(x, y);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TrackedReference
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTrackedReference.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::TrackedReference, "RazezAraruz", "TrackedReference", kCoreModuleFileName)
 {
     using RazezAraruz::TrackedReference;
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_METHOD(Equals, overridden);
-    SCRIPTING_METHOD(GetHashCode, overridden);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTrackedReference.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::NoAllocHelpers, "RazezAraruz", "NoAllocHelpers", kCoreModuleFileName)

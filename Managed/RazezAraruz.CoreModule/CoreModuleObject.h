@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -184,13 +185,8 @@ inline constexpr float kMinimumInvokeRepeatRate = 0.00001f;
 struct TrackedReference : scripting::Object
 {
     SCRIPTING_OBJECT(TrackedReference, scripting::Object)
-    void* m_Ptr;
-
-    static bool op_Equality(TrackedReference* x, TrackedReference* y);
-    static bool op_Inequality(TrackedReference* x, TrackedReference* y) { return !op_Equality(x, y); }
-    // `o` taken as a TrackedReference (null when it is none), compared with this.
-    bool Equals(scripting::Object* o);
-    std::int32_t GetHashCode();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTrackedReference.members.inc"
 };
 
 // The managed exceptions the engine-object members raise with a message of their own.

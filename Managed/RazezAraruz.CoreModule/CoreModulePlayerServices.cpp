@@ -29,16 +29,8 @@ namespace RazezAraruz
 namespace
 {
 
-SCRIPTING_INTERNAL_CALL(g_PciInitialize, icall::PlayerConnectionInternal::Initialize, void());
-SCRIPTING_INTERNAL_CALL(g_PciDisconnectAll, icall::PlayerConnectionInternal::DisconnectAll, void());
 SCRIPTING_INTERNAL_CALL(g_PciSendMessage, icall::PlayerConnectionInternal::SendMessage,
                         void(scripting::String*, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_PciPoll, icall::PlayerConnectionInternal::PollInternal, void());
-SCRIPTING_INTERNAL_CALL(g_PciRegister, icall::PlayerConnectionInternal::RegisterInternal,
-                        void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_PciUnregister, icall::PlayerConnectionInternal::UnregisterInternal,
-                        void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_PciIsConnected, icall::PlayerConnectionInternal::IsConnected, bool());
 
 constexpr const char* kPlayerPrefsRefused = "Could not store preference value";
 constexpr const char* kEmptyGuidMessage = "Cant be Guid.Empty";
@@ -171,11 +163,11 @@ scripting::String* PlayerPrefs::GetString(scripting::String* key)
 
 void PlayerConnectionInternal::Initialize()
 {
-    g_PciInitialize();
+    RazezAraruz::PlayerConnectionInternal::s_Initialize();
 }
 void PlayerConnectionInternal::DisconnectAll()
 {
-    g_PciDisconnectAll();
+    RazezAraruz::PlayerConnectionInternal::s_DisconnectAll();
 }
 void PlayerConnectionInternal::SendMessage(scripting::Guid messageId, scripting::Array* data,
                                            std::int32_t playerId)
@@ -185,19 +177,19 @@ void PlayerConnectionInternal::SendMessage(scripting::Guid messageId, scripting:
 }
 void PlayerConnectionInternal::Poll()
 {
-    g_PciPoll();
+    RazezAraruz::PlayerConnectionInternal::s_PollInternal();
 }
 void PlayerConnectionInternal::RegisterInternal(scripting::Guid messageId)
 {
-    g_PciRegister(GuidText(messageId, false));
+    RazezAraruz::PlayerConnectionInternal::s_RegisterInternal(GuidText(messageId, false));
 }
 void PlayerConnectionInternal::UnregisterInternal(scripting::Guid messageId)
 {
-    g_PciUnregister(GuidText(messageId, false));
+    RazezAraruz::PlayerConnectionInternal::s_UnregisterInternal(GuidText(messageId, false));
 }
 bool PlayerConnectionInternal::IsConnected()
 {
-    return g_PciIsConnected();
+    return RazezAraruz::PlayerConnectionInternal::s_IsConnected();
 }
 
 // ---- PlayerConnection ----
@@ -401,9 +393,16 @@ void PlayerConnection::DisconnectedCallback(std::int32_t playerId)
 
 using namespace RazezAraruz;
 
-SCRIPTING_CLASS(RazezAraruz::PlayerPrefsException, "RazezAraruz", "PlayerPrefsException", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    builder.Constructor<&PlayerPrefsException::Construct>();
+#define SCRIPTING_MEMBERS_DEFINE PlayerPrefsException
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerPrefsException.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::PlayerPrefsException, "RazezAraruz", "PlayerPrefsException",
+                kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerPrefsException.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::PlayerPrefs, "RazezAraruz", "PlayerPrefs", kCoreModuleFileName)
@@ -425,43 +424,56 @@ SCRIPTING_INTERFACE(RazezAraruz::IEditorConnectionNative, "RazezAraruz", "IEdito
     builder.AbstractMethod<bool()>("IsConnected");
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayerConnectionInternal
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionInternal.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::PlayerConnectionInternal, "RazezAraruz", "PlayerConnectionInternal",
                 kCoreModuleFileName)
 {
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.Implements<IEditorConnectionNative>();
-    SCRIPTING_METHOD(Initialize, kVirtual);
-    SCRIPTING_METHOD(DisconnectAll, kVirtual);
-    SCRIPTING_METHOD(SendMessage, kVirtual);
-    SCRIPTING_METHOD(Poll, kVirtual);
-    SCRIPTING_METHOD(RegisterInternal, kVirtual);
-    SCRIPTING_METHOD(UnregisterInternal, kVirtual);
-    SCRIPTING_METHOD(IsConnected, kVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionInternal.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayerMessage
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerMessage.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::PlayerMessage, "RazezAraruz.Networking.PlayerConnection", "MessageEventArgs",
                 kCoreModuleFileName)
 {
-    builder.Field<&PlayerMessage::m_PlayerId>("playerId");
-    builder.Field<&PlayerMessage::m_Data>("data");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerMessage.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE MessageTypeSubscribers
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMessageTypeSubscribers.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::MessageTypeSubscribers, "RazezAraruz.Networking.PlayerConnection",
                 "MessageTypeSubscribers", kCoreModuleFileName)
 {
-    builder.Field<&MessageTypeSubscribers::m_MessageTypeId>("m_messageTypeId", scripting::kFieldPrivate);
-    builder.Field<&MessageTypeSubscribers::m_SubscriberCount>("subscriberCount");
-    builder.Field<&MessageTypeSubscribers::m_MessageCallback>("messageCallback");
-    SCRIPTING_METHOD(get_MessageTypeId);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMessageTypeSubscribers.members.inc"
 }
-SCRIPTING_CLASS(RazezAraruz::PlayerConnectionEvents, "RazezAraruz.Networking.PlayerConnection",
-                "PlayerEditorConnectionEvents", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    builder.Field<&PlayerConnectionEvents::m_Subscribers>("messageTypeSubscribers");
-    builder.Field<&PlayerConnectionEvents::m_ConnectionEvent>("connectionEvent");
-    builder.Field<&PlayerConnectionEvents::m_DisconnectionEvent>("disconnectionEvent");
-}
-SCRIPTING_CLASS(RazezAraruz::PlayerMessageCallback, "RazezAraruz.Networking.PlayerConnection",
-                "PlayerMessageCallback", kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE PlayerConnectionEvents
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionEvents.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::PlayerConnectionEvents, "RazezAraruz.Networking.PlayerConnection",
+                "PlayerEditorConnectionEvents", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionEvents.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::PlayerMessageCallback, "RazezAraruz.Networking.PlayerConnection",
+                  "PlayerMessageCallback", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 }
@@ -471,27 +483,15 @@ SCRIPTING_CLASS(RazezAraruz::PlayerConnectionReceiveFlag, "RazezAraruz.Networkin
     builder.Flags(scripting::kTypeNotPublic | scripting::kTypeSealed);
     SCRIPTING_METHOD(OnMessage);
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayerConnection
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnection.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::PlayerConnection, "RazezAraruz.Networking.PlayerConnection", "PlayerConnection",
                 kCoreModuleFileName)
 {
-    scripting::StaticField<&PlayerConnectionStatics::s_ConnectionNative>(builder, "connectionNative");
-    scripting::StaticField<&PlayerConnectionStatics::s_Instance>(builder, "s_Instance",
-                                                                 scripting::kFieldPrivate);
-    builder.Field<&PlayerConnection::m_Events>("m_PlayerEditorConnectionEvents", scripting::kFieldPrivate);
-    builder.Field<&PlayerConnection::m_ConnectedPlayers>("m_connectedPlayers", scripting::kFieldPrivate);
-    builder.Field<&PlayerConnection::m_IsInitialized>("m_IsInitilized", scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_instance);
-    SCRIPTING_METHOD(SetConnectionNative, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_isConnected);
-    SCRIPTING_METHOD(Register);
-    SCRIPTING_METHOD(Unregister);
-    SCRIPTING_METHOD(RegisterConnection);
-    SCRIPTING_METHOD(RegisterDisconnection);
-    SCRIPTING_METHOD(Send);
-    SCRIPTING_METHOD(BlockUntilRecvMsg);
-    SCRIPTING_METHOD(DisconnectAll);
-    SCRIPTING_METHOD(MessageCallbackInternal);
-    SCRIPTING_METHOD(ConnectedCallbackInternal);
-    SCRIPTING_METHOD(DisconnectedCallback);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnection.members.inc"
 }

@@ -11,6 +11,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -76,7 +77,16 @@ SCRIPTING_VALUE_TYPE(PropertyName, "RazezAraruz", "PropertyName", RazezAraruz::k
     SCRIPTING_METHOD(GetHashCode, kOverride);
     SCRIPTING_METHOD(ToString, kOverride);
 }
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE PropertyNameUtils
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyNameUtils.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(PropertyNameUtils, "RazezAraruz", "PropertyNameUtils", RazezAraruz::kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(PropertyNameFromString);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyNameUtils.members.inc"
 }

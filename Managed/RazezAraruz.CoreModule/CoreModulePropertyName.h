@@ -9,6 +9,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/Definitions/NameHashCalls.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -19,7 +20,7 @@ inline constexpr const char* kPropertyNameFromStringSignature =
 struct PropertyNameUtils : scripting::Object
 {
     SCRIPTING_OBJECT(PropertyNameUtils, scripting::Object)
-    // A zero-initialised record filled by the engine (0 for a null text).
-    static PropertyName PropertyNameFromString(scripting::String* name);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyNameUtils.members.inc"
 };
 } // namespace RazezAraruz

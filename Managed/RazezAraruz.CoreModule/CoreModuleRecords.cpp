@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/NumberFormat.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -144,18 +145,6 @@ scripting::String* ToManaged(const std::string& text)
 
 // ---- RectOffset's internal calls ----
 SCRIPTING_INTERNAL_CALL(g_RectOffsetDestroy, icall::RectOffset::InternalDestroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetLeft, icall::RectOffset::get_left, std::int32_t(RectOffset*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetSetLeft, icall::RectOffset::set_left, void(RectOffset*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetRight, icall::RectOffset::get_right, std::int32_t(RectOffset*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetSetRight, icall::RectOffset::set_right, void(RectOffset*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetTop, icall::RectOffset::get_top, std::int32_t(RectOffset*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetSetTop, icall::RectOffset::set_top, void(RectOffset*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetBottom, icall::RectOffset::get_bottom, std::int32_t(RectOffset*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetSetBottom, icall::RectOffset::set_bottom,
-                        void(RectOffset*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetHorizontal, icall::RectOffset::get_horizontal,
-                        std::int32_t(RectOffset*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetGetVertical, icall::RectOffset::get_vertical, std::int32_t(RectOffset*));
 SCRIPTING_INTERNAL_CALL(g_RectOffsetRemove, icall::RectOffset::Remove_Injected,
                         void(RectOffset*, const Rect*, Rect*));
 } // namespace
@@ -871,46 +860,6 @@ void RectOffset::ConstructFromSource(scripting::Object* sourceStyle, void* sourc
     m_SourceStyle = sourceStyle;
     m_Ptr = static_cast<RectOffsetRecord*>(source);
 }
-std::int32_t RectOffset::get_left()
-{
-    return g_RectOffsetGetLeft(this);
-}
-void RectOffset::set_left(std::int32_t value)
-{
-    g_RectOffsetSetLeft(this, value);
-}
-std::int32_t RectOffset::get_right()
-{
-    return g_RectOffsetGetRight(this);
-}
-void RectOffset::set_right(std::int32_t value)
-{
-    g_RectOffsetSetRight(this, value);
-}
-std::int32_t RectOffset::get_top()
-{
-    return g_RectOffsetGetTop(this);
-}
-void RectOffset::set_top(std::int32_t value)
-{
-    g_RectOffsetSetTop(this, value);
-}
-std::int32_t RectOffset::get_bottom()
-{
-    return g_RectOffsetGetBottom(this);
-}
-void RectOffset::set_bottom(std::int32_t value)
-{
-    g_RectOffsetSetBottom(this, value);
-}
-std::int32_t RectOffset::get_horizontal()
-{
-    return g_RectOffsetGetHorizontal(this);
-}
-std::int32_t RectOffset::get_vertical()
-{
-    return g_RectOffsetGetVertical(this);
-}
 Rect RectOffset::Remove(Rect rect)
 {
     Rect result{};
@@ -949,255 +898,171 @@ void RectOffset::Destroy()
 }
 } // namespace RazezAraruz
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Color
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColor.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Color, "RazezAraruz", "Color", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(r);
-    SCRIPTING_FIELD(g);
-    SCRIPTING_FIELD(b);
-    SCRIPTING_FIELD(a);
-    builder.Constructor<static_cast<void (Color::*)(float, float, float, float)>(&Color::Construct)>();
-    builder.Constructor<static_cast<void (Color::*)(float, float, float)>(&Color::Construct)>();
-    SCRIPTING_METHOD(get_red);
-    SCRIPTING_METHOD(get_green);
-    SCRIPTING_METHOD(get_blue);
-    SCRIPTING_METHOD(get_white);
-    SCRIPTING_METHOD(get_black);
-    SCRIPTING_METHOD(get_yellow);
-    SCRIPTING_METHOD(get_cyan);
-    SCRIPTING_METHOD(get_magenta);
-    SCRIPTING_METHOD(get_gray);
-    SCRIPTING_METHOD(get_grey);
-    SCRIPTING_METHOD(get_clear);
-    SCRIPTING_METHOD(op_Addition);
-    SCRIPTING_METHOD(op_Subtraction);
-    SCRIPTING_OVERLOAD(op_Multiply, Color(Color, Color));
-    SCRIPTING_OVERLOAD(op_Multiply, Color(Color, float));
-    SCRIPTING_METHOD(op_Division);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const,
-                       scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_OVERLOAD(Equals, bool(Color) const);
-    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Lerp);
-    SCRIPTING_METHOD(get_linear);
-    builder.Method<&Color::ToVector4>("op_Implicit");
-    builder.Method<&Color::FromVector4>("op_Implicit");
-    builder.Method<&Color::ToColor32>("op_Implicit");
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColor.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Color32
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColor32.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Color32, "RazezAraruz", "Color32", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(r);
-    SCRIPTING_FIELD(g);
-    SCRIPTING_FIELD(b);
-    SCRIPTING_FIELD(a);
-    builder.Constructor<&Color32::Construct>();
-    builder.Method<&Color32::ToColor>("op_Implicit");
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColor32.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Rect
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRect.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Rect, "RazezAraruz", "Rect", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_XMin, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_YMin, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Width, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Height, scripting::kFieldPrivate);
-    builder.Constructor<static_cast<void (Rect::*)(float, float, float, float)>(&Rect::Construct)>();
-    builder.Constructor<static_cast<void (Rect::*)(Vector2, Vector2)>(&Rect::Construct)>();
-    builder.Constructor<static_cast<void (Rect::*)(Rect)>(&Rect::Construct)>();
-    SCRIPTING_METHOD(Set);
-    SCRIPTING_METHOD(get_zero);
-    SCRIPTING_METHOD(MinMaxRect);
-    SCRIPTING_METHOD(get_x);
-    SCRIPTING_METHOD(set_x);
-    SCRIPTING_METHOD(get_y);
-    SCRIPTING_METHOD(set_y);
-    SCRIPTING_METHOD(get_width);
-    SCRIPTING_METHOD(set_width);
-    SCRIPTING_METHOD(get_height);
-    SCRIPTING_METHOD(set_height);
-    SCRIPTING_METHOD(get_position);
-    SCRIPTING_METHOD(set_position);
-    SCRIPTING_METHOD(get_size);
-    SCRIPTING_METHOD(get_center);
-    SCRIPTING_METHOD(set_center);
-    SCRIPTING_METHOD(get_min);
-    SCRIPTING_METHOD(get_max);
-    SCRIPTING_METHOD(get_xMin);
-    SCRIPTING_METHOD(set_xMin);
-    SCRIPTING_METHOD(get_yMin);
-    SCRIPTING_METHOD(set_yMin);
-    SCRIPTING_METHOD(get_xMax);
-    SCRIPTING_METHOD(set_xMax);
-    SCRIPTING_METHOD(get_yMax);
-    SCRIPTING_METHOD(set_yMax);
-    SCRIPTING_OVERLOAD(Contains, bool(Vector2) const);
-    SCRIPTING_OVERLOAD(Contains, bool(Vector3) const);
-    SCRIPTING_OVERLOAD(Overlaps, bool(Rect) const);
-    SCRIPTING_OVERLOAD(Overlaps, bool(Rect, bool) const);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const,
-                       scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_OVERLOAD(Equals, bool(Rect) const);
-    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRect.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE RectInt
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectInt.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::RectInt, "RazezAraruz", "RectInt", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_XMin, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_YMin, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Width, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Height, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectInt.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Bounds
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBounds.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Bounds, "RazezAraruz", "Bounds", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Center, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Extents, scripting::kFieldPrivate);
-    builder.Constructor<&Bounds::Construct>();
-    SCRIPTING_METHOD(get_center);
-    SCRIPTING_METHOD(set_center);
-    SCRIPTING_METHOD(get_extents);
-    SCRIPTING_METHOD(set_extents);
-    SCRIPTING_METHOD(get_size);
-    SCRIPTING_METHOD(set_size);
-    SCRIPTING_METHOD(get_min);
-    SCRIPTING_METHOD(get_max);
-    SCRIPTING_METHOD(SetMinMax);
-    SCRIPTING_OVERLOAD(Encapsulate, void(Vector3));
-    SCRIPTING_OVERLOAD(Encapsulate, void(Bounds));
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const,
-                       scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_OVERLOAD(Equals, bool(Bounds) const);
-    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBounds.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE BoundsInt
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBoundsInt.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::BoundsInt, "RazezAraruz", "BoundsInt", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Size, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBoundsInt.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE LayerMask
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLayerMask.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::LayerMask, "RazezAraruz", "LayerMask", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Mask, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_value);
-    builder.Method<&LayerMask::ToInt>("op_Implicit");
-    builder.Method<&LayerMask::FromInt>("op_Implicit");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLayerMask.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE BoundingSphere
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBoundingSphere.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::BoundingSphere, "RazezAraruz", "BoundingSphere", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(position);
-    SCRIPTING_FIELD(radius);
-    builder.Constructor<&BoundingSphere::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBoundingSphere.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Ray
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRay.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Ray, "RazezAraruz", "Ray", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Origin, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Direction, scripting::kFieldPrivate);
-    builder.Constructor<&Ray::Construct>();
-    SCRIPTING_METHOD(get_origin);
-    SCRIPTING_METHOD(set_origin);
-    SCRIPTING_METHOD(get_direction);
-    SCRIPTING_METHOD(set_direction);
-    SCRIPTING_METHOD(GetPoint);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRay.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Plane
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlane.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Plane, "RazezAraruz", "Plane", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Normal, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Distance, scripting::kFieldPrivate);
-    builder.Constructor<&Plane::Construct>();
-    SCRIPTING_METHOD(get_normal);
-    SCRIPTING_METHOD(Raycast);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlane.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Pose
+#include "Managed/RazezAraruz.CoreModule/CoreModulePose.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Pose, "RazezAraruz", "Pose", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(position);
-    SCRIPTING_FIELD(rotation);
-    builder.Constructor<&Pose::Construct>();
-    SCRIPTING_METHOD(get_identity);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePose.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE RangeInt
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRangeInt.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::RangeInt, "RazezAraruz", "RangeInt", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(start);
-    SCRIPTING_FIELD(length);
-    builder.Constructor<&RangeInt::Construct>();
-    SCRIPTING_METHOD(get_end);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRangeInt.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE BoneWeight
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBoneWeight.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::BoneWeight, "RazezAraruz", "BoneWeight", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Weight0, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Weight1, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Weight2, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Weight3, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BoneIndex0, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BoneIndex1, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BoneIndex2, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BoneIndex3, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_weight0);
-    SCRIPTING_METHOD(set_weight0);
-    SCRIPTING_METHOD(get_weight1);
-    SCRIPTING_METHOD(set_weight1);
-    SCRIPTING_METHOD(get_weight2);
-    SCRIPTING_METHOD(set_weight2);
-    SCRIPTING_METHOD(get_weight3);
-    SCRIPTING_METHOD(set_weight3);
-    SCRIPTING_METHOD(get_boneIndex0);
-    SCRIPTING_METHOD(set_boneIndex0);
-    SCRIPTING_METHOD(get_boneIndex1);
-    SCRIPTING_METHOD(set_boneIndex1);
-    SCRIPTING_METHOD(get_boneIndex2);
-    SCRIPTING_METHOD(set_boneIndex2);
-    SCRIPTING_METHOD(get_boneIndex3);
-    SCRIPTING_METHOD(set_boneIndex3);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const,
-                       scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_OVERLOAD(Equals, bool(BoneWeight) const);
-    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBoneWeight.members.inc"
 }
 // RazezAraruz.PropertyName: CoreModulePropertyName.cpp.
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Keyframe
+#include "Managed/RazezAraruz.CoreModule/CoreModuleKeyframe.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Keyframe, "RazezAraruz", "Keyframe", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Time, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_InTangent, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_OutTangent, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_WeightedMode, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_InWeight, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_OutWeight, scripting::kFieldPrivate);
-    builder.Constructor<&Keyframe::Construct>();
-    SCRIPTING_METHOD(get_time);
-    SCRIPTING_METHOD(set_time);
-    SCRIPTING_METHOD(get_value);
-    SCRIPTING_METHOD(get_inTangent);
-    SCRIPTING_METHOD(set_inTangent);
-    SCRIPTING_METHOD(get_outTangent);
-    SCRIPTING_METHOD(set_outTangent);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleKeyframe.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE RectOffset
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectOffset.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::RectOffset, "RazezAraruz", "RectOffset", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SourceStyle, scripting::kFieldPrivate);
-    builder.Constructor<&RectOffset::Construct>();
-    builder.Constructor<&RectOffset::ConstructFromSource>();
-    SCRIPTING_METHOD(get_left);
-    SCRIPTING_METHOD(set_left);
-    SCRIPTING_METHOD(get_right);
-    SCRIPTING_METHOD(set_right);
-    SCRIPTING_METHOD(get_top);
-    SCRIPTING_METHOD(set_top);
-    SCRIPTING_METHOD(get_bottom);
-    SCRIPTING_METHOD(set_bottom);
-    SCRIPTING_METHOD(get_horizontal);
-    SCRIPTING_METHOD(get_vertical);
-    SCRIPTING_METHOD(Remove);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Destroy, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectOffset.members.inc"
 }

@@ -17,173 +17,71 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
 struct Rect
 {
-    float m_XMin, m_YMin, m_Width, m_Height;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRect.members.inc"
 
-    void Construct(float x, float y, float width, float height);
-    void Construct(Vector2 position, Vector2 size);
-    void Construct(Rect source);
-    void Set(float x, float y, float width, float height);
-    static Rect get_zero();
-    static Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax);
-    float get_x() const;
-    void set_x(float value);
-    float get_y() const;
-    void set_y(float value);
-    float get_width() const;
-    void set_width(float value);
-    float get_height() const;
-    void set_height(float value);
-    Vector2 get_position() const;
-    void set_position(Vector2 value);
-    Vector2 get_size() const;
-    Vector2 get_center() const;
-    void set_center(Vector2 value); // keeps width and height
-    Vector2 get_min() const;
-    Vector2 get_max() const;
-    float get_xMin() const;
-    void set_xMin(float value); // keeps the right edge
-    float get_yMin() const;
-    void set_yMin(float value); // keeps the top edge
-    float get_xMax() const;
-    void set_xMax(float value);
-    float get_yMax() const;
-    void set_yMax(float value);
-    // Half-open: the minimum edges are inside, the maximum ones are not; z is ignored.
-    bool Contains(Vector2 point) const;
-    bool Contains(Vector3 point) const;
-    // Touching edges do not overlap; a negative size overlaps nothing unless allowInverse.
-    bool Overlaps(Rect other) const;
-    bool Overlaps(Rect other, bool allowInverse) const;
-    // Exact on the four fields (NaN never equal); Equals lets NaN equal NaN.
-    static bool op_Equality(Rect a, Rect b);
-    static bool op_Inequality(Rect a, Rect b);
-    bool Equals(scripting::Object* other) const;
-    bool Equals(Rect other) const;
-    std::int32_t GetHashCode() const;
-    scripting::String* ToString() const;
+    // keeps width and height
+    // keeps the right edge
+    // keeps the top edge
 };
 struct RectInt
 {
-    std::int32_t m_XMin, m_YMin, m_Width, m_Height;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectInt.members.inc"
 };
 struct Bounds
 {
-    Vector3 m_Center;
-    Vector3 m_Extents;
-
-    void Construct(Vector3 center, Vector3 size);
-    Vector3 get_center() const;
-    void set_center(Vector3 value);
-    Vector3 get_extents() const;
-    void set_extents(Vector3 value);
-    Vector3 get_size() const;
-    void set_size(Vector3 value);
-    Vector3 get_min() const;
-    Vector3 get_max() const;
-    void SetMinMax(Vector3 min, Vector3 max);
-    void Encapsulate(Vector3 point);
-    void Encapsulate(Bounds bounds);
-    static bool op_Equality(Bounds a, Bounds b);
-    static bool op_Inequality(Bounds a, Bounds b);
-    bool Equals(scripting::Object* other) const;
-    bool Equals(Bounds other) const;
-    std::int32_t GetHashCode() const;
-    scripting::String* ToString() const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBounds.members.inc"
 };
 struct BoundsInt
 {
-    Vector3Int m_Position;
-    Vector3Int m_Size;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBoundsInt.members.inc"
 };
 struct LayerMask
 {
-    std::int32_t m_Mask;
-
-    std::int32_t get_value() const;
-    static std::int32_t ToInt(LayerMask mask);
-    static LayerMask FromInt(std::int32_t value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLayerMask.members.inc"
 };
 struct BoundingSphere
 {
-    Vector3 position;
-    float radius;
-    void Construct(Vector3 position, float radius);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBoundingSphere.members.inc"
 };
 // A ray: its direction is kept normalised (zero below length 1e-5).
 struct Ray
 {
-    Vector3 m_Origin;
-    Vector3 m_Direction;
-
-    void Construct(Vector3 origin, Vector3 direction);
-    Vector3 get_origin() const;
-    void set_origin(Vector3 value);
-    Vector3 get_direction() const;
-    void set_direction(Vector3 value);
-    Vector3 GetPoint(float distance) const;
-    scripting::String* ToString() const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRay.members.inc"
 };
 // A point p lies on the plane when Dot(normal, p) + distance = 0.
 struct Plane
 {
-    Vector3 m_Normal;
-    float m_Distance;
-
-    void Construct(Vector3 inNormal, Vector3 inPoint);
-    Vector3 get_normal() const;
-    // False (enter 0) when the ray is parallel; false with a negative enter for a hit behind it.
-    bool Raycast(Ray ray, float& enter) const;
-    scripting::String* ToString() const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlane.members.inc"
 };
 struct Pose
 {
-    Vector3 position;
-    Quaternion rotation;
-
-    void Construct(Vector3 position, Quaternion rotation);
-    // Position zero, rotation identity.
-    static Pose get_identity();
-    scripting::String* ToString() const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePose.members.inc"
 };
 struct RangeInt
 {
-    std::int32_t start;
-    std::int32_t length;
-
-    void Construct(std::int32_t start, std::int32_t length);
-    // start + length, wrapping.
-    std::int32_t get_end() const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRangeInt.members.inc"
 };
 struct BoneWeight
 {
-    float m_Weight0, m_Weight1, m_Weight2, m_Weight3;
-    std::int32_t m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3;
-
-    float get_weight0() const;
-    void set_weight0(float value);
-    float get_weight1() const;
-    void set_weight1(float value);
-    float get_weight2() const;
-    void set_weight2(float value);
-    float get_weight3() const;
-    void set_weight3(float value);
-    std::int32_t get_boneIndex0() const;
-    void set_boneIndex0(std::int32_t value);
-    std::int32_t get_boneIndex1() const;
-    void set_boneIndex1(std::int32_t value);
-    std::int32_t get_boneIndex2() const;
-    void set_boneIndex2(std::int32_t value);
-    std::int32_t get_boneIndex3() const;
-    void set_boneIndex3(std::int32_t value);
-    bool Equals(scripting::Object* other) const;
-    bool Equals(BoneWeight other) const;
-    std::int32_t GetHashCode() const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBoneWeight.members.inc"
 };
 // A compact name: the 32-bit identifier the engine derives from a text (the CRC-32 of its UTF-8
 // bytes, 0 for null), so names compare and store as integers; no characters are held. The members
@@ -209,23 +107,8 @@ struct PropertyName
 // An animation-curve key (time, value, slopes, weighting).
 struct Keyframe
 {
-    float m_Time;
-    float m_Value;
-    float m_InTangent;
-    float m_OutTangent;
-    std::int32_t m_WeightedMode;
-    float m_InWeight;
-    float m_OutWeight;
-
-    // The four values; weighted mode and both weights 0.
-    void Construct(float time, float value, float inTangent, float outTangent);
-    float get_time() const;
-    void set_time(float value);
-    float get_value() const;
-    float get_inTangent() const;
-    void set_inTangent(float value);
-    float get_outTangent() const;
-    void set_outTangent(float value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleKeyframe.members.inc"
 };
 
 static_assert(sizeof(Rect) == 16 && sizeof(RectInt) == 16);
@@ -251,25 +134,9 @@ static_assert(sizeof(RectOffsetRecord) == 16);
 struct RectOffset : scripting::Object
 {
     SCRIPTING_OBJECT(RectOffset, scripting::Object)
-    RectOffsetRecord* m_Ptr;
-    scripting::Object* m_SourceStyle;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectOffset.members.inc"
     RectOffsetRecord m_Record;
-    void Construct();
-    void ConstructFromSource(scripting::Object* sourceStyle, void* source);
-    std::int32_t get_left();
-    void set_left(std::int32_t value);
-    std::int32_t get_right();
-    void set_right(std::int32_t value);
-    std::int32_t get_top();
-    void set_top(std::int32_t value);
-    std::int32_t get_bottom();
-    void set_bottom(std::int32_t value);
-    std::int32_t get_horizontal();
-    std::int32_t get_vertical();
-    Rect Remove(Rect rect);
-    scripting::String* ToString();
-    void Finalize();
-    void Destroy();
 };
 } // namespace RazezAraruz
 

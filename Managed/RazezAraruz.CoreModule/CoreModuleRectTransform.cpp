@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -48,8 +49,6 @@ SCRIPTING_INTERNAL_CALL(g_SetSizeDelta, icall::RectTransform::set_sizeDelta_Inje
                         void(RectTransform*, Vector2*));
 SCRIPTING_INTERNAL_CALL(g_GetPivot, icall::RectTransform::get_pivot_Injected, void(RectTransform*, Vector2*));
 SCRIPTING_INTERNAL_CALL(g_SetPivot, icall::RectTransform::set_pivot_Injected, void(RectTransform*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_ForceUpdateRectTransforms, icall::RectTransform::ForceUpdateRectTransforms,
-                        void(RectTransform*));
 
 // Refuses (logged, nothing raised) an array that cannot take four Vector3 corners.
 bool IsCornerArray(scripting::Array* corners, const char* message)
@@ -199,11 +198,6 @@ void RectTransform::set_offsetMax(Vector2 value)
     set_anchoredPosition(movedFrom + offset * get_pivot());
 }
 
-void RectTransform::ForceUpdateRectTransforms()
-{
-    g_ForceUpdateRectTransforms(this);
-}
-
 void RectTransform::GetLocalCorners(scripting::Array* fourCornersArray)
 {
     if (!IsCornerArray(fourCornersArray, kLocalCornersArrayMessage))
@@ -305,35 +299,19 @@ using RazezAraruz::RectTransformAxis;
 using RazezAraruz::RectTransformEdge;
 using RazezAraruz::RectTransformStatics;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE RectTransform
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::RectTransform, "RazezAraruz", "RectTransform", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    scripting::StaticField<&RectTransformStatics::reapplyDrivenProperties>(builder, "reapplyDrivenProperties",
-                                                                           scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_rect);
-    SCRIPTING_METHOD(get_anchorMin);
-    SCRIPTING_METHOD(set_anchorMin);
-    SCRIPTING_METHOD(get_anchorMax);
-    SCRIPTING_METHOD(set_anchorMax);
-    SCRIPTING_METHOD(get_anchoredPosition);
-    SCRIPTING_METHOD(set_anchoredPosition);
-    SCRIPTING_METHOD(get_sizeDelta);
-    SCRIPTING_METHOD(set_sizeDelta);
-    SCRIPTING_METHOD(get_pivot);
-    SCRIPTING_METHOD(set_pivot);
-    SCRIPTING_METHOD(get_offsetMin);
-    SCRIPTING_METHOD(set_offsetMin);
-    SCRIPTING_METHOD(get_offsetMax);
-    SCRIPTING_METHOD(set_offsetMax);
-    SCRIPTING_METHOD(ForceUpdateRectTransforms);
-    SCRIPTING_METHOD(GetLocalCorners);
-    SCRIPTING_METHOD(GetWorldCorners);
-    SCRIPTING_METHOD(SetEdgeInsetAndSize);
-    SCRIPTING_METHOD(SetSizeKeepingAnchors);
-    SCRIPTING_METHOD(GetParentSize, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(add_reapplyDrivenProperties);
-    SCRIPTING_METHOD(remove_reapplyDrivenProperties);
-    SCRIPTING_METHOD(SendReapplyDrivenProperties, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.members.inc"
 }
 SCRIPTING_NESTED_CLASS(RazezAraruz::ReapplyDrivenProperties, RazezAraruz::RectTransform,
                        "ReapplyDrivenProperties")
@@ -394,9 +372,15 @@ scripting::ClassRecord* scripting::ManagedClassOf<RectTransformAxis>::Get()
 [[maybe_unused]] static scripting::ClassRecord* const s_AxisRegistrar =
     scripting::ManagedClassOf<RectTransformAxis>::Get();
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE DrivenRectTransformTracker
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDrivenRectTransformTracker.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::DrivenRectTransformTracker, "RazezAraruz", "DrivenRectTransformTracker",
                      kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(Add);
-    SCRIPTING_METHOD(Clear);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDrivenRectTransformTracker.members.inc"
 }

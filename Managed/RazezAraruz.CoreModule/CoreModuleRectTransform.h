@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -58,49 +59,15 @@ struct RectTransform : Transform
 {
     SCRIPTING_OBJECT(RectTransform, Transform)
 
-    Rect get_rect();
-    Vector2 get_anchorMin();
-    void set_anchorMin(Vector2 value);
-    Vector2 get_anchorMax();
-    void set_anchorMax(Vector2 value);
-    Vector2 get_anchoredPosition();
-    void set_anchoredPosition(Vector2 value);
-    Vector2 get_sizeDelta();
-    void set_sizeDelta(Vector2 value);
-    Vector2 get_pivot();
-    void set_pivot(Vector2 value);
-
-    // The lower-left and upper-right edges relative to the anchors. The setters write sizeDelta, then
-    // anchoredPosition, reading what they need again after the first write.
-    Vector2 get_offsetMin();
-    void set_offsetMin(Vector2 value);
-    Vector2 get_offsetMax();
-    void set_offsetMax(Vector2 value);
-
-    void ForceUpdateRectTransforms();
-    // Writes corners 0 to 3 (bottom-left, top-left, top-right, bottom-right) of the Vector3 array, in
-    // this transform's space or in world space; later elements stay as they are.
-    void GetLocalCorners(scripting::Array* fourCornersArray);
-    void GetWorldCorners(scripting::Array* fourCornersArray);
-    // Anchors the element to the edge of its parent, inset from it by `inset`, `size` long along it.
-    void SetEdgeInsetAndSize(RectTransformEdge edge, float inset, float size);
-    // Makes the element `size` long on the axis with the anchors where they are; an axis other than 0
-    // or 1 raises IndexOutOfRangeException before anything is written.
-    void SetSizeKeepingAnchors(RectTransformAxis axis, float size);
-    // The parent's rect size when the parent is a live rect transform, else (0, 0).
-    Vector2 GetParentSize();
-
-    static void add_reapplyDrivenProperties(ReapplyDrivenProperties* value);
-    static void remove_reapplyDrivenProperties(ReapplyDrivenProperties* value);
-    // The engine's entry point: every subscriber, in subscription order, with the driven transform.
-    static void SendReapplyDrivenProperties(RectTransform* driven);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.members.inc"
 };
 
 // Interface components record what they drive; the player keeps nothing.
 struct DrivenRectTransformTracker
 {
-    void Add(Object* driver, RectTransform* rectTransform, std::int32_t drivenProperties);
-    void Clear();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDrivenRectTransformTracker.members.inc"
 };
 } // namespace RazezAraruz
 

@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -62,12 +63,16 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::ReflectionProbeEvent, "RazezAraruz", "Reflecti
     builder.Value("ReflectionProbeRemoved", 1);
 }
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ReflectionProbe
+#include "Managed/RazezAraruz.CoreModule/CoreModuleReflectionProbe.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(ReflectionProbe, "RazezAraruz", "ReflectionProbe", RazezAraruz::kCoreModuleFileName)
 {
-    scripting::StaticField<&RazezAraruz::ReflectionProbeStatics::reflectionProbeChanged>(
-        builder, "reflectionProbeChanged", scripting::kFieldPublic);
-    scripting::StaticField<&RazezAraruz::ReflectionProbeStatics::defaultReflectionSet>(
-        builder, "defaultReflectionSet", scripting::kFieldPublic);
-    SCRIPTING_METHOD(CallReflectionProbeEvent, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CallSetDefaultReflection, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleReflectionProbe.members.inc"
 }

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/GenericAction.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -39,10 +40,8 @@ struct ReflectionProbe : Behaviour
     static DefaultReflectionSetAction* GetDefaultReflectionSet();
     static void SetDefaultReflectionSet(DefaultReflectionSetAction* value);
 
-    // Each reads its field once and invokes it when it is not null; a listener's exception ends the
-    // walk and propagates to the engine, which logs it.
-    static void CallReflectionProbeEvent(ReflectionProbe* probe, ReflectionProbeEvent probeEvent);
-    static void CallSetDefaultReflection(Cubemap* cubemap);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleReflectionProbe.members.inc"
 };
 } // namespace RazezAraruz
 

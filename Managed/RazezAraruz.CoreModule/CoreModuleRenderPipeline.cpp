@@ -10,6 +10,7 @@
 #include "ScriptingRuntime/Interlocked.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -298,10 +299,16 @@ using namespace RazezAraruz;
 // Family (protected) access of the members a derived pipeline or asset uses.
 constexpr std::uint16_t kMethodFamily = 0x4;
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::ScriptableRenderContext, "RazezAraruz.Experimental.Rendering",
-                     "ScriptableRenderContext", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_DEFINE ScriptableRenderContext
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableRenderContext.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::ScriptableRenderContext, "RazezAraruz.Experimental.Rendering",
+                     "ScriptableRenderContext", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableRenderContext.members.inc"
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::IRenderPipeline, "RazezAraruz.Experimental.Rendering", "IRenderPipeline",
@@ -319,22 +326,36 @@ SCRIPTING_INTERFACE(RazezAraruz::IRenderPipelineAsset, "RazezAraruz.Experimental
     builder.AbstractMethod<IRenderPipeline*()>("CreatePipeline");
 }
 
+namespace RazezAraruz
+{
+// Bodies of RenderPipeline's members.
+auto RenderPipeline::get_disposed() -> bool
+{
+    return m_Disposed;
+}
+
+auto RenderPipeline::set_disposed(bool value) -> void
+{
+    m_Disposed = value;
+}
+
+auto RenderPipeline::Dispose() -> void
+{
+    m_Disposed = true;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE RenderPipeline
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::RenderPipeline, "RazezAraruz.Experimental.Rendering", "RenderPipeline",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     builder.Implements<IRenderPipeline>();
     builder.Implements<scripting::IDisposable>();
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Field<&RenderPipeline::m_Disposed>("<disposed>k__BackingField", scripting::kFieldPrivate);
-    scripting::StaticField<&RenderPipelineStatics::beginFrameRendering>(builder, "beginFrameRendering",
-                                                                        scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_disposed, kVirtual);
-    SCRIPTING_METHOD(set_disposed, kMethodFamily);
-    SCRIPTING_METHOD(Render, kVirtual);
-    SCRIPTING_METHOD(Dispose, kVirtual);
-    SCRIPTING_METHOD(add_beginFrameRendering);
-    SCRIPTING_METHOD(remove_beginFrameRendering);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::RenderPipelineAsset, "RazezAraruz.Experimental.Rendering", "RenderPipelineAsset",
@@ -359,55 +380,50 @@ SCRIPTING_CLASS(RazezAraruz::RenderPipelineAsset, "RazezAraruz.Experimental.Rend
     SCRIPTING_METHOD(OnDisable, kMethodFamily | scripting::kMethodVirtual);
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE RenderPipelineManager
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipelineManager.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::RenderPipelineManager, "RazezAraruz.Experimental.Rendering",
                 "RenderPipelineManager", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    scripting::StaticField<&RenderPipelineManagerStatics::s_CurrentPipelineAsset>(
-        builder, "s_CurrentPipelineAsset", scripting::kFieldPrivate);
-    scripting::StaticField<&RenderPipelineManagerStatics::currentPipeline>(
-        builder, "<currentPipeline>k__BackingField", scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_currentPipeline);
-    SCRIPTING_METHOD(CleanupRenderPipeline, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(DoRenderLoop_Internal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(PrepareRenderPipeline, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipelineManager.members.inc"
 }
+
+namespace RazezAraruz
+{
+// Bodies of SupportedRenderingFeatures's members.
+auto SupportedRenderingFeatures::get_defaultMixedLightingMode() -> std::int32_t
+{
+    return m_DefaultMixedLightingMode;
+}
+
+auto SupportedRenderingFeatures::get_supportedMixedLightingModes() -> std::int32_t
+{
+    return m_SupportedMixedLightingModes;
+}
+
+auto SupportedRenderingFeatures::get_supportedLightmapBakeTypes() -> std::int32_t
+{
+    return m_SupportedLightmapBakeTypes;
+}
+
+auto SupportedRenderingFeatures::get_supportedLightmapsModes() -> std::int32_t
+{
+    return m_SupportedLightmapsModes;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE SupportedRenderingFeatures
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSupportedRenderingFeatures.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering",
                 "SupportedRenderingFeatures", kCoreModuleFileName)
 {
-    builder.Field<&SupportedRenderingFeatures::m_ReflectionProbeSupportFlags>(
-        "<reflectionProbeSupportFlags>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_DefaultMixedLightingMode>(
-        "<defaultMixedLightingMode>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_SupportedMixedLightingModes>(
-        "<supportedMixedLightingModes>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_SupportedLightmapBakeTypes>(
-        "<supportedLightmapBakeTypes>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_SupportedLightmapsModes>(
-        "<supportedLightmapsModes>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsLightProbeProxyVolumes>(
-        "<rendererSupportsLightProbeProxyVolumes>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsMotionVectors>(
-        "<rendererSupportsMotionVectors>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsReceiveShadows>(
-        "<rendererSupportsReceiveShadows>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsReflectionProbes>(
-        "<rendererSupportsReflectionProbes>k__BackingField", scripting::kFieldPrivate);
-    scripting::StaticField<&SupportedRenderingFeaturesStatics::s_Active>(builder, "s_Active",
-                                                                         scripting::kFieldPrivate);
-    builder.Constructor<&SupportedRenderingFeatures::Construct>();
-    builder.Method<&SupportedRenderingFeatures::StaticConstruct>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_active);
-    SCRIPTING_METHOD(set_active);
-    SCRIPTING_METHOD(get_defaultMixedLightingMode);
-    SCRIPTING_METHOD(get_supportedMixedLightingModes);
-    SCRIPTING_METHOD(get_supportedLightmapBakeTypes);
-    SCRIPTING_METHOD(get_supportedLightmapsModes);
-    SCRIPTING_METHOD(IsMixedLightingModeSupported);
-    SCRIPTING_METHOD(IsLightmapBakeTypeSupported);
-    SCRIPTING_METHOD(FallbackMixedLightingModeByRef, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(IsMixedLightingModeSupportedByRef, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(IsLightmapBakeTypeSupportedByRef, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(IsLightmapsModeSupportedByRef, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSupportedRenderingFeatures.members.inc"
 }

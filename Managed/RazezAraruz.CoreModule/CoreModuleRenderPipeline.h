@@ -23,6 +23,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GenericAction.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -41,7 +42,8 @@ struct IRenderPipelineAsset : scripting::Object
 // The native render loop a pipeline records into, for one render call.
 struct ScriptableRenderContext
 {
-    void* m_Ptr;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableRenderContext.members.inc"
 };
 } // namespace RazezAraruz
 
@@ -63,19 +65,9 @@ struct RenderPipeline : scripting::Object
 {
     SCRIPTING_OBJECT(RenderPipeline, scripting::Object)
 
-    bool m_Disposed;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.members.inc"
 
-    bool get_disposed() { return m_Disposed; }
-    void set_disposed(bool value) { m_Disposed = value; }
-    // Raises ObjectDisposedException on a disposed pipeline; otherwise does nothing.
-    void Render(ScriptableRenderContext context, scripting::Array* cameras);
-    void Dispose() { m_Disposed = true; }
-    // The class-wide event, combined and removed without a lock (compare-and-exchange until the
-    // field held the value read). A delegate of another type raises InvalidCastException into the
-    // empty event and ArgumentException (the combination's) beside a handler. Nothing here raises
-    // the event.
-    static void add_beginFrameRendering(scripting::Delegate* handler);
-    static void remove_beginFrameRendering(scripting::Delegate* handler);
     static BeginFrameRenderingAction* BeginFrameRenderingForTests();
 };
 struct RenderPipelineStatics
@@ -105,12 +97,8 @@ struct RenderPipelineManager : scripting::Object
 {
     SCRIPTING_OBJECT(RenderPipelineManager, scripting::Object)
 
-    static IRenderPipeline* get_currentPipeline();
-    // Engine entries: the frame's render with the configured asset, and the clean-up when the asset
-    // goes.
-    static void CleanupRenderPipeline();
-    static void DoRenderLoop_Internal(IRenderPipelineAsset* pipe, scripting::Array* cameras, void* loopPtr);
-    static void PrepareRenderPipeline(IRenderPipelineAsset* pipe);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipelineManager.members.inc"
     static IRenderPipelineAsset* CurrentAssetForTests();
 };
 struct RenderPipelineManagerStatics
@@ -123,35 +111,10 @@ struct SupportedRenderingFeatures : scripting::Object
 {
     SCRIPTING_OBJECT(SupportedRenderingFeatures, scripting::Object)
 
-    std::int32_t m_ReflectionProbeSupportFlags;
-    std::int32_t m_DefaultMixedLightingMode;
-    std::int32_t m_SupportedMixedLightingModes;
-    std::int32_t m_SupportedLightmapBakeTypes;
-    std::int32_t m_SupportedLightmapsModes;
-    bool m_RendererSupportsLightProbeProxyVolumes;
-    bool m_RendererSupportsMotionVectors;
-    bool m_RendererSupportsReceiveShadows;
-    bool m_RendererSupportsReflectionProbes;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSupportedRenderingFeatures.members.inc"
 
-    void Construct();
     static SupportedRenderingFeatures* New();
-
-    static SupportedRenderingFeatures* get_active();
-    static void set_active(SupportedRenderingFeatures* value);
-    std::int32_t get_defaultMixedLightingMode() { return m_DefaultMixedLightingMode; }
-    std::int32_t get_supportedMixedLightingModes() { return m_SupportedMixedLightingModes; }
-    std::int32_t get_supportedLightmapBakeTypes() { return m_SupportedLightmapBakeTypes; }
-    std::int32_t get_supportedLightmapsModes() { return m_SupportedLightmapsModes; }
-
-    static bool IsMixedLightingModeSupported(std::int32_t mode);
-    static bool IsLightmapBakeTypeSupported(std::int32_t bakeType);
-    // Engine entries: the engine passes the address the answer goes to (one byte for the support
-    // questions, a 32-bit mode for the fallback) as the out argument.
-    static void FallbackMixedLightingModeByRef(std::int32_t& fallbackMode);
-    static void IsMixedLightingModeSupportedByRef(std::int32_t mixedMode, bool& isSupported);
-    static void IsLightmapBakeTypeSupportedByRef(std::int32_t bakeType, bool& isSupported);
-    static void IsLightmapsModeSupportedByRef(std::int32_t lightmapsMode, bool& isSupported);
-    static void StaticConstruct();
 };
 struct SupportedRenderingFeaturesStatics
 {

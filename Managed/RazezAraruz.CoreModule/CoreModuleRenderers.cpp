@@ -23,6 +23,7 @@
 #include "Runtime/Definitions/SpriteCalls.h"
 #include "Runtime/Definitions/SpriteRendererCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -347,17 +348,6 @@ void LineRenderer::SetPositions(scripting::Array* positions)
 
 // ---- SortingLayer ----
 
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_SortingLayer_GetLayerValueFromID, icall::SortingLayer::GetLayerValueFromID,
-                        std::int32_t(std::int32_t));
-} // namespace
-
-std::int32_t SortingLayer::GetLayerValueFromID(std::int32_t id)
-{
-    return g_SortingLayer_GetLayerValueFromID(id);
-}
-
 #undef CORE_INJECTED_PROPERTY
 #undef CORE_FORWARD_PROPERTY
 } // namespace RazezAraruz
@@ -422,10 +412,17 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::LightmapType, "RazezAraruzInternal", "Lightmap
     builder.Value("StaticLightmap", 0);
     builder.Value("DynamicLightmap", 1);
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::SortingLayer, "RazezAraruz", "SortingLayer", kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_Id, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(GetLayerValueFromID);
+#define SCRIPTING_MEMBERS_DEFINE SortingLayer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSortingLayer.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::SortingLayer, "RazezAraruz", "SortingLayer", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSortingLayer.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Renderer, "RazezAraruz", "Renderer", kCoreModuleFileName)

@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -224,8 +225,8 @@ struct LineRenderer : Renderer
 // The sorting layer lookup (a value type of which only this static exists here).
 struct SortingLayer
 {
-    std::int32_t m_Id;
-    static std::int32_t GetLayerValueFromID(std::int32_t id);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSortingLayer.members.inc"
 };
 } // namespace RazezAraruz
 

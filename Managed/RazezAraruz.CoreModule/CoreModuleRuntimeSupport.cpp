@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -39,13 +40,30 @@ void ios::NotificationHelper::DestroyRemote(scripting::IntPtr block)
 }
 } // namespace RazezAraruz
 
+using namespace RazezAraruz;
+
+using namespace RazezAraruz::ios;
+
+namespace RazezAraruz::ios
+{
+#define SCRIPTING_MEMBERS_DEFINE Device
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.members.inc"
+} // namespace RazezAraruz::ios
+
 SCRIPTING_CLASS(RazezAraruz::ios::Device, "RazezAraruz.iOS", "Device", RazezAraruz::kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_generation);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.members.inc"
 }
+namespace RazezAraruz::ios
+{
+#define SCRIPTING_MEMBERS_DEFINE NotificationHelper
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNotificationHelper.members.inc"
+} // namespace RazezAraruz::ios
+
 SCRIPTING_CLASS(RazezAraruz::ios::NotificationHelper, "RazezAraruz.iOS", "NotificationHelper",
                 RazezAraruz::kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(DestroyLocal);
-    SCRIPTING_METHOD(DestroyRemote);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNotificationHelper.members.inc"
 }

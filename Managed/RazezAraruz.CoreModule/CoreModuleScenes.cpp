@@ -48,12 +48,6 @@ SCRIPTING_INTERNAL_CALL(g_SceneGetRootGameObjects, icall::SceneManagement::Scene
                         void(std::int32_t, scripting::Object*));
 SCRIPTING_INTERNAL_CALL(g_GetActiveScene, icall::SceneManagement::SceneManager::GetActiveScene_Injected,
                         void(Scene*));
-SCRIPTING_INTERNAL_CALL(g_LoadSceneAsyncNameIndex,
-                        icall::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal,
-                        AsyncOperation*(scripting::String*, std::int32_t, bool, bool));
-SCRIPTING_INTERNAL_CALL(g_UnloadSceneNameIndex,
-                        icall::SceneManagement::SceneManager::UnloadSceneNameIndexInternal,
-                        bool(scripting::String*, std::int32_t));
 
 SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, icall::Resources::FindObjectsOfTypeAll,
                         scripting::Array*(scripting::SystemType*));
@@ -216,7 +210,8 @@ AsyncOperation* SceneManager::LoadSceneAsyncNameIndexInternal(scripting::String*
                                                               std::int32_t sceneBuildIndex, bool isAdditive,
                                                               bool mustCompleteNextFrame)
 {
-    return g_LoadSceneAsyncNameIndex(sceneName, sceneBuildIndex, isAdditive, mustCompleteNextFrame);
+    return RazezAraruz::SceneManagement::SceneManager::s_LoadSceneAsyncNameIndexInternal(
+        sceneName, sceneBuildIndex, isAdditive, mustCompleteNextFrame);
 }
 AsyncOperation* SceneManager::LoadSceneAsync(scripting::String* sceneName)
 {
@@ -245,7 +240,8 @@ void SceneManager::LoadScene(scripting::String* sceneName, LoadSceneMode mode)
 
 bool SceneManager::UnloadSceneNameIndexInternal(scripting::String* sceneName, std::int32_t sceneBuildIndex)
 {
-    return g_UnloadSceneNameIndex(sceneName, sceneBuildIndex);
+    return RazezAraruz::SceneManagement::SceneManager::s_UnloadSceneNameIndexInternal(sceneName,
+                                                                                      sceneBuildIndex);
 }
 bool SceneManager::UnloadScene(scripting::String* sceneName)
 {
@@ -430,37 +426,32 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::LoadSceneMode, "RazezAraruz.S
     builder.Value("Single", 0);
     builder.Value("Additive", 1);
 }
+using namespace RazezAraruz;
+
+using namespace RazezAraruz::SceneManagement;
+
+namespace RazezAraruz::SceneManagement
+{
+#define SCRIPTING_MEMBERS_DEFINE SceneManager
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSceneManager.members.inc"
+} // namespace RazezAraruz::SceneManagement
+
 SCRIPTING_CLASS(RazezAraruz::SceneManagement::SceneManager, "RazezAraruz.SceneManagement", "SceneManager",
                 kCoreModuleFileName)
 {
-    scripting::StaticField<&SceneManagerStatics::s_SceneLoaded>(builder, "s_SceneLoaded",
-                                                                scripting::kFieldPrivate);
-    scripting::StaticField<&SceneManagerStatics::s_SceneUnloaded>(builder, "s_SceneUnloaded",
-                                                                  scripting::kFieldPrivate);
-    scripting::StaticField<&SceneManagerStatics::s_ActiveSceneChanged>(builder, "s_ActiveSceneChanged",
-                                                                       scripting::kFieldPrivate);
-    SCRIPTING_METHOD(GetActiveScene);
-    SCRIPTING_METHOD(LoadSceneAsyncNameIndexInternal, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(LoadScene, void(std::int32_t));
-    SCRIPTING_OVERLOAD(LoadScene, void(std::int32_t, LoadSceneMode));
-    builder.Method<static_cast<RazezAraruz::AsyncOperation* (*)(scripting::String*)>(
-        &SceneManager::LoadSceneAsync)>("LoadSceneAsync");
-    builder.Method<static_cast<RazezAraruz::AsyncOperation* (*)(scripting::String*, LoadSceneMode)>(
-        &SceneManager::LoadSceneAsync)>("LoadSceneAsync");
-    SCRIPTING_METHOD(UnloadSceneNameIndexInternal, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(UnloadScene, bool(scripting::String*));
-    SCRIPTING_OVERLOAD(UnloadScene, bool(std::int32_t));
-    builder.Method<&SceneManager::AddSceneLoaded>("add_sceneLoaded");
-    builder.Method<&SceneManager::RemoveSceneLoaded>("remove_sceneLoaded");
-    SCRIPTING_METHOD(Internal_ActiveSceneChanged, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_SceneLoaded, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_SceneUnloaded, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSceneManager.members.inc"
 }
-SCRIPTING_CLASS(RazezAraruz::ResourceRequest, "RazezAraruz", "ResourceRequest", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_Type, scripting::kFieldPrivate);
-}
-SCRIPTING_CLASS(RazezAraruz::Resources, "RazezAraruz", "Resources", kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE ResourceRequest
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResourceRequest.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::ResourceRequest, "RazezAraruz", "ResourceRequest", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResourceRequest.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::Resources, "RazezAraruz", "Resources", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Method<static_cast<RazezAraruz::Object* (*)(scripting::String*, scripting::SystemType*)>(
@@ -478,9 +469,14 @@ SCRIPTING_CLASS(RazezAraruz::TextAsset, "RazezAraruz", "TextAsset", kCoreModuleF
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextAsset.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ManagedStreamHelpers
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedStreamHelpers.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::ManagedStreamHelpers, "RazezAraruz", "ManagedStreamHelpers", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(ManagedStreamRead);
-    SCRIPTING_METHOD(ManagedStreamSeek);
-    SCRIPTING_METHOD(ManagedStreamLength);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedStreamHelpers.members.inc"
 }

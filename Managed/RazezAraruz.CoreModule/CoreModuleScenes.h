@@ -81,36 +81,10 @@ struct SceneManagerStatics
 struct SceneManager : scripting::Object
 {
     SCRIPTING_OBJECT(SceneManager, scripting::Object)
-    // Handle 0 when there is no active scene.
-    static Scene GetActiveScene();
-    // Null when the scene manager started nothing. A null name is the empty name (load by index).
-    static AsyncOperation* LoadSceneAsyncNameIndexInternal(scripting::String* sceneName,
-                                                           std::int32_t sceneBuildIndex, bool isAdditive,
-                                                           bool mustCompleteNextFrame);
-    // Every mode other than Additive loads single.
-    static AsyncOperation* LoadSceneAsync(scripting::String* sceneName);
-    static AsyncOperation* LoadSceneAsync(scripting::String* sceneName, LoadSceneMode mode);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSceneManager.members.inc"
     static AsyncOperation* LoadSceneAsync(std::int32_t sceneBuildIndex, LoadSceneMode mode);
-    // Loads on the next frame (the operation must complete then); the result is not handed out.
-    static void LoadScene(std::int32_t sceneBuildIndex);
-    static void LoadScene(std::int32_t sceneBuildIndex, LoadSceneMode mode);
     static void LoadScene(scripting::String* sceneName, LoadSceneMode mode);
-    // Unloads a loaded scene now, by name or path (a null or empty name: by build index); false, with
-    // the reason logged, when there is no such loaded scene, it is still loading, or it is the last
-    // loaded scene.
-    static bool UnloadSceneNameIndexInternal(scripting::String* sceneName, std::int32_t sceneBuildIndex);
-    static bool UnloadScene(scripting::String* sceneName);
-    static bool UnloadScene(std::int32_t sceneBuildIndex);
-
-    // sceneLoaded: a null callback changes nothing; one of another delegate class than the slot's
-    // raises InvalidCastException.
-    static void AddSceneLoaded(scripting::Delegate* value);
-    static void RemoveSceneLoaded(scripting::Delegate* value);
-
-    // Engine notifications: each calls its slot when set (an exception reaches the engine).
-    static void Internal_ActiveSceneChanged(Scene previousActiveScene, Scene newActiveScene);
-    static void Internal_SceneLoaded(Scene scene, LoadSceneMode mode);
-    static void Internal_SceneUnloaded(Scene scene);
 
     static SceneManagerStatics* Statics();
 };
@@ -120,7 +94,8 @@ struct SceneManager : scripting::Object
 struct ResourceRequest : AsyncOperation
 {
     SCRIPTING_OBJECT(ResourceRequest, AsyncOperation)
-    scripting::SystemType* m_Type;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResourceRequest.members.inc"
     // No plain native form: MarshalDirectiveException naming m_Type.
     static void ConvertToNative(ResourceRequest* request, void* native);
     static void ReleaseNative(void*) {}
@@ -193,11 +168,11 @@ struct TextAsset : Object
 struct ManagedStreamHelpers : scripting::Object
 {
     SCRIPTING_OBJECT(ManagedStreamHelpers, scripting::Object)
-    static void ManagedStreamRead(scripting::Array* buffer, std::int32_t offset, std::int32_t count,
-                                  scripting::Object* stream, void* result); // int32 bytes read
-    static void ManagedStreamSeek(std::int64_t offset, std::int32_t origin, scripting::Object* stream,
-                                  void* result);                              // int64 new position
-    static void ManagedStreamLength(scripting::Object* stream, void* result); // int64 length
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedStreamHelpers.members.inc"
+    // int32 bytes read
+    // int64 new position
+    // int64 length
 };
 
 inline constexpr const char* kStreamResultMessage = "The result pointer of a stream helper is null.";

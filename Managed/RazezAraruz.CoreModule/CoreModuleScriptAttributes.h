@@ -8,6 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -16,20 +17,8 @@ namespace RazezAraruz
 struct CreateAssetMenuAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(CreateAssetMenuAttribute, scripting::Attribute)
-    scripting::String* menuName;
-    scripting::String* fileName;
-    std::int32_t order;
-
-    void Construct();
-    // The menu path and file name given at once: class records carry constructor arguments only
-    // (no named property arguments), so a class that states its menu entry uses this form.
-    void Construct(scripting::String* menu, scripting::String* file);
-    scripting::String* get_menuName() { return menuName; }
-    void set_menuName(scripting::String* value) { menuName = value; }
-    scripting::String* get_fileName() { return fileName; }
-    void set_fileName(scripting::String* value) { fileName = value; }
-    std::int32_t get_order() { return order; }
-    void set_order(std::int32_t value) { order = value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCreateAssetMenuAttribute.members.inc"
 };
 
 // The priority of a context-menu entry made without one.
@@ -40,12 +29,7 @@ inline constexpr std::int32_t kContextMenuDefaultPriority = 1000000;
 struct ContextMenu : scripting::Attribute
 {
     SCRIPTING_OBJECT(ContextMenu, scripting::Attribute)
-    scripting::String* menuItem;
-    bool validate;
-    std::int32_t priority;
-
-    void Construct(scripting::String* itemName);
-    void Construct(scripting::String* itemName, bool isValidateFunction);
-    void Construct(scripting::String* itemName, bool isValidateFunction, std::int32_t itemPriority);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleContextMenu.members.inc"
 };
 } // namespace RazezAraruz

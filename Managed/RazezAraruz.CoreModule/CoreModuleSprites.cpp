@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -27,12 +28,6 @@ using U2D::SpriteAtlas;
 using U2D::SpriteAtlasAction;
 using U2D::SpriteAtlasManager;
 
-SCRIPTING_INTERNAL_CALL(g_GetPackingMode, icall::Sprite::GetPackingMode, std::int32_t(Sprite*));
-SCRIPTING_INTERNAL_CALL(g_GetPacked, icall::Sprite::GetPacked, std::int32_t(Sprite*));
-SCRIPTING_INTERNAL_CALL(g_GetTexture, icall::Sprite::get_texture, Texture2D*(Sprite*));
-SCRIPTING_INTERNAL_CALL(g_GetPixelsPerUnit, icall::Sprite::get_pixelsPerUnit, float(Sprite*));
-SCRIPTING_INTERNAL_CALL(g_GetAlphaTexture, icall::Sprite::get_associatedAlphaSplitTexture,
-                        Texture2D*(Sprite*));
 SCRIPTING_INTERNAL_CALL(g_GetTextureRect, icall::Sprite::GetTextureRect_Injected, void(Sprite*, Rect*));
 SCRIPTING_INTERNAL_CALL(g_GetInnerUVs, icall::Sprite::GetInnerUVs_Injected, void(Sprite*, Vector4*));
 SCRIPTING_INTERNAL_CALL(g_GetOuterUVs, icall::Sprite::GetOuterUVs_Injected, void(Sprite*, Vector4*));
@@ -101,18 +96,6 @@ void SpriteAtlasManagerStaticConstructor()
     U2D::SpriteAtlasManager::Statics()->atlasRegistered = nullptr;
 }
 
-Texture2D* Sprite::get_texture()
-{
-    return g_GetTexture(this);
-}
-float Sprite::get_pixelsPerUnit()
-{
-    return g_GetPixelsPerUnit(this);
-}
-Texture2D* Sprite::get_associatedAlphaSplitTexture()
-{
-    return g_GetAlphaTexture(this);
-}
 Bounds Sprite::get_bounds()
 {
     Bounds bounds{};
@@ -160,14 +143,6 @@ Vector4 Sprite::GetPadding()
     Vector4 padding{};
     g_GetPadding(this, &padding);
     return padding;
-}
-std::int32_t Sprite::GetPacked()
-{
-    return g_GetPacked(this);
-}
-std::int32_t Sprite::GetPackingMode()
-{
-    return g_GetPackingMode(this);
 }
 Rect Sprite::get_textureRect()
 {
@@ -324,58 +299,79 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SpriteMeshType, "RazezAraruz", "SpriteMeshType
     builder.Value("Tight", static_cast<std::int64_t>(SpriteMeshType::Tight));
 }
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+// Bodies of Sprite's members.
+auto Sprite::get_packed() -> bool
+{
+    return GetPacked() == 1;
+}
+
+auto Sprite::get_packingMode() -> std::int32_t
+{
+    return GetPackingMode();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Sprite
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprite.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Sprite, "RazezAraruz", "Sprite", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(get_texture);
-    SCRIPTING_METHOD(get_pixelsPerUnit);
-    SCRIPTING_METHOD(get_associatedAlphaSplitTexture);
-    SCRIPTING_METHOD(get_bounds);
-    SCRIPTING_METHOD(get_rect);
-    SCRIPTING_METHOD(get_border);
-    SCRIPTING_METHOD(get_pivot);
-    SCRIPTING_METHOD(GetTextureRect);
-    SCRIPTING_METHOD(GetInnerUVs);
-    SCRIPTING_METHOD(GetOuterUVs);
-    SCRIPTING_METHOD(GetPadding);
-    SCRIPTING_METHOD(GetPacked);
-    SCRIPTING_METHOD(GetPackingMode);
-    SCRIPTING_METHOD(get_packed);
-    SCRIPTING_METHOD(get_packingMode);
-    SCRIPTING_METHOD(get_textureRect);
     using RazezAraruz::Rect;
     using RazezAraruz::Texture2D;
     using RazezAraruz::Vector2;
     using RazezAraruz::Vector4;
-    SCRIPTING_OVERLOAD(
-        Create, Sprite * (Texture2D*, Rect, Vector2, float, std::uint32_t, SpriteMeshType, Vector4, bool));
-    SCRIPTING_OVERLOAD(Create,
-                       Sprite * (Texture2D*, Rect, Vector2, float, std::uint32_t, SpriteMeshType, Vector4));
-    SCRIPTING_OVERLOAD(Create, Sprite * (Texture2D*, Rect, Vector2, float, std::uint32_t, SpriteMeshType));
-    SCRIPTING_OVERLOAD(Create, Sprite * (Texture2D*, Rect, Vector2, float, std::uint32_t));
-    SCRIPTING_OVERLOAD(Create, Sprite * (Texture2D*, Rect, Vector2, float));
-    SCRIPTING_METHOD(CreateSprite, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprite.members.inc"
 }
+
+using namespace RazezAraruz;
+
+using namespace RazezAraruz::Sprites;
+
+namespace RazezAraruz::Sprites
+{
+#define SCRIPTING_MEMBERS_DEFINE DataUtility
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDataUtility.members.inc"
+} // namespace RazezAraruz::Sprites
 
 SCRIPTING_CLASS(RazezAraruz::Sprites::DataUtility, "RazezAraruz.Sprites", "DataUtility", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(GetInnerUV);
-    SCRIPTING_METHOD(GetOuterUV);
-    SCRIPTING_METHOD(GetPadding);
-    SCRIPTING_METHOD(GetMinSize);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDataUtility.members.inc"
 }
+
+using namespace RazezAraruz::U2D;
+
+namespace RazezAraruz::U2D
+{
+#define SCRIPTING_MEMBERS_DEFINE SpriteAtlas
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlas.members.inc"
+} // namespace RazezAraruz::U2D
 
 SCRIPTING_CLASS(RazezAraruz::U2D::SpriteAtlas, "RazezAraruz.U2D", "SpriteAtlas", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(CanBindTo);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlas.members.inc"
 }
+
+namespace RazezAraruz::U2D
+{
+#define SCRIPTING_MEMBERS_DEFINE RequestAtlasCallback
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRequestAtlasCallback.members.inc"
+} // namespace RazezAraruz::U2D
 
 SCRIPTING_CLASS(RazezAraruz::U2D::RequestAtlasCallback, "RazezAraruz.U2D", "RequestAtlasCallback",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRequestAtlasCallback.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::U2D::SpriteAtlasManager, "RazezAraruz.U2D", "SpriteAtlasManager",

@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GenericAction.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -47,37 +48,8 @@ struct Sprite : Object
 {
     SCRIPTING_OBJECT(Sprite, Object)
 
-    Texture2D* get_texture();
-    float get_pixelsPerUnit();
-    Texture2D* get_associatedAlphaSplitTexture();
-    Bounds get_bounds();
-    Rect get_rect();
-    Vector4 get_border();
-    Vector2 get_pivot();
-    Rect GetTextureRect();
-    Vector4 GetInnerUVs();
-    Vector4 GetOuterUVs();
-    Vector4 GetPadding();
-    std::int32_t GetPacked();
-    std::int32_t GetPackingMode();
-    bool get_packed() { return GetPacked() == 1; }
-    std::int32_t get_packingMode() { return GetPackingMode(); }
-    // The zero rectangle for a packed sprite whose packing mode is not 1, else GetTextureRect().
-    Rect get_textureRect();
-
-    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                          std::uint32_t extrude, SpriteMeshType meshType, Vector4 border,
-                          bool generateFallbackPhysicsShape);
-    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                          std::uint32_t extrude, SpriteMeshType meshType, Vector4 border);
-    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                          std::uint32_t extrude, SpriteMeshType meshType);
-    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                          std::uint32_t extrude);
-    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit);
-    static Sprite* CreateSprite(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                                std::uint32_t extrude, SpriteMeshType meshType, Vector4 border,
-                                bool generateFallbackPhysicsShape);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprite.members.inc"
 };
 
 namespace Sprites
@@ -86,11 +58,8 @@ namespace Sprites
 struct DataUtility : scripting::Object
 {
     SCRIPTING_OBJECT(DataUtility, scripting::Object)
-    static Vector4 GetInnerUV(Sprite* sprite);
-    static Vector4 GetOuterUV(Sprite* sprite);
-    static Vector4 GetPadding(Sprite* sprite);
-    // (border.x + border.z, border.y + border.w).
-    static Vector2 GetMinSize(Sprite* sprite);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDataUtility.members.inc"
 };
 } // namespace Sprites
 
@@ -99,8 +68,8 @@ namespace U2D
 struct SpriteAtlas : Object
 {
     SCRIPTING_OBJECT(SpriteAtlas, Object)
-    // Whether the atlas holds the sprite (false for null); a null or destroyed atlas raises.
-    bool CanBindTo(Sprite* sprite);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlas.members.inc"
 };
 
 using SpriteAtlasAction = scripting::ActionOf<SpriteAtlas*>;
@@ -109,7 +78,8 @@ using SpriteAtlasAction = scripting::ActionOf<SpriteAtlas*>;
 struct RequestAtlasCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(RequestAtlasCallback, scripting::MulticastDelegate)
-    void Invoke(scripting::String* tag, SpriteAtlasAction* action);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRequestAtlasCallback.members.inc"
 };
 
 // The statics, in their managed order.

@@ -5,6 +5,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -161,21 +162,31 @@ using RazezAraruz::kCoreModuleFileName;
 using RazezAraruz::SendOutcome;
 using RazezAraruz::WorkRequest;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE SendOutcome
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSendOutcome.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::SendOutcome, "RazezAraruz", "SendOutcome", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Exception, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSendOutcome.members.inc"
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::WorkRequest, "RazezAraruz", "WorkRequest", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_Callback, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_State, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_WaitHandle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Outcome, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Invoke);
-}
-SCRIPTING_CLASS(RazezAraruz::DurezSynchronizationContext, "RazezAraruz", "DurezSynchronizationContext",
-                kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE WorkRequest
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWorkRequest.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::WorkRequest, "RazezAraruz", "WorkRequest", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWorkRequest.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::DurezSynchronizationContext, "RazezAraruz", "DurezSynchronizationContext",
+                  kCoreModuleFileName)
 {
     constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.Flags(scripting::kTypeSealed);

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/StackQueue.h"
 #include "ScriptingRuntime/Threading.h"
@@ -28,19 +29,17 @@ namespace RazezAraruz
 struct SendOutcome : scripting::Object
 {
     SCRIPTING_OBJECT(SendOutcome, scripting::Object)
-    scripting::Exception* m_Exception;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSendOutcome.members.inc"
 };
 
 struct WorkRequest
 {
-    scripting::SendOrPostCallback* m_Callback;
-    scripting::Object* m_State;
-    scripting::ManualResetEvent* m_WaitHandle; // null for posted work
-    SendOutcome* m_Outcome;                    // null for posted work
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWorkRequest.members.inc"
+    // null for posted work
+    // null for posted work
 
-    // Runs the callback with the state. A posted request raises what the callback raises; a sent one
-    // records it in m_Outcome and sets m_WaitHandle in every case.
-    void Invoke();
     // No plain native form: MarshalDirectiveException naming m_WaitHandle.
     static void ConvertToNative(const WorkRequest& request, void* native);
     static void ReleaseNative(void*) {}
@@ -76,11 +75,9 @@ struct DurezSynchronizationContext : scripting::SynchronizationContext
 // RazezAraruz.Experimental.LowLevel.PlayerLoopSystem and its internal flat form.
 struct PlayerLoopSystem
 {
-    scripting::SystemType* type;
-    scripting::Array* subSystemList; // PlayerLoopSystem[]
-    scripting::Delegate* updateDelegate;
-    void* updateFunction;
-    void* loopConditionFunction;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerLoopSystem.members.inc"
+    // PlayerLoopSystem[]
 
     // No plain native form: MarshalDirectiveException naming type.
     static void ConvertToNative(const PlayerLoopSystem& system, void* native);
@@ -88,11 +85,8 @@ struct PlayerLoopSystem
 };
 struct PlayerLoopSystemInternal
 {
-    scripting::SystemType* type;
-    std::int32_t numSubSystems;
-    void* updateFunction;
-    void* loopConditionFunction;
-    scripting::Delegate* updateDelegate;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerLoopSystemInternal.members.inc"
 
     static void ConvertToNative(const PlayerLoopSystemInternal& system, void* native);
     static void ReleaseNative(void*) {}

@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -29,43 +30,12 @@ namespace
 {
 constexpr std::int32_t kRGBA32 = 4;
 
-SCRIPTING_INTERNAL_CALL(g_GetDataWidth, icall::Texture::GetDataWidth, std::int32_t(Texture*));
-SCRIPTING_INTERNAL_CALL(g_GetDataHeight, icall::Texture::GetDataHeight, std::int32_t(Texture*));
-SCRIPTING_INTERNAL_CALL(g_GetDimension, icall::Texture::GetDimension, std::int32_t(Texture*));
-SCRIPTING_INTERNAL_CALL(g_GetFilterMode, icall::Texture::get_filterMode, std::int32_t(Texture*));
 SCRIPTING_INTERNAL_CALL(g_SetFilterMode, icall::Texture::set_filterMode, void(Texture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetWrapMode, icall::Texture::get_wrapMode, std::int32_t(Texture*));
 SCRIPTING_INTERNAL_CALL(g_SetWrapMode, icall::Texture::set_wrapMode, void(Texture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetAnisoLevel, icall::Texture::get_anisoLevel, std::int32_t(Texture*));
-SCRIPTING_INTERNAL_CALL(g_SetAnisoLevel, icall::Texture::set_anisoLevel, void(Texture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMipMapBias, icall::Texture::get_mipMapBias, float(Texture*));
-SCRIPTING_INTERNAL_CALL(g_SetMipMapBias, icall::Texture::set_mipMapBias, void(Texture*, float));
-SCRIPTING_INTERNAL_CALL(g_GetTexelSize, icall::Texture::get_texelSize_Injected, void(Texture*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_GetMasterLimit, icall::Texture::get_masterTextureLimit, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SetMasterLimit, icall::Texture::set_masterTextureLimit, void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetAniso, icall::Texture::get_anisotropicFiltering, std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_SetAniso, icall::Texture::set_anisotropicFiltering, void(std::int32_t));
 
-SCRIPTING_INTERNAL_CALL(g_GetFormat, icall::Texture2D::get_format, std::int32_t(Texture2D*));
-SCRIPTING_INTERNAL_CALL(g_GetMipmapCount, icall::Texture2D::get_mipmapCount, std::int32_t(Texture2D*));
-SCRIPTING_INTERNAL_CALL(g_GetIsReadable, icall::Texture2D::IsReadable, bool(Texture2D*));
-SCRIPTING_INTERNAL_CALL(g_GetRawTextureData, icall::Texture2D::GetRawTextureData,
-                        scripting::Array*(Texture2D*));
-SCRIPTING_INTERNAL_CALL(g_GetPixelsBlock, icall::Texture2D::GetPixels,
-                        scripting::Array*(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                          std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetPixel, icall::Texture2D::SetPixelImpl_Injected,
-                        void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, Color*));
-SCRIPTING_INTERNAL_CALL(g_GetPixel, icall::Texture2D::GetPixelImpl_Injected,
-                        void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, Color*));
-SCRIPTING_INTERNAL_CALL(g_GetPixelBilinear, icall::Texture2D::GetPixelBilinearImpl_Injected,
-                        void(Texture2D*, std::int32_t, float, float, Color*));
-SCRIPTING_INTERNAL_CALL(g_GetPixels32, icall::Texture2D::GetPixels32,
-                        scripting::Array*(Texture2D*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetPixels32, icall::Texture2D::SetPixels32,
                         void(Texture2D*, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_Apply, icall::Texture2D::ApplyImpl, void(Texture2D*, bool, bool));
-SCRIPTING_INTERNAL_CALL(g_Resize, icall::Texture2D::ResizeImpl, bool(Texture2D*, std::int32_t, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_CreateImpl, icall::Texture2D::Internal_CreateImpl,
                         bool(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, void*));
 SCRIPTING_INTERNAL_CALL(g_SetPixelsBlock, icall::Texture2D::SetPixelsImpl,
@@ -73,17 +43,10 @@ SCRIPTING_INTERNAL_CALL(g_SetPixelsBlock, icall::Texture2D::SetPixelsImpl,
                              scripting::Array*, std::int32_t, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_LoadRaw, icall::Texture2D::LoadRawTextureDataImplArray,
                         bool(Texture2D*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_ReadPixels, icall::Texture2D::ReadPixelsImpl_Injected,
-                        void(Texture2D*, Rect*, std::int32_t, std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_WhiteTexture, icall::Texture2D::get_whiteTexture, Texture2D*());
-SCRIPTING_INTERNAL_CALL(g_BlackTexture, icall::Texture2D::get_blackTexture, Texture2D*());
 
 SCRIPTING_INTERNAL_CALL(g_Create3D, icall::Texture3D::Internal_CreateImpl,
                         bool(Texture3D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                              std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetDepth3D, icall::Texture3D::get_depth, std::int32_t(Texture3D*));
-SCRIPTING_INTERNAL_CALL(g_IsReadable3D, icall::Texture3D::IsReadable, bool(Texture3D*));
-SCRIPTING_INTERNAL_CALL(g_Apply3D, icall::Texture3D::ApplyImpl, void(Texture3D*, bool, bool));
 SCRIPTING_INTERNAL_CALL(g_SetPixels3D, icall::Texture3D::SetPixels,
                         void(Texture3D*, scripting::Array*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_CreateArray, icall::Texture2DArray::Internal_CreateImpl,
@@ -93,9 +56,6 @@ SCRIPTING_INTERNAL_CALL(g_CreateCube, icall::Cubemap::Internal_CreateImpl,
                         bool(Cubemap*, std::int32_t, std::int32_t, std::int32_t, void*));
 SCRIPTING_INTERNAL_CALL(g_CreateCubeArray, icall::CubemapArray::Internal_CreateImpl,
                         bool(CubemapArray*, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CubeArrayCount, icall::CubemapArray::get_cubemapCount, std::int32_t(CubemapArray*));
-SCRIPTING_INTERNAL_CALL(g_CubeArrayIsReadable, icall::CubemapArray::IsReadable, bool(CubemapArray*));
-SCRIPTING_INTERNAL_CALL(g_CubeArrayApply, icall::CubemapArray::ApplyImpl, void(CubemapArray*, bool, bool));
 SCRIPTING_INTERNAL_CALL(g_GraphicsFormatOf,
                         icall::GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat,
                         std::int32_t(std::int32_t, bool));
@@ -226,67 +186,23 @@ void RenderTextureDescriptor::set_depthBufferBits(std::int32_t bits)
     depthBufferBits = bits <= 0 ? 0 : bits <= 16 ? 1 : 2;
 }
 
-std::int32_t Texture::GetDataWidth()
-{
-    return g_GetDataWidth(this);
-}
-std::int32_t Texture::GetDataHeight()
-{
-    return g_GetDataHeight(this);
-}
 std::int32_t Texture::GetDimension()
 {
-    return g_GetDimension(this);
-}
-std::int32_t Texture::get_filterMode()
-{
-    return g_GetFilterMode(this);
+    return RazezAraruz::Texture::s_GetDimension(this);
 }
 void Texture::set_filterMode(std::int32_t mode)
 {
     g_SetFilterMode(this, mode);
 }
-std::int32_t Texture::get_wrapMode()
-{
-    return g_GetWrapMode(this);
-}
 void Texture::set_wrapMode(std::int32_t mode)
 {
     g_SetWrapMode(this, mode);
 }
-std::int32_t Texture::get_anisoLevel()
-{
-    return g_GetAnisoLevel(this);
-}
-void Texture::set_anisoLevel(std::int32_t level)
-{
-    g_SetAnisoLevel(this, level);
-}
-float Texture::get_mipMapBias()
-{
-    return g_GetMipMapBias(this);
-}
-void Texture::set_mipMapBias(float bias)
-{
-    g_SetMipMapBias(this, bias);
-}
 Vector2 Texture::get_texelSize()
 {
     Vector2 size{};
-    g_GetTexelSize(this, &size);
+    RazezAraruz::Texture::s_get_texelSize_Injected(this, &size);
     return size;
-}
-std::int32_t Texture::get_masterTextureLimit()
-{
-    return g_GetMasterLimit();
-}
-void Texture::set_masterTextureLimit(std::int32_t limit)
-{
-    g_SetMasterLimit(limit);
-}
-std::int32_t Texture::get_anisotropicFiltering()
-{
-    return g_GetAniso();
 }
 void Texture::set_anisotropicFiltering(std::int32_t mode)
 {
@@ -355,30 +271,10 @@ void Texture2D::ConstructFull(std::int32_t width, std::int32_t height, std::int3
         g_CreateImpl(this, width, height, graphicsFormat, ClassicCreationFlags(format, mipChain), nativeTex),
         kTextureCreationRefused);
 }
-Texture2D* Texture2D::get_whiteTexture()
-{
-    return g_WhiteTexture();
-}
-Texture2D* Texture2D::get_blackTexture()
-{
-    return g_BlackTexture();
-}
-std::int32_t Texture2D::get_format()
-{
-    return g_GetFormat(this);
-}
-std::int32_t Texture2D::get_mipmapCount()
-{
-    return g_GetMipmapCount(this);
-}
-scripting::Array* Texture2D::GetRawTextureData()
-{
-    return g_GetRawTextureData(this);
-}
 scripting::Array* Texture2D::GetPixelsBlock(std::int32_t x, std::int32_t y, std::int32_t blockWidth,
                                             std::int32_t blockHeight, std::int32_t mip)
 {
-    return g_GetPixelsBlock(this, x, y, blockWidth, blockHeight, mip);
+    return RazezAraruz::Texture2D::s_GetPixels(this, x, y, blockWidth, blockHeight, mip);
 }
 scripting::Array* Texture2D::GetPixelsOfLevel(std::int32_t mip)
 {
@@ -386,31 +282,23 @@ scripting::Array* Texture2D::GetPixelsOfLevel(std::int32_t mip)
     const std::int32_t shift = mip & 31;
     return GetPixelsBlock(0, 0, std::max(1, get_width() >> shift), std::max(1, get_height() >> shift), mip);
 }
-bool Texture2D::get_isReadable()
-{
-    return g_GetIsReadable(this);
-}
 void Texture2D::SetPixel(std::int32_t x, std::int32_t y, Color color)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    g_SetPixel(this, 0, x, y, &color);
+    RazezAraruz::Texture2D::s_SetPixelImpl_Injected(this, 0, x, y, &color);
 }
 Color Texture2D::GetPixel(std::int32_t x, std::int32_t y)
 {
     Color color{};
-    g_GetPixel(this, 0, 0, x, y, &color);
+    RazezAraruz::Texture2D::s_GetPixelImpl_Injected(this, 0, 0, x, y, &color);
     return color;
 }
 Color Texture2D::GetPixelBilinear(float u, float v)
 {
     RaiseIfNotReadable(this, get_isReadable());
     Color color{};
-    g_GetPixelBilinear(this, 0, u, v, &color);
+    RazezAraruz::Texture2D::s_GetPixelBilinearImpl_Injected(this, 0, u, v, &color);
     return color;
-}
-scripting::Array* Texture2D::GetPixels32(std::int32_t mip)
-{
-    return g_GetPixels32(this, mip);
 }
 void Texture2D::SetPixels32(scripting::Array* colors, std::int32_t mip)
 {
@@ -419,12 +307,12 @@ void Texture2D::SetPixels32(scripting::Array* colors, std::int32_t mip)
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    g_Apply(this, updateMipmaps, makeNoLongerReadable);
+    RazezAraruz::Texture2D::s_ApplyImpl(this, updateMipmaps, makeNoLongerReadable);
 }
 bool Texture2D::Resize(std::int32_t width, std::int32_t height)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    return g_Resize(this, width, height);
+    return RazezAraruz::Texture2D::s_ResizeImpl(this, width, height);
 }
 void Texture2D::ConstructWithGraphicsFormat(std::int32_t width, std::int32_t height,
                                             std::int32_t graphicsFormat, std::int32_t flags)
@@ -456,7 +344,7 @@ bool Texture2D::LoadRawTextureData(scripting::Array* data)
 void Texture2D::ReadPixels(Rect source, std::int32_t destX, std::int32_t destY, bool recalculateMipMaps)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    g_ReadPixels(this, &source, destX, destY, recalculateMipMaps);
+    RazezAraruz::Texture2D::s_ReadPixelsImpl_Injected(this, &source, destX, destY, recalculateMipMaps);
 }
 void Texture2D::ReadPixelsRecalculatingMips(Rect source, std::int32_t destX, std::int32_t destY)
 {
@@ -515,14 +403,6 @@ void Texture3D::ConstructWithTextureFormat(std::int32_t width, std::int32_t heig
         g_Create3D(this, width, height, depth, graphicsFormat, ClassicCreationFlags(textureFormat, mipChain)),
         kTextureCreationRefused);
 }
-std::int32_t Texture3D::get_depth()
-{
-    return g_GetDepth3D(this);
-}
-bool Texture3D::get_isReadable()
-{
-    return g_IsReadable3D(this);
-}
 void Texture3D::SetPixels(scripting::Array* colors, std::int32_t mipLevel)
 {
     g_SetPixels3D(this, colors, mipLevel);
@@ -530,7 +410,7 @@ void Texture3D::SetPixels(scripting::Array* colors, std::int32_t mipLevel)
 void Texture3D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    g_Apply3D(this, updateMipmaps, makeNoLongerReadable);
+    RazezAraruz::Texture3D::s_ApplyImpl(this, updateMipmaps, makeNoLongerReadable);
 }
 
 void Texture2DArray::Construct(std::int32_t width, std::int32_t height, std::int32_t depth,
@@ -748,18 +628,10 @@ void CubemapArray::ConstructWithTextureFormat(std::int32_t faceSize, std::int32_
                                      ClassicCreationFlags(textureFormat, mipChain)),
                    kArrayCreationRefused);
 }
-std::int32_t CubemapArray::get_cubemapCount()
-{
-    return g_CubeArrayCount(this);
-}
-bool CubemapArray::get_isReadable()
-{
-    return g_CubeArrayIsReadable(this);
-}
 void CubemapArray::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    g_CubeArrayApply(this, updateMipmaps, makeNoLongerReadable);
+    RazezAraruz::CubemapArray::s_ApplyImpl(this, updateMipmaps, makeNoLongerReadable);
 }
 
 namespace Experimental::Rendering
@@ -779,34 +651,35 @@ std::int32_t GraphicsFormatUtility::GetRenderTextureFormat(std::int32_t graphics
 } // namespace Experimental::Rendering
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz
 {
-    SCRIPTING_METHOD(get_width);
-    SCRIPTING_METHOD(get_height);
-    SCRIPTING_METHOD(get_dimension);
-    SCRIPTING_METHOD(set_width);
-    SCRIPTING_METHOD(set_height);
-    SCRIPTING_METHOD(set_dimension);
-    SCRIPTING_METHOD(GetDataWidth);
-    SCRIPTING_METHOD(GetDataHeight);
-    SCRIPTING_METHOD(get_filterMode);
-    SCRIPTING_METHOD(set_filterMode);
-    SCRIPTING_METHOD(get_wrapMode);
-    SCRIPTING_METHOD(set_wrapMode);
-    SCRIPTING_METHOD(get_anisoLevel);
-    SCRIPTING_METHOD(set_anisoLevel);
-    SCRIPTING_METHOD(get_mipMapBias);
-    SCRIPTING_METHOD(set_mipMapBias);
-    SCRIPTING_METHOD(get_texelSize);
-    SCRIPTING_METHOD(get_masterTextureLimit);
-    SCRIPTING_METHOD(set_masterTextureLimit);
-    SCRIPTING_METHOD(get_anisotropicFiltering);
-    SCRIPTING_METHOD(set_anisotropicFiltering);
-    SCRIPTING_METHOD(ValidateFormat);
-    SCRIPTING_METHOD(CreateNonReadableException);
+// Bodies of Texture's members.
+auto Texture::get_width() -> std::int32_t
+{
+    return GetDataWidth();
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor, "RazezAraruz", "RenderTextureDescriptor",
-                     RazezAraruz::kCoreModuleFileName)
+
+auto Texture::get_height() -> std::int32_t
+{
+    return GetDataHeight();
+}
+
+auto Texture::get_dimension() -> std::int32_t
+{
+    return GetDimension();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Texture
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture.members.inc"
+} SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor, "RazezAraruz", "RenderTextureDescriptor",
+                       RazezAraruz::kCoreModuleFileName)
 {
     SCRIPTING_FIELD(width);
     SCRIPTING_FIELD(height);
@@ -845,13 +718,20 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureReadWrite, "RazezAraruz", "Render
     builder.Value("Linear", 1);
     builder.Value("sRGB", 2);
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::RenderBuffer, "RazezAraruz", "RenderBuffer",
-                     RazezAraruz::kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_RenderTextureInstanceID, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BufferPtr, scripting::kFieldPrivate);
-}
-SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", RazezAraruz::kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE RenderBuffer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderBuffer.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::RenderBuffer, "RazezAraruz", "RenderBuffer",
+                     RazezAraruz::kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderBuffer.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture",
+                  RazezAraruz::kCoreModuleFileName)
 {
     builder.Constructor<&RazezAraruz::RenderTexture::Construct>();
     builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithDescriptor>();
@@ -894,83 +774,156 @@ SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", Raze
     SCRIPTING_METHOD(get_colorBuffer);
     SCRIPTING_METHOD(get_depthBuffer);
 }
+namespace RazezAraruz
+{
+// Bodies of Texture2D's members.
+auto Texture2D::GetPixelsTop() -> scripting::Array*
+{
+    return GetPixelsOfLevel(0);
+}
+
+auto Texture2D::GetPixels32Top() -> scripting::Array*
+{
+    return GetPixels32(0);
+}
+
+auto Texture2D::ApplyKeepingReadable(bool updateMipmaps) -> void
+{
+    Apply(updateMipmaps, false);
+}
+
+auto Texture2D::ApplyAll() -> void
+{
+    Apply(true, false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Texture2D
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2D.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::Texture2D::Construct>();
-    builder.Constructor<&RazezAraruz::Texture2D::ConstructWithFormat>();
-    builder.Constructor<&RazezAraruz::Texture2D::ConstructWithFormatLinear>();
-    builder.Constructor<&RazezAraruz::Texture2D::ConstructFull>(scripting::kMethodPrivate);
-    builder.Constructor<&RazezAraruz::Texture2D::ConstructWithGraphicsFormat>();
-    SCRIPTING_METHOD(get_format);
-    SCRIPTING_METHOD(get_mipmapCount);
-    SCRIPTING_METHOD(get_isReadable);
-    SCRIPTING_METHOD(GetRawTextureData);
-    builder.Method<&RazezAraruz::Texture2D::GetPixelsBlock>("GetPixels");
-    builder.Method<&RazezAraruz::Texture2D::GetPixelsOfLevel>("GetPixels");
-    builder.Method<&RazezAraruz::Texture2D::GetPixelsTop>("GetPixels");
-    builder.Method<&RazezAraruz::Texture2D::GetPixels32Top>("GetPixels32");
-    SCRIPTING_METHOD(SetPixel);
-    SCRIPTING_METHOD(GetPixel);
-    SCRIPTING_METHOD(GetPixelBilinear);
-    SCRIPTING_METHOD(GetPixels32);
-    SCRIPTING_METHOD(SetPixels32);
-    SCRIPTING_METHOD(SetPixels);
-    builder.Method<&RazezAraruz::Texture2D::SetPixelsAll>("SetPixels");
-    SCRIPTING_METHOD(LoadRawTextureData);
-    SCRIPTING_METHOD(ReadPixels);
-    builder.Method<&RazezAraruz::Texture2D::ReadPixelsRecalculatingMips>("ReadPixels");
-    SCRIPTING_METHOD(Apply);
-    builder.Method<&RazezAraruz::Texture2D::ApplyKeepingReadable>("Apply");
-    builder.Method<&RazezAraruz::Texture2D::ApplyAll>("Apply");
-    SCRIPTING_METHOD(Resize);
-    SCRIPTING_METHOD(get_whiteTexture);
-    SCRIPTING_METHOD(get_blackTexture);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2D.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of Texture3D's members.
+auto Texture3D::SetPixelsTop(scripting::Array* colors) -> void
+{
+    SetPixels(colors, 0);
+}
+
+auto Texture3D::ApplyAll() -> void
+{
+    Apply(true, false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Texture3D
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture3D.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Texture3D, "RazezAraruz", "Texture3D", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::Texture3D::Construct>();
-    builder.Constructor<&RazezAraruz::Texture3D::ConstructWithTextureFormat>();
-    SCRIPTING_METHOD(get_depth);
-    SCRIPTING_METHOD(get_isReadable);
-    SCRIPTING_METHOD(SetPixels);
-    builder.Method<&RazezAraruz::Texture3D::SetPixelsTop>("SetPixels");
-    SCRIPTING_METHOD(Apply);
-    builder.Method<&RazezAraruz::Texture3D::ApplyAll>("Apply");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture3D.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of Texture2DArray's members.
+auto Texture2DArray::ConstructWithTextureFormatSRGB(std::int32_t width, std::int32_t height,
+                                                    std::int32_t depth, std::int32_t textureFormat,
+                                                    bool mipChain) -> void
+{
+    ConstructWithTextureFormat(width, height, depth, textureFormat, mipChain, false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Texture2DArray
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2DArray.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Texture2DArray, "RazezAraruz", "Texture2DArray",
                 RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::Texture2DArray::Construct>();
-    builder.Constructor<&RazezAraruz::Texture2DArray::ConstructWithTextureFormat>();
-    builder.Constructor<&RazezAraruz::Texture2DArray::ConstructWithTextureFormatSRGB>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2DArray.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of Cubemap's members.
+auto Cubemap::ConstructWithTextureFormatOnly(std::int32_t width, std::int32_t textureFormat, bool mipChain)
+    -> void
+{
+    ConstructWithTextureFormat(width, textureFormat, mipChain, nullptr);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Cubemap
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemap.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Cubemap, "RazezAraruz", "Cubemap", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::Cubemap::Construct>();
-    builder.Constructor<&RazezAraruz::Cubemap::ConstructWithTextureFormat>();
-    builder.Constructor<&RazezAraruz::Cubemap::ConstructWithTextureFormatOnly>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemap.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of CubemapArray's members.
+auto CubemapArray::ConstructWithTextureFormatSRGB(std::int32_t faceSize, std::int32_t cubemapCount,
+                                                  std::int32_t textureFormat, bool mipChain) -> void
+{
+    ConstructWithTextureFormat(faceSize, cubemapCount, textureFormat, mipChain, false);
+}
+
+auto CubemapArray::ApplyAll() -> void
+{
+    Apply(true, false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE CubemapArray
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemapArray.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::CubemapArray, "RazezAraruz", "CubemapArray", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::CubemapArray::Construct>();
-    builder.Constructor<&RazezAraruz::CubemapArray::ConstructWithTextureFormat>();
-    builder.Constructor<&RazezAraruz::CubemapArray::ConstructWithTextureFormatSRGB>();
-    SCRIPTING_METHOD(get_cubemapCount);
-    SCRIPTING_METHOD(get_isReadable);
-    SCRIPTING_METHOD(Apply);
-    builder.Method<&RazezAraruz::CubemapArray::ApplyAll>("Apply");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemapArray.members.inc"
 }
+using namespace RazezAraruz::Experimental;
+
+using namespace RazezAraruz::Experimental::Rendering;
+
+namespace RazezAraruz::Experimental::Rendering
+{
+// Bodies of GraphicsFormatUtility's members.
+auto GraphicsFormatUtility::IsCrunchFormat(std::int32_t) -> bool
+{
+    return false;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE GraphicsFormatUtility
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsFormatUtility.members.inc"
+} // namespace RazezAraruz::Experimental::Rendering
+
 SCRIPTING_CLASS(RazezAraruz::Experimental::Rendering::GraphicsFormatUtility,
                 "RazezAraruz.Experimental.Rendering", "GraphicsFormatUtility",
                 RazezAraruz::kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(GetGraphicsFormat);
-    SCRIPTING_METHOD(IsSRGBFormat);
-    SCRIPTING_METHOD(GetRenderTextureFormat);
-    SCRIPTING_METHOD(IsCrunchFormat);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsFormatUtility.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of LowerResBlitTexture's members.
+auto LowerResBlitTexture::LowerResBlitTextureDontStripMe() -> void {}
+
+#define SCRIPTING_MEMBERS_DEFINE LowerResBlitTexture
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLowerResBlitTexture.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::LowerResBlitTexture, "RazezAraruz", "LowerResBlitTexture",
                 RazezAraruz::kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(LowerResBlitTextureDontStripMe);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLowerResBlitTexture.members.inc"
 }

@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -30,36 +31,9 @@ enum class RenderTextureReadWrite : std::int32_t
 struct Texture : Object
 {
     SCRIPTING_OBJECT(Texture, Object)
-    std::int32_t get_width() { return GetDataWidth(); }
-    std::int32_t get_height() { return GetDataHeight(); }
-    std::int32_t GetDataWidth();
-    std::int32_t GetDataHeight();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture.members.inc"
     std::int32_t GetDimension();
-    std::int32_t get_dimension() { return GetDimension(); }
-    // A texture's size and kind are fixed once made: only RenderTexture has setters of its own; the
-    // base's raise NotImplementedException.
-    void set_width(std::int32_t width);
-    void set_height(std::int32_t height);
-    void set_dimension(std::int32_t dimension);
-    std::int32_t get_filterMode();
-    void set_filterMode(std::int32_t mode);
-    std::int32_t get_wrapMode();
-    void set_wrapMode(std::int32_t mode);
-    std::int32_t get_anisoLevel();
-    void set_anisoLevel(std::int32_t level);
-    float get_mipMapBias();
-    void set_mipMapBias(float bias);
-    Vector2 get_texelSize();
-    static std::int32_t get_masterTextureLimit();
-    static void set_masterTextureLimit(std::int32_t limit);
-    static std::int32_t get_anisotropicFiltering();
-    static void set_anisotropicFiltering(std::int32_t mode);
-    // Whether the device offers `usage` for the graphics format (SystemInfo.IsFormatSupported); when
-    // it does not, an error naming this texture and the format is logged with it as context.
-    bool ValidateFormat(std::int32_t graphicsFormat, std::int32_t usage);
-    // The DurezException the pixel members raise on a texture that is not readable (its name in the
-    // message); a null texture raises NullReferenceException.
-    static scripting::Exception* CreateNonReadableException(Texture* texture);
 };
 
 // The render-target description scripts exchange with the engine: eleven 32-bit fields in the
@@ -103,8 +77,8 @@ struct RenderTextureDescriptor
 // it: the owner's instance ID and the engine's surface.
 struct RenderBuffer
 {
-    std::int32_t m_RenderTextureInstanceID;
-    void* m_BufferPtr;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderBuffer.members.inc"
 };
 
 struct RenderTexture : Texture
@@ -177,57 +151,9 @@ struct RenderTexture : Texture
 struct Texture2D : Texture
 {
     SCRIPTING_OBJECT(Texture2D, Texture)
-    // new Texture2D(width, height): RGBA32 with mips; (width, height, format, mipChain); and with
-    // `linear`. Each is the full constructor without a native texture, sRGB unless linear.
-    void Construct(std::int32_t width, std::int32_t height);
-    void ConstructWithFormat(std::int32_t width, std::int32_t height, std::int32_t format, bool mipChain);
-    void ConstructWithFormatLinear(std::int32_t width, std::int32_t height, std::int32_t format,
-                                   bool mipChain, bool linear);
-    // The full constructor: the graphics format of the classic one, flags MipChain (and the crunch
-    // bit for a crunched format), over `nativeTex` when given; DurezException when the engine refuses.
-    void ConstructFull(std::int32_t width, std::int32_t height, std::int32_t format, bool mipChain,
-                       bool linear, void* nativeTex);
-    // (width, height, GraphicsFormat, TextureCreationFlags): a creation the engine refuses leaves the
-    // wrapper without a texture.
-    void ConstructWithGraphicsFormat(std::int32_t width, std::int32_t height, std::int32_t graphicsFormat,
-                                     std::int32_t flags);
-    std::int32_t get_format();
-    std::int32_t get_mipmapCount();
-    bool get_isReadable();
-    // The CPU-side pixel bytes (byte[]; empty without them) and a block of a mip level (Color[];
-    // DurezException on a texture that is not readable, null for a block of more than 2^31 pixels).
-    scripting::Array* GetRawTextureData();
-    scripting::Array* GetPixelsBlock(std::int32_t x, std::int32_t y, std::int32_t blockWidth,
-                                     std::int32_t blockHeight, std::int32_t mip);
-    // The whole level (the sides shifted right by the level, at least 1); GetPixels() is level 0.
-    scripting::Array* GetPixelsOfLevel(std::int32_t mip);
-    scripting::Array* GetPixelsTop() { return GetPixelsOfLevel(0); }
-    scripting::Array* GetPixels32Top() { return GetPixels32(0); }
-    // The pixel writes, Apply, Resize and ReadPixels first raise the non-readable exception on a
-    // texture that is not readable.
-    void SetPixel(std::int32_t x, std::int32_t y, Color color);
-    Color GetPixel(std::int32_t x, std::int32_t y);
-    Color GetPixelBilinear(float u, float v);
-    scripting::Array* GetPixels32(std::int32_t mip); // Color32[]
-    void SetPixels32(scripting::Array* colors, std::int32_t mip);
-    // A width x height block at (x, y) of the mip level (Color[]).
-    void SetPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
-                   scripting::Array* colors, std::int32_t mip);
-    // The whole top level.
-    void SetPixelsAll(scripting::Array* colors);
-    // The whole mip chain's bytes (byte[]). Null or empty data logs an error and answers false; data
-    // of the wrong size raises DurezException.
-    bool LoadRawTextureData(scripting::Array* data);
-    // A rectangle of the active render target into the texture at (destX, destY).
-    void ReadPixels(Rect source, std::int32_t destX, std::int32_t destY, bool recalculateMipMaps);
-    void ReadPixelsRecalculatingMips(Rect source, std::int32_t destX, std::int32_t destY);
-    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
-    void ApplyKeepingReadable(bool updateMipmaps) { Apply(updateMipmaps, false); }
-    void ApplyAll() { Apply(true, false); }
-    bool Resize(std::int32_t width, std::int32_t height);
-    // The engine's built-in white and black textures (null before the graphics start-up).
-    static Texture2D* get_whiteTexture();
-    static Texture2D* get_blackTexture();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2D.members.inc"
+    // Color32[]
 };
 
 // The creation flags scripts pass with a graphics format.
@@ -241,68 +167,32 @@ inline constexpr std::int32_t kTextureCreationCrunch = 0x40;
 struct Texture3D : Texture
 {
     SCRIPTING_OBJECT(Texture3D, Texture)
-    void Construct(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t graphicsFormat,
-                   std::int32_t flags);
-    // (width, height, depth, TextureFormat, mipChain): never sRGB.
-    void ConstructWithTextureFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
-                                    std::int32_t textureFormat, bool mipChain);
-    std::int32_t get_depth();
-    bool get_isReadable();
-    void SetPixels(scripting::Array* colors, std::int32_t mipLevel); // Color[]
-    void SetPixelsTop(scripting::Array* colors) { SetPixels(colors, 0); }
-    // Raises the non-readable exception on a texture that is not readable.
-    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
-    void ApplyAll() { Apply(true, false); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture3D.members.inc"
+    // Color[]
 };
 
 struct Texture2DArray : Texture
 {
     SCRIPTING_OBJECT(Texture2DArray, Texture)
-    void Construct(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t graphicsFormat,
-                   std::int32_t flags);
-    // (width, height, depth, TextureFormat, mipChain, linear): sRGB unless linear.
-    void ConstructWithTextureFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
-                                    std::int32_t textureFormat, bool mipChain, bool linear);
-    void ConstructWithTextureFormatSRGB(std::int32_t width, std::int32_t height, std::int32_t depth,
-                                        std::int32_t textureFormat, bool mipChain)
-    {
-        ConstructWithTextureFormat(width, height, depth, textureFormat, mipChain, false);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2DArray.members.inc"
 };
 
 // `width` is the side of each face.
 struct Cubemap : Texture
 {
     SCRIPTING_OBJECT(Cubemap, Texture)
-    void Construct(std::int32_t width, std::int32_t graphicsFormat, std::int32_t flags);
-    // (width, TextureFormat, mipChain[, nativeTex]): the linear graphics format, flags 1 or 0.
-    void ConstructWithTextureFormat(std::int32_t width, std::int32_t textureFormat, bool mipChain,
-                                    void* nativeTex);
-    void ConstructWithTextureFormatOnly(std::int32_t width, std::int32_t textureFormat, bool mipChain)
-    {
-        ConstructWithTextureFormat(width, textureFormat, mipChain, nullptr);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemap.members.inc"
 };
 
 // A number of cubemaps of one face size in one device array texture, made like Texture2DArray.
 struct CubemapArray : Texture
 {
     SCRIPTING_OBJECT(CubemapArray, Texture)
-    void Construct(std::int32_t faceSize, std::int32_t cubemapCount, std::int32_t graphicsFormat,
-                   std::int32_t flags);
-    // (faceSize, cubemapCount, TextureFormat, mipChain, linear): sRGB unless linear.
-    void ConstructWithTextureFormat(std::int32_t faceSize, std::int32_t cubemapCount,
-                                    std::int32_t textureFormat, bool mipChain, bool linear);
-    void ConstructWithTextureFormatSRGB(std::int32_t faceSize, std::int32_t cubemapCount,
-                                        std::int32_t textureFormat, bool mipChain)
-    {
-        ConstructWithTextureFormat(faceSize, cubemapCount, textureFormat, mipChain, false);
-    }
-    std::int32_t get_cubemapCount();
-    bool get_isReadable();
-    // Raises the non-readable exception on a texture that is not readable.
-    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
-    void ApplyAll() { Apply(true, false); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemapArray.members.inc"
 };
 
 namespace Experimental::Rendering
@@ -312,11 +202,8 @@ namespace Experimental::Rendering
 struct GraphicsFormatUtility : scripting::Object
 {
     SCRIPTING_OBJECT(GraphicsFormatUtility, scripting::Object)
-    static std::int32_t GetGraphicsFormat(std::int32_t textureFormat, bool isSRGB);
-    static bool IsSRGBFormat(std::int32_t graphicsFormat);
-    static std::int32_t GetRenderTextureFormat(std::int32_t graphicsFormat);
-    // No classic format is taken as crunch-compressed when scripts create a texture.
-    static bool IsCrunchFormat(std::int32_t) { return false; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsFormatUtility.members.inc"
 };
 } // namespace Experimental::Rendering
 
@@ -326,7 +213,8 @@ struct GraphicsFormatUtility : scripting::Object
 struct LowerResBlitTexture : Texture
 {
     SCRIPTING_OBJECT(LowerResBlitTexture, Texture)
-    void LowerResBlitTextureDontStripMe() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLowerResBlitTexture.members.inc"
 };
 
 } // namespace RazezAraruz

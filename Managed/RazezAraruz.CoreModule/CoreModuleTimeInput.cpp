@@ -18,31 +18,11 @@ namespace
 SCRIPTING_INTERNAL_CALL(g_GetKeyInt, icall::Input::GetKeyInt, bool(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GetKeyDownInt, icall::Input::GetKeyDownInt, bool(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GetKeyUpInt, icall::Input::GetKeyUpInt, bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMouseButton, icall::Input::GetMouseButton, bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMouseButtonDown, icall::Input::GetMouseButtonDown, bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMouseButtonUp, icall::Input::GetMouseButtonUp, bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetAxis, icall::Input::GetAxis, float(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetAxisRaw, icall::Input::GetAxisRaw, float(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetButton, icall::Input::GetButton, bool(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetButtonDown, icall::Input::GetButtonDown, bool(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetButtonUp, icall::Input::GetButtonUp, bool(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetJoystickNames, icall::Input::GetJoystickNames, scripting::Array*());
 SCRIPTING_INTERNAL_CALL(g_GetMousePosition, icall::Input::INTERNAL_get_mousePosition, void(Vector3*));
 SCRIPTING_INTERNAL_CALL(g_GetMouseScrollDelta, icall::Input::INTERNAL_get_mouseScrollDelta, void(Vector2*));
-SCRIPTING_INTERNAL_CALL(g_GetMousePresent, icall::Input::get_mousePresent, bool());
-SCRIPTING_INTERNAL_CALL(g_GetSimulateMouseWithTouches, icall::Input::get_simulateMouseWithTouches, bool());
-SCRIPTING_INTERNAL_CALL(g_SetSimulateMouseWithTouches, icall::Input::set_simulateMouseWithTouches,
-                        void(bool));
 SCRIPTING_INTERNAL_CALL(g_GetAcceleration, icall::Input::INTERNAL_get_acceleration, void(Vector3*));
 SCRIPTING_INTERNAL_CALL(g_GetTouch, icall::Input::INTERNAL_CALL_GetTouch, void(std::int32_t, Touch*));
-SCRIPTING_INTERNAL_CALL(g_GetTouchCount, icall::Input::get_touchCount, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_GetTouchPressureSupported, icall::Input::get_touchPressureSupported, bool());
-SCRIPTING_INTERNAL_CALL(g_GetTouchSupported, icall::Input::get_touchSupported, bool());
-SCRIPTING_INTERNAL_CALL(g_GetMultiTouchEnabled, icall::Input::get_multiTouchEnabled, bool());
-SCRIPTING_INTERNAL_CALL(g_SetMultiTouchEnabled, icall::Input::set_multiTouchEnabled, void(bool));
-SCRIPTING_INTERNAL_CALL(g_GetIMECompositionMode, icall::Input::get_imeCompositionMode, std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_SetIMECompositionMode, icall::Input::set_imeCompositionMode, void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetCompositionString, icall::Input::get_compositionString, scripting::String*());
 SCRIPTING_INTERNAL_CALL(g_GetCompositionCursorPos, icall::Input::INTERNAL_get_compositionCursorPos,
                         void(Vector2*));
 SCRIPTING_INTERNAL_CALL(g_SetCompositionCursorPos, icall::Input::INTERNAL_set_compositionCursorPos,
@@ -61,42 +41,6 @@ bool Input::GetKeyUp(std::int32_t key)
 {
     return g_GetKeyUpInt(key);
 }
-bool Input::GetMouseButton(std::int32_t button)
-{
-    return g_GetMouseButton(button);
-}
-bool Input::GetMouseButtonDown(std::int32_t button)
-{
-    return g_GetMouseButtonDown(button);
-}
-bool Input::GetMouseButtonUp(std::int32_t button)
-{
-    return g_GetMouseButtonUp(button);
-}
-float Input::GetAxis(scripting::String* axisName)
-{
-    return g_GetAxis(axisName);
-}
-float Input::GetAxisRaw(scripting::String* axisName)
-{
-    return g_GetAxisRaw(axisName);
-}
-bool Input::GetButton(scripting::String* buttonName)
-{
-    return g_GetButton(buttonName);
-}
-bool Input::GetButtonDown(scripting::String* buttonName)
-{
-    return g_GetButtonDown(buttonName);
-}
-bool Input::GetButtonUp(scripting::String* buttonName)
-{
-    return g_GetButtonUp(buttonName);
-}
-scripting::Array* Input::GetJoystickNames()
-{
-    return g_GetJoystickNames();
-}
 Vector3 Input::get_mousePosition()
 {
     Vector3 value{};
@@ -108,18 +52,6 @@ Vector2 Input::get_mouseScrollDelta()
     Vector2 value{};
     g_GetMouseScrollDelta(&value);
     return value;
-}
-bool Input::get_mousePresent()
-{
-    return g_GetMousePresent();
-}
-bool Input::get_simulateMouseWithTouches()
-{
-    return g_GetSimulateMouseWithTouches();
-}
-void Input::set_simulateMouseWithTouches(bool value)
-{
-    g_SetSimulateMouseWithTouches(value);
 }
 Vector3 Input::get_acceleration()
 {
@@ -133,37 +65,9 @@ Touch Input::GetTouch(std::int32_t index)
     g_GetTouch(index, &touch);
     return touch;
 }
-std::int32_t Input::get_touchCount()
-{
-    return g_GetTouchCount();
-}
-bool Input::get_touchPressureSupported()
-{
-    return g_GetTouchPressureSupported();
-}
-bool Input::get_touchSupported()
-{
-    return g_GetTouchSupported();
-}
-bool Input::get_multiTouchEnabled()
-{
-    return g_GetMultiTouchEnabled();
-}
-void Input::set_multiTouchEnabled(bool value)
-{
-    g_SetMultiTouchEnabled(value);
-}
-std::int32_t Input::get_imeCompositionMode()
-{
-    return g_GetIMECompositionMode();
-}
 void Input::set_imeCompositionMode(std::int32_t mode)
 {
     g_SetIMECompositionMode(mode);
-}
-scripting::String* Input::get_compositionString()
-{
-    return g_GetCompositionString();
 }
 Vector2 Input::get_compositionCursorPos()
 {
@@ -206,40 +110,20 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Touch, "RazezAraruz", "Touch", kCoreModuleFile
     SCRIPTING_METHOD(get_maximumPossiblePressure);
 }
 
-SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName){
+SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Input
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInput.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Input, "RazezAraruz", "Input", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(GetKey);
-    SCRIPTING_METHOD(GetKeyDown);
-    SCRIPTING_METHOD(GetKeyUp);
-    SCRIPTING_METHOD(GetMouseButton);
-    SCRIPTING_METHOD(GetMouseButtonDown);
-    SCRIPTING_METHOD(GetMouseButtonUp);
-    SCRIPTING_METHOD(GetAxis);
-    SCRIPTING_METHOD(GetAxisRaw);
-    SCRIPTING_METHOD(GetButton);
-    SCRIPTING_METHOD(GetButtonDown);
-    SCRIPTING_METHOD(GetButtonUp);
-    SCRIPTING_METHOD(GetJoystickNames);
-    SCRIPTING_METHOD(get_mousePosition);
-    SCRIPTING_METHOD(get_mouseScrollDelta);
-    SCRIPTING_METHOD(get_mousePresent);
-    SCRIPTING_METHOD(get_simulateMouseWithTouches);
-    SCRIPTING_METHOD(set_simulateMouseWithTouches);
-    SCRIPTING_METHOD(get_acceleration);
-    SCRIPTING_METHOD(GetTouch);
-    SCRIPTING_METHOD(get_touchCount);
-    SCRIPTING_METHOD(get_touchPressureSupported);
-    SCRIPTING_METHOD(get_touchSupported);
-    SCRIPTING_METHOD(get_multiTouchEnabled);
-    SCRIPTING_METHOD(set_multiTouchEnabled);
-    SCRIPTING_METHOD(get_imeCompositionMode);
-    SCRIPTING_METHOD(set_imeCompositionMode);
-    SCRIPTING_METHOD(get_compositionString);
-    SCRIPTING_METHOD(get_compositionCursorPos);
-    SCRIPTING_METHOD(set_compositionCursorPos);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInput.members.inc"
 }

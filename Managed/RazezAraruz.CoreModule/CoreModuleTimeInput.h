@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -45,40 +46,8 @@ static_assert(sizeof(Touch) == 68, "the touch table's record");
 struct Input : scripting::Object
 {
     SCRIPTING_OBJECT(Input, scripting::Object)
-    // Key codes 1..669; 0 is no key (false). Other codes raise ArgumentException.
-    static bool GetKey(std::int32_t key);
-    static bool GetKeyDown(std::int32_t key);
-    static bool GetKeyUp(std::int32_t key);
-    // Buttons 0..6; others raise ArgumentException.
-    static bool GetMouseButton(std::int32_t button);
-    static bool GetMouseButtonDown(std::int32_t button);
-    static bool GetMouseButtonUp(std::int32_t button);
-    // Unknown names answer 0 or false; a null name is the empty name.
-    static float GetAxis(scripting::String* axisName);
-    static float GetAxisRaw(scripting::String* axisName);
-    static bool GetButton(scripting::String* buttonName);
-    static bool GetButtonDown(scripting::String* buttonName);
-    static bool GetButtonUp(scripting::String* buttonName);
-    // Never null.
-    static scripting::Array* GetJoystickNames();
-    static Vector3 get_mousePosition();
-    static Vector2 get_mouseScrollDelta();
-    static bool get_mousePresent();
-    static bool get_simulateMouseWithTouches();
-    static void set_simulateMouseWithTouches(bool value);
-    static Vector3 get_acceleration();
-    // An index outside 0 .. touchCount - 1 raises ArgumentException "Index out of bounds.".
-    static Touch GetTouch(std::int32_t index);
-    static std::int32_t get_touchCount();
-    static bool get_touchPressureSupported();
-    static bool get_touchSupported();
-    static bool get_multiTouchEnabled();
-    static void set_multiTouchEnabled(bool value);
-    static std::int32_t get_imeCompositionMode();
-    static void set_imeCompositionMode(std::int32_t mode);
-    static scripting::String* get_compositionString();
-    static Vector2 get_compositionCursorPos();
-    static void set_compositionCursorPos(Vector2 value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInput.members.inc"
 };
 } // namespace RazezAraruz
 

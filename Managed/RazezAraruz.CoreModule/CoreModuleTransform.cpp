@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -48,7 +49,6 @@ SCRIPTING_INTERNAL_CALL(g_GetLocalScale, icall::Transform::get_localScale_Inject
                         void(Transform*, Vector3*));
 SCRIPTING_INTERNAL_CALL(g_SetLocalScale, icall::Transform::set_localScale_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetParent, icall::Transform::GetParent, Transform*(Transform*));
 SCRIPTING_INTERNAL_CALL(g_SetParent, icall::Transform::SetParent, void(Transform*, Transform*, bool));
 SCRIPTING_INTERNAL_CALL(g_GetWorldToLocalMatrix, icall::Transform::get_worldToLocalMatrix_Injected,
                         void(Transform*, Matrix4x4*));
@@ -66,19 +66,9 @@ SCRIPTING_INTERNAL_CALL(g_TransformPoint, icall::Transform::TransformPoint_Injec
                         void(Transform*, Vector3*, Vector3*));
 SCRIPTING_INTERNAL_CALL(g_InverseTransformPoint, icall::Transform::InverseTransformPoint_Injected,
                         void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetRoot, icall::Transform::GetRoot, Transform*(Transform*));
-SCRIPTING_INTERNAL_CALL(g_GetChildCount, icall::Transform::get_childCount, std::int32_t(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetAsFirstSibling, icall::Transform::SetAsFirstSibling, void(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetAsLastSibling, icall::Transform::SetAsLastSibling, void(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetSiblingIndex, icall::Transform::SetSiblingIndex, void(Transform*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GetLossyScale, icall::Transform::get_lossyScale_Injected,
                         void(Transform*, Vector3*));
 SCRIPTING_INTERNAL_CALL(g_IsChildOf, icall::Transform::IsChildOf, bool(Transform*, Transform*));
-SCRIPTING_INTERNAL_CALL(g_GetHasChanged, icall::Transform::get_hasChanged, bool(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetHasChanged, icall::Transform::set_hasChanged, void(Transform*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetChild, icall::Transform::GetChild, Transform*(Transform*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetHierarchyCapacity, icall::Transform::internal_setHierarchyCapacity,
-                        void(Transform*, std::int32_t));
 } // namespace
 
 Vector3 Transform::get_position()
@@ -149,10 +139,6 @@ Matrix4x4 Transform::get_localToWorldMatrix()
     g_GetLocalToWorldMatrix(this, &value);
     return value;
 }
-Transform* Transform::get_parent()
-{
-    return g_GetParent(this);
-}
 // The property keeps the world pose, as SetParent(parent, true); on a rect transform (that class
 // exactly) it warns first, with this transform as the context.
 void Transform::set_parent(Transform* parent)
@@ -163,7 +149,7 @@ void Transform::set_parent(Transform* parent)
 }
 Transform* Transform::get_parentInternal()
 {
-    return g_GetParent(this);
+    return RazezAraruz::Transform::s_GetParent(this);
 }
 void Transform::set_parentInternal(Transform* parent)
 {
@@ -177,45 +163,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
     g_SetParent(this, parent, worldPositionStays);
 }
-Transform* Transform::get_root()
-{
-    return g_GetRoot(this);
-}
-std::int32_t Transform::get_childCount()
-{
-    return g_GetChildCount(this);
-}
-Transform* Transform::GetChild(std::int32_t index)
-{
-    return g_GetChild(this, index);
-}
-void Transform::SetAsFirstSibling()
-{
-    g_SetAsFirstSibling(this);
-}
-void Transform::SetAsLastSibling()
-{
-    g_SetAsLastSibling(this);
-}
-void Transform::SetSiblingIndex(std::int32_t index)
-{
-    g_SetSiblingIndex(this, index);
-}
 bool Transform::IsChildOf(Transform* parent)
 {
     return g_IsChildOf(this, parent);
-}
-bool Transform::get_hasChanged()
-{
-    return g_GetHasChanged(this);
-}
-void Transform::set_hasChanged(bool value)
-{
-    g_SetHasChanged(this, value);
-}
-void Transform::set_hierarchyCapacity(std::int32_t capacity)
-{
-    g_SetHierarchyCapacity(this, capacity);
 }
 Vector3 Transform::get_eulerAngles()
 {
@@ -424,65 +374,18 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Space, "RazezAraruz", "Space", RazezAraruz::kC
     builder.Value("Self", static_cast<std::int64_t>(Space::Self));
 }
 
-SCRIPTING_CLASS(RazezAraruz::Transform, "RazezAraruz", "Transform", RazezAraruz::kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz
 {
-    SCRIPTING_METHOD(get_position);
-    SCRIPTING_METHOD(set_position);
-    SCRIPTING_METHOD(get_localPosition);
-    SCRIPTING_METHOD(set_localPosition);
-    SCRIPTING_METHOD(get_rotation);
-    SCRIPTING_METHOD(set_rotation);
-    SCRIPTING_METHOD(get_localRotation);
-    SCRIPTING_METHOD(set_localRotation);
-    SCRIPTING_METHOD(get_localScale);
-    SCRIPTING_METHOD(set_localScale);
-    SCRIPTING_METHOD(get_lossyScale);
-    SCRIPTING_METHOD(get_worldToLocalMatrix);
-    SCRIPTING_METHOD(get_localToWorldMatrix);
-    SCRIPTING_METHOD(get_parent);
-    SCRIPTING_METHOD(set_parent);
-    SCRIPTING_OVERLOAD(SetParent, void(Transform*, bool));
-    SCRIPTING_OVERLOAD(SetParent, void(Transform*));
-    SCRIPTING_METHOD(get_parentInternal, kMethodInternal);
-    SCRIPTING_METHOD(set_parentInternal, kMethodInternal);
-    SCRIPTING_METHOD(get_eulerAngles);
-    SCRIPTING_METHOD(set_eulerAngles);
-    SCRIPTING_METHOD(get_localEulerAngles);
-    SCRIPTING_METHOD(set_localEulerAngles);
-    SCRIPTING_METHOD(get_right);
-    SCRIPTING_METHOD(get_up);
-    SCRIPTING_METHOD(get_forward);
-    SCRIPTING_METHOD(get_root);
-    SCRIPTING_METHOD(get_childCount);
-    SCRIPTING_METHOD(GetChild);
-    SCRIPTING_METHOD(SetAsFirstSibling);
-    SCRIPTING_METHOD(SetAsLastSibling);
-    SCRIPTING_METHOD(SetSiblingIndex);
-    SCRIPTING_METHOD(IsChildOf);
-    SCRIPTING_METHOD(get_hasChanged);
-    SCRIPTING_METHOD(set_hasChanged);
-    SCRIPTING_METHOD(set_hierarchyCapacity);
-    SCRIPTING_OVERLOAD(Rotate, void(Vector3, float, Space));
-    SCRIPTING_OVERLOAD(Rotate, void(Vector3, float));
-    SCRIPTING_OVERLOAD(Rotate, void(Vector3, Space));
-    SCRIPTING_OVERLOAD(Rotate, void(Vector3));
-    SCRIPTING_OVERLOAD(Rotate, void(float, float, float, Space));
-    SCRIPTING_OVERLOAD(Rotate, void(float, float, float));
-    SCRIPTING_METHOD(RotateAroundInternal, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(Translate, void(Vector3, Space));
-    SCRIPTING_OVERLOAD(Translate, void(Vector3));
-    SCRIPTING_OVERLOAD(Translate, void(float, float, float, Space));
-    SCRIPTING_OVERLOAD(Translate, void(float, float, float));
-    SCRIPTING_OVERLOAD(Translate, void(Vector3, Transform*));
-    SCRIPTING_METHOD(Find);
-    SCRIPTING_METHOD(GetEnumerator, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(LookAt);
-    SCRIPTING_METHOD(TransformPoint);
-    SCRIPTING_METHOD(InverseTransformPoint);
-    SCRIPTING_METHOD(TransformDirection);
-    SCRIPTING_METHOD(InverseTransformDirection);
-}
-SCRIPTING_NESTED_CLASS(RazezAraruz::TransformEnumerator, RazezAraruz::Transform, "Enumerator")
+#define SCRIPTING_MEMBERS_DEFINE Transform
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::Transform, "RazezAraruz", "Transform", RazezAraruz::kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.members.inc"
+} SCRIPTING_NESTED_CLASS(RazezAraruz::TransformEnumerator, RazezAraruz::Transform, "Enumerator")
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();

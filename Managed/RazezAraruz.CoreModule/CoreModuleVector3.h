@@ -22,6 +22,7 @@
 #include <limits>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -297,7 +298,8 @@ struct Vector3
 
 struct Vector2Int
 {
-    std::int32_t m_X, m_Y;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2Int.members.inc"
 };
 
 struct Vector3Int

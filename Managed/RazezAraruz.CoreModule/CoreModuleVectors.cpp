@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -370,10 +371,15 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Vector4, "RazezAraruz", "Vector4", kCoreModule
     SCRIPTING_METHOD(get_one);
 }
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::Vector2Int, "RazezAraruz", "Vector2Int", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_X, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Y, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_DEFINE Vector2Int
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2Int.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Vector2Int, "RazezAraruz", "Vector2Int", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2Int.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Vector3Int, "RazezAraruz", "Vector3Int", kCoreModuleFileName)
@@ -439,14 +445,15 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Quaternion, "RazezAraruz", "Quaternion", kCore
     SCRIPTING_OVERLOAD(LookRotation, Quaternion(Vector3));
 }
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::FrustumPlanes, "RazezAraruz", "FrustumPlanes", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(left);
-    SCRIPTING_FIELD(right);
-    SCRIPTING_FIELD(bottom);
-    SCRIPTING_FIELD(top);
-    SCRIPTING_FIELD(zNear);
-    SCRIPTING_FIELD(zFar);
+#define SCRIPTING_MEMBERS_DEFINE FrustumPlanes
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFrustumPlanes.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::FrustumPlanes, "RazezAraruz", "FrustumPlanes", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFrustumPlanes.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Matrix4x4, "RazezAraruz", "Matrix4x4", kCoreModuleFileName)

@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::PlayerLoop
@@ -79,15 +80,20 @@ void PlayerLoopSystemUpdateCallback::Invoke()
 }
 } // namespace RazezAraruz
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayerLoopSystem
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerLoopSystem.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::PlayerLoopSystem, "RazezAraruz.Experimental.LowLevel", "PlayerLoopSystem",
                      RazezAraruz::kCoreModuleFileName)
 {
     using RazezAraruz::PlayerLoopSystem;
-    SCRIPTING_FIELD(type);
-    SCRIPTING_FIELD(subSystemList);
-    SCRIPTING_FIELD(updateDelegate);
-    SCRIPTING_FIELD(updateFunction);
-    SCRIPTING_FIELD(loopConditionFunction);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerLoopSystem.members.inc"
 }
 SCRIPTING_NESTED_CLASS(RazezAraruz::PlayerLoopSystemUpdateCallback, RazezAraruz::PlayerLoopSystem,
                        "UpdateCallback")
@@ -95,13 +101,16 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::PlayerLoopSystemUpdateCallback, RazezAraruz:
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
     SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayerLoopSystemInternal
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerLoopSystemInternal.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::PlayerLoopSystemInternal, "RazezAraruz.Experimental.LowLevel",
                      "PlayerLoopSystemInternal", RazezAraruz::kCoreModuleFileName)
 {
     using RazezAraruz::PlayerLoopSystemInternal;
-    SCRIPTING_FIELD(type);
-    SCRIPTING_FIELD(numSubSystems);
-    SCRIPTING_FIELD(updateFunction);
-    SCRIPTING_FIELD(loopConditionFunction);
-    SCRIPTING_FIELD(updateDelegate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerLoopSystemInternal.members.inc"
 }

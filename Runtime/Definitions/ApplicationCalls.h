@@ -39,23 +39,16 @@ inline constexpr char DrawLine_Injected[] =
 
 namespace icall::DurezLogWriter
 {
-inline constexpr char WriteStringToDurezLogImpl[] =
-    "RazezAraruz.DurezLogWriter::WriteStringToDurezLogImpl(System.String)";
 } // namespace icall::DurezLogWriter
 
 namespace icall::Screen
 {
-inline constexpr char get_width[] = "RazezAraruz.Screen::get_width()";
-inline constexpr char get_height[] = "RazezAraruz.Screen::get_height()";
-inline constexpr char get_dpi[] = "RazezAraruz.Screen::get_dpi()";
 inline constexpr char RequestOrientation[] =
     "RazezAraruz.Screen::RequestOrientation(RazezAraruz.ScreenOrientation)";
 inline constexpr char SetOrientationEnabled[] =
     "RazezAraruz.Screen::SetOrientationEnabled(RazezAraruz.EnabledOrientation,System.Boolean)";
 inline constexpr char get_currentResolution_Injected[] =
     "RazezAraruz.Screen::get_currentResolution_Injected(RazezAraruz.Resolution&)";
-inline constexpr char get_fullScreen[] = "RazezAraruz.Screen::get_fullScreen()";
-inline constexpr char get_fullScreenMode[] = "RazezAraruz.Screen::get_fullScreenMode()";
 inline constexpr char get_safeArea_Injected[] =
     "RazezAraruz.Screen::get_safeArea_Injected(RazezAraruz.Rect&)";
 } // namespace icall::Screen
@@ -73,11 +66,8 @@ inline constexpr char RelativeMouseAtImpl[] =
 namespace icall::AsyncOperation
 {
 inline constexpr char InternalDestroy[] = "RazezAraruz.AsyncOperation::InternalDestroy(System.IntPtr)";
-inline constexpr char get_isDone[] = "RazezAraruz.AsyncOperation::get_isDone()";
 } // namespace icall::AsyncOperation
 
 namespace icall::Cursor
 {
-inline constexpr char get_visible[] = "RazezAraruz.Cursor::get_visible()";
-inline constexpr char get_lockState[] = "RazezAraruz.Cursor::get_lockState()";
 } // namespace icall::Cursor

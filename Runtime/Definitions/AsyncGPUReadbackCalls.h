@@ -44,5 +44,4 @@ inline constexpr char InitBuffer[] =
     "RazezAraruz.ComputeBuffer::InitBuffer(RazezAraruz.ComputeBuffer,System.Int32,"
     "System.Int32,RazezAraruz.ComputeBufferType)";
 inline constexpr char DestroyBuffer[] = "RazezAraruz.ComputeBuffer::DestroyBuffer(RazezAraruz.ComputeBuffer)";
-inline constexpr char get_count[] = "RazezAraruz.ComputeBuffer::get_count()";
 } // namespace icall::ComputeBuffer

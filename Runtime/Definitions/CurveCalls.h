@@ -27,13 +27,8 @@ inline constexpr char set_postWrapMode[] =
 
 namespace icall::Gradient
 {
-inline constexpr char Init[] = "RazezAraruz.Gradient::Init()";
-inline constexpr char Cleanup[] = "RazezAraruz.Gradient::Cleanup()";
-inline constexpr char get_colorKeys[] = "RazezAraruz.Gradient::get_colorKeys()";
 inline constexpr char set_colorKeys[] = "RazezAraruz.Gradient::set_colorKeys(RazezAraruz.GradientColorKey[])";
-inline constexpr char get_alphaKeys[] = "RazezAraruz.Gradient::get_alphaKeys()";
 inline constexpr char set_alphaKeys[] = "RazezAraruz.Gradient::set_alphaKeys(RazezAraruz.GradientAlphaKey[])";
-inline constexpr char get_mode[] = "RazezAraruz.Gradient::get_mode()";
 inline constexpr char set_mode[] = "RazezAraruz.Gradient::set_mode(RazezAraruz.GradientMode)";
 inline constexpr char SetKeys[] =
     "RazezAraruz.Gradient::SetKeys(RazezAraruz.GradientColorKey[],RazezAraruz.GradientAlphaKey[])";

@@ -47,7 +47,4 @@ inline constexpr char GetComponentsForListInternal[] =
 
 namespace icall::Behaviour
 {
-inline constexpr char get_enabled[] = "RazezAraruz.Behaviour::get_enabled()";
-inline constexpr char set_enabled[] = "RazezAraruz.Behaviour::set_enabled(System.Boolean)";
-inline constexpr char get_isActiveAndEnabled[] = "RazezAraruz.Behaviour::get_isActiveAndEnabled()";
 } // namespace icall::Behaviour

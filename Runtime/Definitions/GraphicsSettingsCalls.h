@@ -8,13 +8,10 @@
 
 namespace icall::QualitySettings
 {
-inline constexpr char get_activeColorSpace[] = "RazezAraruz.QualitySettings::get_activeColorSpace()";
 } // namespace icall::QualitySettings
 
 namespace icall::Rendering::GraphicsSettings
 {
-inline constexpr char get_INTERNAL_renderPipelineAsset[] =
-    "RazezAraruz.Rendering.GraphicsSettings::get_INTERNAL_renderPipelineAsset()";
 inline constexpr char GetShaderMode[] =
     "RazezAraruz.Rendering.GraphicsSettings::GetShaderMode(RazezAraruz.Rendering.BuiltinShaderType)";
 } // namespace icall::Rendering::GraphicsSettings

@@ -7,12 +7,9 @@
 
 namespace icall::Graphics
 {
-inline constexpr char Internal_GetMaxDrawMeshInstanceCount[] =
-    "RazezAraruz.Graphics::Internal_GetMaxDrawMeshInstanceCount()";
 inline constexpr char Internal_SetRTSimple_Injected[] =
     "RazezAraruz.Graphics::Internal_SetRTSimple_Injected(RazezAraruz.RenderBuffer&,RazezAraruz.RenderBuffer&,"
     "System.Int32,RazezAraruz.CubemapFace,System.Int32)";
-inline constexpr char Internal_SetNullRT[] = "RazezAraruz.Graphics::Internal_SetNullRT()";
 inline constexpr char Internal_DrawMeshNow1_Injected[] =
     "RazezAraruz.Graphics::Internal_DrawMeshNow1_Injected(RazezAraruz.Mesh,System.Int32,RazezAraruz.Vector3&,"
     "RazezAraruz.Quaternion&)";
@@ -27,8 +24,6 @@ namespace icall::GL
 {
 inline constexpr char GLClear_Injected[] =
     "RazezAraruz.GL::GLClear_Injected(System.Boolean,System.Boolean,RazezAraruz.Color&,System.Single)";
-inline constexpr char GLLoadPixelMatrixScript[] =
-    "RazezAraruz.GL::GLLoadPixelMatrixScript(System.Single,System.Single,System.Single,System.Single)";
 inline constexpr char GetGPUProjectionMatrix_Injected[] =
     "RazezAraruz.GL::GetGPUProjectionMatrix_Injected(RazezAraruz.Matrix4x4&,System.Boolean,"
     "RazezAraruz.Matrix4x4&)";
@@ -73,7 +68,4 @@ inline constexpr char SetPixelsImpl[] =
     "RazezAraruz.Color[],System.Int32,System.Int32)";
 inline constexpr char LoadRawTextureDataImplArray[] =
     "RazezAraruz.Texture2D::LoadRawTextureDataImplArray(System.Byte[])";
-inline constexpr char ReadPixelsImpl_Injected[] =
-    "RazezAraruz.Texture2D::ReadPixelsImpl_Injected(RazezAraruz.Rect&,System.Int32,System.Int32,System."
-    "Boolean)";
 } // namespace icall::Texture2D

@@ -10,33 +10,14 @@ namespace icall::Input
 inline constexpr char GetKeyInt[] = "RazezAraruz.Input::GetKeyInt(RazezAraruz.KeyCode)";
 inline constexpr char GetKeyDownInt[] = "RazezAraruz.Input::GetKeyDownInt(RazezAraruz.KeyCode)";
 inline constexpr char GetKeyUpInt[] = "RazezAraruz.Input::GetKeyUpInt(RazezAraruz.KeyCode)";
-inline constexpr char GetMouseButton[] = "RazezAraruz.Input::GetMouseButton(System.Int32)";
-inline constexpr char GetMouseButtonDown[] = "RazezAraruz.Input::GetMouseButtonDown(System.Int32)";
-inline constexpr char GetMouseButtonUp[] = "RazezAraruz.Input::GetMouseButtonUp(System.Int32)";
-inline constexpr char GetAxis[] = "RazezAraruz.Input::GetAxis(System.String)";
-inline constexpr char GetAxisRaw[] = "RazezAraruz.Input::GetAxisRaw(System.String)";
-inline constexpr char GetButton[] = "RazezAraruz.Input::GetButton(System.String)";
-inline constexpr char GetButtonDown[] = "RazezAraruz.Input::GetButtonDown(System.String)";
-inline constexpr char GetButtonUp[] = "RazezAraruz.Input::GetButtonUp(System.String)";
-inline constexpr char GetJoystickNames[] = "RazezAraruz.Input::GetJoystickNames()";
 inline constexpr char INTERNAL_get_mousePosition[] =
     "RazezAraruz.Input::INTERNAL_get_mousePosition(RazezAraruz.Vector3&)";
 inline constexpr char INTERNAL_get_mouseScrollDelta[] =
     "RazezAraruz.Input::INTERNAL_get_mouseScrollDelta(RazezAraruz.Vector2&)";
-inline constexpr char get_mousePresent[] = "RazezAraruz.Input::get_mousePresent()";
-inline constexpr char get_simulateMouseWithTouches[] = "RazezAraruz.Input::get_simulateMouseWithTouches()";
-inline constexpr char set_simulateMouseWithTouches[] =
-    "RazezAraruz.Input::set_simulateMouseWithTouches(System.Boolean)";
 inline constexpr char INTERNAL_get_acceleration[] =
     "RazezAraruz.Input::INTERNAL_get_acceleration(RazezAraruz.Vector3&)";
 inline constexpr char INTERNAL_CALL_GetTouch[] =
     "RazezAraruz.Input::INTERNAL_CALL_GetTouch(System.Int32,RazezAraruz.Touch&)";
-inline constexpr char get_touchCount[] = "RazezAraruz.Input::get_touchCount()";
-inline constexpr char get_touchPressureSupported[] = "RazezAraruz.Input::get_touchPressureSupported()";
-inline constexpr char get_touchSupported[] = "RazezAraruz.Input::get_touchSupported()";
-inline constexpr char get_multiTouchEnabled[] = "RazezAraruz.Input::get_multiTouchEnabled()";
-inline constexpr char set_multiTouchEnabled[] = "RazezAraruz.Input::set_multiTouchEnabled(System.Boolean)";
-inline constexpr char get_imeCompositionMode[] = "RazezAraruz.Input::get_imeCompositionMode()";
 inline constexpr char set_imeCompositionMode[] =
     "RazezAraruz.Input::set_imeCompositionMode(RazezAraruz.IMECompositionMode)";
 inline constexpr char get_compositionString[] = "RazezAraruz.Input::get_compositionString()";

@@ -58,17 +58,10 @@ inline constexpr char LookRotation_Injected[] = "RazezAraruz.Quaternion::LookRot
 
 namespace icall::Mathf
 {
-inline constexpr char ClosestPowerOfTwo[] = "RazezAraruz.Mathf::ClosestPowerOfTwo(System.Int32)";
-inline constexpr char NextPowerOfTwo[] = "RazezAraruz.Mathf::NextPowerOfTwo(System.Int32)";
-inline constexpr char GammaToLinearSpace[] = "RazezAraruz.Mathf::GammaToLinearSpace(System.Single)";
-inline constexpr char PerlinNoise[] = "RazezAraruz.Mathf::PerlinNoise(System.Single,System.Single)";
 } // namespace icall::Mathf
 
 namespace icall::Random
 {
-inline constexpr char get_value[] = "RazezAraruz.Random::get_value()";
-inline constexpr char Range[] = "RazezAraruz.Random::Range(System.Single,System.Single)";
-inline constexpr char RandomRangeInt[] = "RazezAraruz.Random::RandomRangeInt(System.Int32,System.Int32)";
 inline constexpr char get_insideUnitSphere_Injected[] =
     "RazezAraruz.Random::get_insideUnitSphere_Injected(RazezAraruz.Vector3&)";
 inline constexpr char get_rotation_Injected[] =

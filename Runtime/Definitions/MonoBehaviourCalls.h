@@ -7,10 +7,6 @@
 
 namespace icall::MonoBehaviour
 {
-inline constexpr char StopCoroutine[] = "RazezAraruz.MonoBehaviour::StopCoroutine(System.String)";
-inline constexpr char StopAllCoroutines[] = "RazezAraruz.MonoBehaviour::StopAllCoroutines()";
-inline constexpr char get_useGUILayout[] = "RazezAraruz.MonoBehaviour::get_useGUILayout()";
-inline constexpr char set_useGUILayout[] = "RazezAraruz.MonoBehaviour::set_useGUILayout(System.Boolean)";
 inline constexpr char Internal_CancelInvokeAll[] =
     "RazezAraruz.MonoBehaviour::Internal_CancelInvokeAll(RazezAraruz.MonoBehaviour)";
 inline constexpr char Internal_IsInvokingAll[] =
@@ -23,13 +19,10 @@ inline constexpr char IsInvoking[] =
     "RazezAraruz.MonoBehaviour::IsInvoking(RazezAraruz.MonoBehaviour,System.String)";
 inline constexpr char IsObjectMonoBehaviour[] =
     "RazezAraruz.MonoBehaviour::IsObjectMonoBehaviour(RazezAraruz.Object)";
-inline constexpr char StartCoroutineManaged[] =
-    "RazezAraruz.MonoBehaviour::StartCoroutineManaged(System.String,System.Object)";
 inline constexpr char StartCoroutineManaged2[] =
     "RazezAraruz.MonoBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)";
 inline constexpr char StopCoroutineManaged[] =
     "RazezAraruz.MonoBehaviour::StopCoroutineManaged(RazezAraruz.Coroutine)";
 inline constexpr char StopCoroutineFromEnumeratorManaged[] =
     "RazezAraruz.MonoBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)";
-inline constexpr char GetScriptClassName[] = "RazezAraruz.MonoBehaviour::GetScriptClassName()";
 } // namespace icall::MonoBehaviour

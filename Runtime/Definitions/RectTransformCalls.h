@@ -28,5 +28,4 @@ inline constexpr char get_pivot_Injected[] =
     "RazezAraruz.RectTransform::get_pivot_Injected(RazezAraruz.Vector2&)";
 inline constexpr char set_pivot_Injected[] =
     "RazezAraruz.RectTransform::set_pivot_Injected(RazezAraruz.Vector2&)";
-inline constexpr char ForceUpdateRectTransforms[] = "RazezAraruz.RectTransform::ForceUpdateRectTransforms()";
 } // namespace icall::RectTransform

@@ -7,9 +7,6 @@
 
 namespace icall::UnhandledExceptionHandler
 {
-inline constexpr char NativeUnhandledExceptionHandler[] =
-    "RazezAraruz.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,System.String,"
-    "System.String)";
 } // namespace icall::UnhandledExceptionHandler
 
 namespace icall::NoAllocHelpers
@@ -33,14 +30,6 @@ inline constexpr char DestroyRemote[] = "RazezAraruz.iOS.NotificationHelper::Des
 
 namespace icall::PlayerConnectionInternal
 {
-inline constexpr char IsConnected[] = "RazezAraruz.PlayerConnectionInternal::IsConnected()";
-inline constexpr char Initialize[] = "RazezAraruz.PlayerConnectionInternal::Initialize()";
-inline constexpr char RegisterInternal[] =
-    "RazezAraruz.PlayerConnectionInternal::RegisterInternal(System.String)";
-inline constexpr char UnregisterInternal[] =
-    "RazezAraruz.PlayerConnectionInternal::UnregisterInternal(System.String)";
 inline constexpr char SendMessage[] =
     "RazezAraruz.PlayerConnectionInternal::SendMessage(System.String,System.Byte[],System.Int32)";
-inline constexpr char PollInternal[] = "RazezAraruz.PlayerConnectionInternal::PollInternal()";
-inline constexpr char DisconnectAll[] = "RazezAraruz.PlayerConnectionInternal::DisconnectAll()";
 } // namespace icall::PlayerConnectionInternal

@@ -23,9 +23,4 @@ namespace icall::SceneManagement::SceneManager
 {
 inline constexpr char GetActiveScene_Injected[] =
     "RazezAraruz.SceneManagement.SceneManager::GetActiveScene_Injected(RazezAraruz.SceneManagement.Scene&)";
-inline constexpr char LoadSceneAsyncNameIndexInternal[] =
-    "RazezAraruz.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,"
-    "System.Boolean,System.Boolean)";
-inline constexpr char UnloadSceneNameIndexInternal[] =
-    "RazezAraruz.SceneManagement.SceneManager::UnloadSceneNameIndexInternal(System.String,System.Int32)";
 } // namespace icall::SceneManagement::SceneManager

@@ -7,12 +7,6 @@
 
 namespace icall::Sprite
 {
-inline constexpr char GetPackingMode[] = "RazezAraruz.Sprite::GetPackingMode()";
-inline constexpr char GetPacked[] = "RazezAraruz.Sprite::GetPacked()";
-inline constexpr char get_texture[] = "RazezAraruz.Sprite::get_texture()";
-inline constexpr char get_pixelsPerUnit[] = "RazezAraruz.Sprite::get_pixelsPerUnit()";
-inline constexpr char get_associatedAlphaSplitTexture[] =
-    "RazezAraruz.Sprite::get_associatedAlphaSplitTexture()";
 inline constexpr char GetTextureRect_Injected[] =
     "RazezAraruz.Sprite::GetTextureRect_Injected(RazezAraruz.Rect&)";
 inline constexpr char GetInnerUVs_Injected[] =
@@ -42,5 +36,4 @@ inline constexpr char Register[] =
 
 namespace icall::SortingLayer
 {
-inline constexpr char GetLayerValueFromID[] = "RazezAraruz.SortingLayer::GetLayerValueFromID(System.Int32)";
 } // namespace icall::SortingLayer

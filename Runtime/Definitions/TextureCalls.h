@@ -8,49 +8,16 @@
 
 namespace icall::Texture
 {
-inline constexpr char GetDataWidth[] = "RazezAraruz.Texture::GetDataWidth()";
-inline constexpr char GetDataHeight[] = "RazezAraruz.Texture::GetDataHeight()";
-inline constexpr char GetDimension[] = "RazezAraruz.Texture::GetDimension()";
-inline constexpr char get_filterMode[] = "RazezAraruz.Texture::get_filterMode()";
 inline constexpr char set_filterMode[] = "RazezAraruz.Texture::set_filterMode(RazezAraruz.FilterMode)";
-inline constexpr char get_wrapMode[] = "RazezAraruz.Texture::get_wrapMode()";
 inline constexpr char set_wrapMode[] = "RazezAraruz.Texture::set_wrapMode(RazezAraruz.TextureWrapMode)";
-inline constexpr char get_anisoLevel[] = "RazezAraruz.Texture::get_anisoLevel()";
-inline constexpr char set_anisoLevel[] = "RazezAraruz.Texture::set_anisoLevel(System.Int32)";
-inline constexpr char get_mipMapBias[] = "RazezAraruz.Texture::get_mipMapBias()";
-inline constexpr char set_mipMapBias[] = "RazezAraruz.Texture::set_mipMapBias(System.Single)";
-inline constexpr char get_texelSize_Injected[] =
-    "RazezAraruz.Texture::get_texelSize_Injected(RazezAraruz.Vector2&)";
-inline constexpr char get_masterTextureLimit[] = "RazezAraruz.Texture::get_masterTextureLimit()";
-inline constexpr char set_masterTextureLimit[] = "RazezAraruz.Texture::set_masterTextureLimit(System.Int32)";
-inline constexpr char get_anisotropicFiltering[] = "RazezAraruz.Texture::get_anisotropicFiltering()";
 inline constexpr char set_anisotropicFiltering[] =
     "RazezAraruz.Texture::set_anisotropicFiltering(RazezAraruz.AnisotropicFiltering)";
 } // namespace icall::Texture
 
 namespace icall::Texture2D
 {
-inline constexpr char get_format[] = "RazezAraruz.Texture2D::get_format()";
-inline constexpr char get_mipmapCount[] = "RazezAraruz.Texture2D::get_mipmapCount()";
-inline constexpr char IsReadable[] = "RazezAraruz.Texture2D::IsReadable()";
-inline constexpr char GetRawTextureData[] = "RazezAraruz.Texture2D::GetRawTextureData()";
-inline constexpr char GetPixels[] =
-    "RazezAraruz.Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,System.Int32)";
-inline constexpr char SetPixelImpl_Injected[] =
-    "RazezAraruz.Texture2D::SetPixelImpl_Injected(System.Int32,System.Int32,System.Int32,RazezAraruz.Color&)";
-inline constexpr char GetPixelImpl_Injected[] =
-    "RazezAraruz.Texture2D::GetPixelImpl_Injected(System.Int32,System.Int32,System.Int32,System.Int32,"
-    "RazezAraruz.Color&)";
-inline constexpr char GetPixelBilinearImpl_Injected[] =
-    "RazezAraruz.Texture2D::GetPixelBilinearImpl_Injected(System.Int32,System.Single,System.Single,"
-    "RazezAraruz.Color&)";
-inline constexpr char GetPixels32[] = "RazezAraruz.Texture2D::GetPixels32(System.Int32)";
 inline constexpr char SetPixels32[] =
     "RazezAraruz.Texture2D::SetPixels32(RazezAraruz.Color32[],System.Int32)";
-inline constexpr char ApplyImpl[] = "RazezAraruz.Texture2D::ApplyImpl(System.Boolean,System.Boolean)";
-inline constexpr char ResizeImpl[] = "RazezAraruz.Texture2D::ResizeImpl(System.Int32,System.Int32)";
-inline constexpr char get_whiteTexture[] = "RazezAraruz.Texture2D::get_whiteTexture()";
-inline constexpr char get_blackTexture[] = "RazezAraruz.Texture2D::get_blackTexture()";
 } // namespace icall::Texture2D
 
 namespace icall::Texture3D
@@ -59,9 +26,6 @@ inline constexpr char Internal_CreateImpl[] =
     "RazezAraruz.Texture3D::Internal_CreateImpl(RazezAraruz.Texture3D,System.Int32,System.Int32,System.Int32,"
     "RazezAraruz.Experimental.Rendering.GraphicsFormat,RazezAraruz.Experimental.Rendering."
     "TextureCreationFlags)";
-inline constexpr char get_depth[] = "RazezAraruz.Texture3D::get_depth()";
-inline constexpr char IsReadable[] = "RazezAraruz.Texture3D::IsReadable()";
-inline constexpr char ApplyImpl[] = "RazezAraruz.Texture3D::ApplyImpl(System.Boolean,System.Boolean)";
 inline constexpr char SetPixels[] = "RazezAraruz.Texture3D::SetPixels(RazezAraruz.Color[],System.Int32)";
 } // namespace icall::Texture3D
 
@@ -88,9 +52,6 @@ inline constexpr char Internal_CreateImpl[] =
     "RazezAraruz.CubemapArray::Internal_CreateImpl(RazezAraruz.CubemapArray,System.Int32,System.Int32,"
     "RazezAraruz.Experimental.Rendering.GraphicsFormat,RazezAraruz.Experimental.Rendering."
     "TextureCreationFlags)";
-inline constexpr char get_cubemapCount[] = "RazezAraruz.CubemapArray::get_cubemapCount()";
-inline constexpr char IsReadable[] = "RazezAraruz.CubemapArray::IsReadable()";
-inline constexpr char ApplyImpl[] = "RazezAraruz.CubemapArray::ApplyImpl(System.Boolean,System.Boolean)";
 } // namespace icall::CubemapArray
 
 namespace icall::GraphicsFormatUtility

@@ -27,7 +27,6 @@ inline constexpr char get_localScale_Injected[] =
     "RazezAraruz.Transform::get_localScale_Injected(RazezAraruz.Vector3&)";
 inline constexpr char set_localScale_Injected[] =
     "RazezAraruz.Transform::set_localScale_Injected(RazezAraruz.Vector3&)";
-inline constexpr char GetParent[] = "RazezAraruz.Transform::GetParent()";
 inline constexpr char SetParent[] = "RazezAraruz.Transform::SetParent(RazezAraruz.Transform,System.Boolean)";
 inline constexpr char get_worldToLocalMatrix_Injected[] =
     "RazezAraruz.Transform::get_worldToLocalMatrix_Injected(RazezAraruz.Matrix4x4&)";
@@ -46,16 +45,7 @@ inline constexpr char TransformPoint_Injected[] =
 inline constexpr char InverseTransformPoint_Injected[] =
     "RazezAraruz.Transform::InverseTransformPoint_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)";
 inline constexpr char GetRoot[] = "RazezAraruz.Transform::GetRoot()";
-inline constexpr char get_childCount[] = "RazezAraruz.Transform::get_childCount()";
-inline constexpr char SetAsFirstSibling[] = "RazezAraruz.Transform::SetAsFirstSibling()";
-inline constexpr char SetAsLastSibling[] = "RazezAraruz.Transform::SetAsLastSibling()";
-inline constexpr char SetSiblingIndex[] = "RazezAraruz.Transform::SetSiblingIndex(System.Int32)";
 inline constexpr char get_lossyScale_Injected[] =
     "RazezAraruz.Transform::get_lossyScale_Injected(RazezAraruz.Vector3&)";
 inline constexpr char IsChildOf[] = "RazezAraruz.Transform::IsChildOf(RazezAraruz.Transform)";
-inline constexpr char get_hasChanged[] = "RazezAraruz.Transform::get_hasChanged()";
-inline constexpr char set_hasChanged[] = "RazezAraruz.Transform::set_hasChanged(System.Boolean)";
-inline constexpr char GetChild[] = "RazezAraruz.Transform::GetChild(System.Int32)";
-inline constexpr char internal_setHierarchyCapacity[] =
-    "RazezAraruz.Transform::internal_setHierarchyCapacity(System.Int32)";
 } // namespace icall::Transform

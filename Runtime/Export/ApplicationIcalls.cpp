@@ -330,23 +330,25 @@ ICALL_LIST(ApplicationIcalls, ICALL_ENTRY_FOR(icall::Application::Quit, Applicat
            ICALL_ENTRY_FOR(icall::DebugLogHandler::Internal_LogException,
                            DebugLogHandler_Internal_LogException),
            ICALL_ENTRY_FOR(icall::Debug::get_isDebugBuild, Debug_get_isDebugBuild),
-           ICALL_ENTRY_FOR(icall::DurezLogWriter::WriteStringToDurezLogImpl,
-                           DurezLogWriter_WriteStringToDurezLogImpl),
            ICALL_ENTRY_FOR(icall::Debug::DrawLine_Injected, Debug_DrawLine_Injected),
-           ICALL_ENTRY_FOR(icall::Screen::get_width, Screen_get_width),
-           ICALL_ENTRY_FOR(icall::Screen::get_height, Screen_get_height),
-           ICALL_ENTRY_FOR(icall::Screen::get_dpi, Screen_get_dpi),
            ICALL_ENTRY_FOR(icall::Screen::RequestOrientation, Screen_RequestOrientation),
            ICALL_ENTRY_FOR(icall::Screen::SetOrientationEnabled, Screen_SetOrientationEnabled),
            ICALL_ENTRY_FOR(icall::Screen::get_currentResolution_Injected,
                            Screen_get_currentResolution_Injected),
-           ICALL_ENTRY_FOR(icall::Screen::get_fullScreen, Screen_get_fullScreen),
-           ICALL_ENTRY_FOR(icall::Screen::get_fullScreenMode, Screen_get_fullScreenMode),
            ICALL_ENTRY_FOR(icall::Screen::get_safeArea_Injected, Screen_get_safeArea_Injected),
            ICALL_ENTRY_FOR(icall::Display::GetSystemExtImpl, Display_GetSystemExtImpl),
            ICALL_ENTRY_FOR(icall::Display::GetRenderingExtImpl, Display_GetRenderingExtImpl),
            ICALL_ENTRY_FOR(icall::Display::RelativeMouseAtImpl, Display_RelativeMouseAtImpl),
-           ICALL_ENTRY_FOR(icall::AsyncOperation::InternalDestroy, AsyncOperation_InternalDestroy),
-           ICALL_ENTRY_FOR(icall::AsyncOperation::get_isDone, AsyncOperation_get_isDone),
-           ICALL_ENTRY_FOR(icall::Cursor::get_visible, Cursor_get_visible),
-           ICALL_ENTRY_FOR(icall::Cursor::get_lockState, Cursor_get_lockState));
+           ICALL_ENTRY_FOR(icall::AsyncOperation::InternalDestroy, AsyncOperation_InternalDestroy));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleScreen
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleCursor
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCursor.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleAsyncOperation
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncOperation.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleDurezLogWriter
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezLogWriter.members.inc"

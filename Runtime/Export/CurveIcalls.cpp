@@ -245,12 +245,10 @@ ICALL_LIST(CurveIcalls,
            ICALL_ENTRY_FOR(icall::AnimationCurve::set_preWrapMode, AnimationCurve_set_preWrapMode),
            ICALL_ENTRY_FOR(icall::AnimationCurve::get_postWrapMode, AnimationCurve_get_postWrapMode),
            ICALL_ENTRY_FOR(icall::AnimationCurve::set_postWrapMode, AnimationCurve_set_postWrapMode),
-           ICALL_ENTRY_FOR(icall::Gradient::Init, Gradient_Init),
-           ICALL_ENTRY_FOR(icall::Gradient::Cleanup, Gradient_Cleanup),
-           ICALL_ENTRY_FOR(icall::Gradient::get_colorKeys, Gradient_get_colorKeys),
            ICALL_ENTRY_FOR(icall::Gradient::set_colorKeys, Gradient_set_colorKeys),
-           ICALL_ENTRY_FOR(icall::Gradient::get_alphaKeys, Gradient_get_alphaKeys),
            ICALL_ENTRY_FOR(icall::Gradient::set_alphaKeys, Gradient_set_alphaKeys),
-           ICALL_ENTRY_FOR(icall::Gradient::get_mode, Gradient_get_mode),
            ICALL_ENTRY_FOR(icall::Gradient::set_mode, Gradient_set_mode),
            ICALL_ENTRY_FOR(icall::Gradient::SetKeys, Gradient_SetKeys));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleGradient
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGradient.members.inc"

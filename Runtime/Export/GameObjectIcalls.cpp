@@ -565,7 +565,7 @@ ICALL_LIST(GameObjectIcalls, ICALL_ENTRY_FOR(icall::GameObject::CreatePrimitive,
            ICALL_ENTRY_FOR(icall::Component::get_gameObject, Component_get_gameObject),
            ICALL_ENTRY_FOR(icall::Component::GetComponentFastPath, Component_GetComponentFastPath),
            ICALL_ENTRY_FOR(icall::Component::GetComponentsForListInternal,
-                           Component_GetComponentsForListInternal),
-           ICALL_ENTRY_FOR(icall::Behaviour::get_enabled, Behaviour_get_enabled),
-           ICALL_ENTRY_FOR(icall::Behaviour::set_enabled, Behaviour_set_enabled),
-           ICALL_ENTRY_FOR(icall::Behaviour::get_isActiveAndEnabled, Behaviour_get_isActiveAndEnabled));
+                           Component_GetComponentsForListInternal));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleBehaviour
+#include "Managed/RazezAraruz.CoreModule/CoreModuleBehaviour.members.inc"

@@ -46,10 +46,11 @@ int32_t GraphicsSettings_GetShaderMode(int32_t kind)
 }
 } // namespace
 
-ICALL_LIST(GraphicsSettingsIcalls,
-           ICALL_ENTRY_FOR(icall::QualitySettings::get_activeColorSpace,
-                           QualitySettings_get_activeColorSpace),
-           ICALL_ENTRY_FOR(icall::Rendering::GraphicsSettings::get_INTERNAL_renderPipelineAsset,
-                           GraphicsSettings_get_INTERNAL_renderPipelineAsset),
-           ICALL_ENTRY_FOR(icall::Rendering::GraphicsSettings::GetShaderMode,
-                           GraphicsSettings_GetShaderMode));
+ICALL_LIST(GraphicsSettingsIcalls, ICALL_ENTRY_FOR(icall::Rendering::GraphicsSettings::GetShaderMode,
+                                                   GraphicsSettings_GetShaderMode));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleQualitySettings
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQualitySettings.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleGraphicsSettings
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsSettings.members.inc"

@@ -47,8 +47,8 @@ struct IcallList
     size_t count;
 };
 
-// Most lists the table holds (one per binding unit).
-inline constexpr size_t kMaxIcallLists = 128;
+// Most lists the table holds (one per binding unit, and one per member table that lists natives).
+inline constexpr size_t kMaxIcallLists = 256;
 
 // Adds a unit's list. False (logged) for an empty or null list or a full table.
 bool AddIcallList(const char* unit, const IcallEntry* entries, size_t count);

@@ -1,10 +1,9 @@
 // Internal calls of the immediate graphics members: RazezAraruz.Graphics' render-target calls, the
 // mesh drawn at once with the pass material.SetPass set up (a null or destroyed mesh raises
-// NullReferenceException), and Blit (either argument may be null: a null or destroyed source copies the current target into the
-// destination, a null destination is the back buffer),
-// RazezAraruz.GL's clear, pixel matrix and GPU projection, and RazezAraruz.RenderTexture's active
-// target and render buffers. Refused render targets raise System.ArgumentException with the
-// engine's message and change nothing.
+// NullReferenceException), and Blit (either argument may be null: a null or destroyed source copies the
+// current target into the destination, a null destination is the back buffer), RazezAraruz.GL's clear, pixel
+// matrix and GPU projection, and RazezAraruz.RenderTexture's active target and render buffers. Refused render
+// targets raise System.ArgumentException with the engine's message and change nothing.
 //
 // A RenderBuffer crosses as (owning render texture's instance ID, surface address). The address comes
 // from script memory, so it is never followed as given: it counts only when it is one of the surfaces
@@ -117,7 +116,8 @@ void Graphics_Internal_DrawMeshNow2_Injected(ScriptingObjectPtr mesh, int32_t su
     Mesh& target = EngineObjectReceiverOfClassOrThrow<Mesh>(mesh);
     if (matrix == nullptr)
         return;
-    DrawMeshNow(GetGfxDevice(), target, subMesh, *matrix, 1, GetImmediateModePassState(), CurrentCameraView());
+    DrawMeshNow(GetGfxDevice(), target, subMesh, *matrix, 1, GetImmediateModePassState(),
+                CurrentCameraView());
 }
 
 void Graphics_Blit2(ScriptingObjectPtr source, ScriptingObjectPtr destination)
@@ -245,16 +245,12 @@ void RenderTexture_GetDepthBuffer_Injected(ScriptingObjectPtr self, ManagedRende
 
 ICALL_LIST(
     ImmediateGraphicsScriptBindings,
-    ICALL_ENTRY_FOR(icall::Graphics::Internal_GetMaxDrawMeshInstanceCount,
-                    Graphics_Internal_GetMaxDrawMeshInstanceCount),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_SetRTSimple_Injected, Graphics_Internal_SetRTSimple_Injected),
-    ICALL_ENTRY_FOR(icall::Graphics::Internal_SetNullRT, Graphics_Internal_SetNullRT),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow1_Injected, Graphics_Internal_DrawMeshNow1_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow2_Injected, Graphics_Internal_DrawMeshNow2_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Blit2, Graphics_Blit2),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawTexture, Graphics_Internal_DrawTexture),
     ICALL_ENTRY_FOR(icall::GL::GLClear_Injected, GL_GLClear_Injected),
-    ICALL_ENTRY_FOR(icall::GL::GLLoadPixelMatrixScript, GL_GLLoadPixelMatrixScript),
     ICALL_ENTRY_FOR(icall::GL::GetGPUProjectionMatrix_Injected, GL_GetGPUProjectionMatrix_Injected),
     ICALL_ENTRY_FOR(icall::Gizmos::DrawWireSphere_Injected, Gizmos_DrawSphereShape),
     ICALL_ENTRY_FOR(icall::Gizmos::DrawSphere_Injected, Gizmos_DrawSphereShape),
@@ -267,3 +263,9 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::RenderTexture::GetActive, RenderTexture_GetActive),
     ICALL_ENTRY_FOR(icall::RenderTexture::GetColorBuffer_Injected, RenderTexture_GetColorBuffer_Injected),
     ICALL_ENTRY_FOR(icall::RenderTexture::GetDepthBuffer_Injected, RenderTexture_GetDepthBuffer_Injected));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleGraphics
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleGL
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGL.members.inc"

@@ -285,12 +285,11 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::Quaternion::Internal_ToEulerRad_Injected, Quaternion_Internal_ToEulerRad_Injected),
     ICALL_ENTRY_FOR(icall::Quaternion::AngleAxis_Injected, Quaternion_AngleAxis_Injected),
     ICALL_ENTRY_FOR(icall::Quaternion::LookRotation_Injected, Quaternion_LookRotation_Injected),
-    ICALL_ENTRY_FOR(icall::Mathf::ClosestPowerOfTwo, Mathf_ClosestPowerOfTwo),
-    ICALL_ENTRY_FOR(icall::Mathf::NextPowerOfTwo, Mathf_NextPowerOfTwo),
-    ICALL_ENTRY_FOR(icall::Mathf::GammaToLinearSpace, Mathf_GammaToLinearSpace),
-    ICALL_ENTRY_FOR(icall::Mathf::PerlinNoise, Mathf_PerlinNoise),
-    ICALL_ENTRY_FOR(icall::Random::get_value, Random_get_value),
-    ICALL_ENTRY_FOR(icall::Random::Range, Random_Range),
-    ICALL_ENTRY_FOR(icall::Random::RandomRangeInt, Random_RandomRangeInt),
     ICALL_ENTRY_FOR(icall::Random::get_insideUnitSphere_Injected, Random_get_insideUnitSphere_Injected),
     ICALL_ENTRY_FOR(icall::Random::get_rotation_Injected, Random_get_rotation_Injected));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleMathf
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMathf.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleRandom
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRandom.members.inc"

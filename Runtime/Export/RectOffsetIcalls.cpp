@@ -83,14 +83,7 @@ void RectOffset_Remove_Injected(ScriptingObjectPtr self, const Rectf* rect, Rect
 
 ICALL_LIST(RectOffsetIcalls, ICALL_ENTRY_FOR(icall::RectOffset::InternalCreate, RectOffset_InternalCreate),
            ICALL_ENTRY_FOR(icall::RectOffset::InternalDestroy, RectOffset_InternalDestroy),
-           ICALL_ENTRY_FOR(icall::RectOffset::get_left, RectOffset_get_left),
-           ICALL_ENTRY_FOR(icall::RectOffset::set_left, RectOffset_set_left),
-           ICALL_ENTRY_FOR(icall::RectOffset::get_right, RectOffset_get_right),
-           ICALL_ENTRY_FOR(icall::RectOffset::set_right, RectOffset_set_right),
-           ICALL_ENTRY_FOR(icall::RectOffset::get_top, RectOffset_get_top),
-           ICALL_ENTRY_FOR(icall::RectOffset::set_top, RectOffset_set_top),
-           ICALL_ENTRY_FOR(icall::RectOffset::get_bottom, RectOffset_get_bottom),
-           ICALL_ENTRY_FOR(icall::RectOffset::set_bottom, RectOffset_set_bottom),
-           ICALL_ENTRY_FOR(icall::RectOffset::get_horizontal, RectOffset_get_horizontal),
-           ICALL_ENTRY_FOR(icall::RectOffset::get_vertical, RectOffset_get_vertical),
            ICALL_ENTRY_FOR(icall::RectOffset::Remove_Injected, RectOffset_Remove_Injected));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleRectOffset
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectOffset.members.inc"

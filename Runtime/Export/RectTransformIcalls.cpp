@@ -91,6 +91,7 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::RectTransform::get_sizeDelta_Injected, RectTransform_get_sizeDelta_Injected),
     ICALL_ENTRY_FOR(icall::RectTransform::set_sizeDelta_Injected, RectTransform_set_sizeDelta_Injected),
     ICALL_ENTRY_FOR(icall::RectTransform::get_pivot_Injected, RectTransform_get_pivot_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::set_pivot_Injected, RectTransform_set_pivot_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::ForceUpdateRectTransforms,
-                    RectTransform_ForceUpdateRectTransforms));
+    ICALL_ENTRY_FOR(icall::RectTransform::set_pivot_Injected, RectTransform_set_pivot_Injected));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleRectTransform
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.members.inc"

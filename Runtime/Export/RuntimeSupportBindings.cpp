@@ -129,22 +129,19 @@ void PlayerConnectionInternal_SendMessage(ScriptingStringPtr, ScriptingArrayPtr,
 void PlayerConnectionInternal_PollInternal() {}
 void PlayerConnectionInternal_DisconnectAll() {}
 
-ICALL_LIST(
-    RuntimeSupportBindings,
-    ICALL_ENTRY_FOR(icall::UnhandledExceptionHandler::NativeUnhandledExceptionHandler,
-                    UnhandledExceptionHandler_NativeUnhandledExceptionHandler),
-    ICALL_ENTRY_FOR(icall::NoAllocHelpers::Internal_ResizeList, NoAllocHelpers_Internal_ResizeList),
-    ICALL_ENTRY_FOR(icall::NoAllocHelpers::ExtractArrayFromList, NoAllocHelpers_ExtractArrayFromList),
-    ICALL_ENTRY_FOR(icall::iOS::Device::get_generation, Device_get_generation),
-    ICALL_ENTRY_FOR(icall::iOS::NotificationHelper::DestroyLocal, NotificationHelper_DestroyLocal),
-    ICALL_ENTRY_FOR(icall::iOS::NotificationHelper::DestroyRemote, NotificationHelper_DestroyRemote),
-    ICALL_ENTRY("RazezAraruz.RemoteConfigSettings::Internal_Destroy", RemoteConfigSettings_Internal_Destroy),
-    ICALL_ENTRY_FOR(icall::PlayerConnectionInternal::IsConnected, PlayerConnectionInternal_IsConnected),
-    ICALL_ENTRY_FOR(icall::PlayerConnectionInternal::Initialize, PlayerConnectionInternal_Initialize),
-    ICALL_ENTRY_FOR(icall::PlayerConnectionInternal::RegisterInternal,
-                    PlayerConnectionInternal_RegisterInternal),
-    ICALL_ENTRY_FOR(icall::PlayerConnectionInternal::UnregisterInternal,
-                    PlayerConnectionInternal_UnregisterInternal),
-    ICALL_ENTRY_FOR(icall::PlayerConnectionInternal::SendMessage, PlayerConnectionInternal_SendMessage),
-    ICALL_ENTRY_FOR(icall::PlayerConnectionInternal::PollInternal, PlayerConnectionInternal_PollInternal),
-    ICALL_ENTRY_FOR(icall::PlayerConnectionInternal::DisconnectAll, PlayerConnectionInternal_DisconnectAll));
+ICALL_LIST(RuntimeSupportBindings,
+           ICALL_ENTRY_FOR(icall::NoAllocHelpers::Internal_ResizeList, NoAllocHelpers_Internal_ResizeList),
+           ICALL_ENTRY_FOR(icall::NoAllocHelpers::ExtractArrayFromList, NoAllocHelpers_ExtractArrayFromList),
+           ICALL_ENTRY_FOR(icall::iOS::Device::get_generation, Device_get_generation),
+           ICALL_ENTRY_FOR(icall::iOS::NotificationHelper::DestroyLocal, NotificationHelper_DestroyLocal),
+           ICALL_ENTRY_FOR(icall::iOS::NotificationHelper::DestroyRemote, NotificationHelper_DestroyRemote),
+           ICALL_ENTRY("RazezAraruz.RemoteConfigSettings::Internal_Destroy",
+                       RemoteConfigSettings_Internal_Destroy),
+           ICALL_ENTRY_FOR(icall::PlayerConnectionInternal::SendMessage,
+                           PlayerConnectionInternal_SendMessage));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleUnhandledExceptionHandler
+#include "Managed/RazezAraruz.CoreModule/CoreModuleUnhandledExceptionHandler.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModulePlayerConnectionInternal
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionInternal.members.inc"

@@ -101,8 +101,7 @@ ICALL_LIST(SceneIcalls,
            ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetRootGameObjectsInternal,
                            Scene_GetRootGameObjectsInternal),
            ICALL_ENTRY_FOR(icall::SceneManagement::SceneManager::GetActiveScene_Injected,
-                           SceneManager_GetActiveScene_Injected),
-           ICALL_ENTRY_FOR(icall::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal,
-                           SceneManager_LoadSceneAsyncNameIndexInternal),
-           ICALL_ENTRY_FOR(icall::SceneManagement::SceneManager::UnloadSceneNameIndexInternal,
-                           SceneManager_UnloadSceneNameIndexInternal));
+                           SceneManager_GetActiveScene_Injected));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleSceneManager
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSceneManager.members.inc"

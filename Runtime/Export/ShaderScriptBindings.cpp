@@ -90,12 +90,8 @@ void ComputeShader_GetKernelThreadGroupSizes(ScriptingObjectPtr self, int32_t ke
 }
 } // namespace
 
-ICALL_LIST(ShaderScriptBindings, ICALL_ENTRY_FOR(icall::Shader::Find, Shader_Find),
-           ICALL_ENTRY_FOR(icall::Shader::get_maximumLOD, Shader_get_maximumLOD),
-           ICALL_ENTRY_FOR(icall::Shader::set_maximumLOD, Shader_set_maximumLOD),
-           ICALL_ENTRY_FOR(icall::Shader::get_isSupported, Shader_get_isSupported),
-           ICALL_ENTRY_FOR(icall::Shader::PropertyToID, Shader_PropertyToID),
-           ICALL_ENTRY_FOR(icall::Shader::SetGlobalFloatImpl, Shader_SetGlobalFloatImpl),
-           ICALL_ENTRY_FOR(icall::ComputeShader::FindKernel, ComputeShader_FindKernel),
-           ICALL_ENTRY_FOR(icall::ComputeShader::GetKernelThreadGroupSizes,
-                           ComputeShader_GetKernelThreadGroupSizes));
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleShader
+#include "Managed/RazezAraruz.CoreModule/CoreModuleShader.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleComputeShader
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComputeShader.members.inc"

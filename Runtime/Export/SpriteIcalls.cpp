@@ -181,13 +181,7 @@ const SpriteAtlasManagedCallbacks kManagedCallbacks{
 }();
 } // namespace
 
-ICALL_LIST(SpriteIcalls, ICALL_ENTRY_FOR(icall::Sprite::GetPackingMode, Sprite_GetPackingMode),
-           ICALL_ENTRY_FOR(icall::SortingLayer::GetLayerValueFromID, SortingLayer_GetLayerValueFromID),
-           ICALL_ENTRY_FOR(icall::Sprite::GetPacked, Sprite_GetPacked),
-           ICALL_ENTRY_FOR(icall::Sprite::get_texture, Sprite_get_texture),
-           ICALL_ENTRY_FOR(icall::Sprite::get_pixelsPerUnit, Sprite_get_pixelsPerUnit),
-           ICALL_ENTRY_FOR(icall::Sprite::get_associatedAlphaSplitTexture,
-                           Sprite_get_associatedAlphaSplitTexture),
+ICALL_LIST(SpriteIcalls,
            ICALL_ENTRY_FOR(icall::Sprite::GetTextureRect_Injected, Sprite_GetTextureRect_Injected),
            ICALL_ENTRY_FOR(icall::Sprite::GetInnerUVs_Injected, Sprite_GetInnerUVs_Injected),
            ICALL_ENTRY_FOR(icall::Sprite::GetOuterUVs_Injected, Sprite_GetOuterUVs_Injected),
@@ -199,3 +193,9 @@ ICALL_LIST(SpriteIcalls, ICALL_ENTRY_FOR(icall::Sprite::GetPackingMode, Sprite_G
            ICALL_ENTRY_FOR(icall::Sprite::get_pivot_Injected, Sprite_get_pivot_Injected),
            ICALL_ENTRY_FOR(icall::U2D::SpriteAtlas::CanBindTo, SpriteAtlas_CanBindTo),
            ICALL_ENTRY_FOR(icall::U2D::SpriteAtlasManager::Register, SpriteAtlasManager_Register));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleSortingLayer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSortingLayer.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleSprite
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprite.members.inc"

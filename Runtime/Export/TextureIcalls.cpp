@@ -438,55 +438,33 @@ int32_t GraphicsFormatUtility_GetRenderTextureFormat(int32_t format)
 }
 } // namespace
 
-ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::GetDataWidth, Texture_GetDataWidth),
-           ICALL_ENTRY_FOR(icall::Texture::GetDataHeight, Texture_GetDataHeight),
-           ICALL_ENTRY_FOR(icall::Texture::GetDimension, Texture_GetDimension),
-           ICALL_ENTRY_FOR(icall::Texture::get_filterMode, Texture_get_filterMode),
-           ICALL_ENTRY_FOR(icall::Texture::set_filterMode, Texture_set_filterMode),
-           ICALL_ENTRY_FOR(icall::Texture::get_wrapMode, Texture_get_wrapMode),
+ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::set_filterMode, Texture_set_filterMode),
            ICALL_ENTRY_FOR(icall::Texture::set_wrapMode, Texture_set_wrapMode),
-           ICALL_ENTRY_FOR(icall::Texture::get_anisoLevel, Texture_get_anisoLevel),
-           ICALL_ENTRY_FOR(icall::Texture::set_anisoLevel, Texture_set_anisoLevel),
-           ICALL_ENTRY_FOR(icall::Texture::get_mipMapBias, Texture_get_mipMapBias),
-           ICALL_ENTRY_FOR(icall::Texture::set_mipMapBias, Texture_set_mipMapBias),
-           ICALL_ENTRY_FOR(icall::Texture::get_texelSize_Injected, Texture_get_texelSize_Injected),
-           ICALL_ENTRY_FOR(icall::Texture::get_masterTextureLimit, Texture_get_masterTextureLimit),
-           ICALL_ENTRY_FOR(icall::Texture::set_masterTextureLimit, Texture_set_masterTextureLimit),
-           ICALL_ENTRY_FOR(icall::Texture::get_anisotropicFiltering, Texture_get_anisotropicFiltering),
            ICALL_ENTRY_FOR(icall::Texture::set_anisotropicFiltering, Texture_set_anisotropicFiltering),
-           ICALL_ENTRY_FOR(icall::Texture2D::get_format, Texture2D_get_format),
-           ICALL_ENTRY_FOR(icall::Texture2D::get_whiteTexture, Texture2D_get_whiteTexture),
-           ICALL_ENTRY_FOR(icall::Texture2D::get_blackTexture, Texture2D_get_blackTexture),
-           ICALL_ENTRY_FOR(icall::Texture2D::get_mipmapCount, Texture2D_get_mipmapCount),
-           ICALL_ENTRY_FOR(icall::Texture2D::IsReadable, Texture2D_IsReadable),
-           ICALL_ENTRY_FOR(icall::Texture2D::GetRawTextureData, Texture2D_GetRawTextureData),
-           ICALL_ENTRY_FOR(icall::Texture2D::GetPixels, Texture2D_GetPixels),
-           ICALL_ENTRY_FOR(icall::Texture2D::SetPixelImpl_Injected, Texture2D_SetPixelImpl_Injected),
-           ICALL_ENTRY_FOR(icall::Texture2D::GetPixelImpl_Injected, Texture2D_GetPixelImpl_Injected),
-           ICALL_ENTRY_FOR(icall::Texture2D::GetPixelBilinearImpl_Injected,
-                           Texture2D_GetPixelBilinearImpl_Injected),
-           ICALL_ENTRY_FOR(icall::Texture2D::GetPixels32, Texture2D_GetPixels32),
            ICALL_ENTRY_FOR(icall::Texture2D::SetPixels32, Texture2D_SetPixels32),
-           ICALL_ENTRY_FOR(icall::Texture2D::ApplyImpl, Texture2D_ApplyImpl),
-           ICALL_ENTRY_FOR(icall::Texture2D::ResizeImpl, Texture2D_ResizeImpl),
            ICALL_ENTRY_FOR(icall::Texture2D::Internal_CreateImpl, Texture2D_Internal_CreateImpl),
            ICALL_ENTRY_FOR(icall::Texture2D::SetPixelsImpl, Texture2D_SetPixelsImpl),
            ICALL_ENTRY_FOR(icall::Texture2D::LoadRawTextureDataImplArray,
                            Texture2D_LoadRawTextureDataImplArray),
-           ICALL_ENTRY_FOR(icall::Texture2D::ReadPixelsImpl_Injected, Texture2D_ReadPixelsImpl_Injected),
            ICALL_ENTRY_FOR(icall::Texture3D::Internal_CreateImpl, Texture3D_Internal_CreateImpl),
-           ICALL_ENTRY_FOR(icall::Texture3D::get_depth, Texture3D_get_depth),
-           ICALL_ENTRY_FOR(icall::Texture3D::IsReadable, Texture3D_IsReadable),
-           ICALL_ENTRY_FOR(icall::Texture3D::ApplyImpl, Texture3D_ApplyImpl),
            ICALL_ENTRY_FOR(icall::Texture3D::SetPixels, Texture3D_SetPixels),
            ICALL_ENTRY_FOR(icall::Texture2DArray::Internal_CreateImpl, Texture2DArray_Internal_CreateImpl),
            ICALL_ENTRY_FOR(icall::Cubemap::Internal_CreateImpl, Cubemap_Internal_CreateImpl),
            ICALL_ENTRY_FOR(icall::CubemapArray::Internal_CreateImpl, CubemapArray_Internal_CreateImpl),
-           ICALL_ENTRY_FOR(icall::CubemapArray::get_cubemapCount, CubemapArray_get_cubemapCount),
-           ICALL_ENTRY_FOR(icall::CubemapArray::IsReadable, CubemapArray_IsReadable),
-           ICALL_ENTRY_FOR(icall::CubemapArray::ApplyImpl, CubemapArray_ApplyImpl),
            ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat,
                            GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat),
            ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::IsSRGBFormat, GraphicsFormatUtility_IsSRGBFormat),
            ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::GetRenderTextureFormat,
                            GraphicsFormatUtility_GetRenderTextureFormat));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleTexture
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleTexture2D
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2D.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleTexture3D
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture3D.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleCubemapArray
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemapArray.members.inc"

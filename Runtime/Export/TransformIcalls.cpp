@@ -213,7 +213,6 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::Transform::set_localRotation_Injected, Transform_set_localRotation_Injected),
     ICALL_ENTRY_FOR(icall::Transform::get_localScale_Injected, Transform_get_localScale_Injected),
     ICALL_ENTRY_FOR(icall::Transform::set_localScale_Injected, Transform_set_localScale_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::GetParent, Transform_GetParent),
     ICALL_ENTRY_FOR(icall::Transform::SetParent, Transform_SetParent),
     ICALL_ENTRY_FOR(icall::Transform::get_worldToLocalMatrix_Injected,
                     Transform_get_worldToLocalMatrix_Injected),
@@ -227,15 +226,8 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::Transform::TransformPoint_Injected, Transform_TransformPoint_Injected),
     ICALL_ENTRY_FOR(icall::Transform::InverseTransformPoint_Injected,
                     Transform_InverseTransformPoint_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::GetRoot, Transform_GetRoot),
-    ICALL_ENTRY_FOR(icall::Transform::get_childCount, Transform_get_childCount),
-    ICALL_ENTRY_FOR(icall::Transform::SetAsFirstSibling, Transform_SetAsFirstSibling),
-    ICALL_ENTRY_FOR(icall::Transform::SetAsLastSibling, Transform_SetAsLastSibling),
-    ICALL_ENTRY_FOR(icall::Transform::SetSiblingIndex, Transform_SetSiblingIndex),
     ICALL_ENTRY_FOR(icall::Transform::get_lossyScale_Injected, Transform_get_lossyScale_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::IsChildOf, Transform_IsChildOf),
-    ICALL_ENTRY_FOR(icall::Transform::get_hasChanged, Transform_get_hasChanged),
-    ICALL_ENTRY_FOR(icall::Transform::set_hasChanged, Transform_set_hasChanged),
-    ICALL_ENTRY_FOR(icall::Transform::GetChild, Transform_GetChild),
-    ICALL_ENTRY_FOR(icall::Transform::internal_setHierarchyCapacity,
-                    Transform_internal_setHierarchyCapacity));
+    ICALL_ENTRY_FOR(icall::Transform::IsChildOf, Transform_IsChildOf));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleTransform
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.members.inc"

@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -287,23 +288,42 @@ SCRIPTING_CLASS(RazezAraruz::Playables::PlayableAsset, "RazezAraruz.Playables", 
     SCRIPTING_METHOD(Internal_GetPlayableAssetDuration, scripting::kMethodPrivate);
 }
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz::Playables
+{
+// Bodies of PlayableBehaviour's members.
+auto PlayableBehaviour::OnGraphStart(Playable) -> void {}
+
+auto PlayableBehaviour::OnGraphStop(Playable) -> void {}
+
+auto PlayableBehaviour::OnPlayableCreate(Playable) -> void {}
+
+auto PlayableBehaviour::OnPlayableDestroy(Playable) -> void {}
+
+auto PlayableBehaviour::OnBehaviourDelay(Playable, FrameData) -> void {}
+
+auto PlayableBehaviour::OnBehaviourPlay(Playable, FrameData) -> void {}
+
+auto PlayableBehaviour::OnBehaviourPause(Playable, FrameData) -> void {}
+
+auto PlayableBehaviour::PrepareData(Playable, FrameData) -> void {}
+
+auto PlayableBehaviour::PrepareFrame(Playable, FrameData) -> void {}
+
+auto PlayableBehaviour::ProcessFrame(Playable, FrameData, scripting::Object*) -> void {}
+
+#define SCRIPTING_MEMBERS_DEFINE PlayableBehaviour
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBehaviour.members.inc"
+} // namespace RazezAraruz::Playables
+
 SCRIPTING_CLASS(RazezAraruz::Playables::PlayableBehaviour, "RazezAraruz.Playables", "PlayableBehaviour",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSerializable);
     builder.Implements<scripting::ICloneable>();
-    const std::uint16_t callback = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(OnGraphStart, callback);
-    SCRIPTING_METHOD(OnGraphStop, callback);
-    SCRIPTING_METHOD(OnPlayableCreate, callback);
-    SCRIPTING_METHOD(OnPlayableDestroy, callback);
-    SCRIPTING_METHOD(OnBehaviourDelay, callback);
-    SCRIPTING_METHOD(OnBehaviourPlay, callback);
-    SCRIPTING_METHOD(OnBehaviourPause, callback);
-    SCRIPTING_METHOD(PrepareData, callback);
-    SCRIPTING_METHOD(PrepareFrame, callback);
-    SCRIPTING_METHOD(ProcessFrame, callback);
-    SCRIPTING_OVERRIDE(scripting::ICloneableVirtuals, Clone, Clone);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBehaviour.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableBinding, "RazezAraruz.Playables", "PlayableBinding",
@@ -329,11 +349,18 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::Playables::CreateOutputMethod, RazezAraruz::
     SCRIPTING_METHOD(EndInvoke, delegateMember);
 }
 
-SCRIPTING_CLASS(RazezAraruz::Playables::ScriptPlayableBinding, "RazezAraruz.Playables",
-                "ScriptPlayableBinding", kCoreModuleFileName)
+using namespace RazezAraruz;
+
+namespace RazezAraruz::Playables
 {
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(CreateScriptOutput, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_DEFINE ScriptPlayableBinding
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayableBinding.members.inc"
+} // namespace RazezAraruz::Playables
+
+SCRIPTING_CLASS(RazezAraruz::Playables::ScriptPlayableBinding, "RazezAraruz.Playables",
+                "ScriptPlayableBinding", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayableBinding.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Playables::ScriptPlayableDefinition, "RazezAraruz.Playables", "ScriptPlayable`1",

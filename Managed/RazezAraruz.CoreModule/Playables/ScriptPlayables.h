@@ -29,6 +29,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GenericValueTypes.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
@@ -75,18 +76,8 @@ struct PlayableBehaviour : scripting::Object
 {
     SCRIPTING_OBJECT(PlayableBehaviour, scripting::Object)
 
-    void OnGraphStart(Playable) {}
-    void OnGraphStop(Playable) {}
-    void OnPlayableCreate(Playable) {}
-    void OnPlayableDestroy(Playable) {}
-    void OnBehaviourDelay(Playable, FrameData) {}
-    void OnBehaviourPlay(Playable, FrameData) {}
-    void OnBehaviourPause(Playable, FrameData) {}
-    void PrepareData(Playable, FrameData) {}
-    void PrepareFrame(Playable, FrameData) {}
-    void ProcessFrame(Playable, FrameData, scripting::Object*) {}
-    // ICloneable: a new object of this object's class with the same field values (a shallow copy).
-    scripting::Object* Clone();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBehaviour.members.inc"
 };
 
 // The delegate that makes an asset's output in a graph. BeginInvoke boxes the graph as its first
@@ -145,10 +136,8 @@ struct ScriptPlayableOutput
 struct ScriptPlayableBinding : scripting::Object
 {
     SCRIPTING_OBJECT(ScriptPlayableBinding, scripting::Object)
-    // A binding whose create method makes a script output (the delegate is made once).
-    static PlayableBinding Create(scripting::String* name, RazezAraruz::Object* key,
-                                  scripting::SystemType* type);
-    static PlayableOutput CreateScriptOutput(PlayableGraph graph, scripting::String* name);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayableBinding.members.inc"
 };
 
 namespace detail

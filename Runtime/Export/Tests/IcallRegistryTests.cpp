@@ -300,4 +300,15 @@ TEST(IcallRegistry, EmptyListsAreRefused)
     EXPECT_FALSE(AddIcallList("Empty", nullptr, 0));
     EXPECT_EQ(GetIcallList(GetIcallListCount()).entries, nullptr);
 }
+
+// Every binding unit and member table adds a list during static initialisation; a full table would
+// drop the later ones' natives, so the program's lists must all have found room.
+TEST(IcallRegistry, EveryListOfTheProgramFoundRoom)
+{
+    EXPECT_LT(GetIcallListCount(), kMaxIcallLists);
+    std::size_t memberTables = 0;
+    for (size_t i = 0; i < GetIcallListCount(); ++i)
+        memberTables += std::string_view(GetIcallList(i).unit).find('.') != std::string_view::npos ? 1 : 0;
+    EXPECT_GT(memberTables, 0u) << "member tables list their natives as lists named after their class";
+}
 } // namespace

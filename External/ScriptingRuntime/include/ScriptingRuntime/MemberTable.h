@@ -256,44 +256,84 @@ struct MemberRowDeclarer
         return true;                                                                                         \
     }
 
-// ---- Parameter lists (up to eight) ----
+// ---- Parameter lists (up to sixteen) ----
 
 #define SMT_CAT_(a, b) a##b
 #define SMT_CAT(a, b) SMT_CAT_(a, b)
-#define SMT_COUNT(...) SMT_COUNT_(__VA_ARGS__, 8, 7, 6, 5, 4, 3, 2, 1, 0)
-#define SMT_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, N, ...) N
+#define SMT_COUNT(...) SMT_COUNT_(__VA_ARGS__, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define SMT_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, N, ...) N
 #define SMT_P(T) ::scripting::MemberParam<T>
 
 // "MemberParam<A> p0, MemberParam<B> p1"
 #define SMT_DECLS(...) __VA_OPT__(SMT_CAT(SMT_DECLS_, SMT_COUNT(__VA_ARGS__))(__VA_ARGS__))
-#define SMT_DECLS_1(a) SMT_P(a) p0
-#define SMT_DECLS_2(a, b) SMT_DECLS_1(a), SMT_P(b) p1
-#define SMT_DECLS_3(a, b, c) SMT_DECLS_2(a, b), SMT_P(c) p2
-#define SMT_DECLS_4(a, b, c, d) SMT_DECLS_3(a, b, c), SMT_P(d) p3
-#define SMT_DECLS_5(a, b, c, d, e) SMT_DECLS_4(a, b, c, d), SMT_P(e) p4
-#define SMT_DECLS_6(a, b, c, d, e, f) SMT_DECLS_5(a, b, c, d, e), SMT_P(f) p5
-#define SMT_DECLS_7(a, b, c, d, e, f, g) SMT_DECLS_6(a, b, c, d, e, f), SMT_P(g) p6
-#define SMT_DECLS_8(a, b, c, d, e, f, g, h) SMT_DECLS_7(a, b, c, d, e, f, g), SMT_P(h) p7
+#define SMT_DECLS_1(t0) SMT_P(t0) p0
+#define SMT_DECLS_2(t0, t1) SMT_DECLS_1(t0), SMT_P(t1) p1
+#define SMT_DECLS_3(t0, t1, t2) SMT_DECLS_2(t0, t1), SMT_P(t2) p2
+#define SMT_DECLS_4(t0, t1, t2, t3) SMT_DECLS_3(t0, t1, t2), SMT_P(t3) p3
+#define SMT_DECLS_5(t0, t1, t2, t3, t4) SMT_DECLS_4(t0, t1, t2, t3), SMT_P(t4) p4
+#define SMT_DECLS_6(t0, t1, t2, t3, t4, t5) SMT_DECLS_5(t0, t1, t2, t3, t4), SMT_P(t5) p5
+#define SMT_DECLS_7(t0, t1, t2, t3, t4, t5, t6) SMT_DECLS_6(t0, t1, t2, t3, t4, t5), SMT_P(t6) p6
+#define SMT_DECLS_8(t0, t1, t2, t3, t4, t5, t6, t7) SMT_DECLS_7(t0, t1, t2, t3, t4, t5, t6), SMT_P(t7) p7
+#define SMT_DECLS_9(t0, t1, t2, t3, t4, t5, t6, t7, t8)                                                      \
+    SMT_DECLS_8(t0, t1, t2, t3, t4, t5, t6, t7), SMT_P(t8) p8
+#define SMT_DECLS_10(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9)                                                 \
+    SMT_DECLS_9(t0, t1, t2, t3, t4, t5, t6, t7, t8), SMT_P(t9) p9
+#define SMT_DECLS_11(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10)                                            \
+    SMT_DECLS_10(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9), SMT_P(t10) p10
+#define SMT_DECLS_12(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11)                                       \
+    SMT_DECLS_11(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10), SMT_P(t11) p11
+#define SMT_DECLS_13(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12)                                  \
+    SMT_DECLS_12(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11), SMT_P(t12) p12
+#define SMT_DECLS_14(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13)                             \
+    SMT_DECLS_13(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12), SMT_P(t13) p13
+#define SMT_DECLS_15(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14)                        \
+    SMT_DECLS_14(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13), SMT_P(t14) p14
+#define SMT_DECLS_16(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15)                   \
+    SMT_DECLS_15(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14), SMT_P(t15) p15
 // "MemberParam<A>, MemberParam<B>"
 #define SMT_MTYPES(...) __VA_OPT__(SMT_CAT(SMT_MTYPES_, SMT_COUNT(__VA_ARGS__))(__VA_ARGS__))
-#define SMT_MTYPES_1(a) SMT_P(a)
-#define SMT_MTYPES_2(a, b) SMT_P(a), SMT_P(b)
-#define SMT_MTYPES_3(a, b, c) SMT_MTYPES_2(a, b), SMT_P(c)
-#define SMT_MTYPES_4(a, b, c, d) SMT_MTYPES_3(a, b, c), SMT_P(d)
-#define SMT_MTYPES_5(a, b, c, d, e) SMT_MTYPES_4(a, b, c, d), SMT_P(e)
-#define SMT_MTYPES_6(a, b, c, d, e, f) SMT_MTYPES_5(a, b, c, d, e), SMT_P(f)
-#define SMT_MTYPES_7(a, b, c, d, e, f, g) SMT_MTYPES_6(a, b, c, d, e, f), SMT_P(g)
-#define SMT_MTYPES_8(a, b, c, d, e, f, g, h) SMT_MTYPES_7(a, b, c, d, e, f, g), SMT_P(h)
+#define SMT_MTYPES_1(t0) SMT_P(t0)
+#define SMT_MTYPES_2(t0, t1) SMT_MTYPES_1(t0), SMT_P(t1)
+#define SMT_MTYPES_3(t0, t1, t2) SMT_MTYPES_2(t0, t1), SMT_P(t2)
+#define SMT_MTYPES_4(t0, t1, t2, t3) SMT_MTYPES_3(t0, t1, t2), SMT_P(t3)
+#define SMT_MTYPES_5(t0, t1, t2, t3, t4) SMT_MTYPES_4(t0, t1, t2, t3), SMT_P(t4)
+#define SMT_MTYPES_6(t0, t1, t2, t3, t4, t5) SMT_MTYPES_5(t0, t1, t2, t3, t4), SMT_P(t5)
+#define SMT_MTYPES_7(t0, t1, t2, t3, t4, t5, t6) SMT_MTYPES_6(t0, t1, t2, t3, t4, t5), SMT_P(t6)
+#define SMT_MTYPES_8(t0, t1, t2, t3, t4, t5, t6, t7) SMT_MTYPES_7(t0, t1, t2, t3, t4, t5, t6), SMT_P(t7)
+#define SMT_MTYPES_9(t0, t1, t2, t3, t4, t5, t6, t7, t8)                                                     \
+    SMT_MTYPES_8(t0, t1, t2, t3, t4, t5, t6, t7), SMT_P(t8)
+#define SMT_MTYPES_10(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9)                                                \
+    SMT_MTYPES_9(t0, t1, t2, t3, t4, t5, t6, t7, t8), SMT_P(t9)
+#define SMT_MTYPES_11(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10)                                           \
+    SMT_MTYPES_10(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9), SMT_P(t10)
+#define SMT_MTYPES_12(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11)                                      \
+    SMT_MTYPES_11(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10), SMT_P(t11)
+#define SMT_MTYPES_13(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12)                                 \
+    SMT_MTYPES_12(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11), SMT_P(t12)
+#define SMT_MTYPES_14(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13)                            \
+    SMT_MTYPES_13(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12), SMT_P(t13)
+#define SMT_MTYPES_15(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14)                       \
+    SMT_MTYPES_14(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13), SMT_P(t14)
+#define SMT_MTYPES_16(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15)                  \
+    SMT_MTYPES_15(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14), SMT_P(t15)
 // ", p0, p1"
 #define SMT_ARGS(...) __VA_OPT__(, SMT_CAT(SMT_ARGS_, SMT_COUNT(__VA_ARGS__)))
 #define SMT_ARGS_1 p0
-#define SMT_ARGS_2 p0, p1
-#define SMT_ARGS_3 p0, p1, p2
-#define SMT_ARGS_4 p0, p1, p2, p3
-#define SMT_ARGS_5 p0, p1, p2, p3, p4
-#define SMT_ARGS_6 p0, p1, p2, p3, p4, p5
-#define SMT_ARGS_7 p0, p1, p2, p3, p4, p5, p6
-#define SMT_ARGS_8 p0, p1, p2, p3, p4, p5, p6, p7
+#define SMT_ARGS_2 SMT_ARGS_1, p1
+#define SMT_ARGS_3 SMT_ARGS_2, p2
+#define SMT_ARGS_4 SMT_ARGS_3, p3
+#define SMT_ARGS_5 SMT_ARGS_4, p4
+#define SMT_ARGS_6 SMT_ARGS_5, p5
+#define SMT_ARGS_7 SMT_ARGS_6, p6
+#define SMT_ARGS_8 SMT_ARGS_7, p7
+#define SMT_ARGS_9 SMT_ARGS_8, p8
+#define SMT_ARGS_10 SMT_ARGS_9, p9
+#define SMT_ARGS_11 SMT_ARGS_10, p10
+#define SMT_ARGS_12 SMT_ARGS_11, p11
+#define SMT_ARGS_13 SMT_ARGS_12, p12
+#define SMT_ARGS_14 SMT_ARGS_13, p13
+#define SMT_ARGS_15 SMT_ARGS_14, p14
+#define SMT_ARGS_16 SMT_ARGS_15, p15
 // ", A, B"
 #define SMT_TYPES(...) __VA_OPT__(, __VA_ARGS__)
 
