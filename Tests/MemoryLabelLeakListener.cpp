@@ -2,6 +2,8 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <cstring>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
@@ -32,6 +34,18 @@ MemoryLabelSet IgnoredAtEndOf(const ::testing::TestInfo& test)
     if (s_Settle != nullptr)
         s_Settle();
     ReleaseRuntimeStatics();
+}
+
+// The settle's own frames are made below a stretch of the stack cleared first, so the words their
+// padding and guard areas leave unset cannot be stale copies from the test's dead frames: those lay
+// where the stretch now is (a test's frames, sanitizer guard areas included, rarely go deeper).
+[[gnu::noinline]] void SettleBelowAClearedStretch()
+{
+    unsigned char stretch[64 * 1024];
+    std::memset(stretch, 0, sizeof stretch);
+    asm volatile("" : : "r"(stretch) : "memory"); // the clearing is kept
+    SettleBeforeSnapshot();
+    asm volatile("" : : "r"(stretch) : "memory"); // and the stretch stays in place during the settle
 }
 
 [[gnu::noinline]] void TakeSnapshotAfterSettling(MemoryLabelSnapshot& snapshot)
@@ -116,6 +130,6 @@ void MemoryLabelLeakListener::OnTestStart(const ::testing::TestInfo&)
 
 void MemoryLabelLeakListener::OnTestEnd(const ::testing::TestInfo& test)
 {
-    SettleBeforeSnapshot();
+    SettleBelowAClearedStretch();
     CompareWithStart(m_Before, test);
 }

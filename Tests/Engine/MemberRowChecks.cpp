@@ -35,6 +35,15 @@ void AppendWord(std::string& name, const char* text)
 }
 } // namespace
 
+std::string MemberRowClassName(scripting::ClassRecord* klass)
+{
+    if (scripting::ClassRecord* outer = scripting::ClassGetDeclaringType(klass))
+        return MemberRowClassName(outer) + "/" + scripting::ClassGetName(klass);
+    const std::string space = scripting::ClassGetNamespace(klass);
+    return space.empty() ? std::string(scripting::ClassGetName(klass))
+                         : space + "." + scripting::ClassGetName(klass);
+}
+
 std::vector<scripting::MemberRow> MemberRowsUnder(std::vector<std::string_view> prefixes)
 {
     std::vector<scripting::MemberRow> rows;
@@ -57,8 +66,7 @@ void ExpectMemberRowResolves(const scripting::MemberRow& row)
     ExemptMemoryLabelFromThisTest(kMemNewDelete); // the class's first query describes it
     scripting::ClassRecord* klass = row.klass();
     ASSERT_NE(klass, nullptr) << row.className;
-    EXPECT_EQ(std::string(scripting::ClassGetNamespace(klass)) + "." + scripting::ClassGetName(klass),
-              row.className);
+    EXPECT_EQ(MemberRowClassName(klass), row.className);
     ASSERT_TRUE(row.member != nullptr || row.signature != nullptr) << "a row declares a member or a slot";
     switch (row.kind)
     {

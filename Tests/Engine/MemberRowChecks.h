@@ -19,6 +19,9 @@ namespace enginetests
 // The rows of the program whose class name starts with one of the prefixes ("RazezAraruz.UI."), in
 // the order declared.
 std::vector<scripting::MemberRow> MemberRowsUnder(std::vector<std::string_view> prefixes);
+// The managed name a row gives its class: "Namespace.Class", "Namespace.Outer/Inner" for a nested
+// class, "Class" for a class of no namespace (the game's).
+std::string MemberRowClassName(scripting::ClassRecord* klass);
 // Adds a gtest failure for each way the row and the registrations differ.
 void ExpectMemberRowResolves(const scripting::MemberRow& row);
 // "<index>_<Class>_<member>", letters and digits only, for INSTANTIATE_TEST_SUITE_P.

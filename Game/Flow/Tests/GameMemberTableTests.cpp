@@ -17,6 +17,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/Engine/MemberRowChecks.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace flowtests
@@ -34,74 +35,20 @@ std::vector<const scripting::MemberRow*> AllRows()
 // The member-access bits of a method's flags.
 constexpr std::uint16_t kAccess = 0x7;
 
-std::string FullName(scripting::ClassRecord* klass)
-{
-    const std::string space = scripting::ClassGetNamespace(klass);
-    const std::string name = scripting::ClassGetName(klass);
-    return space.empty() ? name : space + "." + name;
-}
-
 class GameMemberTableRow : public ::testing::TestWithParam<const scripting::MemberRow*>
 {
 };
 
+// Every row of the program (the game's, whose classes have no namespace, and the engine's it links)
+// names its class and registers its member or resolves its slot.
 TEST_P(GameMemberTableRow, NamesItsClassAndRegistersItsMember)
 {
-    ExemptMemoryLabelFromThisTest(kMemNewDelete); // a class's first query describes it
-    const scripting::MemberRow& row = *GetParam();
-    scripting::ClassRecord* klass = row.klass();
-    ASSERT_NE(klass, nullptr) << row.className;
-    EXPECT_EQ(FullName(klass), row.className);
-    ASSERT_TRUE(row.member != nullptr || row.signature != nullptr) << "a row declares a member or a slot";
-    switch (row.kind)
-    {
-        case scripting::MemberRowKind::kMethod:
-        {
-            ASSERT_NE(row.member, nullptr);
-            scripting::MethodRecord* method = scripting::MemberRowMethod(row);
-            ASSERT_NE(method, nullptr) << row.className << "::" << row.member
-                                       << " is registered with the row's parameter and result types";
-            EXPECT_EQ((method->m_Flags & scripting::kMethodStatic) != 0, row.isStatic) << row.member;
-            EXPECT_EQ(method->m_Flags, row.flags) << row.member << " is registered with the row's flags";
-            break;
-        }
-        case scripting::MemberRowKind::kField:
-        {
-            ASSERT_NE(row.member, nullptr);
-            scripting::FieldRecord* field = scripting::MemberRowField(row);
-            ASSERT_NE(field, nullptr) << row.member << " is registered as a field of the row's type";
-            EXPECT_EQ(field->m_Flags, row.flags) << row.member << " is registered with the row's flags";
-            break;
-        }
-        case scripting::MemberRowKind::kSlot:
-            EXPECT_EQ(row.member, nullptr) << "a slot row names no managed member";
-            ASSERT_NE(row.signature, nullptr);
-            break;
-    }
-    if (row.signature != nullptr)
-    {
-        const std::string_view text = row.signature;
-        EXPECT_EQ(text.substr(0, text.find("::")), row.className) << text;
-        const char* registered = scripting::InternalCallLookupTypeText(row.signature);
-        ASSERT_NE(registered, nullptr) << text << ": no native is registered under it";
-        EXPECT_STREQ(registered, row.typeText()) << text << ": the native's type differs from the slot's";
-    }
+    enginetests::ExpectMemberRowResolves(*GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, GameMemberTableRow, ::testing::ValuesIn(AllRows()),
                          [](const ::testing::TestParamInfo<const scripting::MemberRow*>& info)
-                         {
-                             std::string name = std::to_string(info.index) + "_";
-                             const char* member = info.param->member;
-                             if (member == nullptr)
-                                 member = info.param->signature;
-                             for (const char* c = info.param->className; *c != '\0'; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             name += "_";
-                             for (const char* c = member; *c != '\0' && *c != '('; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         { return enginetests::MemberRowTestName(*info.param, info.index); });
 
 // The ball's table registers its members in the table's order, with their managed flags: Play
 // public with the card and the direction, Run private.

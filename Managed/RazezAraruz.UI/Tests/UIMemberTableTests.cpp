@@ -18,7 +18,7 @@ namespace
 std::vector<scripting::MemberRow> FrameworkRows()
 {
     return enginetests::MemberRowsUnder(
-        {"RazezAraruz.UI.", "RazezAraruz.EventSystems.", "RazezAraruz.RaycastHit", "."});
+        {"RazezAraruz.UI.", "RazezAraruz.EventSystems.", "RazezAraruz.RaycastHit"});
 }
 
 class UIMemberTableRow : public ::testing::TestWithParam<scripting::MemberRow>

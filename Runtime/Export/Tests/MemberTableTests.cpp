@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/Engine/MemberRowChecks.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
@@ -161,95 +162,18 @@ std::vector<scripting::MemberRow> AllRows()
     return rows;
 }
 
-// The parameters a signature text lists: "C::M()" none, "C::M(A,B)" two.
-std::size_t TextParameters(std::string_view text)
-{
-    const std::size_t open = text.find('(');
-    if (open == std::string_view::npos || open + 2 > text.size())
-        return static_cast<std::size_t>(-1);
-    if (text[open + 1] == ')')
-        return 0;
-    std::size_t count = 1;
-    for (char c : text.substr(open + 1))
-        count += c == ',' ? 1 : 0;
-    return count;
-}
-
-// "Namespace.Class", a nested class after its declaring type's name and a "/".
-std::string FullName(scripting::ClassRecord* klass)
-{
-    if (scripting::ClassRecord* outer = scripting::ClassGetDeclaringType(klass))
-        return FullName(outer) + "/" + scripting::ClassGetName(klass);
-    return std::string(scripting::ClassGetNamespace(klass)) + "." + scripting::ClassGetName(klass);
-}
-
 class MemberTableRow : public ::testing::TestWithParam<scripting::MemberRow>
 {
 };
 
 TEST_P(MemberTableRow, ResolvesItsSlotAndRegistersItsMember)
 {
-    ExemptMemoryLabelFromThisTest(kMemNewDelete); // the class's first query describes it
-    const scripting::MemberRow& row = GetParam();
-    scripting::ClassRecord* klass = row.klass();
-    ASSERT_NE(klass, nullptr) << row.className;
-    EXPECT_EQ(FullName(klass), row.className);
-    ASSERT_TRUE(row.member != nullptr || row.signature != nullptr) << "a row declares a member or a slot";
-    switch (row.kind)
-    {
-        case scripting::MemberRowKind::kMethod:
-        {
-            ASSERT_NE(row.member, nullptr);
-            scripting::MethodRecord* method = scripting::MemberRowMethod(row);
-            ASSERT_NE(method, nullptr)
-                << row.member << " is registered with the row's parameter and result types";
-            EXPECT_EQ((method->m_Flags & scripting::kMethodStatic) != 0, row.isStatic) << row.member;
-            EXPECT_EQ(method->m_Flags, row.flags) << row.member << " is registered with the row's flags";
-            break;
-        }
-        case scripting::MemberRowKind::kField:
-        {
-            ASSERT_NE(row.member, nullptr);
-            EXPECT_EQ(row.signature, nullptr) << row.member << ": a field has no slot";
-            scripting::FieldRecord* field = scripting::MemberRowField(row);
-            ASSERT_NE(field, nullptr) << row.member << " is registered as a field of the row's type";
-            EXPECT_EQ((field->m_Flags & scripting::kFieldStatic) != 0, row.isStatic) << row.member;
-            EXPECT_EQ(field->m_Flags, row.flags) << row.member << " is registered with the row's flags";
-            break;
-        }
-        case scripting::MemberRowKind::kSlot:
-            EXPECT_EQ(row.member, nullptr) << "a slot row names no managed member";
-            ASSERT_NE(row.signature, nullptr);
-            break;
-    }
-    if (row.signature != nullptr)
-    {
-        const std::string_view text = row.signature;
-        EXPECT_EQ(text.substr(0, text.find("::")), row.className) << text;
-        EXPECT_EQ(TextParameters(text), row.textParameters) << text << " lists the slot's parameters";
-        const char* registered = scripting::InternalCallLookupTypeText(row.signature);
-        ASSERT_NE(registered, nullptr) << text << ": no native is registered under it";
-        EXPECT_STREQ(registered, row.typeText()) << text << ": the native's type differs from the slot's";
-        EXPECT_EQ(scripting::InternalCallCheckTyped(row.signature, row.typeText()),
-                  scripting::InternalCallCheck::kResolved)
-            << text;
-    }
+    ExpectMemberRowResolves(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MemberTableRow, ::testing::ValuesIn(AllRows()),
                          [](const ::testing::TestParamInfo<scripting::MemberRow>& info)
-                         {
-                             std::string name = std::to_string(info.index) + "_";
-                             const char* member = info.param.member;
-                             if (member == nullptr)
-                                 member = info.param.signature;
-                             for (const char* c = info.param.className; *c != '\0'; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             name += "_";
-                             for (const char* c = member; *c != '\0' && *c != '('; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         { return MemberRowTestName(info.param, info.index); });
 
 // The texts the trait builds for the core module's camera, byte for byte as the managed side has
 // always declared them (a moved text would change what MissingMethodException names).

@@ -16,7 +16,7 @@ namespace
 {
 std::vector<scripting::MemberRow> TextMeshRows()
 {
-    return enginetests::MemberRowsUnder({"TextMesh.", "."});
+    return enginetests::MemberRowsUnder({"TextMesh."});
 }
 
 class TextMeshMemberTableRow : public ::testing::TestWithParam<scripting::MemberRow>
