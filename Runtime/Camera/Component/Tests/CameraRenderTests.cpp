@@ -13,7 +13,6 @@
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
-#include "Runtime/Camera/Component/Tests/CameraAllocationCounter.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LODGroupManager.h"
@@ -33,6 +32,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/AllocationCounter.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -1022,7 +1022,7 @@ TEST_F(CameraRenderTest, TheCameraWalkAllocatesNothingPerFrameInTheSteadyState)
     const size_t clearsBefore = device.clears.size();
     device.clears.reserve(clearsBefore + 64);
     order.reserve(order.size() + 64);
-    cameratests::AllocationCounter counter;
+    enginetests::AllocationCounter counter;
     ASSERT_TRUE(counter.IsCounting());
     uint32_t rendered = 0;
     for (int frame = 0; frame < 4; ++frame)

@@ -1,6 +1,7 @@
 #pragma once
-// Counts the allocations made while it lives: through the sanitizer's allocation hooks in sanitizer
-// builds (every label is then served by the system heap), else by wrapping every label's allocator.
+// Counts the allocations made while it lives (for tests that show a steady state allocates nothing): through
+// the sanitizer's allocation hooks in sanitizer builds (every label is then served by the system heap), else
+// by wrapping every label's allocator.
 
 #include <atomic>
 #include <memory>
@@ -17,7 +18,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
                                                          void (*freeHook)(const volatile void*));
 #endif
 
-namespace cameratests
+namespace enginetests
 {
 #if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
 inline std::atomic<bool> g_HookCounting{false};
@@ -114,4 +115,4 @@ private:
     bool m_Hooked = false;
     bool m_Stopped = false;
 };
-} // namespace cameratests
+} // namespace enginetests
