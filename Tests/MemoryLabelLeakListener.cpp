@@ -36,16 +36,15 @@ MemoryLabelSet IgnoredAtEndOf(const ::testing::TestInfo& test)
     ReleaseRuntimeStatics();
 }
 
-// The settle's own frames are made below a stretch of the stack cleared first, so the words their
-// padding and guard areas leave unset cannot be stale copies from the test's dead frames: those lay
-// where the stretch now is (a test's frames, sanitizer guard areas included, rarely go deeper).
-[[gnu::noinline]] void SettleBelowAClearedStretch()
+// Clears a stretch of the stack below its caller and returns: the frames the settle makes next (the
+// collector's among them) then lie over cleared words, not over what the test's dead frames left in
+// storage those frames never write (a test's frames, sanitizer guard areas included, rarely go
+// deeper than the stretch).
+[[gnu::noinline]] void ClearTheStretchBelow()
 {
     unsigned char stretch[64 * 1024];
     std::memset(stretch, 0, sizeof stretch);
     asm volatile("" : : "r"(stretch) : "memory"); // the clearing is kept
-    SettleBeforeSnapshot();
-    asm volatile("" : : "r"(stretch) : "memory"); // and the stretch stays in place during the settle
 }
 
 [[gnu::noinline]] void TakeSnapshotAfterSettling(MemoryLabelSnapshot& snapshot)
@@ -130,6 +129,7 @@ void MemoryLabelLeakListener::OnTestStart(const ::testing::TestInfo&)
 
 void MemoryLabelLeakListener::OnTestEnd(const ::testing::TestInfo& test)
 {
-    SettleBelowAClearedStretch();
+    ClearTheStretchBelow();
+    SettleBeforeSnapshot();
     CompareWithStart(m_Before, test);
 }
