@@ -9,8 +9,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
@@ -38,12 +40,25 @@ struct MemberTableProbeVirtuals
 {
     std::int32_t (*Weight)(MemberTableProbe*);
     scripting::String* (*Describe)(MemberTableProbe*);
+    std::int32_t (*Heft)(MemberTableProbe*);
 };
 struct MemberTableProbeStatics
 {
     std::int32_t s_Made;
     scripting::String* s_Label;
 };
+
+// What the probe's field rows hand on to after registering: each record with the numbers its row gave.
+std::vector<std::pair<const scripting::FieldRecord*, std::vector<int>>>& NotedProbeFields()
+{
+    static std::vector<std::pair<const scripting::FieldRecord*, std::vector<int>>> noted;
+    return noted;
+}
+scripting::FieldRecord& NoteProbeField(scripting::FieldRecord& field, std::initializer_list<int> numbers)
+{
+    NotedProbeFields().emplace_back(&field, std::vector<int>(numbers));
+    return field;
+}
 
 struct MemberTableProbe : scripting::Object
 {
@@ -402,6 +417,67 @@ TEST_F(MemberTableProbeCalls, OverrideRowsRegisterAVirtualAndFillTheFamilysSlot)
         scripting::VirtualTableProblems(scripting::detail::VirtualFamilyId<MemberTableProbeVirtuals>(),
                                         MemberTableProbe::ManagedClass())
             .empty());
+}
+
+TEST_F(MemberTableProbeCalls, FieldRowsWithAFurtherStepHandTheirOwnRecordOnWithTheirArguments)
+{
+    NewProbe(1); // the class is registered
+    struct Case
+    {
+        const char* name;
+        std::uint16_t flags;
+        std::vector<int> numbers;
+    };
+    for (const Case& c :
+         {Case{"m_Tag", scripting::kFieldPrivate, {7, 8}}, Case{"weight", scripting::kFieldPublic, {9}}})
+    {
+        const scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(MemberTableProbe::ManagedClass(), c.name);
+        ASSERT_NE(field, nullptr) << c.name;
+        EXPECT_EQ(field->m_Flags, c.flags) << c.name;
+        const auto& noted = NotedProbeFields();
+        auto found =
+            std::find_if(noted.begin(), noted.end(), [&](const auto& n) { return n.first == field; });
+        ASSERT_NE(found, noted.end()) << c.name << " was not handed on";
+        EXPECT_EQ(found->second, c.numbers) << c.name;
+        EXPECT_EQ(std::count_if(noted.begin(), noted.end(), [&](const auto& n) { return n.first == field; }),
+                  1)
+            << c.name << " is handed on once";
+    }
+    MemberTableProbe* probe = NewProbe(2);
+    probe->m_Weight = 0.5f;
+    const scripting::FieldRecord* weight =
+        scripting::ClassGetFieldFromName(MemberTableProbe::ManagedClass(), "weight");
+    ASSERT_NE(weight, nullptr);
+    float stored = 0.0f;
+    std::memcpy(&stored, reinterpret_cast<const unsigned char*>(probe) + weight->m_Offset, sizeof(stored));
+    EXPECT_EQ(stored, 0.5f) << "the record is the one at the row's member";
+}
+
+TEST_F(MemberTableProbeCalls, AliasRowsRegisterTheSameBodyUnderASecondName)
+{
+    MemberTableProbe* probe = NewProbe(6);
+    probe->m_Count = 2;
+    EXPECT_EQ(IntOf(Invoke("GetTotal", probe, {})), 8);
+    EXPECT_EQ(IntOf(Invoke("get_total", probe, {})), 8) << "the first name stays";
+    EXPECT_EQ(IntOf(Invoke("Twice", probe, {})), 12);
+
+    scripting::MethodRecord* reset =
+        scripting::ClassGetMethodFromName(MemberTableProbe::ManagedClass(), "ResetLabel", 0);
+    ASSERT_NE(reset, nullptr);
+    EXPECT_NE(reset->m_Flags & scripting::kMethodStatic, 0);
+    ProbeStatics()->s_Label = scripting::StringNew("worn");
+    Invoke("ResetLabel", nullptr, {});
+    EXPECT_EQ(TextOf(ProbeStatics()->s_Label), "fresh");
+
+    scripting::MethodRecord* heft =
+        scripting::ClassGetMethodFromName(MemberTableProbe::ManagedClass(), "Heft", 0);
+    ASSERT_NE(heft, nullptr);
+    EXPECT_NE(heft->m_Flags & scripting::kMethodVirtual, 0);
+    EXPECT_EQ(IntOf(Invoke("Heft", probe, {})), 60);
+    const auto& table = scripting::VirtualsOf<MemberTableProbeVirtuals>(probe);
+    ASSERT_NE(table.Heft, nullptr);
+    EXPECT_EQ(table.Heft(probe), 60) << "the shared body fills the second slot too";
 }
 
 // The look-ups the row test relies on refuse a row that does not match what was registered.

@@ -44,6 +44,16 @@
 //                                                          structure (StaticFields.h) as a static
 //                                                          field of its own name
 //   MEMBER_STATIC_FIELD_AS(Statics, Name, "Managed", Flags)
+//   MEMBER_ALIAS(Body, "Managed", Result, (Params), Flags)  a member Body that another row (or the
+//                                                          class) declares, registered once more
+//                                                          under another name: one body, two names
+//   MEMBER_STATIC_ALIAS / MEMBER_CONST_ALIAS(Body, "Managed", Result, (Params), Flags)
+//   MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, Result, (Params), Flags)  an override whose Body is
+//                                                          shared with another row, which declares it
+//   MEMBER_FIELD_WITH(Name, Type, Flags, Fn, Args...)        a field whose record is then passed to
+//                                                          Fn(record, Args...): an attribute, a
+//                                                          former name, a stored type
+//   MEMBER_FIELD_AS_WITH(Name, "Managed", Type, Flags, Fn, Args...)
 // Method flags are the registration's (kMethodStatic and kMethodVirtual are added where the kind
 // implies them), field flags the field's (kFieldStatic added for static fields). Fields are declared
 // in table order, so a table that holds fields sits where the fields belong in the class's layout.

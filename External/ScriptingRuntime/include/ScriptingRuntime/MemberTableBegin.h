@@ -45,6 +45,12 @@
 #define MEMBER_FIELD_AS(Name, Managed, T, Flags) std::type_identity_t<T> Name;
 #define MEMBER_STATIC_FIELD(Statics, Name, Flags)
 #define MEMBER_STATIC_FIELD_AS(Statics, Name, Managed, Flags)
+#define MEMBER_ALIAS(Body, Managed, R, Ps, Flags)
+#define MEMBER_STATIC_ALIAS(Body, Managed, R, Ps, Flags)
+#define MEMBER_CONST_ALIAS(Body, Managed, R, Ps, Flags)
+#define MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, R, Ps, Flags)
+#define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...) std::type_identity_t<T> Name;
+#define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...) std::type_identity_t<T> Name;
 
 #elif defined(SCRIPTING_MEMBERS_DEFINE)
 
@@ -130,6 +136,17 @@
     SMT_DEFINE_FIELD_ROW(SMT_C, #Name, true, decltype(Statics::Name), (Flags) | ::scripting::kFieldStatic)
 #define MEMBER_STATIC_FIELD_AS(Statics, Name, Managed, Flags)                                                \
     SMT_DEFINE_FIELD_ROW(SMT_C, Managed, true, decltype(Statics::Name), (Flags) | ::scripting::kFieldStatic)
+#define MEMBER_ALIAS(Body, Managed, R, Ps, Flags)                                                            \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_STATIC_ALIAS(Body, Managed, R, Ps, Flags)                                                     \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, true, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_CONST_ALIAS(Body, Managed, R, Ps, Flags)                                                      \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, R, Ps, Flags)                                               \
+    SMT_DEFINE_METHOD_ROW(SMT_C, #Slot, false, SMT_MEMBER_SIG(R, Ps), (Flags) | ::scripting::kMethodVirtual)
+#define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...) SMT_DEFINE_FIELD_ROW(SMT_C, #Name, false, T, Flags)
+#define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...)                                               \
+    SMT_DEFINE_FIELD_ROW(SMT_C, Managed, false, T, Flags)
 
 #elif defined(SCRIPTING_MEMBERS_REGISTER)
 
@@ -171,6 +188,19 @@
     ::scripting::StaticField<&Statics::Name>(builder, #Name, Flags);
 #define MEMBER_STATIC_FIELD_AS(Statics, Name, Managed, Flags)                                                \
     ::scripting::StaticField<&Statics::Name>(builder, Managed, Flags);
+#define MEMBER_ALIAS(Body, Managed, R, Ps, Flags) SMT_REGISTER_AS(Body, Managed, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_STATIC_ALIAS(Body, Managed, R, Ps, Flags)                                                     \
+    SMT_REGISTER_AS(Body, Managed, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_CONST_ALIAS(Body, Managed, R, Ps, Flags)                                                      \
+    SMT_REGISTER_AS(Body, Managed, SMT_MEMBER_SIG(R, Ps) const, Flags)
+#define MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, R, Ps, Flags)                                               \
+    ::scripting::Override<&Table::Slot, SMT_PICK(Body, SMT_MEMBER_SIG(R, Ps))>(builder, #Slot, Flags);
+// A field row's further registration: Fn(record, extra arguments...), e.g. an attribute.
+#define SMT_FIELD_THEN(Name, Managed, Flags, Fn, ...)                                                        \
+    Fn(builder.template Field<SCRIPTING_MEMBER_POINTER(Name)>(Managed, Flags) __VA_OPT__(, ) __VA_ARGS__);
+#define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...) SMT_FIELD_THEN(Name, #Name, Flags, Fn, __VA_ARGS__)
+#define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...)                                               \
+    SMT_FIELD_THEN(Name, Managed, Flags, Fn, __VA_ARGS__)
 
 #elif defined(SCRIPTING_MEMBERS_ENTRIES)
 
@@ -202,6 +232,12 @@
 #define MEMBER_FIELD_AS(Name, Managed, T, Flags)
 #define MEMBER_STATIC_FIELD(Statics, Name, Flags)
 #define MEMBER_STATIC_FIELD_AS(Statics, Name, Managed, Flags)
+#define MEMBER_ALIAS(Body, Managed, R, Ps, Flags)
+#define MEMBER_STATIC_ALIAS(Body, Managed, R, Ps, Flags)
+#define MEMBER_CONST_ALIAS(Body, Managed, R, Ps, Flags)
+#define MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, R, Ps, Flags)
+#define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...)
+#define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...)
 
 #else
 #error "define SCRIPTING_MEMBERS_DECLARE, _DEFINE, _REGISTER or _ENTRIES before including a member table"
