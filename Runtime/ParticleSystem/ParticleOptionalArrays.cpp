@@ -25,6 +25,13 @@ void ParticleSystemUpdateOptionalArrays(ParticleStorage& storage, const Particle
     if (requests.meshRenderMode)
         EnableAxisOfRotation(storage);
 
+    // The main module's separate start values per axis need their arrays, or the x and y start
+    // rotations (y and z start sizes) would be dropped and their draws skipped.
+    if (modules.initial.rotation3D)
+        wants3DRotation = true;
+    if (modules.initial.size3D)
+        wants3DSize = true;
+
     if (modules.shape.enabled && modules.shape.alignToDirection)
         wants3DRotation = true;
 
@@ -41,12 +48,12 @@ void ParticleSystemUpdateOptionalArrays(ParticleStorage& storage, const Particle
     const bool size = modules.size.enabled;
     const bool sizeBySpeed = modules.sizeBySpeed.enabled;
     if ((size && modules.size.separateAxes) || (sizeBySpeed && modules.sizeBySpeed.separateAxes))
-    {
         wants3DSize = true;
-        Enable3DSize(storage);
-    }
+    // The size array first, so that switching on the 3D size also makes its y and z.
     if (size || sizeBySpeed)
         EnableSize(storage);
+    if (wants3DSize)
+        Enable3DSize(storage);
 
     const InheritVelocityModule& inherit = modules.inheritVelocity;
     if (inherit.enabled && inherit.m_Mode == kInheritVelocityInitial && IsCurveMode(inherit.m_Curve))

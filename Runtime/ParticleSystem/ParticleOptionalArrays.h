@@ -4,9 +4,6 @@
 // Arrays are only switched on here, except that the trail flag follows the trail module (its
 // history stays allocated) and the two 3D flags are switched off again when nothing asks for them.
 //
-// So far the rule reads the modules' settings that exist: the main module's 3D start values, the
-// noise module's size amount and the custom data streams join it as those modules gain them.
-//
 // Threads: main thread, while no update job of the system is pending.
 
 struct ParticleModuleSet;

@@ -958,13 +958,10 @@ bool ParticleSystemAnimatesVelocity(const ParticleModuleSet& modules)
            modules.force.enabled || modules.externalForces.enabled || modules.clampVelocity.enabled;
 }
 
-void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, float dt, int mainStep)
+void RunPreIntegrationModules(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, size_t end,
+                              float dt, int mainStep, bool clearAnimatedVelocity)
 {
     const ParticleModuleSet& modules = job.system->GetModules();
-    const size_t count = storage.GetParticleCount();
-    if (first >= count)
-        return;
-
     // The main module runs every step, whatever its switch says; a local or custom space turns
     // gravity by its world-to-local rotation.
     const ParticleSystemParameters& p = *job.parameters;
@@ -975,42 +972,45 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
             view.worldToLocal[row * 3 + column] = job.state->worldToLocal.Get(row, column);
+    view.clearAnimatedVelocity = clearAnimatedVelocity;
     const bool rotationModule = modules.rotation.enabled || modules.rotationBySpeed.enabled;
+    InitialModuleUpdate(modules.initial, view, storage, first, end, dt, rotationModule);
+    const float directionThreshold = modules.initial.randomizeRotationDirection;
+    if (modules.rotation.enabled)
+        modules.rotation.Update(storage, first, end, directionThreshold);
+    ParticleModuleSet& writable = job.system->GetModules();
+    alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};
+    if (modules.velocity.enabled)
+        modules.velocity.Update(p, *job.state, storage, first, end, deltaTimes);
+    if (modules.noise.enabled)
+        NoiseModuleUpdate(writable.noise, p, storage, uint32_t(first), uint32_t(end), job.state->time,
+                          deltaTimes, mainStep);
+    if (modules.inheritVelocity.enabled)
+        InheritVelocityModuleUpdate(modules.inheritVelocity, p, *job.state, storage, first, end);
+    if (modules.force.enabled)
+        ForceModuleUpdate(writable.force, p, *job.state, storage, first, end, dt);
+    if (modules.externalForces.enabled)
+        ExternalForcesModuleUpdate(modules.externalForces, job, storage, first, end, deltaTimes);
+    if (modules.clampVelocity.enabled)
+        ClampVelocityModuleUpdate(modules.clampVelocity, p, *job.state, storage, first, end, dt);
+    if (modules.rotationBySpeed.enabled)
+        modules.rotationBySpeed.Update(storage, first, end, directionThreshold);
+    if (modules.customData.enabled)
+        CustomDataModuleUpdate(modules.customData, storage, first, end);
+}
+
+void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, float dt, int mainStep)
+{
+    const ParticleModuleSet& modules = job.system->GetModules();
+    const size_t count = storage.GetParticleCount();
+    if (first >= count)
+        return;
+
     // Without a module that writes animated velocities in this step, they are cleared in the
     // integration pass instead of a pass of their own (and add nothing to the motion).
     const bool fusedClear = !ParticleSystemAnimatesVelocity(modules);
-    view.clearAnimatedVelocity = !fusedClear;
-    InitialModuleUpdate(modules.initial, view, storage, first, count, dt, rotationModule);
-    const float directionThreshold = modules.initial.randomizeRotationDirection;
-    if (modules.rotation.enabled)
-        modules.rotation.Update(storage, first, count, directionThreshold);
+    RunPreIntegrationModules(job, storage, first, count, dt, mainStep, !fusedClear);
     ParticleModuleSet& writable = job.system->GetModules();
-    if (modules.velocity.enabled)
-    {
-        alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};
-        modules.velocity.Update(p, *job.state, storage, first, count, deltaTimes);
-    }
-    if (modules.noise.enabled)
-    {
-        alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};
-        NoiseModuleUpdate(writable.noise, p, storage, uint32_t(first), uint32_t(count), job.state->time,
-                          deltaTimes, mainStep);
-    }
-    if (modules.inheritVelocity.enabled)
-        InheritVelocityModuleUpdate(modules.inheritVelocity, p, *job.state, storage, first, count);
-    if (modules.force.enabled)
-        ForceModuleUpdate(writable.force, p, *job.state, storage, first, count, dt);
-    if (modules.externalForces.enabled)
-    {
-        alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};
-        ExternalForcesModuleUpdate(modules.externalForces, job, storage, first, count, deltaTimes);
-    }
-    if (modules.clampVelocity.enabled)
-        ClampVelocityModuleUpdate(modules.clampVelocity, p, *job.state, storage, first, count, dt);
-    if (modules.rotationBySpeed.enabled)
-        modules.rotationBySpeed.Update(storage, first, count, directionThreshold);
-    if (modules.customData.enabled)
-        CustomDataModuleUpdate(modules.customData, storage, first, count);
 
     float* age = storage.agePercent.data();
     const float* invLifetime = storage.invStartLifetime.data();

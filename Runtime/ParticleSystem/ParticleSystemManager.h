@@ -117,6 +117,13 @@ void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float st
 // One step over particles first..count-1: the modules in their order, integration, removal.
 // mainStep 0: a catch-up step of newborn particles only (the noise field does not scroll).
 void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, float dt, int mainStep = 1);
+// The modules that act before integration, in their order, over particles [first, end) with the
+// time step dt: main (always), rotation, velocity over lifetime, noise, inherit velocity, force,
+// external forces, limit velocity, rotation by speed, custom data. The step and a newborn's first
+// partial step (its own lived time) share it. clearAnimatedVelocity: the main module clears the
+// animated velocities (false when the caller's integration pass does it).
+void RunPreIntegrationModules(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, size_t end,
+                              float dt, int mainStep, bool clearAnimatedVelocity);
 // Whether a module enabled in the set writes animated velocities during a step (velocity over
 // lifetime, noise, inherit velocity, force, external forces, limit velocity).
 bool ParticleSystemAnimatesVelocity(const ParticleModuleSet& modules);

@@ -40,20 +40,6 @@ size_t RoundUpToFour(size_t value)
     return (value + 3) & ~size_t{3};
 }
 
-InitialModuleSystemView ViewOf(const ParticleSystem& system)
-{
-    const ParticleSystemParameters& p = system.GetParameters();
-    const ParticleSystemState& s = system.GetState();
-    InitialModuleSystemView view;
-    view.time = s.time;
-    view.lengthInSec = p.lengthInSec;
-    view.worldSpace = IsWorldSpace(p);
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            view.worldToLocal[row * 3 + column] = s.worldToLocal.Get(row, column);
-    return view;
-}
-
 // A new particle dies: the last new particle takes its place.
 void KillNewParticle(ParticleStorage& storage, size_t index, size_t first, int32_t& count)
 {
@@ -247,8 +233,6 @@ void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, Par
     if (modules.lights.enabled)
         LightsModuleStart(modules.lights, storage, first, size_t(count));
 
-    const InitialModuleSystemView view = ViewOf(system);
-    const bool rotationModule = modules.rotation.enabled || modules.rotationBySpeed.enabled;
     const bool sizesDuringStep = ParticleSystemNeedsSizesDuringStep(modules);
     const size_t end = first + size_t(count);
     for (size_t i = first; i < end; ++i)
@@ -258,18 +242,9 @@ void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, Par
                                ? std::clamp((float(k) + carry) * interval, kMinimumLived, 1.0f)
                                : kMinimumLived;
         const float lived = part * a.stepLength;
-        InitialModuleUpdate(modules.initial, view, storage, i, i + 1, lived, rotationModule);
-        if (modules.rotation.enabled)
-            modules.rotation.Update(storage, i, i + 1, modules.initial.randomizeRotationDirection);
-        if (modules.noise.enabled)
-        {
-            // The newborn's own time; the field does not scroll for it.
-            alignas(16) const float times[4] = {lived, lived, lived, lived};
-            NoiseModuleUpdate(modules.noise, *job.parameters, storage, uint32_t(i), uint32_t(i + 1),
-                              job.state->time, times, 0);
-        }
-        if (modules.rotationBySpeed.enabled)
-            modules.rotationBySpeed.Update(storage, i, i + 1, modules.initial.randomizeRotationDirection);
+        // Every module of the step that acts before integration, for the newborn's own time; the
+        // noise field does not scroll for it.
+        RunPreIntegrationModules(job, storage, i, i + 1, lived, 0, true);
         storage.agePercent[i] += lived * 100.0f * storage.invStartLifetime[i];
         const float back = (a.pendingSteps + part) * a.stepLength;
         for (int axis = 0; axis < 3; ++axis)

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Runtime/Math/Matrix4x4.h"
@@ -92,6 +93,86 @@ TEST_F(ParticleSpawnTest, NewbornParticlesAreStirredForTheirOwnTime)
             stirred += std::fabs(s.animatedVelocity[axis][i]);
         }
     EXPECT_GT(stirred, 1e-4);
+}
+
+// A newborn's first partial step runs every module that acts before integration, each for the time
+// the particle has lived: three continuous particles of a step of 1 have lived 0, 1/3 and 2/3.
+TEST_F(ParticleSpawnTest, NewbornParticlesTakeEveryModuleBeforeIntegrationForTheirOwnTime)
+{
+    const float lived[3] = {0.000001f, 1.0f / 3.0f, 2.0f / 3.0f};
+    using Check = std::function<void(const ParticleStorage&, size_t, float)>;
+    const struct
+    {
+        const char* name;
+        std::function<void(ParticleModuleSet&, ParticleStorage&)> setup;
+        Check check;
+    } cases[] = {
+        {"velocity over lifetime",
+         [](ParticleModuleSet& m, ParticleStorage&)
+         {
+             m.velocity.enabled = true;
+             MinMaxCurveInit(m.velocity.x, kCurveModeConstant, 2.0f);
+         },
+         [](const ParticleStorage& s, size_t i, float t)
+         {
+             EXPECT_NEAR(s.animatedVelocity[0][i], 2.0f, 1e-6f);
+             EXPECT_NEAR(s.position[0][i], 2.0f * t, 1e-5f);
+         }},
+        {"force over lifetime",
+         [](ParticleModuleSet& m, ParticleStorage&)
+         {
+             m.force.enabled = true;
+             MinMaxCurveInit(m.force.x, kCurveModeConstant, 1.0f);
+         },
+         [](const ParticleStorage& s, size_t i, float t)
+         {
+             EXPECT_NEAR(s.velocity[0][i], t, 1e-6f);
+             EXPECT_NEAR(s.position[0][i], t * t, 1e-5f);
+         }},
+        {"limit velocity",
+         [](ParticleModuleSet& m, ParticleStorage&)
+         {
+             m.clampVelocity.enabled = true;
+             MinMaxCurveInit(m.clampVelocity.magnitude, kCurveModeConstant, 0.5f);
+             m.clampVelocity.dampen = 1.0f;
+         },
+         [](const ParticleStorage& s, size_t i, float) {
+             EXPECT_LT(s.velocity[2][i] + s.animatedVelocity[2][i], 5.0f - 1e-3f)
+                 << "the start speed is limited";
+         }},
+        {"custom data",
+         [](ParticleModuleSet& m, ParticleStorage& s)
+         {
+             m.customData.enabled = true;
+             m.customData.mode[0] = kCustomDataModeVector;
+             MinMaxCurveInit(m.customData.vectors[0][0], kCurveModeConstant, 3.0f);
+             EnableCustomData(s, 0);
+         },
+         [](const ParticleStorage& s, size_t i, float) { EXPECT_NEAR(s.customData[0][0][i], 3.0f, 1e-6f); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSystem* system = MakeSystem();
+        system->GetModules().shape.enabled = false;
+        MinMaxCurveInit(system->GetModules().initial.startLifetime, kCurveModeConstant, 10.0f);
+        c.setup(system->GetModules(), system->GetParticles());
+        EmissionState emission;
+        emission.interval = 1.0f / 3.0f;
+        emission.carry = 0.0f;
+        ParticleSpawnArguments a;
+        a.emissionState = &emission;
+        a.stepLength = 1.0f;
+        a.numContinuous = 3;
+        int32_t count = 3;
+        Spawn(*system, a, count);
+        ASSERT_EQ(count, 3);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            c.check(system->GetParticles(), i, lived[i]);
+        }
+    }
 }
 
 TEST_F(ParticleSpawnTest, AMovingEmitterSpreadsParticlesAlongItsPathOnlyInWorldSpace)
@@ -209,6 +290,46 @@ TEST_F(ParticleSpawnTest, AGivenRotationSwitchesToThreeAxesAndKeepsThem)
     UpdateImmediate(*system, 0.02f, 0, 0, ParticleTestFrameTime(0.02f));
     EXPECT_TRUE(system->GetParticles().uses3DRotation) << "no module asks for it, the emission did";
     EXPECT_NEAR(system->GetParticles().rotation[0][0], 0.1f, 1e-6f);
+}
+
+// The main module's separate start values per axis reach the particles, and switching them on is
+// what keeps the 3D arrays; with them off only z (rotation) or x (size) is drawn.
+TEST_F(ParticleSpawnTest, TheMainModulesStartValuesPerAxisReachEveryAxis)
+{
+    for (bool separate : {false, true})
+    {
+        SCOPED_TRACE(separate);
+        ParticleSystem* system = MakeSystem();
+        system->GetModules().shape.enabled = false;
+        InitialModule& im = system->GetModules().initial;
+        im.rotation3D = im.size3D = separate;
+        MinMaxCurveInit(im.startRotationX, kCurveModeConstant, 1.0f);
+        MinMaxCurveInit(im.startRotationY, kCurveModeConstant, 0.5f);
+        MinMaxCurveInit(im.startRotation, kCurveModeConstant, 0.0f);
+        MinMaxCurveInit(im.startSize, kCurveModeConstant, 1.0f);
+        MinMaxCurveInit(im.startSizeY, kCurveModeConstant, 2.0f);
+        MinMaxCurveInit(im.startSizeZ, kCurveModeConstant, 3.0f);
+        // No random direction sign, so the rotations are the curves' values.
+        im.randomizeRotationDirection = 0.0f;
+        system->Emit(2);
+        const ParticleStorage& s = system->GetParticles();
+        ASSERT_EQ(s.GetParticleCount(), 2u);
+        EXPECT_EQ(s.uses3DRotation, separate);
+        EXPECT_EQ(s.uses3DSize, separate);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_NEAR(s.rotation[2][i], 0.0f, 1e-6f) << i;
+            EXPECT_NEAR(s.startSize[0][i], 1.0f, 1e-6f) << i;
+            if (!separate)
+                continue;
+            EXPECT_NEAR(s.rotation[0][i], 1.0f, 1e-6f) << i;
+            EXPECT_NEAR(s.rotation[1][i], 0.5f, 1e-6f) << i;
+            EXPECT_NEAR(s.startSize[1][i], 2.0f, 1e-6f) << i;
+            EXPECT_NEAR(s.startSize[2][i], 3.0f, 1e-6f) << i;
+        }
+        UpdateImmediate(*system, 0.02f, 0, 0, ParticleTestFrameTime(0.02f));
+        EXPECT_EQ(system->GetParticles().uses3DRotation, separate) << "the main module keeps asking";
+    }
 }
 
 TEST_F(ParticleSpawnTest, EmissionWithParametersCutsAHugeCountToTheCapFirst)
