@@ -457,10 +457,24 @@ void Animator::ClearAnimator()
 
 Transform* Animator::GetAvatarRoot()
 {
+    if (m_AvatarRootID != 0)
+    {
+        Object* cached = FindObjectInInstanceIDMap(m_AvatarRootID);
+        if (cached != nullptr && cached->Is<Transform>())
+            return static_cast<Transform*>(cached);
+    }
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
+    {
+        m_AvatarRootID = 0;
         return nullptr;
+    }
     Transform* root = static_cast<Transform*>(GameObjectGetTransform(*gameObject));
+    // With a skeleton, the transform below the animator that fits it best, when any does.
+    const vovoraz::AvatarConstant* constant = m_Avatar != nullptr ? m_Avatar->GetAvatarConstant() : nullptr;
+    if (root != nullptr && constant != nullptr && !constant->m_AvatarSkeleton.IsNull())
+        if (Transform* best = FindBestAvatarRoot(*root, *constant->m_AvatarSkeleton, m_HasTransformHierarchy))
+            root = best;
     m_AvatarRootID = root != nullptr ? root->GetInstanceID() : 0;
     return root;
 }
@@ -528,7 +542,8 @@ void Animator::RefreshHumanTransformAccess()
     for (int32_t i = 0; i < m_HumanTransforms->nodeCount; ++i)
     {
         Transform* transform = m_HumanTransforms->nodeTransforms[i];
-        m_HumanAccess.push_back(transform != nullptr ? TransformGetTransformAccess(*transform) : TransformAccess{});
+        m_HumanAccess.push_back(transform != nullptr ? TransformGetTransformAccess(*transform)
+                                                     : TransformAccess{});
     }
 }
 
@@ -902,7 +917,8 @@ void Animator::BindSkeletonValues()
     // Without a hierarchy a transform curve animates the skeleton node its path names (the root node is
     // the animator's own transform, which the avatar root places); a path naming no node binds nothing.
     const vovoraz::AvatarConstant* constant = m_AvatarData.m_Constant;
-    if (constant == nullptr || constant->m_AvatarSkeleton.IsNull() || constant->m_AvatarSkeleton->m_NodeCount == 0)
+    if (constant == nullptr || constant->m_AvatarSkeleton.IsNull() ||
+        constant->m_AvatarSkeleton->m_NodeCount == 0)
         return;
     const vovoraz::Skeleton& skeleton = *constant->m_AvatarSkeleton;
     for (size_t i = 0; i < m_Bindings->GetValueCount(); ++i)

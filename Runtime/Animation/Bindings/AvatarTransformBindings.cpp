@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
-#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Animation/Vovoraz/AnimationHelpers.h"
 #include "Runtime/Animation/Vovoraz/Xform.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
@@ -55,13 +57,13 @@ void ForEachBoundTransform(const AvatarTransformBindings& bindings, Visit visit)
 
 void RegisterDestroyCallbacks(AvatarTransformBindings& bindings)
 {
-    ForEachBoundTransform(bindings,
-                          [&](Transform& transform)
-                          {
-                              if (!CallbackListContains(transform.GetEventList(), &OnBoundTransformDestroyed,
-                                                        &bindings))
-                                  CallbackListAdd(transform.GetEventList(), &OnBoundTransformDestroyed, &bindings);
-                          });
+    ForEachBoundTransform(
+        bindings,
+        [&](Transform& transform)
+        {
+            if (!CallbackListContains(transform.GetEventList(), &OnBoundTransformDestroyed, &bindings))
+                CallbackListAdd(transform.GetEventList(), &OnBoundTransformDestroyed, &bindings);
+        });
 }
 
 AvatarTransformBindings* NewBindings(Transform& root, memory::RuntimeBaseAllocator& allocator)
@@ -101,8 +103,9 @@ void SetSkinnedRootBoneQuery(SkinnedRootBoneQuery query)
     g_SkinnedRootBoneQuery = query;
 }
 
-void GenerateTransformBindingMap(Transform& transform, uint32_t runningHash, dynamic_array<TransformBindingEntry>& out,
-                                 const AvatarConstant* avatar, bool skeletonMode)
+void GenerateTransformBindingMap(Transform& transform, uint32_t runningHash,
+                                 dynamic_array<TransformBindingEntry>& out, const AvatarConstant* avatar,
+                                 bool skeletonMode)
 {
     struct Pending
     {
@@ -201,8 +204,9 @@ AvatarTransformBindings* CreateOptimizedTransformBindings(Transform& root, const
             continue;
         ExposedTransform exposed{entry.transform, entry.skeletonNode, entry.skeletonNode};
         GameObject* gameObject = entry.transform->GetGameObjectPtr();
-        const uint32_t rootBone =
-            g_SkinnedRootBoneQuery != nullptr && gameObject != nullptr ? g_SkinnedRootBoneQuery(*gameObject) : 0;
+        const uint32_t rootBone = g_SkinnedRootBoneQuery != nullptr && gameObject != nullptr
+                                      ? g_SkinnedRootBoneQuery(*gameObject)
+                                      : 0;
         if (rootBone != 0 && skeleton != nullptr)
             if (const int32_t node = SkeletonFindNode(*skeleton, rootBone); node >= 0)
                 exposed.rootBoneNode = node;
@@ -227,12 +231,14 @@ AvatarTransformBindings* CreateOptimizedTransformBindings(Transform& root, const
     return bindings;
 }
 
-void DestroyAvatarTransformBindings(AvatarTransformBindings* bindings, memory::RuntimeBaseAllocator& allocator)
+void DestroyAvatarTransformBindings(AvatarTransformBindings* bindings,
+                                    memory::RuntimeBaseAllocator& allocator)
 {
     if (bindings == nullptr)
         return;
-    ForEachBoundTransform(*bindings, [&](Transform& transform)
-                          { CallbackListRemove(transform.GetEventList(), &OnBoundTransformDestroyed, bindings); });
+    ForEachBoundTransform(
+        *bindings, [&](Transform& transform)
+        { CallbackListRemove(transform.GetEventList(), &OnBoundTransformDestroyed, bindings); });
     if (bindings->nodeTransforms != nullptr)
         allocator.Deallocate(bindings->nodeTransforms);
     if (bindings->exposedTransforms != nullptr)
@@ -258,8 +264,8 @@ void ReadSkeletonPoseFromTransforms(const AvatarTransformBindings& bindings, Ske
     }
 }
 
-void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& bindings, const SkeletonPose& pose, int32_t first,
-                                   uint64_t extraChangeMask)
+void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& bindings, const SkeletonPose& pose,
+                                   int32_t first, uint64_t extraChangeMask)
 {
     const int32_t count = std::min(bindings.nodeCount, int32_t(pose.m_Count));
     for (int32_t i = std::max(first, 0); i < count; ++i)
@@ -333,4 +339,125 @@ void DestroyBindingOutput(BindingOutput* output, memory::RuntimeBaseAllocator& a
         allocator.Deallocate(output->nodeBindings);
     output->~BindingOutput();
     allocator.Deallocate(output);
+}
+
+namespace
+{
+// The skeleton's child nodes of every node, in node order: node n's children are
+// children[first[n]] .. children[first[n + 1] - 1].
+struct SkeletonChildren
+{
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> children;
+
+    explicit SkeletonChildren(const vovoraz::Skeleton& skeleton)
+    {
+        const uint32_t count = skeleton.m_NodeCount;
+        const vovoraz::SkeletonNode* nodes = skeleton.m_Nodes.Get();
+        first.assign(size_t(count) + 1, 0);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t parent = nodes[i].m_ParentIndex;
+            if (parent >= 0 && uint32_t(parent) < count)
+                ++first[size_t(parent) + 1];
+        }
+        for (uint32_t i = 0; i < count; ++i)
+            first[i + 1] += first[i];
+        children.resize(first[count]);
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t parent = nodes[i].m_ParentIndex;
+            if (parent >= 0 && uint32_t(parent) < count)
+                children[next[size_t(parent)]++] = i;
+        }
+    }
+};
+
+// The nodes below `node` matched under `transform`, whose path register is `pathRegister`. Each child
+// node's search over the transform's children starts where the matches at this level have got to
+// and wraps around.
+uint32_t MatchedBelow(const vovoraz::Skeleton& skeleton, const SkeletonChildren& tree, uint32_t node,
+                      Transform& transform, uint32_t pathRegister, uint32_t depth)
+{
+    const size_t childCount = transform.GetChildrenCount();
+    // A skeleton has parents before children, so no walk is deeper than its node count.
+    if (childCount == 0 || depth > skeleton.m_NodeCount)
+        return 0;
+    const uint32_t* ids = skeleton.m_NodeIDs.Get();
+    uint32_t matches = 0;
+    size_t matchedHere = 0;
+    for (uint32_t k = tree.first[node]; k < tree.first[size_t(node) + 1]; ++k)
+    {
+        const uint32_t child = tree.children[k];
+        const size_t start = matchedHere % childCount;
+        for (size_t step = 0; step < childCount; ++step)
+        {
+            Transform* candidate = transform.GetChild((start + step) % childCount);
+            if (candidate == nullptr)
+                continue;
+            const uint32_t childRegister = vovoraz::AppendPathHash(pathRegister, candidate->GetName());
+            if (FinishCrc32(childRegister) != ids[child])
+                continue;
+            ++matchedHere;
+            matches += 1 + MatchedBelow(skeleton, tree, child, *candidate, childRegister, depth + 1);
+            break;
+        }
+    }
+    return matches;
+}
+
+// Without a transform hierarchy: the (direct child, node) pairs whose name hash is the node's.
+uint32_t NameMatches(const vovoraz::Skeleton& skeleton, Transform& transform)
+{
+    const uint32_t* ids = skeleton.m_NodeIDs.Get();
+    uint32_t matches = 0;
+    for (size_t c = 0; c < transform.GetChildrenCount(); ++c)
+    {
+        Transform* child = transform.GetChild(c);
+        if (child == nullptr)
+            continue;
+        const char* name = child->GetName();
+        const uint32_t hash = ComputeCrc32(name, std::strlen(name));
+        for (uint32_t n = 0; n < skeleton.m_NodeCount; ++n)
+            matches += ids[n] == hash ? 1u : 0u;
+    }
+    return matches;
+}
+
+void CollectCandidates(Transform& transform, std::vector<Transform*>& out)
+{
+    out.push_back(&transform);
+    for (size_t c = 0; c < transform.GetChildrenCount(); ++c)
+        if (Transform* child = transform.GetChild(c))
+            CollectCandidates(*child, out);
+}
+} // namespace
+
+Transform* FindBestAvatarRoot(Transform& start, const vovoraz::Skeleton& skeleton, bool hasTransformHierarchy)
+{
+    if (skeleton.m_NodeCount == 0 || skeleton.m_Nodes.IsNull() || skeleton.m_NodeIDs.IsNull())
+        return nullptr;
+    std::vector<Transform*> candidates;
+    candidates.reserve(size_t(skeleton.m_NodeCount) * 2);
+    CollectCandidates(start, candidates);
+    const SkeletonChildren tree(skeleton);
+
+    Transform* best = nullptr;
+    uint32_t bestScore = 0;
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        Transform& candidate = *candidates[i];
+        const uint32_t score = hasTransformHierarchy
+                                   ? MatchedBelow(skeleton, tree, 0, candidate, kCrc32InitialValue, 0)
+                                   : NameMatches(skeleton, candidate);
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = &candidate;
+        }
+        if (bestScore >= candidates.size() - i - 1)
+            break;
+    }
+    return best;
 }

@@ -64,9 +64,20 @@ AvatarTransformBindings* CreateAvatarTransformBindings(Transform& root, const vo
                                                        vovoraz::memory::RuntimeBaseAllocator& allocator);
 // For an optimised hierarchy: no node table and no default pose, only the root's children that carry a
 // skinned mesh renderer whose mesh names a root bone of the skeleton (rootBoneNode), with their own node.
-AvatarTransformBindings* CreateOptimizedTransformBindings(Transform& root, const vovoraz::AvatarConstant& avatar,
+AvatarTransformBindings* CreateOptimizedTransformBindings(Transform& root,
+                                                          const vovoraz::AvatarConstant& avatar,
                                                           vovoraz::memory::RuntimeBaseAllocator& allocator);
 // Removes the destroy callbacks and frees the record; null does nothing.
+// The transform at or below `start` (the animator's own) whose hierarchy fits the skeleton best, or
+// null when none fits at all. The candidates are start and every transform below it, parents before
+// their children. With a transform hierarchy a candidate scores the skeleton nodes reached by walking
+// the skeleton from node 0 down its children, matching each child node's path hash against the
+// candidate's child transforms; without one, the pairs of a direct child and a node whose hash is the
+// CRC-32 of the child's name. A later candidate wins only with a strictly higher score, and the search
+// ends once the best score reaches the number of candidates still to try.
+Transform* FindBestAvatarRoot(Transform& start, const vovoraz::Skeleton& skeleton,
+                              bool hasTransformHierarchy);
+
 void DestroyAvatarTransformBindings(AvatarTransformBindings* bindings,
                                     vovoraz::memory::RuntimeBaseAllocator& allocator);
 

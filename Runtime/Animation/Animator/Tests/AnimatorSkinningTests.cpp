@@ -18,15 +18,15 @@
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/MeshBoneWeights.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/Renderers/SkinningPipeline.h"
-#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/Transform.h"
@@ -239,6 +239,36 @@ TEST_F(AnimatorSkinningTest, TheSkinFollowsTheSkeletonTheWriteStepLeaves)
     AnimatorSkinMatricesJob(&record);
     ExpectPosition(m_Matrices[0], Vector3f(0, 2, 3));
 }
+// The avatar root is the transform below the animator that the skeleton fits: a model object holding
+// the arm and hand, not the animator's own transform; it is kept until the animator is cleared.
+TEST_F(AnimatorSkinningTest, TheAvatarRootIsTheTransformBelowTheAnimatorThatTheSkeletonFits)
+{
+    Animator* rig = NewAnimator("Rig", nullptr, true);
+    auto* rigTransform = static_cast<Transform*>(GameObjectGetTransform(rig->GetGameObject()));
+    auto under = [&](const char* name, Transform* parent)
+    {
+        GameObject* object = NewGameObject(name);
+        m_Objects.push_back(object->GetInstanceID());
+        auto* transform = static_cast<Transform*>(GameObjectGetTransform(*object));
+        TransformSetParent(*transform, parent, TransformSetParentMode::kLocalPositionStays);
+        return transform;
+    };
+    EXPECT_EQ(rig->GetAvatarRoot(), rigTransform) << "without an avatar the animator's own";
+    Transform* model = under("Model", rigTransform);
+    under("Hand", under("Arm", model));
+    rig->SetAvatar(&m_Avatar);
+    m_Rigs.push_back(rig);
+    EXPECT_EQ(rig->GetAvatarRoot(), model);
+    // Moving the arm up to the animator does not move the root that was found ...
+    Transform* arm = model->GetChild(0);
+    TransformSetParent(*arm, rigTransform, TransformSetParentMode::kLocalPositionStays);
+    EXPECT_EQ(rig->GetAvatarRoot(), model);
+    // ... until the animator is cleared: then the animator's own transform holds the arm.
+    rig->SetAvatar(nullptr);
+    rig->SetAvatar(&m_Avatar);
+    EXPECT_EQ(rig->GetAvatarRoot(), rigTransform);
+}
+
 // Without a hierarchy the root's children that name a skeleton node stay visible: the write step
 // places them from the skeleton pose (relative to the root), straight into their slots.
 TEST_F(AnimatorSkinningTest, TheExposedTransformsTakeTheirNodesPose)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Animation/Bindings/Tests/BindingTestSupport.h"
 #include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
@@ -70,9 +71,9 @@ protected:
     GameObject* grandChild = nullptr;
     GameObject* stray = nullptr; // "B/D": no node
     // Nodes: the root, "Child", "Child/C", "B".
-    TestSkeleton skeleton{{-1, 0, 1, 0},
-                          {ComputeCrc32("", 0), ComputeCrc32("Child", 5), ComputeCrc32("Child/C", 7),
-                           ComputeCrc32("B", 1)}};
+    TestSkeleton skeleton{
+        {-1, 0, 1, 0},
+        {ComputeCrc32("", 0), ComputeCrc32("Child", 5), ComputeCrc32("Child/C", 7), ComputeCrc32("B", 1)}};
     TestPose pose{skeleton.Get()};
     vovoraz_test::RecordingAllocator allocator;
     AvatarConstant* avatar = nullptr;
@@ -82,14 +83,15 @@ protected:
 TEST_F(AvatarTransformBindingsTest, TheMapNamesEachPathsNodeAndTheFirstOfTwoKeepsIt)
 {
     GameObject* twin = NewGameObject("B");
-    ASSERT_TRUE(TransformSetParent(TransformOf(*twin), &TransformOf(*root), TransformSetParentMode::kLocalPositionStays));
+    ASSERT_TRUE(TransformSetParent(TransformOf(*twin), &TransformOf(*root),
+                                   TransformSetParentMode::kLocalPositionStays));
     for (const bool skeletonMode : {true, false})
     {
         SCOPED_TRACE(skeletonMode);
         dynamic_array<TransformBindingEntry> map(kMemTempAlloc);
         GenerateTransformBindingMap(TransformOf(*root), kCrc32InitialValue, map, avatar, skeletonMode);
         ASSERT_EQ(map.size(), 6u);
-        const Transform* order[] = {&TransformOf(*root), &TransformOf(*child), &TransformOf(*grandChild),
+        const Transform* order[] = {&TransformOf(*root),  &TransformOf(*child), &TransformOf(*grandChild),
                                     &TransformOf(*other), &TransformOf(*stray), &TransformOf(*twin)};
         const int32_t nodes[] = {0, 1, 2, 3, -1, 3};
         for (size_t i = 0; i < 6; ++i)
@@ -180,7 +182,8 @@ TEST_F(AvatarTransformBindingsTest, PosesAreWrittenFromTheFirstNodeOnSkippingDes
 TEST_F(AvatarTransformBindingsTest, AnOptimisedHierarchyKeepsTheRootsChildrenWithANode)
 {
     GameObject* loose = NewGameObject("E"); // a child of the root without a node
-    ASSERT_TRUE(TransformSetParent(TransformOf(*loose), &TransformOf(*root), TransformSetParentMode::kLocalPositionStays));
+    ASSERT_TRUE(TransformSetParent(TransformOf(*loose), &TransformOf(*root),
+                                   TransformSetParentMode::kLocalPositionStays));
     struct Case
     {
         const char* what;
@@ -240,5 +243,55 @@ TEST_F(AvatarTransformBindingsTest, TheBindingOutputHasAnEmptyTablePerNode)
     EXPECT_EQ(noAvatar->nodeCount, 0u);
     EXPECT_EQ(noAvatar->nodeBindings, nullptr);
     DestroyBindingOutput(noAvatar, allocator);
+}
+// The avatar root: the transform below the animator whose children fit the skeleton best. Top holds
+// "Armature", which holds "Hips" with "LegL" and "Spine" (in that order, while the skeleton lists
+// Spine first, so the search wraps around the children).
+TEST_F(AvatarTransformBindingsTest, TheBestAvatarRootIsTheTransformTheSkeletonFitsBest)
+{
+    GameObject* top = NewGameObject("Top");
+    GameObject* armature = NewGameObject("Armature");
+    GameObject* hips = NewGameObject("Hips");
+    GameObject* leg = NewGameObject("LegL");
+    GameObject* spine = NewGameObject("Spine");
+    auto parent = [](GameObject* c, GameObject* p)
+    {
+        return TransformSetParent(TransformOf(*c), &TransformOf(*p),
+                                  TransformSetParentMode::kLocalPositionStays);
+    };
+    ASSERT_TRUE(parent(armature, top) && parent(hips, armature) && parent(leg, hips) && parent(spine, hips));
+    auto crc = [](const char* text) { return ComputeCrc32(text, std::strlen(text)); };
+
+    // Paths below the root for the hierarchy form, names for the other.
+    TestSkeleton paths{{-1, 0, 1, 1}, {crc(""), crc("Hips"), crc("Hips/Spine"), crc("Hips/LegL")}};
+    TestSkeleton names{{-1, 0, 1, 1}, {crc("Root"), crc("Hips"), crc("Spine"), crc("LegL")}};
+    TestSkeleton strangers{{-1, 0}, {crc(""), crc("Tail")}};
+    TestSkeleton empty{std::initializer_list<int32_t>{}};
+    struct Case
+    {
+        const char* name;
+        const Skeleton& skeleton;
+        bool hierarchy;
+        GameObject* expected;
+    } cases[] = {
+        {"paths from the armature", paths.Get(), true, armature},
+        {"names of direct children: Hips has two, the armature one", names.Get(), false, hips},
+        {"nothing fits", strangers.Get(), true, nullptr},
+        {"nothing fits by name", strangers.Get(), false, nullptr},
+        {"no nodes", empty.Get(), true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform* found = FindBestAvatarRoot(TransformOf(*top), c.skeleton, c.hierarchy);
+        EXPECT_EQ(found, c.expected != nullptr ? &TransformOf(*c.expected) : nullptr);
+    }
+    // From Hips down, the paths no longer start where the skeleton's do.
+    EXPECT_EQ(FindBestAvatarRoot(TransformOf(*hips), paths.Get(), true), nullptr);
+    // A tie keeps the first: Armature and Hips each hold one "Hips"-named child under this skeleton.
+    TestSkeleton hipsOnly{{-1, 0}, {crc("Root"), crc("Hips")}};
+    GameObject* second = NewGameObject("Hips");
+    ASSERT_TRUE(parent(second, hips));
+    EXPECT_EQ(FindBestAvatarRoot(TransformOf(*top), hipsOnly.Get(), false), &TransformOf(*armature));
 }
 } // namespace
