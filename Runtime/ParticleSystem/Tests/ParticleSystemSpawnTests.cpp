@@ -203,6 +203,43 @@ TEST_F(ParticleSpawnTest, AMovingEmitterSpreadsParticlesAlongItsPathOnlyInWorldS
     }
 }
 
+// Emission over distance: an emitter moving 0.5 a frame of 0.25 s at 2 particles a unit gives one
+// particle a frame, born at the frame's end of the path (a burst's share of the step) and then aged
+// by the whole step; with no speed each stays where it was born, 0.5 behind the next.
+TEST_F(ParticleSpawnTest, ParticlesEmittedByDistanceAreBornAlongThePathAFrameApart)
+{
+    Transform* transform = nullptr;
+    ParticleSystem* system = MakeSystem(&transform);
+    ASSERT_NE(transform, nullptr);
+    ParticleModuleSet& m = system->GetModules();
+    m.shape.enabled = false;
+    MinMaxCurveInit(m.initial.startSpeed, kCurveModeConstant, 0.0f);
+    MinMaxCurveInit(m.initial.startLifetime, kCurveModeConstant, 10.0f);
+    m.initial.gravityModifier.scalar = 0.0f;
+    MinMaxCurveInit(m.emission.rateOverTime, kCurveModeConstant, 0.0f);
+    MinMaxCurveInit(m.emission.rateOverDistance, kCurveModeConstant, 2.0f);
+    system->GetParameters().moveWithTransform = kParticleSimulationSpaceWorld;
+    system->Play();
+    // The first update takes the emitter's place as its starting point: it has not moved yet.
+    UpdateImmediate(*system, 0.25f, 0, 0, ParticleTestFrameTime(0.25f));
+    EXPECT_EQ(system->GetParticles().GetParticleCount(), 0u);
+    constexpr int kFrames = 4;
+    for (int frame = 1; frame <= kFrames; ++frame)
+    {
+        transform->SetPosition(Vector3f(0.5f * float(frame), 0.0f, 0.0f));
+        UpdateImmediate(*system, 0.25f, 0, 0, ParticleTestFrameTime(0.25f));
+    }
+    const ParticleStorage& s = system->GetParticles();
+    ASSERT_EQ(s.GetParticleCount(), size_t(kFrames));
+    for (size_t i = 0; i < size_t(kFrames); ++i)
+    {
+        SCOPED_TRACE(i);
+        // Born in frame i + 1, then aged by the steps of frames i + 1 .. kFrames.
+        EXPECT_NEAR(s.position[0][i], 0.5f * float(i + 1), 1e-4f);
+        EXPECT_NEAR(s.agePercent[i], 2.5f * float(kFrames - i), 1e-3f);
+    }
+}
+
 TEST_F(ParticleSpawnTest, ParticlesDeadWithinTheirFirstStepAreRemoved)
 {
     ParticleSystem* system = MakeSystem();
