@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/PerObjectLists.h"
 #include "Runtime/Camera/ReflectionProbeBlending.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -167,6 +168,9 @@ struct CullResults
     SceneCullingInput m_SceneInput;
     SceneCullingOutput m_SceneOutput;
     RenderNodeCullingOutput m_Visible;
+    // The camera's LOD choice of this cull (ComputeCameraLODs): the scene culling reads its sets,
+    // node preparation its fades (m_Visible.lodData points here).
+    LODCameraResults m_LODs{kMemTempJobAlloc};
     // The occlusion query that gave list 0 (PrepareVisibleLists), released with the results.
     void* m_OcclusionQuery = nullptr;
     JobFence m_GatherFence;

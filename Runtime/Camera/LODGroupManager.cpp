@@ -212,6 +212,38 @@ int32_t AddLODGroup(LODGroupManager& manager, LODGroupData& group)
     return group.lodGroupIndex;
 }
 
+LODGroupData* RemoveLODGroup(LODGroupManager& manager, int32_t index)
+{
+    if (index < 1 || size_t(index) >= manager.m_Groups.size())
+    {
+        ErrorStringMsg("LOD group index %d is not a group of the manager (1 to %zu)", index,
+                       manager.m_Groups.size() - 1);
+        return nullptr;
+    }
+    const size_t at = size_t(index);
+    const size_t last = manager.m_Groups.size() - 1;
+    if (LODGroupData* removed = manager.m_Groups[at].group)
+        removed->lodGroupIndex = 0;
+    LODGroupData* moved = nullptr;
+    if (at != last)
+    {
+        manager.m_Groups[at] = manager.m_Groups[last];
+        moved = manager.m_Groups[at].group;
+        if (moved != nullptr)
+            moved->lodGroupIndex = index;
+    }
+    manager.m_Groups.resize_uninitialized(last);
+    for (LODCameraRecord* camera : manager.m_Cameras)
+    {
+        if (camera->masks.size() <= last)
+            continue;
+        camera->masks[at] = camera->masks[last];
+        camera->fades[at] = camera->fades[last];
+        SizeCameraRecord(*camera, last);
+    }
+    return moved;
+}
+
 void UpdateGroupData(LODGroupManager& manager, int32_t index, LODGroupData& group,
                      const Vector3f& worldReferencePoint, float worldSize)
 {
@@ -377,6 +409,13 @@ float ComputeNodeLODFade(const LODCameraResults& results, uint32_t set, uint32_t
     return ComputeLODFade(rendererMask, arrays.masks[group], arrays.fades[group]);
 }
 
+float ComputeLODFadeFromResults(const void* results, uint16_t set, uint32_t group, uint8_t rendererMask)
+{
+    return results != nullptr
+               ? ComputeNodeLODFade(*static_cast<const LODCameraResults*>(results), set, group, rendererMask)
+               : 0.0f;
+}
+
 void PruneCameraRecords(LODGroupManager& manager)
 {
     const double now = GetSecondsSinceFirstCall();
@@ -513,6 +552,8 @@ void GetRendererLODMask(const LODGroupData& group, const BaseRenderer* renderer,
 {
     groupIndex = group.lodGroupIndex;
     mask = 0;
+    if (renderer == nullptr)
+        return;
     const size_t count = std::min(group.lods.size(), size_t(kMaximumLODLevels));
     for (size_t i = 0; i < count; ++i)
     {
@@ -524,6 +565,11 @@ void GetRendererLODMask(const LODGroupData& group, const BaseRenderer* renderer,
 
 void RemoveRendererFromLODGroup(LODGroupData& group, const BaseRenderer* renderer)
 {
+    if (renderer == nullptr)
+        return;
+    for (LODGroupLOD& lod : group.lods)
+        std::replace(lod.renderers.begin(), lod.renderers.end(), const_cast<BaseRenderer*>(renderer),
+                     static_cast<BaseRenderer*>(nullptr));
     dynamic_array<BaseRenderer*>& renderers = group.renderers;
     for (size_t i = 0; i < renderers.size(); ++i)
         if (renderers[i] == renderer)

@@ -5,8 +5,9 @@
 // of every group), and gives renderers the fade value of their render nodes (ComputeLODFade).
 //
 // Record 0 of every manager is reserved and never evaluated, so a camera's arrays always have at
-// least one entry (mask 0, fade 0). No LOD group component is registered yet: whoever supplies a
-// group fills an LODGroupData record and hands it to AddLODGroup and UpdateGroupData.
+// least one entry (mask 0, fade 0). The LOD group component (Runtime/Graphics/Renderers/LODGroup.h)
+// fills an LODGroupData record, hands it to AddLODGroup and UpdateGroupData while it is active and
+// takes it back with RemoveLODGroup.
 //
 // Managers take their identifier from one process-wide handle table (the default manager gets 0);
 // PrepareLODManagers gives a camera's cull the list of managers indexed by identifier. The default
@@ -189,6 +190,11 @@ void UpdateLODGroupTransforms();
 // record by one entry (mask 0, fade 0), stores the index in the group and lets the transform floor
 // watch the group's transform; answers the index.
 int32_t AddLODGroup(LODGroupManager& manager, LODGroupData& group);
+// Swap-removes record `index` (the last record takes its place, and every camera record's entry
+// moves with it), sets the removed group's index to 0 and answers the group that moved into
+// `index` (its index updated), or null when the removed record was the last. An index outside
+// 1..count-1 is refused with a logged error (null).
+LODGroupData* RemoveLODGroup(LODGroupManager& manager, int32_t index);
 // Refreshes record `index` from the group: world reference point and size, LOD count, thresholds,
 // cull threshold and fade parameters. An index outside 1..count-1 is refused with a logged error.
 void UpdateGroupData(LODGroupManager& manager, int32_t index, LODGroupData& group,
@@ -215,9 +221,12 @@ void ComputeLODsForCamera(LODGroupManager& manager, const LODParameters& paramet
 // culling's LOD set of that manager index.
 struct LODCameraResults
 {
-    dynamic_array<LODGroupManager*> managers{kMemTempAlloc};
-    dynamic_array<LODCameraArrays> arrays{kMemTempAlloc};
-    dynamic_array<LODVisibilitySet> sets{kMemTempAlloc};
+    explicit LODCameraResults(MemLabelId label = kMemTempAlloc) : managers(label), arrays(label), sets(label)
+    {
+    }
+    dynamic_array<LODGroupManager*> managers;
+    dynamic_array<LODCameraArrays> arrays;
+    dynamic_array<LODVisibilitySet> sets;
 };
 // The culling pass's LOD step for one camera: the default manager's moved groups
 // (UpdateLODGroupTransforms), the manager list (PrepareLODManagers), each manager's arrays
@@ -230,6 +239,9 @@ void ComputeCameraLODs(const LODCameraKey& key, const LODParameters& parameters,
 // in that manager, rendererMask the LODs its renderer belongs to. 0 for a set or group the results
 // do not hold.
 float ComputeNodeLODFade(const LODCameraResults& results, uint32_t set, uint32_t group, uint8_t rendererMask);
+
+// RenderNodeLODData's function over a LODCameraResults (data): ComputeNodeLODFade.
+float ComputeLODFadeFromResults(const void* results, uint16_t set, uint32_t group, uint8_t rendererMask);
 
 // Removes the camera records whose last computation is older than the cross-fade animation duration.
 void PruneCameraRecords(LODGroupManager& manager);
@@ -247,7 +259,8 @@ bool AnimateCrossFade(uint32_t parameter, uint32_t bit, float step, uint8_t& mas
 // Bit i for every LOD i (i < 8) whose renderers hold the renderer; the group's index too.
 void GetRendererLODMask(const LODGroupData& group, const BaseRenderer* renderer, int32_t& groupIndex,
                         uint8_t& mask);
-// Swap-removes the renderer from the group's back-references (nothing when it is not there).
+// Swap-removes the renderer from the group's back-references (nothing when it is not there) and
+// clears it from the LODs' renderer lists, so the group keeps no pointer to a renderer that goes.
 void RemoveRendererFromLODGroup(LODGroupData& group, const BaseRenderer* renderer);
 
 // The fade a render node gets: rendererMask the LODs the renderer belongs to, activeMask the

@@ -20,7 +20,8 @@ struct RegistryNode
     uint16_t lodGroupIndex = 0;
     // Whether occlusion tests apply (the renderer's dynamic-occludee bit).
     uint16_t occlusionTest = 1;
-    // Low byte: the LOD fade mode.
+    // Low byte: the LOD levels of the group that list the renderer (its LOD mask); byte 1: the
+    // group's fade mode (0 none: the node's fade stays 0).
     uint32_t lodFadeMode = 0;
     // Bits 0-27 the LOD index (0: no LOD), bit 28 wants "OnWillRenderObject", bit 29 no node is to be
     // added (removal pending), bits 30-31 the renderer's cast-shadows mode.
@@ -31,6 +32,17 @@ inline constexpr uint32_t kRegistryNodeLODIndexMask = 0x0FFFFFFFu;
 inline constexpr uint32_t kRegistryNodeWantsWillRenderObject = 1u << 28;
 inline constexpr uint32_t kRegistryNodeNoRenderNode = 1u << 29;
 inline constexpr uint32_t kRegistryNodeCastShadowsShift = 30;
+inline constexpr uint32_t kRegistryNodeLODFadeModeShift = 8;
+
+// The LOD word of a node in a group: the renderer's LOD mask and the group's fade mode.
+inline uint32_t MakeRegistryNodeLODWord(uint8_t lodMask, uint8_t fadeMode)
+{
+    return uint32_t(lodMask) | (uint32_t(fadeMode) << kRegistryNodeLODFadeModeShift);
+}
+inline uint8_t RegistryNodeLODFadeMode(const RegistryNode& node)
+{
+    return uint8_t(node.lodFadeMode >> kRegistryNodeLODFadeModeShift);
+}
 
 // The scene culling mask's two 32-bit halves as intermediate renderers give them.
 inline uint64_t MakeRegistrySceneCullingMask(int32_t low, int32_t high)

@@ -286,6 +286,14 @@ void DefaultDeferRenderNodes(RenderNodeCursor& cursor)
             DeferRenderNode(cursor);
 }
 
+float RenderNodeLODFadeOf(const RenderNodeLODData& lod, const RegistryNode& sceneNode)
+{
+    const uint32_t group = sceneNode.flags & kRegistryNodeLODIndexMask;
+    if (group == 0 || RegistryNodeLODFadeMode(sceneNode) == 0 || lod.computeLODFade == nullptr)
+        return 0.0f;
+    return lod.computeLODFade(lod.data, sceneNode.lodGroupIndex, group, uint8_t(sceneNode.lodFadeMode));
+}
+
 void DefaultAddRenderNodes(RenderNodeCursor& cursor)
 {
     const int32_t end = RenderNodeCursorRunEnd(cursor);
@@ -301,12 +309,8 @@ void DefaultAddRenderNodes(RenderNodeCursor& cursor)
             ErrorString("Render node queue: more nodes than visible renderers; the renderer is skipped");
             continue;
         }
-        const RegistryNode& sceneNode = RenderNodeCursorSceneNode(cursor);
-        const uint32_t lodIndex = sceneNode.flags & kRegistryNodeLODIndexMask;
         RenderNodeSetup setup;
-        setup.lodFade = lodIndex != 0 && (sceneNode.lodFadeMode & 0xFFu) != 0 && lod.computeLODFade != nullptr
-                            ? lod.computeLODFade(lod.data, sceneNode.lodGroupIndex, lodIndex)
-                            : 0.0f;
+        setup.lodFade = RenderNodeLODFadeOf(lod, RenderNodeCursorSceneNode(cursor));
         setup.nodeIndex = cursor.writeIndex;
         setup.pages = &cursor.pages;
         setup.lightProbeContext = &cursor.context->lightProbeContext;

@@ -91,12 +91,17 @@ struct RenderNodeVisibleList
     size_t capacity = 0;
 };
 
-// The LOD groups' fades. Without a function every fade is 0.
+// The LOD groups' fades. Without a function every fade is 0. The function gets a node's LOD set
+// (its 16-bit LOD group index), its group (flags bits 0-27) and its renderer's LOD mask.
 struct RenderNodeLODData
 {
     const void* data = nullptr;
-    float (*computeLODFade)(const void* data, uint16_t lodGroup, uint32_t lodIndex) = nullptr;
+    float (*computeLODFade)(const void* data, uint16_t lodSet, uint32_t lodGroup,
+                            uint8_t rendererMask) = nullptr;
 };
+// The fade of a scene node: the LOD data's value for a node in a group whose fade mode is not
+// none, else 0.
+float RenderNodeLODFadeOf(const RenderNodeLODData& lod, const RegistryNode& sceneNode);
 
 // What culling hands to node preparation: the five visible lists with their scenes and the LOD data.
 struct RenderNodeCullingOutput

@@ -127,6 +127,8 @@ struct DynamicVBODrawRange
 static_assert(sizeof(DynamicVBODrawRange) == 24, "draw ranges are 24 bytes");
 // Largest vertex or index part of one chunk (a bound on what a caller may ask for).
 inline constexpr uint64_t kMaxDynamicChunkBytes = 256u * 1024u * 1024u;
+// The graphics queue, where commands go unless a command buffer runs for another queue.
+inline constexpr int32_t kGfxDefaultExecutionQueue = 3;
 
 // The device's dynamic vertex buffer (created on first request through CreateDynamicVBO). The chunk
 // protocol: AcquireChunk gives writable vertex (and index) memory in the handle, SubmitChunk ends
@@ -558,6 +560,16 @@ public:
     virtual uint32_t InsertCPUFence() { return 0; }
     virtual uint32_t GetNextCPUFence() { return 0; }
     virtual void WaitOnCPUFence(uint32_t /*fence*/) {}
+    // The queue that recorded commands go to (kGfxDefaultExecutionQueue, the graphics queue, unless
+    // a command buffer runs for another). The devices of this host have no asynchronous compute
+    // queue: the switch is kept and answered, and work still runs in order on the one queue.
+    virtual void SetCurrentExecutionQueue(int32_t queue) { m_CurrentExecutionQueue = queue; }
+    int32_t GetCurrentExecutionQueue() const { return m_CurrentExecutionQueue; }
+    // A command buffer's GPU fence (an opaque record the buffer owns) updated once the work before it
+    // reaches `stage`, and waited on before the work after it; nothing on a device with one queue,
+    // where every command already follows the ones before it.
+    virtual void UpdateGPUFence(void* /*fence*/, int32_t /*stage*/) {}
+    virtual void WaitOnGPUFence(void* /*fence*/, int32_t /*stage*/) {}
     // GPU sync records (GpuSyncPool.h): begin and end a record's use around a command (the device
     // stores what it needs in the record's handle), whether the command behind the handle has
     // finished, and the release of the handle when the record goes back to the pool. A device
@@ -850,6 +862,7 @@ protected:
     dynamic_array<SubPassActions> m_SubPassActions;
     dynamic_array<TextureID> m_OwnedTextureIDs;
     bool m_LinearColorSpace = false;
+    int32_t m_CurrentExecutionQueue = kGfxDefaultExecutionQueue;
     int32_t m_FBInputNames[8] = {};
     // The shared quad index buffers (GfxDeviceGeometry.h), made on first request.
     friend struct GfxDeviceGeometryAccess;

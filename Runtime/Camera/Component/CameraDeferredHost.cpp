@@ -168,11 +168,13 @@ public:
                 globals.SetTextureObject(Property(kNames[i]), m_GBuffer[i]);
     }
 
+    // The frame's ambient spherical harmonics (seven packed vectors) the reflections read.
+    void SetAmbientSH(const Vector4f* ambientSH) { m_AmbientSH = ambientSH; }
     void RenderReflections() override
     {
         m_Reflections =
             RenderDeferredReflections(m_Camera, m_Device, *m_Target, m_GBuffer[kDeferredLightBufferTarget],
-                                      m_Hdr, m_Projection, m_View);
+                                      m_Hdr, m_Projection, m_View, m_AmbientSH);
     }
 
     bool HasVolumeMesh(DeferredLightVolume volume) override { return m_Lights.HasVolumeMesh(volume); }
@@ -237,6 +239,7 @@ private:
     RenderTexture* m_DepthCopy = nullptr;
     RenderTexture* m_Reflections = nullptr;
     bool m_Hdr = false;
+    const Vector4f* m_AmbientSH = nullptr;
     bool m_GBufferMade = false;
 };
 
@@ -318,6 +321,7 @@ bool RunCameraDeferredShadingLoop(Camera& camera, CameraCullResults& results, Sh
     input.fade = FrameFade(context);
 
     CameraDeferredLoopHost host(camera, results, scene, context, *material);
+    host.SetAmbientSH(input.gbuffer.lighting.ambientPacked);
     const dynamic_array<RenderQueueEntry>& queue = context.opaqueQueue;
     const DeferredLoopOutput output = RenderDeferredShadingLoop(context, queue, leftovers, input, host);
     // Without its targets the loop drew nothing: the forward loop draws the whole queue.

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Component/CameraDeferredReflections.h"
 
+#include <limits>
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -91,9 +92,10 @@ class ReflectionsDrawer final : public DeferredReflectionsHost
 public:
     ReflectionsDrawer(Camera& camera, GfxDevice& device, Material& material,
                       const std::vector<ReflectionProbe*>& probes, const Matrix4x4f& projection,
-                      const Matrix4x4f& view)
+                      const Matrix4x4f& view, const Vector4f* ambientSH)
         : m_Camera(camera), m_Device(device), m_Material(material), m_Probes(probes),
-          m_Projection(projection), m_View(view)
+          m_Projection(projection), m_View(view), m_AmbientSH(ambientSH),
+          m_Keywords(GetGlobalShaderKeywords())
     {
         ReflectionProbes* manager = ReflectionProbes::Get();
         m_Default = manager != nullptr ? manager->GetDefaultTexture() : nullptr;
@@ -109,12 +111,13 @@ public:
         MaterialSetFloatProperty(m_Material, Property("_SrcBlend"), blend.src);
         MaterialSetFloatProperty(m_Material, Property("_DstBlend"), blend.dst);
     }
+    void BindDefaultLighting(bool hasDefaultReflection) override;
     void DrawProbe(const DeferredProbeDraw& draw) override;
 
 private:
     int32_t Apply(Material& material, int pass)
     {
-        ShaderKeywordSet keywords = GetGlobalShaderKeywords();
+        ShaderKeywordSet keywords = m_Keywords;
         return ApplyPass(m_Device, material, pass, keywords);
     }
     void DrawQuad()
@@ -142,7 +145,30 @@ private:
     float m_DefaultIntensity = 1.0f;
     bool m_Linear = false;
     Matrix4x4f m_CameraProjection;
+    const Vector4f* m_AmbientSH = nullptr;
+    // The global keywords with the pass's own ("LIGHTPROBE_SH" once the default lighting is bound).
+    ShaderKeywordSet m_Keywords;
 };
+
+void ReflectionsDrawer::BindDefaultLighting(bool hasDefaultReflection)
+{
+    if (!hasDefaultReflection)
+    {
+        // The black cube with the default reflection's unbounded box, for draws that read the slot.
+        const Texture* black = GetBlackCubeTexture();
+        DeferredProbeValues values;
+        const float inf = std::numeric_limits<float>::infinity();
+        values.boxMax = Vector4f(inf, inf, inf, 1.0f);
+        values.boxMin = Vector4f(-inf, -inf, -inf, 1.0f);
+        values.probePosition = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+        values.probe1Position = Vector4f(0.0f, 0.0f, 0.0f, 1.0f);
+        BindProbe(m_Device, black, DecodeValues(black, 1.0f, m_Linear), values);
+    }
+    Vector4f sh[kSHPackedVectorCount];
+    for (size_t i = 0; i < kSHPackedVectorCount; ++i)
+        sh[i] = m_AmbientSH != nullptr ? m_AmbientSH[i] : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    SetSHInstanced(m_Device.GetBuiltinParamValues(), m_Keywords, sh, true);
+}
 
 void ReflectionsDrawer::DrawProbe(const DeferredProbeDraw& draw)
 {
@@ -237,7 +263,7 @@ bool HasDeferredReflectionsMaterial()
 
 RenderTexture* RenderDeferredReflections(Camera& camera, GfxDevice& device, RenderTexture& target,
                                          RenderTexture* lightBuffer, bool hdr, const Matrix4x4f& projection,
-                                         const Matrix4x4f& view)
+                                         const Matrix4x4f& view, const Vector4f* ambientSH)
 {
     Material* material = ReflectionsMaterial();
     if (material == nullptr)
@@ -277,11 +303,12 @@ RenderTexture* RenderDeferredReflections(Camera& camera, GfxDevice& device, Rend
     eye.viewDirection = DeferredViewDirection(camera.GetCameraToWorldMatrix());
     eye.nearPlane = camera.GetNear();
     eye.farPlane = camera.GetFar();
-    ReflectionsDrawer drawer(camera, device, *material, probes, projection, view);
+    ReflectionsDrawer drawer(camera, device, *material, probes, projection, view, ambientSH);
     RenderDeferredReflectionProbes(infos.data(), infos.size(), eye, drawer);
     device.SetStencilState(device.CreateStencilState(DeferredStencilOffState()), 0);
 
-    Composite(device, *material, *reflections, *lightBuffer, target, hdr, projection, view);
+    if (lightBuffer != nullptr && DeferredReflectionsComposite(true, MaterialGetPassCount(*material)))
+        Composite(device, *material, *reflections, *lightBuffer, target, hdr, projection, view);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     return reflections;

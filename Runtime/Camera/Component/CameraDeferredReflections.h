@@ -11,6 +11,7 @@
 // instance ID. Main thread.
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 
 class Camera;
 class GfxDevice;
@@ -22,10 +23,12 @@ namespace CameraDeferred
 bool HasDeferredReflectionsMaterial();
 
 // Draws the reflections with `target`'s depth and stencil and composites them into `lightBuffer` when
-// the material's active sub-shader has its composite pass. The reflections texture, for the caller to
-// give back (null when it could not be made). The camera's `projection` and `view` are the device's
-// again afterwards.
+// there is one and the material's active sub-shader has its composite pass (a one-pass shader leaves
+// the light buffer as it is). Every draw reads the frame's ambient spherical harmonics `ambientSH`
+// (seven packed vectors; zeros when null) with "LIGHTPROBE_SH" on; without a default reflection the
+// black cube stands in for it. The reflections texture, for the caller to give back (null when it
+// could not be made). The camera's `projection` and `view` are the device's again afterwards.
 RenderTexture* RenderDeferredReflections(Camera& camera, GfxDevice& device, RenderTexture& target,
                                          RenderTexture* lightBuffer, bool hdr, const Matrix4x4f& projection,
-                                         const Matrix4x4f& view);
+                                         const Matrix4x4f& view, const Vector4f* ambientSH);
 } // namespace CameraDeferred

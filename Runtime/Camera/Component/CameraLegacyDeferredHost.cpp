@@ -21,7 +21,11 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -99,8 +103,8 @@ public:
         globals.SetVector(Property("durez_ShadowFadeCenterAndType"), &center.x);
         if (const RenderSettings* settings = GetRenderSettingsPtr())
         {
-            const ColorRGBAf& ambient = settings->GetAmbientSkyColor();
-            const Vector4f value(ambient.r, ambient.g, ambient.b, ambient.a);
+            const Vector4f value =
+                LegacyDeferredAmbient(settings->GetAmbientSkyColor(), PlayerSettingsGetColorSpace() == 1);
             globals.SetVector(Property("durez_Ambient"), &value.x);
         }
     }
@@ -317,4 +321,12 @@ bool RunCameraLegacyDeferredLoop(Camera& camera, CameraCullResults& results, Sha
         output.depthTexture = nullptr;
     AdoptLoopTextures(camera, output, depthCopy);
     return true;
+}
+
+Vector4f LegacyDeferredAmbient(const ColorRGBAf& ambient, bool linearColorSpace)
+{
+    if (!linearColorSpace)
+        return Vector4f(ambient.r, ambient.g, ambient.b, ambient.a);
+    return Vector4f(DecodeGammaToLinear(ambient.r), DecodeGammaToLinear(ambient.g),
+                    DecodeGammaToLinear(ambient.b), ambient.a);
 }

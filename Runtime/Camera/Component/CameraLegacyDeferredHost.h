@@ -19,6 +19,8 @@
 
 class Camera;
 struct CameraCullResults;
+struct ColorRGBAf;
+struct Vector4f;
 
 // The rendering path a camera with the actual rendering path `path` is culled and drawn with: the
 // legacy deferred path (2) becomes forward (1) on a device this host does not draw it on (OpenGL ES
@@ -31,3 +33,8 @@ int32_t CameraLegacyDeferredCulledPath(int32_t path);
 // the camera cannot draw it (see above).
 bool RunCameraLegacyDeferredLoop(Camera& camera, CameraCullResults& results, SharedRendererScene* scene,
                                  RenderLoopContext& context, dynamic_array<RenderQueueEntry>& leftovers);
+
+// The frame's "durez_Ambient": the render settings' ambient colour, its r, g and b converted to
+// linear values when the player renders in linear colour space (c <= 0.04045: c / 12.92; below 1:
+// ((c + 0.055) / 1.055)^2.4; 1 stays; above 1: c^2.2); alpha as it is.
+Vector4f LegacyDeferredAmbient(const ColorRGBAf& ambient, bool linearColorSpace);

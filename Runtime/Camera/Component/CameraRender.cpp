@@ -255,13 +255,14 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
         // The LOD groups choose their levels for this camera; the scene cull reads the choice.
         LODCameraKey key;
         FillCameraKey(camera, key);
-        LODCameraResults lods;
         CullingParameters& culling = results.m_CameraParameters.culling;
-        ComputeCameraLODs(key, culling.lodParameters, GetLODAnimationStep(), lods);
-        culling.scene.lodVisibility = lods.sets.data();
+        ComputeCameraLODs(key, culling.lodParameters, GetLODAnimationStep(), results.m_LODs);
+        culling.scene.lodVisibility = results.m_LODs.sets.data();
         PrepareCullingInput(results, registry, &intermediate, own);
         CullScene(culling, results);
-        culling.scene.lodVisibility = nullptr; // the sets go with this scope
+        // Node preparation takes each visible node's fade from the same choice.
+        results.m_Visible.lodData.data = &results.m_LODs;
+        results.m_Visible.lodData.computeLODFade = &ComputeLODFadeFromResults;
     }
     // The culling groups follow every camera's cull, renderers or not; their events are sent here.
     CullGroupsForCamera(GetCullingGroups(), JobFence(), camera, results.m_CameraParameters.culling.scene,

@@ -8,7 +8,7 @@
 // the program starts (a static initialiser of this unit), before the engine makes its managers.
 //
 // A group's transform reports to its manager's systems from the moment the group is added (the
-// systems are not bound to a class: no LOD group component is registered yet). A changed
+// systems are not bound to the LOD group class, which sits on the renderers' floor above). A changed
 // transform reaches the groups whose game object it is; the manager's records are searched for it.
 //
 // Threads: main thread (the culling pass).

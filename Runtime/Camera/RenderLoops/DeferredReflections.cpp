@@ -105,7 +105,9 @@ void RenderDeferredReflectionProbes(const DeferredProbeInfo* probes, size_t coun
     replace.src = 1.0f;
     replace.dst = 0.0f;
     host.SetBlend(replace);
-    if (host.HasDefaultReflection())
+    const bool hasDefault = host.HasDefaultReflection();
+    host.BindDefaultLighting(hasDefault);
+    if (hasDefault)
     {
         DeferredProbeDraw draw;
         const float inf = std::numeric_limits<float>::infinity();

@@ -101,6 +101,9 @@ public:
     // draw is skipped).
     virtual bool HasDefaultReflection() = 0;
     virtual void SetBlend(const DeferredBlendFactors& blend) = 0;
+    // Before the default draw: the default reflection's cube map bound (the black cube when there is
+    // none), and the frame's ambient spherical harmonics with "LIGHTPROBE_SH" on for every draw.
+    virtual void BindDefaultLighting(bool hasDefaultReflection) = 0;
     virtual void DrawProbe(const DeferredProbeDraw& draw) = 0;
 };
 

@@ -578,3 +578,43 @@ TEST_F(LODGroupManagerTest, ACamerasLODStepCoversEveryManagerOfItsCull)
     SetLODManagerProvider(nullptr);
     DestroyLODGroupManager();
 }
+
+// Removing a group moves the last record (and every camera's entry for it) into its place; the
+// moved group learns its new index, the removed one index 0. The last record goes without a move.
+TEST_F(LODGroupManagerTest, RemovingAGroupMovesTheLastRecordAndTheCameraEntries)
+{
+    LODGroupManager manager;
+    LODGroupData near, middle, last;
+    FillGroup(near, {0.5f});
+    FillGroup(middle, {0.5f});
+    FillGroup(last, {0.5f, 0.1f});
+    const int32_t nearIndex = AddGroup(manager, near);
+    AddGroup(manager, middle);
+    AddGroup(manager, last, 10.0f); // thresholds 20 and 100
+    // Orthographic size 2.5: metric 5, LOD 0 of the last group, nothing of the size-1 groups.
+    EXPECT_EQ(Compute(manager, 1, Orthographic(2.5f), 3).mask, 0x1);
+    EXPECT_EQ(Compute(manager, 1, Orthographic(2.5f), 1).mask, 0x0);
+
+    EXPECT_EQ(RemoveLODGroup(manager, nearIndex), &last);
+    EXPECT_EQ(near.lodGroupIndex, 0);
+    EXPECT_EQ(last.lodGroupIndex, nearIndex);
+    ASSERT_EQ(manager.m_Groups.size(), 3u);
+    EXPECT_EQ(manager.m_Groups[size_t(nearIndex)].group, &last);
+    EXPECT_EQ(manager.m_Groups[size_t(nearIndex)].lodCount, 2);
+    ASSERT_EQ(manager.m_Cameras[0]->masks.size(), 3u);
+    EXPECT_EQ(manager.m_Cameras[0]->masks[size_t(nearIndex)], 0x1) << "the camera's entry moved too";
+
+    EXPECT_EQ(RemoveLODGroup(manager, 2), nullptr) << "the last record moves nothing";
+    EXPECT_EQ(middle.lodGroupIndex, 0);
+    EXPECT_EQ(manager.m_Groups.size(), 2u);
+    EXPECT_EQ(manager.m_Cameras[0]->masks.size(), 2u);
+
+    LogCapture capture;
+    for (int32_t bad : {0, -1, 2})
+    {
+        capture.Clear();
+        EXPECT_EQ(RemoveLODGroup(manager, bad), nullptr) << bad;
+        EXPECT_EQ(capture.Count("is not a group of the manager"), 1u) << bad;
+    }
+    EXPECT_EQ(manager.m_Groups.size(), 2u);
+}

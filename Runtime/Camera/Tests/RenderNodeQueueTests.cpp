@@ -372,18 +372,19 @@ TEST_F(RenderNodeQueueTest, AKindRegistersBothNodeCallbacksOrNone)
 TEST_F(RenderNodeQueueTest, LODFadeComesFromTheLODDataForFadingNodes)
 {
     AddMeshRenderers(3);
-    scene.nodes[1].flags = 2; // LOD index 2
-    scene.nodes[1].lodFadeMode = 1;
+    scene.nodes[1].flags = 2; // LOD group 2
+    scene.nodes[1].lodFadeMode = MakeRegistryNodeLODWord(0x3, 1);
     scene.nodes[1].lodGroupIndex = 7;
     scene.nodes[2].flags = 2; // no fade mode: no fade
+    scene.nodes[2].lodFadeMode = MakeRegistryNodeLODWord(0x3, 0);
     RenderNodeCullingOutput output = scene.Output();
-    output.lodData.computeLODFade = [](const void*, uint16_t group, uint32_t index)
-    { return float(group) + float(index) / 10.0f; };
+    output.lodData.computeLODFade = [](const void*, uint16_t set, uint32_t group, uint8_t mask)
+    { return float(set) + float(group) / 10.0f + float(mask) / 100.0f; };
     RenderNodeQueue queue(kMemRenderer);
     PrepareRenderNodesNow(output, RenderNodePrepareFlags::kNone, queue);
     ASSERT_EQ(queue.GetNodeCount(), 3u);
     EXPECT_EQ(queue.GetNode(0).lodFade, 0.0f);
-    EXPECT_FLOAT_EQ(queue.GetNode(1).lodFade, 7.2f);
+    EXPECT_FLOAT_EQ(queue.GetNode(1).lodFade, 7.23f);
     EXPECT_EQ(queue.GetNode(2).lodFade, 0.0f);
 }
 

@@ -913,7 +913,9 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
     saved.activeTexture = GetActiveRenderTexture(0);
     saved.contextFlag = context.executingCommandBuffer;
     context.executingCommandBuffer = 1;
-    // The devices of this host have one queue: switching to another one and back is nothing.
+    const bool queueSwitched = device.GetCurrentExecutionQueue() != executionQueue;
+    if (queueSwitched)
+        device.SetCurrentExecutionQueue(executionQueue);
 
     StreamRun run;
     RenderCommandStreamReader reader(stream.GetData(), stream.GetSize());
@@ -1310,8 +1312,20 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
                 break;
             }
             case RenderCommandType::kGPUFenceUpdate:
+            {
+                const auto r = Read<RenderCommandGPUFence>(record);
+                device.UpdateGPUFence(r.fence, r.stage);
+                break;
+            }
             case RenderCommandType::kGPUFenceWait:
-                // Neither device of this host has a second queue to fence against.
+            {
+                const auto r = Read<RenderCommandGPUFence>(record);
+                device.WaitOnGPUFence(r.fence, r.stage);
+                break;
+            }
+            case RenderCommandType::kReserved38:
+            case RenderCommandType::kReserved39:
+                // Kinds kept for streams of other builds: they do nothing.
                 break;
             default:
                 break;
@@ -1325,6 +1339,8 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
         previous = kind;
     }
 
+    if (queueSwitched)
+        device.SetCurrentExecutionQueue(kGfxDefaultExecutionQueue);
     if (keepDeviceState)
         return;
     if (run.shadowMap != nullptr)

@@ -45,14 +45,9 @@ BaseRenderer* CursorRenderer(const RenderNodeCursor& cursor)
 
 float CursorLODFade(const RenderNodeCursor& cursor)
 {
-    const RegistryNode& sceneNode = RenderNodeCursorSceneNode(cursor);
-    const uint32_t lodIndex = sceneNode.flags & kRegistryNodeLODIndexMask;
     if (cursor.context == nullptr)
         return 0.0f;
-    const RenderNodeLODData& lod = RenderNodeCursorLODData(cursor);
-    return lodIndex != 0 && (sceneNode.lodFadeMode & 0xFFu) != 0 && lod.computeLODFade != nullptr
-               ? lod.computeLODFade(lod.data, sceneNode.lodGroupIndex, lodIndex)
-               : 0.0f;
+    return RenderNodeLODFadeOf(RenderNodeCursorLODData(cursor), RenderNodeCursorSceneNode(cursor));
 }
 
 // The main-thread builder: every mesh renderer of the run gets its node.
@@ -339,8 +334,8 @@ bool MeshRendererBuildNode(MeshRenderer& renderer, RenderNodeQueue& queue, const
     bool complete = renderer.SetNodeCustomProperties(*setup.pages, node);
     complete = complete && RendererSetNodeMaterials(renderer, *setup.pages, node);
     if (setup.lightProbeContext != nullptr)
-        RenderNodeSetProbeData(renderer.m_ProbeAnchor.GetInstanceID(), nullptr, 0xFFFF,
-                               setup.lightProbeContext, node);
+        RenderNodeSetProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.GetLightProbeSearchHint(),
+                               0xFFFF, setup.lightProbeContext, node);
     else
         RenderNodeClearProbeUsage(node);
     complete = complete && RenderNodeSetMaterialData(renderer, *setup.pages, node);

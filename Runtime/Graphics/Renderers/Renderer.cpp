@@ -8,14 +8,15 @@
 #include "Runtime/BaseClasses/ObjectEvents.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/ProbeAnchorServices.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
@@ -582,6 +583,11 @@ void Renderer::MainThreadCleanup()
         LeaveScene();
     else
         GetRendererRegistry().ForgetPendingRenderer(this);
+    if (m_LODGroup != nullptr)
+    {
+        RemoveRendererFromLODGroup(*m_LODGroup, this);
+        m_LODGroup = nullptr;
+    }
     Super::MainThreadCleanup();
 }
 
@@ -656,9 +662,7 @@ void Renderer::CompleteSceneEntry()
     if (!IsInScene())
         return;
     RegistryNode& node = GetRendererRegistry().GetNode(size_t(GetSceneHandle()));
-    node.lodGroupIndex = 0;
-    node.lodFadeMode = 0;
-    node.flags &= ~kRegistryNodeLODIndexMask;
+    UpdateNodeLOD();
     GameObject* gameObject = GetGameObjectPtr();
     node.sceneCullingMask = gameObject != nullptr ? gameObject->GetSceneMask() : kGameObjectDefaultSceneMask;
     if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
@@ -669,6 +673,32 @@ void Renderer::CompleteSceneEntry()
     AddGameObjectRendererCount();
     RegisterProbeAnchor();
     OnAddedToScene();
+}
+
+void Renderer::SetLODGroup(LODGroupData* group)
+{
+    m_LODGroup = group;
+    UpdateNodeLOD();
+}
+
+void Renderer::UpdateNodeLOD()
+{
+    if (!IsInScene())
+        return;
+    RegistryNode& node = GetRendererRegistry().GetNode(size_t(GetSceneHandle()));
+    int32_t groupIndex = 0;
+    uint8_t mask = 0;
+    uint8_t fadeMode = 0;
+    if (m_LODGroup != nullptr)
+    {
+        GetRendererLODMask(*m_LODGroup, this, groupIndex, mask);
+        fadeMode = uint8_t(m_LODGroup->fadeMode);
+    }
+    // The default manager's groups are LOD set 0.
+    node.lodGroupIndex = 0;
+    node.lodFadeMode = groupIndex > 0 ? MakeRegistryNodeLODWord(mask, fadeMode) : 0u;
+    node.flags = (node.flags & ~kRegistryNodeLODIndexMask) |
+                 (groupIndex > 0 ? uint32_t(groupIndex) & kRegistryNodeLODIndexMask : 0u);
 }
 
 void Renderer::LeaveScene()

@@ -47,6 +47,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class GameObject;
+struct LODGroupData;
 class Material;
 class Mesh;
 class ShaderPropertySheet;
@@ -251,6 +252,19 @@ public:
     // on its transform while this is above 0.
     static int32_t GetSceneRendererCount(int32_t gameObjectInstanceID);
 
+    // The LOD group that lists this renderer (null for none); set and cleared by the group
+    // (LODGroup.h). While in the scene the registry node carries the renderer's LOD mask, the
+    // group's fade mode and its index (UpdateNodeLOD); destruction takes the renderer out of the
+    // group.
+    void SetLODGroup(LODGroupData* group);
+    LODGroupData* GetLODGroup() const { return m_LODGroup; }
+    // Rewrites the registry node's LOD fields from the group (all 0 without one); nothing outside
+    // the scene.
+    void UpdateNodeLOD();
+    // The light-probe tetrahedron last found for this renderer, handed to the probe lookup of its
+    // next node as the place to start (-1 for none); the node builders update it in place.
+    int32_t* GetLightProbeSearchHint() { return &m_LightProbeHint; }
+
     PPtr<Transform> m_StaticBatchRoot;
     PPtr<Transform> m_ProbeAnchor;
     PPtr<GameObject> m_LightProbeVolumeOverride;
@@ -273,6 +287,7 @@ private:
     int32_t m_PreviousProbeAnchor = 0;
     int32_t m_RegisteredProbeAnchor = 0;
     ShaderPropertySheet* m_CustomPropertySheet = nullptr;
+    LODGroupData* m_LODGroup = nullptr;
     int32_t m_LightProbeHint = -1;
     int32_t m_PreviousMatrixFrame = -1;
     int32_t m_SortingLayerID = 0;

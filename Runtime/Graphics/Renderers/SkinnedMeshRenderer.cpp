@@ -590,7 +590,8 @@ void SkinnedMeshRenderer::BindBonesToAnimator()
     }
     IAnimation* animation = GetIAnimation();
     GameObject* gameObject = GetGameObjectPtr();
-    auto* own = gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    auto* own =
+        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
     Component* found = own != nullptr ? FindAnimatorAbove(*own) : nullptr;
     if (found == nullptr || animation == nullptr)
         return;
@@ -834,7 +835,8 @@ int32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const Rende
     bool complete = SetNodeCustomProperties(*setup.pages, node);
     complete = complete && RendererSetNodeMaterials(*this, *setup.pages, node);
     if (setup.lightProbeContext != nullptr)
-        RenderNodeSetProbeData(m_ProbeAnchor.GetInstanceID(), nullptr, 0xFFFF, setup.lightProbeContext, node);
+        RenderNodeSetProbeData(m_ProbeAnchor.GetInstanceID(), GetLightProbeSearchHint(), 0xFFFF,
+                               setup.lightProbeContext, node);
     else
         RenderNodeClearProbeUsage(node);
     complete = complete && RenderNodeSetMaterialData(*this, *setup.pages, node);

@@ -151,6 +151,10 @@ public:
     {
         calls.push_back("blend " + std::to_string(int(blend.src)) + "," + std::to_string(int(blend.dst)));
     }
+    void BindDefaultLighting(bool hasDefaultReflection) override
+    {
+        calls.push_back(hasDefaultReflection ? "default lighting" : "black cube lighting");
+    }
     void DrawProbe(const DeferredProbeDraw& draw) override
     {
         draws.push_back(draw);
@@ -177,8 +181,9 @@ TEST(DeferredReflectionPass, TheDefaultReflectionThenTheProbesInOrder)
     camera.farPlane = 100.0f;
     RecordingReflections host;
     RenderDeferredReflectionProbes(probes, 3, camera, host);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"event 21", "blend 1,0", "probe -1", "blend 5,10",
-                                                    "probe 2", "probe 1", "probe 0", "event 22"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"event 21", "blend 1,0", "default lighting", "probe -1", "blend 5,10",
+                                        "probe 2", "probe 1", "probe 0", "event 22"}));
     ASSERT_EQ(host.draws.size(), 4u);
     EXPECT_TRUE(host.draws[0].test.asQuad) << "the default reflection covers the screen";
     EXPECT_EQ(host.draws[0].stencilRef, 0x80);
@@ -199,8 +204,8 @@ TEST(DeferredReflectionPass, WithoutADefaultReflectionTheProbesStillDraw)
     RecordingReflections host;
     host.hasDefault = false;
     RenderDeferredReflectionProbes(probes, 1, DeferredReflectionsCamera(), host);
-    EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"event 21", "blend 1,0", "blend 5,10", "probe 0", "event 22"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"event 21", "blend 1,0", "black cube lighting",
+                                                    "blend 5,10", "probe 0", "event 22"}));
     RecordingReflections none;
     RenderDeferredReflectionProbes(nullptr, 5, DeferredReflectionsCamera(), none);
     EXPECT_EQ(none.draws.size(), 1u) << "no list: the default reflection alone";

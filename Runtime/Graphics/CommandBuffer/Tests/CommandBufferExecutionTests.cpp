@@ -41,6 +41,22 @@ public:
         if (callback != nullptr && params != nullptr)
             textureUpdates.push_back({int(params->textureID), int(params->userData)});
     }
+    void SetCurrentExecutionQueue(int32_t queue) override
+    {
+        queues.push_back(queue);
+        TextureRecordingDevice::SetCurrentExecutionQueue(queue);
+    }
+    void UpdateGPUFence(void* fence, int32_t stage) override { fences.push_back({"update", fence, stage}); }
+    void WaitOnGPUFence(void* fence, int32_t stage) override { fences.push_back({"wait", fence, stage}); }
+    struct FenceCall
+    {
+        std::string what;
+        void* fence;
+        int32_t stage;
+        bool operator==(const FenceCall&) const = default;
+    };
+    std::vector<int32_t> queues;
+    std::vector<FenceCall> fences;
     std::vector<std::pair<int, int>> textureUpdates;
     std::vector<uint32_t> clears;
     std::vector<std::pair<int, int32_t>> randomWrites;
@@ -210,6 +226,49 @@ TEST_F(CommandBufferExecutionTest, AsyncQueueReportsBlitButNotDispatch)
                   "suitable to be executed in async compute: (previous command: 9)"),
               1u);
     EXPECT_EQ(capture.Count("command type: 9)"), 0u);
+}
+
+// The device runs on the buffer's queue while the stream plays and goes back to the graphics queue
+// after it (kept device state or not); the fence commands reach the device in stream order with
+// their fence and stage, and the reserved kinds 38 and 39 do nothing (they are compute-suitable).
+TEST_F(CommandBufferExecutionTest, QueueSwitchesAndFencesReachTheDevice)
+{
+    GPUFence* first = GPUFence::Create(kMemRenderer);
+    GPUFence* second = GPUFence::Create(kMemRenderer);
+    buffer->GPUFenceWait(first, 1);
+    const RenderCommandSkipped reserved{7};
+    buffer->RecordRawRecord(38, &reserved, sizeof(reserved));
+    buffer->RecordRawRecord(39, &reserved, sizeof(reserved));
+    buffer->GPUFenceUpdate(second, 0);
+    buffer->GPUFenceUpdate(first, 2);
+    struct Case
+    {
+        int32_t queue;
+        bool keepDeviceState;
+        std::vector<int32_t> switches;
+    };
+    const Case cases[] = {
+        {1, false, {1, kGfxDefaultExecutionQueue}},
+        {2, true, {2, kGfxDefaultExecutionQueue}},
+        {kCommandBufferDefaultQueue, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        device.queues.clear();
+        device.fences.clear();
+        LogCapture capture;
+        Run(c.keepDeviceState, c.queue);
+        EXPECT_EQ(device.queues, c.switches) << c.queue;
+        EXPECT_EQ(device.GetCurrentExecutionQueue(), kGfxDefaultExecutionQueue) << c.queue;
+        const std::vector<ExecutionDevice::FenceCall> expected = {
+            {"wait", first, 1}, {"update", second, 0}, {"update", first, 2}};
+        EXPECT_EQ(device.fences, expected) << c.queue;
+        EXPECT_EQ(capture.Count("not suitable to be executed in async compute"), 0u) << c.queue;
+        EXPECT_EQ(capture.Count("Unknown RenderingCommandBuffer command"), 0u) << c.queue;
+    }
+    buffer->Clear();
+    first->Release();
+    second->Release();
 }
 
 TEST_F(CommandBufferExecutionTest, IdentifierLookupsWarnAndSkip)

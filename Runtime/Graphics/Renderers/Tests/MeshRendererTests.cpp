@@ -11,12 +11,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
-#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/MeshDrawNow.h"
@@ -388,6 +389,58 @@ TEST_F(MeshRendererTest, TheNodeDrawsItsSnapshotOfTheMesh)
     }
     RenderNodeQueueClear(queue, false);
     EXPECT_EQ(mesh->GetSharedData().refCount.load(), 1);
+}
+
+// The probe lookup starts from the tetrahedron the renderer's last node found, and the renderer
+// keeps the one this node found.
+// A fixed table: the leak check counts every live allocation between tests.
+struct StartHints
+{
+    int32_t values[4] = {};
+    size_t count = 0;
+    void Add(int32_t hint)
+    {
+        if (count < 4)
+            values[count++] = hint;
+    }
+    std::vector<int32_t> List() const { return std::vector<int32_t>(values, values + count); }
+} g_ProbeStartHints;
+bool FindTetrahedron(const void*, const Vector3f&, int32_t& hint, RenderNodeLightProbeSample&)
+{
+    g_ProbeStartHints.Add(hint);
+    hint = hint < 0 ? 7 : hint + 1;
+    return true;
+}
+
+TEST_F(MeshRendererTest, TheNodesProbeLookupStartsFromTheRenderersLastTetrahedron)
+{
+    Mesh* mesh = NewMesh("Probed");
+    GameObject* gameObject = NewGameObject("Probed");
+    MeshFilter* filter = Add<MeshFilter>(*gameObject);
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    RendererRegistryPrepareForCull();
+    const int probes = 1;
+    LightProbeContext context;
+    context.probes = &probes;
+    context.interpolate = &FindTetrahedron;
+    g_ProbeStartHints = StartHints();
+    for (int build = 0; build < 3; ++build)
+    {
+        RenderNodeQueue queue(kMemRenderer);
+        queue.m_Nodes.push_back(RenderNode());
+        // A page cursor of this queue alone (the queue's pages go with it).
+        PagedBuffer buildPages;
+        buildPages.m_Allocator = &queue.m_PageAllocator;
+        RenderNodeSetup setup;
+        setup.pages = &buildPages;
+        setup.lightProbeContext = &context;
+        ASSERT_EQ(renderer->AddAsRenderNode(queue, setup), 0);
+        EXPECT_EQ(queue.GetNode(0).lightProbeSample.tetrahedronIndex, 7 + build);
+        RenderNodeQueueClear(queue, false);
+    }
+    EXPECT_EQ(g_ProbeStartHints.List(), (std::vector<int32_t>{-1, 7, 8}));
+    EXPECT_EQ(*renderer->GetLightProbeSearchHint(), 9);
 }
 
 // A statically batched node is drawn with the combined mesh's sub-mesh indices (as the render loops

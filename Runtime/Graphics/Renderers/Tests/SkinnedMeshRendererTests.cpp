@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderNodes.h"
@@ -280,6 +281,55 @@ TEST_F(SkinnedMeshRendererTest, TheNodeCarriesEachMaterialsOwnSheet)
     rig.renderer->ClearMaterialCustomProperties();
     EXPECT_EQ(own->GetRefCount(), 1);
     own->Release();
+}
+
+// The probe lookup starts from the tetrahedron the renderer's last node found.
+namespace
+{
+// A fixed table: the leak check counts every live allocation between tests.
+struct StartHints
+{
+    int32_t values[4] = {};
+    size_t count = 0;
+    void Add(int32_t hint)
+    {
+        if (count < 4)
+            values[count++] = hint;
+    }
+    std::vector<int32_t> List() const { return std::vector<int32_t>(values, values + count); }
+} g_SkinnedProbeStartHints;
+bool FindSkinnedTetrahedron(const void*, const Vector3f&, int32_t& hint, RenderNodeLightProbeSample&)
+{
+    g_SkinnedProbeStartHints.Add(hint);
+    hint = hint < 0 ? 3 : hint + 1;
+    return true;
+}
+} // namespace
+
+TEST_F(SkinnedMeshRendererTest, TheNodesProbeLookupStartsFromTheRenderersLastTetrahedron)
+{
+    Rig rig = NewRig(NewStrip(2), 2);
+    const int probes = 1;
+    LightProbeContext context;
+    context.probes = &probes;
+    context.interpolate = &FindSkinnedTetrahedron;
+    g_SkinnedProbeStartHints = StartHints();
+    for (int build = 0; build < 2; ++build)
+    {
+        RenderNodeQueue queue(kMemRenderer);
+        queue.m_Nodes.push_back(RenderNode());
+        // A page cursor of this queue alone (the queue's pages go with it).
+        PagedBuffer buildPages;
+        buildPages.m_Allocator = &queue.m_PageAllocator;
+        RenderNodeSetup setup;
+        setup.pages = &buildPages;
+        setup.lightProbeContext = &context;
+        ASSERT_EQ(rig.renderer->AddAsRenderNode(queue, setup), 0);
+        EXPECT_EQ(queue.GetNode(0).lightProbeSample.tetrahedronIndex, 3 + build);
+        RenderNodeQueueClear(queue, false);
+    }
+    EXPECT_EQ(g_SkinnedProbeStartHints.List(), (std::vector<int32_t>{-1, 3}));
+    EXPECT_EQ(*rig.renderer->GetLightProbeSearchHint(), 4);
 }
 
 // The node's vertices are the strip bent by its second bone; bones fewer than the bind poses, or
