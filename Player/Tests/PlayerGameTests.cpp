@@ -125,7 +125,8 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     EXPECT_EQ(CountOf(first.out, "Analytics event level_start: level_name=Heights"), 2u) << first.out;
     EXPECT_EQ(CountOf(first.out, "vantorel: scene 'Menu' loaded"), 2u) << first.out;
     const std::string save = ReadFileBytes(SaveFile());
-    EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"), std::string::npos)
+    EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"),
+              std::string::npos)
         << save;
     EXPECT_NE(save.find("\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}"),
               std::string::npos)
@@ -189,6 +190,52 @@ TEST_F(PlayerGameTest, ATapOnAnObjectWithNoPlaceOnTheScreenPressesNothing)
         << all;
 }
 
+// The world's last level ("Heights", w1-2) is solved in one move by its second card, which a script
+// names by its place among the hand's clones; the first card would stop on the first raised floor.
+// A world's last level shows the level-complete panel, whose "Finish" button leads to the end scene.
+TEST_F(PlayerGameTest, TheSecondCardPickedByItsPlaceSolvesTheWorldsLastLevelAndThePanelLeadsOn)
+{
+    const std::string solveFirst = "wait scene Level within 600\n"
+                                   "wait state move 121 within 600\n"
+                                   "swipe 500 500 580 420 4\n"
+                                   "wait state move 122 within 60\n"
+                                   "wait state move 121 within 600\n"
+                                   "swipe 500 500 580 420 4\n"
+                                   "wait state move 124 within 600\n"
+                                   "wait frames 45\n"
+                                   "wait state move 121 within 600\n"
+                                   "wait frames 60\n";
+    struct Case
+    {
+        const char* card;
+        bool solves;
+    };
+    for (const Case& c : {Case{"Card(Clone)[1]", true}, Case{"Card(Clone)[0]", false}})
+    {
+        RemoveSave();
+        const std::string tail = c.solves ? "wait state move 124 within 600\n"
+                                            "wait frames 200\n"
+                                            "tap Interface/Complete/Finish\n"
+                                            "wait scene End within 600\n"
+                                          : "wait state move 121 within 600\n";
+        const std::string script =
+            folder.Write("last-level.input", solveFirst + "tap Interface/Hand/Cards/" + c.card +
+                                                 "\n"
+                                                 "wait frames 20\n"
+                                                 "swipe 500 500 580 420 4\n"
+                                                 "wait state move 122 within 60\n" +
+                                                 tail);
+        const ChildProcessResult run = Play(script);
+        const std::string all = run.out + run.err;
+        ASSERT_EQ(run.exitCode, 0) << c.card << "\n" << all;
+        EXPECT_EQ(CountOf(all, "vantorel: level 'w1-2' result 1"), c.solves ? 1u : 0u) << c.card << "\n"
+                                                                                       << all;
+        EXPECT_EQ(CountOf(all, "vantorel: scene 'End' loaded"), c.solves ? 1u : 0u) << c.card;
+        // The panel's sound plays when it shows, only after the world's last level.
+        EXPECT_EQ(CountOf(all, "vantorel: sound 220"), c.solves ? 1u : 0u) << c.card;
+    }
+}
+
 // The end line of a scripted run: the frames run (the script's own count), the game's time and the
 // frames presented, each taken after the frame; the script runs on the virtual clock unless
 // --real-clock keeps the wall clock's pace, and no frame budget is announced without --frames.
@@ -205,7 +252,8 @@ TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
         RemoveSave();
         const ChildProcessResult run = RunChildProcess(kPlayer, arguments, kDeadlineSeconds);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_NE(run.out.find("vantorel: running the input script to its end\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("vantorel: running the input script to its end\n"), std::string::npos)
+            << run.out;
         EXPECT_EQ(run.out.find("vantorel: running 60 frames"), std::string::npos) << run.out;
         const std::string ended = "vantorel: the input script ended after ";
         const std::size_t at = run.out.find(ended);
@@ -217,8 +265,8 @@ TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
         unsigned long frames = 0, presented = 0;
         double gameTime = 0.0;
         ASSERT_EQ(std::sscanf(run.out.c_str() + run.out.rfind("vantorel: ", end),
-                              "vantorel: %lu frames run, game time %lf s, %lu frames presented", &frames, &gameTime,
-                              &presented),
+                              "vantorel: %lu frames run, game time %lf s, %lu frames presented", &frames,
+                              &gameTime, &presented),
                   3)
             << run.out;
         EXPECT_EQ(frames, scriptFrames) << run.out;
@@ -231,7 +279,7 @@ TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
             EXPECT_LE(gameTime, double(frames) / 60.0 + 1e-6) << run.out;
             EXPECT_GE(gameTime, double(frames - 10) / 60.0) << run.out;
             EXPECT_NE(run.out.find("frames a second\n"), std::string::npos) << "the virtual clock's line\n"
-                                                                             << run.out;
+                                                                            << run.out;
         }
         else
         {
@@ -394,7 +442,8 @@ TEST_F(PlayerGameTest, ARunKilledAtAnyPointLeavesTheLastCommittedSaveWhole)
             dataFolder, {"-batchmode", "--workers", "1", "--input-script", GAME_FIRST_RUN}, steps);
         ASSERT_TRUE(killed.started);
         ASSERT_FALSE(killed.timedOut) << killed.out;
-        EXPECT_EQ(killed.signal, SIGKILL) << "killed after line " << point << ": " << lines[point] << killed.out;
+        EXPECT_EQ(killed.signal, SIGKILL)
+            << "killed after line " << point << ": " << lines[point] << killed.out;
         const std::string save = ReadFileBytes(SaveFile());
         if (killed.out.find("vantorel: save committed ") != std::string::npos)
         {
