@@ -125,8 +125,7 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     EXPECT_EQ(CountOf(first.out, "Analytics event level_start: level_name=Heights"), 2u) << first.out;
     EXPECT_EQ(CountOf(first.out, "vantorel: scene 'Menu' loaded"), 2u) << first.out;
     const std::string save = ReadFileBytes(SaveFile());
-    EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"),
-              std::string::npos)
+    EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"), std::string::npos)
         << save;
     EXPECT_NE(save.find("\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}"),
               std::string::npos)
@@ -252,8 +251,7 @@ TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
         RemoveSave();
         const ChildProcessResult run = RunChildProcess(kPlayer, arguments, kDeadlineSeconds);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_NE(run.out.find("vantorel: running the input script to its end\n"), std::string::npos)
-            << run.out;
+        EXPECT_NE(run.out.find("vantorel: running the input script to its end\n"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("vantorel: running 60 frames"), std::string::npos) << run.out;
         const std::string ended = "vantorel: the input script ended after ";
         const std::size_t at = run.out.find(ended);
@@ -265,8 +263,8 @@ TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
         unsigned long frames = 0, presented = 0;
         double gameTime = 0.0;
         ASSERT_EQ(std::sscanf(run.out.c_str() + run.out.rfind("vantorel: ", end),
-                              "vantorel: %lu frames run, game time %lf s, %lu frames presented", &frames,
-                              &gameTime, &presented),
+                              "vantorel: %lu frames run, game time %lf s, %lu frames presented", &frames, &gameTime,
+                              &presented),
                   3)
             << run.out;
         EXPECT_EQ(frames, scriptFrames) << run.out;
@@ -279,7 +277,7 @@ TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
             EXPECT_LE(gameTime, double(frames) / 60.0 + 1e-6) << run.out;
             EXPECT_GE(gameTime, double(frames - 10) / 60.0) << run.out;
             EXPECT_NE(run.out.find("frames a second\n"), std::string::npos) << "the virtual clock's line\n"
-                                                                            << run.out;
+                                                                             << run.out;
         }
         else
         {
@@ -442,8 +440,7 @@ TEST_F(PlayerGameTest, ARunKilledAtAnyPointLeavesTheLastCommittedSaveWhole)
             dataFolder, {"-batchmode", "--workers", "1", "--input-script", GAME_FIRST_RUN}, steps);
         ASSERT_TRUE(killed.started);
         ASSERT_FALSE(killed.timedOut) << killed.out;
-        EXPECT_EQ(killed.signal, SIGKILL)
-            << "killed after line " << point << ": " << lines[point] << killed.out;
+        EXPECT_EQ(killed.signal, SIGKILL) << "killed after line " << point << ": " << lines[point] << killed.out;
         const std::string save = ReadFileBytes(SaveFile());
         if (killed.out.find("vantorel: save committed ") != std::string::npos)
         {

@@ -29,8 +29,7 @@ protected:
     static std::string ReadData(const char* name)
     {
         std::string bytes, error;
-        EXPECT_TRUE(ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/x")(name, bytes, error))
-            << error;
+        EXPECT_TRUE(ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/x")(name, bytes, error)) << error;
         return bytes;
     }
     static uint32_t Word(const ShaderBlobBytes& bytes, size_t at)
@@ -46,8 +45,8 @@ TEST_F(ShaderDescription, SampleBecomesParsedFormAndOneBlobPerPlatform)
     DescribedShaderAsset asset;
     std::string error;
     ASSERT_TRUE(ParseShaderDescription(ReadData("sample.json"),
-                                       ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/sample.json"),
-                                       asset, error))
+                                       ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/sample.json"), asset,
+                                       error))
         << error;
     const SerializedShader& parsed = asset.parsed;
     EXPECT_STREQ(parsed.m_Name.c_str(), "Tests/Sample");
@@ -86,14 +85,11 @@ TEST_F(ShaderDescription, SampleBecomesParsedFormAndOneBlobPerPlatform)
         const ShaderBindChannel& gles = vertex[0].m_Channels.m_Channels[c];
         const ShaderBindChannel& metal = vertex[2].m_Channels.m_Channels[c];
         EXPECT_EQ(metal.source, gles.source) << c;
-        EXPECT_EQ(metal.target,
-                  gles.target < 0 ? gles.target : gles.target + kShaderMetalFirstVertexAttribute)
-            << c;
+        EXPECT_EQ(metal.target, gles.target < 0 ? gles.target : gles.target + kShaderMetalFirstVertexAttribute) << c;
     }
 
     ASSERT_EQ(asset.programs.size(), 3u);
-    const uint32_t platforms[] = {kShaderCompPlatformGLES20, kShaderCompPlatformGLES3Plus,
-                                  kShaderCompPlatformMetal};
+    const uint32_t platforms[] = {kShaderCompPlatformGLES20, kShaderCompPlatformGLES3Plus, kShaderCompPlatformMetal};
     const std::string es2 = ReadData("sample-es2.glsl");
     for (size_t p = 0; p < 3; ++p)
     {
@@ -176,8 +172,7 @@ TEST_F(ShaderDescription, TextShadersHaveAMetalProgramForEveryVariant)
 TEST_F(ShaderDescription, BadDescriptionsAreRefusedWithWhereAndWhat)
 {
     const std::map<std::string, std::string> files = {{"a.glsl", "void main() {}"}};
-    const ShaderFileLoader load = [&files](const std::string& name, std::string& bytes, std::string& error)
-    {
+    const ShaderFileLoader load = [&files](const std::string& name, std::string& bytes, std::string& error) {
         const auto found = files.find(name);
         if (found == files.end())
         {
@@ -207,11 +202,9 @@ TEST_F(ShaderDescription, BadDescriptionsAreRefusedWithWhereAndWhat)
          "shader.subShaders[0].passes[0].variants[0].gles20: \"b.glsl\" cannot be read"},
         {R"({"name": "A", "subShaders": [ { "passes": [ { "variants": [ { "channels": [[14, 0]], "gles20": "a.glsl" } ] } ] } ]})",
          "variants[0].channels[0]: must be [source 0-13, target -1-127]"},
-        {R"({"name": "A", "subShaders": [ { "passes": [ { "state": { "zWrite": true }, )" + variant +
-             "} ] } ]}",
+        {R"({"name": "A", "subShaders": [ { "passes": [ { "state": { "zWrite": true }, )" + variant + "} ] } ]}",
          "passes[0].state.zWrite: must be a number or a property name"},
-        {R"({"name": "A", "subShaders": [ { "lod": 1.5 } ]})",
-         "shader.subShaders[0].lod: must be a whole number"},
+        {R"({"name": "A", "subShaders": [ { "lod": 1.5 } ]})", "shader.subShaders[0].lod: must be a whole number"},
     };
     for (const auto& c : cases)
     {
@@ -226,8 +219,7 @@ TEST_F(ShaderDescription, BadDescriptionsAreRefusedWithWhereAndWhat)
 // Alpha blends with the colour's factors and operation unless the state gives its own.
 TEST_F(ShaderDescription, AlphaBlendFollowsTheColourUnlessGiven)
 {
-    const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&)
-    {
+    const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&) {
         bytes = "void main() {}";
         return true;
     };
@@ -238,8 +230,8 @@ TEST_F(ShaderDescription, AlphaBlendFollowsTheColourUnlessGiven)
         bool srcAlphaNamed; // taken from a property, as the colour factor is
     } kCases[] = {
         {R"("srcBlend": 5, "destBlend": 10, "blendOp": 2)", 5, 10, 2, false},
-        {R"("srcBlend": 5, "destBlend": 10, "srcBlendAlpha": 1, "destBlendAlpha": 0, "blendOpAlpha": 4)", 1,
-         0, 4, false},
+        {R"("srcBlend": 5, "destBlend": 10, "srcBlendAlpha": 1, "destBlendAlpha": 0, "blendOpAlpha": 4)", 1, 0, 4,
+         false},
         {R"("srcBlend": "_SrcBlend", "destBlend": 10)", 1, 10, 0, true},
         {R"("zWrite": 0)", 1, 0, 0, false},
     };
@@ -251,13 +243,11 @@ TEST_F(ShaderDescription, AlphaBlendFollowsTheColourUnlessGiven)
         DescribedShaderAsset asset;
         std::string error;
         ASSERT_TRUE(ParseShaderDescription(json, load, asset, error)) << error;
-        const SerializedShaderRTBlendState& blend =
-            asset.parsed.m_SubShaders[0].m_Passes[0].m_State.rtBlend[0];
+        const SerializedShaderRTBlendState& blend = asset.parsed.m_SubShaders[0].m_Passes[0].m_State.rtBlend[0];
         EXPECT_EQ(blend.srcBlendAlpha.val, c.srcAlpha);
         EXPECT_EQ(blend.destBlendAlpha.val, c.destAlpha);
         EXPECT_EQ(blend.blendOpAlpha.val, c.opAlpha);
-        EXPECT_EQ(blend.srcBlendAlpha.name.index,
-                  c.srcAlphaNamed ? FastPropertyNameFromString("_SrcBlend") : -1);
+        EXPECT_EQ(blend.srcBlendAlpha.name.index, c.srcAlphaNamed ? FastPropertyNameFromString("_SrcBlend") : -1);
     }
 }
 
@@ -280,8 +270,7 @@ TEST_F(ShaderDescription, BuiltInShadersBuild)
         std::string error;
         ASSERT_TRUE(build(asset, error)) << error;
         ASSERT_EQ(asset.parsed.m_SubShaders.size(), 1u);
-        EXPECT_EQ(
-            asset.parsed.m_SubShaders[0].m_Passes[0].m_Programs[kShaderStageVertex].m_SubPrograms.size(), 3u);
+        EXPECT_EQ(asset.parsed.m_SubShaders[0].m_Passes[0].m_Programs[kShaderStageVertex].m_SubPrograms.size(), 3u);
         EXPECT_EQ(asset.programs.size(), 3u);
         ShaderBlobTable table;
         EXPECT_TRUE(BuildShaderBlobTable(asset.programs, table));
@@ -299,9 +288,8 @@ TEST_F(ShaderDescription, WithTheGlslCheckABrokenProgramFailsNamingTheFile)
     EXPECT_TRUE(ParseShaderDescription(json, load, asset, error)) << error;
     error.clear();
     EXPECT_FALSE(ParseShaderDescription(json, load, asset, error, true));
-    EXPECT_NE(
-        error.find(".gles20: broken.glsl: vertex stage, line 3: 'undeclaredMatrix' : undeclared identifier"),
-        std::string::npos)
+    EXPECT_NE(error.find(".gles20: broken.glsl: vertex stage, line 3: 'undeclaredMatrix' : undeclared identifier"),
+              std::string::npos)
         << error;
 
     const std::string good = ReadData("sample.json");
@@ -413,9 +401,8 @@ TEST_F(ShaderDescription, InstancingKeywordsMarkTheirPass)
 {
     const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&)
     {
-        bytes =
-            "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
-            "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+        bytes = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+                "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
         return true;
     };
     const struct
@@ -450,7 +437,8 @@ TEST_F(ShaderDescription, InstancingKeywordsMarkTheirPass)
     std::string error;
     std::string json, readError;
     ASSERT_TRUE(ShaderFileLoaderBeside(path)("sample-particle-mesh.json", json, readError)) << readError;
-    ASSERT_TRUE(ParseShaderDescription(json, ShaderFileLoaderBeside(path), asset, error, true)) << error;
+    ASSERT_TRUE(ParseShaderDescription(json, ShaderFileLoaderBeside(path), asset, error, true))
+        << error;
     const SerializedPass& pass = asset.parsed.m_SubShaders[0].m_Passes[0];
     EXPECT_TRUE(pass.m_HasInstancingVariant);
     EXPECT_FALSE(pass.m_HasProceduralInstancingVariant);
@@ -532,9 +520,8 @@ TEST_F(ShaderDescription, MetalBuffersBindTheMetalProgramsAtTheirSlots)
 {
     const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&)
     {
-        bytes =
-            "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
-            "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+        bytes = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+                "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
         return true;
     };
     const auto json = [](const std::string& buffers, const std::string& programs)
@@ -577,12 +564,9 @@ TEST_F(ShaderDescription, MetalBuffersBindTheMetalProgramsAtTheirSlots)
     } cases[] = {
         {R"({ "name": "a" })", R"("metal": "a.metal")", "variants[0].metalBuffers: must be an array"},
         {R"([ 3 ])", R"("metal": "a.metal")", "metalBuffers[0]: must be an object"},
-        {R"([ { "name": "a", "index": 31 } ])", R"("metal": "a.metal")",
-         "metalBuffers[0].index: must be 1 to 30"},
-        {R"([ { "name": "a", "index": 0 } ])", R"("metal": "a.metal")",
-         "metalBuffers[0].index: must be 1 to 30"},
-        {R"([ { "name": "a", "index": -1 } ])", R"("metal": "a.metal")",
-         "metalBuffers[0].index: must be 1 to 30"},
+        {R"([ { "name": "a", "index": 31 } ])", R"("metal": "a.metal")", "metalBuffers[0].index: must be 1 to 30"},
+        {R"([ { "name": "a", "index": 0 } ])", R"("metal": "a.metal")", "metalBuffers[0].index: must be 1 to 30"},
+        {R"([ { "name": "a", "index": -1 } ])", R"("metal": "a.metal")", "metalBuffers[0].index: must be 1 to 30"},
         {R"([ { "name": "a" } ])", R"("metal": "a.metal")", "metalBuffers[0].index: must be 1 to 30"},
         {R"([ { "index": 2 } ])", R"("metal": "a.metal")", "metalBuffers[0].name: must not be empty"},
         {R"([ { "name": "a", "index": 2, "slot": 3 } ])", R"("metal": "a.metal")", "metalBuffers[0]"},
