@@ -8,8 +8,9 @@
 //   [@N] swipe X0 Y0 X1 Y1 FRAMES  the pointer goes down at (X0, Y0), moves to (X1, Y1) over FRAMES
 //                                  frames (1 or more) and is let go there
 //   [@N] tap PATH                  finger 31 touches the centre of the scene object at PATH
-//                                  ("Canvas/Menu/Play") and is lifted in the next frame; whatever
-//                                  the event system's raycasters find there takes the touch
+//                                  ("Canvas/Menu/Play"; "Cards/Card(Clone)[1]" is the second child
+//                                  of that name) and is lifted in the next frame; whatever the
+//                                  event system's raycasters find there takes the touch
 //   [@N] submit                    the event system's submit button (kSubmitAction) goes down for
 //                                  one frame: the selected object is submitted
 //   [@N] wait frames N [within L]  N frames pass

@@ -32,8 +32,10 @@
 
 namespace Game
 {
-// The material colour properties PaletteMaterialTint sets.
-inline constexpr const char* kPaletteMainColorProperty = "_MainColor";
+// The material colour properties PaletteMaterialTint sets. The palette's main colour goes into
+// "_Color", the diffuse colour of the lit shaders, so a block body drawn with any of them takes its
+// palette's colour; the light, dark and world colours are there for shaders that shade with them.
+inline constexpr const char* kPaletteMainColorProperty = "_Color";
 inline constexpr const char* kPaletteLightColorProperty = "_LightColor";
 inline constexpr const char* kPaletteDarkColorProperty = "_DarkColor";
 inline constexpr const char* kPaletteBaseColorProperty = "_BaseColor";

@@ -224,11 +224,21 @@ void TransitionLayout::ArrangeForDevice()
     m_MainPanel->Start();
     m_MainPanel->Hide(true, true);
     m_MainPanel->Show(false, true);
+    m_MainPanelPending = true;
     CreditsScreen::ResetRect(m_MainPanel);
 }
 
 void TransitionLayout::Update()
 {
+    // Begin starts and shows the main panel while the scene loads; the engine then gives the panel
+    // its own Start, which hides a panel that does not show on start (the credits). In its first
+    // frame the layout shows the panel again when that Start left it hidden.
+    if (m_MainPanelPending)
+    {
+        m_MainPanelPending = false;
+        if (Live(m_MainPanel) && m_MainPanel->get_TargetAlpha() == 0.0f)
+            m_MainPanel->Show(false, true);
+    }
     if (GameInput::get_ActiveControllerCode() == GameInput::kIgnoreButtonsCode)
         return;
     if (Live(m_TransitionPanel) && m_TransitionPanel->get_IsRunning())
@@ -373,6 +383,7 @@ SCRIPTING_CLASS(TransitionLayout, Game::kGameNamespace, "TransitionLayout", Game
     Game::SerializedField<&TransitionLayout::m_PortraitBackButton>(builder, "portraitBackButton");
     Game::SerializedField<&TransitionLayout::m_TransitionPanel>(builder, "transitionPanel");
     Game::RuntimeField<&TransitionLayout::m_ChosenLevel>(builder, "chosenLevel");
+    Game::RuntimeField<&TransitionLayout::m_MainPanelPending>(builder, "mainPanelPending");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/TransitionLayout.members.inc"

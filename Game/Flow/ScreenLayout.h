@@ -145,6 +145,8 @@ struct TransitionLayout : ScreenLayout
     MenuButton* m_PortraitBackButton;
     TransitionScreen* m_TransitionPanel;
     LevelData* m_ChosenLevel;
+    // Run-time: Begin showed the main panel and the layout's first frame has not come yet.
+    bool m_MainPanelPending;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/TransitionLayout.members.inc"

@@ -74,6 +74,9 @@ void LocalizedTMPText::CacheText()
 
 TMP_TextBase* LocalizedTMPText::RequireText()
 {
+    // An object that has not woken yet (a clone of an inactive template, set up before it is
+    // activated) has not looked for its text: it looks now.
+    CacheText();
     if (m_Text == nullptr)
         scripting::Raise(
             scripting::ExceptionNew(scripting::NullReferenceException::ManagedClass(),

@@ -11,8 +11,9 @@
 // and Korean have their own; every other language uses the default). An empty slot leaves the
 // text's font as it is.
 //
-// The text component is found on the same object when the component wakes (it must be there: used
-// without one, the members raise NullReferenceException).
+// The text component is found on the same object when the component wakes, or at its first use
+// before that (a clone of an inactive template is given its key before it is activated); it must be
+// there: used without one, the members raise NullReferenceException.
 //
 // Threads: main thread only.
 

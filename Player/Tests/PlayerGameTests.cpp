@@ -189,6 +189,52 @@ TEST_F(PlayerGameTest, ATapOnAnObjectWithNoPlaceOnTheScreenPressesNothing)
         << all;
 }
 
+// The world's last level ("Heights", w1-2) is solved in one move by its second card, which a script
+// names by its place among the hand's clones; the first card would stop on the first raised floor.
+// A world's last level shows the level-complete panel, whose "Finish" button leads to the end scene.
+TEST_F(PlayerGameTest, TheSecondCardPickedByItsPlaceSolvesTheWorldsLastLevelAndThePanelLeadsOn)
+{
+    const std::string solveFirst = "wait scene Level within 600\n"
+                                   "wait state move 121 within 600\n"
+                                   "swipe 500 500 580 420 4\n"
+                                   "wait state move 122 within 60\n"
+                                   "wait state move 121 within 600\n"
+                                   "swipe 500 500 580 420 4\n"
+                                   "wait state move 124 within 600\n"
+                                   "wait frames 45\n"
+                                   "wait state move 121 within 600\n"
+                                   "wait frames 60\n";
+    struct Case
+    {
+        const char* card;
+        bool solves;
+    };
+    for (const Case& c : {Case{"Card(Clone)[1]", true}, Case{"Card(Clone)[0]", false}})
+    {
+        RemoveSave();
+        const std::string tail = c.solves ? "wait state move 124 within 600\n"
+                                            "wait frames 200\n"
+                                            "tap Interface/Complete/Finish\n"
+                                            "wait scene End within 600\n"
+                                          : "wait state move 121 within 600\n";
+        const std::string script =
+            folder.Write("last-level.input", solveFirst + "tap Interface/Hand/Cards/" + c.card +
+                                                 "\n"
+                                                 "wait frames 20\n"
+                                                 "swipe 500 500 580 420 4\n"
+                                                 "wait state move 122 within 60\n" +
+                                                 tail);
+        const ChildProcessResult run = Play(script);
+        const std::string all = run.out + run.err;
+        ASSERT_EQ(run.exitCode, 0) << c.card << "\n" << all;
+        EXPECT_EQ(CountOf(all, "vantorel: level 'w1-2' result 1"), c.solves ? 1u : 0u) << c.card << "\n"
+                                                                                       << all;
+        EXPECT_EQ(CountOf(all, "vantorel: scene 'End' loaded"), c.solves ? 1u : 0u) << c.card;
+        // The panel's sound plays when it shows, only after the world's last level.
+        EXPECT_EQ(CountOf(all, "vantorel: sound 220"), c.solves ? 1u : 0u) << c.card;
+    }
+}
+
 // The end line of a scripted run: the frames run (the script's own count), the game's time and the
 // frames presented, each taken after the frame; the script runs on the virtual clock unless
 // --real-clock keeps the wall clock's pace, and no frame budget is announced without --frames.

@@ -1545,14 +1545,24 @@ bool ReadAlwaysIncludedShaders(Checker& check, const JsonValue& list, PlayerData
 }
 
 // "graphicsSettings": {"builtinShaders": {kind: shader path}, "alwaysIncludedShaders": [shader path],
-// "useCascadedShadowMaps": bool, "useHDR": bool}, each kind a built-in shader kind by its managed name
-// and each path a described shader; the two flags set every tier.
+// "useCascadedShadowMaps": bool, "useHDR": bool, "renderingPath": 0..3}, each kind a built-in shader
+// kind by its managed name and each path a described shader; the two flags and the rendering path
+// (the path of every camera left at its default: 0 vertex lit, 1 forward, 2 legacy deferred, 3
+// deferred) set every tier.
 bool ReadGraphicsSettings(Checker& check, const JsonValue& value, PlayerDataDescription& out)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", "graphicsSettings") ||
-        !CheckKeys(check, value, "graphicsSettings",
-                   {"builtinShaders", "alwaysIncludedShaders", "useCascadedShadowMaps", "useHDR"}))
+        !CheckKeys(
+            check, value, "graphicsSettings",
+            {"builtinShaders", "alwaysIncludedShaders", "useCascadedShadowMaps", "useHDR", "renderingPath"}))
         return false;
+    if (value.HasMember("renderingPath"))
+    {
+        const JsonValue& path = value["renderingPath"];
+        if (!path.IsInt() || path.GetInt() < 0 || path.GetInt() > 3)
+            return check.Fail("graphicsSettings.renderingPath", "must be a whole number from 0 to 3");
+        out.tierRenderingPath = path.GetInt();
+    }
     for (const auto& [key, flag] : {std::pair<const char*, int32_t*>("useCascadedShadowMaps", &out.tierCascadedShadowMaps),
                                     std::pair<const char*, int32_t*>("useHDR", &out.tierHDR)})
     {

@@ -408,9 +408,11 @@ struct PlayerDataDescription
     int32_t qualityShadowProjection = -1; // 0 close fit, 1 stable fit
     int32_t qualityShadowCascades = -1;   // 1, 2 or 4
     float qualityShadowDistance = -1.0f;  // at least 0
-    // "graphicsSettings.useCascadedShadowMaps": stored into all three tiers' settings when given.
+    // "graphicsSettings.useCascadedShadowMaps", "useHDR" and "renderingPath": stored into all three
+    // tiers' settings when given.
     int32_t tierCascadedShadowMaps = -1; // -1 not given, 0 off, 1 on
     int32_t tierHDR = -1;                // -1 not given, 0 off, 1 on
+    int32_t tierRenderingPath = -1;      // -1 not given, else every tier's rendering path (0 to 3)
 };
 
 // The built-in shader kinds by their managed names, in the kinds' order (index = kind).

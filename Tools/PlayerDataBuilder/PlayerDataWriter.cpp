@@ -1587,7 +1587,7 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
         if (description.qualityShadowDistance >= 0.0f)
             level.shadowDistance = description.qualityShadowDistance;
     }
-    // Cascaded shadow maps and HDR on every tier.
+    // Cascaded shadow maps, HDR and the rendering path on every tier.
     if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>(); built && graphics != nullptr)
         for (TierGraphicsSettings* tier : {&graphics->m_TierSettings_Tier1, &graphics->m_TierSettings_Tier2,
                                            &graphics->m_TierSettings_Tier3})
@@ -1596,6 +1596,8 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                 tier->useCascadedShadowMaps = description.tierCascadedShadowMaps == 1;
             if (description.tierHDR >= 0)
                 tier->useHDR = description.tierHDR == 1;
+            if (description.tierRenderingPath >= 0)
+                tier->renderingPath = description.tierRenderingPath;
         }
     // The splash's logos and background images, once the sprites and textures they name exist.
     if (PlayerSettings* player = managers.FindFirst<PlayerSettings>(); built && player != nullptr)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Flow/Tests/LevelSceneSupport.h"
+#include "Game/Screens/CreditsScreen.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
@@ -187,6 +188,35 @@ TEST_F(ScreenLayoutTest, BackIsIgnoredWhileAWipeRunsAndALevelChoiceTakesItsPalet
     RunFrame(uitests::kFrameStep);
     EXPECT_EQ(CircleColour(layout->m_TransitionPanel).b, 0.75f);
     EXPECT_EQ(CircleColour(layout->m_TransitionPanel).g, 0.5f);
+}
+
+// The end scene's layout begins while the scene loads: it starts and shows its main panel (the
+// credits, a screen that does not show on start), and the engine then gives the panel its own Start,
+// which hides it again. The layout shows it again in its first frame, so the credits stay up; a
+// layout that never began shows nothing.
+TEST_F(ScreenLayoutTest, TheMainPanelHiddenByItsOwnStartIsShownInTheLayoutsFirstFrame)
+{
+    ASSERT_NE(NewGameRoot(), nullptr);
+    GameObject* ui = Rect("Interface");
+    auto* credits = Panel<Game::CreditsScreen>("Credits", ui);
+    auto* idle = Panel<Game::CreditsScreen>("Idle", ui);
+    ASSERT_TRUE(credits != nullptr && idle != nullptr);
+    auto* layout = AddScriptTo<Game::TransitionLayout>(NewObject("Layout"));
+    layout->m_MainPanel = credits;
+    auto* unbegun = AddScriptTo<Game::TransitionLayout>(NewObject("Unbegun"));
+    unbegun->m_MainPanel = idle;
+    layout->Begin();
+    EXPECT_EQ(credits->get_TargetAlpha(), 1.0f) << "shown by Begin";
+    credits->Start(); // as the engine's own Start message does after the load
+    ASSERT_EQ(credits->get_TargetAlpha(), 0.0f) << "the fixture must show the panel hidden by its Start";
+    idle->Start();
+    RunFrames(3, uitests::kFrameStep);
+    EXPECT_EQ(credits->get_TargetAlpha(), 1.0f);
+    EXPECT_TRUE(credits->get_IsVisible()) << "the credits are up after the layout's first frame";
+    EXPECT_FALSE(idle->get_IsVisible()) << "a layout that did not begin shows nothing";
+    credits->Hide(true, true);
+    RunFrames(3, uitests::kFrameStep);
+    EXPECT_FALSE(credits->get_IsVisible()) << "only the first frame shows it again";
 }
 
 TEST_F(ScreenLayoutTest, AMissingRequiredPanelIsLoggedOncePerStateAndPlayGoesOn)

@@ -191,6 +191,28 @@ TEST_F(LocalizedTMPTextTest, FontsByLanguage)
             << (c.language != nullptr ? c.language : "null");
 }
 
+// A clone of an inactive template (the credits' headings) is given its key before it is activated,
+// so before it has woken: it finds its text then, shows the key's text and keeps it once active.
+TEST_F(LocalizedTMPTextTest, AKeyGivenBeforeTheObjectWakesFindsTheText)
+{
+    GameObject* native = NewGameObject("Heading");
+    ASSERT_NE(native, nullptr);
+    GameObjectSetActive(*native, false);
+    ASSERT_NE(AddScript(*native, TMP_UIText::ManagedClass()), nullptr);
+    MonoBehaviour* behaviour = AddScript(*native, LocalizedTMPText::ManagedClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto* text = static_cast<LocalizedTMPText*>(behaviour->GetInstance());
+    ASSERT_EQ(text->get_Text(), nullptr)
+        << "not woken: the fixture must show an object that has not looked yet";
+    EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { text->SetKey(Str("play")); })),
+              "")
+        << "no exception";
+    ASSERT_NE(text->get_Text(), nullptr);
+    EXPECT_EQ(Shown(text), "Play");
+    GameObjectSetActive(*native, true);
+    EXPECT_EQ(Shown(text), "Play") << "still its key's text once awake";
+}
+
 TEST_F(LocalizedTMPTextTest, WithoutATextComponentItFailsWithANullReference)
 {
     LocalizedTMPText* text = NewText(false, false);

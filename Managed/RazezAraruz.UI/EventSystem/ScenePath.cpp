@@ -2,7 +2,10 @@
 
 #include "Managed/RazezAraruz.UI/EventSystem/ScenePath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -25,33 +28,114 @@ bool Alive(Object* object)
 {
     return Object::op_Implicit(object);
 }
+
+// One step of a scene path: a name, and the place among the siblings of that name ("Card[1]": the
+// second child named "Card", in sibling order), or -1 for the first.
+struct Segment
+{
+    std::string name;
+    std::int32_t index = -1;
+};
+
+// "NAME[N]" with N decimal digits (at most kMaxSegmentIndexDigits) is an indexed step; any other
+// text, brackets included, is a plain name.
+constexpr std::size_t kMaxSegmentIndexDigits = 6;
+
+Segment ParseSegment(const std::string& text)
+{
+    Segment segment{text, -1};
+    const std::size_t open = text.rfind('[');
+    if (open == std::string::npos || open == 0 || text.size() < open + 3 || text.back() != ']')
+        return segment;
+    const std::string digits = text.substr(open + 1, text.size() - open - 2);
+    if (digits.size() > kMaxSegmentIndexDigits ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return segment;
+    segment.name = text.substr(0, open);
+    segment.index = static_cast<std::int32_t>(std::stol(digits));
+    return segment;
+}
+
+// The path's steps; false when it names no root ("", "/Panel"). Empty steps after the root
+// ("A//B", "A/") are skipped, as a transform's own Find skips them.
+bool SplitPath(const std::string& path, std::vector<Segment>& segments)
+{
+    std::size_t start = 0;
+    while (start <= path.size())
+    {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end == start && segments.empty())
+            return false;
+        if (end > start)
+            segments.push_back(ParseSegment(path.substr(start, end - start)));
+        start = end + 1;
+    }
+    return !segments.empty();
+}
+
+bool NameIs(GameObject* gameObject, const std::string& name)
+{
+    std::string text;
+    scripting::StringToUtf8(gameObject->get_name(), text);
+    return text == name;
+}
+
+// The child of `parent` the step names: the first child of its name, or the one at its index among
+// the children of that name; null when there is none.
+Transform* Child(Transform* parent, const Segment& segment)
+{
+    std::int32_t seen = 0;
+    const std::int32_t count = parent->get_childCount();
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        Transform* child = parent->GetChild(i);
+        if (!Alive(child) || !NameIs(child->get_gameObject(), segment.name))
+            continue;
+        if (segment.index < 0 || seen == segment.index)
+            return child;
+        ++seen;
+    }
+    return nullptr;
+}
+
+// The transform the steps after the first name below `root`; null when a step names nothing.
+Transform* Descend(Transform* root, const std::vector<Segment>& segments)
+{
+    Transform* current = root;
+    for (std::size_t i = 1; i < segments.size() && Alive(current); ++i)
+        current = Child(current, segments[i]);
+    return Alive(current) ? current : nullptr;
+}
 } // namespace
 
 GameObject* ScenePath::Find(const std::string& scenePath)
 {
-    const std::size_t slash = scenePath.find('/');
-    const std::string rootName = scenePath.substr(0, slash);
+    std::vector<Segment> segments;
     const SceneManagement::Scene scene = SceneManagement::SceneManager::GetActiveScene();
-    if (!rootName.empty() && scene.IsValid() && scene.get_isLoaded())
+    if (SplitPath(scenePath, segments) && scene.IsValid() && scene.get_isLoaded())
     {
         scripting::Array* roots = scene.GetRootGameObjects();
         const std::size_t count = roots != nullptr ? scripting::ArrayLength(roots) : 0;
+        std::int32_t seen = 0;
         for (std::size_t i = 0; i < count; ++i)
         {
             GameObject* root = scripting::ArrayData<GameObject*>(roots)[i];
-            std::string name;
-            scripting::StringToUtf8(root->get_name(), name);
-            if (name != rootName)
+            if (!NameIs(root, segments[0].name))
                 continue;
-            if (slash == std::string::npos)
-                return root->get_activeInHierarchy() ? root : nullptr;
-            const std::string rest = scenePath.substr(slash + 1);
-            Transform* found = root->get_transform()->Find(scripting::StringNew(rest.c_str()));
+            // An indexed root is the one at its place among the roots of that name; a plain one is
+            // the first of them under which the rest of the path names something.
+            if (segments[0].index >= 0 && seen++ != segments[0].index)
+                continue;
+            Transform* found = Descend(root->get_transform(), segments);
             if (Alive(found))
             {
                 GameObject* gameObject = found->get_gameObject();
                 return gameObject->get_activeInHierarchy() ? gameObject : nullptr;
             }
+            if (segments[0].index >= 0)
+                break;
         }
     }
     const std::string message = kScenePathMissPrefix + scenePath + "\"";

@@ -21,7 +21,10 @@ inline constexpr const char* kScenePathMissPrefix = "ScenePath: no object at the
 struct ScenePath
 {
     // The active game object at "Root/Child/..." in the active scene; null (and one logged warning
-    // per call) for an empty path or one that names nothing.
+    // per call) for an empty path or one that names nothing. A step "Name[N]" is the child at place N
+    // (from 0, in sibling order) among the children named "Name", so objects that share a name (the
+    // clones of one template) can be told apart: "Hand/Cards/Card(Clone)[1]" is the second card.
+    // A plain step is the first child of its name; brackets not holding only digits are part of it.
     static GameObject* Find(const std::string& scenePath);
 
     // The centre of the object's rect in screen pixels: its world corners seen through its canvas's

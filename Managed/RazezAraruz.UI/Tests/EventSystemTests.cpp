@@ -361,6 +361,40 @@ TEST_F(EventSystemTest, ScenePathsNameActiveObjectsOnly)
     EXPECT_EQ(ScenePath::Find("Canvas/Panel/Leaf"), nullptr);
 }
 
+// Clones of one template share a name; a step "Name[N]" picks the one at place N among the children
+// of that name in sibling order, and follows the order when the siblings are reordered.
+TEST_F(EventSystemTest, AnIndexedStepNamesTheNthChildOfThatName)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    RazezAraruz::GameObject* cards = NewObject("Cards", canvas);
+    RazezAraruz::GameObject* first = NewObject("Card(Clone)", cards);
+    RazezAraruz::GameObject* other = NewObject("Other", cards);
+    RazezAraruz::GameObject* second = NewObject("Card(Clone)", cards);
+    RazezAraruz::GameObject* badge = NewObject("Badge", second);
+    RazezAraruz::GameObject* odd = NewObject("Odd[x]", cards);
+    using RazezAraruz::EventSystems::ScenePath;
+    struct Case
+    {
+        const char* path;
+        RazezAraruz::GameObject* expected;
+    };
+    const Case cases[] = {
+        {"Canvas/Cards/Card(Clone)", first},        {"Canvas/Cards/Card(Clone)[0]", first},
+        {"Canvas/Cards/Card(Clone)[1]", second},    {"Canvas/Cards/Card(Clone)[1]/Badge", badge},
+        {"Canvas/Cards/Card(Clone)[2]", nullptr},   {"Canvas/Cards/Other[0]", other},
+        {"Canvas/Cards/Other[1]", nullptr},         {"Canvas/Cards/Odd[x]", odd},
+        {"Canvas[0]/Cards/Card(Clone)[1]", second}, {"Canvas[1]/Cards", nullptr},
+        {"Canvas/Cards/Card(Clone)[]", nullptr},    {"Canvas/Cards/[1]", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScenePath::Find(c.path), c.expected) << c.path;
+    second->get_transform()->SetSiblingIndex(0);
+    EXPECT_EQ(ScenePath::Find("Canvas/Cards/Card(Clone)[0]"), second) << "sibling order";
+    EXPECT_EQ(ScenePath::Find("Canvas/Cards/Card(Clone)[1]"), first);
+    first->SetActive(false);
+    EXPECT_EQ(ScenePath::Find("Canvas/Cards/Card(Clone)[1]"), nullptr) << "inactive objects are not named";
+}
+
 TEST_F(EventSystemTest, AScreenCentreIsTheMiddleOfTheRectOnAnOverlayCanvas)
 {
     using RazezAraruz::EventSystems::ScenePath;

@@ -41,6 +41,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -679,7 +680,8 @@ TEST_F(LevelPackTest, EveryBlockShowsAFlatTopInItsSurfacePalettesColour)
                 ASSERT_NE(block, nullptr) << cell;
                 Game::ColorPalette* palette = block->GetPalette();
                 ASSERT_TRUE(RazezAraruz::Object::op_Implicit(palette)) << cell;
-                auto* gameObject = static_cast<GameObject*>(NativePtrFromManagedObject(block->get_gameObject()));
+                auto* gameObject =
+                    static_cast<GameObject*>(NativePtrFromManagedObject(block->get_gameObject()));
                 ASSERT_NE(gameObject, nullptr) << cell;
                 GameObject* top = FindInHierarchy(*gameObject, "Top");
                 ASSERT_NE(top, nullptr) << cell;
@@ -721,6 +723,17 @@ TEST_F(LevelPackTest, TheGroundBlocksStandOnALitBodyUnderTheirTop)
     ASSERT_TRUE(loader->Load(level)) << "refused";
     Game::Board* board = loader->get_Board();
     ASSERT_NE(board, nullptr);
+    // The shared material, as the floor prefab's body holds it.
+    auto* floorPrefab = dynamic_cast<GameObject*>(LoadResource("blocks/floor"));
+    ASSERT_NE(floorPrefab, nullptr);
+    GameObject* prefabBody = FindInHierarchy(*floorPrefab, "Body");
+    ASSERT_NE(prefabBody, nullptr);
+    auto* prefabRenderer = static_cast<MeshRenderer*>(
+        GameObjectQueryComponent(*prefabBody, MeshRenderer::GetClassRuntimeType()));
+    ASSERT_NE(prefabRenderer, nullptr);
+    Material* sharedSide = prefabRenderer->GetMaterial(0);
+    ASSERT_NE(sharedSide, nullptr);
+    const ColorRGBAf sharedColour = MaterialGetColor(*sharedSide, FastPropertyNameFromString("_Color"));
     int bodies = 0, bare = 0;
     for (int32_t y = 0; y < board->get_SizeY(); ++y)
         for (int32_t x = 0; x < board->get_SizeX(); ++x)
@@ -745,6 +758,16 @@ TEST_F(LevelPackTest, TheGroundBlocksStandOnALitBodyUnderTheirTop)
             Material* material = renderer->GetMaterial(0);
             ASSERT_NE(material, nullptr) << cell;
             EXPECT_STREQ(material->GetName(), "Ground Side") << cell;
+            // The body is tinted by its own copy of the material with the colour of the block's
+            // palette in this level (the world palette's palette of the block's surface).
+            ASSERT_NE(block->GetPalette(), nullptr) << cell;
+            const RazezAraruz::Color main = block->GetPalette()->m_MainColor;
+            const ColorRGBAf drawn = MaterialGetColor(*material, FastPropertyNameFromString("_Color"));
+            EXPECT_NEAR(drawn.r, main.r, 1e-6f) << cell;
+            EXPECT_NEAR(drawn.g, main.g, 1e-6f) << cell;
+            EXPECT_NEAR(drawn.b, main.b, 1e-6f) << cell;
+            EXPECT_NE(material, sharedSide)
+                << cell << ": a copy of its own, the shared material stays as it is";
             GameObject* top = FindInHierarchy(*gameObject, "Top");
             ASSERT_NE(top, nullptr) << cell;
             auto* bodyTransform = static_cast<Transform*>(GameObjectGetTransform(*body));
@@ -758,6 +781,8 @@ TEST_F(LevelPackTest, TheGroundBlocksStandOnALitBodyUnderTheirTop)
         }
     EXPECT_GT(bodies, 0);
     EXPECT_GT(bare, 0) << "the border";
+    const ColorRGBAf sharedAfter = MaterialGetColor(*sharedSide, FastPropertyNameFromString("_Color"));
+    EXPECT_EQ(sharedAfter.g, sharedColour.g) << "the shared material keeps its colour";
     loader->Unload();
     Frames(2);
 }

@@ -2566,8 +2566,8 @@ TEST(PlayerDataBuilderTest, TheScreenSpaceShadowSettingNamesTheBuiltinMaskShader
               0);
 }
 
-// "qualityShadows" lands in the level the settings start at and nowhere else; the tier flag in all
-// three tiers.
+// "qualityShadows" lands in the level the settings start at and nowhere else; the tier flags and the
+// tier rendering path in all three tiers.
 TEST(PlayerDataBuilderTest, TheQualityShadowsAndTierCascadesAreStored)
 {
     TemporaryDirectory root{"player-data"};
@@ -2575,7 +2575,7 @@ TEST(PlayerDataBuilderTest, TheQualityShadowsAndTierCascadesAreStored)
         "d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, "quality": "High",
                      "qualityShadows": {"shadows": 1, "shadowDistance": 33.5, "shadowCascades": 4,
                                         "shadowProjection": 0, "shadowResolution": 3},
-                     "graphicsSettings": {"useCascadedShadowMaps": true, "useHDR": true}})");
+                     "graphicsSettings": {"useCascadedShadowMaps": true, "useHDR": true, "renderingPath": 1}})");
     const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ReadBackEngine engine;
@@ -2608,6 +2608,11 @@ TEST(PlayerDataBuilderTest, TheQualityShadowsAndTierCascadesAreStored)
     EXPECT_TRUE(graphics->m_TierSettings_Tier1.useHDR);
     EXPECT_TRUE(graphics->m_TierSettings_Tier2.useHDR);
     EXPECT_TRUE(graphics->m_TierSettings_Tier3.useHDR);
+    // The rendering path of every camera left at its default: forward on each tier, where the
+    // settings' own default (0, vertex lit) finds no pass in a forward-lit shader.
+    EXPECT_EQ(graphics->m_TierSettings_Tier1.renderingPath, 1);
+    EXPECT_EQ(graphics->m_TierSettings_Tier2.renderingPath, 1);
+    EXPECT_EQ(graphics->m_TierSettings_Tier3.renderingPath, 1);
 }
 
 // ---- Included descriptions ------------------------------------------------------------------------

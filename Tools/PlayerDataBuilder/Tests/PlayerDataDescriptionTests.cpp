@@ -596,7 +596,8 @@ TEST(PlayerDataDescriptionTest, TheQualityLevelIsADefaultLevelsName)
 }
 
 // "qualityShadows": the shadow values of the starting level, each optional and range-checked;
-// "graphicsSettings.useCascadedShadowMaps" and "useHDR": booleans for the tiers.
+// "graphicsSettings.useCascadedShadowMaps" and "useHDR": booleans for the tiers; "renderingPath" the
+// tiers' rendering path, 0 to 3.
 TEST(PlayerDataDescriptionTest, TheQualityShadowsAndTierCascadesAreChecked)
 {
     const std::string head = R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, )";
@@ -609,6 +610,7 @@ TEST(PlayerDataDescriptionTest, TheQualityShadowsAndTierCascadesAreChecked)
         int32_t tierCascades;
         const char* error;
         int32_t tierHDR = -1;
+        int32_t tierPath = -1;
     } cases[] = {
         {R"("qualityShadows": {"shadows": 2, "shadowDistance": 40, "shadowCascades": 2, "shadowProjection": 1})",
          true, 2, -1, 1, 2, 40.0f, -1, ""},
@@ -618,8 +620,8 @@ TEST(PlayerDataDescriptionTest, TheQualityShadowsAndTierCascadesAreChecked)
          -1.0f, 1, ""},
         {R"("graphicsSettings": {"useCascadedShadowMaps": false})", true, -1, -1, -1, -1, -1.0f, 0, ""},
         {R"("graphicsSettings": {"useHDR": true})", true, -1, -1, -1, -1, -1.0f, -1, "", 1},
-        {R"("graphicsSettings": {"useHDR": false, "useCascadedShadowMaps": true})", true, -1, -1, -1, -1, -1.0f,
-         1, "", 0},
+        {R"("graphicsSettings": {"useHDR": false, "useCascadedShadowMaps": true})", true, -1, -1, -1, -1,
+         -1.0f, 1, "", 0},
         {R"("graphicsSettings": {"useHDR": "yes"})", false, 0, 0, 0, 0, 0, 0,
          "graphicsSettings.useHDR: must be a boolean"},
         {R"("qualityShadows": {"shadows": 3})", false, 0, 0, 0, 0, 0, 0,
@@ -642,6 +644,16 @@ TEST(PlayerDataDescriptionTest, TheQualityShadowsAndTierCascadesAreChecked)
         {R"("qualityShadows": 2)", false, 0, 0, 0, 0, 0, 0, "qualityShadows: must be an object"},
         {R"("graphicsSettings": {"useCascadedShadowMaps": 1})", false, 0, 0, 0, 0, 0, 0,
          "graphicsSettings.useCascadedShadowMaps: must be a boolean"},
+        {R"("graphicsSettings": {"renderingPath": 1})", true, -1, -1, -1, -1, -1.0f, -1, "", -1, 1},
+        {R"("graphicsSettings": {"renderingPath": 0, "useHDR": true})", true, -1, -1, -1, -1, -1.0f, -1, "",
+         1, 0},
+        {R"("graphicsSettings": {"renderingPath": 3})", true, -1, -1, -1, -1, -1.0f, -1, "", -1, 3},
+        {R"("graphicsSettings": {"renderingPath": 4})", false, 0, 0, 0, 0, 0, 0,
+         "graphicsSettings.renderingPath: must be a whole number from 0 to 3"},
+        {R"("graphicsSettings": {"renderingPath": -1})", false, 0, 0, 0, 0, 0, 0,
+         "graphicsSettings.renderingPath"},
+        {R"("graphicsSettings": {"renderingPath": "forward"})", false, 0, 0, 0, 0, 0, 0,
+         "graphicsSettings.renderingPath"},
     };
     for (const Case& c : cases)
     {
@@ -661,6 +673,7 @@ TEST(PlayerDataDescriptionTest, TheQualityShadowsAndTierCascadesAreChecked)
         EXPECT_EQ(d.qualityShadowDistance, c.distance) << c.json;
         EXPECT_EQ(d.tierCascadedShadowMaps, c.tierCascades) << c.json;
         EXPECT_EQ(d.tierHDR, c.tierHDR) << c.json;
+        EXPECT_EQ(d.tierRenderingPath, c.tierPath) << c.json;
     }
 }
 

@@ -625,6 +625,28 @@ TEST_F(ShaderDescription, DefinedKeywordsReachTheCheckedProgram)
 }
 } // namespace
 
+// Text drawn on a canvas is depth-tested as the canvas says, like the interface's images: an overlay
+// canvas sets the global GUI mode to always, so its texts are not hidden behind the depth the
+// scene's meshes left (the level's lit blocks hid the labels of a panel drawn over them).
+TEST_F(ShaderDescription, TextShadersTakeTheCanvasDepthTestMode)
+{
+    for (const char* file : {"text-sdf.json", "text-sprite.json"})
+    {
+        const std::string path = std::string(TEXT_MESH_DATA) + "/" + file;
+        std::string text, error;
+        ASSERT_TRUE(ShaderFileLoaderBeside(path)(file, text, error)) << error;
+        DescribedShaderAsset asset;
+        ASSERT_TRUE(ParseShaderDescription(text, ShaderFileLoaderBeside(path), asset, error))
+            << file << ": " << error;
+        ASSERT_FALSE(asset.parsed.m_SubShaders.empty()) << file;
+        for (const SerializedPass& pass : asset.parsed.m_SubShaders[0].m_Passes)
+        {
+            EXPECT_STREQ(FastPropertyNameGetName(pass.m_State.zTest.name), "durez_GUIZTestMode") << file;
+            EXPECT_EQ(pass.m_State.zWrite.val, 0.0f) << file;
+        }
+    }
+}
+
 // The default interface shaders: one pass depth-tested by the global GUI mode, its stencil test
 // and colour mask read from the material's stencil properties, a variant for each combination of
 // the clip and alpha-clip keywords at each OpenGL ES level; the ETC1 one also reads "_AlphaTex".
