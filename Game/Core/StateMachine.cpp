@@ -298,11 +298,7 @@ SCRIPTING_CLASS(Game::StateMachine, Game::kGameNamespace, "StateMachine", Game::
 SCRIPTING_CLASS(Game::StatefulBehaviour, Game::kGameNamespace, "StatefulBehaviour", Game::kGameImageName)
 {
     using Game::StatefulBehaviour;
-    builder.Field<&StatefulBehaviour::m_Machine>("machine",
-                                                 scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Core/StatefulBehaviour.members.inc"
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }

@@ -184,13 +184,8 @@ struct StatefulBehaviour : EventBehaviour
 {
     SCRIPTING_OBJECT(StatefulBehaviour, EventBehaviour)
 
-    StateMachine* m_Machine;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Core/StatefulBehaviour.members.inc"
-
-    void OnBeginBody();
-    void OnEndBody();
 };
 
 inline StateMachine* StatefulBehaviour::get_Machine()
