@@ -695,31 +695,17 @@ using Game::MoveChoiceState;
 using Game::MoveFailedState;
 using Game::MoveRunState;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MoveChoiceState
+#include "Game/Flow/MoveChoiceState.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(MoveChoiceState, Game::kGameNamespace, "MoveChoiceState", Game::kGameImageName)
 {
-    Game::RuntimeField<&MoveChoiceState::m_MoveChosen>(builder, "MoveChosen");
-    Game::RuntimeField<&MoveChoiceState::m_CardRestored>(builder, "CardRestored");
-    Game::RuntimeField<&MoveChoiceState::m_SelectedCard>(builder, "selectedCard");
-    Game::RuntimeField<&MoveChoiceState::m_Direction>(builder, "direction");
-    Game::RuntimeField<&MoveChoiceState::m_Loader>(builder, "loader");
-    Game::RuntimeField<&MoveChoiceState::m_HandView>(builder, "handView");
-    Game::RuntimeField<&MoveChoiceState::m_SwipeScreen>(builder, "swipeScreen");
-    builder.Constructor<&MoveChoiceState::Construct>();
-    SCRIPTING_METHOD(get_MoveChosen);
-    SCRIPTING_METHOD(get_CardRestored);
-    SCRIPTING_METHOD(SetDirection);
-    SCRIPTING_METHOD(SelectCard);
-    SCRIPTING_METHOD(SelectCardAt);
-    SCRIPTING_METHOD(CycleCard);
-    SCRIPTING_METHOD(Confirm);
-    SCRIPTING_METHOD(Undo);
-    SCRIPTING_METHOD(AutoSelectSingleChoice);
-    SCRIPTING_METHOD(HandIsUniform);
-    SCRIPTING_METHOD(OnUndone);
-    SCRIPTING_METHOD(OnCardClicked);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MoveChoiceState.members.inc"
 }
 
 namespace Game

@@ -54,44 +54,42 @@ struct MoveChoiceState : GameState
 {
     SCRIPTING_OBJECT(MoveChoiceState, GameState)
 
+    using MoveChosenEvent = GameEventOf<CardData*, std::int32_t>;
+
     static constexpr std::int32_t kNoDirection = -1;
     static constexpr std::int32_t kConfirmImpact = 1;
 
-    GameEventOf<CardData*, std::int32_t>* m_MoveChosen;
-    GameEvent* m_CardRestored;
-    CardData* m_SelectedCard;
-    std::int32_t m_Direction;
-    LevelLoader* m_Loader;
-    HandView* m_HandView;
-    SwipeScreen* m_SwipeScreen;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MoveChoiceState.members.inc"
     bool m_MissingLogged;
 
     static MoveChoiceState* New();
-    void Construct();
-    GameEventOf<CardData*, std::int32_t>* get_MoveChosen() { return m_MoveChosen; }
-    GameEvent* get_CardRestored() { return m_CardRestored; }
-    CardData* get_SelectedCard() { return m_SelectedCard; }
-    std::int32_t get_Direction() { return m_Direction; }
-
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
-    void OnExitBody(State* next);
-
-    void SetDirection(std::int32_t direction, bool show);
-    void SelectCard(CardData* card, bool silent);
-    void SelectCardAt(std::int32_t index, bool silent);
-    void CycleCard(std::int32_t step);
-    void Confirm();
-    void Undo();
-    void AutoSelectSingleChoice();
-    bool HandIsUniform();
-    void OnUndone(UndoData* record);
-    void OnCardClicked(CardData* card) { SelectCard(card, false); }
+    CardData* get_SelectedCard()
+    {
+        return m_SelectedCard;
+    }
+    std::int32_t get_Direction()
+    {
+        return m_Direction;
+    }
 
 private:
     void UpdateSwipeEnabled();
     bool LoaderLive();
 };
+
+inline auto MoveChoiceState::get_MoveChosen() -> MoveChosenEvent*
+{
+    return m_MoveChosen;
+}
+inline GameEvent* MoveChoiceState::get_CardRestored()
+{
+    return m_CardRestored;
+}
+inline void MoveChoiceState::OnCardClicked(CardData* card)
+{
+    SelectCard(card, false);
+}
 
 struct MoveRunState : GameState
 {
