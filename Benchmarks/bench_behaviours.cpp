@@ -43,6 +43,8 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -54,8 +56,11 @@ inline constexpr int kBehaviourCount = 10000;
 struct EmptyUpdateScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(EmptyUpdateScript, RazezAraruz::MonoBehaviour)
-    void Update() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/EmptyUpdateScript.members.inc"
 };
+
+inline void EmptyUpdateScript::Update() {}
 
 // The native baseline: a behaviour in the BehaviourManager with an empty virtual Update.
 class NativeBenchBehaviour final : public Behaviour
@@ -162,9 +167,17 @@ BenchEngine& Engine()
 
 using namespace behavioursbench;
 
+namespace behavioursbench
+{
+#define SCRIPTING_MEMBERS_DEFINE EmptyUpdateScript
+#include "Benchmarks/EmptyUpdateScript.members.inc"
+} // namespace behavioursbench
+
 SCRIPTING_CLASS(behavioursbench::EmptyUpdateScript, "Bench", "EmptyUpdateScript", kBenchAssembly)
 {
-    SCRIPTING_METHOD(Update);
+    using namespace behavioursbench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/EmptyUpdateScript.members.inc"
 }
 
 static void BM_ScriptUpdate_Engine(benchmark::State& state)
@@ -210,10 +223,19 @@ struct CoroutineScript : RazezAraruz::MonoBehaviour
         for (;;)
             co_yield nullptr;
     }
-    scripting::IEnumerator* Run() { return scripting::CoroutineEnumerator::Start(YieldNullForever()); }
-    void Ping() { ++g_Pings; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/CoroutineScript.members.inc"
     static inline int64_t g_Pings = 0;
 };
+
+inline scripting::IEnumerator* CoroutineScript::Run()
+{
+    return scripting::CoroutineEnumerator::Start(YieldNullForever());
+}
+inline void CoroutineScript::Ping()
+{
+    ++g_Pings;
+}
 
 // One behaviour running the coroutines, one receiving messages.
 struct CoroutineBench
@@ -290,10 +312,17 @@ StdYieldForever YieldForever(int64_t* counter)
 }
 } // namespace coroutinebench
 
+namespace coroutinebench
+{
+#define SCRIPTING_MEMBERS_DEFINE CoroutineScript
+#include "Benchmarks/CoroutineScript.members.inc"
+} // namespace coroutinebench
+
 SCRIPTING_CLASS(coroutinebench::CoroutineScript, "Bench", "CoroutineScript", behavioursbench::kBenchAssembly)
 {
-    SCRIPTING_METHOD(Run);
-    SCRIPTING_METHOD(Ping);
+    using namespace coroutinebench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/CoroutineScript.members.inc"
 }
 
 static void BM_CoroutineYieldNull_Engine(benchmark::State& state)

@@ -44,6 +44,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -62,26 +64,32 @@ struct TenClipAsset : mp::PlayableAsset
 {
     SCRIPTING_OBJECT(TenClipAsset, mp::PlayableAsset)
 
-    mp::Playable CreatePlayableBody(mp::PlayableGraph graph, RazezAraruz::GameObject*)
-    {
-        anim::AnimationMixerPlayable mixer = anim::AnimationMixerPlayable::Create(graph, kClips, false);
-        for (int i = 0; i < kClips; ++i)
-        {
-            anim::AnimationClipPlayable clip = anim::AnimationClipPlayable::Create(graph, nullptr);
-            graph.Connect(clip, 0, mixer, i);
-            mp::PlayableExtensions::SetInputWeight(mixer, i, 1.0f / kClips);
-        }
-        mp::Playable root = mixer;
-        mp::PlayableExtensions::SetDuration(root, 1e6);
-        anim::AnimationPlayableOutput output =
-            anim::AnimationPlayableOutput::Create(graph, scripting::StringNew("clips"), nullptr);
-        mp::PlayableOutput untyped = output;
-        mp::PlayableOutputExtensions::SetReferenceObject(untyped, this);
-        mp::PlayableOutputExtensions::SetSourcePlayable(untyped, root);
-        return root;
-    }
-    double DurationBody() { return 1e6; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/TenClipAsset.members.inc"
 };
+
+inline mp::Playable TenClipAsset::CreatePlayableBody(mp::PlayableGraph graph, RazezAraruz::GameObject*)
+{
+    anim::AnimationMixerPlayable mixer = anim::AnimationMixerPlayable::Create(graph, kClips, false);
+    for (int i = 0; i < kClips; ++i)
+    {
+        anim::AnimationClipPlayable clip = anim::AnimationClipPlayable::Create(graph, nullptr);
+        graph.Connect(clip, 0, mixer, i);
+        mp::PlayableExtensions::SetInputWeight(mixer, i, 1.0f / kClips);
+    }
+    mp::Playable root = mixer;
+    mp::PlayableExtensions::SetDuration(root, 1e6);
+    anim::AnimationPlayableOutput output =
+        anim::AnimationPlayableOutput::Create(graph, scripting::StringNew("clips"), nullptr);
+    mp::PlayableOutput untyped = output;
+    mp::PlayableOutputExtensions::SetReferenceObject(untyped, this);
+    mp::PlayableOutputExtensions::SetSourcePlayable(untyped, root);
+    return root;
+}
+inline double TenClipAsset::DurationBody()
+{
+    return 1e6;
+}
 
 int Quiet(int, const char*, va_list)
 {
@@ -252,11 +260,17 @@ void BM_ManagedClipPlayable_NativeCalls(benchmark::State& state)
 BENCHMARK(BM_ManagedClipPlayable_NativeCalls)->Name("BM_ManagedClipPlayable/NativeCalls");
 } // namespace directorbench
 
+namespace directorbench
+{
+#define SCRIPTING_MEMBERS_DEFINE TenClipAsset
+#include "Benchmarks/TenClipAsset.members.inc"
+} // namespace directorbench
+
 SCRIPTING_CLASS(directorbench::TenClipAsset, "DirectorBench", "TenClipAsset", directorbench::kBenchAssembly)
 {
-    SCRIPTING_OVERRIDE(RazezAraruz::Playables::PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Playables::PlayableAssetVirtuals, Duration, DurationBody,
-                          "get_duration");
+    using namespace directorbench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/TenClipAsset.members.inc"
 }
 
 int main(int argc, char** argv)

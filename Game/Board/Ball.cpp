@@ -705,59 +705,23 @@ SCRIPTING_CLASS(Game::Ball, Game::kGameNamespace, "Ball", Game::kGameImageName)
 {
     using Game::RuntimeField;
     using Game::SerializedField;
-    GAME_RUNTIME_FIELD(m_MoveFinished);
-    GAME_SERIALIZED_FIELD(m_SquashTarget);
-    GAME_SERIALIZED_FIELD(m_Body);
-    GAME_SERIALIZED_FIELD(m_Spinner);
-    GAME_SERIALIZED_FIELD(m_Shadow);
-    GAME_SERIALIZED_FIELD(m_Parts);
-    GAME_SERIALIZED_FIELD(m_MoveParticles);
-    GAME_SERIALIZED_FIELD(m_TrailTemplate);
-    GAME_SERIALIZED_FIELD(m_SquashCurve);
-    GAME_SERIALIZED_FIELD(m_SquashDuration);
-    GAME_SERIALIZED_FIELD(m_BumpParticles);
-    GAME_SERIALIZED_FIELD(m_AimArrow);
-    GAME_RUNTIME_FIELD(m_Trail);
-    GAME_RUNTIME_FIELD(m_Trails);
-    GAME_RUNTIME_FIELD(m_Direction);
-    GAME_RUNTIME_FIELD(m_Jumps);
-    GAME_RUNTIME_FIELD(m_Steps);
-    GAME_RUNTIME_FIELD(m_IsAirborne);
-    GAME_RUNTIME_FIELD(m_IsHidden);
-    GAME_RUNTIME_FIELD(m_IsBouncing);
-    GAME_RUNTIME_FIELD(m_CurrentBlock);
-    GAME_RUNTIME_FIELD(m_PreviousBlock);
-    GAME_RUNTIME_FIELD(m_MoveStartBlock);
-    GAME_RUNTIME_FIELD(m_LastSafeBlock);
-    GAME_RUNTIME_FIELD(m_TargetBlock);
-    GAME_RUNTIME_FIELD(m_Surface);
-    GAME_RUNTIME_FIELD(m_MaxHeight);
-    GAME_RUNTIME_FIELD(m_AirFactor);
-    GAME_RUNTIME_FIELD(m_Sequence);
-    GAME_RUNTIME_FIELD(m_ShadowBaseScale);
-    GAME_RUNTIME_FIELD(m_Command);
-    GAME_RUNTIME_FIELD(m_RunRoutine);
-    GAME_RUNTIME_FIELD(m_SpinRoutine);
-    GAME_RUNTIME_FIELD(m_SquashRoutine);
-    GAME_RUNTIME_FIELD(m_RollingSound);
-    GAME_RUNTIME_FIELD(m_StepPool);
 
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/Ball.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BlinkStep
+#include "Game/Board/BlinkStep.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::BlinkStep, Game::kGameNamespace, "BlinkStep", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_Duration);
-    GAME_RUNTIME_FIELD(m_Count);
-    GAME_RUNTIME_FIELD(m_Ball);
-    builder.Constructor<static_cast<void (BlinkStep::*)(Ball*)>(&BlinkStep::Construct)>();
-    builder
-        .Constructor<static_cast<void (BlinkStep::*)(Ball*, float, std::int32_t)>(&BlinkStep::Construct)>();
-    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlinkStep.members.inc"
 }
 
 namespace Game
@@ -770,8 +734,6 @@ namespace Game
 
 SCRIPTING_CLASS(Game::BumpStep, Game::kGameNamespace, "BumpStep", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_Ball);
-    GAME_RUNTIME_FIELD(m_Direction);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BumpStep.members.inc"
@@ -779,8 +741,6 @@ SCRIPTING_CLASS(Game::BumpStep, Game::kGameNamespace, "BumpStep", Game::kGameIma
 
 SCRIPTING_CLASS(Game::ShadowStep, Game::kGameNamespace, "ShadowStep", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_Visible);
-    GAME_RUNTIME_FIELD(m_Ball);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/ShadowStep.members.inc"

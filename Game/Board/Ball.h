@@ -46,52 +46,14 @@ struct Ball : GameBehaviour
 {
     SCRIPTING_OBJECT(Ball, GameBehaviour)
 
-    GameEvent* m_MoveFinished;
-    RazezAraruz::Transform* m_SquashTarget;            // serialized
-    RazezAraruz::Transform* m_Body;                    // serialized
-    RazezAraruz::Transform* m_Spinner;                 // serialized
-    RazezAraruz::Transform* m_Shadow;                  // serialized
-    scripting::List<RazezAraruz::Component*>* m_Parts; // serialized
-    RazezAraruz::ParticleSystem* m_MoveParticles;      // serialized
-    RazezAraruz::Component* m_TrailTemplate;           // serialized
-    RazezAraruz::AnimationCurve* m_SquashCurve;        // serialized; default linear (0, 0) to (1, 1)
-    float m_SquashDuration;                            // serialized
-    RazezAraruz::ParticleSystem* m_BumpParticles;      // serialized
-    AimArrow* m_AimArrow;                              // serialized
-    RazezAraruz::Component* m_Trail;
-    scripting::List<RazezAraruz::Component*>* m_Trails;
-    std::int32_t m_Direction;
-    std::int32_t m_Jumps;
-    std::int32_t m_Steps;
-    bool m_IsAirborne;
-    bool m_IsHidden;
-    bool m_IsBouncing;
-    BoardBlock* m_CurrentBlock;
-    BoardBlock* m_PreviousBlock;
-    BoardBlock* m_MoveStartBlock;
-    BoardBlock* m_LastSafeBlock;
-    BoardBlock* m_TargetBlock;
-    std::int32_t m_Surface;
-    std::int32_t m_MaxHeight;
-    float m_AirFactor;
-    StepSequence* m_Sequence;
-    RazezAraruz::Vector3 m_ShadowBaseScale;
-    BoardCommand* m_Command;
-    RazezAraruz::Coroutine* m_RunRoutine;
-    RazezAraruz::Coroutine* m_SpinRoutine;
-    RazezAraruz::Coroutine* m_SquashRoutine;
-    // The rolling-sound loop this ball started through SetSurface (218 or 219), −1 when none plays.
-    std::int32_t m_RollingSound;
-    // The steps of this ball's earlier walks, taken again by the next ones (made by the first Play).
-    StepPool* m_StepPool;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/Ball.members.inc"
 
     // Shadow scale at air factor 0 and 1.
     static constexpr float kShadowScaleGround = 1.0f;
     static constexpr float kShadowScaleAir = 0.5f;
     static constexpr std::int32_t kMaxPasses = 999;
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/Ball.members.inc"
     float get_AirFactor()
     {
         return m_AirFactor;
@@ -233,33 +195,30 @@ struct BlinkStep : TimedStep
 {
     SCRIPTING_OBJECT(BlinkStep, TimedStep)
 
-    float m_Duration;
-    std::int32_t m_Count;
-    Ball* m_Ball;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlinkStep.members.inc"
 
     static constexpr float kDefaultDuration = 0.9f;
     static constexpr std::int32_t kDefaultCount = 3;
 
     static BlinkStep* New(Ball* ball); // 0.9 s, 3 blinks
     static BlinkStep* New(Ball* ball, float duration, std::int32_t count);
-    void Construct(Ball* ball);
-    void Construct(Ball* ball, float duration, std::int32_t count);
-    float DurationBody() { return m_Duration; }
-    void OnUpdateBody();
-    void OnFinishBody();
 };
+
+inline float BlinkStep::DurationBody()
+{
+    return m_Duration;
+}
 
 // Sound 206, then Ball.Bump(m_Direction) (−1: particles only, no squash). Duration 0.
 struct BumpStep : TimedStep
 {
     SCRIPTING_OBJECT(BumpStep, TimedStep)
 
-    Ball* m_Ball;
-    std::int32_t m_Direction;
-
-    static BumpStep* New(Ball* ball, std::int32_t direction);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/BumpStep.members.inc"
+
+    static BumpStep* New(Ball* ball, std::int32_t direction);
 };
 
 // Shows or hides the ball's shadow when it finishes. Duration 0.
@@ -267,11 +226,9 @@ struct ShadowStep : TimedStep
 {
     SCRIPTING_OBJECT(ShadowStep, TimedStep)
 
-    bool m_Visible;
-    Ball* m_Ball;
-
-    static ShadowStep* New(Ball* ball, bool visible);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/ShadowStep.members.inc"
+
+    static ShadowStep* New(Ball* ball, bool visible);
 };
 } // namespace Game

@@ -389,14 +389,6 @@ namespace Game
 
 SCRIPTING_CLASS(Game::BallMove, Game::kGameNamespace, "BallMove", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_Block);
-    GAME_RUNTIME_FIELD(m_Ball);
-    GAME_RUNTIME_FIELD(m_Start);
-    GAME_RUNTIME_FIELD(m_End);
-    GAME_RUNTIME_FIELD(m_StartAirFactor);
-    GAME_RUNTIME_FIELD(m_EndAirFactor);
-    GAME_RUNTIME_FIELD(m_WasAirborne);
-    GAME_RUNTIME_FIELD(m_Rising);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BallMove.members.inc"
@@ -404,11 +396,6 @@ SCRIPTING_CLASS(Game::BallMove, Game::kGameNamespace, "BallMove", Game::kGameIma
 
 SCRIPTING_CLASS(Game::EnterMove, Game::kGameNamespace, "EnterMove", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_Settle);
-    GAME_RUNTIME_FIELD(m_Drops);
-    GAME_RUNTIME_FIELD(m_DropHeight);
-    GAME_RUNTIME_FIELD(m_JumpsAtStart);
-    GAME_RUNTIME_FIELD(m_Landing);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/EnterMove.members.inc"
@@ -429,9 +416,6 @@ namespace Game
 
 SCRIPTING_CLASS(Game::FallMove, Game::kGameNamespace, "FallMove", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_ReturnBlock);
-    GAME_RUNTIME_FIELD(m_JumpsAtStart);
-    GAME_RUNTIME_FIELD(m_Landing);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/FallMove.members.inc"
@@ -453,7 +437,6 @@ SCRIPTING_CLASS(Game::HopMove, Game::kGameNamespace, "HopMove", Game::kGameImage
 
 SCRIPTING_CLASS(Game::TeleportMove, Game::kGameNamespace, "TeleportMove", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_Destination);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/TeleportMove.members.inc"

@@ -40,23 +40,14 @@ struct BallMove : TimedStep
 {
     SCRIPTING_OBJECT(BallMove, TimedStep)
 
-    BoardBlock* m_Block;
-    Ball* m_Ball;
-    RazezAraruz::Vector3 m_Start;
-    RazezAraruz::Vector3 m_End;
-    float m_StartAirFactor;
-    float m_EndAirFactor;
-    bool m_WasAirborne;
-    bool m_Rising;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BallMove.members.inc"
 
     static constexpr float kUnsetCoordinate = 10000.0f;
     static RazezAraruz::Vector3 UnsetPoint()
     {
         return {kUnsetCoordinate, kUnsetCoordinate, kUnsetCoordinate};
     }
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/BallMove.members.inc"
 
     void Apply(float t)
     {
@@ -81,15 +72,10 @@ struct EnterMove : BallMove
 {
     SCRIPTING_OBJECT(EnterMove, BallMove)
 
-    bool m_Settle;
-    bool m_Drops;
-    std::int32_t m_DropHeight;
-    std::int32_t m_JumpsAtStart;
-    bool m_Landing;
-
-    static EnterMove* New(BoardBlock* block, Ball* ball);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/EnterMove.members.inc"
+
+    static EnterMove* New(BoardBlock* block, Ball* ball);
 };
 
 struct ExitMove : BallMove
@@ -112,18 +98,23 @@ struct FallMove : BallMove
 {
     SCRIPTING_OBJECT(FallMove, BallMove)
 
-    BoardBlock* m_ReturnBlock;
-    std::int32_t m_JumpsAtStart;
-    bool m_Landing;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/FallMove.members.inc"
 
     static FallMove* New(BoardBlock* block, Ball* ball);
 
-    float Depth() { return scripting::VirtualsOf<FallMoveVirtuals>(this).Depth(this); }
-    float FallTime() { return scripting::VirtualsOf<FallMoveVirtuals>(this).FallTime(this); }
-    float WaitTime() { return scripting::VirtualsOf<FallMoveVirtuals>(this).WaitTime(this); }
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/FallMove.members.inc"
+    float Depth()
+    {
+        return scripting::VirtualsOf<FallMoveVirtuals>(this).Depth(this);
+    }
+    float FallTime()
+    {
+        return scripting::VirtualsOf<FallMoveVirtuals>(this).FallTime(this);
+    }
+    float WaitTime()
+    {
+        return scripting::VirtualsOf<FallMoveVirtuals>(this).WaitTime(this);
+    }
 };
 
 inline float FallMove::DepthBody()
@@ -170,11 +161,10 @@ struct TeleportMove : BallMove
 {
     SCRIPTING_OBJECT(TeleportMove, BallMove)
 
-    BoardBlock* m_Destination;
-
-    static TeleportMove* New(BoardBlock* block, BoardBlock* destination, Ball* ball);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/TeleportMove.members.inc"
+
+    static TeleportMove* New(BoardBlock* block, BoardBlock* destination, Ball* ball);
 };
 
 inline float TeleportMove::DurationBody()

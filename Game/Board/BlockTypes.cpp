@@ -886,8 +886,6 @@ namespace Game
 
 SCRIPTING_CLASS(Game::GoalBlock, Game::kGameNamespace, "GoalBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Animator);
-    GAME_SERIALIZED_FIELD(m_Particles);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/GoalBlock.members.inc"
@@ -895,8 +893,6 @@ SCRIPTING_CLASS(Game::GoalBlock, Game::kGameNamespace, "GoalBlock", Game::kGameI
 
 SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Particles);
-    GAME_SERIALIZED_FIELD(m_Animator);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/HoleBlock.members.inc"
@@ -904,7 +900,6 @@ SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameI
 
 SCRIPTING_CLASS(Game::AbyssBlock, Game::kGameNamespace, "AbyssBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Particles);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/AbyssBlock.members.inc"
@@ -912,8 +907,6 @@ SCRIPTING_CLASS(Game::AbyssBlock, Game::kGameNamespace, "AbyssBlock", Game::kGam
 
 SCRIPTING_CLASS(Game::WaterBlock, Game::kGameNamespace, "WaterBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
-    GAME_SERIALIZED_FIELD(m_Particles);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/WaterBlock.members.inc"
@@ -921,8 +914,6 @@ SCRIPTING_CLASS(Game::WaterBlock, Game::kGameNamespace, "WaterBlock", Game::kGam
 
 SCRIPTING_CLASS(Game::QuicksandBlock, Game::kGameNamespace, "QuicksandBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
-    GAME_SERIALIZED_FIELD(m_Animator);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/QuicksandBlock.members.inc"
@@ -930,21 +921,13 @@ SCRIPTING_CLASS(Game::QuicksandBlock, Game::kGameNamespace, "QuicksandBlock", Ga
 
 SCRIPTING_CLASS(Game::IceBlock, Game::kGameNamespace, "IceBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/IceBlock.members.inc"
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
 }
 
 SCRIPTING_CLASS(Game::ThinIceBlock, Game::kGameNamespace, "ThinIceBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_SpriteRenderer);
-    GAME_SERIALIZED_FIELD(m_IntactSprite);
-    GAME_SERIALIZED_FIELD(m_BrokenSprite);
-    GAME_RUNTIME_FIELD(m_IsBroken);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/ThinIceBlock.members.inc"
@@ -984,7 +967,6 @@ namespace Game
 
 SCRIPTING_CLASS(Game::BoostBlock, Game::kGameNamespace, "BoostBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BoostBlock.members.inc"
@@ -992,7 +974,6 @@ SCRIPTING_CLASS(Game::BoostBlock, Game::kGameNamespace, "BoostBlock", Game::kGam
 
 SCRIPTING_CLASS(Game::ArrowBlock, Game::kGameNamespace, "ArrowBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/ArrowBlock.members.inc"
@@ -1015,7 +996,6 @@ SCRIPTING_CLASS(Game::CornerBlock, Game::kGameNamespace, "CornerBlock", Game::kG
 
 SCRIPTING_CLASS(Game::LauncherBlock, Game::kGameNamespace, "LauncherBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Animator);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/LauncherBlock.members.inc"
@@ -1030,7 +1010,6 @@ SCRIPTING_CLASS(Game::StickyBlock, Game::kGameNamespace, "StickyBlock", Game::kG
 
 SCRIPTING_CLASS(Game::TrampolineBlock, Game::kGameNamespace, "TrampolineBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Animator);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/TrampolineBlock.members.inc"
@@ -1038,15 +1017,9 @@ SCRIPTING_CLASS(Game::TrampolineBlock, Game::kGameNamespace, "TrampolineBlock", 
 
 SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_Partner);
-    GAME_RUNTIME_FIELD(m_Arrived);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/PortalBlock.members.inc"
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnRefresh, OnRefreshBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
-    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
 }
 
 // Steps.

@@ -88,9 +88,6 @@ struct GoalBlock : BoardBlock
 {
     SCRIPTING_OBJECT(GoalBlock, BoardBlock)
 
-    RazezAraruz::Animator* m_Animator;
-    RazezAraruz::ParticleSystem* m_Particles;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/GoalBlock.members.inc"
 };
@@ -105,9 +102,6 @@ inline bool GoalBlock::IsSafeGroundBody()
 struct HoleBlock : BoardBlock
 {
     SCRIPTING_OBJECT(HoleBlock, BoardBlock)
-
-    RazezAraruz::ParticleSystem* m_Particles;
-    RazezAraruz::Animator* m_Animator;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/HoleBlock.members.inc"
@@ -131,8 +125,6 @@ struct AbyssBlock : BoardBlock
 {
     SCRIPTING_OBJECT(AbyssBlock, BoardBlock)
 
-    RazezAraruz::ParticleSystem* m_Particles;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/AbyssBlock.members.inc"
 };
@@ -155,9 +147,6 @@ struct WaterBlock : BoardBlock
 {
     SCRIPTING_OBJECT(WaterBlock, BoardBlock)
 
-    MaterialAnimator* m_SurfaceAnimator;
-    RazezAraruz::ParticleSystem* m_Particles;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/WaterBlock.members.inc"
 };
@@ -175,9 +164,6 @@ inline bool WaterBlock::IsHoleBody()
 struct QuicksandBlock : BoardBlock
 {
     SCRIPTING_OBJECT(QuicksandBlock, BoardBlock)
-
-    MaterialAnimator* m_SurfaceAnimator;
-    RazezAraruz::Animator* m_Animator;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/QuicksandBlock.members.inc"
@@ -200,16 +186,13 @@ struct IceBlock : BoardBlock
 {
     SCRIPTING_OBJECT(IceBlock, BoardBlock)
 
-    MaterialAnimator* m_SurfaceAnimator;
-
-    void Slide(Ball* ball) { scripting::VirtualsOf<IceBlockVirtuals>(this).Slide(this, ball); }
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/IceBlock.members.inc"
 
-    void OnInitBody();
-    void OnEnterBody(Ball* ball);
-    void SlideBody(Ball* ball);
+    void Slide(Ball* ball)
+    {
+        scripting::VirtualsOf<IceBlockVirtuals>(this).Slide(this, ball);
+    }
 };
 
 // Ice that breaks under a landing: a ball landing on it from a jump falls through.
@@ -217,13 +200,9 @@ struct ThinIceBlock : IceBlock
 {
     SCRIPTING_OBJECT(ThinIceBlock, IceBlock)
 
-    RazezAraruz::SpriteRenderer* m_SpriteRenderer;
-    RazezAraruz::Sprite* m_IntactSprite;
-    RazezAraruz::Sprite* m_BrokenSprite;
-    bool m_IsBroken;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/ThinIceBlock.members.inc"
+
     bool get_IsBroken()
     {
         return m_IsBroken;
@@ -240,8 +219,6 @@ struct BoostBlock : BoardBlock
 {
     SCRIPTING_OBJECT(BoostBlock, BoardBlock)
 
-    MaterialAnimator* m_SurfaceAnimator;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/BoostBlock.members.inc"
 };
@@ -250,8 +227,6 @@ struct BoostBlock : BoardBlock
 struct ArrowBlock : BoardBlock
 {
     SCRIPTING_OBJECT(ArrowBlock, BoardBlock)
-
-    MaterialAnimator* m_SurfaceAnimator;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/ArrowBlock.members.inc"
@@ -272,8 +247,6 @@ struct LauncherBlock : BoardBlock
 {
     SCRIPTING_OBJECT(LauncherBlock, BoardBlock)
 
-    RazezAraruz::Animator* m_Animator;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/LauncherBlock.members.inc"
 };
@@ -292,8 +265,6 @@ struct TrampolineBlock : BoardBlock
 {
     SCRIPTING_OBJECT(TrampolineBlock, BoardBlock)
 
-    RazezAraruz::Animator* m_Animator;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/TrampolineBlock.members.inc"
 };
@@ -304,21 +275,19 @@ struct PortalBlock : BoardBlock
 {
     SCRIPTING_OBJECT(PortalBlock, BoardBlock)
 
-    PortalBlock* m_Partner;
-    bool m_Arrived; // the ball came out here with steps left: its next leave is a portal exit
-
-    PortalBlock* get_Partner() { return m_Partner; }
-    bool get_Arrived() { return m_Arrived; }
-    // Whether the partner is there to travel to.
-    bool HasPartner();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/PortalBlock.members.inc"
 
-    void OnRefreshBody();
-    void OnEnterBody(Ball* ball);
-    void OnLeaveBody(Ball* ball);
-    // Clears a pending arrival left by a move cut short (the pass bound, Ball.Stop).
-    void ResetStateBody();
+    PortalBlock* get_Partner()
+    {
+        return m_Partner;
+    }
+    bool get_Arrived()
+    {
+        return m_Arrived;
+    }
+    // Whether the partner is there to travel to.
+    bool HasPartner();
 };
 
 // A step that belongs to a block. Duration 0.

@@ -573,13 +573,9 @@ namespace Game
 
 SCRIPTING_CLASS(Game::BlockMaterialTint, Game::kGameNamespace, "BlockMaterialTint", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Renderer);
-    GAME_RUNTIME_FIELD(m_MaterialInstance);
-    GAME_RUNTIME_FIELD(m_ReportedMissing);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BlockMaterialTint.members.inc"
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 namespace Game
@@ -601,12 +597,9 @@ SCRIPTING_CLASS(Game::PaletteMaterialTint, Game::kGameNamespace, "PaletteMateria
 
 SCRIPTING_CLASS(Game::BlockSpriteView, Game::kGameNamespace, "BlockSpriteView", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_SpriteRenderer);
-    GAME_RUNTIME_FIELD(m_ReportedMissing);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BlockSpriteView.members.inc"
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::ColorIndexSprite, Game::kGameNamespace, "ColorIndexSprite", Game::kGameImageName)
@@ -633,11 +626,6 @@ namespace Game
 
 SCRIPTING_CLASS(Game::RandomBlockSprite, Game::kGameNamespace, "RandomBlockSprite", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Sprites);
-    GAME_SERIALIZED_FIELD(m_UseAltSprites);
-    GAME_SERIALIZED_FIELD(m_AltSprites);
-    GAME_SERIALIZED_FIELD(m_RandomFlipX);
-    GAME_SERIALIZED_FIELD(m_RandomFlipY);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/RandomBlockSprite.members.inc"
@@ -645,11 +633,6 @@ SCRIPTING_CLASS(Game::RandomBlockSprite, Game::kGameNamespace, "RandomBlockSprit
 
 SCRIPTING_CLASS(Game::FacingSprite, Game::kGameNamespace, "FacingSprite", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Enabled);
-    GAME_SERIALIZED_FIELD(m_West);
-    GAME_SERIALIZED_FIELD(m_North);
-    GAME_SERIALIZED_FIELD(m_East);
-    GAME_SERIALIZED_FIELD(m_South);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/FacingSprite.members.inc"
@@ -682,10 +665,6 @@ SCRIPTING_CLASS(Game::EdgeShade, Game::kGameNamespace, "EdgeShade", Game::kGameI
 
 SCRIPTING_CLASS(Game::RandomSpriteView, Game::kGameNamespace, "RandomSpriteView", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_Component);
-    GAME_SERIALIZED_FIELD(m_SpriteRenderer);
-    GAME_SERIALIZED_FIELD(m_Sprites);
-    GAME_RUNTIME_FIELD(m_ReportedMissing);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/RandomSpriteView.members.inc"
@@ -693,11 +672,6 @@ SCRIPTING_CLASS(Game::RandomSpriteView, Game::kGameNamespace, "RandomSpriteView"
 
 SCRIPTING_CLASS(Game::PropScatter, Game::kGameNamespace, "PropScatter", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Block);
-    GAME_SERIALIZED_FIELD(m_PropPrefab);
-    GAME_SERIALIZED_FIELD(m_MaxProps);
-    GAME_RUNTIME_FIELD(m_Props);
-    GAME_RUNTIME_FIELD(m_ReportedMissing);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/PropScatter.members.inc"
@@ -705,8 +679,6 @@ SCRIPTING_CLASS(Game::PropScatter, Game::kGameNamespace, "PropScatter", Game::kG
 
 SCRIPTING_CLASS(Game::GroupedSprite, Game::kGameNamespace, "GroupedSprite", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_SpriteRenderer);
-    GAME_SERIALIZED_FIELD(m_RestPosition);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/GroupedSprite.members.inc"
@@ -714,8 +686,6 @@ SCRIPTING_CLASS(Game::GroupedSprite, Game::kGameNamespace, "GroupedSprite", Game
 
 SCRIPTING_CLASS(Game::SpriteGroup, Game::kGameNamespace, "SpriteGroup", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Members);
-    GAME_SERIALIZED_FIELD(m_Target);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/SpriteGroup.members.inc"

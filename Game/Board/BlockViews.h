@@ -49,15 +49,9 @@ struct BlockMaterialTint : BlockView
 {
     SCRIPTING_OBJECT(BlockMaterialTint, BlockView)
 
-    RazezAraruz::Renderer* m_Renderer;         // serialized; fetched when missing
-    RazezAraruz::Material* m_MaterialInstance; // this view's own copy
-    bool m_ReportedMissing;                    // run-time: the missing-part error was logged
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/BlockMaterialTint.members.inc"
-    // Stores the block; fetches the renderer when missing; makes the material copy once and
-    // assigns it to the renderer.
-    void SetupBody(BoardBlock* block);
+
     // Whether a material copy exists (after Setup found a renderer with a material).
     bool HasInstance()
     {
@@ -80,15 +74,9 @@ struct BlockSpriteView : BlockView
 {
     SCRIPTING_OBJECT(BlockSpriteView, BlockView)
 
-    RazezAraruz::SpriteRenderer* m_SpriteRenderer; // serialized; fetched when missing
-    bool m_ReportedMissing;                        // run-time: the missing-part error was logged
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/BlockSpriteView.members.inc"
-    void SetupBody(BoardBlock* block)
-    {
-        BeginSetup(block);
-    }
+
     // The base Setup: stores the block and fetches the sprite renderer when missing. True when the
     // view can draw (a block and a sprite renderer); otherwise the error is logged once.
     bool BeginSetup(BoardBlock* block);
@@ -97,6 +85,11 @@ struct BlockSpriteView : BlockView
     // Logs kViewMissingPartFormat once per view.
     void ReportMissing(const char* part);
 };
+
+inline void BlockSpriteView::SetupBody(BoardBlock* block)
+{
+    BeginSetup(block);
+}
 
 // ColorIndexSprite: the sprite colour is the block's palette colour at its ColorIndex (white without
 // a palette, which is reported once).
@@ -123,14 +116,9 @@ struct RandomBlockSprite : BlockSpriteView
 {
     SCRIPTING_OBJECT(RandomBlockSprite, BlockSpriteView)
 
-    scripting::List<RazezAraruz::Sprite*>* m_Sprites;
-    bool m_UseAltSprites;
-    scripting::List<RazezAraruz::Sprite*>* m_AltSprites;
-    bool m_RandomFlipX; // default true
-    bool m_RandomFlipY; // default true
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/RandomBlockSprite.members.inc"
+
     // The list Setup draws from for a facing (may be null).
     scripting::List<RazezAraruz::Sprite*>* SpritesFor(std::int32_t facing);
 };
@@ -148,14 +136,9 @@ struct FacingSprite : BlockSpriteView
 {
     SCRIPTING_OBJECT(FacingSprite, BlockSpriteView)
 
-    bool m_Enabled;
-    BlockSpriteData m_West;  // facing 0
-    BlockSpriteData m_North; // facing 1
-    BlockSpriteData m_East;  // facing 2
-    BlockSpriteData m_South; // facing 3
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/FacingSprite.members.inc"
+
     // The record of a facing 0 to 3; null for any other value.
     BlockSpriteData* RecordFor(std::int32_t facing);
 };
@@ -221,11 +204,6 @@ struct RandomSpriteView : GameBehaviour
 {
     SCRIPTING_OBJECT(RandomSpriteView, GameBehaviour)
 
-    RazezAraruz::Component* m_Component; // the sprite renderer found at wake-up
-    RazezAraruz::SpriteRenderer* m_SpriteRenderer;
-    scripting::List<RazezAraruz::Sprite*>* m_Sprites;
-    bool m_ReportedMissing; // run-time
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/RandomSpriteView.members.inc"
 };
@@ -241,14 +219,9 @@ struct PropScatter : GameBehaviour
 {
     SCRIPTING_OBJECT(PropScatter, GameBehaviour)
 
-    BoardBlock* m_Block;
-    RandomSpriteView* m_PropPrefab;
-    std::int32_t m_MaxProps; // default 4
-    scripting::List<RandomSpriteView*>* m_Props;
-    bool m_ReportedMissing; // run-time
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/PropScatter.members.inc"
+
     // One prop, up to kPropAttempts candidates; true when one was placed.
     bool PlaceProp();
     // Whether a local position keeps kPropMinDistance from every prop.
@@ -260,9 +233,6 @@ struct GroupedSprite : GameBehaviour
 {
     SCRIPTING_OBJECT(GroupedSprite, GameBehaviour)
 
-    RazezAraruz::SpriteRenderer* m_SpriteRenderer;
-    RazezAraruz::Vector3 m_RestPosition;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/GroupedSprite.members.inc"
 };
@@ -271,9 +241,6 @@ struct GroupedSprite : GameBehaviour
 struct SpriteGroup : GameBehaviour
 {
     SCRIPTING_OBJECT(SpriteGroup, GameBehaviour)
-
-    scripting::List<GroupedSprite*>* m_Members;
-    scripting::Object* m_Target;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/SpriteGroup.members.inc"

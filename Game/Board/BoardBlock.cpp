@@ -248,17 +248,6 @@ namespace Game
 
 SCRIPTING_CLASS(BoardBlock, Game::kGameNamespace, "BoardBlock", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_DecorationPrefab);
-    GAME_SERIALIZED_FIELD(m_Views);
-    GAME_SERIALIZED_FIELD(m_BaseHeight);
-    GAME_SERIALIZED_FIELD(m_IsRamp);
-    GAME_RUNTIME_FIELD(m_Data);
-    GAME_SERIALIZED_FIELD(m_Surface);
-    GAME_SERIALIZED_FIELD(m_DefaultPalette);
-    GAME_RUNTIME_FIELD(m_Palette);
-    GAME_SERIALIZED_FIELD(m_EditorIcon);
-    GAME_RUNTIME_FIELD(m_Decoration);
-    GAME_RUNTIME_FIELD(m_Board);
 
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -267,7 +256,6 @@ SCRIPTING_CLASS(BoardBlock, Game::kGameNamespace, "BoardBlock", Game::kGameImage
 
 SCRIPTING_CLASS(BlockView, Game::kGameNamespace, "BlockView", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_Block);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BlockView.members.inc"
@@ -281,7 +269,6 @@ namespace Game
 
 SCRIPTING_CLASS(BlockDecoration, Game::kGameNamespace, "BlockDecoration", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Views);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BlockDecoration.members.inc"

@@ -46,17 +46,8 @@ struct BoardBlock : GameBehaviour
 {
     SCRIPTING_OBJECT(BoardBlock, GameBehaviour)
 
-    BlockDecoration* m_DecorationPrefab;  // serialized, may be empty
-    scripting::List<BlockView*>* m_Views; // serialized
-    std::int32_t m_BaseHeight;            // serialized
-    bool m_IsRamp;                        // serialized
-    BlockData m_Data;
-    std::int32_t m_Surface;            // serialized
-    ColorPalette* m_DefaultPalette;    // serialized
-    ColorPalette* m_Palette;           // the world palette's entry for m_Surface
-    RazezAraruz::Sprite* m_EditorIcon; // serialized
-    BlockDecoration* m_Decoration;
-    Board* m_Board;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BoardBlock.members.inc"
     // The world position read in the planning pass m_PositionPass (see PlanningPass); not a managed
     // field: no reflection, serialization or copy sees it.
     RazezAraruz::Vector3 m_PassPosition;
@@ -91,22 +82,46 @@ struct BoardBlock : GameBehaviour
     };
 
     // Dispatchers of the virtual members.
-    const BoardBlockVirtuals& Virtuals() { return scripting::VirtualsOf<BoardBlockVirtuals>(this); }
-    bool IsSafeGround() { return Virtuals().IsSafeGround(this); }
-    bool IsHole() { return Virtuals().IsHole(this); }
-    bool AbsorbsLanding() { return Virtuals().AbsorbsLanding(this); }
-    void OnInit() { Virtuals().OnInit(this); }
-    void OnRefresh() { Virtuals().OnRefresh(this); }
-    void OnEnter(Ball* ball) { Virtuals().OnEnter(this, ball); }
-    void OnLeave(Ball* ball) { Virtuals().OnLeave(this, ball); }
-    void ResetState() { Virtuals().ResetState(this); }
+    const BoardBlockVirtuals& Virtuals()
+    {
+        return scripting::VirtualsOf<BoardBlockVirtuals>(this);
+    }
+    bool IsSafeGround()
+    {
+        return Virtuals().IsSafeGround(this);
+    }
+    bool IsHole()
+    {
+        return Virtuals().IsHole(this);
+    }
+    bool AbsorbsLanding()
+    {
+        return Virtuals().AbsorbsLanding(this);
+    }
+    void OnInit()
+    {
+        Virtuals().OnInit(this);
+    }
+    void OnRefresh()
+    {
+        Virtuals().OnRefresh(this);
+    }
+    void OnEnter(Ball* ball)
+    {
+        Virtuals().OnEnter(this, ball);
+    }
+    void OnLeave(Ball* ball)
+    {
+        Virtuals().OnLeave(this, ball);
+    }
+    void ResetState()
+    {
+        Virtuals().ResetState(this);
+    }
     bool CanEnter(BoardBlock* from, std::int32_t direction)
     {
         return Virtuals().CanEnter(this, from, direction);
     }
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/BoardBlock.members.inc"
 
     // The transform's world position (kept for the open planning pass, if any).
     RazezAraruz::Vector3 WorldPosition();
@@ -194,12 +209,17 @@ struct BlockView : GameBehaviour
 {
     SCRIPTING_OBJECT(BlockView, GameBehaviour)
 
-    BoardBlock* m_Block;
-
-    void Setup(BoardBlock* block) { scripting::VirtualsOf<BlockViewVirtuals>(this).Setup(this, block); }
-    void Clear() { scripting::VirtualsOf<BlockViewVirtuals>(this).Clear(this); }
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/BlockView.members.inc"
+
+    void Setup(BoardBlock* block)
+    {
+        scripting::VirtualsOf<BlockViewVirtuals>(this).Setup(this, block);
+    }
+    void Clear()
+    {
+        scripting::VirtualsOf<BlockViewVirtuals>(this).Clear(this);
+    }
 };
 
 inline void BlockView::SetupBody(BoardBlock* block)
@@ -211,8 +231,6 @@ inline void BlockView::ClearBody() {}
 struct BlockDecoration : GameBehaviour
 {
     SCRIPTING_OBJECT(BlockDecoration, GameBehaviour)
-
-    scripting::List<BlockView*>* m_Views;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/BlockDecoration.members.inc"

@@ -612,11 +612,6 @@ namespace Game
 SCRIPTING_CLASS(Game::ColorPalette, Game::kGameNamespace, "ColorPalette", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kColorPaletteMenu, Game::kColorPaletteFileName);
-    Serialized(SCRIPTING_FIELD(m_Surface, kStored));
-    Serialized(SCRIPTING_FIELD(m_MainColor, kStored));
-    Serialized(SCRIPTING_FIELD(m_LightColor, kStored));
-    Serialized(SCRIPTING_FIELD(m_DarkColor, kStored));
-    Serialized(SCRIPTING_FIELD(m_Colors, kStored));
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/ColorPalette.members.inc"
@@ -625,16 +620,6 @@ SCRIPTING_CLASS(Game::ColorPalette, Game::kGameNamespace, "ColorPalette", Game::
 SCRIPTING_CLASS(Game::WorldPalette, Game::kGameNamespace, "WorldPalette", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kWorldPaletteMenu, Game::kWorldPaletteFileName);
-    Serialized(SCRIPTING_FIELD(m_BaseColor, kStored));
-    Serialized(SCRIPTING_FIELD(m_BlockPalettes, kStored));
-    Serialized(SCRIPTING_FIELD(m_UiColor0, kStored));
-    Serialized(SCRIPTING_FIELD(m_UiColor1, kStored));
-    Serialized(SCRIPTING_FIELD(m_UiColor2, kStored));
-    Serialized(SCRIPTING_FIELD(m_UiColor3, kStored));
-    Serialized(SCRIPTING_FIELD(m_UiColor4, kStored));
-    Serialized(SCRIPTING_FIELD(m_UiColor5, kStored));
-    Serialized(SCRIPTING_FIELD(m_UiColor6, kStored));
-    Serialized(SCRIPTING_FIELD(m_UiColor7, kStored));
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/WorldPalette.members.inc"
@@ -643,26 +628,6 @@ SCRIPTING_CLASS(Game::WorldPalette, Game::kGameNamespace, "WorldPalette", Game::
 SCRIPTING_CLASS(Game::LevelData, Game::kGameNamespace, "LevelData", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kLevelMenu, Game::kLevelFileName);
-    Serialized(SCRIPTING_FIELD(m_LevelList, kStored));
-    Serialized(SCRIPTING_FIELD(m_Preview, kStored));
-    Serialized(SCRIPTING_FIELD(m_Hint, kStored));
-    Serialized(SCRIPTING_FIELD(m_DisplayName, kStored));
-    Serialized(SCRIPTING_FIELD(m_Layout, kStored));
-    Serialized(SCRIPTING_FIELD(m_Hand, kStored));
-    Serialized(SCRIPTING_FIELD(m_TabletFraming, kStored));
-    Serialized(SCRIPTING_FIELD(m_DefaultFraming, kStored));
-    Serialized(SCRIPTING_FIELD(m_PhoneFraming, kStored));
-    Serialized(SCRIPTING_FIELD(m_SpareFraming, kStored));
-    Serialized(SCRIPTING_FIELD(m_AlwaysUnlocked, kStored));
-    Serialized(SCRIPTING_FIELD(m_UnlockedByPrevious, kStored));
-    Serialized(SCRIPTING_FIELD(m_Prerequisites, kStored));
-    Serialized(SCRIPTING_FIELD(m_EnvironmentPrefab, kStored));
-    Serialized(SCRIPTING_FIELD(m_WorldPalette, kStored));
-    SCRIPTING_FIELD(m_Unread1, kPlaceholder);
-    Serialized(SCRIPTING_FIELD(m_SaveId, kStored));
-    Serialized(SCRIPTING_FIELD(m_SkipCompleteScreen, kStored));
-    Serialized(SCRIPTING_FIELD(m_HasAchievement, kStored));
-    Serialized(SCRIPTING_FIELD(m_AchievementId, kStored));
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/LevelData.members.inc"
@@ -671,7 +636,6 @@ SCRIPTING_CLASS(Game::LevelData, Game::kGameNamespace, "LevelData", Game::kGameI
 SCRIPTING_CLASS(Game::WorldData, Game::kGameNamespace, "WorldData", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kWorldMenu, Game::kWorldFileName);
-    Serialized(SCRIPTING_FIELD(m_Levels, kStored));
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/WorldData.members.inc"
@@ -680,14 +644,6 @@ SCRIPTING_CLASS(Game::WorldData, Game::kGameNamespace, "WorldData", Game::kGameI
 SCRIPTING_CLASS(Game::LevelList, Game::kGameNamespace, "LevelList", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kLevelListMenu, Game::kLevelListFileName);
-    SCRIPTING_FIELD(m_Unread0, kPlaceholder);
-    Serialized(SCRIPTING_FIELD(m_WorldNumber, kStored));
-    Serialized(SCRIPTING_FIELD(m_Music, kStored));
-    Serialized(SCRIPTING_FIELD(m_WorldPalette, kStored));
-    Serialized(SCRIPTING_FIELD(m_Bonus, kStored));
-    Serialized(SCRIPTING_FIELD(m_Levels, kStored));
-    Serialized(SCRIPTING_FIELD(m_ExtraLevels, kStored));
-    SCRIPTING_FIELD(m_AllLevels, kCache);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/LevelList.members.inc"
@@ -736,9 +692,6 @@ namespace Game
 
 SCRIPTING_CLASS(Game::NotesAsset, Game::kGameNamespace, "NotesAsset", Game::kGameImageName)
 {
-    Serialized(SCRIPTING_FIELD(m_Version, kStored));
-    Serialized(SCRIPTING_FIELD(m_Text0, kStored));
-    Serialized(SCRIPTING_FIELD(m_Text1, kStored));
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/NotesAsset.members.inc"

@@ -79,12 +79,6 @@ struct ColorPalette : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(ColorPalette, RazezAraruz::ScriptableObject)
 
-    std::int32_t m_Surface;
-    RazezAraruz::Color m_MainColor;
-    RazezAraruz::Color m_LightColor;
-    RazezAraruz::Color m_DarkColor;
-    scripting::List<RazezAraruz::Color>* m_Colors;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/ColorPalette.members.inc"
 };
@@ -93,57 +87,20 @@ struct WorldPalette : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(WorldPalette, RazezAraruz::ScriptableObject)
 
-    RazezAraruz::Color m_BaseColor;
-    scripting::List<ColorPalette*>* m_BlockPalettes;
-    // The colours of the screens and card views: two green, then six cyan by default.
-    RazezAraruz::Color m_UiColor0;
-    RazezAraruz::Color m_UiColor1;
-    RazezAraruz::Color m_UiColor2;
-    RazezAraruz::Color m_UiColor3;
-    RazezAraruz::Color m_UiColor4;
-    RazezAraruz::Color m_UiColor5;
-    RazezAraruz::Color m_UiColor6;
-    RazezAraruz::Color m_UiColor7;
-
-    static constexpr std::int32_t kUiColorCount = 8;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/WorldPalette.members.inc"
+
+    static constexpr std::int32_t kUiColorCount = 8;
 };
 
 struct LevelData : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(LevelData, RazezAraruz::ScriptableObject)
 
-    LevelList* m_LevelList;
-    RazezAraruz::Texture* m_Preview;
-    // The hint entry: the template of the hint panel (a screen's behaviour) the level teaches with;
-    // null for none.
-    RazezAraruz::MonoBehaviour* m_Hint;
-    scripting::String* m_DisplayName;
-    scripting::String* m_Layout;
-    scripting::String* m_Hand;
-    // The view set-up reads the first on tablets, the third on the phones its device check selects
-    // and the second elsewhere; the fourth is kept for data but not read.
-    ViewFraming* m_TabletFraming;
-    ViewFraming* m_DefaultFraming;
-    ViewFraming* m_PhoneFraming;
-    ViewFraming* m_SpareFraming;
-    bool m_AlwaysUnlocked;
-    bool m_UnlockedByPrevious;
-    scripting::List<LevelData*>* m_Prerequisites;
-    RazezAraruz::GameObject* m_EnvironmentPrefab;
-    WorldPalette* m_WorldPalette;
-    scripting::Object* m_Unread1; // the game flow's and screens' own; not stored yet (no type here)
-    scripting::String* m_SaveId;  // the explicit save identifier; empty for the derived one
-    bool m_SkipCompleteScreen;    // the level ends without the level-complete screen
-    bool m_HasAchievement;        // completing the level reports m_AchievementId
-    scripting::String* m_AchievementId;
-
-    static constexpr std::int32_t kFramingCount = 4;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/LevelData.members.inc"
+
+    static constexpr std::int32_t kFramingCount = 4;
 };
 
 inline scripting::String* LevelData::get_Layout()
@@ -159,8 +116,6 @@ struct WorldData : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(WorldData, RazezAraruz::ScriptableObject)
 
-    scripting::List<LevelData*>* m_Levels;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/WorldData.members.inc"
 };
@@ -168,15 +123,6 @@ struct WorldData : RazezAraruz::ScriptableObject
 struct LevelList : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(LevelList, RazezAraruz::ScriptableObject)
-
-    scripting::Object* m_Unread0; // the game flow's and screens' own; not stored yet (no type here)
-    std::int32_t m_WorldNumber;
-    RazezAraruz::AudioClip* m_Music;
-    WorldPalette* m_WorldPalette;
-    bool m_Bonus; // the world's achievement is earned by its extra levels
-    scripting::List<LevelData*>* m_Levels;
-    scripting::List<LevelData*>* m_ExtraLevels;
-    scripting::List<LevelData*>* m_AllLevels; // cache, not serialized
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/LevelList.members.inc"
@@ -229,10 +175,6 @@ struct MaterialPalette : RazezAraruz::ScriptableObject
 struct NotesAsset : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(NotesAsset, RazezAraruz::ScriptableObject)
-
-    std::int32_t m_Version;
-    scripting::String* m_Text0;
-    scripting::String* m_Text1;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/NotesAsset.members.inc"

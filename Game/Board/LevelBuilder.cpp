@@ -411,12 +411,6 @@ namespace Game
 SCRIPTING_CLASS(Game::BuilderColumn, Game::kGameNamespace, "BuilderColumn", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    GAME_SERIALIZED_FIELD(m_Layers);
-    GAME_SERIALIZED_FIELD(m_Type);
-    GAME_SERIALIZED_FIELD(m_Position);
-    GAME_SERIALIZED_FIELD(m_Facing);
-    GAME_SERIALIZED_FIELD(m_MinHeight);
-    GAME_SERIALIZED_FIELD(m_MaxHeight);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BuilderColumn.members.inc"
@@ -424,10 +418,6 @@ SCRIPTING_CLASS(Game::BuilderColumn, Game::kGameNamespace, "BuilderColumn", Game
 
 SCRIPTING_CLASS(Game::BuilderLayer, Game::kGameNamespace, "BuilderLayer", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Renderer);
-    GAME_SERIALIZED_FIELD(m_IconObject);
-    GAME_SERIALIZED_FIELD(m_Height);
-    GAME_SERIALIZED_FIELD(m_Column);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BuilderLayer.members.inc"
@@ -435,17 +425,6 @@ SCRIPTING_CLASS(Game::BuilderLayer, Game::kGameNamespace, "BuilderLayer", Game::
 
 SCRIPTING_CLASS(Game::LevelBuilder, Game::kGameNamespace, "LevelBuilder", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_SizeX);
-    GAME_SERIALIZED_FIELD(m_SizeZ);
-    GAME_SERIALIZED_FIELD(m_MaxHeight);
-    GAME_SERIALIZED_FIELD(m_MinHeight);
-    GAME_RUNTIME_FIELD(m_Unread0);
-    GAME_RUNTIME_FIELD(m_Unread1);
-    GAME_RUNTIME_FIELD(m_Unread2);
-    GAME_SERIALIZED_FIELD(m_LayerPrefab);
-    GAME_SERIALIZED_FIELD(m_Layers);
-    GAME_SERIALIZED_FIELD(m_BlockList);
-    GAME_SERIALIZED_FIELD(m_Columns);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/LevelBuilder.members.inc"

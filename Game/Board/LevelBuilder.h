@@ -46,12 +46,8 @@ struct BuilderColumn : scripting::Object
 {
     SCRIPTING_OBJECT(BuilderColumn, scripting::Object)
 
-    scripting::Array* m_Layers; // BuilderLayer[], bottom first
-    std::int32_t m_Type;
-    RazezAraruz::Vector2 m_Position; // x, z of the column
-    std::int32_t m_Facing;
-    std::int32_t m_MinHeight;
-    std::int32_t m_MaxHeight;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BuilderColumn.members.inc"
 
     // A column at (x, z) with room for layerCount layers (0 or more) and the height range.
     static BuilderColumn* New(float x, float z, std::int32_t layerCount, std::int32_t minHeight,
@@ -60,20 +56,12 @@ struct BuilderColumn : scripting::Object
     std::int32_t LayerCount();
     // The layer at the index, or null outside the array.
     BuilderLayer* LayerAt(std::int32_t index);
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/BuilderColumn.members.inc"
 };
 
 // One layer object: a thin slab standing for one height level of its column.
 struct BuilderLayer : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(BuilderLayer, RazezAraruz::MonoBehaviour)
-
-    RazezAraruz::Renderer* m_Renderer;
-    RazezAraruz::GameObject* m_IconObject; // carries a sprite renderer
-    std::int32_t m_Height;
-    BuilderColumn* m_Column;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/BuilderLayer.members.inc"
@@ -83,23 +71,10 @@ struct LevelBuilder : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(LevelBuilder, RazezAraruz::MonoBehaviour)
 
-    float m_SizeX;
-    float m_SizeZ;
-    std::int32_t m_MaxHeight;
-    std::int32_t m_MinHeight;
-    // Three authoring fields the builder's operations never read: placeholders, not stored (their
-    // stored types belong to the authoring tool).
-    scripting::Object* m_Unread0;
-    scripting::Object* m_Unread1;
-    scripting::Object* m_Unread2;
-    BuilderLayer* m_LayerPrefab;
-    scripting::List<BuilderLayer*>* m_Layers;
-    BlockList* m_BlockList;
-    scripting::List<BuilderColumn*>* m_Columns;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/LevelBuilder.members.inc"
 
     // |m_MaxHeight − m_MinHeight| (in 64 bits).
     std::int64_t LayerCount();
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Board/LevelBuilder.members.inc"
 };
 } // namespace Game

@@ -280,14 +280,6 @@ namespace Game
 
 SCRIPTING_CLASS(Game::MaterialAnimator, Game::kGameNamespace, "MaterialAnimator", Game::kGameImageName)
 {
-    Serialized(SCRIPTING_FIELD(m_Renderer, kPrivate));
-    Serialized(SCRIPTING_FIELD(m_ScrollSpeed, kPrivate));
-    Serialized(SCRIPTING_FIELD(m_Tiling, kPrivate));
-    Serialized(SCRIPTING_FIELD(m_Pulse, kPrivate));
-    Serialized(SCRIPTING_FIELD(m_PulseFrequency, kPrivate));
-    Serialized(SCRIPTING_FIELD(m_KeepRotation, kPrivate));
-    SCRIPTING_FIELD(m_Material, kPrivate);
-    SCRIPTING_FIELD(m_ReportedNoRenderer, kPrivate | scripting::kFieldNotSerialized);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/MaterialAnimator.members.inc"
@@ -295,10 +287,6 @@ SCRIPTING_CLASS(Game::MaterialAnimator, Game::kGameNamespace, "MaterialAnimator"
 
 SCRIPTING_CLASS(Game::SpriteFrameAnimator, Game::kGameNamespace, "SpriteFrameAnimator", Game::kGameImageName)
 {
-    Serialized(SCRIPTING_FIELD(m_Frames, kPrivate));
-    Serialized(SCRIPTING_FIELD(m_FrameTime, kPrivate));
-    SCRIPTING_FIELD(m_LoopLength, kPrivate);
-    SCRIPTING_FIELD(m_Timer, kPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/SpriteFrameAnimator.members.inc"
@@ -306,11 +294,6 @@ SCRIPTING_CLASS(Game::SpriteFrameAnimator, Game::kGameNamespace, "SpriteFrameAni
 
 SCRIPTING_CLASS(Game::AimArrow, Game::kGameNamespace, "AimArrow", Game::kGameImageName)
 {
-    Serialized(SCRIPTING_FIELD(m_Renderer, kPrivate));
-    SCRIPTING_FIELD(m_Material, kPrivate);
-    SCRIPTING_FIELD(m_Visible, kPrivate);
-    SCRIPTING_FIELD(m_Facing, kPrivate);
-    SCRIPTING_FIELD(m_ReportedNoRenderer, kPrivate | scripting::kFieldNotSerialized);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/AimArrow.members.inc"

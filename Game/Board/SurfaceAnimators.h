@@ -34,17 +34,9 @@ struct MaterialAnimator : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(MaterialAnimator, RazezAraruz::MonoBehaviour)
 
-    RazezAraruz::Renderer* m_Renderer;
-    RazezAraruz::Vector2 m_ScrollSpeed;
-    RazezAraruz::Vector2 m_Tiling;
-    bool m_Pulse;
-    RazezAraruz::Vector2 m_PulseFrequency;
-    bool m_KeepRotation;
-    RazezAraruz::Material* m_Material;
-    bool m_ReportedNoRenderer; // not serialized: the one missing-renderer error was logged
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/MaterialAnimator.members.inc"
+
     // The renderer, fetched from the game object when missing; null (one error) when there is none.
     RazezAraruz::Renderer* RendererOrReport();
 };
@@ -53,13 +45,9 @@ struct SpriteFrameAnimator : MaterialAnimator
 {
     SCRIPTING_OBJECT(SpriteFrameAnimator, MaterialAnimator)
 
-    scripting::List<RazezAraruz::Texture*>* m_Frames;
-    float m_FrameTime;
-    float m_LoopLength;
-    float m_Timer;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/SpriteFrameAnimator.members.inc"
+
     // The frame index at the time, −1 when there is none (a frame time that is not positive, a time
     // before 0 or too far for an index).
     std::int32_t FrameAt(float time);
@@ -69,14 +57,9 @@ struct AimArrow : GameBehaviour
 {
     SCRIPTING_OBJECT(AimArrow, GameBehaviour)
 
-    RazezAraruz::Renderer* m_Renderer;
-    RazezAraruz::Material* m_Material;
-    bool m_Visible;
-    std::int32_t m_Facing;
-    bool m_ReportedNoRenderer; // not serialized
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/AimArrow.members.inc"
+
     RazezAraruz::Renderer* RendererOrReport();
 };
 

@@ -308,21 +308,6 @@ namespace Game
 SCRIPTING_CLASS(Game::ConsoleWindow, Game::kGameNamespace, "ConsoleWindow", Game::kGameImageName)
 {
     using Game::ConsoleWindow;
-    SCRIPTING_FIELD(m_Console, scripting::kFieldPrivate);
-    GAME_SERIALIZED_FIELD(m_Height);
-    GAME_SERIALIZED_FIELD(m_Echo);
-    GAME_SERIALIZED_FIELD(m_ShowTitle);
-    GAME_SERIALIZED_FIELD(m_ShowHint);
-    GAME_SERIALIZED_FIELD(m_ShowErrors);
-    GAME_SERIALIZED_FIELD(m_RegisterBuiltIns);
-    GAME_SERIALIZED_FIELD(m_Visible);
-    GAME_SERIALIZED_FIELD(m_StringTable);
-    SCRIPTING_FIELD(m_StringTableText, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StorageFolder, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Initialized, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_InitializationFailed, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_View, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Styles, scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Console/ConsoleWindow.members.inc"

@@ -288,26 +288,9 @@ struct ConsoleWindow : GameBehaviour
     static constexpr std::u16string_view kTitle = u"Developer console";
     static constexpr const char* kInputControlName = "ConsoleInput";
 
-    DevConsole* m_Console;
-    float m_Height;
-    bool m_Echo;
-    bool m_ShowTitle;
-    bool m_ShowHint;
-    bool m_ShowErrors;
-    bool m_RegisterBuiltIns;
-    bool m_Visible;
-    RazezAraruz::TextAsset* m_StringTable; // serialized
-    // The table's text when no asset is set (a host that carries the table itself); null for none.
-    scripting::String* m_StringTableText;
-    // Where the storage keeps its files; null for the persistent data folder's "console" folder.
-    scripting::String* m_StorageFolder;
-    bool m_Initialized;
-    bool m_InitializationFailed;
-    std::intptr_t m_View; // ConsoleWindowView*, kept by the console
-    ConsoleStyles* m_Styles;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Console/ConsoleWindow.members.inc"
+
     // The panes' rectangles on a screen of that width, with the skin's measures.
     ConsoleLayout Layout(float screenWidth, const ConsoleMetrics& metrics);
 

@@ -932,8 +932,6 @@ namespace Game
 SCRIPTING_CLASS(Game::CommandResult, Game::kGameNamespace, "CommandResult", Game::kGameImageName)
 {
     using Game::CommandResult;
-    builder.Constructor<static_cast<void (CommandResult::*)(Game::CommandStatus, scripting::String*)>(
-        &CommandResult::Construct)>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Console/CommandResult.members.inc"

@@ -88,7 +88,6 @@ struct CommandResult : scripting::Object
     static CommandResult* New(CommandStatus status, scripting::String* text);
     static CommandResult* New(CommandStatus status, const char* text); // UTF-8
     static CommandResult* New(CommandStatus status, std::u16string_view text);
-    void Construct(CommandStatus status, scripting::String* text);
     // "[Status] text".
     std::string Describe();
 };
@@ -261,12 +260,14 @@ struct DevConsole : scripting::Object
 {
     SCRIPTING_OBJECT(DevConsole, scripting::Object)
 
+    using TextTable = scripting::Dictionary<scripting::String*, scripting::String*>;
+
     static constexpr std::int32_t kMaxNesting = 16;
 
     scripting::List<ConsoleCommand*>* m_Commands;
     scripting::List<ConsoleCommand*>* m_GlobalModifiers;
-    scripting::Dictionary<scripting::String*, scripting::String*>* m_Texts; // key -> text
-    scripting::List<scripting::String*>* m_History;                         // oldest first
+    TextTable* m_Texts;                             // key -> text
+    scripting::List<scripting::String*>* m_History; // oldest first
     bool m_Echo;
     bool m_Recording;
     std::intptr_t m_Storage;    // ConsoleStorage*, not owned; 0 for none

@@ -45,10 +45,6 @@ namespace Game
 SCRIPTING_CLASS(Game::EventBehaviour, Game::kGameNamespace, "EventBehaviour", Game::kGameImageName)
 {
     using Game::EventBehaviour;
-    builder.Field<&EventBehaviour::m_Subscriptions>("subscriptions", scripting::kFieldPrivate |
-                                                                         scripting::kFieldNotSerialized);
-    builder.Field<&EventBehaviour::m_Started>("started",
-                                              scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Core/EventBehaviour.members.inc"

@@ -27,9 +27,6 @@ struct EventBehaviour : GameBehaviour
 {
     SCRIPTING_OBJECT(EventBehaviour, GameBehaviour)
 
-    SubscriptionSet* m_Subscriptions;
-    bool m_Started;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Core/EventBehaviour.members.inc"
 

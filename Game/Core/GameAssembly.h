@@ -80,14 +80,21 @@ inline std::int32_t SaturatingSubtract(std::int32_t a, std::int32_t b)
 // is registered, which cannot happen once classes are described).
 scripting::ClassRecord* SerializeFieldAttributeClass();
 
+// Gives a field the core module's "SerializeField" attribute, so the engine serializes it though it
+// is private (a table's MEMBER_FIELD_WITH(m_Views, ..., scripting::kFieldPrivate, MarkSerializeField)).
+template <class Record>
+Record& MarkSerializeField(Record& field)
+{
+    if (scripting::ClassRecord* attribute = SerializeFieldAttributeClass())
+        field.m_Attributes.push_back(attribute);
+    return field;
+}
+
 // A private serialized field of the class being described (`builder` is its ClassBuilder).
 template <auto M, class Builder>
 auto& SerializedField(Builder& builder, const char* name)
 {
-    auto& field = builder.template Field<M>(name, scripting::kFieldPrivate);
-    if (scripting::ClassRecord* attribute = SerializeFieldAttributeClass())
-        field.m_Attributes.push_back(attribute);
-    return field;
+    return MarkSerializeField(builder.template Field<M>(name, scripting::kFieldPrivate));
 }
 
 // A private run-time field: never serialized, still a field the collector scans.

@@ -26,7 +26,6 @@ namespace Game
 
 SCRIPTING_CLASS(GameBehaviour, Game::kGameNamespace, "GameBehaviour", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_CachedTransform);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Core/GameBehaviour.members.inc"

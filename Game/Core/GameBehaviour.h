@@ -14,8 +14,6 @@ struct GameBehaviour : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(GameBehaviour, RazezAraruz::MonoBehaviour)
 
-    RazezAraruz::Transform* m_CachedTransform;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Core/GameBehaviour.members.inc"
 };

@@ -269,9 +269,6 @@ namespace Game
 SCRIPTING_CLASS(Game::GameEventBase, Game::kGameNamespace, "GameEventBase", Game::kGameImageName)
 {
     using Game::GameEventBase;
-    builder.Field<&GameEventBase::m_Listeners>("listeners", scripting::kFieldPrivate);
-    GAME_RUNTIME_FIELD(m_Snapshot);
-    GAME_RUNTIME_FIELD(m_Prepared);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Core/GameEventBase.members.inc"

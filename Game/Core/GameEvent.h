@@ -130,17 +130,9 @@ struct GameEventBase : scripting::Object
 {
     SCRIPTING_OBJECT(GameEventBase, scripting::Object)
 
-    scripting::HashSet<scripting::Delegate*>* m_Listeners;
-    // The listeners in enumeration order (a Delegate[]), taken by the first raise after a change and
-    // dropped by the next change; null when none is taken. A run-time field.
-    scripting::Array* m_Snapshot;
-    // The snapshot's calls as prepared for m_PreparedFor (a Byte[] of eventdetail::PreparedListener,
-    // pointer-free: the snapshot keeps every target alive); null until a typed raise prepares them.
-    scripting::Array* m_Prepared;
-    scripting::ClassRecord* m_PreparedFor;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Core/GameEventBase.members.inc"
+    scripting::ClassRecord* m_PreparedFor;
 
     // Dispatcher and the base's body (which does nothing: the payload classes fill it).
     void InvokeListener(scripting::Delegate* listener, scripting::Array* arguments)

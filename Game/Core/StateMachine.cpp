@@ -271,38 +271,24 @@ SCRIPTING_CLASS(Game::GameState, Game::kGameNamespace, "GameState", Game::kGameI
 #include "Game/Core/GameState.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE StateMachine
+#include "Game/Core/StateMachine.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::StateMachine, Game::kGameNamespace, "StateMachine", Game::kGameImageName)
 {
     using Game::StateMachine;
-    builder.Field<&StateMachine::m_StateChanged>("StateChanged");
-    builder.Field<&StateMachine::m_Changed>("Changed");
-    builder.Field<&StateMachine::m_States>("states", scripting::kFieldPrivate);
-    builder.Field<&StateMachine::m_CurrentId>("currentId", scripting::kFieldPrivate);
-    GAME_RUNTIME_FIELD(m_CurrentState);
-    builder.Constructor<&StateMachine::Construct>();
-    SCRIPTING_METHOD(AddState);
-    SCRIPTING_METHOD(GetState);
-    SCRIPTING_METHOD(get_CurrentState);
-    SCRIPTING_METHOD(get_CurrentId);
-    SCRIPTING_METHOD(set_CurrentId);
-    SCRIPTING_METHOD(get_IsRunning);
-    SCRIPTING_METHOD(get_HasStates);
-    SCRIPTING_METHOD(get_States);
-    SCRIPTING_OVERLOAD(ChangeState, void(std::int32_t));
-    builder.Method<&StateMachine::ChangeStateTo>("ChangeState");
-    SCRIPTING_METHOD(UpdateCurrent);
-    SCRIPTING_METHOD(Stop);
-    SCRIPTING_METHOD(BubbleChanged);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/StateMachine.members.inc"
 }
 
 SCRIPTING_CLASS(Game::StatefulBehaviour, Game::kGameNamespace, "StatefulBehaviour", Game::kGameImageName)
 {
     using Game::StatefulBehaviour;
-    builder.Field<&StatefulBehaviour::m_Machine>("machine",
-                                                 scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Core/StatefulBehaviour.members.inc"
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }

@@ -119,15 +119,13 @@ struct StateMachine : scripting::Object
 {
     SCRIPTING_OBJECT(StateMachine, scripting::Object)
 
+    using StateTable = scripting::Dictionary<std::int32_t, State*>;
+
     static constexpr std::int32_t kStopped = -1;
     static constexpr std::int32_t kMaxNestedChanges = 32;
 
-    GameEvent* m_StateChanged;
-    GameEvent* m_Changed;
-    scripting::Dictionary<std::int32_t, State*>* m_States;
-    std::int32_t m_CurrentId;
-    // GetState(m_CurrentId), kept by every write of either (a run-time field).
-    State* m_CurrentState;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/StateMachine.members.inc"
     // Run-time guards (not managed fields): how many exits of this machine are running, how many
     // enters of changes of this machine are running, and the change asked during an exit.
     std::int32_t m_ExitDepth;
@@ -136,42 +134,59 @@ struct StateMachine : scripting::Object
     std::int32_t m_PendingId;
 
     static StateMachine* New();
-    void Construct();
 
-    void AddState(State* state);
-    State* GetState(std::int32_t id);
-    State* get_CurrentState() { return m_CurrentState; }
-    std::int32_t get_CurrentId() { return m_CurrentId; }
-    void set_CurrentId(std::int32_t id)
+    GameEvent* get_StateChanged()
     {
-        m_CurrentId = id;
-        m_CurrentState = GetState(id);
+        return m_StateChanged;
     }
-    bool get_IsRunning() { return m_CurrentId != kStopped; }
-    bool get_HasStates() { return m_States != nullptr && m_States->GetCount() > 0; }
-    scripting::Dictionary<std::int32_t, State*>* get_States() { return m_States; }
-    GameEvent* get_StateChanged() { return m_StateChanged; }
-    GameEvent* get_Changed() { return m_Changed; }
-
-    void ChangeState(std::int32_t id);
-    void ChangeStateTo(State* state);
-    void UpdateCurrent()
+    GameEvent* get_Changed()
     {
-        // The active branch, state by state down the nested machines.
-        for (State* state = m_CurrentState; state != nullptr;)
-        {
-            state->OnUpdate();
-            StateMachine* children = state->m_Children;
-            state =
-                children != nullptr && children->m_CurrentId != kStopped ? children->m_CurrentState : nullptr;
-        }
+        return m_Changed;
     }
-    void Stop() { ChangeState(kStopped); }
-    void BubbleChanged();
 
 private:
     void RunChange(std::int32_t id);
 };
+
+inline State* StateMachine::get_CurrentState()
+{
+    return m_CurrentState;
+}
+inline std::int32_t StateMachine::get_CurrentId()
+{
+    return m_CurrentId;
+}
+inline void StateMachine::set_CurrentId(std::int32_t id)
+{
+    m_CurrentId = id;
+    m_CurrentState = GetState(id);
+}
+inline bool StateMachine::get_IsRunning()
+{
+    return m_CurrentId != kStopped;
+}
+inline bool StateMachine::get_HasStates()
+{
+    return m_States != nullptr && m_States->GetCount() > 0;
+}
+inline auto StateMachine::get_States() -> StateTable*
+{
+    return m_States;
+}
+inline void StateMachine::UpdateCurrent()
+{
+    // The active branch, state by state down the nested machines.
+    for (State* state = m_CurrentState; state != nullptr;)
+    {
+        state->OnUpdate();
+        StateMachine* children = state->m_Children;
+        state = children != nullptr && children->m_CurrentId != kStopped ? children->m_CurrentState : nullptr;
+    }
+}
+inline void StateMachine::Stop()
+{
+    ChangeState(kStopped);
+}
 
 inline void State::Update()
 {
@@ -184,13 +199,8 @@ struct StatefulBehaviour : EventBehaviour
 {
     SCRIPTING_OBJECT(StatefulBehaviour, EventBehaviour)
 
-    StateMachine* m_Machine;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Core/StatefulBehaviour.members.inc"
-
-    void OnBeginBody();
-    void OnEndBody();
 };
 
 inline StateMachine* StatefulBehaviour::get_Machine()

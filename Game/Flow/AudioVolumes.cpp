@@ -319,11 +319,6 @@ SCRIPTING_CLASS(MusicPlayer, Game::kGameNamespace, "MusicPlayer", Game::kGameIma
 {
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source)>(builder, "source");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_FadeDuration)>(builder, "fadeDuration");
-    GAME_RUNTIME_FIELD(m_Volumes);
-    GAME_RUNTIME_FIELD(m_Fading);
-    GAME_RUNTIME_FIELD(m_FadeTime);
-    GAME_RUNTIME_FIELD(m_FadeStart);
-    GAME_RUNTIME_FIELD(m_Subscriptions);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/MusicPlayer.members.inc"

@@ -106,8 +106,9 @@ inline void AudioVolumes::StopSound(std::int32_t number)
     X(200)                                                                                                   \
     X(201)                                                                                                   \
     X(203)                                                                                                   \
-    X(204) X(205) X(206) X(207) X(208) X(209) X(202) X(210) X(211) X(212) X(213) X(214) X(215) X(216) X(217) \
-        X(218) X(219) X(220) X(221) X(222) X(223) X(224) X(225) X(226)
+    X(204)                                                                                                   \
+    X(205) X(206) X(207) X(208) X(209) X(202) X(210) X(211) X(212) X(213) X(214) X(215) X(216) X(217) X(218) \
+        X(219) X(220) X(221) X(222) X(223) X(224) X(225) X(226)
 
 struct GameAudioVolumes : AudioVolumes
 {
@@ -135,12 +136,6 @@ struct MusicPlayer : GameBehaviour
 
     RazezAraruz::AudioSource* m_Source;
     float m_FadeDuration; // seconds
-    AudioVolumes* m_Volumes;
-    bool m_Fading;
-    float m_FadeTime;
-    float m_FadeStart;
-    SubscriptionSet* m_Subscriptions;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/MusicPlayer.members.inc"
 

@@ -320,26 +320,16 @@ namespace Game
 
 SCRIPTING_CLASS(LevelLoadState, Game::kGameNamespace, "LevelLoadState", Game::kGameImageName)
 {
-    Game::RuntimeField<&LevelLoadState::m_Done>(builder, "Done");
-    Game::RuntimeField<&LevelLoadState::m_IsRestart>(builder, "isRestart");
-    Game::RuntimeField<&LevelLoadState::m_IsSceneEntry>(builder, "isSceneEntry");
-    Game::RuntimeField<&LevelLoadState::m_Level>(builder, "level");
-    builder.Constructor<&LevelLoadState::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/LevelLoadState.members.inc"
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
 }
 
 SCRIPTING_CLASS(LevelExitState, Game::kGameNamespace, "LevelExitState", Game::kGameImageName)
 {
-    Game::RuntimeField<&LevelExitState::m_Done>(builder, "Done");
-    Game::RuntimeField<&LevelExitState::m_IsRestart>(builder, "isRestart");
-    builder.Constructor<&LevelExitState::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/LevelExitState.members.inc"
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
 }
 
 namespace Game
@@ -350,12 +340,6 @@ namespace Game
 
 SCRIPTING_CLASS(GameController, Game::kGameNamespace, "GameController", Game::kGameImageName)
 {
-    Game::RuntimeField<&GameController::m_GameplayStarted>(builder, "GameplayStarted");
-    Game::RuntimeField<&GameController::m_LevelExited>(builder, "LevelExited");
-    Game::RuntimeField<&GameController::m_CurrentLevel>(builder, "currentLevel");
-    Game::RuntimeField<&GameController::m_LoadState>(builder, "loadState");
-    Game::RuntimeField<&GameController::m_GameplayState>(builder, "gameplayState");
-    Game::RuntimeField<&GameController::m_ExitState>(builder, "exitState");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/GameController.members.inc"

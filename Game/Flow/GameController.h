@@ -28,16 +28,10 @@ struct LevelLoadState : GameState
 
     static constexpr std::int32_t kId = 100;
 
-    GameEvent* m_Done;
-    bool m_IsRestart;
-    bool m_IsSceneEntry;
-    LevelData* m_Level;
-
-    static LevelLoadState* New();
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/LevelLoadState.members.inc"
-    void OnEnterBody(State* previous);
+
+    static LevelLoadState* New();
 };
 
 inline GameEvent* LevelLoadState::get_Done()
@@ -51,14 +45,10 @@ struct LevelExitState : GameState
 
     static constexpr std::int32_t kId = 190;
 
-    GameEvent* m_Done;
-    bool m_IsRestart;
-
-    static LevelExitState* New();
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/LevelExitState.members.inc"
-    void OnEnterBody(State* previous);
+
+    static LevelExitState* New();
 };
 
 inline GameEvent* LevelExitState::get_Done()
@@ -74,15 +64,9 @@ struct GameController : StatefulBehaviour
 {
     SCRIPTING_OBJECT(GameController, StatefulBehaviour)
 
-    GameEvent* m_GameplayStarted;
-    GameEvent* m_LevelExited;
-    LevelData* m_CurrentLevel;
-    LevelLoadState* m_LoadState;
-    GameplayState* m_GameplayState;
-    LevelExitState* m_ExitState;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/GameController.members.inc"
+
     GameplayState* get_GameplayState()
     {
         return m_GameplayState;

@@ -215,14 +215,6 @@ SCRIPTING_CLASS(Game::GameInput, Game::kGameNamespace, "GameInput", Game::kGameI
 SCRIPTING_CLASS(Game::VirtualInput, Game::kGameNamespace, "VirtualInput", Game::kGameImageName)
 {
     using Game::VirtualInput;
-    scripting::StaticField<&Game::VirtualInputStatics::s_Instance>(builder, "instance",
-                                                                   scripting::kFieldPrivate);
-    scripting::StaticField<&Game::VirtualInputStatics::s_AngleDelta>(builder, "angleDelta",
-                                                                     scripting::kFieldPrivate);
-    scripting::StaticField<&Game::VirtualInputStatics::s_LastAngle>(builder, "lastAngle",
-                                                                    scripting::kFieldPrivate);
-    scripting::StaticField<&Game::VirtualInputStatics::s_AxisX>(builder, "axisX", scripting::kFieldPrivate);
-    scripting::StaticField<&Game::VirtualInputStatics::s_AxisY>(builder, "axisY", scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/VirtualInput.members.inc"

@@ -627,16 +627,7 @@ SCRIPTING_CLASS(Game::GameRoot, Game::kGameNamespace, "GameRoot", Game::kGameIma
 SCRIPTING_CLASS(Game::LevelSession, Game::kGameNamespace, "LevelSession", Game::kGameImageName)
 {
     using Game::LevelSession;
-    SCRIPTING_FIELD(m_LevelLoader);
-    SCRIPTING_FIELD(m_GameController);
-    SCRIPTING_FIELD(m_EnvironmentColors);
-    SCRIPTING_FIELD(m_DevTools, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Screens);
-    SCRIPTING_FIELD(m_AudioVolumes, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/LevelSession.members.inc"
-    scripting::StaticField<&Game::LevelSessionStatics::s_HostConsole>(builder, "hostConsole",
-                                                                      scripting::kFieldPrivate);
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
 }

@@ -138,16 +138,8 @@ struct LevelSession : GameSystem
 {
     SCRIPTING_OBJECT(LevelSession, GameSystem)
 
-    LevelLoader* m_LevelLoader;
-    GameController* m_GameController;
-    EnvironmentColors* m_EnvironmentColors;
-    DevTools* m_DevTools;
-    GameplayLayout* m_Screens;
-    scripting::Object* m_AudioVolumes;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/LevelSession.members.inc"
-    void OnActivateBody();
 };
 
 inline LevelLoader* LevelSession::get_LevelLoader()

@@ -167,8 +167,6 @@ namespace Game
 SCRIPTING_CLASS(Game::GameSettings, Game::kGameNamespace, "GameSettings", Game::kGameImageName)
 {
     using Game::GameSettings;
-    builder.Field<&GameSettings::m_SaveSystem>("saveSystem",
-                                               scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/GameSettings.members.inc"

@@ -22,7 +22,8 @@ struct GameSettings : scripting::Object
 {
     SCRIPTING_OBJECT(GameSettings, scripting::Object)
 
-    SaveSystem* m_SaveSystem;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/GameSettings.members.inc"
 
     static constexpr const char* kHapticsKey = "option_haptics";
     static constexpr const char* kInvertDragKey = "option_invert_drag";
@@ -39,8 +40,5 @@ struct GameSettings : scripting::Object
     static constexpr std::int32_t kLowFrameRate = 30;
 
     static GameSettings* New(SaveSystem* saveSystem);
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/GameSettings.members.inc"
 };
 } // namespace Game

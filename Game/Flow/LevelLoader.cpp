@@ -829,81 +829,18 @@ SCRIPTING_CLASS(Game::UndoData, Game::kGameNamespace, "UndoData", Game::kGameIma
 #include "Game/Flow/UndoData.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LevelLoader
+#include "Game/Flow/LevelLoader.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kGameImageName)
 {
     using Game::LevelLoader;
-    const std::uint16_t run = scripting::kFieldPrivate;
-    SCRIPTING_FIELD(m_LevelLoaded, run);
-    SCRIPTING_FIELD(m_LevelUnloaded, run);
-    SCRIPTING_FIELD(m_HandChanged, run);
-    SCRIPTING_FIELD(m_MoveFinished, run);
-    SCRIPTING_FIELD(m_Undone, run);
-    SCRIPTING_FIELD(m_CardAdded, run | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_CardRemoved, run | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_SelectedCardChanged, run | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_HistoryChanged, run | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ConsoleLevels);
-    SCRIPTING_FIELD(m_Worlds);
-    SCRIPTING_FIELD(m_SelectedCard, run | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LevelStartTime, run | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LoadLevelCommand, run | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ListLevelsCommand, run | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_BlockList);
-    SCRIPTING_FIELD(m_BallPrefab);
-    SCRIPTING_FIELD(m_BorderBlock);
-    SCRIPTING_FIELD(m_Level, run);
-    SCRIPTING_FIELD(m_Board, run);
-    SCRIPTING_FIELD(m_Ball, run);
-    SCRIPTING_FIELD(m_Hand, run);
-    SCRIPTING_FIELD(m_UndoStack, run);
-    SCRIPTING_FIELD(m_NextCardId, run);
-    SCRIPTING_FIELD(m_MoveCount, run);
-    SCRIPTING_FIELD(m_RestartCount, run);
-    SCRIPTING_FIELD(m_MoveRunning, run);
-    builder.Constructor<&LevelLoader::Construct>();
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
-    SCRIPTING_METHOD(OnDestroy, callback);
-    SCRIPTING_METHOD(OnBallMoveFinished, callback);
-    SCRIPTING_METHOD(get_Board);
-    SCRIPTING_METHOD(set_Board);
-    SCRIPTING_METHOD(get_Ball);
-    SCRIPTING_METHOD(get_Level);
-    SCRIPTING_METHOD(get_Hand);
-    SCRIPTING_METHOD(set_Hand);
-    SCRIPTING_METHOD(get_UndoStack);
-    SCRIPTING_METHOD(set_UndoStack);
-    SCRIPTING_METHOD(get_MoveCount);
-    SCRIPTING_METHOD(set_MoveCount);
-    SCRIPTING_METHOD(get_RestartCount);
-    SCRIPTING_METHOD(get_NextCardId);
-    SCRIPTING_METHOD(set_NextCardId);
-    builder.Method<static_cast<scripting::Array* (LevelLoader::*)(scripting::String*)>(
-        &LevelLoader::ParseLayout)>("ParseLayout");
-    builder.Method<static_cast<scripting::List<Game::CardData*>* (LevelLoader::*)(scripting::String*)>(
-        &LevelLoader::ParseHand)>("ParseHand");
-    SCRIPTING_OVERLOAD(Load, bool(Game::LevelData*, bool));
-    SCRIPTING_METHOD(Restart);
-    SCRIPTING_METHOD(BuildBoard);
-    SCRIPTING_METHOD(DealHand);
-    SCRIPTING_METHOD(AddCard);
-    SCRIPTING_OVERLOAD(RemoveCard, bool(Game::CardData*, bool));
-    SCRIPTING_METHOD(ClearHand);
-    SCRIPTING_METHOD(SelectCard);
-    SCRIPTING_METHOD(CommitMove);
-    SCRIPTING_METHOD(ReportData);
-    SCRIPTING_METHOD(get_SelectedCard);
-    SCRIPTING_METHOD(set_SelectedCard);
-    SCRIPTING_METHOD(get_LevelStartTime);
-    SCRIPTING_METHOD(set_LevelStartTime);
-    SCRIPTING_METHOD(PlayCard);
-    SCRIPTING_METHOD(IsMoveRunning);
-    SCRIPTING_METHOD(Undo);
-    SCRIPTING_METHOD(MarkSolved);
-    SCRIPTING_METHOD(Stop);
-    SCRIPTING_OVERLOAD(Unload, void(bool, bool));
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/LevelLoader.members.inc"
 }
 
 // The payload type of the loader's undo event.

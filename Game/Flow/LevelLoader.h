@@ -83,82 +83,66 @@ struct LevelLoader : EventBehaviour
 {
     SCRIPTING_OBJECT(LevelLoader, EventBehaviour)
 
+    using CardRemovedEvent = GameEventOf<CardData*, bool>;
+
     static constexpr std::int32_t kBorderHeight = -6;
     static constexpr std::int32_t kMaxBoardSide = 256;
     static constexpr std::int32_t kUndoEmptySound = 2;
     static constexpr std::int32_t kUndoSound = 225;
 
-    GameEventOf<Board*>* m_LevelLoaded; // with the board just built
-    GameEvent* m_LevelUnloaded;
-    GameEvent* m_HandChanged;         // raised by AddCard and when the hand changes
-    GameEvent* m_MoveFinished;        // raised when a played card's move has run to its end
-    GameEventOf<UndoData*>* m_Undone; // the record taken back
-    GameEventOf<CardData*>* m_CardAdded;
-    GameEventOf<CardData*, bool>* m_CardRemoved;
-    GameEventOf<CardData*>* m_SelectedCardChanged; // null when the selection is cleared
-    GameEvent* m_HistoryChanged;
-    WorldData* m_ConsoleLevels; // serialized: the levels the console commands know
-    LevelSelectData* m_Worlds;  // serialized
-    CardData* m_SelectedCard;
-    float m_LevelStartTime;
-    LoadLevelCommand* m_LoadLevelCommand;
-    ListLevelsCommand* m_ListLevelsCommand;
-    BlockList* m_BlockList;    // serialized
-    Ball* m_BallPrefab;        // serialized
-    BoardBlock* m_BorderBlock; // serialized
-    LevelData* m_Level;
-    Board* m_Board;
-    Ball* m_Ball;
-    scripting::List<CardData*>* m_Hand;
-    scripting::List<UndoData*>* m_UndoStack;
-    std::int32_t m_NextCardId;
-    std::int32_t m_MoveCount;
-    std::int32_t m_RestartCount;
-    bool m_MoveRunning;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelLoader.members.inc"
 
-    void Construct();
-    void Awake();
-
-    Board* get_Board() { return m_Board; }
-    void set_Board(Board* board) { m_Board = board; }
-    Ball* get_Ball() { return m_Ball; }
-    LevelData* get_Level() { return m_Level; }
-    scripting::List<CardData*>* get_Hand() { return m_Hand; }
-    void set_Hand(scripting::List<CardData*>* hand) { m_Hand = hand; }
-    scripting::List<UndoData*>* get_UndoStack() { return m_UndoStack; }
-    void set_UndoStack(scripting::List<UndoData*>* stack) { m_UndoStack = stack; }
-    std::int32_t get_MoveCount() { return m_MoveCount; }
-    void set_MoveCount(std::int32_t count) { m_MoveCount = count; }
-    std::int32_t get_RestartCount() { return m_RestartCount; }
-    std::int32_t get_NextCardId() { return m_NextCardId; }
-    void set_NextCardId(std::int32_t id) { m_NextCardId = id; }
     // The next card id, incremented (the add-card command's).
-    std::int32_t TakeNextCardId() { return m_NextCardId++; }
-    GameEventOf<Board*>* get_LevelLoaded() { return m_LevelLoaded; }
-    GameEvent* get_LevelUnloaded() { return m_LevelUnloaded; }
-    GameEvent* get_HandChanged() { return m_HandChanged; }
-    GameEvent* get_MoveFinished() { return m_MoveFinished; }
-    GameEventOf<UndoData*>* get_Undone() { return m_Undone; }
-    GameEventOf<CardData*>* get_CardAdded() { return m_CardAdded; }
-    GameEventOf<CardData*, bool>* get_CardRemoved() { return m_CardRemoved; }
-    GameEventOf<CardData*>* get_SelectedCardChanged() { return m_SelectedCardChanged; }
-    GameEvent* get_HistoryChanged() { return m_HistoryChanged; }
-    CardData* get_SelectedCard() { return m_SelectedCard; }
-    void set_SelectedCard(CardData* card) { m_SelectedCard = card; }
-    float get_LevelStartTime() { return m_LevelStartTime; }
-    void set_LevelStartTime(float time) { m_LevelStartTime = time; }
-    LevelSelectData* get_Worlds() { return m_Worlds; }
-    WorldData* get_ConsoleLevels() { return m_ConsoleLevels; }
+    std::int32_t TakeNextCardId()
+    {
+        return m_NextCardId++;
+    }
+    GameEventOf<Board*>* get_LevelLoaded()
+    {
+        return m_LevelLoaded;
+    }
+    GameEvent* get_LevelUnloaded()
+    {
+        return m_LevelUnloaded;
+    }
+    GameEvent* get_HandChanged()
+    {
+        return m_HandChanged;
+    }
+    GameEvent* get_MoveFinished()
+    {
+        return m_MoveFinished;
+    }
+    GameEventOf<UndoData*>* get_Undone()
+    {
+        return m_Undone;
+    }
+    GameEventOf<CardData*>* get_CardAdded()
+    {
+        return m_CardAdded;
+    }
+    CardRemovedEvent* get_CardRemoved()
+    {
+        return m_CardRemoved;
+    }
+    GameEventOf<CardData*>* get_SelectedCardChanged()
+    {
+        return m_SelectedCardChanged;
+    }
+    GameEvent* get_HistoryChanged()
+    {
+        return m_HistoryChanged;
+    }
+    LevelSelectData* get_Worlds()
+    {
+        return m_Worlds;
+    }
+    WorldData* get_ConsoleLevels()
+    {
+        return m_ConsoleLevels;
+    }
 
-    // The selection: stored and announced (null clears it).
-    void SelectCard(CardData* card);
-    // Removes every card of the hand in order, each with the flag.
-    void ClearHand(bool flag);
-    // Records a move made outside PlayCard: the move count rises, the record goes on the undo stack.
-    void CommitMove(UndoData* record);
-    // The analytics values of the level: "seconds" since the start, "undo_records", "moves" and
-    // "restarts" (a Dictionary<string, object>).
-    scripting::Object* ReportData();
     // Navigation over the worlds from the loaded level (null without worlds or a level).
     LevelData* PreviousLevel();
     LevelData* NextLevel();
@@ -171,53 +155,23 @@ struct LevelLoader : EventBehaviour
     // raises FormatException / ArgumentException naming the level and the cell for bad text, and
     // InvalidOperationException when the loader has no border type.
     scripting::Array* ParseLayout(scripting::String* layout, scripting::String* levelName);
-    scripting::Array* ParseLayout(scripting::String* layout) { return ParseLayout(layout, nullptr); }
     // The record of cell (x, y) of a parsed layout; IndexOutOfRangeException outside it.
     static BlockData LayoutCell(scripting::Array* cells, std::int32_t x, std::int32_t y);
     // The hand text as cards with ids 0, 1, ...: "jumps,steps" entries separated by ';' (one number:
     // 0 steps). Raises FormatException for a non-number, naming the level and the entry.
     scripting::List<CardData*>* ParseHand(scripting::String* hand, scripting::String* levelName);
-    scripting::List<CardData*>* ParseHand(scripting::String* hand) { return ParseHand(hand, nullptr); }
-    // Parses both texts, builds the board and deals the hand; false (with an error naming the level)
-    // when refused. A loaded level is unloaded first. Without restart the restart count is reset.
-    bool Load(LevelData* level, bool restart);
-    bool Load(LevelData* level) { return Load(level, false); }
-    // Unloads and loads the current level again, counting a restart.
-    bool Restart();
-    // Builds the board alone (the hand untouched); false when refused.
-    bool BuildBoard(LevelData* level);
-    // A new hand from the text (ids from 0); raises as ParseHand does, leaving the hand as it was.
-    void DealHand(scripting::String* hand);
-    // Appends the card and raises m_HandChanged; a null card raises ArgumentNullException.
-    void AddCard(CardData* card);
-    // Clears the selection first when the card is selected (announced with null), then removes it
-    // and announces the removal with the flag; false when the card was not in the hand.
-    bool RemoveCard(CardData* card, bool flag);
-    bool RemoveCard(CardData* card) { return RemoveCard(card, false); }
-    // Plays a card from the hand: hides the aim arrow, records (current block, card) for undo,
-    // removes the card from the hand and calls Ball.Play. A card not in the hand, no board, or a move
-    // already running is refused (false, logged).
-    bool PlayCard(CardData* card, std::int32_t direction);
-    // A move started by PlayCard is still running.
-    bool IsMoveRunning();
-    // The ball's finished event: the move is over; raises m_MoveFinished.
-    void OnBallMoveFinished();
-    // Takes back the last play; with nothing to undo only plays the empty-undo sound. A running
-    // move is stopped first.
-    void Undo();
-    void MarkSolved();
-    // Stops a running move (leaving gameplay).
-    void Stop();
-    // Tears the blocks down, unregisters the ball's command, destroys blocks and ball (at the end of
-    // the frame, or at once when immediate), clears the hand and the undo stack.
-    void Unload(bool restart, bool immediate);
-    void Unload() { Unload(false, false); }
-    void OnDestroy();
-    // Begun by the level session as its first child: the console commands are registered with the
-    // session's console (none without one; a name already taken is logged and skipped). Ended when
-    // the session deactivates: the commands are unregistered and the level unloaded.
-    void OnBeginBody();
-    void OnEndBody();
+    bool Load(LevelData* level)
+    {
+        return Load(level, false);
+    }
+    bool RemoveCard(CardData* card)
+    {
+        return RemoveCard(card, false);
+    }
+    void Unload()
+    {
+        Unload(false, false);
+    }
 
 private:
     // RemoveCard's work; the hand-changed event only when `announceHand`.
@@ -233,4 +187,81 @@ private:
     void DestroyBuilt(Board* board, Ball* ball, scripting::List<RazezAraruz::GameObject*>* made,
                       bool immediate);
 };
+
+inline Board* LevelLoader::get_Board()
+{
+    return m_Board;
+}
+inline void LevelLoader::set_Board(Board* board)
+{
+    m_Board = board;
+}
+inline Ball* LevelLoader::get_Ball()
+{
+    return m_Ball;
+}
+inline LevelData* LevelLoader::get_Level()
+{
+    return m_Level;
+}
+inline scripting::List<CardData*>* LevelLoader::get_Hand()
+{
+    return m_Hand;
+}
+inline void LevelLoader::set_Hand(scripting::List<CardData*>* hand)
+{
+    m_Hand = hand;
+}
+inline scripting::List<UndoData*>* LevelLoader::get_UndoStack()
+{
+    return m_UndoStack;
+}
+inline void LevelLoader::set_UndoStack(scripting::List<UndoData*>* stack)
+{
+    m_UndoStack = stack;
+}
+inline std::int32_t LevelLoader::get_MoveCount()
+{
+    return m_MoveCount;
+}
+inline void LevelLoader::set_MoveCount(std::int32_t count)
+{
+    m_MoveCount = count;
+}
+inline std::int32_t LevelLoader::get_RestartCount()
+{
+    return m_RestartCount;
+}
+inline std::int32_t LevelLoader::get_NextCardId()
+{
+    return m_NextCardId;
+}
+inline void LevelLoader::set_NextCardId(std::int32_t id)
+{
+    m_NextCardId = id;
+}
+inline scripting::Array* LevelLoader::ParseLayout(scripting::String* layout)
+{
+    return ParseLayout(layout, nullptr);
+}
+inline scripting::List<CardData*>* LevelLoader::ParseHand(scripting::String* hand)
+{
+    return ParseHand(hand, nullptr);
+}
+inline CardData* LevelLoader::get_SelectedCard()
+{
+    return m_SelectedCard;
+}
+inline void LevelLoader::set_SelectedCard(CardData* card)
+{
+    m_SelectedCard = card;
+}
+inline float LevelLoader::get_LevelStartTime()
+{
+    return m_LevelStartTime;
+}
+inline void LevelLoader::set_LevelStartTime(float time)
+{
+    m_LevelStartTime = time;
+}
 } // namespace Game

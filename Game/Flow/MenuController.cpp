@@ -669,10 +669,6 @@ namespace Game
 
 SCRIPTING_CLASS(LevelSelectState, Game::kGameNamespace, "LevelSelectState", Game::kGameImageName)
 {
-    Game::RuntimeField<&LevelSelectState::m_LevelChosen>(builder, "LevelChosen");
-    Game::RuntimeField<&LevelSelectState::m_ToggleRequested>(builder, "ToggleRequested");
-    Game::RuntimeField<&LevelSelectState::m_Screen>(builder, "screen");
-    Game::RuntimeField<&LevelSelectState::m_HideOnExit>(builder, "hideOnExit");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/LevelSelectState.members.inc"
@@ -694,10 +690,6 @@ namespace Game
 
 SCRIPTING_CLASS(OptionsState, Game::kGameNamespace, "OptionsState", Game::kGameImageName)
 {
-    Game::RuntimeField<&OptionsState::m_ToggleRequested>(builder, "ToggleRequested");
-    Game::RuntimeField<&OptionsState::m_Screen>(builder, "screen");
-    Game::RuntimeField<&OptionsState::m_ConfirmState>(builder, "confirmState");
-    Game::RuntimeField<&OptionsState::m_HideOnExit>(builder, "hideOnExit");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/OptionsState.members.inc"
@@ -705,25 +697,13 @@ SCRIPTING_CLASS(OptionsState, Game::kGameNamespace, "OptionsState", Game::kGameI
 
 SCRIPTING_CLASS(ConfirmState, Game::kGameNamespace, "ConfirmState", Game::kGameImageName)
 {
-    Game::RuntimeField<&ConfirmState::m_Confirmed>(builder, "Confirmed");
-    Game::RuntimeField<&ConfirmState::m_Cancelled>(builder, "Cancelled");
-    Game::RuntimeField<&ConfirmState::m_Dialog>(builder, "dialog");
-    Game::RuntimeField<&ConfirmState::m_Ready>(builder, "ready");
-    builder.Constructor<&ConfirmState::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/ConfirmState.members.inc"
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
 }
 
 SCRIPTING_CLASS(MenuTransitionState, Game::kGameNamespace, "MenuTransitionState", Game::kGameImageName)
 {
-    Game::RuntimeField<&MenuTransitionState::m_Done>(builder, "Done");
-    Game::RuntimeField<&MenuTransitionState::m_Screen>(builder, "screen");
-    Game::RuntimeField<&MenuTransitionState::m_Covering>(builder, "covering");
-    Game::RuntimeField<&MenuTransitionState::m_Controller>(builder, "controller");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/MenuTransitionState.members.inc"
@@ -731,12 +711,6 @@ SCRIPTING_CLASS(MenuTransitionState, Game::kGameNamespace, "MenuTransitionState"
 
 SCRIPTING_CLASS(MenuController, Game::kGameNamespace, "MenuController", Game::kGameImageName)
 {
-    Game::RuntimeField<&MenuController::m_QuitRequested>(builder, "QuitRequested");
-    Game::RuntimeField<&MenuController::m_TransitionState>(builder, "transitionState");
-    Game::RuntimeField<&MenuController::m_LevelSelectState>(builder, "levelSelectState");
-    Game::RuntimeField<&MenuController::m_OptionsState>(builder, "optionsState");
-    Game::RuntimeField<&MenuController::m_PendingLevel>(builder, "pendingLevel");
-    Game::RuntimeField<&MenuController::m_MenuSubscriptions>(builder, "menuSubscriptions");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/MenuController.members.inc"
@@ -744,28 +718,26 @@ SCRIPTING_CLASS(MenuController, Game::kGameNamespace, "MenuController", Game::kG
 
 SCRIPTING_CLASS(MainMenuSystem, Game::kGameNamespace, "MainMenuSystem", Game::kGameImageName)
 {
-    Game::RuntimeField<&MainMenuSystem::m_QuitRequested>(builder, "QuitRequested");
-    Game::SerializedField<&MainMenuSystem::m_MenuScreens>(builder, "MenuScreens");
-    Game::SerializedField<&MainMenuSystem::m_MenuController>(builder, "MenuController");
-    Game::SerializedField<&MainMenuSystem::m_AudioVolumes>(builder, "AudioVolumes");
-    Game::RuntimeField<&MainMenuSystem::m_Subscriptions>(builder, "subscriptions");
-    builder.Constructor<&MainMenuSystem::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/MainMenuSystem.members.inc"
-    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE FormatterEntry
+#include "Game/Flow/FormatterEntry.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(FormatterEntry, Game::kGameNamespace, "FormatterEntry", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Label);
-    GAME_SERIALIZED_FIELD(m_Key);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/FormatterEntry.members.inc"
 }
 
 SCRIPTING_CLASS(EntryFormatter, Game::kGameNamespace, "EntryFormatter", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Sorted);
-    GAME_SERIALIZED_FIELD(m_Entries);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/EntryFormatter.members.inc"

@@ -55,16 +55,12 @@ struct LevelSelectState : GameState
 
     static constexpr float kWheelThreshold = 0.5f;
 
-    GameEventOf<LevelData*>* m_LevelChosen;
-    GameEvent* m_ToggleRequested;
-    LevelSelectScreen* m_Screen;
-    bool m_HideOnExit;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelSelectState.members.inc"
     std::int32_t m_ControllerHandle; // run-time: the kit's controller listener, 0 when none
     scripting::GCHandle m_WeakSelf;  // run-time: the weak handle the listener holds
 
     static LevelSelectState* New();
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/LevelSelectState.members.inc"
     bool get_IsListening()
     {
         return m_ControllerHandle != 0;
@@ -91,18 +87,10 @@ struct ConfirmState : GameState
 {
     SCRIPTING_OBJECT(ConfirmState, GameState)
 
-    GameEvent* m_Confirmed;
-    GameEvent* m_Cancelled;
-    DialogScreen* m_Dialog;
-    bool m_Ready;
-
-    static ConfirmState* New();
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/ConfirmState.members.inc"
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
-    void OnExitBody(State* next);
+
+    static ConfirmState* New();
 };
 
 inline GameEvent* ConfirmState::get_Confirmed()
@@ -118,14 +106,10 @@ struct OptionsState : GameState
 {
     SCRIPTING_OBJECT(OptionsState, GameState)
 
-    GameEvent* m_ToggleRequested;
-    OptionsScreen* m_Screen;
-    ConfirmState* m_ConfirmState;
-    bool m_HideOnExit;
-
-    static OptionsState* New();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/OptionsState.members.inc"
+
+    static OptionsState* New();
     ConfirmState* get_ConfirmState()
     {
         return m_ConfirmState;
@@ -147,14 +131,10 @@ struct MenuTransitionState : GameState
         return RazezAraruz::Color{0.858824f, 0.980392f, 0.929412f, 1.0f};
     }
 
-    GameEvent* m_Done;
-    TransitionScreen* m_Screen;
-    bool m_Covering;
-    MenuController* m_Controller;
-
-    static MenuTransitionState* New(MenuController* controller);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/MenuTransitionState.members.inc"
+
+    static MenuTransitionState* New(MenuController* controller);
     void set_Covering(bool covering)
     {
         m_Covering = covering;
@@ -176,16 +156,10 @@ struct MenuController : StatefulBehaviour
 
     static constexpr std::int32_t kMenuSound = 1;
 
-    GameEvent* m_QuitRequested;
-    MenuTransitionState* m_TransitionState;
-    LevelSelectState* m_LevelSelectState;
-    OptionsState* m_OptionsState;
-    LevelData* m_PendingLevel;
-    SubscriptionSet* m_MenuSubscriptions;
-    bool m_MissingLogged;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/MenuController.members.inc"
+    bool m_MissingLogged;
+
     LevelSelectState* get_LevelSelectState()
     {
         return m_LevelSelectState;
@@ -236,16 +210,8 @@ struct MainMenuSystem : GameSystem
 {
     SCRIPTING_OBJECT(MainMenuSystem, GameSystem)
 
-    GameEvent* m_QuitRequested;
-    MenuLayout* m_MenuScreens;
-    MenuController* m_MenuController;
-    scripting::Object* m_AudioVolumes;
-    SubscriptionSet* m_Subscriptions;
-
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/MainMenuSystem.members.inc"
-    void OnActivateBody();
 
     // The running menu scene's layout (null when any link is missing).
     static MenuLayout* RunningScreens();
@@ -274,8 +240,8 @@ struct FormatterEntry : scripting::Object
 {
     SCRIPTING_OBJECT(FormatterEntry, scripting::Object)
 
-    scripting::String* m_Label;
-    scripting::String* m_Key;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/FormatterEntry.members.inc"
 
     static FormatterEntry* New(scripting::String* label, scripting::String* key);
 };
@@ -288,11 +254,9 @@ struct EntryFormatter : scripting::Object
     static constexpr const char* kBefore = " (";
     static constexpr const char* kAfter = ")\n";
 
-    bool m_Sorted;
-    scripting::List<FormatterEntry*>* m_Entries;
-
-    static EntryFormatter* New();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/EntryFormatter.members.inc"
+
+    static EntryFormatter* New();
 };
 } // namespace Game

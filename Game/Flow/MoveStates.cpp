@@ -695,31 +695,17 @@ using Game::MoveChoiceState;
 using Game::MoveFailedState;
 using Game::MoveRunState;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MoveChoiceState
+#include "Game/Flow/MoveChoiceState.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(MoveChoiceState, Game::kGameNamespace, "MoveChoiceState", Game::kGameImageName)
 {
-    Game::RuntimeField<&MoveChoiceState::m_MoveChosen>(builder, "MoveChosen");
-    Game::RuntimeField<&MoveChoiceState::m_CardRestored>(builder, "CardRestored");
-    Game::RuntimeField<&MoveChoiceState::m_SelectedCard>(builder, "selectedCard");
-    Game::RuntimeField<&MoveChoiceState::m_Direction>(builder, "direction");
-    Game::RuntimeField<&MoveChoiceState::m_Loader>(builder, "loader");
-    Game::RuntimeField<&MoveChoiceState::m_HandView>(builder, "handView");
-    Game::RuntimeField<&MoveChoiceState::m_SwipeScreen>(builder, "swipeScreen");
-    builder.Constructor<&MoveChoiceState::Construct>();
-    SCRIPTING_METHOD(get_MoveChosen);
-    SCRIPTING_METHOD(get_CardRestored);
-    SCRIPTING_METHOD(SetDirection);
-    SCRIPTING_METHOD(SelectCard);
-    SCRIPTING_METHOD(SelectCardAt);
-    SCRIPTING_METHOD(CycleCard);
-    SCRIPTING_METHOD(Confirm);
-    SCRIPTING_METHOD(Undo);
-    SCRIPTING_METHOD(AutoSelectSingleChoice);
-    SCRIPTING_METHOD(HandIsUniform);
-    SCRIPTING_METHOD(OnUndone);
-    SCRIPTING_METHOD(OnCardClicked);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/MoveChoiceState.members.inc"
 }
 
 namespace Game
@@ -732,12 +718,6 @@ namespace Game
 
 SCRIPTING_CLASS(MoveRunState, Game::kGameNamespace, "MoveRunState", Game::kGameImageName)
 {
-    Game::RuntimeField<&MoveRunState::m_Done>(builder, "Done");
-    Game::RuntimeField<&MoveRunState::m_Card>(builder, "card");
-    Game::RuntimeField<&MoveRunState::m_Direction>(builder, "direction");
-    Game::RuntimeField<&MoveRunState::m_Ball>(builder, "ball");
-    Game::RuntimeField<&MoveRunState::m_Loader>(builder, "loader");
-    Game::RuntimeField<&MoveRunState::m_Hud>(builder, "hud");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/MoveRunState.members.inc"
@@ -753,34 +733,13 @@ namespace Game
 
 SCRIPTING_CLASS(MoveFailedState, Game::kGameNamespace, "MoveFailedState", Game::kGameImageName)
 {
-    Game::RuntimeField<&MoveFailedState::m_Done>(builder, "Done");
-    Game::RuntimeField<&MoveFailedState::m_HintScreen>(builder, "hintScreen");
-    Game::RuntimeField<&MoveFailedState::m_Hud>(builder, "hud");
-    builder.Constructor<&MoveFailedState::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/MoveFailedState.members.inc"
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnExit, OnExitBody);
 }
 
 SCRIPTING_CLASS(LevelCompleteState, Game::kGameNamespace, "LevelCompleteState", Game::kGameImageName)
 {
-    Game::RuntimeField<&LevelCompleteState::m_NextLevelReady>(builder, "NextLevelReady");
-    Game::RuntimeField<&LevelCompleteState::m_LevelPicked>(builder, "LevelPicked");
-    Game::RuntimeField<&LevelCompleteState::m_EndChosen>(builder, "EndChosen");
-    Game::RuntimeField<&LevelCompleteState::m_RetryChosen>(builder, "RetryChosen");
-    Game::RuntimeField<&LevelCompleteState::m_NextWorldChosen>(builder, "NextWorldChosen");
-    Game::RuntimeField<&LevelCompleteState::m_Loader>(builder, "loader");
-    Game::RuntimeField<&LevelCompleteState::m_Screens>(builder, "screens");
-    Game::RuntimeField<&LevelCompleteState::m_CompleteScreen>(builder, "completeScreen");
-    Game::RuntimeField<&LevelCompleteState::m_Level>(builder, "level");
-    Game::RuntimeField<&LevelCompleteState::m_PickedLevel>(builder, "pickedLevel");
-    Game::RuntimeField<&LevelCompleteState::m_ResultsShown>(builder, "resultsShown");
-    Game::RuntimeField<&LevelCompleteState::m_Finished>(builder, "finished");
-    Game::RuntimeField<&LevelCompleteState::m_Elapsed>(builder, "elapsed");
-    Game::RuntimeField<&LevelCompleteState::m_ScreenSubscriptions>(builder, "screenSubscriptions");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/LevelCompleteState.members.inc"
@@ -788,13 +747,7 @@ SCRIPTING_CLASS(LevelCompleteState, Game::kGameNamespace, "LevelCompleteState", 
 
 SCRIPTING_CLASS(LevelResetState, Game::kGameNamespace, "LevelResetState", Game::kGameImageName)
 {
-    Game::RuntimeField<&LevelResetState::m_Done>(builder, "Done");
-    Game::RuntimeField<&LevelResetState::m_Raised>(builder, "raised");
-    Game::RuntimeField<&LevelResetState::m_Elapsed>(builder, "elapsed");
-    builder.Constructor<&LevelResetState::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/LevelResetState.members.inc"
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
-    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
 }

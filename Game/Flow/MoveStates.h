@@ -54,60 +54,52 @@ struct MoveChoiceState : GameState
 {
     SCRIPTING_OBJECT(MoveChoiceState, GameState)
 
+    using MoveChosenEvent = GameEventOf<CardData*, std::int32_t>;
+
     static constexpr std::int32_t kNoDirection = -1;
     static constexpr std::int32_t kConfirmImpact = 1;
 
-    GameEventOf<CardData*, std::int32_t>* m_MoveChosen;
-    GameEvent* m_CardRestored;
-    CardData* m_SelectedCard;
-    std::int32_t m_Direction;
-    LevelLoader* m_Loader;
-    HandView* m_HandView;
-    SwipeScreen* m_SwipeScreen;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MoveChoiceState.members.inc"
     bool m_MissingLogged;
 
     static MoveChoiceState* New();
-    void Construct();
-    GameEventOf<CardData*, std::int32_t>* get_MoveChosen() { return m_MoveChosen; }
-    GameEvent* get_CardRestored() { return m_CardRestored; }
-    CardData* get_SelectedCard() { return m_SelectedCard; }
-    std::int32_t get_Direction() { return m_Direction; }
-
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
-    void OnExitBody(State* next);
-
-    void SetDirection(std::int32_t direction, bool show);
-    void SelectCard(CardData* card, bool silent);
-    void SelectCardAt(std::int32_t index, bool silent);
-    void CycleCard(std::int32_t step);
-    void Confirm();
-    void Undo();
-    void AutoSelectSingleChoice();
-    bool HandIsUniform();
-    void OnUndone(UndoData* record);
-    void OnCardClicked(CardData* card) { SelectCard(card, false); }
+    CardData* get_SelectedCard()
+    {
+        return m_SelectedCard;
+    }
+    std::int32_t get_Direction()
+    {
+        return m_Direction;
+    }
 
 private:
     void UpdateSwipeEnabled();
     bool LoaderLive();
 };
 
+inline auto MoveChoiceState::get_MoveChosen() -> MoveChosenEvent*
+{
+    return m_MoveChosen;
+}
+inline GameEvent* MoveChoiceState::get_CardRestored()
+{
+    return m_CardRestored;
+}
+inline void MoveChoiceState::OnCardClicked(CardData* card)
+{
+    SelectCard(card, false);
+}
+
 struct MoveRunState : GameState
 {
     SCRIPTING_OBJECT(MoveRunState, GameState)
 
-    GameEvent* m_Done;
-    CardData* m_Card;
-    std::int32_t m_Direction;
-    Ball* m_Ball;
-    LevelLoader* m_Loader;
-    HudScreen* m_Hud;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MoveRunState.members.inc"
     bool m_MissingLogged;
 
     static MoveRunState* New();
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/MoveRunState.members.inc"
 
 private:
     void StartMove();
@@ -122,18 +114,11 @@ struct MoveFailedState : GameState
 {
     SCRIPTING_OBJECT(MoveFailedState, GameState)
 
-    GameEvent* m_Done;
-    HintScreen* m_HintScreen;
-    HudScreen* m_Hud;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/MoveFailedState.members.inc"
     bool m_MissingLogged;
 
     static MoveFailedState* New();
-    void Construct();
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/MoveFailedState.members.inc"
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
-    void OnExitBody(State* next);
 };
 
 inline GameEvent* MoveFailedState::get_Done()
@@ -156,25 +141,11 @@ struct LevelCompleteState : GameState
     };
     static constexpr float kFinishTime = 2.4f;
 
-    GameEvent* m_NextLevelReady;
-    GameEventOf<LevelData*>* m_LevelPicked;
-    GameEvent* m_EndChosen;
-    GameEvent* m_RetryChosen;
-    GameEvent* m_NextWorldChosen;
-    LevelLoader* m_Loader;
-    GameplayLayout* m_Screens;
-    LevelCompleteScreen* m_CompleteScreen;
-    LevelData* m_Level;
-    LevelData* m_PickedLevel;
-    bool m_ResultsShown;
-    bool m_Finished;
-    float m_Elapsed;
-    SubscriptionSet* m_ScreenSubscriptions;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelCompleteState.members.inc"
     bool m_MissingLogged;
 
     static LevelCompleteState* New();
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/LevelCompleteState.members.inc"
     SubscriptionSet* get_ScreenSubscriptions()
     {
         return m_ScreenSubscriptions;
@@ -213,17 +184,11 @@ struct LevelResetState : GameState
 
     static constexpr float kPause = 1.2f;
 
-    GameEvent* m_Done;
-    bool m_Raised;
-    float m_Elapsed;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LevelResetState.members.inc"
     bool m_MissingLogged;
 
     static LevelResetState* New();
-    void Construct();
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/LevelResetState.members.inc"
-    void OnEnterBody(State* previous);
-    void OnUpdateBody();
 };
 
 inline GameEvent* LevelResetState::get_Done()

@@ -182,7 +182,6 @@ SCRIPTING_CLASS(Game::SavedObjectSpawner, Game::kGameNamespace, "SavedObjectSpaw
     using Game::SavedObjectSpawner;
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Prefab)>(builder, "prefab");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_FileName)>(builder, "fileName");
-    GAME_RUNTIME_FIELD(m_Spawned);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/SavedObjectSpawner.members.inc"

@@ -37,10 +37,9 @@ struct SavedObjectSpawner : GameBehaviour
 
     RazezAraruz::GameObject* m_Prefab; // serialized
     scripting::String* m_FileName;
-    scripting::List<RazezAraruz::GameObject*>* m_Spawned;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/SavedObjectSpawner.members.inc"
+
     // Removes the save file, destroys the spawned objects and empties the list.
     void DeleteAll();
 

@@ -340,11 +340,6 @@ namespace Game
 
 SCRIPTING_CLASS(ScreenLayout, Game::kGameNamespace, "ScreenLayout", Game::kGameImageName)
 {
-    Game::SerializedField<&ScreenLayout::m_CanvasScaler>(builder, "canvasScaler");
-    Game::SerializedField<&ScreenLayout::m_WideResolution>(builder, "wideResolution");
-    Game::SerializedField<&ScreenLayout::m_LandscapeDeviceResolution>(builder, "landscapeDeviceResolution");
-    Game::SerializedField<&ScreenLayout::m_PortraitResolution>(builder, "portraitResolution");
-    Game::RuntimeField<&ScreenLayout::m_Children>(builder, "children");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/ScreenLayout.members.inc"
@@ -352,16 +347,9 @@ SCRIPTING_CLASS(ScreenLayout, Game::kGameNamespace, "ScreenLayout", Game::kGameI
 
 SCRIPTING_CLASS(GameplayLayout, Game::kGameNamespace, "GameplayLayout", Game::kGameImageName)
 {
-    Game::SerializedField<&GameplayLayout::m_SwipeScreen>(builder, "swipeScreen");
-    Game::SerializedField<&GameplayLayout::m_Hud>(builder, "hud");
-    Game::SerializedField<&GameplayLayout::m_HandView>(builder, "handView");
-    Game::SerializedField<&GameplayLayout::m_CompleteScreen>(builder, "completeScreen");
-    Game::SerializedField<&GameplayLayout::m_HintScreen>(builder, "hintScreen");
-    Game::SerializedField<&GameplayLayout::m_ExtraPanel>(builder, "extraPanel");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/GameplayLayout.members.inc"
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
 }
 
 namespace Game
@@ -372,18 +360,6 @@ namespace Game
 
 SCRIPTING_CLASS(TransitionLayout, Game::kGameNamespace, "TransitionLayout", Game::kGameImageName)
 {
-    Game::RuntimeField<&TransitionLayout::m_BackChosen>(builder, "BackChosen");
-    Game::RuntimeField<&TransitionLayout::m_LevelChosen>(builder, "LevelChosen");
-    Game::SerializedField<&TransitionLayout::m_MainPanel>(builder, "mainPanel");
-    Game::SerializedField<&TransitionLayout::m_LandscapeGroup>(builder, "landscapeGroup");
-    Game::SerializedField<&TransitionLayout::m_LandscapeAnchor>(builder, "landscapeAnchor");
-    Game::SerializedField<&TransitionLayout::m_LandscapeBackButton>(builder, "landscapeBackButton");
-    Game::SerializedField<&TransitionLayout::m_PortraitGroup>(builder, "portraitGroup");
-    Game::SerializedField<&TransitionLayout::m_PortraitAnchor>(builder, "portraitAnchor");
-    Game::SerializedField<&TransitionLayout::m_PortraitBackButton>(builder, "portraitBackButton");
-    Game::SerializedField<&TransitionLayout::m_TransitionPanel>(builder, "transitionPanel");
-    Game::RuntimeField<&TransitionLayout::m_ChosenLevel>(builder, "chosenLevel");
-    Game::RuntimeField<&TransitionLayout::m_MainPanelPending>(builder, "mainPanelPending");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/TransitionLayout.members.inc"
@@ -391,13 +367,6 @@ SCRIPTING_CLASS(TransitionLayout, Game::kGameNamespace, "TransitionLayout", Game
 
 SCRIPTING_CLASS(MenuLayout, Game::kGameNamespace, "MenuLayout", Game::kGameImageName)
 {
-    Game::SerializedField<&MenuLayout::m_LandscapeServices>(builder, "landscapeServices");
-    Game::SerializedField<&MenuLayout::m_PortraitServices>(builder, "portraitServices");
-    Game::SerializedField<&MenuLayout::m_SharedPanel>(builder, "sharedPanel");
-    Game::SerializedField<&MenuLayout::m_LevelSelectScreen>(builder, "levelSelectScreen");
-    Game::SerializedField<&MenuLayout::m_OptionsScreen>(builder, "optionsScreen");
-    Game::SerializedField<&MenuLayout::m_DialogScreen>(builder, "dialogScreen");
-    Game::SerializedField<&MenuLayout::m_TransitionScreen>(builder, "transitionScreen");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/MenuLayout.members.inc"

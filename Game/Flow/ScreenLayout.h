@@ -54,14 +54,9 @@ struct ScreenLayout : EventBehaviour
 {
     SCRIPTING_OBJECT(ScreenLayout, EventBehaviour)
 
-    RazezAraruz::UI::CanvasScaler* m_CanvasScaler;
-    RazezAraruz::Vector2 m_WideResolution;
-    RazezAraruz::Vector2 m_LandscapeDeviceResolution;
-    RazezAraruz::Vector2 m_PortraitResolution;
-    scripting::List<MenuPanel*>* m_Children;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/ScreenLayout.members.inc"
+
     // The resolution ApplyLayout(landscape) sets.
     RazezAraruz::Vector2 ResolutionFor(bool landscape);
 };
@@ -70,16 +65,8 @@ struct GameplayLayout : ScreenLayout
 {
     SCRIPTING_OBJECT(GameplayLayout, ScreenLayout)
 
-    SwipeScreen* m_SwipeScreen;
-    HudScreen* m_Hud;
-    HandView* m_HandView;
-    LevelCompleteScreen* m_CompleteScreen;
-    HintScreen* m_HintScreen;
-    MenuPanel* m_ExtraPanel;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/GameplayLayout.members.inc"
-    void OnBeginBody();
 };
 
 inline SwipeScreen* GameplayLayout::get_swipeScreen()
@@ -134,22 +121,9 @@ struct TransitionLayout : ScreenLayout
     static constexpr std::int32_t kBackSound = 1;
     static constexpr std::int32_t kHighlightSound = 0;
 
-    GameEvent* m_BackChosen;
-    GameEventOf<LevelData*>* m_LevelChosen;
-    MenuPanel* m_MainPanel; // a panel with a "LevelChosen" event of a level
-    RazezAraruz::CanvasGroup* m_LandscapeGroup;
-    RazezAraruz::Transform* m_LandscapeAnchor;
-    MenuButton* m_LandscapeBackButton;
-    RazezAraruz::CanvasGroup* m_PortraitGroup;
-    RazezAraruz::Transform* m_PortraitAnchor;
-    MenuButton* m_PortraitBackButton;
-    TransitionScreen* m_TransitionPanel;
-    LevelData* m_ChosenLevel;
-    // Run-time: Begin showed the main panel and the layout's first frame has not come yet.
-    bool m_MainPanelPending;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/TransitionLayout.members.inc"
+
     LevelData* get_ChosenLevel()
     {
         return m_ChosenLevel;
@@ -183,16 +157,9 @@ struct MenuLayout : ScreenLayout
 {
     SCRIPTING_OBJECT(MenuLayout, ScreenLayout)
 
-    ServicesScreen* m_LandscapeServices;
-    ServicesScreen* m_PortraitServices;
-    MenuPanel* m_SharedPanel;
-    LevelSelectScreen* m_LevelSelectScreen;
-    MenuPanel* m_OptionsScreen;
-    MenuPanel* m_DialogScreen;
-    TransitionScreen* m_TransitionScreen;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/MenuLayout.members.inc"
+
     // The services screen the device shows.
     ServicesScreen* VisibleServices();
 };

@@ -129,10 +129,6 @@ namespace Game
 
 SCRIPTING_CLASS(CameraShake, Game::kGameNamespace, "CameraShake", Game::kGameImageName)
 {
-    scripting::StaticField<&Game::CameraShakeStatics::s_Instance>(builder, "instance",
-                                                                  scripting::kFieldPrivate);
-    Game::RuntimeField<&CameraShake::m_Target>(builder, "target");
-    Game::RuntimeField<&CameraShake::m_Home>(builder, "home");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CameraShake.members.inc"
@@ -140,10 +136,6 @@ SCRIPTING_CLASS(CameraShake, Game::kGameNamespace, "CameraShake", Game::kGameIma
 
 SCRIPTING_CLASS(CameraFacing, Game::kGameNamespace, "CameraFacing", Game::kGameImageName)
 {
-    Game::SerializedField<&CameraFacing::m_FaceAway>(builder, "faceAway");
-    Game::SerializedField<&CameraFacing::m_UpAxis>(builder, "upAxis");
-    Game::SerializedField<&CameraFacing::m_FaceCamera>(builder, "faceCamera");
-    Game::RuntimeField<&CameraFacing::m_CameraTransform>(builder, "cameraTransform");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CameraFacing.members.inc"

@@ -33,29 +33,22 @@ struct CameraShake : GameBehaviour
 {
     SCRIPTING_OBJECT(CameraShake, GameBehaviour)
 
-    RazezAraruz::Component* m_Target;
-    RazezAraruz::Vector3 m_Home;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CameraShake.members.inc"
 
     static constexpr std::int32_t kAxisX = 1;
     static constexpr std::int32_t kAxisY = 2;
     static constexpr std::int32_t kAxisZ = 4;
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/CameraShake.members.inc"
 };
 
 struct CameraFacing : GameBehaviour
 {
     SCRIPTING_OBJECT(CameraFacing, GameBehaviour)
 
-    bool m_FaceAway;
-    std::int32_t m_UpAxis;
-    RazezAraruz::Camera* m_FaceCamera;
-    RazezAraruz::Transform* m_CameraTransform;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CameraFacing.members.inc"
 
     // The unit vector of an up-axis value (up for values outside 0..5).
     static RazezAraruz::Vector3 AxisVector(std::int32_t axis);
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/CameraFacing.members.inc"
 };
 } // namespace Game

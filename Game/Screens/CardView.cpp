@@ -318,11 +318,6 @@ namespace Game
 
 SCRIPTING_CLASS(CardLayout, Game::kGameNamespace, "CardLayout", Game::kGameImageName)
 {
-    Game::RuntimeField<&CardLayout::m_Moved>(builder, "Moved");
-    Game::RuntimeField<&CardLayout::m_CachedComponent>(builder, "cachedComponent");
-    Game::SerializedField<&CardLayout::m_MoveCurve>(builder, "MoveCurve");
-    Game::RuntimeField<&CardLayout::m_Offset>(builder, "Offset");
-    Game::RuntimeField<&CardLayout::m_LastLocalPosition>(builder, "lastLocalPosition");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CardLayout.members.inc"
@@ -332,35 +327,6 @@ SCRIPTING_CLASS(CardView, Game::kGameNamespace, "CardView", Game::kGameImageName
 {
     builder.Implements<IPointerEnterHandler>();
     builder.Implements<ISelectHandler>();
-    Game::RuntimeField<&CardView::m_FocusA>(builder, "FocusA");
-    Game::RuntimeField<&CardView::m_FocusB>(builder, "FocusB");
-    Game::RuntimeField<&CardView::m_CardClicked>(builder, "CardClicked");
-    Game::SerializedField<&CardView::m_Button>(builder, "button");
-    Game::SerializedField<&CardView::m_FirstBadge>(builder, "firstBadge");
-    Game::SerializedField<&CardView::m_FirstText>(builder, "firstText");
-    Game::SerializedField<&CardView::m_SecondBadge>(builder, "secondBadge");
-    Game::SerializedField<&CardView::m_SecondText>(builder, "secondText");
-    Game::SerializedField<&CardView::m_Background>(builder, "background");
-    Game::SerializedField<&CardView::m_Frame>(builder, "frame");
-    Game::SerializedField<&CardView::m_NormalImage>(builder, "normalImage");
-    Game::SerializedField<&CardView::m_SelectedImage>(builder, "selectedImage");
-    Game::SerializedField<&CardView::m_SecondOnlySet>(builder, "secondOnlySet");
-    Game::SerializedField<&CardView::m_FirstOnlySet>(builder, "firstOnlySet");
-    Game::SerializedField<&CardView::m_BothSet>(builder, "bothSet");
-    Game::SerializedField<&CardView::m_DefaultFace>(builder, "defaultFace");
-    Game::SerializedField<&CardView::m_DefaultFlash>(builder, "defaultFlash");
-    Game::RuntimeField<&CardView::m_Layout>(builder, "layout");
-    Game::RuntimeField<&CardView::m_Card>(builder, "card");
-    Game::RuntimeField<&CardView::m_MoveStart>(builder, "moveStart");
-    Game::RuntimeField<&CardView::m_MoveElapsed>(builder, "moveElapsed");
-    Game::RuntimeField<&CardView::m_MoveDuration>(builder, "moveDuration");
-    Game::RuntimeField<&CardView::m_FaceColour>(builder, "faceColour");
-    Game::RuntimeField<&CardView::m_FlashColour>(builder, "flashColour");
-    Game::RuntimeField<&CardView::m_FlashRoutine>(builder, "flashRoutine");
-    Game::RuntimeField<&CardView::m_ViewSubscriptions>(builder, "subscriptions");
-    GAME_RUNTIME_FIELD(m_ClickListener);
-    GAME_RUNTIME_FIELD(m_ListenedButton);
-    GAME_RUNTIME_FIELD(m_PlaceIndex);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CardView.members.inc"

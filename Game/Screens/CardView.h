@@ -63,17 +63,12 @@ struct CardLayout : GameBehaviour
 {
     SCRIPTING_OBJECT(CardLayout, GameBehaviour)
 
-    GameEvent* m_Moved;
-    RazezAraruz::Component* m_CachedComponent;
-    RazezAraruz::AnimationCurve* m_MoveCurve;
-    RazezAraruz::Vector3 m_Offset;
-    RazezAraruz::Vector3 m_LastLocalPosition;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CardLayout.members.inc"
 
     static constexpr float kRaise = 60.0f;
     static constexpr float kDrop = -120.0f;
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/CardLayout.members.inc"
     RazezAraruz::Transform* CachedTransform();
 };
 
@@ -98,35 +93,8 @@ struct CardView : MenuPanel
 {
     SCRIPTING_OBJECT(CardView, MenuPanel)
 
-    GameEvent* m_FocusA;
-    GameEvent* m_FocusB;
-    CardEvent* m_CardClicked;
-    RazezAraruz::UI::Button* m_Button;
-    RazezAraruz::GameObject* m_FirstBadge;
-    TextMesh::TMP_TextBase* m_FirstText;
-    RazezAraruz::GameObject* m_SecondBadge;
-    TextMesh::TMP_TextBase* m_SecondText;
-    RazezAraruz::UI::Image* m_Background;
-    RazezAraruz::UI::Image* m_Frame;
-    RazezAraruz::UI::Image* m_NormalImage;
-    RazezAraruz::UI::Image* m_SelectedImage;
-    UICardViewBGSet m_SecondOnlySet;
-    UICardViewBGSet m_FirstOnlySet;
-    UICardViewBGSet m_BothSet;
-    RazezAraruz::Color m_DefaultFace;
-    RazezAraruz::Color m_DefaultFlash;
-    CardLayout* m_Layout;
-    CardData* m_Card;
-    RazezAraruz::Vector3 m_MoveStart;
-    float m_MoveElapsed;
-    float m_MoveDuration;
-    RazezAraruz::Color m_FaceColour;
-    RazezAraruz::Color m_FlashColour;
-    RazezAraruz::Coroutine* m_FlashRoutine;
-    SubscriptionSet* m_ViewSubscriptions;
-    scripting::Delegate* m_ClickListener; // run-time: the listener on the button's click
-    RazezAraruz::UI::Button* m_ListenedButton;
-    std::int32_t m_PlaceIndex; // run-time: the deal index PlaceBelow runs with again
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CardView.members.inc"
 
     static constexpr float kFlashDuration = 0.4f;
     static constexpr float kGlideSpeed = 250.0f; // units a second
@@ -135,8 +103,6 @@ struct CardView : MenuPanel
     static constexpr float kDealDepth = 200.0f;
     static constexpr float kDealStep = 50.0f;
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/CardView.members.inc"
     CardLayout* get_Layout()
     {
         return m_Layout;

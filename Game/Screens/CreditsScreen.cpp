@@ -202,9 +202,6 @@ namespace Game
 SCRIPTING_CLASS(CreditsData, Game::kGameNamespace, "CreditsData", Game::kGameImageName)
 {
     builder.Attribute<RazezAraruz::CreateAssetMenuAttribute>(Game::kCreditsMenu, Game::kCreditsFileName);
-    GAME_SERIALIZED_FIELD(m_Title);
-    GAME_SERIALIZED_FIELD(m_Sections);
-    GAME_SERIALIZED_FIELD(m_FinalHeadingKey);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CreditsData.members.inc"
@@ -218,17 +215,6 @@ namespace Game
 
 SCRIPTING_CLASS(CreditsScreen, Game::kGameNamespace, "CreditsScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&CreditsScreen::m_LevelPicked>(builder, "LevelPicked");
-    Game::SerializedField<&CreditsScreen::m_Data>(builder, "data");
-    Game::SerializedField<&CreditsScreen::m_AutoScroll>(builder, "autoScroll");
-    Game::SerializedField<&CreditsScreen::m_List>(builder, "list");
-    Game::SerializedField<&CreditsScreen::m_HeadingTemplate>(builder, "headingTemplate");
-    Game::SerializedField<&CreditsScreen::m_TextTemplate>(builder, "textTemplate");
-    Game::SerializedField<&CreditsScreen::m_Level>(builder, "level");
-    Game::SerializedField<&CreditsScreen::m_EntryRowTemplate>(builder, "entryRowTemplate");
-    Game::SerializedField<&CreditsScreen::m_EntryTemplate>(builder, "entryTemplate");
-    Game::RuntimeField<&CreditsScreen::m_Created>(builder, "created");
-    Game::RuntimeField<&CreditsScreen::m_BuiltLanguage>(builder, "builtLanguage");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CreditsScreen.members.inc"

@@ -50,10 +50,6 @@ struct CreditsData : RazezAraruz::ScriptableObject
 
     static constexpr std::int32_t kSectionCount = 8;
 
-    RazezAraruz::TextAsset* m_Title;
-    scripting::List<CreditsSection*>* m_Sections; // the first kSectionCount are read
-    scripting::String* m_FinalHeadingKey;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/CreditsData.members.inc"
 };
@@ -69,20 +65,9 @@ struct CreditsScreen : MenuScreen
     static constexpr const char* kFirstSpacer = "\n\n";
     static constexpr const char* kSecondSpacer = "\n";
 
-    GameEventOf<LevelData*>* m_LevelPicked;
-    CreditsData* m_Data;
-    bool m_AutoScroll;
-    RazezAraruz::RectTransform* m_List;
-    LocalizedTMPText* m_HeadingTemplate;
-    TextMesh::TMP_TextBase* m_TextTemplate;
-    LevelData* m_Level;
-    RazezAraruz::GameObject* m_EntryRowTemplate;
-    LevelEntryButton* m_EntryTemplate;
-    scripting::List<RazezAraruz::GameObject*>* m_Created;
-    scripting::String* m_BuiltLanguage;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/CreditsScreen.members.inc"
+
     std::int32_t get_CreatedCount()
     {
         return m_Created->GetCount();

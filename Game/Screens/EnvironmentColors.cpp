@@ -184,15 +184,22 @@ namespace Game
 
 SCRIPTING_CLASS(ViewRig, Game::kGameNamespace, "ViewRig", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_Size);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ViewRig.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE EffectState
+#include "Game/Screens/EffectState.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(EffectState, Game::kGameNamespace, "EffectState", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_State);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/EffectState.members.inc"
 }
 
 SCRIPTING_CLASS(EnvironmentColors, Game::kGameNamespace, "EnvironmentColors", Game::kGameImageName)

@@ -37,8 +37,6 @@ struct ViewRig : GameBehaviour
 {
     SCRIPTING_OBJECT(ViewRig, GameBehaviour)
 
-    float m_Size;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/ViewRig.members.inc"
 };
@@ -56,7 +54,8 @@ struct EffectState : GameBehaviour
 {
     SCRIPTING_OBJECT(EffectState, GameBehaviour)
 
-    std::int32_t m_State;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/EffectState.members.inc"
 };
 
 struct EnvironmentColors : EventBehaviour

@@ -293,23 +293,6 @@ namespace Game
 
 SCRIPTING_CLASS(HandView, Game::kGameNamespace, "HandView", Game::kGameImageName)
 {
-    Game::RuntimeField<&HandView::m_CardClicked>(builder, "CardClicked");
-    Game::SerializedField<&HandView::m_WideCardTemplate>(builder, "wideCardTemplate");
-    Game::SerializedField<&HandView::m_NarrowCardTemplate>(builder, "narrowCardTemplate");
-    Game::SerializedField<&HandView::m_CardParent>(builder, "cardParent");
-    Game::SerializedField<&HandView::m_MultiCardButton>(builder, "multiCardButton");
-    Game::SerializedField<&HandView::m_SlotTemplate>(builder, "slotTemplate");
-    Game::SerializedField<&HandView::m_SlotRow>(builder, "slotRow");
-    Game::SerializedField<&HandView::m_DealCurve>(builder, "dealCurve");
-    Game::RuntimeField<&HandView::m_SelectedView>(builder, "SelectedView");
-    Game::RuntimeField<&HandView::m_Loader>(builder, "loader");
-    Game::RuntimeField<&HandView::m_Comparer>(builder, "comparer");
-    Game::RuntimeField<&HandView::m_CardList>(builder, "CardList");
-    Game::RuntimeField<&HandView::m_Views>(builder, "views");
-    Game::RuntimeField<&HandView::m_RowRest>(builder, "rowRest");
-    Game::RuntimeField<&HandView::m_DealRoutine>(builder, "dealRoutine");
-    Game::RuntimeField<&HandView::m_DealtCount>(builder, "dealtCount");
-    GAME_RUNTIME_FIELD(m_MissingPartsLogged);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/HandView.members.inc"

@@ -31,29 +31,14 @@ struct HandView : MenuScreen
 {
     SCRIPTING_OBJECT(HandView, MenuScreen)
 
-    CardEvent* m_CardClicked;
-    CardView* m_WideCardTemplate;
-    CardView* m_NarrowCardTemplate;
-    RazezAraruz::Transform* m_CardParent;
-    HudButton* m_MultiCardButton;
-    CardLayout* m_SlotTemplate;
-    RazezAraruz::Transform* m_SlotRow;
-    RazezAraruz::AnimationCurve* m_DealCurve;
-    CardView* m_SelectedView;
-    scripting::Object* m_Loader;
-    EntryComparer* m_Comparer;
-    scripting::List<CardData*>* m_CardList;
-    scripting::Dictionary<CardData*, CardView*>* m_Views;
-    RazezAraruz::Vector3 m_RowRest;
-    RazezAraruz::Coroutine* m_DealRoutine;
-    std::int32_t m_DealtCount;
-    bool m_MissingPartsLogged;
+    using ViewTable = scripting::Dictionary<CardData*, CardView*>;
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/HandView.members.inc"
 
     static constexpr float kDealDuration = 0.6f;
     static constexpr float kDealShake = 25.0f;
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/HandView.members.inc"
     std::int32_t get_ViewCount()
     {
         return m_Views->GetCount();

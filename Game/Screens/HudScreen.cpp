@@ -196,10 +196,6 @@ SCRIPTING_CLASS(PaletteButton, Game::kGameNamespace, "PaletteButton", Game::kGam
 
 SCRIPTING_CLASS(HudButton, Game::kGameNamespace, "HudButton", Game::kGameImageName)
 {
-    Game::SerializedField<&HudButton::m_Button>(builder, "Button");
-    Game::SerializedField<&HudButton::m_Fader>(builder, "fader");
-    Game::SerializedField<&HudButton::m_Tinted>(builder, "tinted");
-    Game::RuntimeField<&HudButton::m_ButtonSubscriptions>(builder, "subscriptions");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/HudButton.members.inc"
@@ -207,18 +203,6 @@ SCRIPTING_CLASS(HudButton, Game::kGameNamespace, "HudButton", Game::kGameImageNa
 
 SCRIPTING_CLASS(HudScreen, Game::kGameNamespace, "HudScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&HudScreen::m_FirstButtonPressed>(builder, "FirstButtonPressed");
-    Game::RuntimeField<&HudScreen::m_UndoPressed>(builder, "UndoPressed");
-    Game::RuntimeField<&HudScreen::m_ThirdButtonPressed>(builder, "ThirdButtonPressed");
-    Game::SerializedField<&HudScreen::m_FirstButton>(builder, "firstButton");
-    Game::SerializedField<&HudScreen::m_UndoButton>(builder, "undoButton");
-    Game::SerializedField<&HudScreen::m_ThirdButton>(builder, "thirdButton");
-    Game::SerializedField<&HudScreen::m_TitleButton>(builder, "titleButton");
-    Game::SerializedField<&HudScreen::m_NameFrame>(builder, "nameFrame");
-    Game::SerializedField<&HudScreen::m_NameText>(builder, "nameText");
-    Game::SerializedField<&HudScreen::m_CompletedMark>(builder, "completedMark");
-    Game::RuntimeField<&HudScreen::m_Loader>(builder, "loader");
-    Game::RuntimeField<&HudScreen::m_TapCount>(builder, "tapCount");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/HudScreen.members.inc"

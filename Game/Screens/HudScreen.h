@@ -42,16 +42,11 @@ struct HudButton : MenuPanel
 {
     SCRIPTING_OBJECT(HudButton, MenuPanel)
 
-    PaletteButton* m_Button;
-    RazezAraruz::CanvasGroup* m_Fader;
-    scripting::List<RazezAraruz::UI::Graphic*>* m_Tinted;
-    SubscriptionSet* m_ButtonSubscriptions;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/HudButton.members.inc"
 
     static constexpr float kEnabledAlpha = 1.0f;
     static constexpr float kDisabledAlpha = 0.5f;
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/HudButton.members.inc"
 };
 
 inline PaletteButton* HudButton::get_Button()
@@ -63,24 +58,12 @@ struct HudScreen : MenuScreen
 {
     SCRIPTING_OBJECT(HudScreen, MenuScreen)
 
-    GameEvent* m_FirstButtonPressed;
-    GameEvent* m_UndoPressed;
-    GameEvent* m_ThirdButtonPressed;
-    HudButton* m_FirstButton;
-    HudButton* m_UndoButton;
-    HudButton* m_ThirdButton;
-    MenuButton* m_TitleButton;
-    RazezAraruz::GameObject* m_NameFrame;
-    TextMesh::TMP_TextBase* m_NameText;
-    RazezAraruz::GameObject* m_CompletedMark;
-    scripting::Object* m_Loader; // the running level's loader when Start ran
-    std::int32_t m_TapCount;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/HudScreen.members.inc"
 
     static constexpr std::int32_t kDeveloperTaps = 10; // counted taps beyond this enable developer mode
     static constexpr float kInsetShift = 70.0f;
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/HudScreen.members.inc"
     std::int32_t get_TapCount()
     {
         return m_TapCount;

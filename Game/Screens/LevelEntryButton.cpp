@@ -176,18 +176,6 @@ namespace Game
 
 SCRIPTING_CLASS(LevelEntryButton, Game::kGameNamespace, "LevelEntryButton", Game::kGameImageName)
 {
-    Game::RuntimeField<&LevelEntryButton::m_LevelPicked>(builder, "LevelPicked");
-    Game::SerializedField<&LevelEntryButton::m_CompletedMark>(builder, "completedMark");
-    Game::SerializedField<&LevelEntryButton::m_ExtraMark>(builder, "extraMark");
-    Game::SerializedField<&LevelEntryButton::m_FrameA>(builder, "frameA");
-    Game::SerializedField<&LevelEntryButton::m_Preview>(builder, "preview");
-    Game::SerializedField<&LevelEntryButton::m_FrameB>(builder, "frameB");
-    Game::SerializedField<&LevelEntryButton::m_LastPlayedMark>(builder, "lastPlayedMark");
-    Game::SerializedField<&LevelEntryButton::m_Flash>(builder, "flash");
-    Game::RuntimeField<&LevelEntryButton::m_Level>(builder, "level");
-    Game::RuntimeField<&LevelEntryButton::m_Unlocked>(builder, "unlocked");
-    Game::RuntimeField<&LevelEntryButton::m_FlashRoutine>(builder, "flashRoutine");
-    Game::RuntimeField<&LevelEntryButton::m_EntrySubscriptions>(builder, "subscriptions");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/LevelEntryButton.members.inc"

@@ -42,18 +42,8 @@ struct LevelEntryButton : SoundButton
 {
     SCRIPTING_OBJECT(LevelEntryButton, SoundButton)
 
-    LevelEvent* m_LevelPicked;
-    RazezAraruz::GameObject* m_CompletedMark;
-    RazezAraruz::UI::Graphic* m_ExtraMark;
-    RazezAraruz::UI::Graphic* m_FrameA;
-    RazezAraruz::UI::RawImage* m_Preview;
-    RazezAraruz::UI::Graphic* m_FrameB;
-    RazezAraruz::GameObject* m_LastPlayedMark;
-    RazezAraruz::UI::Graphic* m_Flash;
-    LevelData* m_Level;
-    bool m_Unlocked;
-    RazezAraruz::Coroutine* m_FlashRoutine;
-    SubscriptionSet* m_EntrySubscriptions;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/LevelEntryButton.members.inc"
 
     static constexpr float kFlashDuration = 0.3f;
     static constexpr RazezAraruz::Color kUnlockedTint{1.0f, 1.0f, 1.0f, 1.0f};
@@ -61,8 +51,6 @@ struct LevelEntryButton : SoundButton
     static constexpr RazezAraruz::Color kFlashColor{1.0f, 0.3f, 0.3f, 0.5f};
     static constexpr RazezAraruz::Color kLockedExtraTint{1.0f, 1.0f, 1.0f, 0.5f};
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/LevelEntryButton.members.inc"
     bool get_Unlocked()
     {
         return m_Unlocked;

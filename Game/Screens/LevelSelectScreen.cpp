@@ -340,15 +340,6 @@ namespace Game
 
 SCRIPTING_CLASS(LevelSelectScreen, Game::kGameNamespace, "LevelSelectScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&LevelSelectScreen::m_LevelChosen>(builder, "LevelChosen");
-    Game::SerializedField<&LevelSelectScreen::m_Data>(builder, "data");
-    Game::SerializedField<&LevelSelectScreen::m_Companion>(builder, "companion");
-    Game::SerializedField<&LevelSelectScreen::m_Tabs>(builder, "tabs");
-    Game::SerializedField<&LevelSelectScreen::m_Scroller>(builder, "scroller");
-    Game::SerializedField<&LevelSelectScreen::m_PageTemplate>(builder, "pageTemplate");
-    Game::RuntimeField<&LevelSelectScreen::m_Selected>(builder, "selected");
-    Game::RuntimeField<&LevelSelectScreen::m_Pages>(builder, "pages");
-    GAME_RUNTIME_FIELD(m_IgnoredNullEntries);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/LevelSelectScreen.members.inc"

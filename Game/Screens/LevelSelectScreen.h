@@ -34,20 +34,13 @@ struct LevelSelectScreen : MenuScreen
 {
     SCRIPTING_OBJECT(LevelSelectScreen, MenuScreen)
 
-    LevelEvent* m_LevelChosen;
-    LevelSelectData* m_Data;
-    MenuPanel* m_Companion;
-    WorldTabs* m_Tabs;
-    ScrollList* m_Scroller;
-    WorldPage* m_PageTemplate;
-    LevelEntryButton* m_Selected;
-    scripting::Dictionary<LevelList*, WorldPage*>* m_Pages;
-    std::int32_t m_IgnoredNullEntries; // SelectEntry calls with no entry (each warned)
-
-    static constexpr std::int32_t kColumns = 3;
+    using PageTable = scripting::Dictionary<LevelList*, WorldPage*>;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/LevelSelectScreen.members.inc"
+
+    static constexpr std::int32_t kColumns = 3;
+
     LevelEntryButton* get_Selected()
     {
         return m_Selected;

@@ -323,15 +323,6 @@ namespace Game
 
 SCRIPTING_CLASS(MenuPanel, Game::kGameNamespace, "MenuPanel", Game::kGameImageName)
 {
-    Game::RuntimeField<&MenuPanel::m_Shown>(builder, "Shown");
-    Game::RuntimeField<&MenuPanel::m_Hidden>(builder, "Hidden");
-    Game::SerializedField<&MenuPanel::m_CanvasGroup>(builder, "canvasGroup");
-    Game::SerializedField<&MenuPanel::m_FadeEnabled>(builder, "fadeEnabled");
-    Game::SerializedField<&MenuPanel::m_FadeInDuration>(builder, "fadeInDuration");
-    Game::SerializedField<&MenuPanel::m_FadeOutDuration>(builder, "fadeOutDuration");
-    Game::RuntimeField<&MenuPanel::m_TargetAlpha>(builder, "targetAlpha");
-    Game::RuntimeField<&MenuPanel::m_RectTransform>(builder, "rectTransformCache");
-    GAME_RUNTIME_FIELD(m_MissingGroupLogged);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/MenuPanel.members.inc"
@@ -345,12 +336,9 @@ namespace Game
 
 SCRIPTING_CLASS(MenuScreen, Game::kGameNamespace, "MenuScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&MenuScreen::m_Subscriptions>(builder, "subscriptions");
-    builder.Constructor<&MenuScreen::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/MenuScreen.members.inc"
-    SCRIPTING_OVERRIDE(MenuPanelVirtuals, Hide, HideBody);
 }
 
 SCRIPTING_CLASS(MenuButton, Game::kGameNamespace, "MenuButton", Game::kGameImageName)
@@ -360,17 +348,6 @@ SCRIPTING_CLASS(MenuButton, Game::kGameNamespace, "MenuButton", Game::kGameImage
     builder.Implements<IPointerUpHandler>();
     builder.Implements<IPointerExitHandler>();
     builder.Implements<ISelectHandler>();
-    Game::RuntimeField<&MenuButton::m_Clicked>(builder, "Clicked");
-    Game::RuntimeField<&MenuButton::m_ButtonEventA>(builder, "ButtonEventA");
-    Game::RuntimeField<&MenuButton::m_Pressed>(builder, "Pressed");
-    Game::RuntimeField<&MenuButton::m_Released>(builder, "Released");
-    Game::RuntimeField<&MenuButton::m_ButtonEventB>(builder, "ButtonEventB");
-    Game::RuntimeField<&MenuButton::m_ButtonEventC>(builder, "ButtonEventC");
-    Game::RuntimeField<&MenuButton::m_IsPressed>(builder, "isPressed");
-    Game::SerializedField<&MenuButton::m_Button>(builder, "button");
-    GAME_RUNTIME_FIELD(m_ClickListener);
-    GAME_RUNTIME_FIELD(m_ListenedButton);
-    GAME_RUNTIME_FIELD(m_MissingButtonLogged);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/MenuButton.members.inc"

@@ -81,17 +81,6 @@ struct MenuPanel : GameBehaviour
 {
     SCRIPTING_OBJECT(MenuPanel, GameBehaviour)
 
-    PanelEvent* m_Shown;
-    PanelEvent* m_Hidden;
-    RazezAraruz::CanvasGroup* m_CanvasGroup;
-    bool m_FadeEnabled;
-    float m_FadeInDuration;
-    float m_FadeOutDuration;
-    float m_TargetAlpha;
-    RazezAraruz::RectTransform* m_RectTransform;
-    // Whether Init found no canvas group (logged once); a run-time field.
-    bool m_MissingGroupLogged;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/MenuPanel.members.inc"
 
@@ -188,12 +177,8 @@ struct MenuScreen : MenuPanel
 {
     SCRIPTING_OBJECT(MenuScreen, MenuPanel)
 
-    SubscriptionSet* m_Subscriptions;
-
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/MenuScreen.members.inc"
-    void HideBody();
 };
 
 struct MenuButtonVirtuals
@@ -211,19 +196,6 @@ struct MenuButtonVirtuals
 struct MenuButton : MenuPanel
 {
     SCRIPTING_OBJECT(MenuButton, MenuPanel)
-
-    GameEvent* m_Clicked;
-    ButtonEvent* m_ButtonEventA;
-    GameEvent* m_Pressed;
-    GameEvent* m_Released;
-    ButtonEvent* m_ButtonEventB;
-    ButtonEvent* m_ButtonEventC;
-    bool m_IsPressed;
-    RazezAraruz::UI::Button* m_Button;
-    // The listener added to the button's click event (removed again on destroy); run-time fields.
-    scripting::Delegate* m_ClickListener;
-    RazezAraruz::UI::Button* m_ListenedButton;
-    bool m_MissingButtonLogged;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/MenuButton.members.inc"

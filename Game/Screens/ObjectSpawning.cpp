@@ -455,12 +455,6 @@ namespace Game
 
 SCRIPTING_CLASS(ObjectRegistry, Game::kGameNamespace, "ObjectRegistry", Game::kGameImageName)
 {
-    scripting::StaticField<&Game::ObjectRegistryStatics::s_Instance>(builder, "instance",
-                                                                     scripting::kFieldPrivate);
-    scripting::StaticField<&Game::ObjectRegistryStatics::s_Spawned>(builder, "spawned",
-                                                                    scripting::kFieldPrivate);
-    Game::SerializedField<&ObjectRegistry::m_SceneObjects>(builder, "sceneObjects");
-    Game::SerializedField<&ObjectRegistry::m_Prefabs>(builder, "prefabs");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ObjectRegistry.members.inc"
@@ -483,8 +477,6 @@ SCRIPTING_CLASS(ObjectStressTester, Game::kGameNamespace, "ObjectStressTester", 
 
 SCRIPTING_CLASS(ObjectPersistence, Game::kGameNamespace, "ObjectPersistence", Game::kGameImageName)
 {
-    Game::RuntimeField<&ObjectPersistence::m_SceneKey>(builder, "sceneKey");
-    Game::RuntimeField<&ObjectPersistence::m_SpawnKey>(builder, "spawnKey");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ObjectPersistence.members.inc"

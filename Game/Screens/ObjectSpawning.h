@@ -51,9 +51,6 @@ struct ObjectRegistry : GameBehaviour
 {
     SCRIPTING_OBJECT(ObjectRegistry, GameBehaviour)
 
-    scripting::Array* m_SceneObjects; // GameObject[]
-    scripting::Array* m_Prefabs;      // GameObject[]
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/ObjectRegistry.members.inc"
 
@@ -82,9 +79,6 @@ struct ObjectStressTester : GameBehaviour
 struct ObjectPersistence : GameBehaviour
 {
     SCRIPTING_OBJECT(ObjectPersistence, GameBehaviour)
-
-    scripting::String* m_SceneKey;
-    scripting::String* m_SpawnKey;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/ObjectPersistence.members.inc"

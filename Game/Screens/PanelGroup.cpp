@@ -105,25 +105,13 @@ namespace Game
 
 SCRIPTING_CLASS(PanelGroup, Game::kGameNamespace, "PanelGroup", Game::kGameImageName)
 {
-    Game::RuntimeField<&PanelGroup::m_Children>(builder, "children");
-    builder.Constructor<&PanelGroup::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/PanelGroup.members.inc"
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }
 
 SCRIPTING_CLASS(CollisionEventRelay, Game::kGameNamespace, "CollisionEventRelay", Game::kGameImageName)
 {
-    Game::RuntimeField<&CollisionEventRelay::m_Cached>(builder, "cached");
-    Game::RuntimeField<&CollisionEventRelay::m_AnyA>(builder, "AnyA");
-    Game::RuntimeField<&CollisionEventRelay::m_A1>(builder, "A1");
-    Game::RuntimeField<&CollisionEventRelay::m_A2>(builder, "A2");
-    Game::RuntimeField<&CollisionEventRelay::m_A3>(builder, "A3");
-    Game::RuntimeField<&CollisionEventRelay::m_AnyB>(builder, "AnyB");
-    Game::RuntimeField<&CollisionEventRelay::m_B1>(builder, "B1");
-    Game::RuntimeField<&CollisionEventRelay::m_B2>(builder, "B2");
-    Game::RuntimeField<&CollisionEventRelay::m_B3>(builder, "B3");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CollisionEventRelay.members.inc"

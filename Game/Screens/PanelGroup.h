@@ -25,17 +25,19 @@ struct PanelGroup : EventBehaviour
 {
     SCRIPTING_OBJECT(PanelGroup, EventBehaviour)
 
-    scripting::List<MenuPanel*>* m_Children;
-
-    void Construct();
-    std::int32_t get_ChildCount() { return m_Children->GetCount(); }
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/PanelGroup.members.inc"
-    void OnEndBody()
+
+    std::int32_t get_ChildCount()
     {
-        RemoveAllChildren();
+        return m_Children->GetCount();
     }
 };
+
+inline void PanelGroup::OnEndBody()
+{
+    RemoveAllChildren();
+}
 
 using ContactEvent = GameEventOf<RazezAraruz::Component*>;
 using CollisionEvent = GameEventOf<scripting::Object*>;
@@ -43,16 +45,6 @@ using CollisionEvent = GameEventOf<scripting::Object*>;
 struct CollisionEventRelay : GameBehaviour
 {
     SCRIPTING_OBJECT(CollisionEventRelay, GameBehaviour)
-
-    RazezAraruz::Component* m_Cached;
-    ContactEvent* m_AnyA;
-    ContactEvent* m_A1;
-    ContactEvent* m_A2;
-    ContactEvent* m_A3;
-    CollisionEvent* m_AnyB;
-    CollisionEvent* m_B1;
-    CollisionEvent* m_B2;
-    CollisionEvent* m_B3;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/CollisionEventRelay.members.inc"

@@ -110,9 +110,6 @@ namespace Game
 
 SCRIPTING_CLASS(PulsingPanel, Game::kGameNamespace, "PulsingPanel", Game::kGameImageName)
 {
-    Game::SerializedField<&PulsingPanel::m_Period>(builder, "period");
-    Game::RuntimeField<&PulsingPanel::m_StartTime>(builder, "startTime");
-    GAME_RUNTIME_FIELD(m_PhasesApplied);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/PulsingPanel.members.inc"
@@ -128,8 +125,6 @@ namespace Game
 
 SCRIPTING_CLASS(PhaseFadePanel, Game::kGameNamespace, "PhaseFadePanel", Game::kGameImageName)
 {
-    Game::SerializedField<&PhaseFadePanel::m_FadedGroup>(builder, "fadedGroup");
-    Game::SerializedField<&PhaseFadePanel::m_AlphaCurve>(builder, "alphaCurve");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/PhaseFadePanel.members.inc"
@@ -137,12 +132,6 @@ SCRIPTING_CLASS(PhaseFadePanel, Game::kGameNamespace, "PhaseFadePanel", Game::kG
 
 SCRIPTING_CLASS(PhaseAnchorPanel, Game::kGameNamespace, "PhaseAnchorPanel", Game::kGameImageName)
 {
-    Game::SerializedField<&PhaseAnchorPanel::m_MovedRect>(builder, "movedRect");
-    Game::SerializedField<&PhaseAnchorPanel::m_PhaseCurve>(builder, "phaseCurve");
-    Game::SerializedField<&PhaseAnchorPanel::m_LandscapeFrom>(builder, "landscapeFrom");
-    Game::SerializedField<&PhaseAnchorPanel::m_LandscapeTo>(builder, "landscapeTo");
-    Game::SerializedField<&PhaseAnchorPanel::m_PortraitFrom>(builder, "portraitFrom");
-    Game::SerializedField<&PhaseAnchorPanel::m_PortraitTo>(builder, "portraitTo");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/PhaseAnchorPanel.members.inc"

@@ -25,13 +25,13 @@ struct PulsingPanel : MenuPanel
 {
     SCRIPTING_OBJECT(PulsingPanel, MenuPanel)
 
-    float m_Period;
-    float m_StartTime;
-    std::int32_t m_PhasesApplied; // run-time count, for tests and diagnostics
-
-    void ApplyPhase(float phase) { scripting::VirtualsOf<MenuPanelVirtuals>(this).ApplyPhase(this, phase); }
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/PulsingPanel.members.inc"
+
+    void ApplyPhase(float phase)
+    {
+        scripting::VirtualsOf<MenuPanelVirtuals>(this).ApplyPhase(this, phase);
+    }
     // The phase now; 0 for a period that is not positive.
     float CurrentPhase();
 };
@@ -42,9 +42,6 @@ struct PhaseFadePanel : PulsingPanel
 {
     SCRIPTING_OBJECT(PhaseFadePanel, PulsingPanel)
 
-    RazezAraruz::CanvasGroup* m_FadedGroup;
-    RazezAraruz::AnimationCurve* m_AlphaCurve;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/PhaseFadePanel.members.inc"
 };
@@ -52,13 +49,6 @@ struct PhaseFadePanel : PulsingPanel
 struct PhaseAnchorPanel : PulsingPanel
 {
     SCRIPTING_OBJECT(PhaseAnchorPanel, PulsingPanel)
-
-    RazezAraruz::RectTransform* m_MovedRect;
-    RazezAraruz::AnimationCurve* m_PhaseCurve;
-    RazezAraruz::Vector2 m_LandscapeFrom;
-    RazezAraruz::Vector2 m_LandscapeTo;
-    RazezAraruz::Vector2 m_PortraitFrom;
-    RazezAraruz::Vector2 m_PortraitTo;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/PhaseAnchorPanel.members.inc"

@@ -223,19 +223,6 @@ SCRIPTING_CLASS(ScrollList, Game::kGameNamespace, "ScrollList", Game::kGameImage
     builder.Implements<IBeginDragHandler>();
     builder.Implements<IDragHandler>();
     builder.Implements<IEndDragHandler>();
-    Game::RuntimeField<&ScrollList::m_PositionChanged>(builder, "PositionChanged");
-    Game::RuntimeField<&ScrollList::m_DragEnded>(builder, "DragEnded");
-    Game::SerializedField<&ScrollList::m_Content>(builder, "content");
-    Game::SerializedField<&ScrollList::m_OverscrollCurve>(builder, "overscrollCurve");
-    Game::RuntimeField<&ScrollList::m_Position>(builder, "Position");
-    Game::RuntimeField<&ScrollList::m_Target>(builder, "Target");
-    Game::RuntimeField<&ScrollList::m_LayoutDirty>(builder, "LayoutDirty");
-    Game::RuntimeField<&ScrollList::m_IsDragging>(builder, "IsDragging");
-    Game::RuntimeField<&ScrollList::m_Items>(builder, "items");
-    Game::RuntimeField<&ScrollList::m_ItemWidth>(builder, "itemWidth");
-    Game::RuntimeField<&ScrollList::m_DragStart>(builder, "dragStart");
-    Game::RuntimeField<&ScrollList::m_DragOffset>(builder, "dragOffset");
-    GAME_RUNTIME_FIELD(m_Paged);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ScrollList.members.inc"

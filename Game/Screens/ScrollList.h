@@ -37,26 +37,13 @@ struct ScrollList : MenuPanel
 {
     SCRIPTING_OBJECT(ScrollList, MenuPanel)
 
-    PositionEvent* m_PositionChanged;
-    GameEvent* m_DragEnded;
-    RazezAraruz::Transform* m_Content;
-    RazezAraruz::AnimationCurve* m_OverscrollCurve;
-    float m_Position;
-    float m_Target;
-    bool m_LayoutDirty;
-    bool m_IsDragging;
-    scripting::List<MenuPanel*>* m_Items;
-    float m_ItemWidth;
-    float m_DragStart;
-    float m_DragOffset;
-    bool m_Paged; // SetPage ran (Start then leaves the page as it is)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/ScrollList.members.inc"
 
     static constexpr float kSettleFactor = 0.4f;
     static constexpr float kFlingSpeed = 0.12f; // items per second
     static constexpr float kEndSlack = 0.5f;
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/ScrollList.members.inc"
     float get_ItemWidth()
     {
         return m_ItemWidth;

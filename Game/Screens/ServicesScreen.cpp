@@ -256,24 +256,6 @@ namespace Game
 
 SCRIPTING_CLASS(ServicesScreen, Game::kGameNamespace, "ServicesScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&ServicesScreen::m_EntryChosen1>(builder, "EntryChosen1");
-    Game::RuntimeField<&ServicesScreen::m_EntryChosen2>(builder, "EntryChosen2");
-    Game::RuntimeField<&ServicesScreen::m_EntryChosen3>(builder, "EntryChosen3");
-    Game::SerializedField<&ServicesScreen::m_EntryContainer>(builder, "entryContainer");
-    Game::SerializedField<&ServicesScreen::m_EntryTemplate>(builder, "entryTemplate");
-    Game::SerializedField<&ServicesScreen::m_EntryParent>(builder, "entryParent");
-    Game::SerializedField<&ServicesScreen::m_RateButton>(builder, "rateButton");
-    Game::SerializedField<&ServicesScreen::m_RateAfterLevel>(builder, "rateAfterLevel");
-    Game::SerializedField<&ServicesScreen::m_Entry1Data>(builder, "entry1Data");
-    Game::SerializedField<&ServicesScreen::m_Entry2Data>(builder, "entry2Data");
-    Game::SerializedField<&ServicesScreen::m_Entry3Data>(builder, "entry3Data");
-    Game::RuntimeField<&ServicesScreen::m_Entry1>(builder, "entry1");
-    Game::RuntimeField<&ServicesScreen::m_Entry2>(builder, "entry2");
-    Game::RuntimeField<&ServicesScreen::m_Entry3>(builder, "entry3");
-    GAME_RUNTIME_FIELD(m_RateSignInHandle);
-    GAME_RUNTIME_FIELD(m_WeakSelf);
-    GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
-    GAME_RUNTIME_FIELD(m_EntriesBuilt);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ServicesScreen.members.inc"
@@ -287,12 +269,6 @@ namespace Game
 
 SCRIPTING_CLASS(MainMenuScreen, Game::kGameNamespace, "MainMenuScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&MainMenuScreen::m_FourthButtonClicked>(builder, "FourthButtonClicked");
-    Game::RuntimeField<&MainMenuScreen::m_FifthButtonClicked>(builder, "FifthButtonClicked");
-    Game::SerializedField<&MainMenuScreen::m_FourthButtonData>(builder, "fourthButtonData");
-    Game::SerializedField<&MainMenuScreen::m_FifthButtonData>(builder, "fifthButtonData");
-    Game::RuntimeField<&MainMenuScreen::m_FourthButton>(builder, "fourthButton");
-    GAME_RUNTIME_FIELD(m_MenuSignInHandle);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/MainMenuScreen.members.inc"

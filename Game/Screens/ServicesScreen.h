@@ -26,29 +26,6 @@ struct ServicesScreen : MenuScreen
 {
     SCRIPTING_OBJECT(ServicesScreen, MenuScreen)
 
-    GameEvent* m_EntryChosen1;
-    GameEvent* m_EntryChosen2;
-    GameEvent* m_EntryChosen3;
-    RazezAraruz::Transform* m_EntryContainer;
-    SideButton* m_EntryTemplate;
-    RazezAraruz::Transform* m_EntryParent;
-    MenuButton* m_RateButton;
-    LevelData* m_RateAfterLevel;
-    UIMainMenuSideButtonData m_Entry1Data;
-    UIMainMenuSideButtonData m_Entry2Data;
-    UIMainMenuSideButtonData m_Entry3Data;
-    SideButton* m_Entry1;
-    SideButton* m_Entry2;
-    SideButton* m_Entry3;
-    // Run-time: the kit's sign-in listener for the rate button (0: none) and the weak handle it holds.
-    std::int32_t m_RateSignInHandle;
-    scripting::GCHandle m_WeakSelf;
-    bool m_MissingTemplateLogged;
-    // Run-time: the entries are built by the first start only. The screen's layout starts it when
-    // the scene wakes and the engine starts it again before its first update; a second build would
-    // leave a second column of entries that ShowFirstEntry and ShowSecondEntry never switch.
-    bool m_EntriesBuilt;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/ServicesScreen.members.inc"
 
@@ -94,15 +71,9 @@ struct MainMenuScreen : ServicesScreen
 {
     SCRIPTING_OBJECT(MainMenuScreen, ServicesScreen)
 
-    GameEvent* m_FourthButtonClicked;
-    GameEvent* m_FifthButtonClicked;
-    UIMainMenuSideButtonData m_FourthButtonData;
-    UIMainMenuSideButtonData m_FifthButtonData;
-    SideButton* m_FourthButton;
-    std::int32_t m_MenuSignInHandle; // run-time
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/MainMenuScreen.members.inc"
+
     SideButton* get_FourthButton()
     {
         return m_FourthButton;

@@ -161,25 +161,13 @@ namespace Game
 
 SCRIPTING_CLASS(DialogScreen, Game::kGameNamespace, "DialogScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&DialogScreen::m_OptionAChosen>(builder, "OptionAChosen");
-    Game::RuntimeField<&DialogScreen::m_OptionBChosen>(builder, "OptionBChosen");
-    Game::SerializedField<&DialogScreen::m_ButtonA>(builder, "buttonA");
-    Game::SerializedField<&DialogScreen::m_ButtonB>(builder, "buttonB");
-    builder.Constructor<&DialogScreen::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/DialogScreen.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
 }
 
 SCRIPTING_CLASS(BarsScreen, Game::kGameNamespace, "BarsScreen", Game::kGameImageName)
 {
-    Game::SerializedField<&BarsScreen::m_TopBar>(builder, "topBar");
-    Game::SerializedField<&BarsScreen::m_BottomBar>(builder, "bottomBar");
-    Game::RuntimeField<&BarsScreen::m_Current>(builder, "current");
-    Game::RuntimeField<&BarsScreen::m_Target>(builder, "target");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/BarsScreen.members.inc"
@@ -187,8 +175,6 @@ SCRIPTING_CLASS(BarsScreen, Game::kGameNamespace, "BarsScreen", Game::kGameImage
 
 SCRIPTING_CLASS(ControllerHint, Game::kGameNamespace, "ControllerHint", Game::kGameImageName)
 {
-    Game::SerializedField<&ControllerHint::m_PointerHint>(builder, "pointerHint");
-    Game::SerializedField<&ControllerHint::m_GamepadHint>(builder, "gamepadHint");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ControllerHint.members.inc"
@@ -202,8 +188,6 @@ namespace Game
 
 SCRIPTING_CLASS(IconPanel, Game::kGameNamespace, "IconPanel", Game::kGameImageName)
 {
-    Game::SerializedField<&IconPanel::m_Image>(builder, "image");
-    Game::SerializedField<&IconPanel::m_Sprite>(builder, "sprite");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/IconPanel.members.inc"

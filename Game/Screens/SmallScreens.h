@@ -36,21 +36,14 @@ struct DialogScreen : MenuScreen
 {
     SCRIPTING_OBJECT(DialogScreen, MenuScreen)
 
-    GameEvent* m_OptionAChosen;
-    GameEvent* m_OptionBChosen;
-    MenuButton* m_ButtonA;
-    MenuButton* m_ButtonB;
-
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/DialogScreen.members.inc"
-    bool ShowOnStartBody()
-    {
-        return false;
-    }
-    void StartBody();
-    void OnShowBody();
 };
+
+inline bool DialogScreen::ShowOnStartBody()
+{
+    return false;
+}
 
 inline GameEvent* DialogScreen::get_OptionAChosen()
 {
@@ -75,13 +68,9 @@ struct BarsScreen : MenuScreen
 
     static constexpr float kSpeed = 2.0f; // openings per second
 
-    RazezAraruz::Transform* m_TopBar;
-    RazezAraruz::Transform* m_BottomBar;
-    float m_Current;
-    float m_Target;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/BarsScreen.members.inc"
+
     float get_Current()
     {
         return m_Current;
@@ -108,21 +97,15 @@ struct ControllerHint : MenuPanel
 
     static constexpr std::int32_t kGamepadType = 2;
 
-    RazezAraruz::GameObject* m_PointerHint;
-    RazezAraruz::GameObject* m_GamepadHint;
-    std::int32_t m_ListenerHandle;  // run-time: the kit's controller listener, 0 when none
-    scripting::GCHandle m_WeakSelf; // run-time: the weak handle the listener holds
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/ControllerHint.members.inc"
+    std::int32_t m_ListenerHandle;  // run-time: the kit's controller listener, 0 when none
+    scripting::GCHandle m_WeakSelf; // run-time: the weak handle the listener holds
 };
 
 struct IconPanel : MenuPanel
 {
     SCRIPTING_OBJECT(IconPanel, MenuPanel)
-
-    RazezAraruz::UI::Image* m_Image;
-    RazezAraruz::Sprite* m_Sprite;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/IconPanel.members.inc"

@@ -118,9 +118,6 @@ SCRIPTING_CLASS(SoundButton, Game::kGameNamespace, "SoundButton", Game::kGameIma
 
 SCRIPTING_CLASS(ColorGroup, Game::kGameNamespace, "ColorGroup", Game::kGameImageName)
 {
-    Game::SerializedField<&ColorGroup::m_GroupOne>(builder, "groupOne");
-    Game::SerializedField<&ColorGroup::m_GroupTwo>(builder, "groupTwo");
-    Game::SerializedField<&ColorGroup::m_GroupThree>(builder, "groupThree");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ColorGroup.members.inc"

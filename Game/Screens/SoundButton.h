@@ -70,10 +70,6 @@ struct ColorGroup : MenuPanel
 {
     SCRIPTING_OBJECT(ColorGroup, MenuPanel)
 
-    scripting::List<RazezAraruz::UI::Graphic*>* m_GroupOne;
-    scripting::List<RazezAraruz::UI::Graphic*>* m_GroupTwo;
-    scripting::List<RazezAraruz::UI::Graphic*>* m_GroupThree;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/ColorGroup.members.inc"
 };

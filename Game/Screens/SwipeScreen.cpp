@@ -246,17 +246,6 @@ namespace Game
 
 SCRIPTING_CLASS(SwipeScreen, Game::kGameNamespace, "SwipeScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&SwipeScreen::m_DragStarted>(builder, "DragStarted");
-    Game::RuntimeField<&SwipeScreen::m_DragEnded>(builder, "DragEnded");
-    Game::RuntimeField<&SwipeScreen::m_DirectionChanged>(builder, "DirectionChanged");
-    Game::RuntimeField<&SwipeScreen::m_SwipeCompleted>(builder, "SwipeCompleted");
-    Game::SerializedField<&SwipeScreen::m_Indicator>(builder, "indicator");
-    Game::RuntimeField<&SwipeScreen::m_IsDragging>(builder, "IsDragging");
-    Game::RuntimeField<&SwipeScreen::m_SwipeEnabled>(builder, "SwipeEnabled");
-    Game::RuntimeField<&SwipeScreen::m_DragVector>(builder, "dragVector");
-    Game::RuntimeField<&SwipeScreen::m_Loader>(builder, "loader");
-    GAME_RUNTIME_FIELD(m_PointerHandle);
-    GAME_RUNTIME_FIELD(m_WeakSelf);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/SwipeScreen.members.inc"

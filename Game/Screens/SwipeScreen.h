@@ -54,22 +54,11 @@ struct SwipeScreen : MenuScreen
 {
     SCRIPTING_OBJECT(SwipeScreen, MenuScreen)
 
-    GameEvent* m_DragStarted;
-    GameEvent* m_DragEnded;
-    DirectionEvent* m_DirectionChanged;
-    GameEvent* m_SwipeCompleted;
-    SwipeIndicator* m_Indicator;
-    bool m_IsDragging;
-    bool m_SwipeEnabled;
-    RazezAraruz::Vector2 m_DragVector;
-    scripting::Object* m_Loader;
-    std::int32_t m_PointerHandle;   // run-time: the kit's listener handle, 0 when not registered
-    scripting::GCHandle m_WeakSelf; // run-time: the weak handle the kit's callbacks hold, 0 when none
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/SwipeScreen.members.inc"
 
     static constexpr float kSwipeLength = 30.0f;
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/SwipeScreen.members.inc"
     RazezAraruz::Vector2 get_DragVector()
     {
         return m_DragVector;

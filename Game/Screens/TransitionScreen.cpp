@@ -108,14 +108,7 @@ namespace Game
 
 SCRIPTING_CLASS(TransitionScreen, Game::kGameNamespace, "TransitionScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&TransitionScreen::m_Finished>(builder, "Finished");
-    Game::SerializedField<&TransitionScreen::m_Circle>(builder, "circle");
-    Game::SerializedField<&TransitionScreen::m_Cover>(builder, "cover");
-    Game::RuntimeField<&TransitionScreen::m_IsRunning>(builder, "IsRunning");
-    builder.Constructor<&TransitionScreen::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/TransitionScreen.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }

@@ -22,26 +22,20 @@ struct TransitionScreen : MenuScreen
 {
     SCRIPTING_OBJECT(TransitionScreen, MenuScreen)
 
-    GameEvent* m_Finished;
-    RazezAraruz::UI::Graphic* m_Circle;
-    RazezAraruz::GameObject* m_Cover;
-    bool m_IsRunning;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/TransitionScreen.members.inc"
 
     static constexpr float kDuration = 1.0f;
     static constexpr float kFullSize = 5000.0f;
 
-    void Construct();
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/TransitionScreen.members.inc"
-
-    bool ShowOnStartBody()
-    {
-        return false;
-    }
-    void StartBody();
     // The circle's size at time t (0..1) of a wipe.
     static float SizeAt(float t, bool opening);
 };
+
+inline bool TransitionScreen::ShowOnStartBody()
+{
+    return false;
+}
 
 inline GameEvent* TransitionScreen::get_Finished()
 {

@@ -120,14 +120,6 @@ namespace Game
 
 SCRIPTING_CLASS(WorldPage, Game::kGameNamespace, "WorldPage", Game::kGameImageName)
 {
-    Game::RuntimeField<&WorldPage::m_EntrySelected>(builder, "EntrySelected");
-    Game::RuntimeField<&WorldPage::m_EntryHovered>(builder, "EntryHovered");
-    Game::RuntimeField<&WorldPage::m_LevelPicked>(builder, "LevelPicked");
-    Game::SerializedField<&WorldPage::m_EntryTemplate>(builder, "entryTemplate");
-    Game::SerializedField<&WorldPage::m_Grid>(builder, "grid");
-    Game::RuntimeField<&WorldPage::m_Entries>(builder, "entries");
-    Game::RuntimeField<&WorldPage::m_PageSubscriptions>(builder, "subscriptions");
-    GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/WorldPage.members.inc"

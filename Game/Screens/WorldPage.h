@@ -19,17 +19,11 @@ struct WorldPage : MenuPanel
 {
     SCRIPTING_OBJECT(WorldPage, MenuPanel)
 
-    EntryEvent* m_EntrySelected;
-    EntryEvent* m_EntryHovered;
-    LevelEvent* m_LevelPicked;
-    LevelEntryButton* m_EntryTemplate;
-    RazezAraruz::Transform* m_Grid;
-    scripting::Dictionary<LevelData*, LevelEntryButton*>* m_Entries;
-    SubscriptionSet* m_PageSubscriptions;
-    bool m_MissingTemplateLogged;
+    using EntryTable = scripting::Dictionary<LevelData*, LevelEntryButton*>;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/WorldPage.members.inc"
+
     std::int32_t get_EntryCount()
     {
         return m_Entries != nullptr ? m_Entries->GetCount() : 0;

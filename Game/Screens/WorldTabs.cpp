@@ -174,15 +174,6 @@ namespace Game
 
 SCRIPTING_CLASS(WorldButton, Game::kGameNamespace, "WorldButton", Game::kGameImageName)
 {
-    Game::RuntimeField<&WorldButton::m_WorldClicked>(builder, "WorldClicked");
-    Game::SerializedField<&WorldButton::m_Face>(builder, "face");
-    Game::SerializedField<&WorldButton::m_CompletedMark>(builder, "completedMark");
-    Game::SerializedField<&WorldButton::m_NormalSprite>(builder, "normalSprite");
-    Game::SerializedField<&WorldButton::m_SelectedSprite>(builder, "selectedSprite");
-    Game::RuntimeField<&WorldButton::m_World>(builder, "world");
-    Game::RuntimeField<&WorldButton::m_Selected>(builder, "selected");
-    Game::SerializedField<&WorldButton::m_StaticProgress>(builder, "staticProgress");
-    Game::RuntimeField<&WorldButton::m_ButtonSubscriptions>(builder, "subscriptions");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/WorldButton.members.inc"
@@ -196,17 +187,6 @@ namespace Game
 
 SCRIPTING_CLASS(WorldTabs, Game::kGameNamespace, "WorldTabs", Game::kGameImageName)
 {
-    Game::RuntimeField<&WorldTabs::m_WorldChosen>(builder, "WorldChosen");
-    Game::RuntimeField<&WorldTabs::m_PreviousPressed>(builder, "PreviousPressed");
-    Game::RuntimeField<&WorldTabs::m_NextPressed>(builder, "NextPressed");
-    Game::SerializedField<&WorldTabs::m_ButtonTemplate>(builder, "buttonTemplate");
-    Game::SerializedField<&WorldTabs::m_Row>(builder, "row");
-    Game::SerializedField<&WorldTabs::m_PreviousArrow>(builder, "previousArrow");
-    Game::SerializedField<&WorldTabs::m_NextArrow>(builder, "nextArrow");
-    Game::RuntimeField<&WorldTabs::m_SelectedWorld>(builder, "selectedWorld");
-    Game::RuntimeField<&WorldTabs::m_Buttons>(builder, "buttons");
-    Game::RuntimeField<&WorldTabs::m_TabSubscriptions>(builder, "subscriptions");
-    GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/WorldTabs.members.inc"

@@ -32,21 +32,12 @@ struct WorldButton : SoundButton
 {
     SCRIPTING_OBJECT(WorldButton, SoundButton)
 
-    WorldEvent* m_WorldClicked;
-    RazezAraruz::UI::Image* m_Face;
-    RazezAraruz::GameObject* m_CompletedMark;
-    RazezAraruz::Sprite* m_NormalSprite;
-    RazezAraruz::Sprite* m_SelectedSprite;
-    LevelList* m_World;
-    bool m_Selected;
-    bool m_StaticProgress;
-    SubscriptionSet* m_ButtonSubscriptions;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/WorldButton.members.inc"
 
     static constexpr RazezAraruz::Color kOpenColor{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr RazezAraruz::Color kClosedColor{0.7f, 0.8f, 0.8f, 1.0f};
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/WorldButton.members.inc"
     LevelList* get_World()
     {
         return m_World;
@@ -66,20 +57,9 @@ struct WorldTabs : MenuPanel
 {
     SCRIPTING_OBJECT(WorldTabs, MenuPanel)
 
-    WorldEvent* m_WorldChosen;
-    GameEvent* m_PreviousPressed;
-    GameEvent* m_NextPressed;
-    WorldButton* m_ButtonTemplate;
-    RazezAraruz::Transform* m_Row;
-    MenuButton* m_PreviousArrow;
-    MenuButton* m_NextArrow;
-    LevelList* m_SelectedWorld;
-    scripting::List<WorldButton*>* m_Buttons;
-    SubscriptionSet* m_TabSubscriptions;
-    bool m_MissingTemplateLogged;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/WorldTabs.members.inc"
+
     scripting::List<WorldButton*>* get_Buttons()
     {
         return m_Buttons;

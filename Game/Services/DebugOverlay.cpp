@@ -224,13 +224,6 @@ SCRIPTING_CLASS(Game::DebugOverlay, Game::kGameNamespace, "DebugOverlay", Game::
     using Game::DebugOverlay;
     using Game::DebugOverlayStatics;
     builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::GUIText::ManagedClass());
-    scripting::StaticField<&DebugOverlayStatics::s_Instance>(builder, "instance", scripting::kFieldPrivate);
-    scripting::StaticField<&DebugOverlayStatics::s_Visible>(builder, "visible", scripting::kFieldPrivate);
-    scripting::StaticField<&DebugOverlayStatics::s_Text>(builder, "text", scripting::kFieldPrivate);
-    scripting::StaticField<&DebugOverlayStatics::s_FrameText>(builder, "frameText", scripting::kFieldPrivate);
-    scripting::StaticField<&DebugOverlayStatics::s_TimedLines>(builder, "timedLines",
-                                                               scripting::kFieldPrivate);
-    scripting::StaticField<&DebugOverlayStatics::s_Scratch>(builder, "scratch", scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/DebugOverlay.members.inc"

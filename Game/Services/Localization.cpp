@@ -359,8 +359,6 @@ namespace Game
 SCRIPTING_CLASS(Game::SupportedLanguages, Game::kGameNamespace, "SupportedLanguages", Game::kGameImageName)
 {
     using Game::SupportedLanguages;
-    scripting::StaticField<&Game::SupportedLanguagesStatics::s_Languages>(builder, "languages",
-                                                                          scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/SupportedLanguages.members.inc"

@@ -75,7 +75,6 @@ SCRIPTING_CLASS(Game::LocalizationSample, Game::kGameNamespace, "LocalizationSam
 {
     using Game::LocalizationSample;
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Text)>(builder, "text");
-    GAME_RUNTIME_FIELD(m_RefreshHandler);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/LocalizationSample.members.inc"

@@ -35,12 +35,10 @@ struct LocalizationSample : RazezAraruz::MonoBehaviour
     static constexpr double kSpanHours = 10.5;
 
     RazezAraruz::UI::UIText* m_Text; // serialized
-    scripting::Action* m_RefreshHandler;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/LocalizationSample.members.inc"
 
     // The sample's language for a system language: Russian (30), German (15), else English.
     static const char* LanguageFor(std::int32_t systemLanguage);
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Services/LocalizationSample.members.inc"
 };
 } // namespace Game

@@ -102,7 +102,6 @@ SCRIPTING_CLASS(Game::LocalizedLabel, Game::kGameNamespace, "LocalizedLabel", Ga
 {
     using Game::LocalizedLabel;
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Key)>(builder, "key");
-    GAME_RUNTIME_FIELD(m_RefreshHandler);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/LocalizedLabel.members.inc"
@@ -112,7 +111,6 @@ SCRIPTING_CLASS(Game::LocalizedDropdown, Game::kGameNamespace, "LocalizedDropdow
 {
     using Game::LocalizedDropdown;
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Keys)>(builder, "keys");
-    GAME_RUNTIME_FIELD(m_RefreshHandler);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/LocalizedDropdown.members.inc"

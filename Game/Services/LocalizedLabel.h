@@ -27,8 +27,6 @@ struct LocalizedLabel : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(LocalizedLabel, RazezAraruz::MonoBehaviour)
 
     scripting::String* m_Key; // serialized
-    scripting::Action* m_RefreshHandler;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/LocalizedLabel.members.inc"
 };
@@ -38,8 +36,6 @@ struct LocalizedDropdown : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(LocalizedDropdown, RazezAraruz::MonoBehaviour)
 
     scripting::Array* m_Keys; // string[], serialized: one key per option, in option order
-    scripting::Action* m_RefreshHandler;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/LocalizedDropdown.members.inc"
 };

@@ -177,7 +177,6 @@ SCRIPTING_CLASS(Game::LocalizedTMPText, Game::kGameNamespace, "LocalizedTMPText"
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Key)>(builder, "key");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontSettings)>(builder, "fontSettings");
     Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Localize)>(builder, "localize");
-    GAME_RUNTIME_FIELD(m_RefreshHandler);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/LocalizedTMPText.members.inc"

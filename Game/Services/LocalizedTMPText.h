@@ -60,9 +60,6 @@ struct LocalizedTMPText : RazezAraruz::MonoBehaviour
     scripting::String* m_Key;
     LocalizedFontSettings* m_FontSettings;
     bool m_Localize; // true: the text is Localization.Get(key); false: a raw text
-    // Run time: the Refresh delegate subscribed while enabled.
-    scripting::Action* m_RefreshHandler;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/LocalizedTMPText.members.inc"
 

@@ -353,11 +353,6 @@ SCRIPTING_CLASS(Game::StickerPack, Game::kGameNamespace, "StickerPack", Game::kG
 {
     using Game::StickerPack;
     builder.Attribute<RazezAraruz::CreateAssetMenuAttribute>("Sticker Pack", "StickerPack");
-    GAME_SERIALIZED_FIELD(m_Title);
-    GAME_SERIALIZED_FIELD(m_BundleIdSuffix);
-    GAME_SERIALIZED_FIELD(m_Size);
-    GAME_SERIALIZED_FIELD(m_ProfileId);
-    GAME_SERIALIZED_FIELD(m_ProfileName);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/StickerPack.members.inc"
@@ -366,12 +361,6 @@ SCRIPTING_CLASS(Game::StickerPack, Game::kGameNamespace, "StickerPack", Game::kG
 SCRIPTING_CLASS(Game::Sticker, Game::kGameNamespace, "Sticker", Game::kGameImageName)
 {
     using Game::Sticker;
-    GAME_SERIALIZED_FIELD(m_Name);
-    GAME_SERIALIZED_FIELD(m_FramesPerSecond);
-    GAME_SERIALIZED_FIELD(m_Repetitions);
-    GAME_SERIALIZED_FIELD(m_Sequence);
-    GAME_SERIALIZED_FIELD(m_Frames);
-    GAME_SERIALIZED_FIELD(m_Metadata);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/Sticker.members.inc"
@@ -388,11 +377,6 @@ SCRIPTING_CLASS(Game::IconSetEntry, Game::kGameNamespace, "IconSetEntry", Game::
 SCRIPTING_CLASS(Game::RenderCapture, Game::kGameNamespace, "RenderCapture", Game::kGameImageName)
 {
     using Game::RenderCapture;
-    GAME_SERIALIZED_FIELD(m_BackgroundColor);
-    GAME_SERIALIZED_FIELD(m_SizePercent);
-    GAME_SERIALIZED_FIELD(m_ScaleMode);
-    GAME_SERIALIZED_FIELD(m_FilterMode);
-    GAME_SERIALIZED_FIELD(m_Source);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/RenderCapture.members.inc"

@@ -35,12 +35,6 @@ struct StickerPack : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(StickerPack, RazezAraruz::ScriptableObject)
 
-    scripting::String* m_Title;
-    scripting::String* m_BundleIdSuffix;
-    std::int32_t m_Size;
-    scripting::String* m_ProfileId;
-    scripting::String* m_ProfileName;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/StickerPack.members.inc"
 };
@@ -65,14 +59,6 @@ inline void StickerPack::set_Size(std::int32_t value)
 struct Sticker : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(Sticker, RazezAraruz::ScriptableObject)
-
-    scripting::String* m_Name;
-    std::int32_t m_FramesPerSecond;
-    // 0: cycles without end.
-    std::int32_t m_Repetitions;
-    std::int32_t m_Sequence;
-    RazezAraruz::Object* m_Frames;
-    RazezAraruz::Object* m_Metadata;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/Sticker.members.inc"
@@ -110,13 +96,6 @@ struct IconSetEntry : scripting::Object
 struct RenderCapture : scripting::Object
 {
     SCRIPTING_OBJECT(RenderCapture, scripting::Object)
-
-    RazezAraruz::Color m_BackgroundColor;
-    std::int32_t m_SizePercent;
-    // 0 stretch, 1 crop to fill, 2 fit inside.
-    std::int32_t m_ScaleMode;
-    std::int32_t m_FilterMode;
-    RazezAraruz::Texture2D* m_Source;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/RenderCapture.members.inc"

@@ -171,9 +171,6 @@ SCRIPTING_CLASS(WebGetCallback, Game::kGameNamespace, "WebGetCallback", Game::kG
 
 SCRIPTING_CLASS(WebGet, Game::kGameNamespace, "WebGet", Game::kGameImageName)
 {
-    scripting::StaticField<&Game::WebGetStatics::s_Runner>(builder, "runner", scripting::kFieldPrivate);
-    scripting::StaticField<&Game::WebGetStatics::s_RequestSucceeded>(builder, "RequestSucceeded",
-                                                                     scripting::kFieldPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/WebGet.members.inc"

@@ -58,7 +58,7 @@ TEST(GameMemberTable, TheBallsRowsRegisterInTableOrderWithTheirFlags)
     scripting::ClassRecord* ball = Game::Ball::ManagedClass();
     std::vector<scripting::MethodRecord*> methods;
     for (const scripting::MemberRow* row : AllRows())
-        if (row->klass() == ball && row->member != nullptr)
+        if (row->klass() == ball && row->kind == scripting::MemberRowKind::kMethod)
         {
             scripting::MethodRecord* method = scripting::MemberRowMethod(*row);
             ASSERT_NE(method, nullptr) << row->member;

@@ -547,6 +547,8 @@ struct KeeperStatics
 struct Keeper : scripting::Object
 {
     SCRIPTING_OBJECT(Keeper, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Misc/Tests/Keeper.members.inc"
 };
 } // namespace bridgewalk
 
@@ -562,9 +564,17 @@ SCRIPTING_CLASS(bridgewalk::EngineObjectWrapper, "RazezAraruz", "Object", kCoreM
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Misc/Tests/EngineObjectWrapper.members.inc"
 }
+namespace bridgewalk
+{
+#define SCRIPTING_MEMBERS_DEFINE Keeper
+#include "Runtime/Misc/Tests/Keeper.members.inc"
+} // namespace bridgewalk
+
 SCRIPTING_CLASS(bridgewalk::Keeper, "UnusedAssetsFixture", "Keeper", "UnusedAssetsFixture.dll")
 {
-    scripting::StaticField<&bridgewalk::KeeperStatics::s_Kept>(builder, "s_Kept");
+    using namespace bridgewalk;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Misc/Tests/Keeper.members.inc"
 }
 
 namespace

@@ -62,14 +62,15 @@ struct HollowHolder : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(HollowHolder, RazezAraruz::MonoBehaviour)
     scripting::Array* items; // Hollow[]
-    int32_t after;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/HollowHolder.members.inc"
 };
 struct HollowHolderChanged : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(HollowHolderChanged, RazezAraruz::MonoBehaviour)
     scripting::Array* items; // Hollow[]
-    int32_t after;
-    int32_t added;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/HollowHolderChanged.members.inc"
 };
 } // namespace layoutfixture
 
@@ -116,20 +117,35 @@ SCRIPTING_CLASS(layoutfixture::Hollow, "LayoutFixture", "Hollow", layoutfixture:
 #include "Runtime/Mono/Tests/Hollow.members.inc"
 }
 
+namespace layoutfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE HollowHolder
+#include "Runtime/Mono/Tests/HollowHolder.members.inc"
+} // namespace layoutfixture
+
 SCRIPTING_CLASS(layoutfixture::HollowHolder, "LayoutFixture", "HollowHolder", layoutfixture::kLayoutAssembly)
 {
     SCRIPTING_FIELD(items).m_Type =
         scripting::ClassGetType(scripting::ArrayClassOf(layoutfixture::Hollow::ManagedClass(), 1));
-    SCRIPTING_FIELD(after);
+    using namespace layoutfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/HollowHolder.members.inc"
 }
+
+namespace layoutfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE HollowHolderChanged
+#include "Runtime/Mono/Tests/HollowHolderChanged.members.inc"
+} // namespace layoutfixture
 
 SCRIPTING_CLASS(layoutfixture::HollowHolderChanged, "LayoutFixture", "HollowHolderChanged",
                 layoutfixture::kLayoutAssembly)
 {
     SCRIPTING_FIELD(items).m_Type =
         scripting::ClassGetType(scripting::ArrayClassOf(layoutfixture::Hollow::ManagedClass(), 1));
-    SCRIPTING_FIELD(after);
-    SCRIPTING_FIELD(added);
+    using namespace layoutfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/HollowHolderChanged.members.inc"
 }
 
 namespace

@@ -70,6 +70,8 @@ struct HolderStatics
 struct StaticHolder : scripting::Object
 {
     SCRIPTING_OBJECT(StaticHolder, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/StaticHolder.members.inc"
 };
 } // namespace linktests
 
@@ -85,9 +87,17 @@ SCRIPTING_CLASS(linktests::ManagedHolder, "Fixture", "ManagedHolder", scriptingt
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Scripting/Tests/ManagedHolder.members.inc"
 }
+namespace linktests
+{
+#define SCRIPTING_MEMBERS_DEFINE StaticHolder
+#include "Runtime/Scripting/Tests/StaticHolder.members.inc"
+} // namespace linktests
+
 SCRIPTING_CLASS(linktests::StaticHolder, "Fixture", "StaticHolder", scriptingtests::kFixtureAssembly)
 {
-    scripting::StaticField<&linktests::HolderStatics::s_Held>(builder, "s_Held");
+    using namespace linktests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/StaticHolder.members.inc"
 }
 
 namespace

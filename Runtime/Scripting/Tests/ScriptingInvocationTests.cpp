@@ -14,6 +14,8 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -64,55 +66,86 @@ Seen g_Seen;
 struct Target : scripting::Object
 {
     SCRIPTING_OBJECT(Target, scripting::Object)
-    std::int32_t m_Calls;
-
-    static void TakeValues(bool b, std::int32_t i, float f, double d, Shade e, std::int64_t l, void* p,
-                           std::uint64_t u)
-    {
-        g_Seen = Seen{b, i, f, d, e, l, p, u};
-        ++g_Seen.calls;
-    }
-    static void TakeReferences(scripting::String* s, scripting::Object* o, Point point, scripting::Array* a,
-                               scripting::String** out)
-    {
-        g_Seen.string = s;
-        g_Seen.object = o;
-        g_Seen.point = point;
-        g_Seen.array = a;
-        *out = scripting::StringNew("written by the method");
-        ++g_Seen.calls;
-    }
-    static bool Not(bool value) { return !value; }
-    static bool RaiseForBool() { scripting::Raise(scripting::ExceptionNewArgument("no answer", "value")); }
-    static std::int32_t Square(std::int32_t value) { return value * value; }
-    static Shade Pick() { return Shade::kLight; }
-    static float Half(float value) { return value / 2.0f; }
-    static scripting::String* Echo(scripting::String* text) { return text; }
-    static void Boom() { scripting::Raise(scripting::ExceptionNewArgument("boom", "probe")); }
-    static void Three(std::int32_t a, std::int32_t b, std::int32_t c)
-    {
-        g_Seen.sum = a + b + c;
-        ++g_Seen.calls;
-    }
-    static void Four(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d)
-    {
-        g_Seen.sum = a + b + c + d;
-    }
-    static void Twelve(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e,
-                       std::int32_t f, std::int32_t g, std::int32_t h, std::int32_t i, std::int32_t j,
-                       std::int32_t k, std::int32_t l)
-    {
-        g_Seen.sum = a + b + c + d + e + f + g + h + i + j + k + l;
-        ++g_Seen.calls;
-    }
-    static void Scale(std::int32_t& value) { value *= 10; }
-    static scripting::Object* Same(scripting::Object* object) { return object; }
-    static scripting::Array* Numbers(std::int32_t count)
-    {
-        return scripting::ArrayNew(scripting::Int32Class(), count, nullptr);
-    }
-    void One(std::int32_t amount) { m_Calls += amount; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/Target.members.inc"
 };
+
+inline void Target::TakeValues(bool b, std::int32_t i, float f, double d, Shade e, std::int64_t l, void* p,
+                               std::uint64_t u)
+{
+    g_Seen = Seen{b, i, f, d, e, l, p, u};
+    ++g_Seen.calls;
+}
+inline void Target::TakeReferences(scripting::String* s, scripting::Object* o, Point point,
+                                   scripting::Array* a, scripting::String** out)
+{
+    g_Seen.string = s;
+    g_Seen.object = o;
+    g_Seen.point = point;
+    g_Seen.array = a;
+    *out = scripting::StringNew("written by the method");
+    ++g_Seen.calls;
+}
+inline bool Target::Not(bool value)
+{
+    return !value;
+}
+inline bool Target::RaiseForBool()
+{
+    scripting::Raise(scripting::ExceptionNewArgument("no answer", "value"));
+}
+inline std::int32_t Target::Square(std::int32_t value)
+{
+    return value * value;
+}
+inline Shade Target::Pick()
+{
+    return Shade::kLight;
+}
+inline float Target::Half(float value)
+{
+    return value / 2.0f;
+}
+inline scripting::String* Target::Echo(scripting::String* text)
+{
+    return text;
+}
+inline void Target::Boom()
+{
+    scripting::Raise(scripting::ExceptionNewArgument("boom", "probe"));
+}
+inline void Target::Three(std::int32_t a, std::int32_t b, std::int32_t c)
+{
+    g_Seen.sum = a + b + c;
+    ++g_Seen.calls;
+}
+inline void Target::Four(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d)
+{
+    g_Seen.sum = a + b + c + d;
+}
+inline void Target::Twelve(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e,
+                           std::int32_t f, std::int32_t g, std::int32_t h, std::int32_t i, std::int32_t j,
+                           std::int32_t k, std::int32_t l)
+{
+    g_Seen.sum = a + b + c + d + e + f + g + h + i + j + k + l;
+    ++g_Seen.calls;
+}
+inline void Target::Scale(std::int32_t& value)
+{
+    value *= 10;
+}
+inline void Target::One(std::int32_t amount)
+{
+    m_Calls += amount;
+}
+inline scripting::Object* Target::Same(scripting::Object* object)
+{
+    return object;
+}
+inline scripting::Array* Target::Numbers(std::int32_t count)
+{
+    return scripting::ArrayNew(scripting::Int32Class(), count, nullptr);
+}
 
 struct DerivedTarget : Target
 {
@@ -133,26 +166,18 @@ SCRIPTING_VALUE_TYPE(invocationtests::Shade, "InvocationFixture", "Shade", invoc
     builder.Value("Light", 3);
 }
 
+namespace invocationtests
+{
+#define SCRIPTING_MEMBERS_DEFINE Target
+#include "Runtime/Scripting/Tests/Target.members.inc"
+} // namespace invocationtests
+
 SCRIPTING_CLASS(invocationtests::Target, "InvocationFixture", "Target", invocationtests::kAssembly)
 {
     using invocationtests::Target;
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_METHOD(TakeValues);
-    SCRIPTING_METHOD(TakeReferences);
-    SCRIPTING_METHOD(Not);
-    SCRIPTING_METHOD(RaiseForBool);
-    SCRIPTING_METHOD(Square);
-    SCRIPTING_METHOD(Pick);
-    SCRIPTING_METHOD(Half);
-    SCRIPTING_METHOD(Echo);
-    SCRIPTING_METHOD(Boom);
-    SCRIPTING_METHOD(Three);
-    SCRIPTING_METHOD(Four);
-    SCRIPTING_METHOD(Twelve);
-    SCRIPTING_METHOD(Scale);
-    SCRIPTING_METHOD(One);
-    SCRIPTING_METHOD(Same);
-    SCRIPTING_METHOD(Numbers);
+    using namespace invocationtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/Target.members.inc"
 }
 
 SCRIPTING_CLASS(invocationtests::DerivedTarget, "InvocationFixture", "DerivedTarget",

@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -157,11 +158,14 @@ inline void SynchronizationContext::Initialize()
 struct SupportedRenderingFeatures : scripting::Object
 {
     SCRIPTING_OBJECT(SupportedRenderingFeatures, scripting::Object)
-    static void IsLightmapBakeTypeSupported(std::int32_t bakeType, bool& supported)
-    {
-        supported = bakeType == 2;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/SupportedRenderingFeatures.members.inc"
 };
+
+inline void SupportedRenderingFeatures::IsLightmapBakeTypeSupported(std::int32_t bakeType, bool& supported)
+{
+    supported = bakeType == 2;
+}
 
 struct PhysicsCollider : scripting::Object
 {
@@ -271,11 +275,18 @@ SCRIPTING_CLASS(scriptingtests::SynchronizationContext, "RazezAraruz", "DurezSyn
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Scripting/Tests/SynchronizationContext.members.inc"
 }
+namespace scriptingtests
+{
+#define SCRIPTING_MEMBERS_DEFINE SupportedRenderingFeatures
+#include "Runtime/Scripting/Tests/SupportedRenderingFeatures.members.inc"
+} // namespace scriptingtests
+
 SCRIPTING_CLASS(scriptingtests::SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering",
                 "SupportedRenderingFeatures", kCoreModuleAssembly)
 {
-    builder.Method<&SupportedRenderingFeatures::IsLightmapBakeTypeSupported>(
-        "IsLightmapBakeTypeSupportedByRef");
+    using namespace scriptingtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/SupportedRenderingFeatures.members.inc"
 }
 SCRIPTING_CLASS(scriptingtests::PhysicsCollider, "RazezAraruz", "Collider", "RazezAraruz.PhysicsModule.dll")
 {

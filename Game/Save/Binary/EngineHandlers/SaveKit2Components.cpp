@@ -99,14 +99,9 @@ void SaveKit2Init::Start()
 #define SCRIPTING_MEMBERS_DEFINE SaveObjectId
 #include "Game/Save/Binary/EngineHandlers/SaveObjectId.members.inc"
 
-SCRIPTING_CLASS(SaveObjectId, "", "SaveObjectId", kSaveKit2ImageName)
-{
+SCRIPTING_CLASS(SaveObjectId, "", "SaveObjectId", kSaveKit2ImageName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Save/Binary/EngineHandlers/SaveObjectId.members.inc"
-    builder.Constructor<&SaveObjectId::Construct>();
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
-    SCRIPTING_METHOD(OnDestroy, callback);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE SaveKit2Init

@@ -31,10 +31,6 @@ struct SaveObjectId : RazezAraruz::MonoBehaviour
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Save/Binary/EngineHandlers/SaveObjectId.members.inc"
 
-    void Construct();
-    void Awake();
-    void OnDestroy();
-
     // 0 with no live instance, else the id of the last one in the list plus 1.
     static std::int32_t NextId();
     // The first live instance on the transform, or null.

@@ -249,11 +249,4 @@ SCRIPTING_CLASS(SaveKit2ObjectSaver, "", "SaveKit2ObjectSaver", kSaveKit2ImageNa
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Save/Binary/EngineHandlers/SaveKit2ObjectSaver.members.inc"
-    builder.Constructor<&SaveKit2ObjectSaver::Construct>();
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(OnEnable, callback);
-    SCRIPTING_METHOD(OnDisable, callback);
-    SCRIPTING_METHOD(OnApplicationQuit, callback);
 }

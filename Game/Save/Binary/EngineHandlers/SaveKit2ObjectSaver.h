@@ -61,8 +61,6 @@ struct SaveKit2ObjectSaver : RazezAraruz::MonoBehaviour
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Save/Binary/EngineHandlers/SaveKit2ObjectSaver.members.inc"
 
-    void Construct();
-
     // The settings Awake built (the defaults' with this saver's fields before it ran).
     SaveKit2Settings Settings() const;
     // "<identifier>?tag=<cached name><suffix>"; the name is read from the game object once.
@@ -71,13 +69,6 @@ struct SaveKit2ObjectSaver : RazezAraruz::MonoBehaviour
     void SaveAll();
     void LoadAll();
     void BuildSettings();
-
-    // Engine messages.
-    void Awake();
-    void Start();
-    void OnEnable();
-    void OnDisable();
-    void OnApplicationQuit();
 
     // The periodic save routine (started by Awake when savePeriodically is set).
     scripting::IEnumerator* SavePeriodically();

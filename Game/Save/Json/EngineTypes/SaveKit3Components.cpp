@@ -355,7 +355,6 @@ SCRIPTING_CLASS(SaveKit3SerializableSettings, "", "SaveKit3SerializableSettings"
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Save/Json/EngineTypes/SaveKit3SerializableSettings.members.inc"
-    builder.Constructor<&SaveKit3SerializableSettings::Construct>();
 }
 
 #define SCRIPTING_MEMBERS_DEFINE SaveKit3DefaultSettings
@@ -369,14 +368,14 @@ SCRIPTING_CLASS(SaveKit3DefaultSettings, "", "SaveKit3DefaultSettings", kSaveKit
 #define SCRIPTING_MEMBERS_DEFINE SaveKit3AutoSave
 #include "Game/Save/Json/EngineTypes/SaveKit3AutoSave.members.inc"
 
-SCRIPTING_CLASS(SaveKit3AutoSave, "", "SaveKit3AutoSave", kSaveKit3ImageName)
-{
+SCRIPTING_CLASS(SaveKit3AutoSave, "", "SaveKit3AutoSave", kSaveKit3ImageName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Save/Json/EngineTypes/SaveKit3AutoSave.members.inc"
-    builder.Constructor<&SaveKit3AutoSave::Construct>();
 }
 
-SCRIPTING_CLASS(SaveKit3MarkerA, "", "SaveKit3MarkerA", kSaveKit3ImageName) {}
+SCRIPTING_CLASS(SaveKit3MarkerA, "", "SaveKit3MarkerA", kSaveKit3ImageName)
+{
+}
 SCRIPTING_CLASS(SaveKit3MarkerB, "", "SaveKit3MarkerB", kSaveKit3ImageName) {}
 
 SCRIPTING_CLASS(SaveKit3AutoSaveMgr, "", "SaveKit3AutoSaveMgr", kSaveKit3ImageName)
@@ -397,9 +396,13 @@ SCRIPTING_CLASS(SaveKit3AutoSaveMgr, "", "SaveKit3AutoSaveMgr", kSaveKit3ImageNa
     SCRIPTING_METHOD(OnApplicationQuit, callback);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE SaveKit3Prefab
+#include "Game/Save/Json/EngineTypes/SaveKit3Prefab.members.inc"
+
 SCRIPTING_CLASS(SaveKit3Prefab, "", "SaveKit3Prefab", kSaveKit3ImageName)
 {
-    SCRIPTING_FIELD(prefabId);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/SaveKit3Prefab.members.inc"
     SCRIPTING_FIELD(localObjects).m_Type =
         scripting::ClassGetType(scripting::ArrayClassOf(RazezAraruz::Object::ManagedClass(), 1));
     SCRIPTING_FIELD(localIds).m_Type =

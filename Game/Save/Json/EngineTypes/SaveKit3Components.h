@@ -54,8 +54,6 @@ struct SaveKit3SerializableSettings : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Save/Json/EngineTypes/SaveKit3SerializableSettings.members.inc"
 
-    // The kit's built-in file defaults.
-    void Construct();
     static SaveKit3SerializableSettings* New(const SaveKit3Settings& settings);
     // The native settings; false (with `error` set) for a code that names no location, encryption,
     // base folder, format or reference mode, or a negative buffer size.
@@ -74,8 +72,6 @@ struct SaveKit3AutoSave : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(SaveKit3AutoSave, RazezAraruz::MonoBehaviour)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Save/Json/EngineTypes/SaveKit3AutoSave.members.inc"
-
-    void Construct();
 };
 
 struct SaveKit3MarkerA : RazezAraruz::MonoBehaviour
@@ -128,9 +124,8 @@ struct SaveKit3Prefab : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit3Prefab, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order. The table's two arrays run in parallel: the instance's inner
-    // objects (RazezAraruz.Object[]) and their local ids (long[]).
-    std::int64_t prefabId;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/SaveKit3Prefab.members.inc"
     scripting::Array* localObjects;
     scripting::Array* localIds;
 

@@ -269,41 +269,20 @@ void SaveKit3InstallReferenceManagerSearch()
 #define SCRIPTING_MEMBERS_DEFINE SaveKit3ReferenceManager
 #include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.members.inc"
 
-SCRIPTING_CLASS(SaveKit3ReferenceManager, "", "SaveKit3ReferenceManager", kSaveKit3ImageName)
-{
+SCRIPTING_CLASS(SaveKit3ReferenceManager, "", "SaveKit3ReferenceManager", kSaveKit3ImageName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.members.inc"
-    builder.Method<&SaveKit3ReferenceManager::Current>("get_Current");
-    SCRIPTING_OVERLOAD(Add, std::int64_t(RazezAraruz::Object*));
-    SCRIPTING_OVERLOAD(Add, void(RazezAraruz::Object*, std::int64_t));
-    SCRIPTING_METHOD(GetId);
-    SCRIPTING_METHOD(GetObject);
-    SCRIPTING_OVERLOAD(Remove, bool(RazezAraruz::Object*));
-    SCRIPTING_OVERLOAD(Remove, bool(std::int64_t));
-    SCRIPTING_OVERLOAD(Contains, bool(RazezAraruz::Object*));
-    SCRIPTING_OVERLOAD(Contains, bool(std::int64_t));
-    SCRIPTING_METHOD(HasReferences);
-    SCRIPTING_METHOD(Merge);
-    SCRIPTING_METHOD(NewRefId);
-    SCRIPTING_METHOD(AddReferenceSet);
-    SCRIPTING_METHOD(GetReferenceSet);
-    SCRIPTING_METHOD(GetReferenceSetId);
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(OnDestroy, callback);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
 }
 
-SCRIPTING_CLASS(SaveKit3SceneReferenceManager, "", "SaveKit3SceneReferenceManager", kSaveKit3ImageName) {}
+SCRIPTING_CLASS(SaveKit3SceneReferenceManager, "", "SaveKit3SceneReferenceManager", kSaveKit3ImageName)
+{
+}
 
 #define SCRIPTING_MEMBERS_DEFINE SaveKit3LocalReferenceSet
 #include "Game/Save/Json/EngineTypes/SaveKit3LocalReferenceSet.members.inc"
 
 SCRIPTING_CLASS(SaveKit3LocalReferenceSet, "", "SaveKit3LocalReferenceSet", kSaveKit3ImageName)
 {
-    SCRIPTING_FIELD(setId);
-    builder.Field<&SaveKit3LocalReferenceSet::m_LocalRefs>("localRefs", scripting::kFieldPrivate |
-                                                                            scripting::kFieldNotSerialized);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Save/Json/EngineTypes/SaveKit3LocalReferenceSet.members.inc"
 }

@@ -46,31 +46,8 @@ struct SaveKit3ReferenceManager : RazezAraruz::MonoBehaviour
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.members.inc"
 
-    static SaveKit3ReferenceManager* Current();
     // The table, made when there is none.
     SaveKit3References& References();
-
-    std::int64_t Add(RazezAraruz::Object* object);
-    void Add(RazezAraruz::Object* object, std::int64_t id);
-    std::int64_t GetId(RazezAraruz::Object* object);
-    RazezAraruz::Object* GetObject(std::int64_t id);
-    bool Remove(RazezAraruz::Object* object);
-    bool Remove(std::int64_t id);
-    bool Contains(RazezAraruz::Object* object);
-    bool Contains(std::int64_t id);
-    bool HasReferences();
-    void Merge(SaveKit3ReferenceManager* other);
-    static std::int64_t NewRefId();
-    // Appends the set unless it is listed.
-    void AddReferenceSet(SaveKit3LocalReferenceSet* set);
-    // The first listed set with the id, or null.
-    SaveKit3LocalReferenceSet* GetReferenceSet(std::int64_t setId);
-    // The set's id when it is listed, else -1.
-    std::int64_t GetReferenceSetId(SaveKit3LocalReferenceSet* set);
-
-    void Start();
-    void OnDestroy();
-    void Finalize();
 };
 
 struct SaveKit3SceneReferenceManager : SaveKit3ReferenceManager
@@ -82,11 +59,9 @@ struct SaveKit3LocalReferenceSet : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit3LocalReferenceSet, RazezAraruz::MonoBehaviour)
 
-    std::int64_t setId; // stored
-    void* m_LocalRefs;  // the native map (SaveKit3LocalReferences), made on first use, freed by Finalize
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Save/Json/EngineTypes/SaveKit3LocalReferenceSet.members.inc"
+
     SaveKit3LocalReferences& LocalRefs();
     // Each local id with the current manager's id of its object (added there when it has none);
     // empty without a current manager.

@@ -13,6 +13,8 @@
 #include "Runtime/Animation/Assets/AnimatorControllerRecords.h"
 #include "Runtime/Animation/Director/StateMachineBehaviourSender.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -32,40 +34,63 @@ GameObject* g_DeactivateOnEnter = nullptr;
 struct Recorder : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(Recorder, RazezAraruz::StateMachineBehaviour)
-    void OnStateEnter(RazezAraruz::Animator*, AnimatorStateInfo info, std::int32_t layer)
-    {
-        g_Received.push_back(Received{1, uint32_t(info.get_fullPathHash()), layer});
-        if (g_DeactivateOnEnter != nullptr)
-            GameObjectSetActive(*g_DeactivateOnEnter, false);
-    }
-    void OnStateExit(RazezAraruz::Animator*, AnimatorStateInfo info, std::int32_t layer)
-    {
-        g_Received.push_back(Received{2, uint32_t(info.get_fullPathHash()), layer});
-    }
-    void OnStateUpdate(RazezAraruz::Animator*, AnimatorStateInfo info, std::int32_t layer)
-    {
-        g_Received.push_back(Received{4, uint32_t(info.get_fullPathHash()), layer});
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Animator/Tests/Recorder.members.inc"
 };
+
+inline void Recorder::OnStateEnter(RazezAraruz::Animator*, AnimatorStateInfo info, std::int32_t layer)
+{
+    g_Received.push_back(Received{1, uint32_t(info.get_fullPathHash()), layer});
+    if (g_DeactivateOnEnter != nullptr)
+        GameObjectSetActive(*g_DeactivateOnEnter, false);
+}
+inline void Recorder::OnStateExit(RazezAraruz::Animator*, AnimatorStateInfo info, std::int32_t layer)
+{
+    g_Received.push_back(Received{2, uint32_t(info.get_fullPathHash()), layer});
+}
+inline void Recorder::OnStateUpdate(RazezAraruz::Animator*, AnimatorStateInfo info, std::int32_t layer)
+{
+    g_Received.push_back(Received{4, uint32_t(info.get_fullPathHash()), layer});
+}
 // Three parameters of other types: never called.
 struct WrongTypes : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(WrongTypes, RazezAraruz::StateMachineBehaviour)
-    void OnStateUpdate(float, std::int32_t, std::int32_t) { g_Received.push_back(Received{-1, 0, 0}); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Animator/Tests/WrongTypes.members.inc"
 };
+
+inline void WrongTypes::OnStateUpdate(float, std::int32_t, std::int32_t)
+{
+    g_Received.push_back(Received{-1, 0, 0});
+}
 } // namespace messagetests
 
 using namespace messagetests;
 
+namespace messagetests
+{
+#define SCRIPTING_MEMBERS_DEFINE Recorder
+#include "Runtime/Animation/Animator/Tests/Recorder.members.inc"
+} // namespace messagetests
+
 SCRIPTING_CLASS(Recorder, "AnimatorFixture", "Recorder", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnStateEnter);
-    SCRIPTING_METHOD(OnStateExit);
-    SCRIPTING_METHOD(OnStateUpdate);
+    using namespace messagetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Animator/Tests/Recorder.members.inc"
 }
+namespace messagetests
+{
+#define SCRIPTING_MEMBERS_DEFINE WrongTypes
+#include "Runtime/Animation/Animator/Tests/WrongTypes.members.inc"
+} // namespace messagetests
+
 SCRIPTING_CLASS(WrongTypes, "AnimatorFixture", "WrongTypes", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnStateUpdate);
+    using namespace messagetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Animator/Tests/WrongTypes.members.inc"
 }
 
 using namespace animatortests;

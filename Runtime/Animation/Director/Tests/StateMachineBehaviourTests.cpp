@@ -21,6 +21,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -46,56 +48,84 @@ std::vector<Call> g_Calls;
 struct EnterThree : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(EnterThree, RazezAraruz::StateMachineBehaviour)
-    void OnStateEnter(Animator* animator, AnimatorStateInfo info, std::int32_t layer)
-    {
-        g_Calls.push_back(Call{1, info.get_fullPathHash(), layer, nullptr, animator == nullptr});
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Director/Tests/EnterThree.members.inc"
 };
+
+inline void EnterThree::OnStateEnter(Animator* animator, AnimatorStateInfo info, std::int32_t layer)
+{
+    g_Calls.push_back(Call{1, info.get_fullPathHash(), layer, nullptr, animator == nullptr});
+}
 struct EnterFour : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(EnterFour, RazezAraruz::StateMachineBehaviour)
-    void OnStateEnter(Animator* animator, AnimatorStateInfo info, std::int32_t layer,
-                      ManagedControllerPlayable playable)
-    {
-        g_Calls.push_back(
-            Call{2, info.get_fullPathHash(), layer, playable.m_Handle.m_Pointer, animator == nullptr});
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Director/Tests/EnterFour.members.inc"
 };
+
+inline void EnterFour::OnStateEnter(Animator* animator, AnimatorStateInfo info, std::int32_t layer,
+                                    ManagedControllerPlayable playable)
+{
+    g_Calls.push_back(
+        Call{2, info.get_fullPathHash(), layer, playable.m_Handle.m_Pointer, animator == nullptr});
+}
 // Parameterless: kept and called. Three parameters of other types: left out.
 struct EnterNone : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(EnterNone, RazezAraruz::StateMachineBehaviour)
-    void OnStateEnter() { g_Calls.push_back(Call{3}); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Director/Tests/EnterNone.members.inc"
 };
+
+inline void EnterNone::OnStateEnter()
+{
+    g_Calls.push_back(Call{3});
+}
 struct EnterWrong : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(EnterWrong, RazezAraruz::StateMachineBehaviour)
-    void OnStateEnter(float, std::int32_t, std::int32_t) { g_Calls.push_back(Call{4}); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Director/Tests/EnterWrong.members.inc"
 };
+
+inline void EnterWrong::OnStateEnter(float, std::int32_t, std::int32_t)
+{
+    g_Calls.push_back(Call{4});
+}
 struct MachineTwo : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(MachineTwo, RazezAraruz::StateMachineBehaviour)
-    void OnStateMachineEnter(Animator* animator, std::int32_t path)
-    {
-        g_Calls.push_back(Call{5, path, 0, nullptr, animator == nullptr});
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Director/Tests/MachineTwo.members.inc"
 };
+
+inline void MachineTwo::OnStateMachineEnter(Animator* animator, std::int32_t path)
+{
+    g_Calls.push_back(Call{5, path, 0, nullptr, animator == nullptr});
+}
 struct MachineThree : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(MachineThree, RazezAraruz::StateMachineBehaviour)
-    void OnStateMachineEnter(Animator* animator, std::int32_t path, ManagedControllerPlayable playable)
-    {
-        g_Calls.push_back(Call{6, path, 0, playable.m_Handle.m_Pointer, animator == nullptr});
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Director/Tests/MachineThree.members.inc"
 };
+
+inline void MachineThree::OnStateMachineEnter(Animator* animator, std::int32_t path,
+                                              ManagedControllerPlayable playable)
+{
+    g_Calls.push_back(Call{6, path, 0, playable.m_Handle.m_Pointer, animator == nullptr});
+}
 struct EnterThrows : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(EnterThrows, RazezAraruz::StateMachineBehaviour)
-    void OnStateEnter(Animator*, AnimatorStateInfo, std::int32_t)
-    {
-        scripting::collections::RaiseInvalidOperation("the behaviour fails");
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Director/Tests/EnterThrows.members.inc"
 };
+
+inline void EnterThrows::OnStateEnter(Animator*, AnimatorStateInfo, std::int32_t)
+{
+    scripting::collections::RaiseInvalidOperation("the behaviour fails");
+}
 struct SharedEnter : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(SharedEnter, RazezAraruz::StateMachineBehaviour)
@@ -105,47 +135,114 @@ AnimatorController* g_ResetOnAwake = nullptr;
 struct ResetsOnAwake : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(ResetsOnAwake, RazezAraruz::StateMachineBehaviour)
-    void Awake()
-    {
-        if (g_ResetOnAwake != nullptr)
-            g_ResetOnAwake->GetBehaviours().clear();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Director/Tests/ResetsOnAwake.members.inc"
 };
+
+inline void ResetsOnAwake::Awake()
+{
+    if (g_ResetOnAwake != nullptr)
+        g_ResetOnAwake->GetBehaviours().clear();
+}
 } // namespace behaviourtests
 
 using namespace behaviourtests;
 
+namespace behaviourtests
+{
+#define SCRIPTING_MEMBERS_DEFINE EnterThree
+#include "Runtime/Animation/Director/Tests/EnterThree.members.inc"
+} // namespace behaviourtests
+
 SCRIPTING_CLASS(EnterThree, "BehaviourFixture", "EnterThree", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnStateEnter);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Director/Tests/EnterThree.members.inc"
 }
+namespace behaviourtests
+{
+#define SCRIPTING_MEMBERS_DEFINE EnterFour
+#include "Runtime/Animation/Director/Tests/EnterFour.members.inc"
+} // namespace behaviourtests
+
 SCRIPTING_CLASS(EnterFour, "BehaviourFixture", "EnterFour", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnStateEnter);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Director/Tests/EnterFour.members.inc"
 }
+namespace behaviourtests
+{
+#define SCRIPTING_MEMBERS_DEFINE EnterNone
+#include "Runtime/Animation/Director/Tests/EnterNone.members.inc"
+} // namespace behaviourtests
+
 SCRIPTING_CLASS(EnterNone, "BehaviourFixture", "EnterNone", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnStateEnter);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Director/Tests/EnterNone.members.inc"
 }
+namespace behaviourtests
+{
+#define SCRIPTING_MEMBERS_DEFINE EnterWrong
+#include "Runtime/Animation/Director/Tests/EnterWrong.members.inc"
+} // namespace behaviourtests
+
 SCRIPTING_CLASS(EnterWrong, "BehaviourFixture", "EnterWrong", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnStateEnter);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Director/Tests/EnterWrong.members.inc"
 }
+namespace behaviourtests
+{
+#define SCRIPTING_MEMBERS_DEFINE MachineTwo
+#include "Runtime/Animation/Director/Tests/MachineTwo.members.inc"
+} // namespace behaviourtests
+
 SCRIPTING_CLASS(MachineTwo, "BehaviourFixture", "MachineTwo", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnStateMachineEnter);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Director/Tests/MachineTwo.members.inc"
 }
+namespace behaviourtests
+{
+#define SCRIPTING_MEMBERS_DEFINE MachineThree
+#include "Runtime/Animation/Director/Tests/MachineThree.members.inc"
+} // namespace behaviourtests
+
 SCRIPTING_CLASS(MachineThree, "BehaviourFixture", "MachineThree", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnStateMachineEnter);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Director/Tests/MachineThree.members.inc"
 }
+namespace behaviourtests
+{
+#define SCRIPTING_MEMBERS_DEFINE EnterThrows
+#include "Runtime/Animation/Director/Tests/EnterThrows.members.inc"
+} // namespace behaviourtests
+
 SCRIPTING_CLASS(EnterThrows, "BehaviourFixture", "EnterThrows", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnStateEnter);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Director/Tests/EnterThrows.members.inc"
 }
+namespace behaviourtests
+{
+#define SCRIPTING_MEMBERS_DEFINE ResetsOnAwake
+#include "Runtime/Animation/Director/Tests/ResetsOnAwake.members.inc"
+} // namespace behaviourtests
+
 SCRIPTING_CLASS(ResetsOnAwake, "BehaviourFixture", "ResetsOnAwake", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Awake);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Director/Tests/ResetsOnAwake.members.inc"
 }
 SCRIPTING_CLASS(SharedEnter, "BehaviourFixture", "SharedEnter", enginetests::kExportTestAssembly)
 {

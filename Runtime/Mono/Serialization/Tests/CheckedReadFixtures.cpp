@@ -148,10 +148,18 @@ SCRIPTING_CLASS(checkedreadfixture::Hollow, "CheckedReadFixture", "Hollow", kChe
 #include "Runtime/Mono/Serialization/Tests/Hollow.members.inc"
 }
 
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE HollowScript
+#include "Runtime/Mono/Serialization/Tests/HollowScript.members.inc"
+} // namespace checkedreadfixture
+
 SCRIPTING_CLASS(checkedreadfixture::HollowScript, "CheckedReadFixture", "HollowScript", kCheckedReadAssembly)
 {
     TypeAsArray(SCRIPTING_FIELD(items), Hollow::ManagedClass());
-    SCRIPTING_FIELD(after);
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/HollowScript.members.inc"
 }
 
 namespace checkedreadfixture

@@ -125,7 +125,8 @@ struct HollowScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(HollowScript, RazezAraruz::MonoBehaviour)
     scripting::Array* items; // Hollow[]
-    int32_t after;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/HollowScript.members.inc"
 };
 
 // Object references of two classes, a list of them and a nested class holding one.

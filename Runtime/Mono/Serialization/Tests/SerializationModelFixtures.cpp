@@ -268,11 +268,17 @@ SCRIPTING_CLASS(modelfixture::CycleScript, "ModelFixture", "CycleScript", kModel
 #include "Runtime/Mono/Serialization/Tests/CycleScript.members.inc"
 }
 
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE PlainScript
+#include "Runtime/Mono/Serialization/Tests/PlainScript.members.inc"
+} // namespace modelfixture
+
 SCRIPTING_CLASS(modelfixture::PlainScript, "ModelFixture", "PlainScript", kModelFixtureAssembly)
 {
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(label);
-    SCRIPTING_FIELD(outer);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/PlainScript.members.inc"
     TypeAsArray(SCRIPTING_FIELD(values), scripting::Int32Class());
 }
 
@@ -297,12 +303,19 @@ SCRIPTING_CLASS(modelfixture::ExposedScript, "ModelFixture", "ExposedScript", kM
 #include "Runtime/Mono/Serialization/Tests/ExposedScript.members.inc"
 }
 
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE WrappedScript
+#include "Runtime/Mono/Serialization/Tests/WrappedScript.members.inc"
+} // namespace modelfixture
+
 SCRIPTING_CLASS(modelfixture::WrappedScript, "ModelFixture", "WrappedScript", kModelFixtureAssembly)
 {
     SCRIPTING_FIELD(gradient).m_Type = scripting::ClassGetType(CoreModuleClass("Gradient"));
     SCRIPTING_FIELD(curve).m_Type = scripting::ClassGetType(CoreModuleClass("AnimationCurve"));
-    SCRIPTING_FIELD(owner);
-    SCRIPTING_FIELD(mode);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/WrappedScript.members.inc"
 }
 
 namespace modelfixture

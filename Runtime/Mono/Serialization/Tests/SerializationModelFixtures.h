@@ -188,9 +188,8 @@ struct CycleScript : RazezAraruz::MonoBehaviour
 struct PlainScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(PlainScript, RazezAraruz::MonoBehaviour)
-    int32_t count;
-    scripting::String* label;
-    ModelFixtureOuter outer;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/PlainScript.members.inc"
     scripting::Array* values; // int[]
 };
 struct ReferenceScript : RazezAraruz::MonoBehaviour
@@ -217,8 +216,8 @@ struct WrappedScript : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(WrappedScript, RazezAraruz::MonoBehaviour)
     scripting::Object* gradient; // typed RazezAraruz.Gradient at registration
     scripting::Object* curve;    // typed RazezAraruz.AnimationCurve
-    RazezAraruz::GameObject* owner;
-    ModelFixtureSmallEnum mode;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/WrappedScript.members.inc"
 };
 
 // A class in the global namespace (no namespace in its field paths).

@@ -82,7 +82,8 @@ struct GradientHolder : MonoBehaviour
 {
     SCRIPTING_OBJECT(GradientHolder, MonoBehaviour)
     scripting::Object* gradient; // RazezAraruz.Gradient
-    int32_t after;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/GradientHolder.members.inc"
 };
 struct Items : MonoBehaviour
 {
@@ -141,7 +142,8 @@ struct Curves : MonoBehaviour
 struct References : MonoBehaviour
 {
     SCRIPTING_OBJECT(References, MonoBehaviour)
-    RazezAraruz::GameObject* target;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/References.members.inc"
     scripting::Array* targets; // GameObject[]
 };
 // ISerializationCallbackReceiver: OnAfterDeserialize throws after recording that it ran.
@@ -169,14 +171,16 @@ struct Hollows : MonoBehaviour
 {
     SCRIPTING_OBJECT(Hollows, MonoBehaviour)
     scripting::Array* items; // Hollow[]
-    int32_t after;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Hollows.members.inc"
 };
 struct HollowPair : MonoBehaviour
 {
     SCRIPTING_OBJECT(HollowPair, MonoBehaviour)
     scripting::Array* items; // Hollow[]
     scripting::Array* more;  // Hollow[]
-    int32_t after;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/HollowPair.members.inc"
 };
 } // namespace streamfixture
 
@@ -213,7 +217,8 @@ struct Points : MonoBehaviour
 {
     SCRIPTING_OBJECT(Points, MonoBehaviour)
     scripting::Array* points; // Point[]
-    int32_t after;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Points.members.inc"
 };
 struct BufferScript : MonoBehaviour
 {
@@ -257,10 +262,18 @@ SCRIPTING_VALUE_TYPE(StreamFixturePoint, streamfixture::kNamespace, "Point", str
     SCRIPTING_FIELD(y);
     SCRIPTING_FIELD(v);
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Points
+#include "Runtime/Mono/Serialization/Tests/Points.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::Points, streamfixture::kNamespace, "Points", streamfixture::kAssembly)
 {
     SCRIPTING_FIELD(points).m_Type = ArrayTypeOf(scripting::ManagedClassOf<StreamFixturePoint>::Get());
-    SCRIPTING_FIELD(after);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Points.members.inc"
 }
 SCRIPTING_VALUE_TYPE(StreamFixtureShortBuffer, streamfixture::kNamespace, "<buffer>e__FixedBuffer",
                      streamfixture::kAssembly)
@@ -330,11 +343,19 @@ SCRIPTING_CLASS(streamfixture::Values, streamfixture::kNamespace, "Values", stre
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/Values.members.inc"
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE GradientHolder
+#include "Runtime/Mono/Serialization/Tests/GradientHolder.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::GradientHolder, streamfixture::kNamespace, "GradientHolder",
                 streamfixture::kAssembly)
 {
     SCRIPTING_FIELD(gradient).m_Type = &CoreClass("Gradient")->m_Type;
-    SCRIPTING_FIELD(after);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/GradientHolder.members.inc"
 }
 SCRIPTING_CLASS(streamfixture::Items, streamfixture::kNamespace, "Items", streamfixture::kAssembly)
 {
@@ -391,9 +412,17 @@ SCRIPTING_CLASS(streamfixture::Curves, streamfixture::kNamespace, "Curves", stre
     SCRIPTING_FIELD(curves).m_Type = ArrayTypeOf(RazezAraruz::AnimationCurve::ManagedClass());
     SCRIPTING_FIELD(gradient);
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE References
+#include "Runtime/Mono/Serialization/Tests/References.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::References, streamfixture::kNamespace, "References", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(target);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/References.members.inc"
     SCRIPTING_FIELD(targets).m_Type = ArrayTypeOf(RazezAraruz::GameObject::ManagedClass());
 }
 SCRIPTING_CLASS(streamfixture::Hollow, streamfixture::kNamespace, "Hollow", streamfixture::kAssembly)
@@ -401,16 +430,32 @@ SCRIPTING_CLASS(streamfixture::Hollow, streamfixture::kNamespace, "Hollow", stre
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     SCRIPTING_FIELD(notStored, scripting::kFieldPublic | scripting::kFieldNotSerialized);
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Hollows
+#include "Runtime/Mono/Serialization/Tests/Hollows.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::Hollows, streamfixture::kNamespace, "Hollows", streamfixture::kAssembly)
 {
     SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
-    SCRIPTING_FIELD(after);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Hollows.members.inc"
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE HollowPair
+#include "Runtime/Mono/Serialization/Tests/HollowPair.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::HollowPair, streamfixture::kNamespace, "HollowPair", streamfixture::kAssembly)
 {
     SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
     SCRIPTING_FIELD(more).m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
-    SCRIPTING_FIELD(after);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/HollowPair.members.inc"
 }
 namespace streamfixture
 {
