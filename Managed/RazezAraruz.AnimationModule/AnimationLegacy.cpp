@@ -90,6 +90,7 @@ void AnimationClip::Construct()
 
 #define SCRIPTING_MEMBERS_DEFINE AnimationState
 #include "Managed/RazezAraruz.AnimationModule/AnimationState.members.inc"
+void AnimationState::Construct() {}
 
 // ---- Animation ----
 
@@ -247,7 +248,6 @@ SCRIPTING_CLASS(RazezAraruz::Motion, "RazezAraruz", "Motion", kAnimationModuleFi
 SCRIPTING_CLASS(RazezAraruz::AnimationState, "RazezAraruz", "AnimationState", kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Constructor<&AnimationState::Construct>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationState.members.inc"
 }

@@ -62,7 +62,6 @@ struct AnimationClip : Motion
 struct AnimationState : TrackedReference
 {
     SCRIPTING_OBJECT(AnimationState, TrackedReference)
-    void Construct() {}
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/AnimationState.members.inc"

@@ -141,10 +141,56 @@ void AnimatorOverrideController::OnInvalidateOverrideController(AnimatorOverride
 }
 #define SCRIPTING_MEMBERS_DEFINE AnimatorClipInfo
 #include "Managed/RazezAraruz.AnimationModule/AnimatorClipInfo.members.inc"
+float AnimatorClipInfo::get_weight()
+{
+    return m_Weight;
+}
 #define SCRIPTING_MEMBERS_DEFINE AnimatorTransitionInfo
 #include "Managed/RazezAraruz.AnimationModule/AnimatorTransitionInfo.members.inc"
+std::int32_t AnimatorTransitionInfo::get_fullPathHash()
+{
+    return m_FullPath;
+}
+std::int32_t AnimatorTransitionInfo::get_nameHash()
+{
+    return m_Name;
+}
+std::int32_t AnimatorTransitionInfo::get_userNameHash()
+{
+    return m_UserName;
+}
+float AnimatorTransitionInfo::get_normalizedTime()
+{
+    return m_NormalizedTime;
+}
+float AnimatorTransitionInfo::get_duration()
+{
+    return m_Duration;
+}
+bool AnimatorTransitionInfo::get_anyState()
+{
+    return m_AnyState;
+}
 #define SCRIPTING_MEMBERS_DEFINE AnimatorStateInfo
 #include "Managed/RazezAraruz.AnimationModule/AnimatorStateInfo.members.inc"
+std::int32_t AnimatorStateInfo::get_fullPathHash()
+{
+    return m_FullPath;
+}
+std::int32_t AnimatorStateInfo::get_shortNameHash()
+{
+    return m_Name;
+}
+float AnimatorStateInfo::get_normalizedTime()
+{
+    return m_NormalizedTime;
+}
+float AnimatorStateInfo::get_length()
+{
+    return m_Length;
+}
+#define SCRIPTING_MEMBERS_DEFINE Animator
+#include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"
 } // namespace RazezAraruz
 
 using RazezAraruz::Animator;
@@ -160,8 +206,8 @@ SCRIPTING_IMAGE(RazezAraruz::kAnimationModuleFileName)
 SCRIPTING_CLASS(Animator, "RazezAraruz", "Animator", RazezAraruz::kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(SetTrigger);
-    SCRIPTING_METHOD(ResetTrigger);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"
     SCRIPTING_METHOD(get_hasBoundPlayables);
     SCRIPTING_METHOD(get_isInitialized);
     SCRIPTING_OVERLOAD(Rebind, void());
@@ -187,24 +233,15 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::StateInfoIndex, "RazezAraruz", "StateInfoIndex
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorClipInfo, "RazezAraruz", "AnimatorClipInfo",
-                     RazezAraruz::kAnimationModuleFileName)
-{
+                     RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimatorClipInfo.members.inc"
-    SCRIPTING_METHOD(get_weight);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorTransitionInfo, "RazezAraruz", "AnimatorTransitionInfo",
-                     RazezAraruz::kAnimationModuleFileName)
-{
+                     RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimatorTransitionInfo.members.inc"
-    SCRIPTING_METHOD(get_fullPathHash);
-    SCRIPTING_METHOD(get_nameHash);
-    SCRIPTING_METHOD(get_userNameHash);
-    SCRIPTING_METHOD(get_normalizedTime);
-    SCRIPTING_METHOD(get_duration);
-    SCRIPTING_METHOD(get_anyState);
 }
 
 SCRIPTING_CLASS(RazezAraruz::RuntimeAnimatorController, "RazezAraruz", "RuntimeAnimatorController",
@@ -239,17 +276,11 @@ SCRIPTING_CLASS(RazezAraruz::SharedBetweenAnimatorsAttribute, "RazezAraruz",
 {
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorStateInfo, "RazezAraruz", "AnimatorStateInfo",
-                     RazezAraruz::kAnimationModuleFileName)
-{
+                     RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimatorStateInfo.members.inc"
-    SCRIPTING_METHOD(get_fullPathHash);
-    SCRIPTING_METHOD(get_shortNameHash);
-    SCRIPTING_METHOD(get_normalizedTime);
-    SCRIPTING_METHOD(get_length);
-}
-SCRIPTING_VALUE_TYPE(RazezAraruz::Animations::AnimatorControllerPlayable, "RazezAraruz.Animations",
-                     "AnimatorControllerPlayable", RazezAraruz::kAnimationModuleFileName)
+} SCRIPTING_VALUE_TYPE(RazezAraruz::Animations::AnimatorControllerPlayable, "RazezAraruz.Animations",
+                       "AnimatorControllerPlayable", RazezAraruz::kAnimationModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
 }

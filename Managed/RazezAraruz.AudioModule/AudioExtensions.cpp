@@ -584,6 +584,8 @@ void AudioSampleProvider::InternalSetScriptingPtr(std::uint32_t providerId, Audi
 {
     g_SetScriptingPtr(providerId, provider);
 }
+#define SCRIPTING_MEMBERS_DEFINE AudioSampleProvider
+#include "Managed/RazezAraruz.AudioModule/AudioSampleProvider.members.inc"
 } // namespace Experimental::Audio
 #define SCRIPTING_MEMBERS_DEFINE AudioSpatializerExtensionDefinition
 #include "Managed/RazezAraruz.AudioModule/AudioSpatializerExtensionDefinition.members.inc"
@@ -612,7 +614,6 @@ SCRIPTING_CLASS(ra::AudioExtensionDefinition, "RazezAraruz", "AudioExtensionDefi
     using ra::AudioExtensionDefinition;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioExtensionDefinition.members.inc"
-    builder.Constructor<&AudioExtensionDefinition::Construct>();
 }
 
 SCRIPTING_CLASS(ra::AudioSpatializerExtensionDefinition, "RazezAraruz", "AudioSpatializerExtensionDefinition",
@@ -631,12 +632,6 @@ SCRIPTING_CLASS(ra::AudioSourceExtension, "RazezAraruz", "AudioSourceExtension",
 {
     using ra::AudioSourceExtension;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    SCRIPTING_FIELD(audioSource);
-    SCRIPTING_FIELD(m_ExtensionManagerUpdateIndex, scripting::kFieldPrivate);
-    builder.Constructor<&AudioSourceExtension::Construct>();
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(ReadExtensionProperty, kVirtual);
-    SCRIPTING_METHOD(WriteExtensionProperty, kVirtual);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioSourceExtension.members.inc"
 }
@@ -647,9 +642,6 @@ SCRIPTING_CLASS(ra::AudioListenerExtension, "RazezAraruz", "AudioListenerExtensi
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioListenerExtension.members.inc"
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(ReadExtensionProperty, kVirtual);
-    SCRIPTING_METHOD(WriteExtensionProperty, kVirtual);
 }
 
 SCRIPTING_CLASS(ra::AudioExtensionManager, "RazezAraruz", "AudioExtensionManager", ra::kAudioModuleFileName)
@@ -688,7 +680,8 @@ SCRIPTING_CLASS(xa::AudioSampleProvider, "RazezAraruz.Experimental.Audio", "Audi
 {
     using xa::AudioSampleProvider;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Id, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioSampleProvider.members.inc"
     SCRIPTING_FIELD(sampleFramesAvailable, scripting::kFieldPrivate);
     SCRIPTING_FIELD(sampleFramesOverflow, scripting::kFieldPrivate);
     SCRIPTING_METHOD(get_id);

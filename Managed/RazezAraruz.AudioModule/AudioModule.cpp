@@ -97,8 +97,6 @@ SCRIPTING_CLASS(AudioSource, "RazezAraruz", "AudioSource", RazezAraruz::kAudioMo
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioSource.members.inc"
-    SCRIPTING_OVERLOAD(Play, void());
-    SCRIPTING_OVERLOAD(Play, void(std::uint64_t), scripting::kMethodPrivate);
     SCRIPTING_METHOD(GetNumExtensionProperties, scripting::kMethodPrivate);
     SCRIPTING_METHOD(ReadExtensionName, scripting::kMethodPrivate);
     SCRIPTING_METHOD(ReadExtensionPropertyName, scripting::kMethodPrivate);
@@ -114,12 +112,6 @@ SCRIPTING_CLASS(RazezAraruz::AudioListener, "RazezAraruz", "AudioListener", Raze
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioListener.members.inc"
-    SCRIPTING_METHOD(GetNumExtensionProperties, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionName, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionPropertyName, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionPropertyValue, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ClearExtensionProperties, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AddExtension, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::AudioSettings, "RazezAraruz", "AudioSettings", RazezAraruz::kAudioModuleFileName)

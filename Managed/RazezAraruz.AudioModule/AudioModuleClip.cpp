@@ -146,6 +146,8 @@ void AudioClip::Init_Internal(scripting::String* name, std::int32_t lengthSample
 {
     g_InitInternal(this, name, lengthSamples, channels, frequency, stream);
 }
+#define SCRIPTING_MEMBERS_DEFINE AudioClip
+#include "Managed/RazezAraruz.AudioModule/AudioClip.members.inc"
 } // namespace RazezAraruz
 
 using RazezAraruz::AudioClip;
@@ -155,13 +157,8 @@ using RazezAraruz::PCMSetPositionCallback;
 SCRIPTING_CLASS(AudioClip, "RazezAraruz", "AudioClip", RazezAraruz::kAudioModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_PCMReaderCallback, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PCMSetPositionCallback, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_length);
-    SCRIPTING_METHOD(get_ambisonic);
-    SCRIPTING_METHOD(get_samples);
-    SCRIPTING_METHOD(get_channels);
-    SCRIPTING_METHOD(get_frequency);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioClip.members.inc"
     SCRIPTING_METHOD(GetData);
     SCRIPTING_METHOD(SetData);
     SCRIPTING_OVERLOAD(Create,

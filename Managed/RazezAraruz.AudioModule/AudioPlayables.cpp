@@ -173,6 +173,10 @@ Playables::PlayableOutput AudioPlayableBinding::CreateAudioOutput(PlayableGraph 
 {
     return AudioPlayableOutput::op_Implicit(AudioPlayableOutput::Create(graph, name, nullptr));
 }
+#define SCRIPTING_MEMBERS_DEFINE AudioClipPlayable
+#include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AudioPlayableOutput
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
 } // namespace RazezAraruz::Audio
 
 using namespace RazezAraruz::Audio;
@@ -186,12 +190,8 @@ SCRIPTING_VALUE_TYPE(AudioClipPlayable, "RazezAraruz.Audio", "AudioClipPlayable"
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(op_Explicit);
     SCRIPTING_METHOD(Equals);
-    SCRIPTING_METHOD(GetClip);
-    SCRIPTING_METHOD(GetLooped);
-    SCRIPTING_METHOD(IsPlaying);
-    SCRIPTING_METHOD(IsChannelPlaying);
-    SCRIPTING_METHOD(GetStartDelay);
-    SCRIPTING_METHOD(GetPauseDelay);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
     SCRIPTING_OVERLOAD(Seek, void(double, double, double));
     SCRIPTING_OVERLOAD(Seek, void(double, double));
 }
@@ -214,10 +214,8 @@ SCRIPTING_VALUE_TYPE(AudioPlayableOutput, "RazezAraruz.Audio", "AudioPlayableOut
     SCRIPTING_METHOD(Create);
     SCRIPTING_METHOD(get_Null);
     SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(GetTarget);
-    SCRIPTING_METHOD(SetTarget);
-    SCRIPTING_METHOD(GetEvaluateOnSeek);
-    SCRIPTING_METHOD(SetEvaluateOnSeek);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(op_Explicit);
 }

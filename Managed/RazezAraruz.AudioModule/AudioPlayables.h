@@ -24,17 +24,15 @@ struct AudioClipPlayable : Playables::TypedPlayable<AudioClipPlayable>
     // A node playing the clip (null too: the node then keeps the duration it was made with).
     static AudioClipPlayable Create(Playables::PlayableGraph graph, AudioClip* clip, bool looping);
 
-    AudioClip* GetClip();
-    bool GetLooped();
-    // Both answer whether the playable's sound channel is playing.
-    bool IsPlaying();
-    bool IsChannelPlaying();
-    double GetStartDelay();
-    double GetPauseDelay();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
     // Plays from startTime after startDelay seconds for `duration` seconds (a duration that is not
     // above 0 plays on without end).
     void Seek(double startTime, double startDelay, double duration);
-    void Seek(double startTime, double startDelay) { Seek(startTime, startDelay, 0.0); }
+    void Seek(double startTime, double startDelay)
+    {
+        Seek(startTime, startDelay, 0.0);
+    }
 };
 
 struct AudioMixerPlayable : Playables::TypedPlayable<AudioMixerPlayable>
@@ -51,10 +49,8 @@ struct AudioPlayableOutput : Playables::TypedPlayableOutput<AudioPlayableOutput>
     // A new output of the graph with its target set (null too); the null output when none is made.
     static AudioPlayableOutput Create(Playables::PlayableGraph graph, scripting::String* name,
                                       AudioSource* target);
-    AudioSource* GetTarget();
-    void SetTarget(AudioSource* target);
-    bool GetEvaluateOnSeek();
-    void SetEvaluateOnSeek(bool value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
 };
 
 // The binding of an audio track: its output is an AudioPlayableOutput without a target, made through
