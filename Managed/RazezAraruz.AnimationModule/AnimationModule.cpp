@@ -208,19 +208,6 @@ SCRIPTING_CLASS(Animator, "RazezAraruz", "Animator", RazezAraruz::kAnimationModu
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"
-    SCRIPTING_METHOD(get_hasBoundPlayables);
-    SCRIPTING_METHOD(get_isInitialized);
-    SCRIPTING_OVERLOAD(Rebind, void());
-    SCRIPTING_OVERLOAD(Rebind, void(bool), scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_layerCount);
-    SCRIPTING_METHOD(GetCurrentAnimatorStateInfo);
-    SCRIPTING_METHOD(GetNextAnimatorStateInfo);
-    SCRIPTING_METHOD(GetCurrentAnimatorClipInfoCount);
-    SCRIPTING_METHOD(GetNextAnimatorClipInfoCount);
-    SCRIPTING_METHOD(GetCurrentAnimatorClipInfo);
-    SCRIPTING_METHOD(GetNextAnimatorClipInfo);
-    SCRIPTING_METHOD(IsInTransition);
-    SCRIPTING_METHOD(StringToHash);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::StateInfoIndex, "RazezAraruz", "StateInfoIndex",

@@ -147,26 +147,6 @@ struct Animator : Behaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"
-    // Whether the animator has a playable graph bound to it (a controller or a graph's output).
-    bool get_hasBoundPlayables();
-    bool get_isInitialized();
-    // Rebinds the animated properties to the object's hierarchy, writing the default values.
-    void Rebind();
-    void Rebind(bool writeDefaultValues);
-    // The first controller's layers and the state, clip and transition queries of a layer; zeros
-    // while the animator has no controller playing.
-    std::int32_t get_layerCount();
-    AnimatorStateInfo GetCurrentAnimatorStateInfo(std::int32_t layerIndex);
-    AnimatorStateInfo GetNextAnimatorStateInfo(std::int32_t layerIndex);
-    std::int32_t GetCurrentAnimatorClipInfoCount(std::int32_t layerIndex);
-    std::int32_t GetNextAnimatorClipInfoCount(std::int32_t layerIndex);
-    // Refills the list with the clips of the layer's current (next) state; a null list raises
-    // ArgumentNullException "clips" before any call.
-    void GetCurrentAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips);
-    void GetNextAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips);
-    bool IsInTransition(std::int32_t layerIndex);
-    // The parameter hash of a name, the key the string members reach the controller with.
-    static std::int32_t StringToHash(scripting::String* name);
 };
 } // namespace RazezAraruz
 

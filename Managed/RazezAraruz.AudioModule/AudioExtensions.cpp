@@ -586,6 +586,10 @@ void AudioSampleProvider::InternalSetScriptingPtr(std::uint32_t providerId, Audi
 }
 #define SCRIPTING_MEMBERS_DEFINE AudioSampleProvider
 #include "Managed/RazezAraruz.AudioModule/AudioSampleProvider.members.inc"
+std::uint32_t AudioSampleProvider::get_id()
+{
+    return m_Id;
+}
 } // namespace Experimental::Audio
 #define SCRIPTING_MEMBERS_DEFINE AudioSpatializerExtensionDefinition
 #include "Managed/RazezAraruz.AudioModule/AudioSpatializerExtensionDefinition.members.inc"
@@ -682,18 +686,6 @@ SCRIPTING_CLASS(xa::AudioSampleProvider, "RazezAraruz.Experimental.Audio", "Audi
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioSampleProvider.members.inc"
-    SCRIPTING_FIELD(sampleFramesAvailable, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(sampleFramesOverflow, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_id);
-    SCRIPTING_METHOD(Dispose);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(add_sampleFramesAvailable);
-    SCRIPTING_METHOD(remove_sampleFramesAvailable);
-    SCRIPTING_METHOD(add_sampleFramesOverflow);
-    SCRIPTING_METHOD(remove_sampleFramesOverflow);
-    SCRIPTING_METHOD(InvokeSampleFramesAvailable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InvokeSampleFramesOverflow, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InternalSetScriptingPtr, scripting::kMethodPrivate);
 }
 
 SCRIPTING_NESTED_CLASS(xa::SampleFramesHandler, xa::AudioSampleProvider, "SampleFramesHandler")

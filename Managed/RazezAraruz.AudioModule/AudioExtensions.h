@@ -112,24 +112,6 @@ struct AudioSampleProvider : scripting::Object
     SCRIPTING_OBJECT(AudioSampleProvider, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioSampleProvider.members.inc"
-    SampleFramesHandler* sampleFramesAvailable;
-    SampleFramesHandler* sampleFramesOverflow;
-
-    std::uint32_t get_id()
-    {
-        return m_Id;
-    }
-    void Dispose();
-    void Finalize();
-    void add_sampleFramesAvailable(SampleFramesHandler* value);
-    void remove_sampleFramesAvailable(SampleFramesHandler* value);
-    void add_sampleFramesOverflow(SampleFramesHandler* value);
-    void remove_sampleFramesOverflow(SampleFramesHandler* value);
-    // Called by the native provider by name.
-    void InvokeSampleFramesAvailable(std::int32_t sampleFrameCount);
-    void InvokeSampleFramesOverflow(std::int32_t sampleFrameCount);
-
-    static void InternalSetScriptingPtr(std::uint32_t providerId, AudioSampleProvider* provider);
 };
 } // namespace Experimental::Audio
 } // namespace RazezAraruz

@@ -97,13 +97,6 @@ SCRIPTING_CLASS(AudioSource, "RazezAraruz", "AudioSource", RazezAraruz::kAudioMo
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioSource.members.inc"
-    SCRIPTING_METHOD(GetNumExtensionProperties, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionName, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionPropertyName, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionPropertyValue, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ClearExtensionProperties, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AddSpatializerExtension, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AddAmbisonicExtension, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::AudioListener, "RazezAraruz", "AudioListener", RazezAraruz::kAudioModuleFileName)
@@ -122,10 +115,6 @@ SCRIPTING_CLASS(RazezAraruz::AudioSettings, "RazezAraruz", "AudioSettings", Raze
         builder, "OnAudioConfigurationChanged", scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioSettings.members.inc"
-    SCRIPTING_METHOD(InvokeOnAudioManagerUpdate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InvokeOnAudioSourcePlay, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetSpatializerPluginName, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetAmbisonicDecoderPluginName, scripting::kMethodPrivate);
 }
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::AudioConfigurationChangeHandler, RazezAraruz::AudioSettings,

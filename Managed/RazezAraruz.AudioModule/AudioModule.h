@@ -98,16 +98,6 @@ struct AudioSource : AudioBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioSource.members.inc"
-
-    // The extension properties scripts stored on the source (extension name, property name, value
-    // per entry), and the extensions made from a type (null unless it is an AudioSourceExtension).
-    std::int32_t GetNumExtensionProperties();
-    PropertyName ReadExtensionName(std::int32_t index);
-    PropertyName ReadExtensionPropertyName(std::int32_t index);
-    float ReadExtensionPropertyValue(std::int32_t index);
-    void ClearExtensionProperties(PropertyName extensionName);
-    AudioSourceExtension* AddSpatializerExtension(scripting::SystemType* extensionType);
-    AudioSourceExtension* AddAmbisonicExtension(scripting::SystemType* extensionType);
 };
 
 // The component that hears the scene; its extension properties like the source's.
@@ -136,12 +126,5 @@ struct AudioSettings : scripting::Object
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioSettings.members.inc"
-
-    // Runs the extension manager's update (AudioExtensions.h).
-    static void InvokeOnAudioManagerUpdate();
-    // Attaches and readies the source's extensions.
-    static void InvokeOnAudioSourcePlay(AudioSource* source);
-    static scripting::String* GetSpatializerPluginName();
-    static scripting::String* GetAmbisonicDecoderPluginName();
 };
 } // namespace RazezAraruz

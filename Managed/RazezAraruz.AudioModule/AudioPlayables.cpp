@@ -175,8 +175,14 @@ Playables::PlayableOutput AudioPlayableBinding::CreateAudioOutput(PlayableGraph 
 }
 #define SCRIPTING_MEMBERS_DEFINE AudioClipPlayable
 #include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
+void AudioClipPlayable::Seek(double startTime, double startDelay)
+{
+    Seek(startTime, startDelay, 0.0);
+}
 #define SCRIPTING_MEMBERS_DEFINE AudioPlayableOutput
 #include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AudioMixerPlayable
+#include "Managed/RazezAraruz.AudioModule/AudioMixerPlayable.members.inc"
 } // namespace RazezAraruz::Audio
 
 using namespace RazezAraruz::Audio;
@@ -192,15 +198,14 @@ SCRIPTING_VALUE_TYPE(AudioClipPlayable, "RazezAraruz.Audio", "AudioClipPlayable"
     SCRIPTING_METHOD(Equals);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
-    SCRIPTING_OVERLOAD(Seek, void(double, double, double));
-    SCRIPTING_OVERLOAD(Seek, void(double, double));
 }
 
 SCRIPTING_VALUE_TYPE(AudioMixerPlayable, "RazezAraruz.Audio", "AudioMixerPlayable",
                      RazezAraruz::kAudioModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioMixerPlayable.members.inc"
     SCRIPTING_METHOD(GetHandle);
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(op_Explicit);

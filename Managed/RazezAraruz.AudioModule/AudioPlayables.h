@@ -26,21 +26,13 @@ struct AudioClipPlayable : Playables::TypedPlayable<AudioClipPlayable>
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
-    // Plays from startTime after startDelay seconds for `duration` seconds (a duration that is not
-    // above 0 plays on without end).
-    void Seek(double startTime, double startDelay, double duration);
-    void Seek(double startTime, double startDelay)
-    {
-        Seek(startTime, startDelay, 0.0);
-    }
 };
 
 struct AudioMixerPlayable : Playables::TypedPlayable<AudioMixerPlayable>
 {
     static constexpr const char* kKindName = "AudioMixerPlayable";
-    // A mixer of inputCount inputs (the count goes to the node as it is made).
-    static AudioMixerPlayable Create(Playables::PlayableGraph graph, std::int32_t inputCount,
-                                     bool normalizeInputVolumes);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioMixerPlayable.members.inc"
 };
 
 struct AudioPlayableOutput : Playables::TypedPlayableOutput<AudioPlayableOutput>

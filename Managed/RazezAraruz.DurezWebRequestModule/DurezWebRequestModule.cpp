@@ -492,16 +492,4 @@ SCRIPTING_CLASS(DurezWebRequest, "RazezAraruz.Networking", "DurezWebRequest",
     SCRIPTING_FIELD(m_DownloadHandler, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
-    SCRIPTING_METHOD(get_error);
-    SCRIPTING_METHOD(get_isModifiable);
-    SCRIPTING_METHOD(get_isNetworkError);
-    SCRIPTING_METHOD(get_isHttpError);
-    SCRIPTING_METHOD(get_responseCode);
-    SCRIPTING_METHOD(get_downloadedBytes);
-    SCRIPTING_METHOD(get_isDone);
-    SCRIPTING_METHOD(get_downloadProgress);
-    SCRIPTING_METHOD(get_uploadProgress);
-    SCRIPTING_METHOD(GetWebErrorString, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetUploadData, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetError, scripting::kMethodPrivate);
 }

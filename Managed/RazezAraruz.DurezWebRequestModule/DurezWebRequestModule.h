@@ -103,24 +103,6 @@ struct DurezWebRequest : scripting::Object
     DownloadHandler* m_DownloadHandler;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
-
-    // Null when the request did not fail; else the error's text (an HTTP error's status line).
-    scripting::String* get_error();
-    bool get_isModifiable();
-    bool get_isNetworkError();
-    bool get_isHttpError();
-    std::int64_t get_responseCode();
-    std::uint64_t get_downloadedBytes();
-    bool get_isDone();
-    // -1 until sent; the engine's fraction after.
-    float get_downloadProgress();
-    float get_uploadProgress();
-
-    // The engine's text of a web error code; null for 0 and codes without one.
-    static scripting::String* GetWebErrorString(std::int32_t code);
-    // The engine's steps, private to managed callers.
-    void SetUploadData(scripting::Array* data, scripting::String* contentType);
-    std::int32_t GetError();
 };
 } // namespace Networking
 
@@ -137,14 +119,6 @@ struct WWWForm : scripting::Object
     bool m_ContainsFiles;
 
     static WWWForm* New();
-    void Construct();
-    // Raises ArgumentNullException for a null name; a null value is the empty text.
-    void AddField(scripting::String* fieldName, scripting::String* value);
-    void AddField(scripting::String* fieldName, std::int32_t value);
-    // Raises ArgumentNullException for a null name or contents. A null or empty file name becomes
-    // the field name with ".png" for PNG bytes (the 8-byte signature first) and ".dat" otherwise; a
-    // null or empty type "image/png" for PNG bytes and "application/octet-stream" otherwise.
-    void AddBinaryData(scripting::String* fieldName, scripting::Array* contents);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/WWWForm.members.inc"
 };
@@ -159,16 +133,5 @@ struct WWW : CustomYieldInstruction
 
     static WWW* New(scripting::String* url);
     static WWW* New(scripting::String* url, WWWForm* form);
-
-    // Empty (byte[0] and "") until done, and after a network error.
-    scripting::Array* get_bytes();
-    scripting::String* get_text();
-    float get_progress();
-    float get_uploadProgress();
-    scripting::String* get_url();
-    std::int64_t get_responseCode();
-    // Raises MissingMethodException: this player decodes no audio downloads.
-    scripting::Object* GetAudioClip();
-    void Dispose();
 };
 } // namespace RazezAraruz

@@ -139,12 +139,4 @@ SCRIPTING_CLASS(WWW, "RazezAraruz", "WWW", RazezAraruz::kDurezWebRequestModuleFi
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/WWW.members.inc"
-    SCRIPTING_METHOD(get_bytes);
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(get_progress);
-    SCRIPTING_METHOD(get_uploadProgress);
-    SCRIPTING_METHOD(get_url);
-    SCRIPTING_METHOD(get_responseCode);
-    SCRIPTING_METHOD(GetAudioClip);
-    SCRIPTING_METHOD(Dispose);
 }

@@ -137,13 +137,6 @@ SCRIPTING_CLASS(Samples::AtlasLoader, Samples::kSamplesNamespace, Samples::kAtla
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/AtlasLoader.members.inc"
-    SCRIPTING_FIELD(m_OnRegistered, scripting::kFieldPrivate);
-    scripting::StaticField<&Samples::AtlasLoaderStatics::s_RequestedTag>(builder, "s_RequestedTag",
-                                                                         scripting::kFieldPrivate);
-    scripting::StaticField<&Samples::AtlasLoaderStatics::s_RegisterAtlas>(builder, "s_RegisterAtlas",
-                                                                          scripting::kFieldPrivate);
-    scripting::StaticField<&Samples::AtlasLoaderStatics::s_Listener>(builder, "s_Listener",
-                                                                     scripting::kFieldPrivate);
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Awake, callback);
     SCRIPTING_METHOD(Start, callback);

@@ -48,8 +48,6 @@ struct AtlasLoader : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/AtlasLoader.members.inc"
-    // Not serialized.
-    scripting::Delegate* m_OnRegistered;
 
     void Awake();
     void Start();
