@@ -397,8 +397,6 @@ SCRIPTING_CLASS(AnimationPlayableBinding, "RazezAraruz.Animations", "AnimationPl
                 RazezAraruz::kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&RazezAraruz::Animations::BindingStatics::s_CreateAnimationOutput>(
-        builder, "s_CreateAnimationOutput", scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableBinding.members.inc"
 }

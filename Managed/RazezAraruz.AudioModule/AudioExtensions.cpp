@@ -653,24 +653,6 @@ SCRIPTING_CLASS(ra::AudioExtensionManager, "RazezAraruz", "AudioExtensionManager
     using ra::AudioExtensionManager;
     builder.Flags(scripting::kTypeSealed | scripting::kTypeAbstract);
     builder.Method<&ra::ManagerStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_ListenerSpatializerExtensionDefinitions>(
-        builder, "m_ListenerSpatializerExtensionDefinitions", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_SourceSpatializerExtensionDefinitions>(
-        builder, "m_SourceSpatializerExtensionDefinitions", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_SourceAmbisonicDecoderExtensionDefinitions>(
-        builder, "m_SourceAmbisonicDecoderExtensionDefinitions", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_SourceExtensionsToUpdate>(
-        builder, "m_SourceExtensionsToUpdate", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_NextStopIndex>(builder, "m_NextStopIndex",
-                                                                 scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_BuiltinDefinitionsRegistered>(
-        builder, "m_BuiltinDefinitionsRegistered", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_SpatializerName>(builder, "m_SpatializerName",
-                                                                   scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_SpatializerExtensionName>(
-        builder, "m_SpatializerExtensionName", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_ListenerSpatializerExtensionName>(
-        builder, "m_ListenerSpatializerExtensionName", scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioExtensionManager.members.inc"
     SCRIPTING_OVERLOAD(AddSpatializerExtension, ra::AudioSourceExtension * (ra::AudioSource*));

@@ -111,8 +111,6 @@ SCRIPTING_CLASS(RazezAraruz::AudioSettings, "RazezAraruz", "AudioSettings", Raze
 {
     using RazezAraruz::AudioSettings;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&RazezAraruz::AudioSettingsStatics::OnAudioConfigurationChanged>(
-        builder, "OnAudioConfigurationChanged", scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioSettings.members.inc"
 }

@@ -229,8 +229,6 @@ SCRIPTING_CLASS(AudioPlayableBinding, "RazezAraruz.Audio", "AudioPlayableBinding
                 RazezAraruz::kAudioModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&RazezAraruz::Audio::BindingStatics::s_CreateAudioOutput>(
-        builder, "s_CreateAudioOutput", scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioPlayableBinding.members.inc"
 }
