@@ -24,7 +24,7 @@ using Playables::PlayableHandle;
 using Playables::PlayableOutputHandle;
 
 SCRIPTING_INTERNAL_CALL(g_CreateClip, icall::AudioClipPlayable::InternalCreateAudioClipPlayable,
-                        bool(PlayableGraph*, AudioClip*, std::uint8_t, PlayableHandle*));
+                        bool(PlayableGraph*, AudioClip*, bool, PlayableHandle*));
 SCRIPTING_INTERNAL_CALL(g_GetClip, icall::AudioClipPlayable::GetClipInternal, AudioClip*(PlayableHandle*));
 SCRIPTING_INTERNAL_CALL(g_GetLooped, icall::AudioClipPlayable::GetLoopedInternal, bool(PlayableHandle*));
 SCRIPTING_INTERNAL_CALL(g_GetChannelPlaying, icall::AudioClipPlayable::GetIsChannelPlayingInternal,
@@ -38,7 +38,7 @@ SCRIPTING_INTERNAL_CALL(g_GetPauseDelay, icall::AudioClipPlayable::GetPauseDelay
 SCRIPTING_INTERNAL_CALL(g_SetPauseDelay, icall::AudioClipPlayable::SetPauseDelayInternal,
                         void(PlayableHandle*, double));
 SCRIPTING_INTERNAL_CALL(g_CreateMixer, icall::AudioMixerPlayable::CreateAudioMixerPlayableInternal,
-                        bool(PlayableGraph*, std::int32_t, std::uint8_t, PlayableHandle*));
+                        bool(PlayableGraph*, std::int32_t, bool, PlayableHandle*));
 SCRIPTING_INTERNAL_CALL(g_CreateOutput, icall::AudioPlayableGraphExtensions::InternalCreateAudioOutput,
                         bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
 SCRIPTING_INTERNAL_CALL(g_GetTarget, icall::AudioPlayableOutput::InternalGetTarget,
@@ -48,7 +48,7 @@ SCRIPTING_INTERNAL_CALL(g_SetTarget, icall::AudioPlayableOutput::InternalSetTarg
 SCRIPTING_INTERNAL_CALL(g_GetEvaluateOnSeek, icall::AudioPlayableOutput::InternalGetEvaluateOnSeek,
                         bool(PlayableOutputHandle*));
 SCRIPTING_INTERNAL_CALL(g_SetEvaluateOnSeek, icall::AudioPlayableOutput::InternalSetEvaluateOnSeek,
-                        void(PlayableOutputHandle*, std::uint8_t));
+                        void(PlayableOutputHandle*, bool));
 
 struct BindingStatics
 {
@@ -64,7 +64,7 @@ BindingStatics* Binding()
 AudioClipPlayable AudioClipPlayable::Create(PlayableGraph graph, AudioClip* clip, bool looping)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateClip(&graph, clip, looping ? 1 : 0, &handle))
+    if (!g_CreateClip(&graph, clip, looping, &handle))
         return get_Null();
     AudioClipPlayable playable = FromHandle(handle);
     if (Object::op_Implicit(clip))
@@ -119,7 +119,7 @@ AudioMixerPlayable AudioMixerPlayable::Create(PlayableGraph graph, std::int32_t 
                                               bool normalizeInputVolumes)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateMixer(&graph, inputCount, normalizeInputVolumes ? 1 : 0, &handle))
+    if (!g_CreateMixer(&graph, inputCount, normalizeInputVolumes, &handle))
         return get_Null();
     return FromHandle(handle);
 }
@@ -148,7 +148,7 @@ bool AudioPlayableOutput::GetEvaluateOnSeek()
 }
 void AudioPlayableOutput::SetEvaluateOnSeek(bool value)
 {
-    g_SetEvaluateOnSeek(&m_Handle, value ? 1 : 0);
+    g_SetEvaluateOnSeek(&m_Handle, value);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE AudioPlayableBinding

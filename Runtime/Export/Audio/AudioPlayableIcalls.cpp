@@ -65,18 +65,18 @@ void AudioClipPlayable_SetPauseDelayInternal(const HPlayable* handle, double sec
         node->SetPauseDelay(seconds);
 }
 bool AudioClipPlayable_InternalCreateAudioClipPlayable(const HPlayableGraph* graph, ScriptingObjectPtr clip,
-                                                       uint8_t looping, HPlayable* out)
+                                                       bool looping, HPlayable* out)
 {
     PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
     return HandOutPlayableHandle(
-        AudioClipPlayableCreate(record, ObjectArgumentOfClass<AudioClip>(clip), looping != 0), out);
+        AudioClipPlayableCreate(record, ObjectArgumentOfClass<AudioClip>(clip), looping), out);
 }
 
 bool AudioMixerPlayable_CreateAudioMixerPlayableInternal(const HPlayableGraph* graph, int32_t inputCount,
-                                                         uint8_t normalizeInputVolumes, HPlayable* out)
+                                                         bool normalizeInputVolumes, HPlayable* out)
 {
     PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
-    return HandOutPlayableHandle(AudioMixerPlayableCreate(record, inputCount, normalizeInputVolumes != 0),
+    return HandOutPlayableHandle(AudioMixerPlayableCreate(record, inputCount, normalizeInputVolumes),
                                  out);
 }
 
@@ -103,10 +103,10 @@ bool AudioPlayableOutput_InternalGetEvaluateOnSeek(const HPlayableOutput* handle
     AudioPlayableOutput* output = OutputOf(handle);
     return output != nullptr && output->GetEvaluateOnSeek();
 }
-void AudioPlayableOutput_InternalSetEvaluateOnSeek(const HPlayableOutput* handle, uint8_t value)
+void AudioPlayableOutput_InternalSetEvaluateOnSeek(const HPlayableOutput* handle, bool value)
 {
     if (AudioPlayableOutput* output = OutputOf(handle))
-        output->SetEvaluateOnSeek(value != 0);
+        output->SetEvaluateOnSeek(value);
 }
 } // namespace
 
