@@ -19,14 +19,6 @@ SCRIPTING_INTERNAL_CALL(g_ResetTriggerString, kAnimatorResetTriggerText, void(An
 SCRIPTING_INTERNAL_CALL(g_GetHasBoundPlayables, kAnimatorHasBoundPlayablesText, bool(Animator*));
 SCRIPTING_INTERNAL_CALL(g_GetIsInitialized, kAnimatorIsInitializedText, bool(Animator*));
 SCRIPTING_INTERNAL_CALL(g_Rebind, kAnimatorRebindText, void(Animator*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetLayerCount, icall::Animator::get_layerCount, std::int32_t(Animator*));
-SCRIPTING_INTERNAL_CALL(g_GetAnimatorStateInfo, icall::Animator::GetAnimatorStateInfo,
-                        void(Animator*, std::int32_t, StateInfoIndex, AnimatorStateInfo*));
-SCRIPTING_INTERNAL_CALL(g_GetAnimatorClipInfoCount, icall::Animator::GetAnimatorClipInfoCount,
-                        std::int32_t(Animator*, std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_GetAnimatorClipInfoInternal, icall::Animator::GetAnimatorClipInfoInternal,
-                        void(Animator*, std::int32_t, bool, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_IsInTransition, icall::Animator::IsInTransition, bool(Animator*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_StringToHash, icall::Animator::StringToHash, std::int32_t(scripting::String*));
 } // namespace
 
@@ -56,43 +48,43 @@ void Animator::Rebind(bool writeDefaultValues)
 }
 std::int32_t Animator::get_layerCount()
 {
-    return g_GetLayerCount(this);
+    return RazezAraruz::Animator::s_get_layerCount(this);
 }
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(std::int32_t layerIndex)
 {
     AnimatorStateInfo info{};
-    g_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::CurrentState, &info);
+    RazezAraruz::Animator::s_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::CurrentState, &info);
     return info;
 }
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(std::int32_t layerIndex)
 {
     AnimatorStateInfo info{};
-    g_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::NextState, &info);
+    RazezAraruz::Animator::s_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::NextState, &info);
     return info;
 }
 std::int32_t Animator::GetCurrentAnimatorClipInfoCount(std::int32_t layerIndex)
 {
-    return g_GetAnimatorClipInfoCount(this, layerIndex, true);
+    return RazezAraruz::Animator::s_GetAnimatorClipInfoCount(this, layerIndex, true);
 }
 std::int32_t Animator::GetNextAnimatorClipInfoCount(std::int32_t layerIndex)
 {
-    return g_GetAnimatorClipInfoCount(this, layerIndex, false);
+    return RazezAraruz::Animator::s_GetAnimatorClipInfoCount(this, layerIndex, false);
 }
 void Animator::GetCurrentAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips)
 {
     if (clips == nullptr)
         scripting::RaiseArgumentNull("clips");
-    g_GetAnimatorClipInfoInternal(this, layerIndex, true, clips);
+    RazezAraruz::Animator::s_GetAnimatorClipInfoInternal(this, layerIndex, true, clips);
 }
 void Animator::GetNextAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips)
 {
     if (clips == nullptr)
         scripting::RaiseArgumentNull("clips");
-    g_GetAnimatorClipInfoInternal(this, layerIndex, false, clips);
+    RazezAraruz::Animator::s_GetAnimatorClipInfoInternal(this, layerIndex, false, clips);
 }
 bool Animator::IsInTransition(std::int32_t layerIndex)
 {
-    return g_IsInTransition(this, layerIndex);
+    return RazezAraruz::Animator::s_IsInTransition(this, layerIndex);
 }
 std::int32_t Animator::StringToHash(scripting::String* name)
 {

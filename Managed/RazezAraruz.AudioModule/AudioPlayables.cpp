@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "Managed/RazezAraruz.AudioModule/AudioManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Runtime/Definitions/AudioPlayableCalls.h"
 #include "ScriptingRuntime/Classes.h"
@@ -23,32 +24,8 @@ using Playables::PlayableGraph;
 using Playables::PlayableHandle;
 using Playables::PlayableOutputHandle;
 
-SCRIPTING_INTERNAL_CALL(g_CreateClip, icall::AudioClipPlayable::InternalCreateAudioClipPlayable,
-                        bool(PlayableGraph*, AudioClip*, bool, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetClip, icall::AudioClipPlayable::GetClipInternal, AudioClip*(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetLooped, icall::AudioClipPlayable::GetLoopedInternal, bool(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetChannelPlaying, icall::AudioClipPlayable::GetIsChannelPlayingInternal,
-                        bool(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetStartDelay, icall::AudioClipPlayable::GetStartDelayInternal,
-                        double(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_SetStartDelay, icall::AudioClipPlayable::SetStartDelayInternal,
-                        void(PlayableHandle*, double));
-SCRIPTING_INTERNAL_CALL(g_GetPauseDelay, icall::AudioClipPlayable::GetPauseDelayInternal,
-                        double(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_SetPauseDelay, icall::AudioClipPlayable::SetPauseDelayInternal,
-                        void(PlayableHandle*, double));
-SCRIPTING_INTERNAL_CALL(g_CreateMixer, icall::AudioMixerPlayable::CreateAudioMixerPlayableInternal,
-                        bool(PlayableGraph*, std::int32_t, bool, PlayableHandle*));
 SCRIPTING_INTERNAL_CALL(g_CreateOutput, icall::AudioPlayableGraphExtensions::InternalCreateAudioOutput,
                         bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetTarget, icall::AudioPlayableOutput::InternalGetTarget,
-                        AudioSource*(PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_SetTarget, icall::AudioPlayableOutput::InternalSetTarget,
-                        void(PlayableOutputHandle*, AudioSource*));
-SCRIPTING_INTERNAL_CALL(g_GetEvaluateOnSeek, icall::AudioPlayableOutput::InternalGetEvaluateOnSeek,
-                        bool(PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_SetEvaluateOnSeek, icall::AudioPlayableOutput::InternalSetEvaluateOnSeek,
-                        void(PlayableOutputHandle*, bool));
 
 struct BindingStatics
 {
@@ -64,7 +41,8 @@ BindingStatics* Binding()
 AudioClipPlayable AudioClipPlayable::Create(PlayableGraph graph, AudioClip* clip, bool looping)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateClip(&graph, clip, looping, &handle))
+    if (!RazezAraruz::Audio::AudioClipPlayable::s_InternalCreateAudioClipPlayable(&graph, clip, looping,
+                                                                                  &handle))
         return get_Null();
     AudioClipPlayable playable = FromHandle(handle);
     if (Object::op_Implicit(clip))
@@ -74,42 +52,42 @@ AudioClipPlayable AudioClipPlayable::Create(PlayableGraph graph, AudioClip* clip
 
 AudioClip* AudioClipPlayable::GetClip()
 {
-    return g_GetClip(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetClipInternal(&m_Handle);
 }
 bool AudioClipPlayable::GetLooped()
 {
-    return g_GetLooped(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetLoopedInternal(&m_Handle);
 }
 bool AudioClipPlayable::IsPlaying()
 {
-    return g_GetChannelPlaying(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetIsChannelPlayingInternal(&m_Handle);
 }
 bool AudioClipPlayable::IsChannelPlaying()
 {
-    return g_GetChannelPlaying(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetIsChannelPlayingInternal(&m_Handle);
 }
 double AudioClipPlayable::GetStartDelay()
 {
-    return g_GetStartDelay(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetStartDelayInternal(&m_Handle);
 }
 double AudioClipPlayable::GetPauseDelay()
 {
-    return g_GetPauseDelay(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetPauseDelayInternal(&m_Handle);
 }
 
 void AudioClipPlayable::Seek(double startTime, double startDelay, double duration)
 {
-    g_SetStartDelay(&m_Handle, startDelay);
+    RazezAraruz::Audio::AudioClipPlayable::s_SetStartDelayInternal(&m_Handle, startDelay);
     if (duration > 0.0)
     {
         m_Handle.SetDuration(startTime + duration);
-        g_SetPauseDelay(&m_Handle, startDelay + duration);
+        RazezAraruz::Audio::AudioClipPlayable::s_SetPauseDelayInternal(&m_Handle, startDelay + duration);
     }
     else
     {
         // Not above 0 (a NaN included): on without end.
         m_Handle.SetDuration(std::numeric_limits<double>::max());
-        g_SetPauseDelay(&m_Handle, 0.0);
+        RazezAraruz::Audio::AudioClipPlayable::s_SetPauseDelayInternal(&m_Handle, 0.0);
     }
     m_Handle.SetTime(startTime);
     m_Handle.Play();
@@ -119,7 +97,8 @@ AudioMixerPlayable AudioMixerPlayable::Create(PlayableGraph graph, std::int32_t 
                                               bool normalizeInputVolumes)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateMixer(&graph, inputCount, normalizeInputVolumes, &handle))
+    if (!RazezAraruz::Audio::AudioMixerPlayable::s_CreateAudioMixerPlayableInternal(
+            &graph, inputCount, normalizeInputVolumes, &handle))
         return get_Null();
     return FromHandle(handle);
 }
@@ -136,19 +115,19 @@ AudioPlayableOutput AudioPlayableOutput::Create(PlayableGraph graph, scripting::
 }
 AudioSource* AudioPlayableOutput::GetTarget()
 {
-    return g_GetTarget(&m_Handle);
+    return RazezAraruz::Audio::AudioPlayableOutput::s_InternalGetTarget(&m_Handle);
 }
 void AudioPlayableOutput::SetTarget(AudioSource* target)
 {
-    g_SetTarget(&m_Handle, target);
+    RazezAraruz::Audio::AudioPlayableOutput::s_InternalSetTarget(&m_Handle, target);
 }
 bool AudioPlayableOutput::GetEvaluateOnSeek()
 {
-    return g_GetEvaluateOnSeek(&m_Handle);
+    return RazezAraruz::Audio::AudioPlayableOutput::s_InternalGetEvaluateOnSeek(&m_Handle);
 }
 void AudioPlayableOutput::SetEvaluateOnSeek(bool value)
 {
-    g_SetEvaluateOnSeek(&m_Handle, value);
+    RazezAraruz::Audio::AudioPlayableOutput::s_InternalSetEvaluateOnSeek(&m_Handle, value);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE AudioPlayableBinding

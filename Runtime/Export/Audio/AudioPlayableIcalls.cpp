@@ -16,6 +16,7 @@
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/PlayableIcallArguments.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace
 {
@@ -112,20 +113,15 @@ void AudioPlayableOutput_InternalSetEvaluateOnSeek(const HPlayableOutput* handle
 
 namespace clip = icall::AudioClipPlayable;
 namespace out = icall::AudioPlayableOutput;
-ICALL_LIST(AudioPlayableIcalls, ICALL_ENTRY_FOR(clip::GetClipInternal, AudioClipPlayable_GetClipInternal),
-           ICALL_ENTRY_FOR(clip::GetLoopedInternal, AudioClipPlayable_GetLoopedInternal),
-           ICALL_ENTRY_FOR(clip::GetIsChannelPlayingInternal, AudioClipPlayable_GetIsChannelPlayingInternal),
-           ICALL_ENTRY_FOR(clip::GetStartDelayInternal, AudioClipPlayable_GetStartDelayInternal),
-           ICALL_ENTRY_FOR(clip::SetStartDelayInternal, AudioClipPlayable_SetStartDelayInternal),
-           ICALL_ENTRY_FOR(clip::GetPauseDelayInternal, AudioClipPlayable_GetPauseDelayInternal),
-           ICALL_ENTRY_FOR(clip::SetPauseDelayInternal, AudioClipPlayable_SetPauseDelayInternal),
-           ICALL_ENTRY_FOR(clip::InternalCreateAudioClipPlayable,
-                           AudioClipPlayable_InternalCreateAudioClipPlayable),
-           ICALL_ENTRY_FOR(icall::AudioMixerPlayable::CreateAudioMixerPlayableInternal,
-                           AudioMixerPlayable_CreateAudioMixerPlayableInternal),
+ICALL_LIST(AudioPlayableIcalls,
            ICALL_ENTRY_FOR(icall::AudioPlayableGraphExtensions::InternalCreateAudioOutput,
-                           AudioPlayableGraphExtensions_InternalCreateAudioOutput),
-           ICALL_ENTRY_FOR(out::InternalGetTarget, AudioPlayableOutput_InternalGetTarget),
-           ICALL_ENTRY_FOR(out::InternalSetTarget, AudioPlayableOutput_InternalSetTarget),
-           ICALL_ENTRY_FOR(out::InternalGetEvaluateOnSeek, AudioPlayableOutput_InternalGetEvaluateOnSeek),
-           ICALL_ENTRY_FOR(out::InternalSetEvaluateOnSeek, AudioPlayableOutput_InternalSetEvaluateOnSeek));
+                           AudioPlayableGraphExtensions_InternalCreateAudioOutput));
+
+#define SCRIPTING_MEMBERS_ENTRIES AudioPlayableOutput
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AudioMixerPlayable
+#include "Managed/RazezAraruz.AudioModule/AudioMixerPlayable.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AudioClipPlayable
+#include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
