@@ -9,6 +9,7 @@
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -93,6 +94,8 @@ AnalyticsResult AnalyticsLevelEvents::LevelRestart(scripting::String* levelName,
 {
     return StandardEvent(kLevelRestartEventName, levelName, customData);
 }
+#define SCRIPTING_MEMBERS_DEFINE AnalyticsLevelEvents
+#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.members.inc"
 } // namespace RazezAraruz::Analytics
 
 using RazezAraruz::Analytics::AnalyticsLevelEvents;
@@ -115,9 +118,6 @@ SCRIPTING_CLASS(AnalyticsLevelEvents, RazezAraruz::Analytics::kAnalyticsNamespac
                 RazezAraruz::Analytics::kAnalyticsFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    scripting::StaticField<&AnalyticsLevelEventsStatics::eventData>(builder, "eventData",
-                                                                    scripting::kFieldPrivate);
-    SCRIPTING_METHOD(LevelStart);
-    SCRIPTING_METHOD(LevelComplete);
-    SCRIPTING_METHOD(LevelRestart);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.members.inc"
 }

@@ -19,6 +19,7 @@
 
 #include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::Analytics
@@ -56,9 +57,8 @@ struct AnalyticsLevelEvents : scripting::Object
 {
     SCRIPTING_OBJECT(AnalyticsLevelEvents, scripting::Object)
 
-    static AnalyticsResult LevelStart(scripting::String* levelName, EventData* customData);
-    static AnalyticsResult LevelComplete(scripting::String* levelName, EventData* customData);
-    static AnalyticsResult LevelRestart(scripting::String* levelName, EventData* customData);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.members.inc"
 
     // The shared dictionary of the event being built (never null).
     static EventData* GetEventData();

@@ -90,6 +90,7 @@ void AnimationClip::Construct()
 
 #define SCRIPTING_MEMBERS_DEFINE AnimationState
 #include "Managed/RazezAraruz.AnimationModule/AnimationState.members.inc"
+void AnimationState::Construct() {}
 
 // ---- Animation ----
 
@@ -247,7 +248,6 @@ SCRIPTING_CLASS(RazezAraruz::Motion, "RazezAraruz", "Motion", kAnimationModuleFi
 SCRIPTING_CLASS(RazezAraruz::AnimationState, "RazezAraruz", "AnimationState", kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Constructor<&AnimationState::Construct>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationState.members.inc"
 }
@@ -256,8 +256,6 @@ SCRIPTING_CLASS(RazezAraruz::Animation, "RazezAraruz", "Animation", kAnimationMo
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/Animation.members.inc"
-    SCRIPTING_OVERLOAD(Play, bool());
-    SCRIPTING_OVERLOAD(Play, bool(PlayMode));
 }
 SCRIPTING_NESTED_CLASS(RazezAraruz::Animation::Enumerator, RazezAraruz::Animation, "Enumerator")
 {
@@ -275,7 +273,6 @@ SCRIPTING_CLASS(RazezAraruz::AnimationEvent, "RazezAraruz", "AnimationEvent", kA
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationEvent.members.inc"
-    builder.Constructor<&AnimationEvent::Construct>();
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::HumanLimit, "RazezAraruz", "HumanLimit", kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER

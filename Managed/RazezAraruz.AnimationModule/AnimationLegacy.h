@@ -62,7 +62,6 @@ struct AnimationClip : Motion
 struct AnimationState : TrackedReference
 {
     SCRIPTING_OBJECT(AnimationState, TrackedReference)
-    void Construct() {}
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/AnimationState.members.inc"
@@ -86,9 +85,6 @@ struct Animation : Behaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/Animation.members.inc"
-    // Plays the default clip (PlayMode 0 when none is given); false when it could not.
-    bool Play();
-    bool Play(PlayMode mode);
 };
 
 // Who fired an animation event.
@@ -106,8 +102,6 @@ struct AnimationEvent : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/AnimationEvent.members.inc"
 
-    // Time 0, empty (not null) strings, no object, zero numbers, no source.
-    void Construct();
     // No plain native form: both directions raise MarshalDirectiveException naming m_StateSender.
     [[noreturn]] static void ConvertToNative(const AnimationEvent* event, void* native);
     [[noreturn]] static void ConvertFromNative(const void* native, AnimationEvent* event);

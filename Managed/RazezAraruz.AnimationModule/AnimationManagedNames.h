@@ -13,9 +13,19 @@
 namespace RazezAraruz
 {
 struct AnimationClip;
+struct Animator;
 struct AnimatorStateInfo;
+struct AvatarMask;
+struct Quaternion;
 enum class StateInfoIndex : std::int32_t;
 } // namespace RazezAraruz
+
+namespace RazezAraruz::Playables
+{
+struct PlayableGraph;
+struct PlayableHandle;
+struct PlayableOutputHandle;
+} // namespace RazezAraruz::Playables
 
 #if !defined(SCRIPTING_NAMED_RazezAraruz__AnimationClip)
 #define SCRIPTING_NAMED_RazezAraruz__AnimationClip
@@ -28,4 +38,29 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::AnimatorStateInfo, "RazezAraruz.AnimatorStat
 #if !defined(SCRIPTING_NAMED_RazezAraruz__StateInfoIndex)
 #define SCRIPTING_NAMED_RazezAraruz__StateInfoIndex
 SCRIPTING_MANAGED_NAME(RazezAraruz::StateInfoIndex, "RazezAraruz.StateInfoIndex")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableGraph)
+#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableGraph
+SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableGraph, "RazezAraruz.Playables.PlayableGraph")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableHandle)
+#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableHandle
+SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableHandle, "RazezAraruz.Playables.PlayableHandle")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableOutputHandle)
+#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableOutputHandle
+SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableOutputHandle,
+                       "RazezAraruz.Playables.PlayableOutputHandle")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Animator)
+#define SCRIPTING_NAMED_RazezAraruz__Animator
+SCRIPTING_MANAGED_NAME(RazezAraruz::Animator, "RazezAraruz.Animator")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__AvatarMask)
+#define SCRIPTING_NAMED_RazezAraruz__AvatarMask
+SCRIPTING_MANAGED_NAME(RazezAraruz::AvatarMask, "RazezAraruz.AvatarMask")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Quaternion)
+#define SCRIPTING_NAMED_RazezAraruz__Quaternion
+SCRIPTING_MANAGED_NAME(RazezAraruz::Quaternion, "RazezAraruz.Quaternion")
 #endif

@@ -19,14 +19,6 @@ SCRIPTING_INTERNAL_CALL(g_ResetTriggerString, kAnimatorResetTriggerText, void(An
 SCRIPTING_INTERNAL_CALL(g_GetHasBoundPlayables, kAnimatorHasBoundPlayablesText, bool(Animator*));
 SCRIPTING_INTERNAL_CALL(g_GetIsInitialized, kAnimatorIsInitializedText, bool(Animator*));
 SCRIPTING_INTERNAL_CALL(g_Rebind, kAnimatorRebindText, void(Animator*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetLayerCount, icall::Animator::get_layerCount, std::int32_t(Animator*));
-SCRIPTING_INTERNAL_CALL(g_GetAnimatorStateInfo, icall::Animator::GetAnimatorStateInfo,
-                        void(Animator*, std::int32_t, StateInfoIndex, AnimatorStateInfo*));
-SCRIPTING_INTERNAL_CALL(g_GetAnimatorClipInfoCount, icall::Animator::GetAnimatorClipInfoCount,
-                        std::int32_t(Animator*, std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_GetAnimatorClipInfoInternal, icall::Animator::GetAnimatorClipInfoInternal,
-                        void(Animator*, std::int32_t, bool, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_IsInTransition, icall::Animator::IsInTransition, bool(Animator*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_StringToHash, icall::Animator::StringToHash, std::int32_t(scripting::String*));
 } // namespace
 
@@ -56,43 +48,43 @@ void Animator::Rebind(bool writeDefaultValues)
 }
 std::int32_t Animator::get_layerCount()
 {
-    return g_GetLayerCount(this);
+    return RazezAraruz::Animator::s_get_layerCount(this);
 }
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(std::int32_t layerIndex)
 {
     AnimatorStateInfo info{};
-    g_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::CurrentState, &info);
+    RazezAraruz::Animator::s_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::CurrentState, &info);
     return info;
 }
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(std::int32_t layerIndex)
 {
     AnimatorStateInfo info{};
-    g_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::NextState, &info);
+    RazezAraruz::Animator::s_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::NextState, &info);
     return info;
 }
 std::int32_t Animator::GetCurrentAnimatorClipInfoCount(std::int32_t layerIndex)
 {
-    return g_GetAnimatorClipInfoCount(this, layerIndex, true);
+    return RazezAraruz::Animator::s_GetAnimatorClipInfoCount(this, layerIndex, true);
 }
 std::int32_t Animator::GetNextAnimatorClipInfoCount(std::int32_t layerIndex)
 {
-    return g_GetAnimatorClipInfoCount(this, layerIndex, false);
+    return RazezAraruz::Animator::s_GetAnimatorClipInfoCount(this, layerIndex, false);
 }
 void Animator::GetCurrentAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips)
 {
     if (clips == nullptr)
         scripting::RaiseArgumentNull("clips");
-    g_GetAnimatorClipInfoInternal(this, layerIndex, true, clips);
+    RazezAraruz::Animator::s_GetAnimatorClipInfoInternal(this, layerIndex, true, clips);
 }
 void Animator::GetNextAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips)
 {
     if (clips == nullptr)
         scripting::RaiseArgumentNull("clips");
-    g_GetAnimatorClipInfoInternal(this, layerIndex, false, clips);
+    RazezAraruz::Animator::s_GetAnimatorClipInfoInternal(this, layerIndex, false, clips);
 }
 bool Animator::IsInTransition(std::int32_t layerIndex)
 {
-    return g_IsInTransition(this, layerIndex);
+    return RazezAraruz::Animator::s_IsInTransition(this, layerIndex);
 }
 std::int32_t Animator::StringToHash(scripting::String* name)
 {
@@ -141,10 +133,56 @@ void AnimatorOverrideController::OnInvalidateOverrideController(AnimatorOverride
 }
 #define SCRIPTING_MEMBERS_DEFINE AnimatorClipInfo
 #include "Managed/RazezAraruz.AnimationModule/AnimatorClipInfo.members.inc"
+float AnimatorClipInfo::get_weight()
+{
+    return m_Weight;
+}
 #define SCRIPTING_MEMBERS_DEFINE AnimatorTransitionInfo
 #include "Managed/RazezAraruz.AnimationModule/AnimatorTransitionInfo.members.inc"
+std::int32_t AnimatorTransitionInfo::get_fullPathHash()
+{
+    return m_FullPath;
+}
+std::int32_t AnimatorTransitionInfo::get_nameHash()
+{
+    return m_Name;
+}
+std::int32_t AnimatorTransitionInfo::get_userNameHash()
+{
+    return m_UserName;
+}
+float AnimatorTransitionInfo::get_normalizedTime()
+{
+    return m_NormalizedTime;
+}
+float AnimatorTransitionInfo::get_duration()
+{
+    return m_Duration;
+}
+bool AnimatorTransitionInfo::get_anyState()
+{
+    return m_AnyState;
+}
 #define SCRIPTING_MEMBERS_DEFINE AnimatorStateInfo
 #include "Managed/RazezAraruz.AnimationModule/AnimatorStateInfo.members.inc"
+std::int32_t AnimatorStateInfo::get_fullPathHash()
+{
+    return m_FullPath;
+}
+std::int32_t AnimatorStateInfo::get_shortNameHash()
+{
+    return m_Name;
+}
+float AnimatorStateInfo::get_normalizedTime()
+{
+    return m_NormalizedTime;
+}
+float AnimatorStateInfo::get_length()
+{
+    return m_Length;
+}
+#define SCRIPTING_MEMBERS_DEFINE Animator
+#include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"
 } // namespace RazezAraruz
 
 using RazezAraruz::Animator;
@@ -160,21 +198,8 @@ SCRIPTING_IMAGE(RazezAraruz::kAnimationModuleFileName)
 SCRIPTING_CLASS(Animator, "RazezAraruz", "Animator", RazezAraruz::kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(SetTrigger);
-    SCRIPTING_METHOD(ResetTrigger);
-    SCRIPTING_METHOD(get_hasBoundPlayables);
-    SCRIPTING_METHOD(get_isInitialized);
-    SCRIPTING_OVERLOAD(Rebind, void());
-    SCRIPTING_OVERLOAD(Rebind, void(bool), scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_layerCount);
-    SCRIPTING_METHOD(GetCurrentAnimatorStateInfo);
-    SCRIPTING_METHOD(GetNextAnimatorStateInfo);
-    SCRIPTING_METHOD(GetCurrentAnimatorClipInfoCount);
-    SCRIPTING_METHOD(GetNextAnimatorClipInfoCount);
-    SCRIPTING_METHOD(GetCurrentAnimatorClipInfo);
-    SCRIPTING_METHOD(GetNextAnimatorClipInfo);
-    SCRIPTING_METHOD(IsInTransition);
-    SCRIPTING_METHOD(StringToHash);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::StateInfoIndex, "RazezAraruz", "StateInfoIndex",
@@ -187,24 +212,15 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::StateInfoIndex, "RazezAraruz", "StateInfoIndex
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorClipInfo, "RazezAraruz", "AnimatorClipInfo",
-                     RazezAraruz::kAnimationModuleFileName)
-{
+                     RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimatorClipInfo.members.inc"
-    SCRIPTING_METHOD(get_weight);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorTransitionInfo, "RazezAraruz", "AnimatorTransitionInfo",
-                     RazezAraruz::kAnimationModuleFileName)
-{
+                     RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimatorTransitionInfo.members.inc"
-    SCRIPTING_METHOD(get_fullPathHash);
-    SCRIPTING_METHOD(get_nameHash);
-    SCRIPTING_METHOD(get_userNameHash);
-    SCRIPTING_METHOD(get_normalizedTime);
-    SCRIPTING_METHOD(get_duration);
-    SCRIPTING_METHOD(get_anyState);
 }
 
 SCRIPTING_CLASS(RazezAraruz::RuntimeAnimatorController, "RazezAraruz", "RuntimeAnimatorController",
@@ -239,17 +255,11 @@ SCRIPTING_CLASS(RazezAraruz::SharedBetweenAnimatorsAttribute, "RazezAraruz",
 {
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorStateInfo, "RazezAraruz", "AnimatorStateInfo",
-                     RazezAraruz::kAnimationModuleFileName)
-{
+                     RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimatorStateInfo.members.inc"
-    SCRIPTING_METHOD(get_fullPathHash);
-    SCRIPTING_METHOD(get_shortNameHash);
-    SCRIPTING_METHOD(get_normalizedTime);
-    SCRIPTING_METHOD(get_length);
-}
-SCRIPTING_VALUE_TYPE(RazezAraruz::Animations::AnimatorControllerPlayable, "RazezAraruz.Animations",
-                     "AnimatorControllerPlayable", RazezAraruz::kAnimationModuleFileName)
+} SCRIPTING_VALUE_TYPE(RazezAraruz::Animations::AnimatorControllerPlayable, "RazezAraruz.Animations",
+                       "AnimatorControllerPlayable", RazezAraruz::kAnimationModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
 }

@@ -61,23 +61,6 @@ struct AnimatorStateInfo
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/AnimatorStateInfo.members.inc"
-
-    std::int32_t get_fullPathHash()
-    {
-        return m_FullPath;
-    }
-    std::int32_t get_shortNameHash()
-    {
-        return m_Name;
-    }
-    float get_normalizedTime()
-    {
-        return m_NormalizedTime;
-    }
-    float get_length()
-    {
-        return m_Length;
-    }
 };
 
 namespace Animations
@@ -96,11 +79,6 @@ struct AnimatorClipInfo
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/AnimatorClipInfo.members.inc"
-
-    float get_weight()
-    {
-        return m_Weight;
-    }
 };
 
 // A transition of a layer as scripts see it: its full path, user and short name hashes, whether its
@@ -126,31 +104,6 @@ struct AnimatorTransitionInfo
     static void ConvertToNative(const AnimatorTransitionInfo& info, Native& native);
     static void ConvertFromNative(const Native& native, AnimatorTransitionInfo& info);
     static void ReleaseNative(Native&) {}
-
-    std::int32_t get_fullPathHash()
-    {
-        return m_FullPath;
-    }
-    std::int32_t get_nameHash()
-    {
-        return m_Name;
-    }
-    std::int32_t get_userNameHash()
-    {
-        return m_UserName;
-    }
-    float get_normalizedTime()
-    {
-        return m_NormalizedTime;
-    }
-    float get_duration()
-    {
-        return m_Duration;
-    }
-    bool get_anyState()
-    {
-        return m_AnyState;
-    }
 };
 
 // The controller asset an animator plays.
@@ -192,29 +145,8 @@ struct Animator : Behaviour
 {
     SCRIPTING_OBJECT(Animator, Behaviour)
 
-    // Sets the named trigger parameter; ResetTrigger clears it.
-    void SetTrigger(scripting::String* name);
-    void ResetTrigger(scripting::String* name);
-    // Whether the animator has a playable graph bound to it (a controller or a graph's output).
-    bool get_hasBoundPlayables();
-    bool get_isInitialized();
-    // Rebinds the animated properties to the object's hierarchy, writing the default values.
-    void Rebind();
-    void Rebind(bool writeDefaultValues);
-    // The first controller's layers and the state, clip and transition queries of a layer; zeros
-    // while the animator has no controller playing.
-    std::int32_t get_layerCount();
-    AnimatorStateInfo GetCurrentAnimatorStateInfo(std::int32_t layerIndex);
-    AnimatorStateInfo GetNextAnimatorStateInfo(std::int32_t layerIndex);
-    std::int32_t GetCurrentAnimatorClipInfoCount(std::int32_t layerIndex);
-    std::int32_t GetNextAnimatorClipInfoCount(std::int32_t layerIndex);
-    // Refills the list with the clips of the layer's current (next) state; a null list raises
-    // ArgumentNullException "clips" before any call.
-    void GetCurrentAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips);
-    void GetNextAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips);
-    bool IsInTransition(std::int32_t layerIndex);
-    // The parameter hash of a name, the key the string members reach the controller with.
-    static std::int32_t StringToHash(scripting::String* name);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"
 };
 } // namespace RazezAraruz
 

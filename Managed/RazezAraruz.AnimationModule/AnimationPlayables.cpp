@@ -27,45 +27,13 @@ namespace calls = icall::Animations;
 
 // The natives are the animation playables' bindings, which stand above the managed modules' checks.
 
-SCRIPTING_INTERNAL_CALL(g_CreateClip, calls::AnimationClipPlayable::CreateHandleInternal_Injected,
-                        bool(PlayableGraph*, AnimationClip*, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetClip, calls::AnimationClipPlayable::GetAnimationClipInternal,
-                        AnimationClip*(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetApplyFootIK, calls::AnimationClipPlayable::GetApplyFootIKInternal,
-                        bool(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetApplyPlayableIK, calls::AnimationClipPlayable::GetApplyPlayableIKInternal,
-                        bool(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetRemoveStartOffset, calls::AnimationClipPlayable::GetRemoveStartOffsetInternal,
-                        bool(PlayableHandle*));
 SCRIPTING_INTERNAL_CALL(g_SetRemoveStartOffset, calls::AnimationClipPlayable::SetRemoveStartOffsetInternal,
                         void(PlayableHandle*, std::uint8_t));
-SCRIPTING_INTERNAL_CALL(g_SetLayerMask,
-                        calls::AnimationLayerMixerPlayable::SetLayerMaskFromAvatarMaskInternal,
-                        void(PlayableHandle*, std::uint32_t, AvatarMask*));
 SCRIPTING_INTERNAL_CALL(g_CreateMixer, calls::AnimationMixerPlayable::CreateHandleInternal_Injected,
                         bool(PlayableGraph*, std::int32_t, std::uint8_t, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_CreateLayerMixer, calls::AnimationLayerMixerPlayable::CreateHandleInternal_Injected,
-                        bool(PlayableGraph*, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_CreateMotionXToDelta,
-                        calls::AnimationMotionXToDeltaPlayable::CreateHandleInternal_Injected,
-                        bool(PlayableGraph*, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_CreateOffset, calls::AnimationOffsetPlayable::CreateHandleInternal_Injected,
-                        bool(PlayableGraph*, Vector3*, Quaternion*, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetOffsetPosition, calls::AnimationOffsetPlayable::GetPositionInternal_Injected,
-                        void(PlayableHandle*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetOffsetRotation, calls::AnimationOffsetPlayable::GetRotationInternal_Injected,
-                        void(PlayableHandle*, Quaternion*));
 SCRIPTING_INTERNAL_CALL(g_CreateOutput,
                         calls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
                         bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetTarget, calls::AnimationPlayableOutput::InternalGetTarget,
-                        Animator*(PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_SetTarget, calls::AnimationPlayableOutput::InternalSetTarget,
-                        void(PlayableOutputHandle*, Animator*));
-
-SCRIPTING_INTERNAL_CALL(g_SetAnimatedProperties,
-                        calls::AnimationPlayableExtensions::SetAnimatedPropertiesInternal,
-                        void(PlayableHandle*, AnimationClip*));
 
 // The kinds' null values made once (plain values: they hold no managed reference).
 AnimationLayerMixerPlayable g_NullLayerMixer{{PlayableHandle::get_Null()}};
@@ -108,7 +76,7 @@ Playables::PlayableOutput AnimationPlayableBinding::CreateAnimationOutput(Playab
 void AnimationPlayableExtensions::SetAnimatedProperties(Playables::Playable playable, AnimationClip* clip)
 {
     PlayableHandle handle = playable.GetHandle();
-    g_SetAnimatedProperties(&handle, clip);
+    RazezAraruz::Animations::AnimationPlayableExtensions::s_SetAnimatedPropertiesInternal(&handle, clip);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE AnimationClipPlayable
@@ -116,25 +84,26 @@ void AnimationPlayableExtensions::SetAnimatedProperties(Playables::Playable play
 AnimationClipPlayable AnimationClipPlayable::Create(PlayableGraph graph, AnimationClip* clip)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateClip(&graph, clip, &handle))
+    if (!RazezAraruz::Animations::AnimationClipPlayable::s_CreateHandleInternal_Injected(&graph, clip,
+                                                                                         &handle))
         return get_Null();
     return FromHandle(handle);
 }
 AnimationClip* AnimationClipPlayable::GetAnimationClip()
 {
-    return g_GetClip(&m_Handle);
+    return RazezAraruz::Animations::AnimationClipPlayable::s_GetAnimationClipInternal(&m_Handle);
 }
 bool AnimationClipPlayable::GetApplyFootIK()
 {
-    return g_GetApplyFootIK(&m_Handle);
+    return RazezAraruz::Animations::AnimationClipPlayable::s_GetApplyFootIKInternal(&m_Handle);
 }
 bool AnimationClipPlayable::GetApplyPlayableIK()
 {
-    return g_GetApplyPlayableIK(&m_Handle);
+    return RazezAraruz::Animations::AnimationClipPlayable::s_GetApplyPlayableIKInternal(&m_Handle);
 }
 bool AnimationClipPlayable::GetRemoveStartOffset()
 {
-    return g_GetRemoveStartOffset(&m_Handle);
+    return RazezAraruz::Animations::AnimationClipPlayable::s_GetRemoveStartOffsetInternal(&m_Handle);
 }
 void AnimationClipPlayable::SetRemoveStartOffset(bool value)
 {
@@ -154,7 +123,8 @@ AnimationMixerPlayable AnimationMixerPlayable::Create(PlayableGraph graph, std::
 AnimationLayerMixerPlayable AnimationLayerMixerPlayable::Create(PlayableGraph graph, std::int32_t inputCount)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateLayerMixer(&graph, &handle))
+    if (!RazezAraruz::Animations::AnimationLayerMixerPlayable::s_CreateHandleInternal_Injected(&graph,
+                                                                                               &handle))
         return get_NullValue();
     handle.SetInputCount(inputCount);
     return FromHandle(handle);
@@ -174,7 +144,8 @@ void AnimationLayerMixerPlayable::SetLayerMaskFromAvatarMask(std::uint32_t layer
     }
     if (Object::op_Equality(mask, nullptr))
         scripting::RaiseArgumentNull("mask");
-    g_SetLayerMask(&m_Handle, layerIndex, mask);
+    RazezAraruz::Animations::AnimationLayerMixerPlayable::s_SetLayerMaskFromAvatarMaskInternal(
+        &m_Handle, layerIndex, mask);
 }
 
 AnimationLayerMixerPlayable AnimationLayerMixerPlayable::get_NullValue()
@@ -187,7 +158,8 @@ AnimationLayerMixerPlayable AnimationLayerMixerPlayable::get_NullValue()
 AnimationMotionXToDeltaPlayable AnimationMotionXToDeltaPlayable::Create(PlayableGraph graph)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateMotionXToDelta(&graph, &handle))
+    if (!RazezAraruz::Animations::AnimationMotionXToDeltaPlayable::s_CreateHandleInternal_Injected(&graph,
+                                                                                                   &handle))
         return get_Null();
     handle.SetInputCount(1);
     return FromHandle(handle);
@@ -199,7 +171,8 @@ AnimationOffsetPlayable AnimationOffsetPlayable::Create(PlayableGraph graph, Vec
                                                         Quaternion rotation, std::int32_t inputCount)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateOffset(&graph, &position, &rotation, &handle))
+    if (!RazezAraruz::Animations::AnimationOffsetPlayable::s_CreateHandleInternal_Injected(
+            &graph, &position, &rotation, &handle))
         return get_Null();
     handle.SetInputCount(inputCount);
     return FromHandle(handle);
@@ -208,14 +181,14 @@ AnimationOffsetPlayable AnimationOffsetPlayable::Create(PlayableGraph graph, Vec
 Vector3 AnimationOffsetPlayable::GetPosition()
 {
     Vector3 position{};
-    g_GetOffsetPosition(&m_Handle, &position);
+    RazezAraruz::Animations::AnimationOffsetPlayable::s_GetPositionInternal_Injected(&m_Handle, &position);
     return position;
 }
 
 Quaternion AnimationOffsetPlayable::GetRotation()
 {
     Quaternion rotation{};
-    g_GetOffsetRotation(&m_Handle, &rotation);
+    RazezAraruz::Animations::AnimationOffsetPlayable::s_GetRotationInternal_Injected(&m_Handle, &rotation);
     return rotation;
 }
 
@@ -250,12 +223,12 @@ AnimationPlayableOutput AnimationPlayableOutput::Create(PlayableGraph graph, scr
 
 Animator* AnimationPlayableOutput::GetTarget()
 {
-    return g_GetTarget(&m_Handle);
+    return RazezAraruz::Animations::AnimationPlayableOutput::s_InternalGetTarget(&m_Handle);
 }
 
 void AnimationPlayableOutput::SetTarget(Animator* target)
 {
-    g_SetTarget(&m_Handle, target);
+    RazezAraruz::Animations::AnimationPlayableOutput::s_InternalSetTarget(&m_Handle, target);
 }
 } // namespace RazezAraruz::Animations
 
@@ -397,8 +370,6 @@ SCRIPTING_CLASS(AnimationPlayableBinding, "RazezAraruz.Animations", "AnimationPl
                 RazezAraruz::kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&RazezAraruz::Animations::BindingStatics::s_CreateAnimationOutput>(
-        builder, "s_CreateAnimationOutput", scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableBinding.members.inc"
 }

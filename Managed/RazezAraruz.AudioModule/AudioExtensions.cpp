@@ -584,6 +584,12 @@ void AudioSampleProvider::InternalSetScriptingPtr(std::uint32_t providerId, Audi
 {
     g_SetScriptingPtr(providerId, provider);
 }
+#define SCRIPTING_MEMBERS_DEFINE AudioSampleProvider
+#include "Managed/RazezAraruz.AudioModule/AudioSampleProvider.members.inc"
+std::uint32_t AudioSampleProvider::get_id()
+{
+    return m_Id;
+}
 } // namespace Experimental::Audio
 #define SCRIPTING_MEMBERS_DEFINE AudioSpatializerExtensionDefinition
 #include "Managed/RazezAraruz.AudioModule/AudioSpatializerExtensionDefinition.members.inc"
@@ -612,7 +618,6 @@ SCRIPTING_CLASS(ra::AudioExtensionDefinition, "RazezAraruz", "AudioExtensionDefi
     using ra::AudioExtensionDefinition;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioExtensionDefinition.members.inc"
-    builder.Constructor<&AudioExtensionDefinition::Construct>();
 }
 
 SCRIPTING_CLASS(ra::AudioSpatializerExtensionDefinition, "RazezAraruz", "AudioSpatializerExtensionDefinition",
@@ -631,12 +636,6 @@ SCRIPTING_CLASS(ra::AudioSourceExtension, "RazezAraruz", "AudioSourceExtension",
 {
     using ra::AudioSourceExtension;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    SCRIPTING_FIELD(audioSource);
-    SCRIPTING_FIELD(m_ExtensionManagerUpdateIndex, scripting::kFieldPrivate);
-    builder.Constructor<&AudioSourceExtension::Construct>();
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(ReadExtensionProperty, kVirtual);
-    SCRIPTING_METHOD(WriteExtensionProperty, kVirtual);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioSourceExtension.members.inc"
 }
@@ -647,9 +646,6 @@ SCRIPTING_CLASS(ra::AudioListenerExtension, "RazezAraruz", "AudioListenerExtensi
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioListenerExtension.members.inc"
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(ReadExtensionProperty, kVirtual);
-    SCRIPTING_METHOD(WriteExtensionProperty, kVirtual);
 }
 
 SCRIPTING_CLASS(ra::AudioExtensionManager, "RazezAraruz", "AudioExtensionManager", ra::kAudioModuleFileName)
@@ -657,24 +653,6 @@ SCRIPTING_CLASS(ra::AudioExtensionManager, "RazezAraruz", "AudioExtensionManager
     using ra::AudioExtensionManager;
     builder.Flags(scripting::kTypeSealed | scripting::kTypeAbstract);
     builder.Method<&ra::ManagerStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_ListenerSpatializerExtensionDefinitions>(
-        builder, "m_ListenerSpatializerExtensionDefinitions", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_SourceSpatializerExtensionDefinitions>(
-        builder, "m_SourceSpatializerExtensionDefinitions", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_SourceAmbisonicDecoderExtensionDefinitions>(
-        builder, "m_SourceAmbisonicDecoderExtensionDefinitions", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_SourceExtensionsToUpdate>(
-        builder, "m_SourceExtensionsToUpdate", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_NextStopIndex>(builder, "m_NextStopIndex",
-                                                                 scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_BuiltinDefinitionsRegistered>(
-        builder, "m_BuiltinDefinitionsRegistered", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_SpatializerName>(builder, "m_SpatializerName",
-                                                                   scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_SpatializerExtensionName>(
-        builder, "m_SpatializerExtensionName", scripting::kFieldPrivate);
-    scripting::StaticField<&ra::ManagerStatics::m_ListenerSpatializerExtensionName>(
-        builder, "m_ListenerSpatializerExtensionName", scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioExtensionManager.members.inc"
     SCRIPTING_OVERLOAD(AddSpatializerExtension, ra::AudioSourceExtension * (ra::AudioSource*));
@@ -688,19 +666,8 @@ SCRIPTING_CLASS(xa::AudioSampleProvider, "RazezAraruz.Experimental.Audio", "Audi
 {
     using xa::AudioSampleProvider;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Id, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(sampleFramesAvailable, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(sampleFramesOverflow, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_id);
-    SCRIPTING_METHOD(Dispose);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(add_sampleFramesAvailable);
-    SCRIPTING_METHOD(remove_sampleFramesAvailable);
-    SCRIPTING_METHOD(add_sampleFramesOverflow);
-    SCRIPTING_METHOD(remove_sampleFramesOverflow);
-    SCRIPTING_METHOD(InvokeSampleFramesAvailable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InvokeSampleFramesOverflow, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InternalSetScriptingPtr, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioSampleProvider.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(xa::SampleFramesHandler, xa::AudioSampleProvider, "SampleFramesHandler")

@@ -32,8 +32,6 @@ struct AudioExtensionDefinition : scripting::Object
     SCRIPTING_OBJECT(AudioExtensionDefinition, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioExtensionDefinition.members.inc"
-
-    void Construct(scripting::String* assembly, scripting::String* nameSpace, scripting::String* typeName);
 };
 
 struct AudioSpatializerExtensionDefinition : scripting::Object
@@ -53,13 +51,6 @@ struct AudioAmbisonicExtensionDefinition : scripting::Object
 struct AudioSourceExtension : ScriptableObject
 {
     SCRIPTING_OBJECT(AudioSourceExtension, ScriptableObject)
-    AudioSource* audioSource;
-    std::int32_t m_ExtensionManagerUpdateIndex; // -1 while not in the update list
-
-    void Construct();
-    // The default bodies; callers go through the Call* forms below, which find overrides.
-    float ReadExtensionProperty(PropertyName propertyName);
-    void WriteExtensionProperty(PropertyName propertyName, float propertyValue);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioSourceExtension.members.inc"
 
@@ -74,9 +65,6 @@ struct AudioListenerExtension : ScriptableObject
     SCRIPTING_OBJECT(AudioListenerExtension, ScriptableObject)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioListenerExtension.members.inc"
-
-    float ReadExtensionProperty(PropertyName propertyName);
-    void WriteExtensionProperty(PropertyName propertyName, float propertyValue);
 
     void CallWriteExtensionProperty(PropertyName propertyName, float propertyValue);
     void CallExtensionUpdate();
@@ -122,22 +110,8 @@ struct ConsumeSampleFramesNativeFunction : scripting::MulticastDelegate
 struct AudioSampleProvider : scripting::Object
 {
     SCRIPTING_OBJECT(AudioSampleProvider, scripting::Object)
-    std::uint32_t m_Id; // the native provider's, 0 once released
-    SampleFramesHandler* sampleFramesAvailable;
-    SampleFramesHandler* sampleFramesOverflow;
-
-    std::uint32_t get_id() { return m_Id; }
-    void Dispose();
-    void Finalize();
-    void add_sampleFramesAvailable(SampleFramesHandler* value);
-    void remove_sampleFramesAvailable(SampleFramesHandler* value);
-    void add_sampleFramesOverflow(SampleFramesHandler* value);
-    void remove_sampleFramesOverflow(SampleFramesHandler* value);
-    // Called by the native provider by name.
-    void InvokeSampleFramesAvailable(std::int32_t sampleFrameCount);
-    void InvokeSampleFramesOverflow(std::int32_t sampleFrameCount);
-
-    static void InternalSetScriptingPtr(std::uint32_t providerId, AudioSampleProvider* provider);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioSampleProvider.members.inc"
 };
 } // namespace Experimental::Audio
 } // namespace RazezAraruz

@@ -97,15 +97,6 @@ SCRIPTING_CLASS(AudioSource, "RazezAraruz", "AudioSource", RazezAraruz::kAudioMo
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioSource.members.inc"
-    SCRIPTING_OVERLOAD(Play, void());
-    SCRIPTING_OVERLOAD(Play, void(std::uint64_t), scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetNumExtensionProperties, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionName, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionPropertyName, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionPropertyValue, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ClearExtensionProperties, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AddSpatializerExtension, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AddAmbisonicExtension, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::AudioListener, "RazezAraruz", "AudioListener", RazezAraruz::kAudioModuleFileName)
@@ -114,26 +105,14 @@ SCRIPTING_CLASS(RazezAraruz::AudioListener, "RazezAraruz", "AudioListener", Raze
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioListener.members.inc"
-    SCRIPTING_METHOD(GetNumExtensionProperties, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionName, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionPropertyName, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReadExtensionPropertyValue, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ClearExtensionProperties, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AddExtension, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::AudioSettings, "RazezAraruz", "AudioSettings", RazezAraruz::kAudioModuleFileName)
 {
     using RazezAraruz::AudioSettings;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&RazezAraruz::AudioSettingsStatics::OnAudioConfigurationChanged>(
-        builder, "OnAudioConfigurationChanged", scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioSettings.members.inc"
-    SCRIPTING_METHOD(InvokeOnAudioManagerUpdate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InvokeOnAudioSourcePlay, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetSpatializerPluginName, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetAmbisonicDecoderPluginName, scripting::kMethodPrivate);
 }
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::AudioConfigurationChangeHandler, RazezAraruz::AudioSettings,

@@ -59,15 +59,9 @@ struct AudioClip : Object
 {
     SCRIPTING_OBJECT(AudioClip, Object)
 
-    PCMReaderCallback* m_PCMReaderCallback;
-    PCMSetPositionCallback* m_PCMSetPositionCallback;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioClip.members.inc"
 
-    // Seconds.
-    float get_length();
-    std::int32_t get_samples();
-    std::int32_t get_channels();
-    std::int32_t get_frequency();
-    bool get_ambisonic();
     bool GetData(scripting::Array* data, std::int32_t offsetSamples); // float[]
     bool SetData(scripting::Array* data, std::int32_t offsetSamples); // float[]
     static AudioClip* Create(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
@@ -104,22 +98,6 @@ struct AudioSource : AudioBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioSource.members.inc"
-
-    // Starts the clip from its beginning without delay.
-    void Play();
-
-    // The engine's form, private to managed callers: a delay in sample frames at 44100 Hz.
-    void Play(std::uint64_t delay);
-
-    // The extension properties scripts stored on the source (extension name, property name, value
-    // per entry), and the extensions made from a type (null unless it is an AudioSourceExtension).
-    std::int32_t GetNumExtensionProperties();
-    PropertyName ReadExtensionName(std::int32_t index);
-    PropertyName ReadExtensionPropertyName(std::int32_t index);
-    float ReadExtensionPropertyValue(std::int32_t index);
-    void ClearExtensionProperties(PropertyName extensionName);
-    AudioSourceExtension* AddSpatializerExtension(scripting::SystemType* extensionType);
-    AudioSourceExtension* AddAmbisonicExtension(scripting::SystemType* extensionType);
 };
 
 // The component that hears the scene; its extension properties like the source's.
@@ -129,13 +107,6 @@ struct AudioListener : AudioBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioListener.members.inc"
-
-    std::int32_t GetNumExtensionProperties();
-    PropertyName ReadExtensionName(std::int32_t index);
-    PropertyName ReadExtensionPropertyName(std::int32_t index);
-    float ReadExtensionPropertyValue(std::int32_t index);
-    void ClearExtensionProperties(PropertyName extensionName);
-    AudioListenerExtension* AddExtension(scripting::SystemType* extensionType);
 };
 
 // AudioSettings.AudioConfigurationChangeHandler (deviceWasChanged).
@@ -155,12 +126,5 @@ struct AudioSettings : scripting::Object
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioSettings.members.inc"
-
-    // Runs the extension manager's update (AudioExtensions.h).
-    static void InvokeOnAudioManagerUpdate();
-    // Attaches and readies the source's extensions.
-    static void InvokeOnAudioSourcePlay(AudioSource* source);
-    static scripting::String* GetSpatializerPluginName();
-    static scripting::String* GetAmbisonicDecoderPluginName();
 };
 } // namespace RazezAraruz

@@ -14,18 +14,10 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_GetSamples, icall::AudioClip::get_samples, std::int32_t(AudioClip*));
-SCRIPTING_INTERNAL_CALL(g_GetChannels, icall::AudioClip::get_channels, std::int32_t(AudioClip*));
-SCRIPTING_INTERNAL_CALL(g_GetFrequency, icall::AudioClip::get_frequency, std::int32_t(AudioClip*));
 SCRIPTING_INTERNAL_CALL(g_GetData, icall::AudioClip::GetData,
                         bool(AudioClip*, scripting::Array*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetData, icall::AudioClip::SetData,
                         bool(AudioClip*, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ConstructInternal, icall::AudioClip::Construct_Internal, AudioClip*());
-SCRIPTING_INTERNAL_CALL(g_InitInternal, icall::AudioClip::Init_Internal,
-                        void(AudioClip*, scripting::String*, std::int32_t, std::int32_t, std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_GetLength, icall::AudioClip::get_length, float(AudioClip*));
-SCRIPTING_INTERNAL_CALL(g_GetAmbisonic, icall::AudioClip::get_ambisonic, bool(AudioClip*));
 
 [[noreturn]] void RaiseArgument(const char* message)
 {
@@ -51,24 +43,24 @@ void PCMSetPositionCallback::Invoke(std::int32_t position)
 
 float AudioClip::get_length()
 {
-    return g_GetLength(this);
+    return RazezAraruz::AudioClip::s_get_length(this);
 }
 bool AudioClip::get_ambisonic()
 {
-    return g_GetAmbisonic(this);
+    return RazezAraruz::AudioClip::s_get_ambisonic(this);
 }
 
 std::int32_t AudioClip::get_samples()
 {
-    return g_GetSamples(this);
+    return RazezAraruz::AudioClip::s_get_samples(this);
 }
 std::int32_t AudioClip::get_channels()
 {
-    return g_GetChannels(this);
+    return RazezAraruz::AudioClip::s_get_channels(this);
 }
 std::int32_t AudioClip::get_frequency()
 {
-    return g_GetFrequency(this);
+    return RazezAraruz::AudioClip::s_get_frequency(this);
 }
 bool AudioClip::GetData(scripting::Array* data, std::int32_t offsetSamples)
 {
@@ -139,13 +131,15 @@ void AudioClip::InvokePCMSetPositionCallback_Internal(std::int32_t position)
 
 AudioClip* AudioClip::Construct_Internal()
 {
-    return g_ConstructInternal();
+    return RazezAraruz::AudioClip::s_Construct_Internal();
 }
 void AudioClip::Init_Internal(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
                               std::int32_t frequency, bool stream)
 {
-    g_InitInternal(this, name, lengthSamples, channels, frequency, stream);
+    RazezAraruz::AudioClip::s_Init_Internal(this, name, lengthSamples, channels, frequency, stream);
 }
+#define SCRIPTING_MEMBERS_DEFINE AudioClip
+#include "Managed/RazezAraruz.AudioModule/AudioClip.members.inc"
 } // namespace RazezAraruz
 
 using RazezAraruz::AudioClip;
@@ -155,13 +149,8 @@ using RazezAraruz::PCMSetPositionCallback;
 SCRIPTING_CLASS(AudioClip, "RazezAraruz", "AudioClip", RazezAraruz::kAudioModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_PCMReaderCallback, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PCMSetPositionCallback, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_length);
-    SCRIPTING_METHOD(get_ambisonic);
-    SCRIPTING_METHOD(get_samples);
-    SCRIPTING_METHOD(get_channels);
-    SCRIPTING_METHOD(get_frequency);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioClip.members.inc"
     SCRIPTING_METHOD(GetData);
     SCRIPTING_METHOD(SetData);
     SCRIPTING_OVERLOAD(Create,

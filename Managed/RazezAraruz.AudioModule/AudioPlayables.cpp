@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "Managed/RazezAraruz.AudioModule/AudioManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Runtime/Definitions/AudioPlayableCalls.h"
 #include "ScriptingRuntime/Classes.h"
@@ -23,32 +24,8 @@ using Playables::PlayableGraph;
 using Playables::PlayableHandle;
 using Playables::PlayableOutputHandle;
 
-SCRIPTING_INTERNAL_CALL(g_CreateClip, icall::AudioClipPlayable::InternalCreateAudioClipPlayable,
-                        bool(PlayableGraph*, AudioClip*, std::uint8_t, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetClip, icall::AudioClipPlayable::GetClipInternal, AudioClip*(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetLooped, icall::AudioClipPlayable::GetLoopedInternal, bool(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetChannelPlaying, icall::AudioClipPlayable::GetIsChannelPlayingInternal,
-                        bool(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetStartDelay, icall::AudioClipPlayable::GetStartDelayInternal,
-                        double(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_SetStartDelay, icall::AudioClipPlayable::SetStartDelayInternal,
-                        void(PlayableHandle*, double));
-SCRIPTING_INTERNAL_CALL(g_GetPauseDelay, icall::AudioClipPlayable::GetPauseDelayInternal,
-                        double(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_SetPauseDelay, icall::AudioClipPlayable::SetPauseDelayInternal,
-                        void(PlayableHandle*, double));
-SCRIPTING_INTERNAL_CALL(g_CreateMixer, icall::AudioMixerPlayable::CreateAudioMixerPlayableInternal,
-                        bool(PlayableGraph*, std::int32_t, std::uint8_t, PlayableHandle*));
 SCRIPTING_INTERNAL_CALL(g_CreateOutput, icall::AudioPlayableGraphExtensions::InternalCreateAudioOutput,
                         bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_GetTarget, icall::AudioPlayableOutput::InternalGetTarget,
-                        AudioSource*(PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_SetTarget, icall::AudioPlayableOutput::InternalSetTarget,
-                        void(PlayableOutputHandle*, AudioSource*));
-SCRIPTING_INTERNAL_CALL(g_GetEvaluateOnSeek, icall::AudioPlayableOutput::InternalGetEvaluateOnSeek,
-                        bool(PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_SetEvaluateOnSeek, icall::AudioPlayableOutput::InternalSetEvaluateOnSeek,
-                        void(PlayableOutputHandle*, std::uint8_t));
 
 struct BindingStatics
 {
@@ -64,7 +41,8 @@ BindingStatics* Binding()
 AudioClipPlayable AudioClipPlayable::Create(PlayableGraph graph, AudioClip* clip, bool looping)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateClip(&graph, clip, looping ? 1 : 0, &handle))
+    if (!RazezAraruz::Audio::AudioClipPlayable::s_InternalCreateAudioClipPlayable(&graph, clip, looping,
+                                                                                  &handle))
         return get_Null();
     AudioClipPlayable playable = FromHandle(handle);
     if (Object::op_Implicit(clip))
@@ -74,42 +52,42 @@ AudioClipPlayable AudioClipPlayable::Create(PlayableGraph graph, AudioClip* clip
 
 AudioClip* AudioClipPlayable::GetClip()
 {
-    return g_GetClip(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetClipInternal(&m_Handle);
 }
 bool AudioClipPlayable::GetLooped()
 {
-    return g_GetLooped(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetLoopedInternal(&m_Handle);
 }
 bool AudioClipPlayable::IsPlaying()
 {
-    return g_GetChannelPlaying(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetIsChannelPlayingInternal(&m_Handle);
 }
 bool AudioClipPlayable::IsChannelPlaying()
 {
-    return g_GetChannelPlaying(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetIsChannelPlayingInternal(&m_Handle);
 }
 double AudioClipPlayable::GetStartDelay()
 {
-    return g_GetStartDelay(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetStartDelayInternal(&m_Handle);
 }
 double AudioClipPlayable::GetPauseDelay()
 {
-    return g_GetPauseDelay(&m_Handle);
+    return RazezAraruz::Audio::AudioClipPlayable::s_GetPauseDelayInternal(&m_Handle);
 }
 
 void AudioClipPlayable::Seek(double startTime, double startDelay, double duration)
 {
-    g_SetStartDelay(&m_Handle, startDelay);
+    RazezAraruz::Audio::AudioClipPlayable::s_SetStartDelayInternal(&m_Handle, startDelay);
     if (duration > 0.0)
     {
         m_Handle.SetDuration(startTime + duration);
-        g_SetPauseDelay(&m_Handle, startDelay + duration);
+        RazezAraruz::Audio::AudioClipPlayable::s_SetPauseDelayInternal(&m_Handle, startDelay + duration);
     }
     else
     {
         // Not above 0 (a NaN included): on without end.
         m_Handle.SetDuration(std::numeric_limits<double>::max());
-        g_SetPauseDelay(&m_Handle, 0.0);
+        RazezAraruz::Audio::AudioClipPlayable::s_SetPauseDelayInternal(&m_Handle, 0.0);
     }
     m_Handle.SetTime(startTime);
     m_Handle.Play();
@@ -119,7 +97,8 @@ AudioMixerPlayable AudioMixerPlayable::Create(PlayableGraph graph, std::int32_t 
                                               bool normalizeInputVolumes)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateMixer(&graph, inputCount, normalizeInputVolumes ? 1 : 0, &handle))
+    if (!RazezAraruz::Audio::AudioMixerPlayable::s_CreateAudioMixerPlayableInternal(
+            &graph, inputCount, normalizeInputVolumes, &handle))
         return get_Null();
     return FromHandle(handle);
 }
@@ -136,19 +115,19 @@ AudioPlayableOutput AudioPlayableOutput::Create(PlayableGraph graph, scripting::
 }
 AudioSource* AudioPlayableOutput::GetTarget()
 {
-    return g_GetTarget(&m_Handle);
+    return RazezAraruz::Audio::AudioPlayableOutput::s_InternalGetTarget(&m_Handle);
 }
 void AudioPlayableOutput::SetTarget(AudioSource* target)
 {
-    g_SetTarget(&m_Handle, target);
+    RazezAraruz::Audio::AudioPlayableOutput::s_InternalSetTarget(&m_Handle, target);
 }
 bool AudioPlayableOutput::GetEvaluateOnSeek()
 {
-    return g_GetEvaluateOnSeek(&m_Handle);
+    return RazezAraruz::Audio::AudioPlayableOutput::s_InternalGetEvaluateOnSeek(&m_Handle);
 }
 void AudioPlayableOutput::SetEvaluateOnSeek(bool value)
 {
-    g_SetEvaluateOnSeek(&m_Handle, value ? 1 : 0);
+    RazezAraruz::Audio::AudioPlayableOutput::s_InternalSetEvaluateOnSeek(&m_Handle, value);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE AudioPlayableBinding
@@ -173,6 +152,16 @@ Playables::PlayableOutput AudioPlayableBinding::CreateAudioOutput(PlayableGraph 
 {
     return AudioPlayableOutput::op_Implicit(AudioPlayableOutput::Create(graph, name, nullptr));
 }
+#define SCRIPTING_MEMBERS_DEFINE AudioClipPlayable
+#include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
+void AudioClipPlayable::Seek(double startTime, double startDelay)
+{
+    Seek(startTime, startDelay, 0.0);
+}
+#define SCRIPTING_MEMBERS_DEFINE AudioPlayableOutput
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AudioMixerPlayable
+#include "Managed/RazezAraruz.AudioModule/AudioMixerPlayable.members.inc"
 } // namespace RazezAraruz::Audio
 
 using namespace RazezAraruz::Audio;
@@ -186,21 +175,16 @@ SCRIPTING_VALUE_TYPE(AudioClipPlayable, "RazezAraruz.Audio", "AudioClipPlayable"
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(op_Explicit);
     SCRIPTING_METHOD(Equals);
-    SCRIPTING_METHOD(GetClip);
-    SCRIPTING_METHOD(GetLooped);
-    SCRIPTING_METHOD(IsPlaying);
-    SCRIPTING_METHOD(IsChannelPlaying);
-    SCRIPTING_METHOD(GetStartDelay);
-    SCRIPTING_METHOD(GetPauseDelay);
-    SCRIPTING_OVERLOAD(Seek, void(double, double, double));
-    SCRIPTING_OVERLOAD(Seek, void(double, double));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(AudioMixerPlayable, "RazezAraruz.Audio", "AudioMixerPlayable",
                      RazezAraruz::kAudioModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioMixerPlayable.members.inc"
     SCRIPTING_METHOD(GetHandle);
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(op_Explicit);
@@ -214,10 +198,8 @@ SCRIPTING_VALUE_TYPE(AudioPlayableOutput, "RazezAraruz.Audio", "AudioPlayableOut
     SCRIPTING_METHOD(Create);
     SCRIPTING_METHOD(get_Null);
     SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(GetTarget);
-    SCRIPTING_METHOD(SetTarget);
-    SCRIPTING_METHOD(GetEvaluateOnSeek);
-    SCRIPTING_METHOD(SetEvaluateOnSeek);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(op_Explicit);
 }
@@ -226,8 +208,6 @@ SCRIPTING_CLASS(AudioPlayableBinding, "RazezAraruz.Audio", "AudioPlayableBinding
                 RazezAraruz::kAudioModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&RazezAraruz::Audio::BindingStatics::s_CreateAudioOutput>(
-        builder, "s_CreateAudioOutput", scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioPlayableBinding.members.inc"
 }

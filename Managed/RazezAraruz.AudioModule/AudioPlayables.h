@@ -24,25 +24,15 @@ struct AudioClipPlayable : Playables::TypedPlayable<AudioClipPlayable>
     // A node playing the clip (null too: the node then keeps the duration it was made with).
     static AudioClipPlayable Create(Playables::PlayableGraph graph, AudioClip* clip, bool looping);
 
-    AudioClip* GetClip();
-    bool GetLooped();
-    // Both answer whether the playable's sound channel is playing.
-    bool IsPlaying();
-    bool IsChannelPlaying();
-    double GetStartDelay();
-    double GetPauseDelay();
-    // Plays from startTime after startDelay seconds for `duration` seconds (a duration that is not
-    // above 0 plays on without end).
-    void Seek(double startTime, double startDelay, double duration);
-    void Seek(double startTime, double startDelay) { Seek(startTime, startDelay, 0.0); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
 };
 
 struct AudioMixerPlayable : Playables::TypedPlayable<AudioMixerPlayable>
 {
     static constexpr const char* kKindName = "AudioMixerPlayable";
-    // A mixer of inputCount inputs (the count goes to the node as it is made).
-    static AudioMixerPlayable Create(Playables::PlayableGraph graph, std::int32_t inputCount,
-                                     bool normalizeInputVolumes);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioMixerPlayable.members.inc"
 };
 
 struct AudioPlayableOutput : Playables::TypedPlayableOutput<AudioPlayableOutput>
@@ -51,10 +41,8 @@ struct AudioPlayableOutput : Playables::TypedPlayableOutput<AudioPlayableOutput>
     // A new output of the graph with its target set (null too); the null output when none is made.
     static AudioPlayableOutput Create(Playables::PlayableGraph graph, scripting::String* name,
                                       AudioSource* target);
-    AudioSource* GetTarget();
-    void SetTarget(AudioSource* target);
-    bool GetEvaluateOnSeek();
-    void SetEvaluateOnSeek(bool value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
 };
 
 // The binding of an audio track: its output is an AudioPlayableOutput without a target, made through

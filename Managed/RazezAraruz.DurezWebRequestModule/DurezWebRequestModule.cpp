@@ -203,6 +203,14 @@ void CertificateHandler::Finalize()
 
 #define SCRIPTING_MEMBERS_DEFINE DurezWebRequest
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
+RazezAraruz::Networking::DownloadHandler* DurezWebRequest::get_downloadHandler()
+{
+    return m_DownloadHandler;
+}
+RazezAraruz::Networking::UploadHandler* DurezWebRequest::get_uploadHandler()
+{
+    return m_UploadHandler;
+}
 DurezWebRequest* DurezWebRequest::New(scripting::String* url, scripting::String* method)
 {
     if (url == nullptr)
@@ -415,6 +423,12 @@ float DurezWebRequest::get_uploadProgress()
 }
 #define SCRIPTING_MEMBERS_DEFINE DurezWebRequestAsyncOperation
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestAsyncOperation.members.inc"
+RazezAraruz::Networking::DurezWebRequest* DurezWebRequestAsyncOperation::get_webRequest()
+{
+    return m_WebRequest;
+}
+#define SCRIPTING_MEMBERS_DEFINE UploadHandlerRaw
+#include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandlerRaw.members.inc"
 } // namespace RazezAraruz::Networking
 
 using RazezAraruz::WWWForm;
@@ -429,9 +443,7 @@ using RazezAraruz::Networking::UploadHandlerRaw;
 SCRIPTING_IMAGE(RazezAraruz::kDurezWebRequestModuleFileName)
 
 SCRIPTING_CLASS(DownloadHandler, "RazezAraruz.Networking", "DownloadHandler",
-                RazezAraruz::kDurezWebRequestModuleFileName)
-{
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+                RazezAraruz::kDurezWebRequestModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandler.members.inc"
 }
@@ -440,15 +452,12 @@ SCRIPTING_CLASS(DownloadHandlerBuffer, "RazezAraruz.Networking", "DownloadHandle
                 RazezAraruz::kDurezWebRequestModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Constructor<&DownloadHandlerBuffer::Construct>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandlerBuffer.members.inc"
 }
 
 SCRIPTING_CLASS(UploadHandler, "RazezAraruz.Networking", "UploadHandler",
-                RazezAraruz::kDurezWebRequestModuleFileName)
-{
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+                RazezAraruz::kDurezWebRequestModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandler.members.inc"
 }
@@ -457,8 +466,8 @@ SCRIPTING_CLASS(UploadHandlerRaw, "RazezAraruz.Networking", "UploadHandlerRaw",
                 RazezAraruz::kDurezWebRequestModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Constructor<&UploadHandlerRaw::Construct>();
-    SCRIPTING_METHOD(Create, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandlerRaw.members.inc"
 }
 
 SCRIPTING_CLASS(CertificateHandler, "RazezAraruz.Networking", "CertificateHandler",
@@ -473,7 +482,6 @@ SCRIPTING_CLASS(DurezWebRequestAsyncOperation, "RazezAraruz.Networking", "DurezW
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestAsyncOperation.members.inc"
-    SCRIPTING_METHOD(get_webRequest);
 }
 
 SCRIPTING_CLASS(DurezWebRequest, "RazezAraruz.Networking", "DurezWebRequest",
@@ -482,25 +490,6 @@ SCRIPTING_CLASS(DurezWebRequest, "RazezAraruz.Networking", "DurezWebRequest",
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_DownloadHandler, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_UploadHandler, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AsyncOperation, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
-    SCRIPTING_METHOD(get_downloadHandler);
-    SCRIPTING_METHOD(get_uploadHandler);
-    SCRIPTING_METHOD(GetResponseHeader);
-    SCRIPTING_METHOD(get_url);
-    SCRIPTING_METHOD(get_method);
-    SCRIPTING_METHOD(get_error);
-    SCRIPTING_METHOD(get_isModifiable);
-    SCRIPTING_METHOD(get_isNetworkError);
-    SCRIPTING_METHOD(get_isHttpError);
-    SCRIPTING_METHOD(get_responseCode);
-    SCRIPTING_METHOD(get_downloadedBytes);
-    SCRIPTING_METHOD(get_isDone);
-    SCRIPTING_METHOD(get_downloadProgress);
-    SCRIPTING_METHOD(get_uploadProgress);
-    SCRIPTING_METHOD(GetWebErrorString, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetUploadData, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetError, scripting::kMethodPrivate);
 }

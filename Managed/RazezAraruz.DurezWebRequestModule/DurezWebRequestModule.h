@@ -39,8 +39,6 @@ struct DurezWebRequest;
 struct DownloadHandler : scripting::Object
 {
     SCRIPTING_OBJECT(DownloadHandler, scripting::Object)
-    void* m_Ptr; // the native handler (a reference of the wrapper's own)
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandler.members.inc"
 };
@@ -50,7 +48,6 @@ struct DownloadHandlerBuffer : DownloadHandler
 {
     SCRIPTING_OBJECT(DownloadHandlerBuffer, DownloadHandler)
     static DownloadHandlerBuffer* New();
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandlerBuffer.members.inc"
 };
@@ -59,8 +56,6 @@ struct DownloadHandlerBuffer : DownloadHandler
 struct UploadHandler : scripting::Object
 {
     SCRIPTING_OBJECT(UploadHandler, scripting::Object)
-    void* m_Ptr; // the native handler (a reference of the wrapper's own)
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandler.members.inc"
 };
@@ -71,8 +66,8 @@ struct UploadHandlerRaw : UploadHandler
     SCRIPTING_OBJECT(UploadHandlerRaw, UploadHandler)
     // Null data gives a handler with no body; an empty array raises ArgumentException.
     static UploadHandlerRaw* New(scripting::Array* data);
-    void Construct(scripting::Array* data);
-    static void* Create(UploadHandlerRaw* wrapper, scripting::Array* data);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandlerRaw.members.inc"
 };
 
 // Judges a server certificate the system does not trust; nothing in this player makes a native one,
@@ -90,10 +85,6 @@ struct DurezWebRequestAsyncOperation : AsyncOperation
     SCRIPTING_OBJECT(DurezWebRequestAsyncOperation, AsyncOperation)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestAsyncOperation.members.inc"
-    DurezWebRequest* get_webRequest()
-    {
-        return m_WebRequest;
-    }
 };
 
 // The method values the engine takes; any other method goes as a custom method text.
@@ -110,42 +101,8 @@ struct DurezWebRequest : scripting::Object
     SCRIPTING_OBJECT(DurezWebRequest, scripting::Object)
     void* m_Ptr; // the native request (the wrapper's reference); null once disposed
     DownloadHandler* m_DownloadHandler;
-    UploadHandler* m_UploadHandler;
-    DurezWebRequestAsyncOperation* m_AsyncOperation; // null until sent
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
-
-    DownloadHandler* get_downloadHandler()
-    {
-        return m_DownloadHandler;
-    }
-    UploadHandler* get_uploadHandler()
-    {
-        return m_UploadHandler;
-    }
-
-    // Null when the response has no such header.
-    scripting::String* GetResponseHeader(scripting::String* name);
-    scripting::String* get_url();
-    scripting::String* get_method();
-    // Null when the request did not fail; else the error's text (an HTTP error's status line).
-    scripting::String* get_error();
-    bool get_isModifiable();
-    bool get_isNetworkError();
-    bool get_isHttpError();
-    std::int64_t get_responseCode();
-    std::uint64_t get_downloadedBytes();
-    bool get_isDone();
-    // -1 until sent; the engine's fraction after.
-    float get_downloadProgress();
-    float get_uploadProgress();
-
-    // The engine's text of a web error code; null for 0 and codes without one.
-    static scripting::String* GetWebErrorString(std::int32_t code);
-    // The engine's steps, private to managed callers.
-    void SetUploadData(scripting::Array* data, scripting::String* contentType);
-    std::int32_t GetError();
 };
 } // namespace Networking
 
@@ -162,17 +119,6 @@ struct WWWForm : scripting::Object
     bool m_ContainsFiles;
 
     static WWWForm* New();
-    void Construct();
-    // Raises ArgumentNullException for a null name; a null value is the empty text.
-    void AddField(scripting::String* fieldName, scripting::String* value);
-    void AddField(scripting::String* fieldName, std::int32_t value);
-    // Raises ArgumentNullException for a null name or contents. A null or empty file name becomes
-    // the field name with ".png" for PNG bytes (the 8-byte signature first) and ".dat" otherwise; a
-    // null or empty type "image/png" for PNG bytes and "application/octet-stream" otherwise.
-    void AddBinaryData(scripting::String* fieldName, scripting::Array* contents);
-    void AddBinaryData(scripting::String* fieldName, scripting::Array* contents, scripting::String* fileName);
-    void AddBinaryData(scripting::String* fieldName, scripting::Array* contents, scripting::String* fileName,
-                       scripting::String* mimeType);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/WWWForm.members.inc"
 };
@@ -187,25 +133,5 @@ struct WWW : CustomYieldInstruction
 
     static WWW* New(scripting::String* url);
     static WWW* New(scripting::String* url, WWWForm* form);
-    void Construct(scripting::String* url);
-    void ConstructWithForm(scripting::String* url, WWWForm* form);
-
-    bool get_keepWaiting()
-    {
-        return !get_isDone();
-    }
-    // Null while running and after a success; the network error's text; "<status> <reason>" for a
-    // status of 400 or more.
-    scripting::String* get_error();
-    // Empty (byte[0] and "") until done, and after a network error.
-    scripting::Array* get_bytes();
-    scripting::String* get_text();
-    float get_progress();
-    float get_uploadProgress();
-    scripting::String* get_url();
-    std::int64_t get_responseCode();
-    // Raises MissingMethodException: this player decodes no audio downloads.
-    scripting::Object* GetAudioClip();
-    void Dispose();
 };
 } // namespace RazezAraruz

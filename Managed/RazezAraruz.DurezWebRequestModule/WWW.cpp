@@ -51,6 +51,10 @@ void WWW::ConstructWithForm(scripting::String* url, WWWForm* form)
 
 #define SCRIPTING_MEMBERS_DEFINE WWW
 #include "Managed/RazezAraruz.DurezWebRequestModule/WWW.members.inc"
+bool WWW::get_keepWaiting()
+{
+    return !get_isDone();
+}
 bool WWW::get_isDone()
 {
     return m_Request == nullptr || m_Request->m_Ptr == nullptr || m_Request->get_isDone();
@@ -135,16 +139,4 @@ SCRIPTING_CLASS(WWW, "RazezAraruz", "WWW", RazezAraruz::kDurezWebRequestModuleFi
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/WWW.members.inc"
-    builder.Constructor<&WWW::Construct>();
-    builder.Constructor<&WWW::ConstructWithForm>();
-    SCRIPTING_METHOD(get_keepWaiting, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(get_error);
-    SCRIPTING_METHOD(get_bytes);
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(get_progress);
-    SCRIPTING_METHOD(get_uploadProgress);
-    SCRIPTING_METHOD(get_url);
-    SCRIPTING_METHOD(get_responseCode);
-    SCRIPTING_METHOD(GetAudioClip);
-    SCRIPTING_METHOD(Dispose);
 }

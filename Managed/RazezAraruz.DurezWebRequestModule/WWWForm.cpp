@@ -234,13 +234,6 @@ SCRIPTING_CLASS(WWWForm, "RazezAraruz", "WWWForm", RazezAraruz::kDurezWebRequest
     SCRIPTING_FIELD(m_Types, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Boundary, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_ContainsFiles, scripting::kFieldPrivate);
-    builder.Constructor<&WWWForm::Construct>();
-    SCRIPTING_OVERLOAD(AddField, void(scripting::String*, scripting::String*));
-    SCRIPTING_OVERLOAD(AddField, void(scripting::String*, std::int32_t));
-    SCRIPTING_OVERLOAD(AddBinaryData, void(scripting::String*, scripting::Array*));
-    SCRIPTING_OVERLOAD(AddBinaryData, void(scripting::String*, scripting::Array*, scripting::String*));
-    SCRIPTING_OVERLOAD(AddBinaryData,
-                       void(scripting::String*, scripting::Array*, scripting::String*, scripting::String*));
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/WWWForm.members.inc"
 }

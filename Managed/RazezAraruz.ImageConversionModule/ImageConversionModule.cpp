@@ -23,6 +23,14 @@ SCRIPTING_LATER_INTERNAL_CALL(
 
 #define SCRIPTING_MEMBERS_DEFINE ImageConversion
 #include "Managed/RazezAraruz.ImageConversionModule/ImageConversion.members.inc"
+scripting::Array* ImageConversion::EncodeToJPG(Texture2D* tex)
+{
+    return EncodeToJPG(tex, kDefaultJpgQuality);
+}
+bool ImageConversion::LoadImage(Texture2D* tex, scripting::Array* data)
+{
+    return LoadImage(tex, data, false);
+}
 scripting::Array* ImageConversion::EncodeToPNG(Texture2D* tex)
 {
     return g_EncodeToPNG(tex);
@@ -48,8 +56,4 @@ SCRIPTING_CLASS(ImageConversion, "RazezAraruz", "ImageConversion",
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ImageConversionModule/ImageConversion.members.inc"
-    SCRIPTING_OVERLOAD(EncodeToJPG, scripting::Array * (Texture2D*, std::int32_t));
-    SCRIPTING_OVERLOAD(EncodeToJPG, scripting::Array * (Texture2D*));
-    SCRIPTING_OVERLOAD(LoadImage, bool(Texture2D*, scripting::Array*, bool));
-    SCRIPTING_OVERLOAD(LoadImage, bool(Texture2D*, scripting::Array*));
 }

@@ -28,17 +28,5 @@ struct ImageConversion : scripting::Object
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ImageConversionModule/ImageConversion.members.inc"
-    static scripting::Array* EncodeToJPG(Texture2D* tex, std::int32_t quality);
-    static scripting::Array* EncodeToJPG(Texture2D* tex)
-    {
-        return EncodeToJPG(tex, kDefaultJpgQuality);
-    }
-    // Replaces the texture's size, format and pixels with the decoded image; false when the data could
-    // not be decoded.
-    static bool LoadImage(Texture2D* tex, scripting::Array* data, bool markNonReadable);
-    static bool LoadImage(Texture2D* tex, scripting::Array* data)
-    {
-        return LoadImage(tex, data, false);
-    }
 };
 } // namespace RazezAraruz

@@ -36,6 +36,18 @@ void ParticleSystemEmissionModule::set_enabled(bool value) const
 
 #define SCRIPTING_MEMBERS_DEFINE ParticleSystem
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystem.members.inc"
+void ParticleSystem::Simulate(float t, bool withChildren, bool restart)
+{
+    Simulate(t, withChildren, restart, true);
+}
+void ParticleSystem::Play()
+{
+    Play(true);
+}
+void ParticleSystem::Pause()
+{
+    Pause(true);
+}
 void ParticleSystem::Simulate(float t, bool withChildren, bool restart, bool fixedTimeStep)
 {
     ParticleSystem::s_Simulate(this, t, withChildren, restart, fixedTimeStep);
@@ -90,12 +102,6 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystem.members.inc"
-    SCRIPTING_OVERLOAD(Simulate, void(float, bool, bool, bool));
-    SCRIPTING_OVERLOAD(Simulate, void(float, bool, bool));
-    SCRIPTING_OVERLOAD(Play, void(bool));
-    SCRIPTING_OVERLOAD(Play, void());
-    SCRIPTING_OVERLOAD(Pause, void(bool));
-    SCRIPTING_OVERLOAD(Pause, void());
     builder.Method<static_cast<void (ParticleSystem::*)(bool, ParticleSystemStopBehavior)>(
         &ParticleSystem::Stop)>("Stop");
     SCRIPTING_OVERLOAD(Stop, void());

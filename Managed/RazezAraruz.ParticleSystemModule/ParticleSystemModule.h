@@ -114,21 +114,6 @@ struct ParticleSystem : Component
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystem.members.inc"
 
-    void Simulate(float t, bool withChildren, bool restart, bool fixedTimeStep);
-    void Simulate(float t, bool withChildren, bool restart)
-    {
-        Simulate(t, withChildren, restart, true);
-    }
-    void Play(bool withChildren);
-    void Play()
-    {
-        Play(true);
-    }
-    void Pause(bool withChildren);
-    void Pause()
-    {
-        Pause(true);
-    }
     void Stop(bool withChildren, ParticleSystemStopBehavior stopBehavior);
     void Stop()
     {

@@ -21,6 +21,18 @@ Playable ActivationClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject
 
 #define SCRIPTING_MEMBERS_DEFINE ActivationMixerBehaviour
 #include "Managed/RazezAraruz.Timeline/ActivationMixerBehaviour.members.inc"
+RazezAraruz::GameObject* ActivationMixerBehaviour::get_boundObject()
+{
+    return m_BoundObject;
+}
+RazezAraruz::Timeline::PostPlaybackAction ActivationMixerBehaviour::get_postPlayback()
+{
+    return m_PostPlayback;
+}
+void ActivationMixerBehaviour::set_postPlayback(PostPlaybackAction value)
+{
+    m_PostPlayback = value;
+}
 Playables::ScriptPlayable<ActivationMixerBehaviour> ActivationMixerBehaviour::Create(PlayableGraph graph,
                                                                                      std::int32_t inputCount)
 {
@@ -53,6 +65,10 @@ void ActivationSequenceTrack::Construct()
 
 #define SCRIPTING_MEMBERS_DEFINE ActivationSequenceTrack
 #include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.members.inc"
+RazezAraruz::Timeline::PostPlaybackAction ActivationSequenceTrack::get_postPlayback()
+{
+    return m_PostPlayback;
+}
 void ActivationSequenceTrack::set_postPlayback(PostPlaybackAction value)
 {
     m_PostPlayback = value;
@@ -122,11 +138,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationMixerBehaviour, kTimelineNamesp
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/ActivationMixerBehaviour.members.inc"
-    SCRIPTING_METHOD(get_boundObject);
-    SCRIPTING_METHOD(set_boundObject);
-    SCRIPTING_METHOD(get_postPlayback);
-    SCRIPTING_METHOD(set_postPlayback);
-    SCRIPTING_METHOD(ProcessFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationSequenceTrack, kTimelineNamespace, "ActivationSequenceTrack",
@@ -147,7 +158,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationSequenceTrack, kTimelineNamespa
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, IsCompilable, IsCompilableBody, "IsCompilable");
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, CreateTrackMixer, CreateTrackMixerBody, "CreateTrackMixer");
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreateClip, OnCreateClipBody, "OnCreateClip");
-    SCRIPTING_METHOD(get_postPlayback);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.members.inc"
 }

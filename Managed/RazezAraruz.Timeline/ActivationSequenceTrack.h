@@ -35,23 +35,6 @@ struct ActivationMixerBehaviour : Playables::PlayableBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/ActivationMixerBehaviour.members.inc"
-
-    GameObject* get_boundObject()
-    {
-        return m_BoundObject;
-    }
-    // Records whether the object was active itself when bound.
-    void set_boundObject(GameObject* value);
-    PostPlaybackAction get_postPlayback()
-    {
-        return m_PostPlayback;
-    }
-    void set_postPlayback(PostPlaybackAction value)
-    {
-        m_PostPlayback = value;
-    }
-    void ProcessFrame(Playables::Playable playable, Playables::FrameData frameData,
-                      scripting::Object* playerData);
 };
 
 struct ActivationSequenceTrack : SequenceTrack
@@ -64,7 +47,6 @@ struct ActivationSequenceTrack : SequenceTrack
     ActivationMixerBehaviour* m_Mixer; // not stored
 
     void Construct();
-    PostPlaybackAction get_postPlayback() { return m_PostPlayback; }
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.members.inc"
 

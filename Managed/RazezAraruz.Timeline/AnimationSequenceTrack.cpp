@@ -72,6 +72,46 @@ void AnimationClipAsset::Construct()
 
 #define SCRIPTING_MEMBERS_DEFINE AnimationClipAsset
 #include "Managed/RazezAraruz.Timeline/AnimationClipAsset.members.inc"
+RazezAraruz::AnimationClip* AnimationClipAsset::get_clip()
+{
+    return m_Clip;
+}
+RazezAraruz::Vector3 AnimationClipAsset::get_position()
+{
+    return m_Position;
+}
+void AnimationClipAsset::set_position(Vector3 value)
+{
+    m_Position = value;
+}
+RazezAraruz::Vector3 AnimationClipAsset::get_eulerAngles()
+{
+    return m_RotationEuler;
+}
+void AnimationClipAsset::set_eulerAngles(Vector3 value)
+{
+    m_RotationEuler = value;
+}
+RazezAraruz::Quaternion AnimationClipAsset::get_rotation()
+{
+    return Quaternion::Euler(m_RotationEuler);
+}
+void AnimationClipAsset::set_rotation(Quaternion value)
+{
+    m_RotationEuler = value.get_eulerAngles();
+}
+bool AnimationClipAsset::get_removeStartOffset()
+{
+    return m_RemoveStartOffset;
+}
+void AnimationClipAsset::set_removeStartOffset(bool value)
+{
+    m_RemoveStartOffset = value;
+}
+void AnimationClipAsset::OnBeforeSerialize()
+{
+    m_Version = kCurrentVersion;
+}
 void AnimationClipAsset::set_clip(AnimationClip* clip)
 {
     if (RazezAraruz::Object::op_Implicit(clip) && RazezAraruz::Object::IsAlive(this))
@@ -172,6 +212,54 @@ void AnimationSequenceTrack::Construct()
 
 #define SCRIPTING_MEMBERS_DEFINE AnimationSequenceTrack
 #include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.members.inc"
+RazezAraruz::Vector3 AnimationSequenceTrack::get_position()
+{
+    return m_Position;
+}
+void AnimationSequenceTrack::set_position(Vector3 value)
+{
+    m_Position = value;
+}
+RazezAraruz::Vector3 AnimationSequenceTrack::get_eulerAngles()
+{
+    return m_RotationEuler;
+}
+void AnimationSequenceTrack::set_eulerAngles(Vector3 value)
+{
+    m_RotationEuler = value;
+}
+bool AnimationSequenceTrack::get_applyOffsets()
+{
+    return m_ApplyOffsets;
+}
+void AnimationSequenceTrack::set_applyOffsets(bool value)
+{
+    m_ApplyOffsets = value;
+}
+RazezAraruz::AvatarMask* AnimationSequenceTrack::get_avatarMask()
+{
+    return m_AvatarMask;
+}
+void AnimationSequenceTrack::set_avatarMask(AvatarMask* value)
+{
+    m_AvatarMask = value;
+}
+bool AnimationSequenceTrack::get_applyAvatarMask()
+{
+    return m_ApplyAvatarMask;
+}
+void AnimationSequenceTrack::set_applyAvatarMask(bool value)
+{
+    m_ApplyAvatarMask = value;
+}
+std::int32_t AnimationSequenceTrack::get_matchTargetFields()
+{
+    return m_MatchTargetFields;
+}
+void AnimationSequenceTrack::set_matchTargetFields(std::int32_t value)
+{
+    m_MatchTargetFields = value & MatchFieldMask::kAll;
+}
 void AnimationSequenceTrack::ResetOffsets()
 {
     m_Position = Vector3::get_zero();
@@ -408,22 +496,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationClipAsset, kTimelineNamespace, "
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
-    SCRIPTING_METHOD(get_clip);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/AnimationClipAsset.members.inc"
-    SCRIPTING_METHOD(get_position);
-    SCRIPTING_METHOD(set_position);
-    SCRIPTING_METHOD(get_eulerAngles);
-    SCRIPTING_METHOD(set_eulerAngles);
-    SCRIPTING_METHOD(get_rotation);
-    SCRIPTING_METHOD(set_rotation);
-    SCRIPTING_METHOD(get_removeStartOffset);
-    SCRIPTING_METHOD(set_removeStartOffset);
-    SCRIPTING_METHOD(ResetOffsets);
-    SCRIPTING_METHOD(CreateClipPlayable);
-    SCRIPTING_METHOD(OnBeforeSerialize, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnAfterDeserialize, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnValidate, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationSequenceTrack, kTimelineNamespace, "AnimationSequenceTrack",
@@ -477,18 +551,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationSequenceTrack, kTimelineNamespac
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, UpgradeToLatestVersion, UpgradeToLatestVersionBody,
                           "UpgradeToLatestVersion");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
-    SCRIPTING_METHOD(get_position);
-    SCRIPTING_METHOD(set_position);
-    SCRIPTING_METHOD(get_eulerAngles);
-    SCRIPTING_METHOD(set_eulerAngles);
-    SCRIPTING_METHOD(get_applyOffsets);
-    SCRIPTING_METHOD(set_applyOffsets);
-    SCRIPTING_METHOD(get_avatarMask);
-    SCRIPTING_METHOD(set_avatarMask);
-    SCRIPTING_METHOD(get_applyAvatarMask);
-    SCRIPTING_METHOD(set_applyAvatarMask);
-    SCRIPTING_METHOD(get_matchTargetFields);
-    SCRIPTING_METHOD(set_matchTargetFields);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.members.inc"
     builder.Method<static_cast<RazezAraruz::Timeline::SequenceClip* (

@@ -44,60 +44,13 @@ struct AnimationClipAsset : Playables::PlayableAsset
     Quaternion m_Rotation; // read only to upgrade version-0 data
 
     void Construct();
-    AnimationClip* get_clip() { return m_Clip; }
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/AnimationClipAsset.members.inc"
-    Vector3 get_position()
-    {
-        return m_Position;
-    }
-    void set_position(Vector3 value)
-    {
-        m_Position = value;
-    }
-    Vector3 get_eulerAngles()
-    {
-        return m_RotationEuler;
-    }
-    void set_eulerAngles(Vector3 value)
-    {
-        m_RotationEuler = value;
-    }
-    Quaternion get_rotation()
-    {
-        return Quaternion::Euler(m_RotationEuler);
-    }
-    void set_rotation(Quaternion value)
-    {
-        m_RotationEuler = value.get_eulerAngles();
-    }
-    bool get_removeStartOffset()
-    {
-        return m_RemoveStartOffset;
-    }
-    void set_removeStartOffset(bool value)
-    {
-        m_RemoveStartOffset = value;
-    }
-    void ResetOffsets();
 
     double DurationBody();
     ClipFeatures FeaturesBody();
     Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
     scripting::Array* OutputsBody();
-    void OnBeforeSerialize()
-    {
-        m_Version = kCurrentVersion;
-    }
-    void OnAfterDeserialize();
-    // A legacy clip is dropped with an error.
-    void OnValidate();
-
-    // The clip's playable, behind an offset playable when the offset is not zero or the clip moves
-    // its root; the null playable for a null or legacy clip.
-    static Playables::Playable CreateClipPlayable(Playables::PlayableGraph graph, AnimationClip* clip,
-                                                  Vector3 position, Vector3 eulerAngles,
-                                                  bool removeStartOffset);
 };
 
 struct AnimationSequenceTrack : SequenceTrack
@@ -119,20 +72,8 @@ struct AnimationSequenceTrack : SequenceTrack
     Quaternion m_Rotation;               // read only to upgrade version-0 data
 
     void Construct();
-    Vector3 get_position() { return m_Position; }
-    void set_position(Vector3 value) { m_Position = value; }
-    Vector3 get_eulerAngles() { return m_RotationEuler; }
-    void set_eulerAngles(Vector3 value) { m_RotationEuler = value; }
     Quaternion get_rotation() { return Quaternion::Euler(m_RotationEuler); }
     void set_rotation(Quaternion value) { m_RotationEuler = value.get_eulerAngles(); }
-    bool get_applyOffsets() { return m_ApplyOffsets; }
-    void set_applyOffsets(bool value) { m_ApplyOffsets = value; }
-    AvatarMask* get_avatarMask() { return m_AvatarMask; }
-    void set_avatarMask(AvatarMask* value) { m_AvatarMask = value; }
-    bool get_applyAvatarMask() { return m_ApplyAvatarMask; }
-    void set_applyAvatarMask(bool value) { m_ApplyAvatarMask = value; }
-    std::int32_t get_matchTargetFields() { return m_MatchTargetFields; }
-    void set_matchTargetFields(std::int32_t value) { m_MatchTargetFields = value & MatchFieldMask::kAll; }
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.members.inc"
     // A clip playing the animation clip (null for a null clip); a legacy clip raises.

@@ -6,6 +6,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -104,15 +105,16 @@ float AnimationWeightNormalizer::NormalizeMixer(Playable mixer)
             handle.SetInputWeightFromIndex(i, handle.GetInputWeightFromIndex(i) / sum);
     return sum < 0.0f ? 0.0f : (sum > 1.0f ? 1.0f : sum);
 }
+#define SCRIPTING_MEMBERS_DEFINE MixerWeightEntry
+#include "Managed/RazezAraruz.Timeline/MixerWeightEntry.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AnimationWeightNormalizer
+#include "Managed/RazezAraruz.Timeline/AnimationWeightNormalizer.members.inc"
 } // namespace RazezAraruz::Timeline
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Timeline::MixerWeightEntry, RazezAraruz::Timeline::kTimelineNamespace,
-                     "MixerWeightEntry", RazezAraruz::Timeline::kTimelineFileName)
-{
-    SCRIPTING_FIELD(m_Mixer);
-    SCRIPTING_FIELD(m_ParentMixer);
-    SCRIPTING_FIELD(m_Port);
-    SCRIPTING_FIELD(m_Modulate);
+                     "MixerWeightEntry", RazezAraruz::Timeline::kTimelineFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/MixerWeightEntry.members.inc"
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::Timeline::ISequenceEvaluateCallback,
@@ -127,9 +129,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationWeightNormalizer, RazezAraruz::T
 {
     using RazezAraruz::Timeline::AnimationWeightNormalizer;
     builder.Implements<RazezAraruz::Timeline::ISequenceEvaluateCallback>();
-    SCRIPTING_FIELD(m_Output, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LayerMixer, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Mixers, scripting::kFieldPrivate);
-    builder.Method<&AnimationWeightNormalizer::Evaluate>("Evaluate");
-    builder.Method<&AnimationWeightNormalizer::NormalizeMixer>("NormalizeMixer");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/AnimationWeightNormalizer.members.inc"
 }

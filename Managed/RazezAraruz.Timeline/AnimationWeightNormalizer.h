@@ -18,16 +18,15 @@
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayables.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::Timeline
 {
 struct MixerWeightEntry
 {
-    Playables::Playable m_Mixer;
-    Playables::Playable m_ParentMixer;
-    std::int32_t m_Port;
-    bool m_Modulate;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/MixerWeightEntry.members.inc"
 };
 
 // The sequence's evaluate callbacks, called once all items of a frame are evaluated.
@@ -42,13 +41,10 @@ struct AnimationWeightNormalizer : scripting::Object
 
     static constexpr std::int32_t kMaxDepth = 256;
 
-    Animations::AnimationPlayableOutput m_Output;
-    Animations::AnimationLayerMixerPlayable m_LayerMixer;
-    scripting::List<MixerWeightEntry>* m_Mixers;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/AnimationWeightNormalizer.members.inc"
 
     static AnimationWeightNormalizer* New(Animations::AnimationPlayableOutput output);
-    void Evaluate();
-    static float NormalizeMixer(Playables::Playable mixer);
 
 private:
     void Find(Playables::Playable parent, std::int32_t port, Playables::Playable node, std::int32_t depth);

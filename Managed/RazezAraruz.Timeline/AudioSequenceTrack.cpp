@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -112,6 +113,8 @@ scripting::Array* AudioSequenceTrack::OutputsBody()
 {
     return OneAudioBinding(this);
 }
+#define SCRIPTING_MEMBERS_DEFINE AudioClipAsset
+#include "Managed/RazezAraruz.Timeline/AudioClipAsset.members.inc"
 } // namespace RazezAraruz::Timeline
 
 using RazezAraruz::Timeline::kTimelineFileName;
@@ -124,11 +127,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AudioClipAsset, kTimelineNamespace, "Audi
     using RazezAraruz::Timeline::AudioClipAsset;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
-    builder.Constructor<&AudioClipAsset::Construct>();
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Clip, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Loop, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_BufferingTime, scripting::kFieldPrivate));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/AudioClipAsset.members.inc"
     SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
                           "get_clipFeatures");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");

@@ -8,6 +8,7 @@
 
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::Timeline
 {
@@ -17,12 +18,8 @@ struct AudioClipAsset : Playables::PlayableAsset
 
     static constexpr float kDefaultBufferingTime = 0.1f;
 
-    AudioClip* m_Clip;
-    bool m_Loop;
-    float m_BufferingTime;
-
-    // A new asset buffers 0.1 s.
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/AudioClipAsset.members.inc"
 
     AudioClip* get_clip() { return m_Clip; }
     void set_clip(AudioClip* clip) { m_Clip = clip; }

@@ -5,6 +5,7 @@
 #include "ScriptingRuntime/ClassEngineData.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -36,11 +37,14 @@ bool ChildTrackRules::IsValidParent(SequenceTrack* parent, scripting::SystemType
     }
     return depth < rule->m_Levels;
 }
+#define SCRIPTING_MEMBERS_DEFINE ChildTrackRules
+#include "Managed/RazezAraruz.Timeline/ChildTrackRules.members.inc"
 } // namespace RazezAraruz::Timeline
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::ChildTrackRules, RazezAraruz::Timeline::kTimelineNamespace,
                 "ChildTrackRules", RazezAraruz::Timeline::kTimelineFileName)
 {
     builder.Flags(scripting::kTypeNotPublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    SCRIPTING_METHOD(IsValidParent);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ChildTrackRules.members.inc"
 }

@@ -5,6 +5,7 @@
 //
 // Threads: main thread only.
 
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::Timeline
@@ -14,6 +15,7 @@ struct SequenceTrack;
 struct ChildTrackRules : scripting::Object
 {
     SCRIPTING_OBJECT(ChildTrackRules, scripting::Object)
-    static bool IsValidParent(SequenceTrack* parent, scripting::SystemType* childType);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ChildTrackRules.members.inc"
 };
 } // namespace RazezAraruz::Timeline

@@ -196,6 +196,10 @@ void DirectorSyncBehaviour::SyncDirectorTime(double time)
 
 #define SCRIPTING_MEMBERS_DEFINE PrefabSpawnBehaviour
 #include "Managed/RazezAraruz.Timeline/PrefabSpawnBehaviour.members.inc"
+RazezAraruz::GameObject* PrefabSpawnBehaviour::get_instance()
+{
+    return m_Instance;
+}
 ScriptPlayable<PrefabSpawnBehaviour> PrefabSpawnBehaviour::Create(PlayableGraph graph, GameObject* prefab,
                                                                   Transform* parent)
 {
@@ -280,11 +284,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ObjectActivationBehaviour, kTimelineNames
                 "ObjectActivationBehaviour", kTimelineFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_Object, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/ObjectActivationBehaviour.members.inc"
-    SCRIPTING_METHOD(ProcessFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::DirectorSyncBehaviour, kTimelineNamespace, "DirectorSyncBehaviour",
@@ -296,25 +297,20 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::DirectorSyncBehaviour, kTimelineNamespace
     SCRIPTING_FIELD(m_LoopReported, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/DirectorSyncBehaviour.members.inc"
-    SCRIPTING_METHOD(ProcessFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::PrefabSpawnBehaviour, kTimelineNamespace, "PrefabSpawnBehaviour",
                 kTimelineFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_Instance, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/PrefabSpawnBehaviour.members.inc"
-    SCRIPTING_METHOD(get_instance);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::TimeDriverBehaviour, kTimelineNamespace, "TimeDriverBehaviour",
                 kTimelineFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_Target, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/TimeDriverBehaviour.members.inc"
-    SCRIPTING_METHOD(PrepareFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
 }

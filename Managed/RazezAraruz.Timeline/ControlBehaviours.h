@@ -42,13 +42,8 @@ struct ITimeDrivenVirtuals
 struct ObjectActivationBehaviour : Playables::PlayableBehaviour
 {
     SCRIPTING_OBJECT(ObjectActivationBehaviour, Playables::PlayableBehaviour)
-    GameObject* m_Object;
-    ControlPostPlayback m_PostPlayback; // carried only
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/ObjectActivationBehaviour.members.inc"
-    void ProcessFrame(Playables::Playable playable, Playables::FrameData frameData,
-                      scripting::Object* playerData);
 };
 
 // Makes a nested director follow the clip: its root playables take the frame's speed, it plays while
@@ -74,8 +69,6 @@ struct DirectorSyncBehaviour : Playables::PlayableBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/DirectorSyncBehaviour.members.inc"
-    void ProcessFrame(Playables::Playable playable, Playables::FrameData frameData,
-                      scripting::Object* playerData);
     // The director's time for the playable time under the director's wrap mode: held in [0, d],
     // looped over d, or as given, d being the asset's duration and at least kMinimumPeriod.
     void SyncDirectorTime(double time);
@@ -90,24 +83,15 @@ struct PrefabSpawnBehaviour : Playables::PlayableBehaviour
     SCRIPTING_OBJECT(PrefabSpawnBehaviour, Playables::PlayableBehaviour)
 
     static constexpr const char* kInstanceSuffix = " (Control)";
-    GameObject* m_Instance;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/PrefabSpawnBehaviour.members.inc"
-    GameObject* get_instance()
-    {
-        return m_Instance;
-    }
 };
 
 struct TimeDriverBehaviour : Playables::PlayableBehaviour
 {
     SCRIPTING_OBJECT(TimeDriverBehaviour, Playables::PlayableBehaviour)
-    scripting::Object* m_Target; // an ITimeDriven
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/TimeDriverBehaviour.members.inc"
-    void PrepareFrame(Playables::Playable playable, Playables::FrameData frameData);
 };
 } // namespace RazezAraruz::Timeline
 

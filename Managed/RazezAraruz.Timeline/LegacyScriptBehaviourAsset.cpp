@@ -1,6 +1,7 @@
 #include "Managed/RazezAraruz.Timeline/LegacyScriptBehaviourAsset.h"
 
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -10,6 +11,18 @@ Playables::Playable LegacyScriptBehaviourAsset::CreatePlayableBody(Playables::Pl
                                                                    GameObject*)
 {
     return Playables::ScriptPlayable<LegacyScriptBehaviourAsset>::Create(graph, this, 0);
+}
+#define SCRIPTING_MEMBERS_DEFINE LegacyScriptBehaviourAsset
+#include "Managed/RazezAraruz.Timeline/LegacyScriptBehaviourAsset.members.inc"
+void LegacyScriptBehaviourAsset::OnGraphStart(Playables::Playable) {}
+void LegacyScriptBehaviourAsset::OnGraphStop(Playables::Playable) {}
+void LegacyScriptBehaviourAsset::OnPlayableCreate(Playables::Playable) {}
+void LegacyScriptBehaviourAsset::OnPlayableDestroy(Playables::Playable) {}
+void LegacyScriptBehaviourAsset::OnBehaviourPlay(Playables::Playable, Playables::FrameData) {}
+void LegacyScriptBehaviourAsset::OnBehaviourPause(Playables::Playable, Playables::FrameData) {}
+void LegacyScriptBehaviourAsset::PrepareFrame(Playables::Playable, Playables::FrameData) {}
+void LegacyScriptBehaviourAsset::ProcessFrame(Playables::Playable, Playables::FrameData, scripting::Object*)
+{
 }
 } // namespace RazezAraruz::Timeline
 
@@ -21,13 +34,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::LegacyScriptBehaviourAsset, RazezAraruz::
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
-    const std::uint16_t callback = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(OnGraphStart, callback);
-    SCRIPTING_METHOD(OnGraphStop, callback);
-    SCRIPTING_METHOD(OnPlayableCreate, callback);
-    SCRIPTING_METHOD(OnPlayableDestroy, callback);
-    SCRIPTING_METHOD(OnBehaviourPlay, callback);
-    SCRIPTING_METHOD(OnBehaviourPause, callback);
-    SCRIPTING_METHOD(PrepareFrame, callback);
-    SCRIPTING_METHOD(ProcessFrame, callback);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/LegacyScriptBehaviourAsset.members.inc"
 }

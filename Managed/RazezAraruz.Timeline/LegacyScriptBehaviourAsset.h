@@ -7,6 +7,7 @@
 // Threads: main thread only.
 
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::Timeline
 {
@@ -21,13 +22,7 @@ struct LegacyScriptBehaviourAsset : Playables::PlayableAsset
     double DurationBody() { return Playables::PlayableBinding::DefaultDuration; }
     scripting::Array* OutputsBody() { return Playables::PlayableBinding::get_None(); }
 
-    void OnGraphStart(Playables::Playable) {}
-    void OnGraphStop(Playables::Playable) {}
-    void OnPlayableCreate(Playables::Playable) {}
-    void OnPlayableDestroy(Playables::Playable) {}
-    void OnBehaviourPlay(Playables::Playable, Playables::FrameData) {}
-    void OnBehaviourPause(Playables::Playable, Playables::FrameData) {}
-    void PrepareFrame(Playables::Playable, Playables::FrameData) {}
-    void ProcessFrame(Playables::Playable, Playables::FrameData, scripting::Object*) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/LegacyScriptBehaviourAsset.members.inc"
 };
 } // namespace RazezAraruz::Timeline

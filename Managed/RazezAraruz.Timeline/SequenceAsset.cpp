@@ -111,6 +111,10 @@ SequenceFrameConfig* SequenceFrameConfig::New()
 
 #define SCRIPTING_MEMBERS_DEFINE SequenceFrameConfig
 #include "Managed/RazezAraruz.Timeline/SequenceFrameConfig.members.inc"
+float SequenceFrameConfig::get_frameRate()
+{
+    return m_FrameRate;
+}
 void SequenceFrameConfig::set_frameRate(float value)
 {
     m_FrameRate = std::isnan(value) ? kDefaultFrameRate : std::clamp(value, kMinFrameRate, kMaxFrameRate);
@@ -195,6 +199,14 @@ double SequenceAsset::DurationBody()
 
 #define SCRIPTING_MEMBERS_DEFINE SequenceAsset
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.members.inc"
+RazezAraruz::Timeline::SequenceDurationMode SequenceAsset::get_durationMode()
+{
+    return m_DurationMode;
+}
+void SequenceAsset::set_durationMode(SequenceDurationMode mode)
+{
+    m_DurationMode = mode;
+}
 double SequenceAsset::get_fixedDuration()
 {
     const TickTime fixed(m_FixedDuration);
@@ -486,9 +498,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceFrameConfig, kTimelineNamespace, 
                 kTimelineFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_FrameRate, scripting::kFieldPrivate));
-    SCRIPTING_METHOD(get_frameRate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/SequenceFrameConfig.members.inc"
 }
@@ -519,14 +528,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceAsset, kTimelineNamespace, "Seque
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.members.inc"
-    SCRIPTING_METHOD(get_durationMode);
-    SCRIPTING_METHOD(set_durationMode);
-    SCRIPTING_METHOD(get_frameConfig);
-    SCRIPTING_METHOD(get_rootTrackCount);
-    SCRIPTING_METHOD(GetRootTrack);
-    SCRIPTING_METHOD(GetRootTracks);
-    SCRIPTING_METHOD(get_outputTrackCount);
-    SCRIPTING_METHOD(GetOutputTrack);
     SCRIPTING_METHOD(GetOutputTracks);
     SCRIPTING_METHOD(get_allTracks);
     SCRIPTING_METHOD(get_tracks);

@@ -41,12 +41,10 @@ struct SequenceFrameConfig : scripting::Object
     static constexpr float kMaxFrameRate = 1000.0f;
     static constexpr float kDefaultFrameRate = 60.0f;
 
-    float m_FrameRate;
-
-    static SequenceFrameConfig* New();
-    float get_frameRate() { return m_FrameRate; }
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/SequenceFrameConfig.members.inc"
+
+    static SequenceFrameConfig* New();
 };
 
 struct SequenceAsset : Playables::PlayableAsset
@@ -69,21 +67,7 @@ struct SequenceAsset : Playables::PlayableAsset
     double DurationBody();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.members.inc"
-    SequenceDurationMode get_durationMode()
-    {
-        return m_DurationMode;
-    }
-    void set_durationMode(SequenceDurationMode mode)
-    {
-        m_DurationMode = mode;
-    }
-    SequenceFrameConfig* get_frameConfig();
 
-    std::int32_t get_rootTrackCount();
-    SequenceTrack* GetRootTrack(std::int32_t index);
-    scripting::List<SequenceTrack*>* GetRootTracks();
-    std::int32_t get_outputTrackCount();
-    SequenceTrack* GetOutputTrack(std::int32_t index);
     scripting::Array* GetOutputTracks(); // SequenceTrack[]
     scripting::List<SequenceTrack*>* get_allTracks();
     scripting::List<ScriptableObject*>* get_tracks()

@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -364,6 +365,8 @@ void SequenceClip::OnAfterDeserialize()
     if (m_Version < kCurrentVersion && m_ClipIn > 0.0 && m_TimeScale > kSmallestPositiveFloat)
         m_ClipIn *= m_TimeScale;
 }
+#define SCRIPTING_MEMBERS_DEFINE SequenceClip
+#include "Managed/RazezAraruz.Timeline/SequenceClip.members.inc"
 } // namespace RazezAraruz::Timeline
 
 using RazezAraruz::Timeline::kTimelineFileName;
@@ -402,31 +405,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceClip, kTimelineNamespace, "Sequen
     using RazezAraruz::Timeline::SequenceClip;
     // Stored in its track's clip list; the parent track is not stored but set again on load.
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Start, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_ClipIn, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Asset, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_TimeScale, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_EaseInDuration, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_EaseOutDuration, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_BlendInDuration, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_BlendOutDuration, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_MixInCurve, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_MixOutCurve, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_BlendInCurveMode, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_BlendOutCurveMode, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Reserved0, scripting::kFieldPrivate));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/SequenceClip.members.inc"
     scripting::AddAttribute<RazezAraruz::SerializeField>(
         SCRIPTING_FIELD(m_AnimatedParameters, scripting::kFieldPrivate));
     scripting::AddAttribute<RazezAraruz::SerializeField>(

@@ -23,6 +23,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -79,21 +80,9 @@ struct SequenceClip : scripting::Object
     static constexpr double kMaxTimeValue = 1000000.0;
     static constexpr std::int32_t kCurrentVersion = 1;
 
-    double m_Start;
-    double m_ClipIn;
-    Playables::PlayableAsset* m_Asset;
-    double m_Duration;
-    double m_TimeScale;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/SequenceClip.members.inc"
     SequenceTrack* m_ParentTrack;
-    double m_EaseInDuration;
-    double m_EaseOutDuration;
-    double m_BlendInDuration;
-    double m_BlendOutDuration;
-    AnimationCurve* m_MixInCurve;
-    AnimationCurve* m_MixOutCurve;
-    std::int32_t m_BlendInCurveMode;
-    std::int32_t m_BlendOutCurveMode;
-    std::int32_t m_Reserved0; // stored, not read
     AnimationClip* m_AnimatedParameters;
     bool m_Recordable;
     ExtrapolationMode m_PostExtrapolationMode;

@@ -9,6 +9,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -221,6 +222,8 @@ void SequencePlayer::Evaluate(Playable playable, Playables::FrameData frameData)
                 m_EvaluateCallbacks->Data()[i], AnimationWeightNormalizer::ManagedClass())))
             normalizer->Evaluate();
 }
+#define SCRIPTING_MEMBERS_DEFINE SequencePlayer
+#include "Managed/RazezAraruz.Timeline/SequencePlayer.members.inc"
 } // namespace RazezAraruz::Timeline
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::SequencePlayer, RazezAraruz::Timeline::kTimelineNamespace,
@@ -228,12 +231,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequencePlayer, RazezAraruz::Timeline::kT
 {
     using RazezAraruz::Timeline::SequencePlayer;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Constructor<&SequencePlayer::Construct>();
-    SCRIPTING_FIELD(m_Index, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ActiveItems, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CurrentItems, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ActiveBit, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_EvaluateCallbacks, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/SequencePlayer.members.inc"
     SCRIPTING_FIELD(m_PlayableCache, scripting::kFieldPrivate);
     scripting::StaticField<&RazezAraruz::Timeline::SequencePlayerStatics::s_AudioScrubbing>(
         builder, "s_AudioScrubbing");

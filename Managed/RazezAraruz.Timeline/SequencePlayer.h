@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.Timeline/RuntimeItems.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::Timeline
 {
@@ -30,15 +31,9 @@ struct SequencePlayer : Playables::PlayableBehaviour
     static constexpr const char* kRootTrackName = "__Root__";
     static constexpr std::int32_t kMaxDepth = 256;
 
-    IntervalIndex* m_Index;
-    scripting::List<RuntimeItem*>* m_ActiveItems;
-    scripting::List<RuntimeItem*>* m_CurrentItems;
-    std::int32_t m_ActiveBit;
-    scripting::List<ISequenceEvaluateCallback*>* m_EvaluateCallbacks;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/SequencePlayer.members.inc"
     scripting::Dictionary<SequenceTrack*, Playables::Playable>* m_PlayableCache;
-
-    // Creates the index, the lists and the cache.
-    void Construct();
 
     static bool get_muteAudioScrubbing();
     static void set_muteAudioScrubbing(bool value);

@@ -232,6 +232,30 @@ void SequenceTrack::Construct()
 
 #define SCRIPTING_MEMBERS_DEFINE SequenceTrack
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.members.inc"
+bool SequenceTrack::get_muted()
+{
+    return m_Muted;
+}
+void SequenceTrack::set_muted(bool value)
+{
+    m_Muted = value;
+}
+bool SequenceTrack::get_locked()
+{
+    return m_Locked;
+}
+void SequenceTrack::set_locked(bool value)
+{
+    m_Locked = value;
+}
+RazezAraruz::Playables::PlayableAsset* SequenceTrack::get_parent()
+{
+    return m_Parent;
+}
+void SequenceTrack::set_parent(Playables::PlayableAsset* value)
+{
+    m_Parent = value;
+}
 double SequenceTrack::get_start()
 {
     UpdateDuration();
@@ -856,6 +880,8 @@ void SequenceTrack::OnAfterDeserialize()
         UpgradeToLatestVersion(m_Version);
     OnAfterTrackDeserialize();
 }
+#define SCRIPTING_MEMBERS_DEFINE ClipPlayableCallback
+#include "Managed/RazezAraruz.Timeline/ClipPlayableCallback.members.inc"
 } // namespace RazezAraruz::Timeline
 
 using RazezAraruz::Timeline::kTimelineFileName;
@@ -867,8 +893,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceMarker, kTimelineNamespace, "Sequ
                 kTimelineFileName)
 {
     using RazezAraruz::Timeline::SequenceMarker;
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Key, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Time, scripting::kFieldPrivate));
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/SequenceMarker.members.inc"
 }
@@ -884,8 +908,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ClipPlayableCallback, kTimelineNamespace,
 {
     using RazezAraruz::Timeline::ClipPlayableCallback;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Method<&ClipPlayableCallback::Invoke>("Invoke",
-                                                  scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ClipPlayableCallback.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceTrack, kTimelineNamespace, "SequenceTrack", kTimelineFileName)
@@ -942,15 +966,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceTrack, kTimelineNamespace, "Seque
 
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.members.inc"
-    SCRIPTING_METHOD(get_muted);
-    SCRIPTING_METHOD(set_muted);
-    SCRIPTING_METHOD(get_locked);
-    SCRIPTING_METHOD(set_locked);
-    SCRIPTING_METHOD(get_lockedInHierarchy);
-    SCRIPTING_METHOD(get_parent);
-    SCRIPTING_METHOD(set_parent);
-    SCRIPTING_METHOD(get_sequenceAsset);
-    SCRIPTING_METHOD(get_isSubTrack);
     SCRIPTING_METHOD(GetClips);
     SCRIPTING_METHOD(get_hasClips);
     SCRIPTING_METHOD(GetChildTracks);

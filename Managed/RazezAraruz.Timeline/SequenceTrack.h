@@ -47,12 +47,10 @@ struct BindingKindAttribute;
 struct SequenceMarker : scripting::Object
 {
     SCRIPTING_OBJECT(SequenceMarker, scripting::Object)
-    scripting::Object* m_Key;
-    double m_Time;
-
-    static SequenceMarker* New(scripting::Object* key, double time);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/SequenceMarker.members.inc"
+
+    static SequenceMarker* New(scripting::Object* key, double time);
 };
 
 // The optional marker capability of a track: one slot answering SequenceMarker[] (null: none).
@@ -69,7 +67,8 @@ struct IMarkerSourceVirtuals
 struct ClipPlayableCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(ClipPlayableCallback, scripting::MulticastDelegate)
-    void Invoke(SequenceClip* clip, GameObject* owner, Playables::Playable playable);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ClipPlayableCallback.members.inc"
 };
 
 struct SequenceTrack : Playables::PlayableAsset
@@ -148,34 +147,6 @@ struct SequenceTrack : Playables::PlayableAsset
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.members.inc"
     // The track's duration (end - start), the asset's duration slot; read it through get_duration.
     double TrackDurationBody();
-    bool get_muted()
-    {
-        return m_Muted;
-    }
-    void set_muted(bool value)
-    {
-        m_Muted = value;
-    }
-    bool get_locked()
-    {
-        return m_Locked;
-    }
-    void set_locked(bool value)
-    {
-        m_Locked = value;
-    }
-    bool get_lockedInHierarchy();
-    Playables::PlayableAsset* get_parent()
-    {
-        return m_Parent;
-    }
-    void set_parent(Playables::PlayableAsset* value)
-    {
-        m_Parent = value;
-    }
-    // The first ancestor that is a sequence asset; null when the chain ends elsewhere or loops.
-    SequenceAsset* get_sequenceAsset();
-    bool get_isSubTrack();
     scripting::Array* GetClips(); // SequenceClip[]
     bool get_hasClips()
     {

@@ -53,6 +53,10 @@ void TrackTintAttribute::Construct(float r, float g, float b)
 #include "Managed/RazezAraruz.Timeline/ClipKindAttribute.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE TrackTintAttribute
 #include "Managed/RazezAraruz.Timeline/TrackTintAttribute.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BindingKindAttribute
+#include "Managed/RazezAraruz.Timeline/BindingKindAttribute.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ChildTracksAttribute
+#include "Managed/RazezAraruz.Timeline/ChildTracksAttribute.members.inc"
 } // namespace RazezAraruz::Timeline
 
 using RazezAraruz::Color;
@@ -67,25 +71,22 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ClipKindAttribute, kTimelineNamespace, "C
     using RazezAraruz::Timeline::ClipKindAttribute;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/ClipKindAttribute.members.inc"
-    builder.Constructor<&ClipKindAttribute::Construct>();
-    builder.Constructor<&ClipKindAttribute::ConstructWithFlag>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::BindingKindAttribute, kTimelineNamespace, "BindingKindAttribute",
                 kTimelineFileName)
 {
     using RazezAraruz::Timeline::BindingKindAttribute;
-    SCRIPTING_FIELD(m_BindingType, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Flags, scripting::kFieldPrivate);
-    builder.Constructor<&BindingKindAttribute::Construct>();
-    builder.Constructor<&BindingKindAttribute::ConstructWithFlags>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/BindingKindAttribute.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::ChildTracksAttribute, kTimelineNamespace, "ChildTracksAttribute",
                 kTimelineFileName)
 {
     using RazezAraruz::Timeline::ChildTracksAttribute;
-    SCRIPTING_FIELD(m_ChildType, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ChildTracksAttribute.members.inc"
     SCRIPTING_FIELD(m_Levels, scripting::kFieldPrivate);
     builder.Constructor<&ChildTracksAttribute::Construct>();
     builder.Constructor<&ChildTracksAttribute::ConstructWithType>();
@@ -98,5 +99,4 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::TrackTintAttribute, kTimelineNamespace, "
     using RazezAraruz::Timeline::TrackTintAttribute;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/TrackTintAttribute.members.inc"
-    builder.Constructor<&TrackTintAttribute::Construct>();
 }

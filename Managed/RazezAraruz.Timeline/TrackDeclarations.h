@@ -21,29 +21,22 @@ struct ClipKindAttribute : scripting::Attribute
     SCRIPTING_OBJECT(ClipKindAttribute, scripting::Attribute)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/ClipKindAttribute.members.inc"
-
-    // The one-argument form lets a new track make a clip of the kind; the two-argument form records
-    // the type only and leaves auto-create off, whatever the flag says.
-    void Construct(scripting::SystemType* clipType);
-    void ConstructWithFlag(scripting::SystemType* clipType, bool allowAutoCreate);
 };
 
 struct BindingKindAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(BindingKindAttribute, scripting::Attribute)
     static constexpr std::int32_t kAllFlags = 1;
-    scripting::SystemType* m_BindingType;
-    std::int32_t m_Flags;
-
-    void Construct(scripting::SystemType* bindingType);
-    void ConstructWithFlags(scripting::SystemType* bindingType, std::int32_t flags);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/BindingKindAttribute.members.inc"
 };
 
 struct ChildTracksAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(ChildTracksAttribute, scripting::Attribute)
     static constexpr std::int32_t kUnlimitedLevels = std::numeric_limits<std::int32_t>::max();
-    scripting::SystemType* m_ChildType; // null: any track kind
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ChildTracksAttribute.members.inc"
     std::int32_t m_Levels;
 
     void Construct();
@@ -56,8 +49,5 @@ struct TrackTintAttribute : scripting::Attribute
     SCRIPTING_OBJECT(TrackTintAttribute, scripting::Attribute)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/TrackTintAttribute.members.inc"
-
-    // Opaque: alpha 1.
-    void Construct(float r, float g, float b);
 };
 } // namespace RazezAraruz::Timeline

@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -43,15 +44,13 @@ void AdditiveScene::Update()
                                      .c_str()));
     }
 }
+#define SCRIPTING_MEMBERS_DEFINE AdditiveScene
+#include "Managed/Samples/AdditiveScene.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::AdditiveScene, Samples::kSamplesNamespace, Samples::kAdditiveSceneClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(sceneName);
-    SCRIPTING_FIELD(loadAtUpdate);
-    SCRIPTING_FIELD(unloadAtUpdate);
-    SCRIPTING_FIELD(m_Updates, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_UnloadResult, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/AdditiveScene.members.inc"
 }

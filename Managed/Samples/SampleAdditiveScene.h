@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace Samples
@@ -25,15 +26,7 @@ struct AdditiveScene : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(AdditiveScene, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    scripting::String* sceneName;
-    std::int32_t loadAtUpdate;
-    std::int32_t unloadAtUpdate;
-    // Not serialized.
-    std::int32_t m_Updates;
-    // 0 before the unload step, 1 when it unloaded the scene, -1 when it was refused.
-    std::int32_t m_UnloadResult;
-
-    void Update();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/AdditiveScene.members.inc"
 };
 } // namespace Samples

@@ -11,6 +11,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -127,21 +128,15 @@ void AtlasLoader::OnAtlasRegistered(RazezAraruz::U2D::SpriteAtlas* registered)
         double(rect.m_XMin), double(rect.m_YMin), double(rect.m_Width), double(rect.m_Height),
         sprite->get_packed() && registered->CanBindTo(sprite) ? "yes" : "no");
 }
+#define SCRIPTING_MEMBERS_DEFINE AtlasLoader
+#include "Managed/Samples/AtlasLoader.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::AtlasLoader, Samples::kSamplesNamespace, Samples::kAtlasLoaderClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(sprite);
-    SCRIPTING_FIELD(atlas);
-    SCRIPTING_FIELD(sceneToLoad);
-    SCRIPTING_FIELD(m_OnRegistered, scripting::kFieldPrivate);
-    scripting::StaticField<&Samples::AtlasLoaderStatics::s_RequestedTag>(builder, "s_RequestedTag",
-                                                                         scripting::kFieldPrivate);
-    scripting::StaticField<&Samples::AtlasLoaderStatics::s_RegisterAtlas>(builder, "s_RegisterAtlas",
-                                                                          scripting::kFieldPrivate);
-    scripting::StaticField<&Samples::AtlasLoaderStatics::s_Listener>(builder, "s_Listener",
-                                                                     scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/AtlasLoader.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Awake, callback);
     SCRIPTING_METHOD(Start, callback);

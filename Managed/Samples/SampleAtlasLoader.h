@@ -19,6 +19,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace Samples
@@ -45,12 +46,8 @@ struct AtlasLoader : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(AtlasLoader, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    RazezAraruz::Sprite* sprite;
-    RazezAraruz::U2D::SpriteAtlas* atlas;
-    std::int32_t sceneToLoad; // a build index Start loads additively; 0 for none
-    // Not serialized.
-    scripting::Delegate* m_OnRegistered;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/AtlasLoader.members.inc"
 
     void Awake();
     void Start();

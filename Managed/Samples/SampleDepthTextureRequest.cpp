@@ -8,6 +8,7 @@
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -22,12 +23,15 @@ void DepthTextureRequest::OnEnable()
     }
     camera->set_depthTextureMode(mode);
 }
+#define SCRIPTING_MEMBERS_DEFINE DepthTextureRequest
+#include "Managed/Samples/DepthTextureRequest.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::DepthTextureRequest, Samples::kSamplesNamespace,
                 Samples::kDepthTextureRequestClassName, Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(mode);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/DepthTextureRequest.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(OnEnable, callback);
 }

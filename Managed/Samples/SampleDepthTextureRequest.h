@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
@@ -22,8 +23,8 @@ struct DepthTextureRequest : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(DepthTextureRequest, RazezAraruz::MonoBehaviour)
 
-    // Serialized.
-    std::int32_t mode;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/DepthTextureRequest.members.inc"
 
     void OnEnable();
 };

@@ -12,6 +12,7 @@
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -47,8 +48,8 @@ void InputProbe::Update()
             m_LoggedKeyboard = true;
             m_LoggedStatus = status;
             m_LoggedText = text;
-            RazezAraruz::Debug::Log(
-                scripting::StringNew(FormatText(kInputProbeKeyboardFormat, Utf8(text).c_str(), status).c_str()));
+            RazezAraruz::Debug::Log(scripting::StringNew(
+                FormatText(kInputProbeKeyboardFormat, Utf8(text).c_str(), status).c_str()));
         }
     }
     const RazezAraruz::Vector3 a = RazezAraruz::Input::get_acceleration();
@@ -57,25 +58,21 @@ void InputProbe::Update()
     {
         m_LoggedAccelerationOnce = true;
         m_LoggedAcceleration = a;
-        RazezAraruz::Debug::Log(scripting::StringNew(
-            FormatText(kInputProbeAccelerationFormat, static_cast<double>(a.x), static_cast<double>(a.y),
-                       static_cast<double>(a.z))
-                .c_str()));
+        RazezAraruz::Debug::Log(
+            scripting::StringNew(FormatText(kInputProbeAccelerationFormat, static_cast<double>(a.x),
+                                            static_cast<double>(a.y), static_cast<double>(a.z))
+                                     .c_str()));
     }
 }
+#define SCRIPTING_MEMBERS_DEFINE InputProbe
+#include "Managed/Samples/InputProbe.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::InputProbe, Samples::kSamplesNamespace, Samples::kInputProbeClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(orientation);
-    SCRIPTING_FIELD(keyboardText);
-    SCRIPTING_FIELD(m_Keyboard, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LoggedText, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LoggedStatus, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LoggedKeyboard, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LoggedAcceleration, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LoggedAccelerationOnce, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/InputProbe.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Start, callback);
     SCRIPTING_METHOD(Update, callback);

@@ -13,6 +13,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -29,16 +30,8 @@ struct InputProbe : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(InputProbe, RazezAraruz::MonoBehaviour)
 
-    // Serialized.
-    std::int32_t orientation;
-    scripting::String* keyboardText;
-    // Not serialized: the keyboard and what was logged last.
-    RazezAraruz::TouchScreenKeyboard* m_Keyboard;
-    scripting::String* m_LoggedText;
-    std::int32_t m_LoggedStatus;
-    bool m_LoggedKeyboard;
-    RazezAraruz::Vector3 m_LoggedAcceleration;
-    bool m_LoggedAccelerationOnce;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/InputProbe.members.inc"
 
     void Start();
     void Update();

@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -93,16 +94,15 @@ void MarkerCommandBuffer::OnDisable()
         RA::Object::DestroyImmediate(m_Quad);
     m_Quad = nullptr;
 }
+#define SCRIPTING_MEMBERS_DEFINE MarkerCommandBuffer
+#include "Managed/Samples/MarkerCommandBuffer.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::MarkerCommandBuffer, Samples::kSamplesNamespace,
                 Samples::kMarkerCommandBufferClassName, Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(material);
-    SCRIPTING_FIELD(size);
-    SCRIPTING_FIELD(m_Buffer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Quad, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Camera, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/MarkerCommandBuffer.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(OnEnable, callback);
     SCRIPTING_METHOD(OnDisable, callback);

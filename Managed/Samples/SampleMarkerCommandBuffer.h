@@ -24,6 +24,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
@@ -46,19 +47,19 @@ struct MarkerCommandBuffer : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(MarkerCommandBuffer, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    RazezAraruz::Material* material;
-    float size;
-
-    // Not serialized.
-    RazezAraruz::Rendering::CommandBuffer* m_Buffer;
-    RazezAraruz::Mesh* m_Quad;
-    RazezAraruz::Camera* m_Camera;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/MarkerCommandBuffer.members.inc"
 
     void OnEnable();
     void OnDisable();
-    RazezAraruz::Rendering::CommandBuffer* get_buffer() { return m_Buffer; }
-    RazezAraruz::Camera* get_attachedCamera() { return m_Camera; }
+    RazezAraruz::Rendering::CommandBuffer* get_buffer()
+    {
+        return m_Buffer;
+    }
+    RazezAraruz::Camera* get_attachedCamera()
+    {
+        return m_Camera;
+    }
     // The quad of the given edge, as OnEnable makes it.
     static RazezAraruz::Mesh* BuildQuad(float edge);
 };

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -34,6 +35,8 @@ void Orbiter::Update()
 {
     get_transform()->set_position(OrbiterPosition(m_Center, radius, period, RazezAraruz::Time::get_time()));
 }
+#define SCRIPTING_MEMBERS_DEFINE Orbiter
+#include "Managed/Samples/Orbiter.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::Orbiter, Samples::kSamplesNamespace, Samples::kOrbiterClassName,
@@ -42,7 +45,6 @@ SCRIPTING_CLASS(Samples::Orbiter, Samples::kSamplesNamespace, Samples::kOrbiterC
     SCRIPTING_FIELD(radius);
     SCRIPTING_FIELD(period);
     SCRIPTING_FIELD(m_Center, scripting::kFieldPrivate);
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(Update, callback);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Orbiter.members.inc"
 }

@@ -8,6 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
@@ -29,7 +30,7 @@ struct Orbiter : RazezAraruz::MonoBehaviour
     // Where the transform stood at Start (a private field).
     RazezAraruz::Vector3 m_Center{0.0f, 0.0f, 0.0f};
 
-    void Start();
-    void Update();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Orbiter.members.inc"
 };
 } // namespace Samples

@@ -10,6 +10,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 #include <string>
@@ -82,15 +83,15 @@ void ParticleDriver::OnParticleCollision(RA::GameObject*)
 {
     ++m_Collisions;
 }
+#define SCRIPTING_MEMBERS_DEFINE ParticleDriver
+#include "Managed/Samples/ParticleDriver.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::ParticleDriver, Samples::kSamplesNamespace, Samples::kParticleDriverClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(emitAtUpdate);
-    SCRIPTING_FIELD(simulateAtUpdate);
-    SCRIPTING_FIELD(m_Updates, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Collisions, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/ParticleDriver.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Start, callback);
     SCRIPTING_METHOD(Update, callback);

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -43,12 +44,8 @@ struct ParticleDriver : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ParticleDriver, RazezAraruz::MonoBehaviour)
 
-    // Serialized.
-    std::int32_t emitAtUpdate;
-    std::int32_t simulateAtUpdate;
-    // Not serialized.
-    std::int32_t m_Updates;
-    std::int32_t m_Collisions;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/ParticleDriver.members.inc"
 
     void Start();
     void Update();

@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableExtensions.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -105,6 +106,10 @@ void PlayableClock::Update()
         m_Graph.Destroy();
     }
 }
+#define SCRIPTING_MEMBERS_DEFINE ClockBehaviour
+#include "Managed/Samples/ClockBehaviour.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PlayableClock
+#include "Managed/Samples/PlayableClock.members.inc"
 } // namespace Samples
 
 using Samples::ClockBehaviour;
@@ -113,9 +118,8 @@ using Samples::PlayableClock;
 SCRIPTING_CLASS(Samples::ClockBehaviour, Samples::kSamplesNamespace, Samples::kClockBehaviourClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(label);
-    SCRIPTING_FIELD(logProcessFrame);
-    SCRIPTING_FIELD(m_LastLoggedFrame, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/ClockBehaviour.members.inc"
     const std::uint16_t callback = scripting::kMethodPublic | scripting::kMethodVirtual;
     SCRIPTING_METHOD(OnGraphStart, callback);
     SCRIPTING_METHOD(OnGraphStop, callback);
@@ -129,7 +133,8 @@ SCRIPTING_CLASS(Samples::ClockBehaviour, Samples::kSamplesNamespace, Samples::kC
 SCRIPTING_CLASS(Samples::PlayableClock, Samples::kSamplesNamespace, Samples::kPlayableClockClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(m_Graph, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/PlayableClock.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Start, callback);
     SCRIPTING_METHOD(Update, callback);

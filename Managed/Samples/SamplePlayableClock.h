@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace Samples
@@ -35,9 +36,8 @@ struct ClockBehaviour : RazezAraruz::Playables::PlayableBehaviour
 {
     SCRIPTING_OBJECT(ClockBehaviour, RazezAraruz::Playables::PlayableBehaviour)
 
-    scripting::String* label;
-    bool logProcessFrame;
-    std::int32_t m_LastLoggedFrame;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/ClockBehaviour.members.inc"
 
     void OnGraphStart(RazezAraruz::Playables::Playable playable);
     void OnGraphStop(RazezAraruz::Playables::Playable playable);
@@ -53,7 +53,8 @@ struct PlayableClock : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(PlayableClock, RazezAraruz::MonoBehaviour)
 
-    RazezAraruz::Playables::PlayableGraph m_Graph;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/PlayableClock.members.inc"
 
     void Start();
     void Update();

@@ -6,6 +6,7 @@
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -23,13 +24,15 @@ void Quitter::OnApplicationQuit()
 {
     RazezAraruz::Debug::Log(scripting::StringNew(kQuitterHearsText));
 }
+#define SCRIPTING_MEMBERS_DEFINE Quitter
+#include "Managed/Samples/Quitter.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::Quitter, Samples::kSamplesNamespace, Samples::kQuitterClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(quitAfterUpdates);
-    SCRIPTING_FIELD(m_Updates, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Quitter.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Update, callback);
     SCRIPTING_METHOD(OnApplicationQuit, callback);

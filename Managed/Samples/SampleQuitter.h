@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
@@ -22,10 +23,8 @@ struct Quitter : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Quitter, RazezAraruz::MonoBehaviour)
 
-    // Serialized.
-    std::int32_t quitAfterUpdates;
-    // Not serialized.
-    std::int32_t m_Updates;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Quitter.members.inc"
 
     void Update();
     void OnApplicationQuit();

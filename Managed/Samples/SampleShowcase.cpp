@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -197,6 +198,10 @@ void ShowcaseNestedEnumerator::Reset()
 {
     RaiseNotSupported();
 }
+#define SCRIPTING_MEMBERS_DEFINE Showcase
+#include "Managed/Samples/Showcase.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ShowcaseAsset
+#include "Managed/Samples/ShowcaseAsset.members.inc"
 } // namespace Samples
 
 using Samples::Showcase;
@@ -207,8 +212,8 @@ using Samples::ShowcaseStepsEnumerator;
 SCRIPTING_CLASS(Samples::Showcase, Samples::kSamplesNamespace, Samples::kShowcaseClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(prefab);
-    SCRIPTING_FIELD(holder);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Showcase.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Start, callback);
     SCRIPTING_METHOD(Steps, callback);
@@ -216,10 +221,9 @@ SCRIPTING_CLASS(Samples::Showcase, Samples::kSamplesNamespace, Samples::kShowcas
 }
 
 SCRIPTING_CLASS(Samples::ShowcaseAsset, Samples::kSamplesNamespace, Samples::kShowcaseAssetClassName,
-                Samples::kSamplesImageName)
-{
-    SCRIPTING_FIELD(value);
-    builder.Constructor<&ShowcaseAsset::Construct>();
+                Samples::kSamplesImageName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/ShowcaseAsset.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(Samples::ShowcaseStepsEnumerator, Samples::Showcase, "StepsEnumerator")

@@ -19,6 +19,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace Samples
@@ -30,7 +31,8 @@ inline constexpr const char* kShowcaseAssetClassName = "ShowcaseAsset";
 // The wait of the coroutine's WaitForSeconds step, in scaled seconds.
 inline constexpr float kShowcaseWaitSeconds = 0.25f;
 
-inline constexpr const char* kShowcaseFoundFormat = "Showcase found its Transform with GetComponent<Transform>: %s";
+inline constexpr const char* kShowcaseFoundFormat =
+    "Showcase found its Transform with GetComponent<Transform>: %s";
 inline constexpr const char* kShowcaseListedFormat = "Showcase listed %d components on '%s'";
 inline constexpr const char* kShowcaseInstantiatedFormat = "Showcase instantiated '%s'";
 inline constexpr const char* kShowcaseReparentedFormat =
@@ -45,9 +47,8 @@ struct Showcase : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Showcase, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    RazezAraruz::GameObject* prefab;
-    RazezAraruz::Transform* holder;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Showcase.members.inc"
 
     void Start();
     // The coroutine of the four yields (ShowcaseStepsEnumerator), and the nested one it waits for.
@@ -59,8 +60,8 @@ struct Showcase : RazezAraruz::MonoBehaviour
 struct ShowcaseAsset : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(ShowcaseAsset, RazezAraruz::ScriptableObject)
-    std::int32_t value;
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/ShowcaseAsset.members.inc"
 };
 inline constexpr std::int32_t kShowcaseAssetValue = 42;
 

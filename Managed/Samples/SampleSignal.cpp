@@ -10,6 +10,7 @@
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -42,6 +43,8 @@ void Signal::Start()
         scripting::StringToUtf8(text, name);
     Log(kSignalLampFormat, name.c_str(), lamp->get_layer(), lamp->get_activeSelf() ? "active" : "inactive");
 }
+#define SCRIPTING_MEMBERS_DEFINE Signal
+#include "Managed/Samples/Signal.members.inc"
 } // namespace Samples
 
 using Samples::Signal;
@@ -49,7 +52,6 @@ using Samples::Signal;
 SCRIPTING_CLASS(Samples::Signal, Samples::kSamplesNamespace, Samples::kSignalClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(onSignal);
-    SCRIPTING_FIELD(lamp);
-    SCRIPTING_METHOD(Start, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Signal.members.inc"
 }

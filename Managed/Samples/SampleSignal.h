@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
@@ -25,10 +26,7 @@ struct Signal : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Signal, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    RazezAraruz::Events::DurezEvent<>* onSignal;
-    RazezAraruz::GameObject* lamp;
-
-    void Start();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Signal.members.inc"
 };
 } // namespace Samples

@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -22,12 +23,15 @@ void Slider::Update()
     position.z += velocity.z * step;
     transform->set_position(position);
 }
+#define SCRIPTING_MEMBERS_DEFINE Slider
+#include "Managed/Samples/Slider.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::Slider, Samples::kSamplesNamespace, Samples::kSliderClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(velocity);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Slider.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Update, callback);
 }

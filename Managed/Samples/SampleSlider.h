@@ -8,6 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
@@ -18,8 +19,8 @@ struct Slider : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Slider, RazezAraruz::MonoBehaviour)
 
-    // Serialized.
-    RazezAraruz::Vector3 velocity;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Slider.members.inc"
 
     void Update();
 };

@@ -18,6 +18,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -128,6 +129,8 @@ void LapLoopEnumerator::Reset()
     scripting::RaiseByName(scripting::CorlibImage(), "System", "NotSupportedException",
                            "Specified method is not supported.");
 }
+#define SCRIPTING_MEMBERS_DEFINE LapRunner
+#include "Managed/Samples/LapRunner.members.inc"
 } // namespace Samples
 
 namespace
@@ -145,7 +148,8 @@ using Samples::LapRunner;
 SCRIPTING_CLASS(Samples::LapRunner, Samples::kSamplesNamespace, Samples::kLapRunnerClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(speed);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/LapRunner.members.inc"
     SCRIPTING_FIELD(lapCount, scripting::kFieldPrivate)
         .m_Attributes.push_back(CoreModuleAttribute("SerializeField"));
     SCRIPTING_FIELD(offset);

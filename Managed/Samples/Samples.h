@@ -25,6 +25,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace Samples
@@ -72,8 +73,8 @@ struct LapRunner : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(LapRunner, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    float speed;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/LapRunner.members.inc"
     std::int32_t lapCount; // private, SerializeField
     RazezAraruz::Vector3 offset;
     scripting::String* label;

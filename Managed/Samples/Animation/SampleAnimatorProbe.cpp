@@ -10,6 +10,7 @@
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -59,30 +60,30 @@ void AnimatorProbe::LateUpdate()
 
 void StateLogger::OnStateEnter(RazezAraruz::Animator*, RazezAraruz::AnimatorStateInfo info, std::int32_t)
 {
-    Log(FormatText(kStateLoggerFormat, "OnStateEnter", StateNameOf(info.get_shortNameHash(), stateName).c_str()));
+    Log(FormatText(kStateLoggerFormat, "OnStateEnter",
+                   StateNameOf(info.get_shortNameHash(), stateName).c_str()));
 }
 
 void StateLogger::OnStateExit(RazezAraruz::Animator*, RazezAraruz::AnimatorStateInfo info, std::int32_t)
 {
-    Log(FormatText(kStateLoggerFormat, "OnStateExit", StateNameOf(info.get_shortNameHash(), stateName).c_str()));
+    Log(FormatText(kStateLoggerFormat, "OnStateExit",
+                   StateNameOf(info.get_shortNameHash(), stateName).c_str()));
 }
+#define SCRIPTING_MEMBERS_DEFINE AnimatorProbe
+#include "Managed/Samples/Animation/AnimatorProbe.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE StateLogger
+#include "Managed/Samples/Animation/StateLogger.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::AnimatorProbe, Samples::kSamplesNamespace, Samples::kAnimatorProbeClassName,
-                Samples::kSamplesImageName)
-{
-    SCRIPTING_FIELD(triggerFrame);
-    SCRIPTING_FIELD(reportFrame);
-    SCRIPTING_FIELD(trigger);
-    SCRIPTING_FIELD(stateName);
-    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
+                Samples::kSamplesImageName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Animation/AnimatorProbe.members.inc"
 }
 
 SCRIPTING_CLASS(Samples::StateLogger, Samples::kSamplesNamespace, Samples::kStateLoggerClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(stateName);
-    SCRIPTING_METHOD(OnStateEnter);
-    SCRIPTING_METHOD(OnStateExit);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Animation/StateLogger.members.inc"
 }

@@ -19,6 +19,7 @@
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
@@ -31,24 +32,15 @@ struct AnimatorProbe : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(AnimatorProbe, RazezAraruz::MonoBehaviour)
 
-    // Serialized.
-    std::int32_t triggerFrame;
-    std::int32_t reportFrame;
-    scripting::String* trigger;
-    scripting::String* stateName;
-
-    void Update();
-    void LateUpdate();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Animation/AnimatorProbe.members.inc"
 };
 
 struct StateLogger : RazezAraruz::StateMachineBehaviour
 {
     SCRIPTING_OBJECT(StateLogger, RazezAraruz::StateMachineBehaviour)
 
-    // Serialized.
-    scripting::String* stateName;
-
-    void OnStateEnter(RazezAraruz::Animator* animator, RazezAraruz::AnimatorStateInfo info, std::int32_t layer);
-    void OnStateExit(RazezAraruz::Animator* animator, RazezAraruz::AnimatorStateInfo info, std::int32_t layer);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Animation/StateLogger.members.inc"
 };
 } // namespace Samples

@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -39,13 +40,13 @@ void LegacyProbe::LateUpdate()
         return;
     }
 }
+#define SCRIPTING_MEMBERS_DEFINE LegacyProbe
+#include "Managed/Samples/Animation/LegacyProbe.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::LegacyProbe, Samples::kSamplesNamespace, Samples::kLegacyProbeClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(probeTime);
-    SCRIPTING_FIELD(probeFrame);
-    SCRIPTING_FIELD(m_Probed, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Animation/LegacyProbe.members.inc"
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
@@ -29,11 +30,7 @@ struct LegacyProbe : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(LegacyProbe, RazezAraruz::MonoBehaviour)
 
-    // Serialized.
-    float probeTime;
-    std::int32_t probeFrame;
-    bool m_Probed;
-
-    void LateUpdate();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Animation/LegacyProbe.members.inc"
 };
 } // namespace Samples

@@ -10,6 +10,7 @@
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -103,12 +104,17 @@ void DirectorListener::OnStopped(mp::PlayableDirector*)
 {
     Log("%s", kListenerStoppedText);
 }
+#define SCRIPTING_MEMBERS_DEFINE BobAsset
+#include "Managed/Samples/Director/BobAsset.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE DirectorListener
+#include "Managed/Samples/Director/DirectorListener.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::BobAsset, Samples::kSamplesNamespace, Samples::kBobAssetClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(clip);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Director/BobAsset.members.inc"
     SCRIPTING_OVERRIDE(RazezAraruz::Playables::PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody);
     SCRIPTING_OVERRIDE_AS(RazezAraruz::Playables::PlayableAssetVirtuals, Duration, DurationBody,
                           "get_duration");
@@ -117,10 +123,8 @@ SCRIPTING_CLASS(Samples::BobAsset, Samples::kSamplesNamespace, Samples::kBobAsse
 SCRIPTING_CLASS(Samples::DirectorListener, Samples::kSamplesNamespace, Samples::kDirectorListenerClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(tile);
-    SCRIPTING_FIELD(m_Director, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ReportedPlay, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Probed, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Director/DirectorListener.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Awake, callback);
     SCRIPTING_METHOD(Start, callback);

@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
@@ -35,7 +36,8 @@ struct BobAsset : RazezAraruz::Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(BobAsset, RazezAraruz::Playables::PlayableAsset)
 
-    RazezAraruz::AnimationClip* clip;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Director/BobAsset.members.inc"
 
     RazezAraruz::Playables::Playable CreatePlayableBody(RazezAraruz::Playables::PlayableGraph graph,
                                                         RazezAraruz::GameObject* owner);
@@ -46,10 +48,8 @@ struct DirectorListener : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(DirectorListener, RazezAraruz::MonoBehaviour)
 
-    RazezAraruz::Transform* tile;
-    RazezAraruz::Playables::PlayableDirector* m_Director;
-    bool m_ReportedPlay;
-    bool m_Probed;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Director/DirectorListener.members.inc"
 
     void Awake();
     void Start();

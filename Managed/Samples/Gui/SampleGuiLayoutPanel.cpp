@@ -14,6 +14,7 @@
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -114,11 +115,13 @@ void GuiLayoutPanel::OnGUI()
     GUILayoutUtility::EndGroup();
     GUILayoutUtility::EndGroup();
 }
+#define SCRIPTING_MEMBERS_DEFINE GuiLayoutPanel
+#include "Managed/Samples/Gui/GuiLayoutPanel.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::GuiLayoutPanel, Samples::kSamplesNamespace, Samples::kGuiLayoutPanelClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(m_On, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(OnGUI, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Gui/GuiLayoutPanel.members.inc"
 }

@@ -9,6 +9,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
@@ -29,14 +30,11 @@ struct GuiLayoutPanel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(GuiLayoutPanel, RazezAraruz::MonoBehaviour)
 
-    // Not serialized. The rects the box, the buttons and the turned label (before its turn) were
-    // given in the last event after a Layout event.
-    bool m_On;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Gui/GuiLayoutPanel.members.inc"
     RazezAraruz::Rect m_BoxRect;
     RazezAraruz::Rect m_FirstRect;
     RazezAraruz::Rect m_SecondRect;
     RazezAraruz::Rect m_TurnedRect;
-
-    void OnGUI();
 };
 } // namespace Samples

@@ -6,6 +6,7 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -23,11 +24,13 @@ void GuiPanel::OnGUI()
     if (m_On && !was)
         RazezAraruz::Debug::Log(scripting::StringNew(kGuiPanelToggleOnText));
 }
+#define SCRIPTING_MEMBERS_DEFINE GuiPanel
+#include "Managed/Samples/Gui/GuiPanel.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::GuiPanel, Samples::kSamplesNamespace, Samples::kGuiPanelClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(m_On, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(OnGUI, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Gui/GuiPanel.members.inc"
 }

@@ -6,6 +6,7 @@
 // Threads: its callbacks run on the main thread.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
@@ -18,9 +19,7 @@ struct GuiPanel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(GuiPanel, RazezAraruz::MonoBehaviour)
 
-    // Not serialized.
-    bool m_On;
-
-    void OnGUI();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Gui/GuiPanel.members.inc"
 };
 } // namespace Samples

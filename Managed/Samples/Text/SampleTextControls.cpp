@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -181,17 +182,15 @@ void TextControls::DropdownChanged(std::int32_t value)
 {
     Log(TextControlsValueLine(kTextControlsDropdownName, value));
 }
+#define SCRIPTING_MEMBERS_DEFINE TextControls
+#include "Managed/Samples/Text/TextControls.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::TextControls, Samples::kSamplesNamespace, Samples::kTextControlsClassName,
                 Samples::kSamplesImageName)
 {
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Standard, scripting::kFieldPrivate), {});
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Background, scripting::kFieldPrivate), {});
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_InputFieldBackground, scripting::kFieldPrivate), {});
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Checkmark, scripting::kFieldPrivate), {});
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_DropdownArrow, scripting::kFieldPrivate), {});
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Mask, scripting::kFieldPrivate), {});
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Text/TextControls.members.inc"
     const std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
     SCRIPTING_FIELD(m_Field, kRunTime);
     SCRIPTING_FIELD(m_Dropdown, kRunTime);

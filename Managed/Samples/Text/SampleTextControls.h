@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -50,13 +51,8 @@ struct TextControls : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(TextControls, RazezAraruz::MonoBehaviour)
 
-    // Serialized: the factory's sprites (any may be null: plain images).
-    RazezAraruz::Sprite* m_Standard;
-    RazezAraruz::Sprite* m_Background;
-    RazezAraruz::Sprite* m_InputFieldBackground;
-    RazezAraruz::Sprite* m_Checkmark;
-    RazezAraruz::Sprite* m_DropdownArrow;
-    RazezAraruz::Sprite* m_Mask;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Text/TextControls.members.inc"
 
     // The built controls (not serialized).
     TextMesh::TMP_InputField* m_Field;

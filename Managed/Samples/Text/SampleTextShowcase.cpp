@@ -14,6 +14,7 @@
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -102,19 +103,15 @@ void TextShowcase::ProbePoints()
         text = Utf8(scripting::ArrayData<TextMesh::TMP_WordInfo>(info->wordInfo)[word].BuildWordText());
     Log(TextShowcaseWordLine(text, wordPoint));
 }
+#define SCRIPTING_MEMBERS_DEFINE TextShowcase
+#include "Managed/Samples/Text/TextShowcase.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::TextShowcase, Samples::kSamplesNamespace, Samples::kTextShowcaseClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(worldRoot);
-    SCRIPTING_FIELD(world);
-    SCRIPTING_FIELD(paragraph);
-    SCRIPTING_FIELD(linkPoint);
-    SCRIPTING_FIELD(wordPoint);
-    SCRIPTING_FIELD(outlineWidth);
-    SCRIPTING_FIELD(outlineColor);
-    SCRIPTING_FIELD(m_Updates, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Text/TextShowcase.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Start, callback);
     SCRIPTING_METHOD(Update, callback);

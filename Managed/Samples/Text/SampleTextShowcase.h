@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace TextMesh
 {
@@ -44,17 +45,8 @@ struct TextShowcase : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(TextShowcase, RazezAraruz::MonoBehaviour)
 
-    // Serialized.
-    RazezAraruz::Transform* worldRoot;
-    TextMesh::TMP_WorldText* world;
-    TextMesh::TMP_UIText* paragraph;
-    RazezAraruz::Vector2 linkPoint;
-    RazezAraruz::Vector2 wordPoint;
-    float outlineWidth;
-    RazezAraruz::Color outlineColor;
-
-    // Updates seen (not serialized).
-    std::int32_t m_Updates;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Text/TextShowcase.members.inc"
 
     void Start();
     void Update();

@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -45,13 +46,15 @@ void ClickLogger::Clicked()
     scripting::StringToUtf8(get_gameObject()->get_name(), name);
     RazezAraruz::Debug::Log(scripting::StringNew((kClickLoggerPrefix + name).c_str()));
 }
+#define SCRIPTING_MEMBERS_DEFINE ClickLogger
+#include "Managed/Samples/UI/ClickLogger.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::ClickLogger, Samples::kSamplesNamespace, Samples::kClickLoggerClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(m_Button, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Listener, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/UI/ClickLogger.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(OnEnable, callback);
     SCRIPTING_METHOD(OnDisable, callback);

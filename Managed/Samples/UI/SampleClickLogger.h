@@ -7,6 +7,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::UI
 {
@@ -23,9 +24,8 @@ struct ClickLogger : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ClickLogger, RazezAraruz::MonoBehaviour)
 
-    // Not serialized: the button listened to and the listener added to it.
-    RazezAraruz::UI::Button* m_Button;
-    RazezAraruz::Events::EngineDelegate<>* m_Listener;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/UI/ClickLogger.members.inc"
 
     void OnEnable();
     void OnDisable();

@@ -31,6 +31,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Samples
@@ -296,6 +297,10 @@ void MenuGallery::Released(std::int32_t kind)
              RazezAraruz::Object::op_Implicit(m_Scroll))
         Log(kGalleryScrollPrefix + TwoDecimals(m_Scroll->get_verticalNormalizedPosition()));
 }
+#define SCRIPTING_MEMBERS_DEFINE MenuGalleryRelease
+#include "Managed/Samples/UI/MenuGalleryRelease.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MenuGallery
+#include "Managed/Samples/UI/MenuGallery.members.inc"
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::MenuGalleryRelease, Samples::kSamplesNamespace,
@@ -303,28 +308,15 @@ SCRIPTING_CLASS(Samples::MenuGalleryRelease, Samples::kSamplesNamespace,
 {
     builder.Implements<RazezAraruz::EventSystems::IPointerUpHandler>();
     builder.Implements<RazezAraruz::EventSystems::IEndDragHandler>();
-    SCRIPTING_FIELD(m_Gallery, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Kind, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_METHOD(OnPointerUp);
-    SCRIPTING_METHOD(OnEndDrag);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/UI/MenuGalleryRelease.members.inc"
 }
 
 SCRIPTING_CLASS(Samples::MenuGallery, Samples::kSamplesNamespace, Samples::kMenuGalleryClassName,
                 Samples::kSamplesImageName)
 {
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Standard, scripting::kFieldPrivate), {});
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Background, scripting::kFieldPrivate), {});
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_InputFieldBackground, scripting::kFieldPrivate), {});
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Knob, scripting::kFieldPrivate), {});
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Checkmark, scripting::kFieldPrivate), {});
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_DropdownArrow, scripting::kFieldPrivate), {});
-    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Mask, scripting::kFieldPrivate), {});
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    SCRIPTING_FIELD(m_Toggle, kRunTime);
-    SCRIPTING_FIELD(m_Slider, kRunTime);
-    SCRIPTING_FIELD(m_Scroll, kRunTime);
-    SCRIPTING_FIELD(m_Dropdown, kRunTime);
-    SCRIPTING_FIELD(m_Input, kRunTime);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/UI/MenuGallery.members.inc"
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Start, callback);
     SCRIPTING_METHOD(Build);

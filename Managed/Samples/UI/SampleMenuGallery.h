@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -83,33 +84,16 @@ struct MenuGalleryRelease : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(MenuGalleryRelease, RazezAraruz::MonoBehaviour)
 
-    // Not serialized: set by the gallery that adds it.
-    MenuGallery* m_Gallery;
-    std::int32_t m_Kind;
-
-    void OnPointerUp(RazezAraruz::EventSystems::PointerEventData* record);
-    void OnEndDrag(RazezAraruz::EventSystems::PointerEventData* record);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/UI/MenuGalleryRelease.members.inc"
 };
 
 struct MenuGallery : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(MenuGallery, RazezAraruz::MonoBehaviour)
 
-    // Serialized: the factory's sprites (any may be null: plain images).
-    RazezAraruz::Sprite* m_Standard;
-    RazezAraruz::Sprite* m_Background;
-    RazezAraruz::Sprite* m_InputFieldBackground;
-    RazezAraruz::Sprite* m_Knob;
-    RazezAraruz::Sprite* m_Checkmark;
-    RazezAraruz::Sprite* m_DropdownArrow;
-    RazezAraruz::Sprite* m_Mask;
-
-    // Not serialized: the controls built.
-    RazezAraruz::UI::Toggle* m_Toggle;
-    RazezAraruz::UI::Slider* m_Slider;
-    RazezAraruz::UI::ScrollRect* m_Scroll;
-    RazezAraruz::UI::Dropdown* m_Dropdown;
-    RazezAraruz::UI::InputField* m_Input;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/UI/MenuGallery.members.inc"
 
     void Start();
     // Builds the controls under this object once; true when they exist afterwards.

@@ -25,6 +25,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace
 {
@@ -193,37 +194,27 @@ void AnimationOffsetPlayable_GetRotationInternal_Injected(const HPlayable* handl
 namespace animcalls = icall::Animations;
 
 ICALL_LIST(AnimationPlayableIcalls,
-           ICALL_ENTRY_FOR(animcalls::AnimationPlayableExtensions::SetAnimatedPropertiesInternal,
-                           AnimationPlayableExtensions_SetAnimatedPropertiesInternal),
            ICALL_ENTRY_FOR(animcalls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
                            AnimationPlayableGraphExtensions_InternalCreateAnimationOutput),
-           ICALL_ENTRY_FOR(animcalls::AnimationPlayableOutput::InternalGetTarget,
-                           AnimationPlayableOutput_InternalGetTarget),
-           ICALL_ENTRY_FOR(animcalls::AnimationPlayableOutput::InternalSetTarget,
-                           AnimationPlayableOutput_InternalSetTarget),
-           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::CreateHandleInternal_Injected,
-                           AnimationClipPlayable_CreateHandleInternal_Injected),
-           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::GetAnimationClipInternal,
-                           AnimationClipPlayable_GetAnimationClipInternal),
-           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::GetApplyFootIKInternal,
-                           AnimationClipPlayable_GetApplyFootIKInternal),
-           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::GetApplyPlayableIKInternal,
-                           AnimationClipPlayable_GetApplyPlayableIKInternal),
-           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::GetRemoveStartOffsetInternal,
-                           AnimationClipPlayable_GetRemoveStartOffsetInternal),
            ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::SetRemoveStartOffsetInternal,
                            AnimationClipPlayable_SetRemoveStartOffsetInternal),
-           ICALL_ENTRY_FOR(animcalls::AnimationLayerMixerPlayable::CreateHandleInternal_Injected,
-                           AnimationLayerMixerPlayable_CreateHandleInternal_Injected),
-           ICALL_ENTRY_FOR(animcalls::AnimationLayerMixerPlayable::SetLayerMaskFromAvatarMaskInternal,
-                           AnimationLayerMixerPlayable_SetLayerMaskFromAvatarMaskInternal),
            ICALL_ENTRY_FOR(animcalls::AnimationMixerPlayable::CreateHandleInternal_Injected,
-                           AnimationMixerPlayable_CreateHandleInternal_Injected),
-           ICALL_ENTRY_FOR(animcalls::AnimationMotionXToDeltaPlayable::CreateHandleInternal_Injected,
-                           AnimationMotionXToDeltaPlayable_CreateHandleInternal_Injected),
-           ICALL_ENTRY_FOR(animcalls::AnimationOffsetPlayable::CreateHandleInternal_Injected,
-                           AnimationOffsetPlayable_CreateHandleInternal_Injected),
-           ICALL_ENTRY_FOR(animcalls::AnimationOffsetPlayable::GetPositionInternal_Injected,
-                           AnimationOffsetPlayable_GetPositionInternal_Injected),
-           ICALL_ENTRY_FOR(animcalls::AnimationOffsetPlayable::GetRotationInternal_Injected,
-                           AnimationOffsetPlayable_GetRotationInternal_Injected));
+                           AnimationMixerPlayable_CreateHandleInternal_Injected));
+
+#define SCRIPTING_MEMBERS_ENTRIES AnimationPlayableExtensions
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableExtensions.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AnimationPlayableOutput
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableOutput.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AnimationOffsetPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationOffsetPlayable.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AnimationMotionXToDeltaPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationMotionXToDeltaPlayable.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AnimationLayerMixerPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationLayerMixerPlayable.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AnimationClipPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationClipPlayable.members.inc"

@@ -17,6 +17,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/Crc32.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace
 {
@@ -121,13 +122,10 @@ void Animator_Rebind(ScriptingObjectPtr self, bool writeDefaultValues)
 ICALL_LIST(AnimatorIcalls, ICALL_ENTRY_FOR(icall::Animator::get_isInitialized, Animator_get_isInitialized),
            ICALL_ENTRY_FOR(icall::Animator::SetTriggerString, Animator_SetTriggerString),
            ICALL_ENTRY_FOR(icall::Animator::ResetTriggerString, Animator_ResetTriggerString),
-           ICALL_ENTRY_FOR(icall::Animator::get_layerCount, Animator_get_layerCount),
-           ICALL_ENTRY_FOR(icall::Animator::GetAnimatorStateInfo, Animator_GetAnimatorStateInfo),
-           ICALL_ENTRY_FOR(icall::Animator::GetAnimatorClipInfoCount, Animator_GetAnimatorClipInfoCount),
-           ICALL_ENTRY_FOR(icall::Animator::GetAnimatorClipInfoInternal,
-                           Animator_GetAnimatorClipInfoInternal),
-           ICALL_ENTRY_FOR(icall::Animator::IsInTransition, Animator_IsInTransition),
            ICALL_ENTRY_FOR(icall::Animator::get_runtimeAnimatorController,
                            Animator_get_runtimeAnimatorController),
            ICALL_ENTRY_FOR(icall::Animator::get_hasBoundPlayables, Animator_get_hasBoundPlayables),
            ICALL_ENTRY_FOR(icall::Animator::Rebind, Animator_Rebind));
+
+#define SCRIPTING_MEMBERS_ENTRIES Animator
+#include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"

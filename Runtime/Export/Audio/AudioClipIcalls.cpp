@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace
@@ -114,12 +115,8 @@ void AudioClip_Init_Internal(ScriptingObjectPtr self, ScriptingStringPtr name, i
 }
 } // namespace
 
-ICALL_LIST(AudioClipIcalls, ICALL_ENTRY_FOR(icall::AudioClip::get_samples, AudioClip_get_samples),
-           ICALL_ENTRY_FOR(icall::AudioClip::get_channels, AudioClip_get_channels),
-           ICALL_ENTRY_FOR(icall::AudioClip::get_frequency, AudioClip_get_frequency),
-           ICALL_ENTRY_FOR(icall::AudioClip::GetData, AudioClip_GetData),
-           ICALL_ENTRY_FOR(icall::AudioClip::SetData, AudioClip_SetData),
-           ICALL_ENTRY_FOR(icall::AudioClip::Construct_Internal, AudioClip_Construct_Internal),
-           ICALL_ENTRY_FOR(icall::AudioClip::get_length, AudioClip_get_length),
-           ICALL_ENTRY_FOR(icall::AudioClip::get_ambisonic, AudioClip_get_ambisonic),
-           ICALL_ENTRY_FOR(icall::AudioClip::Init_Internal, AudioClip_Init_Internal));
+ICALL_LIST(AudioClipIcalls, ICALL_ENTRY_FOR(icall::AudioClip::GetData, AudioClip_GetData),
+           ICALL_ENTRY_FOR(icall::AudioClip::SetData, AudioClip_SetData));
+
+#define SCRIPTING_MEMBERS_ENTRIES AudioClip
+#include "Managed/RazezAraruz.AudioModule/AudioClip.members.inc"

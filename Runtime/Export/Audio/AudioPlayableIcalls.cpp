@@ -16,6 +16,7 @@
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/PlayableIcallArguments.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace
 {
@@ -65,18 +66,18 @@ void AudioClipPlayable_SetPauseDelayInternal(const HPlayable* handle, double sec
         node->SetPauseDelay(seconds);
 }
 bool AudioClipPlayable_InternalCreateAudioClipPlayable(const HPlayableGraph* graph, ScriptingObjectPtr clip,
-                                                       uint8_t looping, HPlayable* out)
+                                                       bool looping, HPlayable* out)
 {
     PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
     return HandOutPlayableHandle(
-        AudioClipPlayableCreate(record, ObjectArgumentOfClass<AudioClip>(clip), looping != 0), out);
+        AudioClipPlayableCreate(record, ObjectArgumentOfClass<AudioClip>(clip), looping), out);
 }
 
 bool AudioMixerPlayable_CreateAudioMixerPlayableInternal(const HPlayableGraph* graph, int32_t inputCount,
-                                                         uint8_t normalizeInputVolumes, HPlayable* out)
+                                                         bool normalizeInputVolumes, HPlayable* out)
 {
     PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
-    return HandOutPlayableHandle(AudioMixerPlayableCreate(record, inputCount, normalizeInputVolumes != 0),
+    return HandOutPlayableHandle(AudioMixerPlayableCreate(record, inputCount, normalizeInputVolumes),
                                  out);
 }
 
@@ -103,29 +104,24 @@ bool AudioPlayableOutput_InternalGetEvaluateOnSeek(const HPlayableOutput* handle
     AudioPlayableOutput* output = OutputOf(handle);
     return output != nullptr && output->GetEvaluateOnSeek();
 }
-void AudioPlayableOutput_InternalSetEvaluateOnSeek(const HPlayableOutput* handle, uint8_t value)
+void AudioPlayableOutput_InternalSetEvaluateOnSeek(const HPlayableOutput* handle, bool value)
 {
     if (AudioPlayableOutput* output = OutputOf(handle))
-        output->SetEvaluateOnSeek(value != 0);
+        output->SetEvaluateOnSeek(value);
 }
 } // namespace
 
 namespace clip = icall::AudioClipPlayable;
 namespace out = icall::AudioPlayableOutput;
-ICALL_LIST(AudioPlayableIcalls, ICALL_ENTRY_FOR(clip::GetClipInternal, AudioClipPlayable_GetClipInternal),
-           ICALL_ENTRY_FOR(clip::GetLoopedInternal, AudioClipPlayable_GetLoopedInternal),
-           ICALL_ENTRY_FOR(clip::GetIsChannelPlayingInternal, AudioClipPlayable_GetIsChannelPlayingInternal),
-           ICALL_ENTRY_FOR(clip::GetStartDelayInternal, AudioClipPlayable_GetStartDelayInternal),
-           ICALL_ENTRY_FOR(clip::SetStartDelayInternal, AudioClipPlayable_SetStartDelayInternal),
-           ICALL_ENTRY_FOR(clip::GetPauseDelayInternal, AudioClipPlayable_GetPauseDelayInternal),
-           ICALL_ENTRY_FOR(clip::SetPauseDelayInternal, AudioClipPlayable_SetPauseDelayInternal),
-           ICALL_ENTRY_FOR(clip::InternalCreateAudioClipPlayable,
-                           AudioClipPlayable_InternalCreateAudioClipPlayable),
-           ICALL_ENTRY_FOR(icall::AudioMixerPlayable::CreateAudioMixerPlayableInternal,
-                           AudioMixerPlayable_CreateAudioMixerPlayableInternal),
+ICALL_LIST(AudioPlayableIcalls,
            ICALL_ENTRY_FOR(icall::AudioPlayableGraphExtensions::InternalCreateAudioOutput,
-                           AudioPlayableGraphExtensions_InternalCreateAudioOutput),
-           ICALL_ENTRY_FOR(out::InternalGetTarget, AudioPlayableOutput_InternalGetTarget),
-           ICALL_ENTRY_FOR(out::InternalSetTarget, AudioPlayableOutput_InternalSetTarget),
-           ICALL_ENTRY_FOR(out::InternalGetEvaluateOnSeek, AudioPlayableOutput_InternalGetEvaluateOnSeek),
-           ICALL_ENTRY_FOR(out::InternalSetEvaluateOnSeek, AudioPlayableOutput_InternalSetEvaluateOnSeek));
+                           AudioPlayableGraphExtensions_InternalCreateAudioOutput));
+
+#define SCRIPTING_MEMBERS_ENTRIES AudioPlayableOutput
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AudioMixerPlayable
+#include "Managed/RazezAraruz.AudioModule/AudioMixerPlayable.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AudioClipPlayable
+#include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"

@@ -46,8 +46,8 @@ F Icall(const char* signature)
     return reinterpret_cast<F>(const_cast<void*>(Registered(signature)));
 }
 
-using CreateClip = bool (*)(const HPlayableGraph*, ScriptingObjectPtr, uint8_t, HPlayable*);
-using CreateMixer = bool (*)(const HPlayableGraph*, int32_t, uint8_t, HPlayable*);
+using CreateClip = bool (*)(const HPlayableGraph*, ScriptingObjectPtr, bool, HPlayable*);
+using CreateMixer = bool (*)(const HPlayableGraph*, int32_t, bool, HPlayable*);
 using CreateOutput = bool (*)(const HPlayableGraph*, ScriptingStringPtr, HPlayableOutput*);
 using BoolOfHandle = bool (*)(const HPlayable*);
 using DoubleOfHandle = double (*)(const HPlayable*);
@@ -56,7 +56,7 @@ using ObjectOfHandle = ScriptingObjectPtr (*)(const HPlayable*);
 using ObjectOfOutput = ScriptingObjectPtr (*)(const HPlayableOutput*);
 using SetObjectOfOutput = void (*)(const HPlayableOutput*, ScriptingObjectPtr);
 using BoolOfOutput = bool (*)(const HPlayableOutput*);
-using SetBoolOfOutput = void (*)(const HPlayableOutput*, uint8_t);
+using SetBoolOfOutput = void (*)(const HPlayableOutput*, bool);
 
 class AudioPlayableIcalls : public EngineTest
 {
@@ -89,7 +89,7 @@ protected:
     {
         HPlayable handle = NullPlayableHandle<Playable>();
         EXPECT_TRUE(Icall<CreateClip>(icall::AudioClipPlayable::InternalCreateAudioClipPlayable)(
-            &m_Graph, ManagedObjectForNative(clip), looping ? 1 : 0, &handle));
+            &m_Graph, ManagedObjectForNative(clip), looping, &handle));
         return handle;
     }
     HPlayableGraph m_Graph;
@@ -151,8 +151,8 @@ TEST_F(AudioPlayableIcalls, AClipPlayableKeepsItsClipLoopAndDelays)
 
     // A node of another kind answers the neutral values and ignores setters.
     HPlayable mixer = NullPlayableHandle<Playable>();
-    ASSERT_TRUE(Icall<CreateMixer>(icall::AudioMixerPlayable::CreateAudioMixerPlayableInternal)(&m_Graph, 2,
-                                                                                                1, &mixer));
+    ASSERT_TRUE(Icall<CreateMixer>(icall::AudioMixerPlayable::CreateAudioMixerPlayableInternal)(
+        &m_Graph, 2, true, &mixer));
     EXPECT_EQ(getClip(&mixer), nullptr);
     EXPECT_FALSE(getLooped(&mixer));
     Icall<SetDouble>(icall::AudioClipPlayable::SetStartDelayInternal)(&mixer, 4.0);
@@ -173,7 +173,7 @@ TEST_F(AudioPlayableIcalls, AMixerHasItsInputsAndABadCountMakesNone)
     for (const Case& c : cases)
     {
         HPlayable handle = NullPlayableHandle<Playable>();
-        EXPECT_EQ(create(&m_Graph, c.inputs, c.normalize ? 1 : 0, &handle), c.made) << c.inputs;
+        EXPECT_EQ(create(&m_Graph, c.inputs, c.normalize, &handle), c.made) << c.inputs;
         auto* mixer = dynamic_cast<AudioMixerPlayable*>(handle.Resolve());
         if (!c.made)
         {
@@ -213,10 +213,10 @@ TEST_F(AudioPlayableIcalls, AnOutputKeepsItsTargetAndSeekFlag)
     const auto getSeek = Icall<BoolOfOutput>(icall::AudioPlayableOutput::InternalGetEvaluateOnSeek);
     const auto setSeek = Icall<SetBoolOfOutput>(icall::AudioPlayableOutput::InternalSetEvaluateOnSeek);
     EXPECT_FALSE(getSeek(&handle));
-    setSeek(&handle, 1);
+    setSeek(&handle, true);
     EXPECT_TRUE(getSeek(&handle));
     EXPECT_FALSE(getSeek(&unnamed));
-    setSeek(&handle, 0);
+    setSeek(&handle, false);
     EXPECT_FALSE(getSeek(&handle));
 }
 
