@@ -238,48 +238,11 @@ struct GUILayoutUtility : scripting::Object
 {
     SCRIPTING_OBJECT(GUILayoutUtility, scripting::Object)
 
-    // The window table is the engine's; the player keeps no GUI windows: a window's rect is empty
-    // and moving one changes nothing.
-    static Rect GetWindowRect(std::int32_t windowID);
-    static void MoveWindow(std::int32_t windowID, Rect rect);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutUtility.members.inc"
 
-    // The state of the owner (or window), made on first use, becomes the current one.
-    static LayoutState* SelectLayoutState(std::int32_t id, bool isWindow);
-    // A pass of the owner begins: a Layout event starts a new tree, any other event replays the
-    // last one.
-    static void Begin(std::int32_t ownerID);
-    static void BeginWindowLayout(std::int32_t windowID, GUIStyle* style, scripting::Array* options);
-    // The end of a Layout event: the current tree measured and placed on the screen (a script's own
-    // layout no larger than the screen; a window's within its own limits), then the areas.
-    static void ComputeLayout();
-    // The same on the whole screen, without the root's maxima.
-    static void ComputeContainerLayout();
-    static void LayoutWindowGroup(GUILayoutGroup* windowGroup);
-    static void LayoutOneGroup(GUILayoutGroup* group);
-
-    // A new group of the class (GUILayoutGroup or derived; another class raises ArgumentException).
-    static GUILayoutGroup* CreateGroup(scripting::SystemType* groupClass);
-    // Opens a group: made and recorded in Layout (and used) events, taken back in the others.
-    static GUILayoutGroup* BeginGroup(GUIStyle* style, scripting::Array* options,
-                                      scripting::SystemType* groupClass);
-    static void EndGroup();
-    // As BeginGroup, but the group goes to the window group (a freely placed area).
-    static GUILayoutGroup* BeginArea(GUIStyle* style, scripting::SystemType* groupClass);
-
-    // In Layout: records an entry sized for the content and answers the placeholder; in a used
-    // event the placeholder; otherwise the next entry's placed rect.
-    static Rect GetRect(GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static Rect GetRect(float width, float height, GUIStyle* style, scripting::Array* options);
-    static Rect GetRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
-                        scripting::Array* options);
-    static Rect GetLastRect();
-
-    // The style spaces carry (made on first read; every read turns its stretch-width flag off).
-    static GUIStyle* get_spacingStyle();
     // The same without making it: null until first read.
     static GUIStyle* SpacingStyleIfMade();
-    // The state the operations act on (its fields alias the selected state's objects).
-    static LayoutState* get_currentState();
     static constexpr Rect kPlaceholderRect{0.0f, 0.0f, 1.0f, 1.0f};
 };
 } // namespace RazezAraruz

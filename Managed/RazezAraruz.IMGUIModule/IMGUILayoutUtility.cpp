@@ -11,7 +11,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -30,13 +29,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_GetWindowRect, icall::GUILayoutUtility::Internal_GetWindowRect_Injected,
-                        void(std::int32_t, Rect*));
-SCRIPTING_INTERNAL_CALL(g_MoveWindow, icall::GUILayoutUtility::Internal_MoveWindow_Injected,
-                        void(std::int32_t, Rect*));
-SCRIPTING_INTERNAL_CALL(g_StyleCalcSizeWithConstraints,
-                        icall::GUIStyle::Internal_CalcSizeWithConstraints_Injected,
-                        void(GUIStyle*, GUIContent*, Vector2*, Vector2*));
 
 struct GUILayoutUtilityStatics
 {
@@ -119,15 +111,17 @@ GUILayoutOption* GUILayout::ExpandHeight(bool expand)
 
 // ---- GUILayoutUtility ----
 
+#define SCRIPTING_MEMBERS_DEFINE GUILayoutUtility
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutUtility.members.inc"
 Rect GUILayoutUtility::GetWindowRect(std::int32_t windowID)
 {
     Rect rect{};
-    g_GetWindowRect(windowID, &rect);
+    GUILayoutUtility::s_Internal_GetWindowRect_Injected(windowID, &rect);
     return rect;
 }
 void GUILayoutUtility::MoveWindow(std::int32_t windowID, Rect rect)
 {
-    g_MoveWindow(windowID, &rect);
+    GUILayoutUtility::s_Internal_MoveWindow_Injected(windowID, &rect);
 }
 LayoutState* GUILayoutUtility::SelectLayoutState(std::int32_t id, bool isWindow)
 {
@@ -346,7 +340,7 @@ Rect GUILayoutUtility::GetRect(GUIContent* content, GUIStyle* style, scripting::
                 constraints.y = option->FloatValue();
         }
         Vector2 size{};
-        g_StyleCalcSizeWithConstraints(style, content, &constraints, &size);
+        GUIStyle::s_Internal_CalcSizeWithConstraints_Injected(style, content, &constraints, &size);
         root->Add(GUILayoutEntry::New(size.x, size.x, size.y, size.y, style, options));
         return kPlaceholderRect;
     }
@@ -449,23 +443,6 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutUtility, "RazezAraruz", "GUILayoutUtility"
     scripting::StaticField<&GUILayoutUtilityStatics::s_SpacingStyle>(builder, "s_SpacingStyle",
                                                                      scripting::kFieldPrivate);
     builder.Method<&GUILayoutUtilityStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetWindowRect, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(MoveWindow, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SelectLayoutState, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Begin, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(BeginWindowLayout, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ComputeLayout, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ComputeContainerLayout, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LayoutWindowGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LayoutOneGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CreateGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(BeginGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(EndGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(BeginArea, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(GetRect, Rect(GUIContent*, GUIStyle*, scripting::Array*));
-    SCRIPTING_OVERLOAD(GetRect, Rect(float, float, GUIStyle*, scripting::Array*));
-    SCRIPTING_OVERLOAD(GetRect, Rect(float, float, float, float, GUIStyle*, scripting::Array*));
-    SCRIPTING_METHOD(GetLastRect);
-    SCRIPTING_METHOD(get_spacingStyle);
-    SCRIPTING_METHOD(get_currentState, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutUtility.members.inc"
 }

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingManagedNames.h"
 #include "Runtime/Definitions/TextGeneratorCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -100,6 +102,8 @@ std::string FontName(Font* font)
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE TextGenerationSettings
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerationSettings.members.inc"
 bool TextGenerationSettings::Equals(TextGenerationSettings other) const
 {
     return Near(color, other.color) && fontSize == other.fontSize && Near(scaleFactor, other.scaleFactor) &&
@@ -286,9 +290,23 @@ std::int32_t TextGenerator::get_lineCount()
 {
     return g_LineCount(this);
 }
+#define SCRIPTING_MEMBERS_DEFINE UICharInfo
+#include "Managed/RazezAraruz.TextRenderingModule/UICharInfo.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE UILineInfo
+#include "Managed/RazezAraruz.TextRenderingModule/UILineInfo.members.inc"
 } // namespace RazezAraruz
 
+using RazezAraruz::Color;
+using RazezAraruz::Font;
+using RazezAraruz::FontStyle;
+using RazezAraruz::HorizontalWrapMode;
+using RazezAraruz::TextAnchor;
+using RazezAraruz::TextGenerationSettings;
 using RazezAraruz::TextGenerator;
+using RazezAraruz::UICharInfo;
+using RazezAraruz::UILineInfo;
+using RazezAraruz::Vector2;
+using RazezAraruz::VerticalWrapMode;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::VerticalWrapMode, "RazezAraruz", "VerticalWrapMode",
                      RazezAraruz::kTextRenderingModuleFileName)
@@ -303,41 +321,21 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::HorizontalWrapMode, "RazezAraruz", "Horizontal
     builder.Value("Overflow", 1);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::UICharInfo, "RazezAraruz", "UICharInfo",
-                     RazezAraruz::kTextRenderingModuleFileName)
-{
-    SCRIPTING_FIELD(cursorPos);
-    SCRIPTING_FIELD(charWidth);
+                     RazezAraruz::kTextRenderingModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.TextRenderingModule/UICharInfo.members.inc"
 }
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::UILineInfo, "RazezAraruz", "UILineInfo",
-                     RazezAraruz::kTextRenderingModuleFileName)
-{
-    SCRIPTING_FIELD(startCharIdx);
-    SCRIPTING_FIELD(height);
-    SCRIPTING_FIELD(topY);
-    SCRIPTING_FIELD(leading);
+                     RazezAraruz::kTextRenderingModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.TextRenderingModule/UILineInfo.members.inc"
 }
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::TextGenerationSettings, "RazezAraruz", "TextGenerationSettings",
-                     RazezAraruz::kTextRenderingModuleFileName)
-{
-    SCRIPTING_FIELD(font);
-    SCRIPTING_FIELD(color);
-    SCRIPTING_FIELD(fontSize);
-    SCRIPTING_FIELD(lineSpacing);
-    SCRIPTING_FIELD(richText);
-    SCRIPTING_FIELD(scaleFactor);
-    SCRIPTING_FIELD(fontStyle);
-    SCRIPTING_FIELD(textAnchor);
-    SCRIPTING_FIELD(alignByGeometry);
-    SCRIPTING_FIELD(resizeTextForBestFit);
-    SCRIPTING_FIELD(resizeTextMinSize);
-    SCRIPTING_FIELD(resizeTextMaxSize);
-    SCRIPTING_FIELD(updateBounds);
-    SCRIPTING_FIELD(verticalOverflow);
-    SCRIPTING_FIELD(horizontalOverflow);
-    SCRIPTING_FIELD(generationExtents);
-    SCRIPTING_FIELD(pivot);
-    SCRIPTING_FIELD(generateOutOfBounds);
-    SCRIPTING_METHOD(Equals);
+                     RazezAraruz::kTextRenderingModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerationSettings.members.inc"
 }
 
 SCRIPTING_CLASS(TextGenerator, "RazezAraruz", "TextGenerator", RazezAraruz::kTextRenderingModuleFileName)

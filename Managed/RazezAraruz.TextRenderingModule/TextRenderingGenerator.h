@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -31,42 +32,21 @@ enum class HorizontalWrapMode : std::int32_t
 // A laid-out character: the top-left of its line at the character, and its advance (generator pixels).
 struct UICharInfo
 {
-    Vector2 cursorPos;
-    float charWidth;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/UICharInfo.members.inc"
 };
 // A laid-out line: its first character, height, top and leading (generator pixels).
 struct UILineInfo
 {
-    std::int32_t startCharIdx;
-    std::int32_t height;
-    float topY;
-    float leading;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/UILineInfo.members.inc"
 };
 static_assert(sizeof(UICharInfo) == 12 && sizeof(UILineInfo) == 16, "the native record layouts");
 
 struct TextGenerationSettings
 {
-    Font* font;
-    Color color;
-    std::int32_t fontSize;
-    float lineSpacing;
-    bool richText;
-    float scaleFactor;
-    FontStyle fontStyle;
-    TextAnchor textAnchor;
-    bool alignByGeometry;
-    bool resizeTextForBestFit;
-    std::int32_t resizeTextMinSize;
-    std::int32_t resizeTextMaxSize;
-    bool updateBounds;
-    VerticalWrapMode verticalOverflow;
-    HorizontalWrapMode horizontalOverflow;
-    Vector2 generationExtents;
-    Vector2 pivot;
-    bool generateOutOfBounds;
-
-    // Field by field; colours, floats and vectors compared with a small tolerance.
-    bool Equals(TextGenerationSettings other) const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerationSettings.members.inc"
 };
 } // namespace RazezAraruz
 
