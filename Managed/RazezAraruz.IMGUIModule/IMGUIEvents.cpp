@@ -419,6 +419,8 @@ void Event::set_current(Event* value)
 
 // ---- GUIExitSignal and the control states ----
 
+#define SCRIPTING_MEMBERS_DEFINE GUIExitSignal
+#include "Managed/RazezAraruz.IMGUIModule/GUIExitSignal.members.inc"
 void GUIExitSignal::Construct() {}
 
 #define SCRIPTING_MEMBERS_DEFINE ControlStateStore
@@ -744,7 +746,8 @@ SCRIPTING_CLASS(RazezAraruz::Event, "RazezAraruz", "Event", RazezAraruz::kIMGUIM
 SCRIPTING_CLASS(RazezAraruz::GUIExitSignal, "RazezAraruz", "GUIExitSignal", RazezAraruz::kIMGUIModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Constructor<&GUIExitSignal::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUIExitSignal.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::ScrollViewState, "RazezAraruz", "ScrollViewState",

@@ -49,7 +49,8 @@ struct GUILayoutOption : scripting::Object
     std::int32_t type; // GUILayoutOptionType
     scripting::Object* value;
 
-    void Construct(std::int32_t optionType, scripting::Object* optionValue);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutOption.members.inc"
     static GUILayoutOption* New(GUILayoutOptionType optionType, scripting::Object* optionValue);
     // The value unboxed; a box of the other kind (or none) raises InvalidCastException.
     float FloatValue();

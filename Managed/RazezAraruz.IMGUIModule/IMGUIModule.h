@@ -250,7 +250,8 @@ struct GUISkin : ScriptableObject
 struct GUIExitSignal : scripting::Exception
 {
     SCRIPTING_OBJECT(GUIExitSignal, scripting::Exception)
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUIExitSignal.members.inc"
 };
 
 // The state of one scroll view, kept per control by GUIUtility.GetControlState: where it is, the part

@@ -99,40 +99,9 @@ struct TextGenerator : scripting::Object
     bool m_CachedCharacters;
     bool m_CachedLines;
 
-    // Room for 50 characters; or for initialCapacity: (capacity + 1) x 4 vertices, capacity + 1
-    // characters and 20 lines.
-    void Construct();
-    void ConstructWithCapacity(std::int32_t initialCapacity);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
     static TextGenerator* New(std::int32_t initialCapacity = 50);
-    static void* Internal_Create();
-    static void Internal_Destroy(void* block);
-    void Finalize();
-    void Dispose();
-
-    // The next populate runs whatever its text and settings.
-    void Invalidate();
-    // Populates (when needed) and answers whether the generation had no error.
-    bool Populate(scripting::String* str, TextGenerationSettings settings);
-    // The same, logging the error bits with the context object.
-    bool PopulateAndReport(scripting::String* str, TextGenerationSettings settings,
-                           RazezAraruz::Object* context);
-    // The generation's width with both overflows and bounds updating; its height with vertical
-    // overflow and bounds updating (generator pixels).
-    float GetPreferredWidth(scripting::String* str, TextGenerationSettings settings);
-    float GetPreferredHeight(scripting::String* str, TextGenerationSettings settings);
-
-    scripting::List<UIVertex>* get_verts();
-    scripting::List<UICharInfo>* get_characters();
-    scripting::List<UILineInfo>* get_lines();
-    // Fill the caller's lists; a null list raises ArgumentException.
-    void GetVertices(scripting::List<UIVertex>* vertices);
-    void GetCharacters(scripting::List<UICharInfo>* characters);
-    void GetLines(scripting::List<UILineInfo>* lines);
-    Rect get_rectExtents();
-    std::int32_t get_vertexCount();
-    std::int32_t get_characterCount();
-    std::int32_t get_characterCountVisible();
-    std::int32_t get_lineCount();
 
     // The error bits of the last populate.
     std::uint32_t m_LastError;

@@ -117,14 +117,7 @@ void TextGenerator_get_rectExtents_Injected(ScriptingObjectPtr self, Rectf* out)
 } // namespace
 
 ICALL_LIST(TextGeneratorIcalls,
-           ICALL_ENTRY_FOR(icall::TextGenerator::Internal_Create, TextGenerator_Internal_Create),
-           ICALL_ENTRY_FOR(icall::TextGenerator::Internal_Destroy, TextGenerator_Internal_Destroy),
-           ICALL_ENTRY_FOR(icall::TextGenerator::Populate_Internal_Injected,
-                           TextGenerator_Populate_Internal_Injected),
-           ICALL_ENTRY_FOR(icall::TextGenerator::GetVerticesInternal, TextGenerator_GetVerticesInternal),
-           ICALL_ENTRY_FOR(icall::TextGenerator::GetCharactersInternal, TextGenerator_GetCharactersInternal),
-           ICALL_ENTRY_FOR(icall::TextGenerator::GetLinesInternal, TextGenerator_GetLinesInternal),
-           ICALL_ENTRY_FOR(icall::TextGenerator::get_characterCount, TextGenerator_get_characterCount),
-           ICALL_ENTRY_FOR(icall::TextGenerator::get_lineCount, TextGenerator_get_lineCount),
-           ICALL_ENTRY_FOR(icall::TextGenerator::get_rectExtents_Injected,
-                           TextGenerator_get_rectExtents_Injected));
+           ICALL_ENTRY_FOR(icall::TextGenerator::Internal_Destroy, TextGenerator_Internal_Destroy));
+
+#define SCRIPTING_MEMBERS_ENTRIES TextGenerator
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
