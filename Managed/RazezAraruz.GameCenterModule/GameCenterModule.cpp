@@ -288,7 +288,6 @@ SCRIPTING_CLASS(sp::SocialPlatformHolder, "RazezAraruz.SocialPlatforms", "Social
                 RazezAraruz::kGameCenterModuleFileName)
 {
     builder.Flags(scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&sp::HolderStatics::s_Platform>(builder, "s_Platform", scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.GameCenterModule/SocialPlatformHolder.members.inc"
 }
@@ -312,8 +311,6 @@ SCRIPTING_CLASS(gc::GameCenterPlatform, "RazezAraruz.SocialPlatforms.GameCenter"
     builder.Flags(scripting::kTypePublic);
     builder.Implements<sp::ISocialBackend>();
     builder.Method<&gc::GameCenterPlatformStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    scripting::StaticField<&gc::PlatformStatics::s_DescriptionCache>(builder, "s_DescriptionCache",
-                                                                     scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.GameCenterModule/GameCenterPlatform.members.inc"
     constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;

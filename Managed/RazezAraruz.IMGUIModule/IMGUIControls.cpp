@@ -1238,9 +1238,6 @@ SCRIPTING_CLASS(RazezAraruz::GUIStyle, "RazezAraruz", "GUIStyle", RazezAraruz::k
     SCRIPTING_FIELD(m_Padding, hidden);
     SCRIPTING_FIELD(m_Margin, hidden);
     SCRIPTING_FIELD(m_Overflow, hidden);
-    scripting::StaticField<&GUIStyleStatics::s_None>(builder, "s_None");
-    scripting::StaticField<&GUIStyleStatics::s_Plain>(builder, "s_Plain");
-    scripting::StaticField<&GUIStyleStatics::s_DrawKeyboardFocus>(builder, "s_DrawKeyboardFocus");
     builder.Method<&GUIStyleStaticConstructor>(".cctor", scripting::kMethodPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUIStyle.members.inc"
@@ -1289,9 +1286,6 @@ SCRIPTING_CLASS(RazezAraruz::GUISkin, "RazezAraruz", "GUISkin", RazezAraruz::kIM
     scripting::AddAttribute<SerializeField>(customStyles);
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Settings, hidden));
     SCRIPTING_FIELD(m_StyleCache, hidden);
-    scripting::StaticField<&GUISkinStatics::ms_Error>(builder, "ms_Error");
-    scripting::StaticField<&GUISkinStatics::current>(builder, "current");
-    scripting::StaticField<&GUISkinStatics::m_SkinChanged>(builder, "m_SkinChanged");
     builder.Constructor<&GUISkin::Construct>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUISkin.members.inc"
@@ -1306,42 +1300,7 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::ScaleMode, "RazezAraruz", "ScaleMode", RazezAr
 
 SCRIPTING_CLASS(RazezAraruz::GUI, "RazezAraruz", "GUI", RazezAraruz::kIMGUIModuleFileName)
 {
-    scripting::StaticField<&GUIStatics::s_Skin>(builder, "s_Skin");
-    scripting::StaticField<&GUIStatics::s_ScrollControlId>(builder, "s_ScrollControlId");
-    scripting::StaticField<&GUIStatics::s_HotTextField>(builder, "s_HotTextField");
-    scripting::StaticField<&GUIStatics::s_BoxHash>(builder, "s_BoxHash");
-    scripting::StaticField<&GUIStatics::s_RepeatButtonHash>(builder, "s_RepeatButtonHash");
-    scripting::StaticField<&GUIStatics::s_ToggleHash>(builder, "s_ToggleHash");
-    scripting::StaticField<&GUIStatics::s_SliderHash>(builder, "s_SliderHash");
-    scripting::StaticField<&GUIStatics::s_BeginGroupHash>(builder, "s_BeginGroupHash");
-    scripting::StaticField<&GUIStatics::s_ScrollviewHash>(builder, "s_ScrollviewHash");
-    scripting::StaticField<&GUIStatics::s_SliderTroughSide>(builder, "s_SliderTroughSide");
-    scripting::StaticField<&GUIStatics::s_ScrollRepeatDueTime>(builder, "nextScrollStepTime");
-    scripting::StaticField<&GUIStatics::s_ScrollViewStates>(builder, "s_ScrollViewStates");
     builder.Method<&GUIStaticConstructor>(".cctor", scripting::kMethodPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUI.members.inc"
-    SCRIPTING_METHOD(DoRepeatButton, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Slider);
-    SCRIPTING_METHOD(ScrollBarCore, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ScrollBarStepButton, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(HorizontalScrollbar);
-    SCRIPTING_OVERLOAD(VerticalScrollbar, float(Rect, float, float, float, float, GUIStyle*));
-    SCRIPTING_OVERLOAD(VerticalScrollbar, float(Rect, float, float, float, float));
-    SCRIPTING_OVERLOAD(BeginGroup, void(Rect, GUIStyle*));
-    SCRIPTING_OVERLOAD(BeginGroup, void(Rect, GUIContent*, GUIStyle*));
-    SCRIPTING_OVERLOAD(BeginGroup, void(Rect, GUIContent*, GUIStyle*, Vector2));
-    SCRIPTING_METHOD(EndGroup);
-    SCRIPTING_METHOD(BeginScrollView);
-    SCRIPTING_METHOD(EndScrollView);
-    SCRIPTING_METHOD(CallWindowDelegate, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(TextField, scripting::String * (Rect, scripting::String*));
-    SCRIPTING_OVERLOAD(TextField, scripting::String * (Rect, scripting::String*, GUIStyle*));
-    SCRIPTING_OVERLOAD(TextField, scripting::String * (Rect, scripting::String*, std::int32_t, GUIStyle*));
-    SCRIPTING_OVERLOAD(DoTextField, void(Rect, std::int32_t, GUIContent*, bool, std::int32_t, GUIStyle*));
-    SCRIPTING_OVERLOAD(DoTextField, void(Rect, std::int32_t, GUIContent*, bool, std::int32_t, GUIStyle*,
-                                         scripting::String*, std::uint16_t));
-    SCRIPTING_METHOD(TextFieldDesktopInput, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(TextFieldTouchInput, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(PasswordMaskText, scripting::kMethodPrivate);
 }

@@ -766,9 +766,7 @@ SCRIPTING_CLASS(RazezAraruz::SliderState, "RazezAraruz", "SliderState", RazezAra
 }
 
 SCRIPTING_CLASS(RazezAraruz::ControlStateStore, "RazezAraruz", "ControlStateStore",
-                RazezAraruz::kIMGUIModuleFileName)
-{
-    scripting::StaticField<&ControlStateStatics::s_States>(builder, "s_States");
+                RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/ControlStateStore.members.inc"
 }
@@ -826,7 +824,4 @@ SCRIPTING_CLASS(RazezAraruz::GUITargetAttribute, "RazezAraruz", "GUITargetAttrib
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
-    builder.Constructor<&GUITargetAttribute::Construct>();
-    builder.Constructor<&GUITargetAttribute::ConstructWithDisplay>();
-    builder.Constructor<&GUITargetAttribute::ConstructWithDisplays>();
 }

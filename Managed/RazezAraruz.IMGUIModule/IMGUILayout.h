@@ -126,7 +126,6 @@ struct GUILayoutGroup : GUILayoutEntry
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
 
-    void Construct();
     static GUILayoutGroup* New();
 
     void ResetCursor()
@@ -155,8 +154,6 @@ struct WrappedTextEntry : GUILayoutEntry
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
 
-    // A null content is taken as an empty one.
-    void Construct(GUIStyle* style, GUIContent* source, scripting::Array* options);
     static WrappedTextEntry* New(GUIStyle* style, GUIContent* source, scripting::Array* options);
     void CalcWidthBody();
     void CalcHeightBody();
@@ -170,7 +167,6 @@ struct LayoutState : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/LayoutState.members.inc"
 
-    void Construct();
     static LayoutState* New();
 };
 
@@ -183,7 +179,6 @@ struct GUIScrollGroup : GUILayoutGroup
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUIScrollGroup.members.inc"
 
-    void Construct();
     static GUIScrollGroup* New();
     // The room the bars take: the horizontal bar's fixed height and top margin, the vertical bar's
     // fixed width and left margin (a missing style raises NullReferenceException).
@@ -204,33 +199,6 @@ struct GUILayout : scripting::Object
     SCRIPTING_OBJECT(GUILayout, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUILayout.members.inc"
-
-    static void Label(scripting::String* text, scripting::Array* options);
-    static void Label(scripting::String* text, GUIStyle* style, scripting::Array* options);
-    static void Label(GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static void DoLabel(GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static bool Toggle(bool value, scripting::String* text, scripting::Array* options);
-    static bool Toggle(bool value, GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static bool DoToggle(bool value, GUIContent* content, GUIStyle* style, scripting::Array* options);
-    // A space stretching along the current group's axis with weight 10000.
-    static void FlexibleSpace();
-    static void BeginHorizontal(scripting::Array* options);
-    static void BeginHorizontal(GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static void EndHorizontal();
-    static void BeginVertical(scripting::Array* options);
-    static void BeginVertical(GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static void EndVertical();
-    // An area: a freely placed group of the screen rect (set in Layout events, kept in the others).
-    static void BeginArea(Rect screenRect);
-    static void BeginArea(Rect screenRect, GUIContent* content, GUIStyle* style);
-    // Does nothing in a used event (what a control inside used stays open for the rest of it).
-    static void EndArea();
-    static Vector2 BeginScrollView(Vector2 scrollPosition, scripting::Array* options);
-    static Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
-                                   GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar,
-                                   GUIStyle* background, scripting::Array* options);
-    static void EndScrollView();
-    static void EndScrollView(bool handleScrollWheel);
 };
 
 // The automatic layout's driver: the trees of every owner and window, the current one, the group

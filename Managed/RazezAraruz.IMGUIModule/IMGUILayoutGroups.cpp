@@ -837,7 +837,6 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutGroup, "RazezAraruz", "GUILayoutGroup",
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
-    builder.Constructor<&GUILayoutGroup::Construct>();
     SCRIPTING_METHOD(ResetCursor);
     OverrideEveryEntryVirtual(builder);
 }
@@ -848,7 +847,6 @@ SCRIPTING_CLASS(RazezAraruz::WrappedTextEntry, "RazezAraruz", "WrappedTextEntry"
     builder.Flags(scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
-    builder.Constructor<&WrappedTextEntry::Construct>();
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
 }

@@ -400,48 +400,16 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::LayoutState, RazezAraruz::GUILayoutUtility, 
     builder.Flags(scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/LayoutState.members.inc"
-    builder.Constructor<&LayoutState::Construct>();
 }
 
-SCRIPTING_CLASS(RazezAraruz::GUILayout, "RazezAraruz", "GUILayout", RazezAraruz::kIMGUIModuleFileName)
-{
+SCRIPTING_CLASS(RazezAraruz::GUILayout, "RazezAraruz", "GUILayout", RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayout.members.inc"
-    SCRIPTING_OVERLOAD(Label, void(scripting::String*, scripting::Array*));
-    SCRIPTING_OVERLOAD(Label, void(scripting::String*, GUIStyle*, scripting::Array*));
-    SCRIPTING_OVERLOAD(Label, void(GUIContent*, GUIStyle*, scripting::Array*));
-    SCRIPTING_METHOD(DoLabel, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(Toggle, bool(bool, scripting::String*, scripting::Array*));
-    SCRIPTING_OVERLOAD(Toggle, bool(bool, GUIContent*, GUIStyle*, scripting::Array*));
-    SCRIPTING_METHOD(DoToggle, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FlexibleSpace);
-    SCRIPTING_OVERLOAD(BeginHorizontal, void(scripting::Array*));
-    SCRIPTING_OVERLOAD(BeginHorizontal, void(GUIContent*, GUIStyle*, scripting::Array*));
-    SCRIPTING_METHOD(EndHorizontal);
-    SCRIPTING_OVERLOAD(BeginVertical, void(scripting::Array*));
-    SCRIPTING_OVERLOAD(BeginVertical, void(GUIContent*, GUIStyle*, scripting::Array*));
-    SCRIPTING_METHOD(EndVertical);
-    SCRIPTING_OVERLOAD(BeginArea, void(Rect));
-    SCRIPTING_OVERLOAD(BeginArea, void(Rect, GUIContent*, GUIStyle*));
-    SCRIPTING_METHOD(EndArea);
-    SCRIPTING_OVERLOAD(BeginScrollView, Vector2(Vector2, scripting::Array*));
-    SCRIPTING_OVERLOAD(BeginScrollView,
-                       Vector2(Vector2, bool, bool, GUIStyle*, GUIStyle*, GUIStyle*, scripting::Array*));
-    SCRIPTING_OVERLOAD(EndScrollView, void());
-    SCRIPTING_OVERLOAD(EndScrollView, void(bool));
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutUtility, "RazezAraruz", "GUILayoutUtility",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    scripting::StaticField<&GUILayoutUtilityStatics::s_OwnerLayouts>(builder, "ownerLayouts",
-                                                                     scripting::kFieldPrivate);
-    scripting::StaticField<&GUILayoutUtilityStatics::s_WindowLayouts>(builder, "windowLayouts",
-                                                                      scripting::kFieldPrivate);
-    scripting::StaticField<&GUILayoutUtilityStatics::s_Current>(builder, "currentState",
-                                                                scripting::kFieldPrivate);
-    scripting::StaticField<&GUILayoutUtilityStatics::s_SpacingStyle>(builder, "s_SpacingStyle",
-                                                                     scripting::kFieldPrivate);
     builder.Method<&GUILayoutUtilityStaticConstructor>(".cctor", scripting::kMethodPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutUtility.members.inc"

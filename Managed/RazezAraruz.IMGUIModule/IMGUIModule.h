@@ -372,69 +372,9 @@ struct GUI : scripting::Object
     static scripting::DateTime AddMilliseconds(scripting::DateTime time, std::int32_t milliseconds);
     static bool Earlier(scripting::DateTime a, scripting::DateTime b);
 
-    // True while the button is held with the mouse over it (in repaints) and on the release over it;
-    // never on the press itself.
-    static bool DoRepeatButton(Rect position, GUIContent* content, GUIStyle* style, FocusType focusType);
-    // A slider of the given control (0: one is taken); null styles leave the value as it is.
-    static float Slider(Rect position, float value, float size, float start, float end, GUIStyle* slider,
-                        GUIStyle* thumb, bool horizontal, std::int32_t id);
-    // A slider between two step buttons moving the value by 10 while held; three control IDs per event.
-    static float ScrollBarCore(Rect position, float value, float size, float leftValue, float rightValue,
-                               GUIStyle* slider, GUIStyle* thumb, GUIStyle* leftButton, GUIStyle* rightButton,
-                               bool horizontal);
-    static bool ScrollBarStepButton(std::int32_t scrollerID, Rect rect, GUIStyle* style);
-    // The bars of a style: its companions are found in the current skin by the style's name followed
-    // by "thumb" and "leftbutton"/"rightbutton" or "upbutton"/"downbutton".
-    static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
-                                     float rightValue, GUIStyle* style);
-    static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue,
-                                   GUIStyle* style);
-    static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue);
-
-    // A group clips what is drawn until its end to the rect and places it from the rect's corner; its
-    // style is drawn unless it is GUIStyle.plain with no content.
-    static void BeginGroup(Rect position, GUIStyle* style);
-    static void BeginGroup(Rect position, GUIContent* content, GUIStyle* style);
-    static void BeginGroup(Rect position, GUIContent* content, GUIStyle* style, Vector2 scrollOffset);
-    static void EndGroup();
-    // A scroll view: the view rect's contents moved by two scroll bars (drawn when needed or asked for)
-    // and, at its end, by the wheel over it (taken over in the next pass). Returns the scroll position.
-    static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
-                                   bool alwaysShowHorizontal, bool alwaysShowVertical,
-                                   GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar,
-                                   GUIStyle* background);
-    // Ends the innermost scroll view; without one the stack's InvalidOperationException.
-    static void EndScrollView(bool handleScrollWheel);
     // The open scroll views of the pass, innermost on top.
     static scripting::Stack<ScrollViewState*>* ScrollViewStates();
-    // The engine's call for each window and event: the window's own layout state and skin around the
-    // callback, the window laid out at the end of a Layout event (sized when forceRect is not 0).
-    static void CallWindowDelegate(WindowFunction* function, std::int32_t id, std::int32_t instanceID,
-                                   GUISkin* skin, std::int32_t forceRect, float width, float height,
-                                   GUIStyle* style);
 
-    // An editable text at a fixed rectangle; returns the text, edited in this event or not. The
-    // field's editing state is a TextEditor kept per control (GUIUtility.GetControlState).
-    static scripting::String* TextField(Rect position, scripting::String* text);
-    static scripting::String* TextField(Rect position, scripting::String* text, GUIStyle* style);
-    static scripting::String* TextField(Rect position, scripting::String* text, std::int32_t maxLength,
-                                        GUIStyle* style);
-    // The field's driver: the content's text cut to maxLength (when it is 0 or more), the editor brought
-    // up to date, then the touch handling on a mobile platform (the on-screen keyboard) or the desktop
-    // handling (mouse and keys). A secure text is what the keyboard edits and is shown masked.
-    static void DoTextField(Rect position, std::int32_t id, GUIContent* content, bool multiline,
-                            std::int32_t maxLength, GUIStyle* style);
-    static void DoTextField(Rect position, std::int32_t id, GUIContent* content, bool multiline,
-                            std::int32_t maxLength, GUIStyle* style, scripting::String* secureText,
-                            std::uint16_t maskChar);
-    static void TextFieldDesktopInput(Rect position, std::int32_t id, GUIContent* content, bool multiline,
-                                      std::int32_t maxLength, GUIStyle* style, TextEditor* editor);
-    static void TextFieldTouchInput(Rect position, std::int32_t id, GUIContent* content, bool multiline,
-                                    std::int32_t maxLength, GUIStyle* style, scripting::String* secureText,
-                                    std::uint16_t maskChar, TextEditor* editor);
-    // In repaints and mouse-down events as many mask characters as the password has units; in any
-    // other event the password itself.
-    static scripting::String* PasswordMaskText(scripting::String* password, std::uint16_t maskChar);
     // Whether the player is a mobile platform (the touch handling runs): the platforms with an
     // on-screen keyboard, or what a test's reader answers (null reads the platform again).
     using MobilePlatformReader = bool (*)();
@@ -450,9 +390,5 @@ struct GUITargetAttribute : scripting::Attribute
     SCRIPTING_OBJECT(GUITargetAttribute, scripting::Attribute)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
-
-    void Construct();
-    void ConstructWithDisplay(std::int32_t displayIndex);
-    void ConstructWithDisplays(std::int32_t displayIndex, std::int32_t displayIndex1);
 };
 } // namespace RazezAraruz

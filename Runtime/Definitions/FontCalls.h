@@ -7,12 +7,6 @@
 
 namespace icall::Font
 {
-inline constexpr char Internal_CreateFont[] =
-    "RazezAraruz.Font::Internal_CreateFont(RazezAraruz.Font,System.String)";
-inline constexpr char get_material[] = "RazezAraruz.Font::get_material()";
-inline constexpr char set_material[] = "RazezAraruz.Font::set_material(RazezAraruz.Material)";
-inline constexpr char get_dynamic[] = "RazezAraruz.Font::get_dynamic()";
-inline constexpr char get_fontSize[] = "RazezAraruz.Font::get_fontSize()";
 inline constexpr char HasCharacter[] = "RazezAraruz.Font::HasCharacter(System.Int32)";
 inline constexpr char GetCharacterInfo[] = "RazezAraruz.Font::GetCharacterInfo(System.Char,RazezAraruz."
                                            "CharacterInfo&,System.Int32,RazezAraruz.FontStyle)";
