@@ -33,13 +33,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_DoLabel, icall::GUI::DoLabel_Injected, void(Rect*, GUIContent*, void*));
-SCRIPTING_INTERNAL_CALL(g_DoButton, icall::GUI::DoButton_Injected, bool(Rect*, GUIContent*, void*));
-SCRIPTING_INTERNAL_CALL(g_DoToggle, icall::GUI::DoToggle_Injected,
-                        bool(Rect*, std::int32_t, bool, GUIContent*, void*));
-
-SCRIPTING_INTERNAL_CALL(g_StyleDestroy, icall::GUIStyle::Internal_Destroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_StyleLineHeight, icall::GUIStyle::Internal_GetLineHeight, float(void*));
 
 // The GUI's managed statics; the hints are the string hashes of the control kinds' names, so ids of
 // different kinds never match in the native id list.
@@ -293,7 +286,7 @@ void GUIStyle::Finalize()
 #include "Managed/RazezAraruz.IMGUIModule/GUIStyle.members.inc"
 void GUIStyle::Internal_Destroy(void* record)
 {
-    g_StyleDestroy(record);
+    GUIStyle::s_Internal_Destroy(scripting::IntPtr{record});
 }
 // The stored values are copied into the record in place, so the wrappers keep pointing at them.
 void GUIStyle::InternalOnAfterDeserialize() {}
@@ -325,7 +318,7 @@ void GUIStyle::set_Internal_clipOffset(Vector2 value)
 }
 float GUIStyle::get_lineHeight()
 {
-    return RoundLineHeight(g_StyleLineHeight(m_Ptr));
+    return RoundLineHeight(GUIStyle::s_Internal_GetLineHeight(scripting::IntPtr{m_Ptr}));
 }
 float GUIStyle::RoundLineHeight(float nativeLineHeight)
 {
@@ -982,7 +975,7 @@ void GUI::Label(Rect position, scripting::String* text, GUIStyle* style)
 void GUI::Label(Rect position, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckInsideGUIPass();
-    g_DoLabel(&position, content, StylePtr(style));
+    GUI::s_DoLabel_Injected(&position, content, scripting::IntPtr{StylePtr(style)});
 }
 void GUI::Box(Rect position, scripting::String* text)
 {
@@ -1020,7 +1013,7 @@ bool GUI::Button(Rect position, scripting::String* text, GUIStyle* style)
 bool GUI::Button(Rect position, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckInsideGUIPass();
-    return g_DoButton(&position, content, StylePtr(style));
+    return GUI::s_DoButton_Injected(&position, content, scripting::IntPtr{StylePtr(style)});
 }
 bool GUI::Toggle(Rect position, bool value, scripting::String* text)
 {
@@ -1038,7 +1031,7 @@ bool GUI::Toggle(Rect position, bool value, GUIContent* content, GUIStyle* style
 {
     GUIUtility::CheckInsideGUIPass();
     const std::int32_t id = GUIUtility::GetControlID(ToggleHint(), FocusType::Passive, position);
-    return g_DoToggle(&position, id, value, content, StylePtr(style));
+    return GUI::s_DoToggle_Injected(&position, id, value, content, scripting::IntPtr{StylePtr(style)});
 }
 void GUI::DrawTexture(Rect position, Texture* image)
 {

@@ -32,8 +32,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_EventDestroy, icall::Event::Internal_Destroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_EventSetNative, icall::Event::Internal_SetNativeEvent, void(void*));
 
 bool IsKeyType(EventType type)
 {
@@ -210,7 +208,7 @@ void Event::Finalize()
 #include "Managed/RazezAraruz.IMGUIModule/Event.members.inc"
 void Event::Internal_Destroy(void* record)
 {
-    g_EventDestroy(record);
+    Event::s_Internal_Destroy(scripting::IntPtr{record});
 }
 EventType Event::get_rawType()
 {
@@ -394,7 +392,7 @@ scripting::String* Event::ToString()
 }
 void Event::Internal_SetNativeEvent(void* record)
 {
-    g_EventSetNative(record);
+    Event::s_Internal_SetNativeEvent(scripting::IntPtr{record});
 }
 void Event::Internal_MakeMasterEventCurrent(std::int32_t displayIndex)
 {

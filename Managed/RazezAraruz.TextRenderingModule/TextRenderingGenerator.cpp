@@ -9,7 +9,6 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingManagedNames.h"
-#include "Runtime/Definitions/TextGeneratorCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -20,7 +19,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Destroy, icall::TextGenerator::Internal_Destroy, void(void*));
 
 // The error bits the engine's generator reports.
 constexpr std::uint32_t kCustomSizeOnNonDynamicFont = 1;
@@ -124,7 +122,7 @@ TextGenerator* TextGenerator::New(std::int32_t initialCapacity)
 #include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
 void TextGenerator::Internal_Destroy(void* block)
 {
-    g_Destroy(block);
+    TextGenerator::s_Internal_Destroy(scripting::IntPtr{block});
 }
 void TextGenerator::Finalize()
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The managed text-rendering module, "RazezAraruz.TextRenderingModule.dll": GUIText, the scripting face
 // of the engine's legacy screen text (Modules/TextRendering), whose members are internal calls
-// (Runtime/Definitions/GUITextCalls.h), with its TextAnchor and TextAlignment; and Font, the face of
+// (the rows of GUIText.members.inc), with its TextAnchor and TextAlignment; and Font, the face of
 // the engine's font asset: its creation by name, its material, size and kind, and whether it has a
 // character.
 //

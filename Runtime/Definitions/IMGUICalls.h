@@ -28,13 +28,6 @@ inline constexpr char get_usePageScrollbars[] = "RazezAraruz.GUI::get_usePageScr
 inline constexpr char get_blendMaterial[] = "RazezAraruz.GUI::get_blendMaterial()";
 inline constexpr char get_blitMaterial[] = "RazezAraruz.GUI::get_blitMaterial()";
 inline constexpr char get_roundedRectMaterial[] = "RazezAraruz.GUI::get_roundedRectMaterial()";
-inline constexpr char DoLabel_Injected[] =
-    "RazezAraruz.GUI::DoLabel_Injected(RazezAraruz.Rect&,RazezAraruz.GUIContent,System.IntPtr)";
-inline constexpr char DoButton_Injected[] =
-    "RazezAraruz.GUI::DoButton_Injected(RazezAraruz.Rect&,RazezAraruz.GUIContent,System.IntPtr)";
-inline constexpr char DoToggle_Injected[] =
-    "RazezAraruz.GUI::DoToggle_Injected(RazezAraruz.Rect&,System.Int32,"
-    "System.Boolean,RazezAraruz.GUIContent,System.IntPtr)";
 inline constexpr char SetNextControlName[] = "RazezAraruz.GUI::SetNextControlName(System.String)";
 inline constexpr char FocusControl[] = "RazezAraruz.GUI::FocusControl(System.String)";
 inline constexpr char InternalRepaintEditorWindow[] = "RazezAraruz.GUI::InternalRepaintEditorWindow()";
@@ -67,7 +60,5 @@ inline constexpr char Internal_Destroy[] = "RazezAraruz.GUIStyle::Internal_Destr
 inline constexpr char get_imagePosition[] = "RazezAraruz.GUIStyle::get_imagePosition()";
 inline constexpr char get_alignment[] = "RazezAraruz.GUIStyle::get_alignment()";
 inline constexpr char get_fontStyle[] = "RazezAraruz.GUIStyle::get_fontStyle()";
-inline constexpr char Internal_GetLineHeight[] =
-    "RazezAraruz.GUIStyle::Internal_GetLineHeight(System.IntPtr)";
 inline constexpr char SetDefaultFont[] = "RazezAraruz.GUIStyle::SetDefaultFont(RazezAraruz.Font)";
 } // namespace icall::GUIStyle

@@ -135,8 +135,5 @@ void Event_Internal_SetNativeEvent(void* record)
 }
 } // namespace
 
-ICALL_LIST(EventIcalls, ICALL_ENTRY_FOR(icall::Event::Internal_Destroy, Event_Internal_Destroy),
-           ICALL_ENTRY_FOR(icall::Event::Internal_SetNativeEvent, Event_Internal_SetNativeEvent));
-
 #define SCRIPTING_MEMBERS_ENTRIES Event
 #include "Managed/RazezAraruz.IMGUIModule/Event.members.inc"

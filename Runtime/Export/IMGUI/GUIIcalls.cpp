@@ -236,9 +236,8 @@ float GUISettings_Internal_GetCursorFlashSpeed()
 }
 } // namespace
 
-ICALL_LIST(GUIIcalls, ICALL_ENTRY_FOR(icall::GUI::DoLabel_Injected, GUI_DoLabel_Injected),
-           ICALL_ENTRY_FOR(icall::GUI::DoButton_Injected, GUI_DoButton_Injected),
-           ICALL_ENTRY_FOR(icall::GUI::DoToggle_Injected, GUI_DoToggle_Injected),
+ICALL_LIST(GUIIcalls,
+
            ICALL_ENTRY_FOR(icall::GUIUtility::get_pixelsPerPoint, GUIUtility_get_pixelsPerPoint),
            ICALL_ENTRY_FOR(icall::GUIUtility::get_guiDepth, GUIUtility_get_guiDepth),
            ICALL_ENTRY_FOR(icall::GUIUtility::set_mouseUsed, GUIUtility_set_mouseUsed),

@@ -296,9 +296,6 @@ void GUIStyleState_set_textColor_Injected(ScriptingObjectPtr self, ColorRGBAf* v
 
 } // namespace
 
-ICALL_LIST(GUIStyleIcalls, ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Destroy, GUIStyle_Internal_Destroy),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetLineHeight, GUIStyle_Internal_GetLineHeight));
-
 #define SCRIPTING_MEMBERS_ENTRIES GUIStyle
 #include "Managed/RazezAraruz.IMGUIModule/GUIStyle.members.inc"
 

@@ -7,7 +7,6 @@
 
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/TextGenerator.h"
-#include "Runtime/Definitions/TextGeneratorCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/ManagedListFields.h"
@@ -115,9 +114,6 @@ void TextGenerator_get_rectExtents_Injected(ScriptingObjectPtr self, Rectf* out)
         *out = rect;
 }
 } // namespace
-
-ICALL_LIST(TextGeneratorIcalls,
-           ICALL_ENTRY_FOR(icall::TextGenerator::Internal_Destroy, TextGenerator_Internal_Destroy));
 
 #define SCRIPTING_MEMBERS_ENTRIES TextGenerator
 #include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
