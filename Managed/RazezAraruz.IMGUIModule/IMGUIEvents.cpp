@@ -97,22 +97,8 @@ const KeyNameRow* FindKeyNameRow(const std::u16string& name)
     return nullptr;
 }
 
-SCRIPTING_INTERNAL_CALL(g_PixelsPerPoint, icall::GUIUtility::get_pixelsPerPoint, float());
-SCRIPTING_INTERNAL_CALL(g_GuiDepth, icall::GUIUtility::get_guiDepth, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SetMouseUsed, icall::GUIUtility::set_mouseUsed, void(bool));
-SCRIPTING_INTERNAL_CALL(g_SetTextFieldInput, icall::GUIUtility::set_textFieldInput, void(bool));
 SCRIPTING_INTERNAL_CALL(g_GetCopyBuffer, icall::GUIUtility::get_systemCopyBuffer, scripting::String*());
 SCRIPTING_INTERNAL_CALL(g_SetCopyBuffer, icall::GUIUtility::set_systemCopyBuffer, void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetControlID, icall::GUIUtility::GetControlID_Injected,
-                        std::int32_t(std::int32_t, FocusType, Rect*));
-SCRIPTING_INTERNAL_CALL(g_GetHotControl, icall::GUIUtility::Internal_GetHotControl, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SetHotControl, icall::GUIUtility::Internal_SetHotControl, void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetKeyboardControl, icall::GUIUtility::Internal_GetKeyboardControl, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SetKeyboardControl, icall::GUIUtility::Internal_SetKeyboardControl,
-                        void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetDefaultSkin, icall::GUIUtility::Internal_GetDefaultSkin,
-                        RazezAraruz::Object*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ExitGUI, icall::GUIUtility::Internal_ExitGUI, void());
 
 struct EventStatics
 {
@@ -467,14 +453,14 @@ void GUIUtility::EndGUI(std::int32_t layoutType)
     }
     catch (...)
     {
-        g_ExitGUI();
+        GUIUtility::s_Internal_ExitGUI();
         throw;
     }
-    g_ExitGUI();
+    GUIUtility::s_Internal_ExitGUI();
 }
 bool GUIUtility::EndGUIFromException(scripting::Exception* exception)
 {
-    g_ExitGUI();
+    GUIUtility::s_Internal_ExitGUI();
     return IsExitRequest(exception);
 }
 bool GUIUtility::EndContainerGUIFromException(scripting::Exception* exception)
@@ -550,40 +536,10 @@ std::int32_t GUIUtility::GetControlID(std::int32_t hint, FocusType focus)
 }
 std::int32_t GUIUtility::GetControlID(std::int32_t hint, FocusType focus, Rect position)
 {
-    return g_GetControlID(hint, focus, &position);
+    return GUIUtility::s_GetControlID_Injected(hint, focus, &position);
 }
-std::int32_t GUIUtility::get_hotControl()
-{
-    return g_GetHotControl();
-}
-void GUIUtility::set_hotControl(std::int32_t value)
-{
-    g_SetHotControl(value);
-}
-std::int32_t GUIUtility::get_keyboardControl()
-{
-    return g_GetKeyboardControl();
-}
-void GUIUtility::set_keyboardControl(std::int32_t value)
-{
-    g_SetKeyboardControl(value);
-}
-float GUIUtility::get_pixelsPerPoint()
-{
-    return g_PixelsPerPoint();
-}
-std::int32_t GUIUtility::get_guiDepth()
-{
-    return g_GuiDepth();
-}
-void GUIUtility::set_mouseUsed(bool value)
-{
-    g_SetMouseUsed(value);
-}
-void GUIUtility::set_textFieldInput(bool value)
-{
-    g_SetTextFieldInput(value);
-}
+#define SCRIPTING_MEMBERS_DEFINE GUIUtility
+#include "Managed/RazezAraruz.IMGUIModule/GUIUtility.members.inc"
 scripting::String* GUIUtility::get_systemCopyBuffer()
 {
     return g_GetCopyBuffer();
@@ -600,7 +556,7 @@ GUISkin* GUIUtility::GetDefaultSkin()
 // after their slots).
 GUISkin* GUIUtility::GetDefaultSkin(std::int32_t skinMode)
 {
-    RazezAraruz::Object* builtin = g_GetDefaultSkin(skinMode);
+    RazezAraruz::Object* builtin = GUIUtility::s_Internal_GetDefaultSkin(skinMode);
     if (builtin != nullptr && (scripting::ObjectIsInstance(builtin, GUISkin::ManagedClass()) != nullptr))
         return static_cast<GUISkin*>(builtin);
     GUIUtilityStatics* statics = UtilityStaticsOf();
@@ -616,7 +572,7 @@ GUISkin* GUIUtility::GetDefaultSkin(std::int32_t skinMode)
 }
 void GUIUtility::ExitGUI()
 {
-    g_ExitGUI();
+    GUIUtility::s_Internal_ExitGUI();
     scripting::Raise(NewIMGUIObject<GUIExitSignal>());
 }
 Vector2 GUIUtility::GUIToScreenPoint(Vector2 guiPoint)
@@ -771,38 +727,8 @@ SCRIPTING_CLASS(RazezAraruz::ControlStateStore, "RazezAraruz", "ControlStateStor
 
 SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraruz::kIMGUIModuleFileName)
 {
-    scripting::StaticField<&GUIUtilityStatics::s_SkinMode>(builder, "s_SkinMode");
-    scripting::StaticField<&GUIUtilityStatics::s_OwnerID>(builder, "s_OriginalID");
-    scripting::StaticField<&GUIUtilityStatics::s_MadeSkin>(builder, "s_MadeSkin");
-    scripting::StaticField<&GUIUtilityStatics::s_TakeCaptureHandler>(builder, "takeCaptureHandler");
-    scripting::StaticField<&GUIUtilityStatics::s_ReleaseCaptureHandler>(builder, "releaseCaptureHandler");
-    scripting::StaticField<&GUIUtilityStatics::s_ProcessEventHandler>(builder, "processEventHandler");
-    scripting::StaticField<&GUIUtilityStatics::s_ContainerExceptionHandler>(builder,
-                                                                            "containerExceptionHandler");
-    const std::uint16_t engine = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(BeginGUI, engine);
-    SCRIPTING_METHOD(EndGUI, engine);
-    SCRIPTING_METHOD(EndGUIFromException, engine);
-    SCRIPTING_METHOD(EndContainerGUIFromException, engine);
-    SCRIPTING_METHOD(ProcessEvent, engine);
-    SCRIPTING_METHOD(TakeCapture, engine);
-    SCRIPTING_METHOD(RemoveCapture, engine);
-    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(FocusType));
-    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(std::int32_t, FocusType));
-    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(FocusType, Rect));
-    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(std::int32_t, FocusType, Rect));
-    SCRIPTING_METHOD(get_hotControl);
-    SCRIPTING_METHOD(set_hotControl);
-    SCRIPTING_METHOD(get_keyboardControl);
-    SCRIPTING_METHOD(set_keyboardControl);
-    SCRIPTING_METHOD(get_pixelsPerPoint);
-    SCRIPTING_METHOD(get_guiDepth);
-    SCRIPTING_METHOD(set_mouseUsed);
-    SCRIPTING_METHOD(set_textFieldInput);
-    SCRIPTING_METHOD(get_systemCopyBuffer);
-    SCRIPTING_METHOD(set_systemCopyBuffer);
-    SCRIPTING_OVERLOAD(GetDefaultSkin, GUISkin * (), engine);
-    SCRIPTING_OVERLOAD(GetDefaultSkin, GUISkin * (std::int32_t), engine);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUIUtility.members.inc"
     SCRIPTING_METHOD(ExitGUI);
     SCRIPTING_METHOD(GUIToScreenPoint);
     SCRIPTING_METHOD(ResetPassState, scripting::kMethodPrivate);

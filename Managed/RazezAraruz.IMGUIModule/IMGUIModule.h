@@ -296,19 +296,8 @@ struct GUIUtility : scripting::Object
 {
     SCRIPTING_OBJECT(GUIUtility, scripting::Object)
 
-    // The engine's calls around one behaviour's pass: the skin mode and the pass's owner stored and
-    // the pass state reset; at the end the shared contents cleared and, always, the native exit.
-    static void BeginGUI(std::int32_t skinMode, std::int32_t instanceID, std::int32_t useGUILayout);
-    static void EndGUI(std::int32_t layoutType);
-    // The native exit, then whether the exception is an exit request (the pass then ends quietly).
-    static bool EndGUIFromException(scripting::Exception* exception);
-    // The container hook's answer; false without one.
-    static bool EndContainerGUIFromException(scripting::Exception* exception);
-    // The event hook's answer; false without one.
-    static bool ProcessEvent(std::int32_t instanceID, void* nativeEventPtr);
-    // The capture hooks, when set.
-    static void TakeCapture();
-    static void RemoveCapture();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUIUtility.members.inc"
     // The skin back to the default, GUI.changed false and no scroll view open.
     static void ResetPassState();
     // A GUIExitSignal, directly or inside TargetInvocationExceptions.
@@ -319,22 +308,6 @@ struct GUIUtility : scripting::Object
     static std::int32_t CheckInsideGUIPass();
     static scripting::Object* GetControlState(scripting::SystemType* type, std::int32_t controlID);
 
-    static std::int32_t GetControlID(FocusType focus);
-    static std::int32_t GetControlID(std::int32_t hint, FocusType focus);
-    static std::int32_t GetControlID(FocusType focus, Rect position);
-    static std::int32_t GetControlID(std::int32_t hint, FocusType focus, Rect position);
-    static std::int32_t get_hotControl();
-    static void set_hotControl(std::int32_t value);
-    static std::int32_t get_keyboardControl();
-    static void set_keyboardControl(std::int32_t value);
-    static float get_pixelsPerPoint();
-    static std::int32_t get_guiDepth();
-    static void set_mouseUsed(bool value);
-    static void set_textFieldInput(bool value);
-    static scripting::String* get_systemCopyBuffer();
-    static void set_systemCopyBuffer(scripting::String* value);
-    static GUISkin* GetDefaultSkin();
-    static GUISkin* GetDefaultSkin(std::int32_t skinMode);
     [[noreturn]] static void ExitGUI();
     // Clip-space points to screen points (through the clip stack and the GUI matrix).
     static Vector2 GUIToScreenPoint(Vector2 guiPoint);

@@ -236,21 +236,8 @@ float GUISettings_Internal_GetCursorFlashSpeed()
 }
 } // namespace
 
-ICALL_LIST(GUIIcalls,
-
-           ICALL_ENTRY_FOR(icall::GUIUtility::get_pixelsPerPoint, GUIUtility_get_pixelsPerPoint),
-           ICALL_ENTRY_FOR(icall::GUIUtility::get_guiDepth, GUIUtility_get_guiDepth),
-           ICALL_ENTRY_FOR(icall::GUIUtility::set_mouseUsed, GUIUtility_set_mouseUsed),
-           ICALL_ENTRY_FOR(icall::GUIUtility::set_textFieldInput, GUIUtility_set_textFieldInput),
-           ICALL_ENTRY_FOR(icall::GUIUtility::GetControlID_Injected, GUIUtility_GetControlID_Injected),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_GetHotControl, GUIUtility_Internal_GetHotControl),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_SetHotControl, GUIUtility_Internal_SetHotControl),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_GetKeyboardControl,
-                           GUIUtility_Internal_GetKeyboardControl),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_SetKeyboardControl,
-                           GUIUtility_Internal_SetKeyboardControl),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_GetDefaultSkin, GUIUtility_Internal_GetDefaultSkin),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_ExitGUI, GUIUtility_Internal_ExitGUI));
+#define SCRIPTING_MEMBERS_ENTRIES GUIUtility
+#include "Managed/RazezAraruz.IMGUIModule/GUIUtility.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES GUILayoutUtility
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutUtility.members.inc"
