@@ -9,7 +9,7 @@
 // the copy buffer), GUIClip, GUIContent, GUIStyle and GUIStyleState over the native style
 // records, GUISkin (twenty styles, custom styles, the name cache) with GUISettings, and
 // GUITargetAttribute. The GUI's state is native (the current GUI context's); the members are internal
-// calls (Runtime/Definitions/IMGUICalls.h) except what the managed side keeps: the current event, the
+// calls (rows of each class's members table) except what the managed side keeps: the current event, the
 // skin in use, the skin mode, the open scroll views and the repeat timing of held step buttons (on
 // DateTime.Now, whose clock tests may replace).
 //

@@ -9,7 +9,6 @@
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Input/InputEventQueue.h"

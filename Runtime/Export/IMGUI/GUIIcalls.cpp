@@ -8,7 +8,6 @@
 #include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IMGUI/GUIBindingSupport.h"
 #include "Runtime/Export/IcallRegistry.h"

@@ -13,7 +13,6 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IMGUI/GUIBindingSupport.h"
 #include "Runtime/Export/IcallRegistry.h"
