@@ -908,9 +908,9 @@ engine_area(Export
     DEPS Mono UI CameraComponent RendererComponents Animation ParticleSystem AnimationPlayables
         AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
         ManagedUIModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
-        ManagedDurezWebRequestModule
+        ManagedDurezWebRequestModule ManagedTextRenderingModule ManagedIMGUIModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
-        ManagedDirectorModule ManagedImageConversionModule ManagedTimeline Writer EngineTestSupport)
+        ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport)
 
 # The samples of "Samples.dll" that drive an animator (Samples.AnimatorProbe) or listen to its states
 # (Samples.StateLogger), apart so that programs with the other samples need not carry the animation

@@ -28,8 +28,6 @@ SCRIPTING_INTERNAL_CALL(g_DrawMeshNow1, icall::Graphics::Internal_DrawMeshNow1_I
 SCRIPTING_INTERNAL_CALL(g_DrawMeshNow2, icall::Graphics::Internal_DrawMeshNow2_Injected,
                         void(Mesh*, std::int32_t, Matrix4x4*));
 SCRIPTING_INTERNAL_CALL(g_Blit2, icall::Graphics::Blit2, void(Texture*, RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_DrawTexture, icall::Graphics::Internal_DrawTexture,
-                        void(Internal_DrawTextureArguments*));
 SCRIPTING_INTERNAL_CALL(g_GLClear, icall::GL::GLClear_Injected, void(bool, bool, Color*, float));
 SCRIPTING_INTERNAL_CALL(g_GPUProjection, icall::GL::GetGPUProjectionMatrix_Injected,
                         void(Matrix4x4*, bool, Matrix4x4*));
@@ -123,7 +121,7 @@ void Graphics::DrawTexture(Rect screenRect, Texture* texture, Rect sourceRect, s
                                             pass,
                                             texture,
                                             mat};
-    g_DrawTexture(&arguments);
+    s_Internal_DrawTexture(&arguments);
 }
 
 void GL::Clear(bool clearDepth, bool clearColor, Color backgroundColor)

@@ -62,3 +62,8 @@ struct Gizmos : scripting::Object
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Internal_DrawTextureArguments);
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Internal_DrawTextureArguments)
+#define SCRIPTING_NAMED_RazezAraruz__Internal_DrawTextureArguments
+SCRIPTING_MANAGED_NAME(RazezAraruz::Internal_DrawTextureArguments,
+                       "RazezAraruz.Internal_DrawTextureArguments")
+#endif

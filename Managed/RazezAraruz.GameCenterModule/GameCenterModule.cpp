@@ -10,6 +10,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -27,6 +28,8 @@ HolderStatics* Holder()
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE SocialPlatformHolder
+#include "Managed/RazezAraruz.GameCenterModule/SocialPlatformHolder.members.inc"
 ISocialBackend* SocialPlatformHolder::Get()
 {
     if (Holder()->s_Platform != nullptr)
@@ -79,6 +82,8 @@ AchievementInfo*& CacheEntry(scripting::Array* cache, std::int32_t number)
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE GcAchievementDescriptionData
+#include "Managed/RazezAraruz.GameCenterModule/GcAchievementDescriptionData.members.inc"
 AchievementInfo* GcAchievementDescriptionData::ToAchievementInfo()
 {
     auto* info = static_cast<AchievementInfo*>(scripting::ObjectNew(AchievementInfo::ManagedClass()));
@@ -102,6 +107,8 @@ scripting::Array* GameCenterPlatform::GetDescriptionCache()
     return Platform()->s_DescriptionCache;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE GameCenterPlatform
+#include "Managed/RazezAraruz.GameCenterModule/GameCenterPlatform.members.inc"
 void GameCenterPlatform::ClearAchievementDescriptions(std::int32_t size)
 {
     scripting::Array* cache = Platform()->s_DescriptionCache;
@@ -185,6 +192,8 @@ void GameCenterPlatform::LoadLocalUserScore(scripting::Object*, scripting::Deleg
 {
     RaiseMissing("LoadLocalUserScore");
 }
+#define SCRIPTING_MEMBERS_DEFINE AchievementInfo
+#include "Managed/RazezAraruz.GameCenterModule/AchievementInfo.members.inc"
 } // namespace RazezAraruz::SocialPlatforms::GameCenter
 
 namespace RazezAraruz
@@ -207,6 +216,8 @@ scripting::Object* Forward(const char* operation, void* const* arguments, std::s
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE SocialApi
+#include "Managed/RazezAraruz.GameCenterModule/SocialApi.members.inc"
 SocialPlatforms::ISocialBackend* SocialApi::get_CurrentPlatform()
 {
     return SocialPlatforms::SocialPlatformHolder::Get();
@@ -245,6 +256,13 @@ void SocialApi::ShowLeaderboardUI()
 }
 } // namespace RazezAraruz
 
+using RazezAraruz::SocialApi;
+using RazezAraruz::Texture2D;
+using RazezAraruz::SocialPlatforms::SocialPlatformHolder;
+using RazezAraruz::SocialPlatforms::GameCenter::AchievementInfo;
+using RazezAraruz::SocialPlatforms::GameCenter::GameCenterPlatform;
+using RazezAraruz::SocialPlatforms::GameCenter::GcAchievementDescriptionData;
+
 namespace sp = RazezAraruz::SocialPlatforms;
 namespace gc = RazezAraruz::SocialPlatforms::GameCenter;
 
@@ -270,34 +288,20 @@ SCRIPTING_CLASS(sp::SocialPlatformHolder, "RazezAraruz.SocialPlatforms", "Social
                 RazezAraruz::kGameCenterModuleFileName)
 {
     builder.Flags(scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&sp::HolderStatics::s_Platform>(builder, "s_Platform", scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Get);
-    SCRIPTING_METHOD(CreatePlatform);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.GameCenterModule/SocialPlatformHolder.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(gc::GcAchievementDescriptionData, "RazezAraruz.SocialPlatforms.GameCenter",
-                     "GcAchievementDescriptionData", RazezAraruz::kGameCenterModuleFileName)
-{
-    SCRIPTING_FIELD(m_Identifier);
-    SCRIPTING_FIELD(m_Title);
-    SCRIPTING_FIELD(m_Image);
-    SCRIPTING_FIELD(m_AchievedDescription);
-    SCRIPTING_FIELD(m_UnachievedDescription);
-    SCRIPTING_FIELD(m_Hidden);
-    SCRIPTING_FIELD(m_Points);
-    SCRIPTING_METHOD(ToAchievementInfo);
+                     "GcAchievementDescriptionData", RazezAraruz::kGameCenterModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.GameCenterModule/GcAchievementDescriptionData.members.inc"
 }
 
 SCRIPTING_CLASS(gc::AchievementInfo, "RazezAraruz.SocialPlatforms.GameCenter", "AchievementInfo",
-                RazezAraruz::kGameCenterModuleFileName)
-{
-    SCRIPTING_FIELD(m_Title);
-    SCRIPTING_FIELD(m_Image);
-    SCRIPTING_FIELD(m_AchievedDescription);
-    SCRIPTING_FIELD(m_UnachievedDescription);
-    SCRIPTING_FIELD(m_Hidden);
-    SCRIPTING_FIELD(m_Points);
-    SCRIPTING_FIELD(m_Identifier);
+                RazezAraruz::kGameCenterModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.GameCenterModule/AchievementInfo.members.inc"
 }
 
 SCRIPTING_CLASS(gc::GameCenterPlatform, "RazezAraruz.SocialPlatforms.GameCenter", "GameCenterPlatform",
@@ -307,13 +311,9 @@ SCRIPTING_CLASS(gc::GameCenterPlatform, "RazezAraruz.SocialPlatforms.GameCenter"
     builder.Flags(scripting::kTypePublic);
     builder.Implements<sp::ISocialBackend>();
     builder.Method<&gc::GameCenterPlatformStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    scripting::StaticField<&gc::PlatformStatics::s_DescriptionCache>(builder, "s_DescriptionCache",
-                                                                     scripting::kFieldPrivate);
-    SCRIPTING_METHOD(ClearAchievementDescriptions, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetAchievementDescription, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetAchievementDescriptionImage, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.GameCenterModule/GameCenterPlatform.members.inc"
     constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(get_localUser, kVirtual);
     SCRIPTING_METHOD(LoadUsers, kVirtual);
     SCRIPTING_METHOD(ReportProgress, kVirtual);
     SCRIPTING_METHOD(ReportScore, kVirtual);
@@ -330,12 +330,6 @@ SCRIPTING_CLASS(RazezAraruz::SocialApi, "RazezAraruz", "SocialApi", RazezAraruz:
 {
     using RazezAraruz::SocialApi;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(get_CurrentPlatform);
-    SCRIPTING_METHOD(GetLocalUser);
-    SCRIPTING_METHOD(LoadUsers);
-    SCRIPTING_METHOD(ReportProgress);
-    SCRIPTING_METHOD(ReportScore);
-    SCRIPTING_METHOD(NewLeaderboard);
-    SCRIPTING_METHOD(ShowAchievementsUI);
-    SCRIPTING_METHOD(ShowLeaderboardUI);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.GameCenterModule/SocialApi.members.inc"
 }

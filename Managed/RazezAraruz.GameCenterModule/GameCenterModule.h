@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -43,39 +44,28 @@ struct SocialPlatformHolder : scripting::Object
 {
     SCRIPTING_OBJECT(SocialPlatformHolder, scripting::Object)
 
-    static ISocialBackend* Get();
-    // A new GameCenterPlatform.
-    static ISocialBackend* CreatePlatform();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/SocialPlatformHolder.members.inc"
 };
 } // namespace RazezAraruz::SocialPlatforms
 
 namespace RazezAraruz::SocialPlatforms::GameCenter
 {
+struct AchievementInfo;
+
 // One description as the glue hands it over (by value); hidden is non-zero for a hidden one.
 struct GcAchievementDescriptionData
 {
-    scripting::String* m_Identifier;
-    scripting::String* m_Title;
-    Texture2D* m_Image;
-    scripting::String* m_AchievedDescription;
-    scripting::String* m_UnachievedDescription;
-    std::int32_t m_Hidden;
-    std::int32_t m_Points;
-
-    struct AchievementInfo* ToAchievementInfo();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/GcAchievementDescriptionData.members.inc"
 };
 
 // A cached achievement description.
 struct AchievementInfo : scripting::Object
 {
     SCRIPTING_OBJECT(AchievementInfo, scripting::Object)
-    scripting::String* m_Title;
-    Texture2D* m_Image;
-    scripting::String* m_AchievedDescription;
-    scripting::String* m_UnachievedDescription;
-    bool m_Hidden;
-    std::int32_t m_Points;
-    scripting::String* m_Identifier;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/AchievementInfo.members.inc"
 };
 
 // The message SetAchievementDescriptionImage logs for an index outside the cache.
@@ -90,16 +80,9 @@ struct GameCenterPlatform : scripting::Object
 
     // The description cache (AchievementInfo[]): an empty array from the class's first use on.
     static scripting::Array* GetDescriptionCache();
-    // Keeps the cache when it already has `size` entries, else makes it `size` null entries.
-    static void ClearAchievementDescriptions(std::int32_t size);
-    // Stores the description's info at `number`; IndexOutOfRangeException outside the cache.
-    static void SetAchievementDescription(GcAchievementDescriptionData data, std::int32_t number);
-    // Sets the image of the entry at `number`; outside the cache only logs, an unset entry raises
-    // NullReferenceException.
-    static void SetAchievementDescriptionImage(Texture2D* texture, std::int32_t number);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/GameCenterPlatform.members.inc"
 
-    // ISocialBackend (each raises MissingMethodException naming itself).
-    scripting::Object* get_localUser();
     void LoadUsers(scripting::Array* userIDs, scripting::Delegate* callback);
     void ReportProgress(scripting::String* id, double progress, scripting::Delegate* callback);
     void ReportScore(std::int64_t score, scripting::String* board, scripting::Delegate* callback);
@@ -122,15 +105,8 @@ struct SocialApi : scripting::Object
 {
     SCRIPTING_OBJECT(SocialApi, scripting::Object)
 
-    static SocialPlatforms::ISocialBackend* get_CurrentPlatform();
-    static scripting::Object* GetLocalUser();
-    static void LoadUsers(scripting::Array* userIDs, scripting::Delegate* callback);
-    static void ReportProgress(scripting::String* achievementID, double progress,
-                               scripting::Delegate* callback);
-    static void ReportScore(std::int64_t score, scripting::String* board, scripting::Delegate* callback);
-    static scripting::Object* NewLeaderboard();
-    static void ShowAchievementsUI();
-    static void ShowLeaderboardUI();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/SocialApi.members.inc"
 };
 } // namespace RazezAraruz
 

@@ -14,7 +14,6 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/Collections.h"
@@ -33,97 +32,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_GetColor, icall::GUI::get_color_Injected, void(Color*));
-SCRIPTING_INTERNAL_CALL(g_SetColor, icall::GUI::set_color_Injected, void(Color*));
-SCRIPTING_INTERNAL_CALL(g_GetBackgroundColor, icall::GUI::get_backgroundColor_Injected, void(Color*));
-SCRIPTING_INTERNAL_CALL(g_SetBackgroundColor, icall::GUI::set_backgroundColor_Injected, void(Color*));
-SCRIPTING_INTERNAL_CALL(g_GetContentColor, icall::GUI::get_contentColor_Injected, void(Color*));
-SCRIPTING_INTERNAL_CALL(g_SetContentColor, icall::GUI::set_contentColor_Injected, void(Color*));
-SCRIPTING_INTERNAL_CALL(g_GetChanged, icall::GUI::get_changed, bool());
-SCRIPTING_INTERNAL_CALL(g_SetChanged, icall::GUI::set_changed, void(bool));
-SCRIPTING_INTERNAL_CALL(g_GetEnabled, icall::GUI::get_enabled, bool());
-SCRIPTING_INTERNAL_CALL(g_SetEnabled, icall::GUI::set_enabled, void(bool));
-SCRIPTING_INTERNAL_CALL(g_UsePageScrollbars, icall::GUI::get_usePageScrollbars, bool());
-SCRIPTING_INTERNAL_CALL(g_BlendMaterial, icall::GUI::get_blendMaterial, Material*());
-SCRIPTING_INTERNAL_CALL(g_BlitMaterial, icall::GUI::get_blitMaterial, Material*());
-SCRIPTING_INTERNAL_CALL(g_RoundedRectMaterial, icall::GUI::get_roundedRectMaterial, Material*());
-SCRIPTING_INTERNAL_CALL(g_DoLabel, icall::GUI::DoLabel_Injected, void(Rect*, GUIContent*, void*));
-SCRIPTING_INTERNAL_CALL(g_DoButton, icall::GUI::DoButton_Injected, bool(Rect*, GUIContent*, void*));
-SCRIPTING_INTERNAL_CALL(g_DoToggle, icall::GUI::DoToggle_Injected,
-                        bool(Rect*, std::int32_t, bool, GUIContent*, void*));
-SCRIPTING_INTERNAL_CALL(g_SetNextControlName, icall::GUI::SetNextControlName, void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_FocusControl, icall::GUI::FocusControl, void(scripting::String*));
-
-SCRIPTING_INTERNAL_CALL(g_StyleCreate, icall::GUIStyle::Internal_Create, void*(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleCopy, icall::GUIStyle::Internal_Copy, void*(GUIStyle*, GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleDestroy, icall::GUIStyle::Internal_Destroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_StyleStatePtr, icall::GUIStyle::GetStyleStatePtr, void*(GUIStyle*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_StyleOffsetPtr, icall::GUIStyle::GetRectOffsetPtr, void*(GUIStyle*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_StyleGetName, icall::GUIStyle::get_name, scripting::String*(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleSetName, icall::GUIStyle::set_name, void(GUIStyle*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_StyleGetFont, icall::GUIStyle::get_font, Font*(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleSetFont, icall::GUIStyle::set_font, void(GUIStyle*, Font*));
-SCRIPTING_INTERNAL_CALL(g_StyleImagePosition, icall::GUIStyle::get_imagePosition, std::int32_t(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleGetAlignment, icall::GUIStyle::get_alignment, std::int32_t(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleSetAlignment, icall::GUIStyle::set_alignment, void(GUIStyle*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_StyleWordWrap, icall::GUIStyle::get_wordWrap, bool(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleFixedWidth, icall::GUIStyle::get_fixedWidth, float(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleFixedHeight, icall::GUIStyle::get_fixedHeight, float(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleGetFontSize, icall::GUIStyle::get_fontSize, std::int32_t(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleSetFontSize, icall::GUIStyle::set_fontSize, void(GUIStyle*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_StyleGetFontStyle, icall::GUIStyle::get_fontStyle, std::int32_t(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleSetFontStyle, icall::GUIStyle::set_fontStyle, void(GUIStyle*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_StyleGetStretchWidth, icall::GUIStyle::get_stretchWidth, bool(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleSetStretchWidth, icall::GUIStyle::set_stretchWidth, void(GUIStyle*, bool));
-SCRIPTING_INTERNAL_CALL(g_StyleGetStretchHeight, icall::GUIStyle::get_stretchHeight, bool(GUIStyle*));
-SCRIPTING_INTERNAL_CALL(g_StyleSetStretchHeight, icall::GUIStyle::set_stretchHeight, void(GUIStyle*, bool));
-SCRIPTING_INTERNAL_CALL(g_StyleGetContentOffset, icall::GUIStyle::get_contentOffset_Injected,
-                        void(GUIStyle*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_StyleSetContentOffset, icall::GUIStyle::set_contentOffset_Injected,
-                        void(GUIStyle*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_StyleLineHeight, icall::GUIStyle::Internal_GetLineHeight, float(void*));
-SCRIPTING_INTERNAL_CALL(g_StyleDraw, icall::GUIStyle::Internal_Draw_Injected,
-                        void(GUIStyle*, Rect*, GUIContent*, bool, bool, bool, bool));
-SCRIPTING_INTERNAL_CALL(g_StyleDraw2, icall::GUIStyle::Internal_Draw2_Injected,
-                        void(GUIStyle*, Rect*, GUIContent*, std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_StyleDrawWithTextSelection,
-                        icall::GUIStyle::Internal_DrawWithTextSelection_Injected,
-                        void(GUIStyle*, Rect*, GUIContent*, bool, bool, bool, bool, bool, std::int32_t,
-                             std::int32_t, Color*, Color*));
-SCRIPTING_INTERNAL_CALL(g_StyleDrawCursor, icall::GUIStyle::Internal_DrawCursor_Injected,
-                        void(GUIStyle*, Rect*, GUIContent*, std::int32_t, Color*));
-SCRIPTING_INTERNAL_CALL(g_StyleCursorPosition, icall::GUIStyle::Internal_GetCursorPixelPosition_Injected,
-                        void(GUIStyle*, Rect*, GUIContent*, std::int32_t, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_StyleCursorIndex, icall::GUIStyle::Internal_GetCursorStringIndex_Injected,
-                        std::int32_t(GUIStyle*, Rect*, GUIContent*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_StyleCalcSize, icall::GUIStyle::Internal_CalcSize_Injected,
-                        void(GUIStyle*, GUIContent*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_StyleCalcHeight, icall::GUIStyle::Internal_CalcHeight,
-                        float(GUIStyle*, GUIContent*, float));
-SCRIPTING_INTERNAL_CALL(g_StyleCalcMinMax, icall::GUIStyle::Internal_CalcMinMaxWidth_Injected,
-                        void(GUIStyle*, GUIContent*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_StyleSetDefaultFont, icall::GUIStyle::SetDefaultFont, void(Font*));
-SCRIPTING_INTERNAL_CALL(g_StyleSetClipOffset, icall::GUIStyle::set_Internal_clipOffset_Injected,
-                        void(GUIStyle*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_StyleCalcSizeConstrained,
-                        icall::GUIStyle::Internal_CalcSizeWithConstraints_Injected,
-                        void(GUIStyle*, GUIContent*, Vector2*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_StyleCursorFlashOffset, icall::GUIStyle::Internal_GetCursorFlashOffset, float());
-SCRIPTING_INTERNAL_CALL(g_SettingsFlashSpeed, icall::GUISettings::Internal_GetCursorFlashSpeed, float());
-SCRIPTING_INTERNAL_CALL(g_DrawTexture, icall::Graphics::Internal_DrawTexture,
-                        void(Internal_DrawTextureArguments*));
-SCRIPTING_INTERNAL_CALL(g_RepaintEditorWindow, icall::GUI::InternalRepaintEditorWindow, void());
-
-SCRIPTING_INTERNAL_CALL(g_StateInit, icall::GUIStyleState::Init, void*());
-SCRIPTING_INTERNAL_CALL(g_StateCleanup, icall::GUIStyleState::Cleanup, void(GUIStyleState*));
-SCRIPTING_INTERNAL_CALL(g_StateGetBackground, icall::GUIStyleState::get_background,
-                        Texture2D*(GUIStyleState*));
-SCRIPTING_INTERNAL_CALL(g_StateSetBackground, icall::GUIStyleState::set_background,
-                        void(GUIStyleState*, Texture2D*));
-SCRIPTING_INTERNAL_CALL(g_StateGetTextColor, icall::GUIStyleState::get_textColor_Injected,
-                        void(GUIStyleState*, Color*));
-SCRIPTING_INTERNAL_CALL(g_StateSetTextColor, icall::GUIStyleState::set_textColor_Injected,
-                        void(GUIStyleState*, Color*));
 
 // The GUI's managed statics; the hints are the string hashes of the control kinds' names, so ids of
 // different kinds never match in the native id list.
@@ -336,31 +244,17 @@ void GUIStyleState::Finalize()
         m_Ptr = nullptr;
     }
 }
-void* GUIStyleState::Init()
-{
-    return g_StateInit();
-}
-void GUIStyleState::Cleanup()
-{
-    g_StateCleanup(this);
-}
-Texture2D* GUIStyleState::get_background()
-{
-    return g_StateGetBackground(this);
-}
-void GUIStyleState::set_background(Texture2D* value)
-{
-    g_StateSetBackground(this, value);
-}
+#define SCRIPTING_MEMBERS_DEFINE GUIStyleState
+#include "Managed/RazezAraruz.IMGUIModule/GUIStyleState.members.inc"
 Color GUIStyleState::get_textColor()
 {
     Color value{};
-    g_StateGetTextColor(this, &value);
+    GUIStyleState::s_get_textColor_Injected(this, &value);
     return value;
 }
 void GUIStyleState::set_textColor(Color value)
 {
-    g_StateSetTextColor(this, &value);
+    GUIStyleState::s_set_textColor_Injected(this, &value);
 }
 
 // ---- GUIStyle ----
@@ -387,117 +281,43 @@ void GUIStyle::Finalize()
     m_Ptr = nullptr;
     Internal_Destroy(record);
 }
-void* GUIStyle::Internal_Create(GUIStyle* self)
-{
-    return g_StyleCreate(self);
-}
-void* GUIStyle::Internal_Copy(GUIStyle* self, GUIStyle* other)
-{
-    return g_StyleCopy(self, other);
-}
+#define SCRIPTING_MEMBERS_DEFINE GUIStyle
+#include "Managed/RazezAraruz.IMGUIModule/GUIStyle.members.inc"
 void GUIStyle::Internal_Destroy(void* record)
 {
-    g_StyleDestroy(record);
-}
-void* GUIStyle::GetStyleStatePtr(std::int32_t index)
-{
-    return g_StyleStatePtr(this, index);
-}
-void* GUIStyle::GetRectOffsetPtr(std::int32_t index)
-{
-    return g_StyleOffsetPtr(this, index);
+    GUIStyle::s_Internal_Destroy(scripting::IntPtr{record});
 }
 // The stored values are copied into the record in place, so the wrappers keep pointing at them.
 void GUIStyle::InternalOnAfterDeserialize() {}
-scripting::String* GUIStyle::get_name()
-{
-    return g_StyleGetName(this);
-}
-void GUIStyle::set_name(scripting::String* value)
-{
-    g_StyleSetName(this, value);
-}
-Font* GUIStyle::get_font()
-{
-    return g_StyleGetFont(this);
-}
-void GUIStyle::set_font(Font* value)
-{
-    g_StyleSetFont(this, value);
-}
 ImagePosition GUIStyle::get_imagePosition()
 {
-    return ImagePosition(g_StyleImagePosition(this));
+    return ImagePosition(GUIStyle::s_get_imagePosition(this));
 }
 TextAnchor GUIStyle::get_alignment()
 {
-    return TextAnchor(g_StyleGetAlignment(this));
-}
-void GUIStyle::set_alignment(TextAnchor value)
-{
-    g_StyleSetAlignment(this, std::int32_t(value));
-}
-bool GUIStyle::get_wordWrap()
-{
-    return g_StyleWordWrap(this);
-}
-float GUIStyle::get_fixedWidth()
-{
-    return g_StyleFixedWidth(this);
-}
-float GUIStyle::get_fixedHeight()
-{
-    return g_StyleFixedHeight(this);
-}
-std::int32_t GUIStyle::get_fontSize()
-{
-    return g_StyleGetFontSize(this);
-}
-void GUIStyle::set_fontSize(std::int32_t value)
-{
-    g_StyleSetFontSize(this, value);
+    return TextAnchor(GUIStyle::s_get_alignment(this));
 }
 FontStyle GUIStyle::get_fontStyle()
 {
-    return FontStyle(g_StyleGetFontStyle(this));
-}
-void GUIStyle::set_fontStyle(FontStyle value)
-{
-    g_StyleSetFontStyle(this, std::int32_t(value));
-}
-bool GUIStyle::get_stretchWidth()
-{
-    return g_StyleGetStretchWidth(this);
-}
-void GUIStyle::set_stretchWidth(bool value)
-{
-    g_StyleSetStretchWidth(this, value);
-}
-bool GUIStyle::get_stretchHeight()
-{
-    return g_StyleGetStretchHeight(this);
-}
-void GUIStyle::set_stretchHeight(bool value)
-{
-    g_StyleSetStretchHeight(this, value);
+    return FontStyle(GUIStyle::s_get_fontStyle(this));
 }
 Vector2 GUIStyle::get_contentOffset()
 {
     Vector2 value{};
-    g_StyleGetContentOffset(this, &value);
+    GUIStyle::s_get_contentOffset_Injected(this, &value);
     return value;
 }
 void GUIStyle::set_contentOffset(Vector2 value)
 {
-    g_StyleSetContentOffset(this, &value);
+    GUIStyle::s_set_contentOffset_Injected(this, &value);
 }
 void GUIStyle::set_Internal_clipOffset(Vector2 value)
 {
-    g_StyleSetClipOffset(this, &value);
+    GUIStyle::s_set_Internal_clipOffset_Injected(this, &value);
 }
 float GUIStyle::get_lineHeight()
 {
-    return RoundLineHeight(g_StyleLineHeight(m_Ptr));
+    return RoundLineHeight(GUIStyle::s_Internal_GetLineHeight(scripting::IntPtr{m_Ptr}));
 }
 float GUIStyle::RoundLineHeight(float nativeLineHeight)
 {
@@ -580,7 +400,7 @@ void GUIStyle::Draw(Rect position, GUIContent* content, bool isHover, bool isAct
 {
     if (!RepaintOrReport())
         return;
-    g_StyleDraw(this, &position, content, isHover, isActive, on, hasKeyboardFocus);
+    GUIStyle::s_Internal_Draw_Injected(this, &position, content, isHover, isActive, on, hasKeyboardFocus);
 }
 void GUIStyle::Draw(Rect position, GUIContent* content, std::int32_t controlID)
 {
@@ -595,7 +415,7 @@ void GUIStyle::Draw(Rect position, GUIContent* content, std::int32_t controlID, 
     }
     if (!RepaintOrReport())
         return;
-    g_StyleDraw2(this, &position, content, controlID, on);
+    GUIStyle::s_Internal_Draw2_Injected(this, &position, content, controlID, on);
 }
 void GUIStyle::DrawWithTextSelection(Rect position, GUIContent* content, std::int32_t controlID,
                                      std::int32_t firstSelectedCharacter, std::int32_t lastSelectedCharacter)
@@ -629,10 +449,6 @@ Color GUIStyle::CursorColorAt(float realTime, float flashOffset, float flashPeri
         return cursorColor;
     return Color{0.0f, 0.0f, 0.0f, 0.0f};
 }
-float GUIStyle::Internal_GetCursorFlashOffset()
-{
-    return g_StyleCursorFlashOffset();
-}
 void GUIStyle::Internal_DrawWithTextSelection(Rect position, GUIContent* content, bool isHover, bool isActive,
                                               bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition,
                                               std::int32_t first, std::int32_t last, Color cursorColor,
@@ -640,51 +456,44 @@ void GUIStyle::Internal_DrawWithTextSelection(Rect position, GUIContent* content
 {
     if (!RepaintOrReport())
         return;
-    g_StyleDrawWithTextSelection(this, &position, content, isHover, isActive, on, hasKeyboardFocus,
-                                 drawSelectionAsComposition, first, last, &cursorColor, &selectionColor);
+    GUIStyle::s_Internal_DrawWithTextSelection_Injected(this, &position, content, isHover, isActive, on,
+                                                        hasKeyboardFocus, drawSelectionAsComposition, first,
+                                                        last, &cursorColor, &selectionColor);
 }
 void GUIStyle::Internal_DrawCursor(Rect position, GUIContent* content, std::int32_t pos, Color cursorColor)
 {
     if (!RepaintOrReport())
         return;
-    g_StyleDrawCursor(this, &position, content, pos, &cursorColor);
+    GUIStyle::s_Internal_DrawCursor_Injected(this, &position, content, pos, &cursorColor);
 }
 Vector2 GUIStyle::GetCursorPixelPosition(Rect position, GUIContent* content, std::int32_t cursorStringIndex)
 {
     Vector2 out{};
-    g_StyleCursorPosition(this, &position, content, cursorStringIndex, &out);
+    GUIStyle::s_Internal_GetCursorPixelPosition_Injected(this, &position, content, cursorStringIndex, &out);
     return out;
 }
 std::int32_t GUIStyle::GetCursorStringIndex(Rect position, GUIContent* content, Vector2 cursorPixelPosition)
 {
-    return g_StyleCursorIndex(this, &position, content, &cursorPixelPosition);
+    return GUIStyle::s_Internal_GetCursorStringIndex_Injected(this, &position, content, &cursorPixelPosition);
 }
 Vector2 GUIStyle::CalcSize(GUIContent* content)
 {
     Vector2 size{};
-    g_StyleCalcSize(this, content, &size);
+    GUIStyle::s_Internal_CalcSize_Injected(this, content, &size);
     return size;
 }
 Vector2 GUIStyle::CalcSizeWithConstraints(GUIContent* content, Vector2 maxSize)
 {
     Vector2 size{};
-    g_StyleCalcSizeConstrained(this, content, &maxSize, &size);
+    GUIStyle::s_Internal_CalcSizeWithConstraints_Injected(this, content, &maxSize, &size);
     return size;
-}
-float GUIStyle::CalcHeight(GUIContent* content, float width)
-{
-    return g_StyleCalcHeight(this, content, width);
 }
 void GUIStyle::CalcMinMaxWidth(GUIContent* content, float* minWidth, float* maxWidth)
 {
     Vector2 widths{};
-    g_StyleCalcMinMax(this, content, &widths);
+    GUIStyle::s_Internal_CalcMinMaxWidth_Injected(this, content, &widths);
     *minWidth = widths.x;
     *maxWidth = widths.y;
-}
-void GUIStyle::SetDefaultFont(Font* font)
-{
-    g_StyleSetDefaultFont(font);
 }
 GUIStyle* GUIStyle::get_none()
 {
@@ -764,10 +573,8 @@ Color GUISettings::get_selectionColor()
 {
     return m_SelectionColor;
 }
-float GUISettings::Internal_GetCursorFlashSpeed()
-{
-    return g_SettingsFlashSpeed();
-}
+#define SCRIPTING_MEMBERS_DEFINE GUISettings
+#include "Managed/RazezAraruz.IMGUIModule/GUISettings.members.inc"
 
 // ---- GUISkin ----
 
@@ -1073,65 +880,35 @@ GUIStyle* PlainStyle()
 Color GUI::get_color()
 {
     Color value{};
-    g_GetColor(&value);
+    GUI::s_get_color_Injected(&value);
     return value;
 }
 void GUI::set_color(Color value)
 {
-    g_SetColor(&value);
+    GUI::s_set_color_Injected(&value);
 }
 Color GUI::get_backgroundColor()
 {
     Color value{};
-    g_GetBackgroundColor(&value);
+    GUI::s_get_backgroundColor_Injected(&value);
     return value;
 }
 void GUI::set_backgroundColor(Color value)
 {
-    g_SetBackgroundColor(&value);
+    GUI::s_set_backgroundColor_Injected(&value);
 }
 Color GUI::get_contentColor()
 {
     Color value{};
-    g_GetContentColor(&value);
+    GUI::s_get_contentColor_Injected(&value);
     return value;
 }
 void GUI::set_contentColor(Color value)
 {
-    g_SetContentColor(&value);
+    GUI::s_set_contentColor_Injected(&value);
 }
-bool GUI::get_changed()
-{
-    return g_GetChanged();
-}
-void GUI::set_changed(bool value)
-{
-    g_SetChanged(value);
-}
-bool GUI::get_enabled()
-{
-    return g_GetEnabled();
-}
-void GUI::set_enabled(bool value)
-{
-    g_SetEnabled(value);
-}
-bool GUI::get_usePageScrollbars()
-{
-    return g_UsePageScrollbars();
-}
-Material* GUI::get_blendMaterial()
-{
-    return g_BlendMaterial();
-}
-Material* GUI::get_blitMaterial()
-{
-    return g_BlitMaterial();
-}
-Material* GUI::get_roundedRectMaterial()
-{
-    return g_RoundedRectMaterial();
-}
+#define SCRIPTING_MEMBERS_DEFINE GUI
+#include "Managed/RazezAraruz.IMGUIModule/GUI.members.inc"
 Matrix4x4 GUI::get_matrix()
 {
     return GUIClip::GetMatrix();
@@ -1197,7 +974,7 @@ void GUI::Label(Rect position, scripting::String* text, GUIStyle* style)
 void GUI::Label(Rect position, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckInsideGUIPass();
-    g_DoLabel(&position, content, StylePtr(style));
+    GUI::s_DoLabel_Injected(&position, content, scripting::IntPtr{StylePtr(style)});
 }
 void GUI::Box(Rect position, scripting::String* text)
 {
@@ -1235,7 +1012,7 @@ bool GUI::Button(Rect position, scripting::String* text, GUIStyle* style)
 bool GUI::Button(Rect position, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckInsideGUIPass();
-    return g_DoButton(&position, content, StylePtr(style));
+    return GUI::s_DoButton_Injected(&position, content, scripting::IntPtr{StylePtr(style)});
 }
 bool GUI::Toggle(Rect position, bool value, scripting::String* text)
 {
@@ -1253,7 +1030,7 @@ bool GUI::Toggle(Rect position, bool value, GUIContent* content, GUIStyle* style
 {
     GUIUtility::CheckInsideGUIPass();
     const std::int32_t id = GUIUtility::GetControlID(ToggleHint(), FocusType::Passive, position);
-    return g_DoToggle(&position, id, value, content, StylePtr(style));
+    return GUI::s_DoToggle_Injected(&position, id, value, content, scripting::IntPtr{StylePtr(style)});
 }
 void GUI::DrawTexture(Rect position, Texture* image)
 {
@@ -1307,7 +1084,7 @@ void GUI::DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool a
     ScaleTextureRects(position, scaleMode, imageAspect, &screenRect, &sourceRect);
     Internal_DrawTextureArguments arguments{screenRect,   sourceRect,     0, 0,     0,       0, color,
                                             borderWidths, borderRadiuses, 0, image, material};
-    g_DrawTexture(&arguments);
+    Graphics::s_Internal_DrawTexture(&arguments);
 }
 bool GUI::ScaleTextureRects(Rect position, ScaleMode scaleMode, float imageAspect, Rect* outScreenRect,
                             Rect* outSourceRect)
@@ -1350,18 +1127,6 @@ bool GUI::ScaleTextureRects(Rect position, ScaleMode scaleMode, float imageAspec
             return true;
     }
     return false;
-}
-void GUI::SetNextControlName(scripting::String* name)
-{
-    g_SetNextControlName(name);
-}
-void GUI::FocusControl(scripting::String* name)
-{
-    g_FocusControl(name);
-}
-void GUI::InternalRepaintEditorWindow()
-{
-    g_RepaintEditorWindow();
 }
 std::int32_t GUI::get_scrollControlId()
 {
@@ -1443,19 +1208,10 @@ SCRIPTING_CLASS(RazezAraruz::GUIContent, "RazezAraruz", "GUIContent", RazezAraru
     builder.Constructor<&GUIContent::ConstructCopy>();
 }
 
-SCRIPTING_CLASS(RazezAraruz::GUIStyleState, "RazezAraruz", "GUIStyleState", RazezAraruz::kIMGUIModuleFileName)
-{
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SourceStyle, scripting::kFieldPrivate);
-    builder.Constructor<&GUIStyleState::Construct>();
-    builder.Constructor<&GUIStyleState::ConstructForStyle>(scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Init, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Cleanup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_background);
-    SCRIPTING_METHOD(set_background);
-    SCRIPTING_METHOD(get_textColor);
-    SCRIPTING_METHOD(set_textColor);
+SCRIPTING_CLASS(RazezAraruz::GUIStyleState, "RazezAraruz", "GUIStyleState",
+                RazezAraruz::kIMGUIModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUIStyleState.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIStyle, "RazezAraruz", "GUIStyle", RazezAraruz::kIMGUIModuleFileName)
@@ -1474,81 +1230,9 @@ SCRIPTING_CLASS(RazezAraruz::GUIStyle, "RazezAraruz", "GUIStyle", RazezAraruz::k
     SCRIPTING_FIELD(m_Padding, hidden);
     SCRIPTING_FIELD(m_Margin, hidden);
     SCRIPTING_FIELD(m_Overflow, hidden);
-    scripting::StaticField<&GUIStyleStatics::s_None>(builder, "s_None");
-    scripting::StaticField<&GUIStyleStatics::s_Plain>(builder, "s_Plain");
-    scripting::StaticField<&GUIStyleStatics::s_DrawKeyboardFocus>(builder, "s_DrawKeyboardFocus");
     builder.Method<&GUIStyleStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    builder.Constructor<&GUIStyle::Construct>();
-    builder.Constructor<&GUIStyle::ConstructCopy>();
-    const std::uint16_t engine = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Finalize, engine | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Internal_Create, engine);
-    SCRIPTING_METHOD(Internal_Copy, engine);
-    SCRIPTING_METHOD(Internal_Destroy, engine);
-    SCRIPTING_METHOD(GetStyleStatePtr, engine);
-    SCRIPTING_METHOD(GetRectOffsetPtr, engine);
-    SCRIPTING_METHOD(InternalOnAfterDeserialize, engine);
-    SCRIPTING_METHOD(get_name);
-    SCRIPTING_METHOD(set_name);
-    SCRIPTING_METHOD(get_font);
-    SCRIPTING_METHOD(set_font);
-    SCRIPTING_METHOD(get_imagePosition);
-    SCRIPTING_METHOD(get_alignment);
-    SCRIPTING_METHOD(set_alignment);
-    SCRIPTING_METHOD(get_wordWrap);
-    SCRIPTING_METHOD(get_fixedWidth);
-    SCRIPTING_METHOD(get_fixedHeight);
-    SCRIPTING_METHOD(get_fontSize);
-    SCRIPTING_METHOD(set_fontSize);
-    SCRIPTING_METHOD(get_fontStyle);
-    SCRIPTING_METHOD(set_fontStyle);
-    SCRIPTING_METHOD(get_stretchWidth);
-    SCRIPTING_METHOD(set_stretchWidth);
-    SCRIPTING_METHOD(get_stretchHeight);
-    SCRIPTING_METHOD(set_stretchHeight);
-    SCRIPTING_METHOD(get_contentOffset);
-    SCRIPTING_METHOD(set_contentOffset);
-    SCRIPTING_METHOD(set_Internal_clipOffset, engine);
-    SCRIPTING_METHOD(get_lineHeight);
-    SCRIPTING_METHOD(RoundLineHeight, engine);
-    SCRIPTING_METHOD(get_heightDependsOnWidth);
-    SCRIPTING_METHOD(get_normal);
-    SCRIPTING_METHOD(get_hover);
-    SCRIPTING_METHOD(get_active);
-    SCRIPTING_METHOD(get_focused);
-    SCRIPTING_METHOD(get_onNormal);
-    SCRIPTING_METHOD(get_onHover);
-    SCRIPTING_METHOD(get_onActive);
-    SCRIPTING_METHOD(get_onFocused);
-    SCRIPTING_METHOD(get_border);
-    SCRIPTING_METHOD(get_margin);
-    SCRIPTING_METHOD(get_padding);
-    SCRIPTING_METHOD(get_overflow);
-    SCRIPTING_OVERLOAD(Draw, void(Rect, bool, bool, bool, bool));
-    SCRIPTING_OVERLOAD(Draw, void(Rect, GUIContent*, bool, bool, bool, bool));
-    SCRIPTING_OVERLOAD(Draw, void(Rect, GUIContent*, std::int32_t));
-    SCRIPTING_OVERLOAD(Draw, void(Rect, GUIContent*, std::int32_t, bool));
-    SCRIPTING_OVERLOAD(DrawWithTextSelection,
-                       void(Rect, GUIContent*, std::int32_t, std::int32_t, std::int32_t));
-    SCRIPTING_OVERLOAD(DrawWithTextSelection,
-                       void(Rect, GUIContent*, std::int32_t, std::int32_t, std::int32_t, bool));
-    SCRIPTING_METHOD(CursorColorAt, engine);
-    SCRIPTING_METHOD(Internal_DrawWithTextSelection);
-    SCRIPTING_METHOD(Internal_DrawCursor);
-    SCRIPTING_METHOD(Internal_GetCursorFlashOffset, engine);
-    SCRIPTING_METHOD(GetCursorPixelPosition);
-    SCRIPTING_METHOD(GetCursorStringIndex);
-    SCRIPTING_METHOD(CalcSize);
-    SCRIPTING_METHOD(CalcSizeWithConstraints);
-    SCRIPTING_METHOD(CalcHeight);
-    SCRIPTING_METHOD(CalcMinMaxWidth);
-    SCRIPTING_METHOD(SetDefaultFont, engine);
-    SCRIPTING_METHOD(get_none);
-    SCRIPTING_METHOD(get_plain);
-    SCRIPTING_METHOD(get_drawKeyboardFocus);
-    SCRIPTING_METHOD(set_drawKeyboardFocus);
-    SCRIPTING_METHOD(FromName);
-    SCRIPTING_METHOD(ToString, scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUIStyle.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUISettings, "RazezAraruz", "GUISettings", RazezAraruz::kIMGUIModuleFileName)
@@ -1560,13 +1244,8 @@ SCRIPTING_CLASS(RazezAraruz::GUISettings, "RazezAraruz", "GUISettings", RazezAra
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_CursorColor, hidden));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_CursorFlashPeriod, hidden));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_SelectionColor, hidden));
-    builder.Constructor<&GUISettings::Construct>();
-    SCRIPTING_METHOD(get_wordOnDoubleClick);
-    SCRIPTING_METHOD(get_lineOnTripleClick);
-    SCRIPTING_METHOD(get_cursorColor);
-    SCRIPTING_METHOD(get_cursorFlashPeriod);
-    SCRIPTING_METHOD(get_selectionColor);
-    SCRIPTING_METHOD(Internal_GetCursorFlashSpeed, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUISettings.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUISkin, "RazezAraruz", "GUISkin", RazezAraruz::kIMGUIModuleFileName)
@@ -1599,9 +1278,6 @@ SCRIPTING_CLASS(RazezAraruz::GUISkin, "RazezAraruz", "GUISkin", RazezAraruz::kIM
     scripting::AddAttribute<SerializeField>(customStyles);
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Settings, hidden));
     SCRIPTING_FIELD(m_StyleCache, hidden);
-    scripting::StaticField<&GUISkinStatics::ms_Error>(builder, "ms_Error");
-    scripting::StaticField<&GUISkinStatics::current>(builder, "current");
-    scripting::StaticField<&GUISkinStatics::m_SkinChanged>(builder, "m_SkinChanged");
     builder.Constructor<&GUISkin::Construct>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUISkin.members.inc"
@@ -1616,100 +1292,7 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::ScaleMode, "RazezAraruz", "ScaleMode", RazezAr
 
 SCRIPTING_CLASS(RazezAraruz::GUI, "RazezAraruz", "GUI", RazezAraruz::kIMGUIModuleFileName)
 {
-    scripting::StaticField<&GUIStatics::s_Skin>(builder, "s_Skin");
-    scripting::StaticField<&GUIStatics::s_ScrollControlId>(builder, "s_ScrollControlId");
-    scripting::StaticField<&GUIStatics::s_HotTextField>(builder, "s_HotTextField");
-    scripting::StaticField<&GUIStatics::s_BoxHash>(builder, "s_BoxHash");
-    scripting::StaticField<&GUIStatics::s_RepeatButtonHash>(builder, "s_RepeatButtonHash");
-    scripting::StaticField<&GUIStatics::s_ToggleHash>(builder, "s_ToggleHash");
-    scripting::StaticField<&GUIStatics::s_SliderHash>(builder, "s_SliderHash");
-    scripting::StaticField<&GUIStatics::s_BeginGroupHash>(builder, "s_BeginGroupHash");
-    scripting::StaticField<&GUIStatics::s_ScrollviewHash>(builder, "s_ScrollviewHash");
-    scripting::StaticField<&GUIStatics::s_SliderTroughSide>(builder, "s_SliderTroughSide");
-    scripting::StaticField<&GUIStatics::s_ScrollRepeatDueTime>(builder, "nextScrollStepTime");
-    scripting::StaticField<&GUIStatics::s_ScrollViewStates>(builder, "s_ScrollViewStates");
     builder.Method<&GUIStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_color);
-    SCRIPTING_METHOD(set_color);
-    SCRIPTING_METHOD(get_backgroundColor);
-    SCRIPTING_METHOD(set_backgroundColor);
-    SCRIPTING_METHOD(get_contentColor);
-    SCRIPTING_METHOD(set_contentColor);
-    SCRIPTING_METHOD(get_changed);
-    SCRIPTING_METHOD(set_changed);
-    SCRIPTING_METHOD(get_enabled);
-    SCRIPTING_METHOD(set_enabled);
-    SCRIPTING_METHOD(get_usePageScrollbars);
-    SCRIPTING_METHOD(get_blendMaterial);
-    SCRIPTING_METHOD(get_blitMaterial);
-    SCRIPTING_METHOD(get_roundedRectMaterial);
-    SCRIPTING_METHOD(get_matrix);
-    SCRIPTING_METHOD(set_matrix);
-    SCRIPTING_METHOD(get_skin);
-    SCRIPTING_METHOD(set_skin);
-    SCRIPTING_METHOD(ApplySkin, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(BoxHint, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RepeatButtonHint, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ToggleHint, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SliderHint, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(BeginGroupHint, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ScrollviewHint, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(Label, void(Rect, scripting::String*));
-    SCRIPTING_OVERLOAD(Label, void(Rect, GUIContent*));
-    SCRIPTING_OVERLOAD(Label, void(Rect, scripting::String*, GUIStyle*));
-    SCRIPTING_OVERLOAD(Label, void(Rect, GUIContent*, GUIStyle*));
-    SCRIPTING_OVERLOAD(Box, void(Rect, scripting::String*));
-    SCRIPTING_OVERLOAD(Box, void(Rect, GUIContent*));
-    SCRIPTING_OVERLOAD(Box, void(Rect, scripting::String*, GUIStyle*));
-    SCRIPTING_OVERLOAD(Box, void(Rect, GUIContent*, GUIStyle*));
-    SCRIPTING_OVERLOAD(Button, bool(Rect, scripting::String*));
-    SCRIPTING_OVERLOAD(Button, bool(Rect, GUIContent*));
-    SCRIPTING_OVERLOAD(Button, bool(Rect, scripting::String*, GUIStyle*));
-    SCRIPTING_OVERLOAD(Button, bool(Rect, GUIContent*, GUIStyle*));
-    SCRIPTING_OVERLOAD(Toggle, bool(Rect, bool, scripting::String*));
-    SCRIPTING_OVERLOAD(Toggle, bool(Rect, bool, GUIContent*));
-    SCRIPTING_OVERLOAD(Toggle, bool(Rect, bool, scripting::String*, GUIStyle*));
-    SCRIPTING_OVERLOAD(Toggle, bool(Rect, bool, GUIContent*, GUIStyle*));
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*));
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode));
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode, bool));
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode, bool, float));
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode, bool, float, Color, float, float));
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode, bool, float, Color, Vector4, float));
-    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode, bool, float, Color, Vector4, Vector4));
-    SCRIPTING_METHOD(ScaleTextureRects, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InternalRepaintEditorWindow, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetNextControlName);
-    SCRIPTING_METHOD(FocusControl);
-    SCRIPTING_METHOD(get_scrollControlId, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(set_scrollControlId, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_hotTextField, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(set_hotTextField, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_sliderTroughSide, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(set_sliderTroughSide, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_scrollRepeatDueTime, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(set_scrollRepeatDueTime, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(DoRepeatButton, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Slider);
-    SCRIPTING_METHOD(ScrollBarCore, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ScrollBarStepButton, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(HorizontalScrollbar);
-    SCRIPTING_OVERLOAD(VerticalScrollbar, float(Rect, float, float, float, float, GUIStyle*));
-    SCRIPTING_OVERLOAD(VerticalScrollbar, float(Rect, float, float, float, float));
-    SCRIPTING_OVERLOAD(BeginGroup, void(Rect, GUIStyle*));
-    SCRIPTING_OVERLOAD(BeginGroup, void(Rect, GUIContent*, GUIStyle*));
-    SCRIPTING_OVERLOAD(BeginGroup, void(Rect, GUIContent*, GUIStyle*, Vector2));
-    SCRIPTING_METHOD(EndGroup);
-    SCRIPTING_METHOD(BeginScrollView);
-    SCRIPTING_METHOD(EndScrollView);
-    SCRIPTING_METHOD(CallWindowDelegate, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(TextField, scripting::String * (Rect, scripting::String*));
-    SCRIPTING_OVERLOAD(TextField, scripting::String * (Rect, scripting::String*, GUIStyle*));
-    SCRIPTING_OVERLOAD(TextField, scripting::String * (Rect, scripting::String*, std::int32_t, GUIStyle*));
-    SCRIPTING_OVERLOAD(DoTextField, void(Rect, std::int32_t, GUIContent*, bool, std::int32_t, GUIStyle*));
-    SCRIPTING_OVERLOAD(DoTextField, void(Rect, std::int32_t, GUIContent*, bool, std::int32_t, GUIStyle*,
-                                         scripting::String*, std::uint16_t));
-    SCRIPTING_METHOD(TextFieldDesktopInput, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(TextFieldTouchInput, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(PasswordMaskText, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUI.members.inc"
 }

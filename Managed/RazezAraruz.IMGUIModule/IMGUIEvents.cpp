@@ -32,28 +32,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_EventCreate, icall::Event::Internal_Create, void*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_EventDestroy, icall::Event::Internal_Destroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_EventGetRawType, icall::Event::get_rawType, std::int32_t(Event*));
-SCRIPTING_INTERNAL_CALL(g_EventGetType, icall::Event::get_type, std::int32_t(Event*));
-SCRIPTING_INTERNAL_CALL(g_EventSetType, icall::Event::set_type, void(Event*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_EventTypeForControl, icall::Event::GetTypeForControl,
-                        std::int32_t(Event*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_EventMousePosition, icall::Event::get_mousePosition_Injected,
-                        void(Event*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_EventDelta, icall::Event::get_delta_Injected, void(Event*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_EventGetModifiers, icall::Event::get_modifiers, std::int32_t(Event*));
-SCRIPTING_INTERNAL_CALL(g_EventSetModifiers, icall::Event::set_modifiers, void(Event*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_EventClickCount, icall::Event::get_clickCount, std::int32_t(Event*));
-SCRIPTING_INTERNAL_CALL(g_EventGetCharacter, icall::Event::get_character, std::uint16_t(Event*));
-SCRIPTING_INTERNAL_CALL(g_EventSetCharacter, icall::Event::set_character, void(Event*, std::uint16_t));
-SCRIPTING_INTERNAL_CALL(g_EventGetKeyCode, icall::Event::get_keyCode, std::int32_t(Event*));
-SCRIPTING_INTERNAL_CALL(g_EventSetKeyCode, icall::Event::set_keyCode, void(Event*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_EventSetDisplay, icall::Event::set_displayIndex, void(Event*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_EventCommandName, icall::Event::get_commandName, scripting::String*(Event*));
-SCRIPTING_INTERNAL_CALL(g_EventUse, icall::Event::Internal_Use, void(Event*));
-SCRIPTING_INTERNAL_CALL(g_EventPop, icall::Event::PopEvent, bool(Event*));
-SCRIPTING_INTERNAL_CALL(g_EventSetNative, icall::Event::Internal_SetNativeEvent, void(void*));
 
 bool IsKeyType(EventType type)
 {
@@ -119,29 +97,8 @@ const KeyNameRow* FindKeyNameRow(const std::u16string& name)
     return nullptr;
 }
 
-SCRIPTING_INTERNAL_CALL(g_PixelsPerPoint, icall::GUIUtility::get_pixelsPerPoint, float());
-SCRIPTING_INTERNAL_CALL(g_GuiDepth, icall::GUIUtility::get_guiDepth, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SetMouseUsed, icall::GUIUtility::set_mouseUsed, void(bool));
-SCRIPTING_INTERNAL_CALL(g_SetTextFieldInput, icall::GUIUtility::set_textFieldInput, void(bool));
 SCRIPTING_INTERNAL_CALL(g_GetCopyBuffer, icall::GUIUtility::get_systemCopyBuffer, scripting::String*());
 SCRIPTING_INTERNAL_CALL(g_SetCopyBuffer, icall::GUIUtility::set_systemCopyBuffer, void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetControlID, icall::GUIUtility::GetControlID_Injected,
-                        std::int32_t(std::int32_t, std::int32_t, Rect*));
-SCRIPTING_INTERNAL_CALL(g_GetHotControl, icall::GUIUtility::Internal_GetHotControl, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SetHotControl, icall::GUIUtility::Internal_SetHotControl, void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetKeyboardControl, icall::GUIUtility::Internal_GetKeyboardControl, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SetKeyboardControl, icall::GUIUtility::Internal_SetKeyboardControl,
-                        void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetDefaultSkin, icall::GUIUtility::Internal_GetDefaultSkin,
-                        RazezAraruz::Object*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ExitGUI, icall::GUIUtility::Internal_ExitGUI, void());
-
-SCRIPTING_INTERNAL_CALL(g_ClipPush, icall::GUIClip::Internal_Push_Injected,
-                        void(Rect*, Vector2*, Vector2*, bool));
-SCRIPTING_INTERNAL_CALL(g_ClipPop, icall::GUIClip::Internal_Pop, void());
-SCRIPTING_INTERNAL_CALL(g_ClipUnclip, icall::GUIClip::Unclip_Vector2_Injected, void(Vector2*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_ClipGetMatrix, icall::GUIClip::GetMatrix_Injected, void(Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_ClipSetMatrix, icall::GUIClip::SetMatrix_Injected, void(Matrix4x4*));
 
 struct EventStatics
 {
@@ -233,81 +190,51 @@ void Event::Finalize()
     m_Ptr = nullptr;
     Internal_Destroy(record);
 }
-void* Event::Internal_Create(std::int32_t displayIndex)
-{
-    return g_EventCreate(displayIndex);
-}
+#define SCRIPTING_MEMBERS_DEFINE Event
+#include "Managed/RazezAraruz.IMGUIModule/Event.members.inc"
 void Event::Internal_Destroy(void* record)
 {
-    g_EventDestroy(record);
+    Event::s_Internal_Destroy(scripting::IntPtr{record});
 }
 EventType Event::get_rawType()
 {
-    return EventType(g_EventGetRawType(this));
+    return EventType(Event::s_get_rawType(this));
 }
 EventType Event::get_type()
 {
-    return EventType(g_EventGetType(this));
-}
-void Event::set_type(EventType value)
-{
-    g_EventSetType(this, std::int32_t(value));
+    return EventType(Event::s_get_type(this));
 }
 EventType Event::GetTypeForControl(std::int32_t controlID)
 {
-    return EventType(g_EventTypeForControl(this, controlID));
+    return EventType(Event::s_GetTypeForControl(this, controlID));
 }
 Vector2 Event::get_mousePosition()
 {
     Vector2 value{};
-    g_EventMousePosition(this, &value);
+    Event::s_get_mousePosition_Injected(this, &value);
     return value;
 }
 Vector2 Event::get_delta()
 {
     Vector2 value{};
-    g_EventDelta(this, &value);
+    Event::s_get_delta_Injected(this, &value);
     return value;
 }
 EventModifiers Event::get_modifiers()
 {
-    return EventModifiers(g_EventGetModifiers(this));
-}
-void Event::set_modifiers(EventModifiers value)
-{
-    g_EventSetModifiers(this, std::int32_t(value));
+    return EventModifiers(Event::s_get_modifiers(this));
 }
 bool Event::get_shift()
 {
-    return (g_EventGetModifiers(this) & std::int32_t(EventModifiers::Shift)) != 0;
+    return (Event::s_get_modifiers(this) & std::int32_t(EventModifiers::Shift)) != 0;
 }
 bool Event::get_alt()
 {
-    return (g_EventGetModifiers(this) & std::int32_t(EventModifiers::Alt)) != 0;
-}
-std::int32_t Event::get_clickCount()
-{
-    return g_EventClickCount(this);
-}
-std::uint16_t Event::get_character()
-{
-    return g_EventGetCharacter(this);
-}
-void Event::set_character(std::uint16_t value)
-{
-    g_EventSetCharacter(this, value);
+    return (Event::s_get_modifiers(this) & std::int32_t(EventModifiers::Alt)) != 0;
 }
 KeyCode Event::get_keyCode()
 {
-    return KeyCode(g_EventGetKeyCode(this));
-}
-void Event::set_keyCode(KeyCode value)
-{
-    g_EventSetKeyCode(this, std::int32_t(value));
-}
-void Event::set_displayIndex(std::int32_t value)
-{
-    g_EventSetDisplay(this, value);
+    return KeyCode(Event::s_get_keyCode(this));
 }
 bool Event::get_isMouse()
 {
@@ -321,10 +248,6 @@ bool Event::get_isScrollWheel()
 {
     return get_type() == EventType::ScrollWheel;
 }
-scripting::String* Event::get_commandName()
-{
-    return g_EventCommandName(this);
-}
 void Event::Use()
 {
     const EventType type = get_type();
@@ -334,7 +257,7 @@ void Event::Use()
                                     (type == EventType::Repaint ? "Repaint" : "Layout");
         Debug::LogWarning(scripting::StringNew(message.c_str()));
     }
-    g_EventUse(this);
+    Event::s_Internal_Use(this);
 }
 Event* Event::FromKeyDescription(scripting::String* description)
 {
@@ -364,7 +287,7 @@ Event* Event::FromKeyDescription(scripting::String* description)
     if (const KeyNameRow* row = FindKeyNameRow(rest))
     {
         if (row->character >= 0)
-            event->set_character(static_cast<std::uint16_t>(row->character));
+            event->set_character(static_cast<char16_t>(row->character));
         event->set_keyCode(KeyCode(row->keyCode));
         if (row->function > 0)
             modifiers |= std::int32_t(EventModifiers::FunctionKey);
@@ -375,7 +298,7 @@ Event* Event::FromKeyDescription(scripting::String* description)
     }
     if (rest.size() == 1)
     {
-        event->set_character(modifiers != 0 ? 0 : static_cast<std::uint16_t>(rest[0]));
+        event->set_character(modifiers != 0 ? 0 : static_cast<char16_t>(rest[0]));
         event->set_keyCode(KeyCode(rest[0]));
         return event;
     }
@@ -453,13 +376,9 @@ scripting::String* Event::ToString()
         text = name;
     return scripting::StringNew(text.c_str());
 }
-bool Event::PopEvent(Event* outEvent)
-{
-    return g_EventPop(outEvent);
-}
 void Event::Internal_SetNativeEvent(void* record)
 {
-    g_EventSetNative(record);
+    Event::s_Internal_SetNativeEvent(scripting::IntPtr{record});
 }
 void Event::Internal_MakeMasterEventCurrent(std::int32_t displayIndex)
 {
@@ -484,6 +403,8 @@ void Event::set_current(Event* value)
 
 // ---- GUIExitSignal and the control states ----
 
+#define SCRIPTING_MEMBERS_DEFINE GUIExitSignal
+#include "Managed/RazezAraruz.IMGUIModule/GUIExitSignal.members.inc"
 void GUIExitSignal::Construct() {}
 
 #define SCRIPTING_MEMBERS_DEFINE ControlStateStore
@@ -532,14 +453,14 @@ void GUIUtility::EndGUI(std::int32_t layoutType)
     }
     catch (...)
     {
-        g_ExitGUI();
+        GUIUtility::s_Internal_ExitGUI();
         throw;
     }
-    g_ExitGUI();
+    GUIUtility::s_Internal_ExitGUI();
 }
 bool GUIUtility::EndGUIFromException(scripting::Exception* exception)
 {
-    g_ExitGUI();
+    GUIUtility::s_Internal_ExitGUI();
     return IsExitRequest(exception);
 }
 bool GUIUtility::EndContainerGUIFromException(scripting::Exception* exception)
@@ -615,40 +536,10 @@ std::int32_t GUIUtility::GetControlID(std::int32_t hint, FocusType focus)
 }
 std::int32_t GUIUtility::GetControlID(std::int32_t hint, FocusType focus, Rect position)
 {
-    return g_GetControlID(hint, std::int32_t(focus), &position);
+    return GUIUtility::s_GetControlID_Injected(hint, focus, &position);
 }
-std::int32_t GUIUtility::get_hotControl()
-{
-    return g_GetHotControl();
-}
-void GUIUtility::set_hotControl(std::int32_t value)
-{
-    g_SetHotControl(value);
-}
-std::int32_t GUIUtility::get_keyboardControl()
-{
-    return g_GetKeyboardControl();
-}
-void GUIUtility::set_keyboardControl(std::int32_t value)
-{
-    g_SetKeyboardControl(value);
-}
-float GUIUtility::get_pixelsPerPoint()
-{
-    return g_PixelsPerPoint();
-}
-std::int32_t GUIUtility::get_guiDepth()
-{
-    return g_GuiDepth();
-}
-void GUIUtility::set_mouseUsed(bool value)
-{
-    g_SetMouseUsed(value);
-}
-void GUIUtility::set_textFieldInput(bool value)
-{
-    g_SetTextFieldInput(value);
-}
+#define SCRIPTING_MEMBERS_DEFINE GUIUtility
+#include "Managed/RazezAraruz.IMGUIModule/GUIUtility.members.inc"
 scripting::String* GUIUtility::get_systemCopyBuffer()
 {
     return g_GetCopyBuffer();
@@ -665,7 +556,7 @@ GUISkin* GUIUtility::GetDefaultSkin()
 // after their slots).
 GUISkin* GUIUtility::GetDefaultSkin(std::int32_t skinMode)
 {
-    RazezAraruz::Object* builtin = g_GetDefaultSkin(skinMode);
+    RazezAraruz::Object* builtin = GUIUtility::s_Internal_GetDefaultSkin(skinMode);
     if (builtin != nullptr && (scripting::ObjectIsInstance(builtin, GUISkin::ManagedClass()) != nullptr))
         return static_cast<GUISkin*>(builtin);
     GUIUtilityStatics* statics = UtilityStaticsOf();
@@ -681,7 +572,7 @@ GUISkin* GUIUtility::GetDefaultSkin(std::int32_t skinMode)
 }
 void GUIUtility::ExitGUI()
 {
-    g_ExitGUI();
+    GUIUtility::s_Internal_ExitGUI();
     scripting::Raise(NewIMGUIObject<GUIExitSignal>());
 }
 Vector2 GUIUtility::GUIToScreenPoint(Vector2 guiPoint)
@@ -693,27 +584,25 @@ Vector2 GUIUtility::GUIToScreenPoint(Vector2 guiPoint)
 
 void GUIClip::Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
 {
-    g_ClipPush(&screenRect, &scrollOffset, &renderOffset, resetOffset);
+    GUIClip::s_Internal_Push_Injected(&screenRect, &scrollOffset, &renderOffset, resetOffset);
 }
-void GUIClip::Pop()
-{
-    g_ClipPop();
-}
+#define SCRIPTING_MEMBERS_DEFINE GUIClip
+#include "Managed/RazezAraruz.IMGUIModule/GUIClip.members.inc"
 Vector2 GUIClip::Unclip(Vector2 pos)
 {
     Vector2 out{};
-    g_ClipUnclip(&pos, &out);
+    GUIClip::s_Unclip_Vector2_Injected(&pos, &out);
     return out;
 }
 Matrix4x4 GUIClip::GetMatrix()
 {
     Matrix4x4 out{};
-    g_ClipGetMatrix(&out);
+    GUIClip::s_GetMatrix_Injected(&out);
     return out;
 }
 void GUIClip::SetMatrix(Matrix4x4 m)
 {
-    g_ClipSetMatrix(&m);
+    GUIClip::s_SetMatrix_Injected(&m);
 }
 
 // ---- GUITargetAttribute ----
@@ -802,50 +691,17 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::ImagePosition, "RazezAraruz", "ImagePosition",
 
 SCRIPTING_CLASS(RazezAraruz::Event, "RazezAraruz", "Event", RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&Event::Construct>();
-    builder.Constructor<&Event::ConstructWithDisplay>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Event.members.inc"
     scripting::StaticField<&EventStatics::s_Current>(builder, "s_Current");
     scripting::StaticField<&EventStatics::s_MasterEvent>(builder, "s_MasterEvent");
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Internal_Create, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_Destroy, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_rawType);
-    SCRIPTING_METHOD(get_type);
-    SCRIPTING_METHOD(set_type);
-    SCRIPTING_METHOD(GetTypeForControl);
-    SCRIPTING_METHOD(get_mousePosition);
-    SCRIPTING_METHOD(get_delta);
-    SCRIPTING_METHOD(get_modifiers);
-    SCRIPTING_METHOD(set_modifiers);
-    SCRIPTING_METHOD(get_shift);
-    SCRIPTING_METHOD(get_alt);
-    SCRIPTING_METHOD(get_clickCount);
-    SCRIPTING_METHOD(get_character);
-    SCRIPTING_METHOD(set_character);
-    SCRIPTING_METHOD(get_keyCode);
-    SCRIPTING_METHOD(set_keyCode);
-    SCRIPTING_METHOD(set_displayIndex);
-    SCRIPTING_METHOD(get_isMouse);
-    SCRIPTING_METHOD(get_isKey);
-    SCRIPTING_METHOD(get_isScrollWheel);
-    SCRIPTING_METHOD(FromKeyDescription);
-    SCRIPTING_METHOD(Equals, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(get_commandName);
-    SCRIPTING_METHOD(Use);
-    SCRIPTING_METHOD(PopEvent);
-    SCRIPTING_METHOD(Internal_SetNativeEvent, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_MakeMasterEventCurrent, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_current);
-    SCRIPTING_METHOD(set_current);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIExitSignal, "RazezAraruz", "GUIExitSignal", RazezAraruz::kIMGUIModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Constructor<&GUIExitSignal::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUIExitSignal.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::ScrollViewState, "RazezAraruz", "ScrollViewState",
@@ -864,47 +720,15 @@ SCRIPTING_CLASS(RazezAraruz::SliderState, "RazezAraruz", "SliderState", RazezAra
 }
 
 SCRIPTING_CLASS(RazezAraruz::ControlStateStore, "RazezAraruz", "ControlStateStore",
-                RazezAraruz::kIMGUIModuleFileName)
-{
-    scripting::StaticField<&ControlStateStatics::s_States>(builder, "s_States");
+                RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/ControlStateStore.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraruz::kIMGUIModuleFileName)
 {
-    scripting::StaticField<&GUIUtilityStatics::s_SkinMode>(builder, "s_SkinMode");
-    scripting::StaticField<&GUIUtilityStatics::s_OwnerID>(builder, "s_OriginalID");
-    scripting::StaticField<&GUIUtilityStatics::s_MadeSkin>(builder, "s_MadeSkin");
-    scripting::StaticField<&GUIUtilityStatics::s_TakeCaptureHandler>(builder, "takeCaptureHandler");
-    scripting::StaticField<&GUIUtilityStatics::s_ReleaseCaptureHandler>(builder, "releaseCaptureHandler");
-    scripting::StaticField<&GUIUtilityStatics::s_ProcessEventHandler>(builder, "processEventHandler");
-    scripting::StaticField<&GUIUtilityStatics::s_ContainerExceptionHandler>(builder,
-                                                                            "containerExceptionHandler");
-    const std::uint16_t engine = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(BeginGUI, engine);
-    SCRIPTING_METHOD(EndGUI, engine);
-    SCRIPTING_METHOD(EndGUIFromException, engine);
-    SCRIPTING_METHOD(EndContainerGUIFromException, engine);
-    SCRIPTING_METHOD(ProcessEvent, engine);
-    SCRIPTING_METHOD(TakeCapture, engine);
-    SCRIPTING_METHOD(RemoveCapture, engine);
-    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(FocusType));
-    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(std::int32_t, FocusType));
-    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(FocusType, Rect));
-    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(std::int32_t, FocusType, Rect));
-    SCRIPTING_METHOD(get_hotControl);
-    SCRIPTING_METHOD(set_hotControl);
-    SCRIPTING_METHOD(get_keyboardControl);
-    SCRIPTING_METHOD(set_keyboardControl);
-    SCRIPTING_METHOD(get_pixelsPerPoint);
-    SCRIPTING_METHOD(get_guiDepth);
-    SCRIPTING_METHOD(set_mouseUsed);
-    SCRIPTING_METHOD(set_textFieldInput);
-    SCRIPTING_METHOD(get_systemCopyBuffer);
-    SCRIPTING_METHOD(set_systemCopyBuffer);
-    SCRIPTING_OVERLOAD(GetDefaultSkin, GUISkin * (), engine);
-    SCRIPTING_OVERLOAD(GetDefaultSkin, GUISkin * (std::int32_t), engine);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUIUtility.members.inc"
     SCRIPTING_METHOD(ExitGUI);
     SCRIPTING_METHOD(GUIToScreenPoint);
     SCRIPTING_METHOD(ResetPassState, scripting::kMethodPrivate);
@@ -914,13 +738,9 @@ SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraru
     SCRIPTING_METHOD(GetControlState);
 }
 
-SCRIPTING_CLASS(RazezAraruz::GUIClip, "RazezAraruz", "GUIClip", RazezAraruz::kIMGUIModuleFileName)
-{
-    SCRIPTING_METHOD(Push);
-    SCRIPTING_METHOD(Pop);
-    SCRIPTING_METHOD(Unclip);
-    SCRIPTING_METHOD(GetMatrix);
-    SCRIPTING_METHOD(SetMatrix);
+SCRIPTING_CLASS(RazezAraruz::GUIClip, "RazezAraruz", "GUIClip", RazezAraruz::kIMGUIModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUIClip.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUITargetAttribute, "RazezAraruz", "GUITargetAttribute",
@@ -928,7 +748,4 @@ SCRIPTING_CLASS(RazezAraruz::GUITargetAttribute, "RazezAraruz", "GUITargetAttrib
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
-    builder.Constructor<&GUITargetAttribute::Construct>();
-    builder.Constructor<&GUITargetAttribute::ConstructWithDisplay>();
-    builder.Constructor<&GUITargetAttribute::ConstructWithDisplays>();
 }

@@ -49,7 +49,8 @@ struct GUILayoutOption : scripting::Object
     std::int32_t type; // GUILayoutOptionType
     scripting::Object* value;
 
-    void Construct(std::int32_t optionType, scripting::Object* optionValue);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutOption.members.inc"
     static GUILayoutOption* New(GUILayoutOptionType optionType, scripting::Object* optionValue);
     // The value unboxed; a box of the other kind (or none) raises InvalidCastException.
     float FloatValue();
@@ -125,7 +126,6 @@ struct GUILayoutGroup : GUILayoutEntry
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
 
-    void Construct();
     static GUILayoutGroup* New();
 
     void ResetCursor()
@@ -154,8 +154,6 @@ struct WrappedTextEntry : GUILayoutEntry
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
 
-    // A null content is taken as an empty one.
-    void Construct(GUIStyle* style, GUIContent* source, scripting::Array* options);
     static WrappedTextEntry* New(GUIStyle* style, GUIContent* source, scripting::Array* options);
     void CalcWidthBody();
     void CalcHeightBody();
@@ -169,7 +167,6 @@ struct LayoutState : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/LayoutState.members.inc"
 
-    void Construct();
     static LayoutState* New();
 };
 
@@ -182,7 +179,6 @@ struct GUIScrollGroup : GUILayoutGroup
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUIScrollGroup.members.inc"
 
-    void Construct();
     static GUIScrollGroup* New();
     // The room the bars take: the horizontal bar's fixed height and top margin, the vertical bar's
     // fixed width and left margin (a missing style raises NullReferenceException).
@@ -203,33 +199,6 @@ struct GUILayout : scripting::Object
     SCRIPTING_OBJECT(GUILayout, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUILayout.members.inc"
-
-    static void Label(scripting::String* text, scripting::Array* options);
-    static void Label(scripting::String* text, GUIStyle* style, scripting::Array* options);
-    static void Label(GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static void DoLabel(GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static bool Toggle(bool value, scripting::String* text, scripting::Array* options);
-    static bool Toggle(bool value, GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static bool DoToggle(bool value, GUIContent* content, GUIStyle* style, scripting::Array* options);
-    // A space stretching along the current group's axis with weight 10000.
-    static void FlexibleSpace();
-    static void BeginHorizontal(scripting::Array* options);
-    static void BeginHorizontal(GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static void EndHorizontal();
-    static void BeginVertical(scripting::Array* options);
-    static void BeginVertical(GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static void EndVertical();
-    // An area: a freely placed group of the screen rect (set in Layout events, kept in the others).
-    static void BeginArea(Rect screenRect);
-    static void BeginArea(Rect screenRect, GUIContent* content, GUIStyle* style);
-    // Does nothing in a used event (what a control inside used stays open for the rest of it).
-    static void EndArea();
-    static Vector2 BeginScrollView(Vector2 scrollPosition, scripting::Array* options);
-    static Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
-                                   GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar,
-                                   GUIStyle* background, scripting::Array* options);
-    static void EndScrollView();
-    static void EndScrollView(bool handleScrollWheel);
 };
 
 // The automatic layout's driver: the trees of every owner and window, the current one, the group
@@ -238,48 +207,11 @@ struct GUILayoutUtility : scripting::Object
 {
     SCRIPTING_OBJECT(GUILayoutUtility, scripting::Object)
 
-    // The window table is the engine's; the player keeps no GUI windows: a window's rect is empty
-    // and moving one changes nothing.
-    static Rect GetWindowRect(std::int32_t windowID);
-    static void MoveWindow(std::int32_t windowID, Rect rect);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutUtility.members.inc"
 
-    // The state of the owner (or window), made on first use, becomes the current one.
-    static LayoutState* SelectLayoutState(std::int32_t id, bool isWindow);
-    // A pass of the owner begins: a Layout event starts a new tree, any other event replays the
-    // last one.
-    static void Begin(std::int32_t ownerID);
-    static void BeginWindowLayout(std::int32_t windowID, GUIStyle* style, scripting::Array* options);
-    // The end of a Layout event: the current tree measured and placed on the screen (a script's own
-    // layout no larger than the screen; a window's within its own limits), then the areas.
-    static void ComputeLayout();
-    // The same on the whole screen, without the root's maxima.
-    static void ComputeContainerLayout();
-    static void LayoutWindowGroup(GUILayoutGroup* windowGroup);
-    static void LayoutOneGroup(GUILayoutGroup* group);
-
-    // A new group of the class (GUILayoutGroup or derived; another class raises ArgumentException).
-    static GUILayoutGroup* CreateGroup(scripting::SystemType* groupClass);
-    // Opens a group: made and recorded in Layout (and used) events, taken back in the others.
-    static GUILayoutGroup* BeginGroup(GUIStyle* style, scripting::Array* options,
-                                      scripting::SystemType* groupClass);
-    static void EndGroup();
-    // As BeginGroup, but the group goes to the window group (a freely placed area).
-    static GUILayoutGroup* BeginArea(GUIStyle* style, scripting::SystemType* groupClass);
-
-    // In Layout: records an entry sized for the content and answers the placeholder; in a used
-    // event the placeholder; otherwise the next entry's placed rect.
-    static Rect GetRect(GUIContent* content, GUIStyle* style, scripting::Array* options);
-    static Rect GetRect(float width, float height, GUIStyle* style, scripting::Array* options);
-    static Rect GetRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
-                        scripting::Array* options);
-    static Rect GetLastRect();
-
-    // The style spaces carry (made on first read; every read turns its stretch-width flag off).
-    static GUIStyle* get_spacingStyle();
     // The same without making it: null until first read.
     static GUIStyle* SpacingStyleIfMade();
-    // The state the operations act on (its fields alias the selected state's objects).
-    static LayoutState* get_currentState();
     static constexpr Rect kPlaceholderRect{0.0f, 0.0f, 1.0f, 1.0f};
 };
 } // namespace RazezAraruz

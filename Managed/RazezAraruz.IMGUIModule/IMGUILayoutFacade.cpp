@@ -320,7 +320,6 @@ SCRIPTING_CLASS(RazezAraruz::GUIScrollGroup, "RazezAraruz", "GUIScrollGroup",
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUIScrollGroup.members.inc"
-    builder.Constructor<&GUIScrollGroup::Construct>();
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetHorizontal, SetHorizontalBody);

@@ -360,6 +360,8 @@ void SumAcross(GUILayoutGroup* group, const AxisOf& axis, bool withMargins, floa
 
 // ---- GUILayoutOption ----
 
+#define SCRIPTING_MEMBERS_DEFINE GUILayoutOption
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutOption.members.inc"
 void GUILayoutOption::Construct(std::int32_t optionType, scripting::Object* optionValue)
 {
     type = optionType;
@@ -815,7 +817,8 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutOption, "RazezAraruz", "GUILayoutOption",
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     SCRIPTING_FIELD(type, scripting::kFieldPrivate);
     SCRIPTING_FIELD(value, scripting::kFieldPrivate);
-    builder.Constructor<&GUILayoutOption::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutOption.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutEntry, "RazezAraruz", "GUILayoutEntry",
@@ -834,7 +837,6 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutGroup, "RazezAraruz", "GUILayoutGroup",
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
-    builder.Constructor<&GUILayoutGroup::Construct>();
     SCRIPTING_METHOD(ResetCursor);
     OverrideEveryEntryVirtual(builder);
 }
@@ -845,7 +847,6 @@ SCRIPTING_CLASS(RazezAraruz::WrappedTextEntry, "RazezAraruz", "WrappedTextEntry"
     builder.Flags(scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
-    builder.Constructor<&WrappedTextEntry::Construct>();
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
     SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
 }

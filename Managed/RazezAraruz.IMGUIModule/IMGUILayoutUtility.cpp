@@ -11,7 +11,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -30,13 +29,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_GetWindowRect, icall::GUILayoutUtility::Internal_GetWindowRect_Injected,
-                        void(std::int32_t, Rect*));
-SCRIPTING_INTERNAL_CALL(g_MoveWindow, icall::GUILayoutUtility::Internal_MoveWindow_Injected,
-                        void(std::int32_t, Rect*));
-SCRIPTING_INTERNAL_CALL(g_StyleCalcSizeWithConstraints,
-                        icall::GUIStyle::Internal_CalcSizeWithConstraints_Injected,
-                        void(GUIStyle*, GUIContent*, Vector2*, Vector2*));
 
 struct GUILayoutUtilityStatics
 {
@@ -119,15 +111,17 @@ GUILayoutOption* GUILayout::ExpandHeight(bool expand)
 
 // ---- GUILayoutUtility ----
 
+#define SCRIPTING_MEMBERS_DEFINE GUILayoutUtility
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutUtility.members.inc"
 Rect GUILayoutUtility::GetWindowRect(std::int32_t windowID)
 {
     Rect rect{};
-    g_GetWindowRect(windowID, &rect);
+    GUILayoutUtility::s_Internal_GetWindowRect_Injected(windowID, &rect);
     return rect;
 }
 void GUILayoutUtility::MoveWindow(std::int32_t windowID, Rect rect)
 {
-    g_MoveWindow(windowID, &rect);
+    GUILayoutUtility::s_Internal_MoveWindow_Injected(windowID, &rect);
 }
 LayoutState* GUILayoutUtility::SelectLayoutState(std::int32_t id, bool isWindow)
 {
@@ -346,7 +340,7 @@ Rect GUILayoutUtility::GetRect(GUIContent* content, GUIStyle* style, scripting::
                 constraints.y = option->FloatValue();
         }
         Vector2 size{};
-        g_StyleCalcSizeWithConstraints(style, content, &constraints, &size);
+        GUIStyle::s_Internal_CalcSizeWithConstraints_Injected(style, content, &constraints, &size);
         root->Add(GUILayoutEntry::New(size.x, size.x, size.y, size.y, style, options));
         return kPlaceholderRect;
     }
@@ -406,66 +400,17 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::LayoutState, RazezAraruz::GUILayoutUtility, 
     builder.Flags(scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/LayoutState.members.inc"
-    builder.Constructor<&LayoutState::Construct>();
 }
 
-SCRIPTING_CLASS(RazezAraruz::GUILayout, "RazezAraruz", "GUILayout", RazezAraruz::kIMGUIModuleFileName)
-{
+SCRIPTING_CLASS(RazezAraruz::GUILayout, "RazezAraruz", "GUILayout", RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayout.members.inc"
-    SCRIPTING_OVERLOAD(Label, void(scripting::String*, scripting::Array*));
-    SCRIPTING_OVERLOAD(Label, void(scripting::String*, GUIStyle*, scripting::Array*));
-    SCRIPTING_OVERLOAD(Label, void(GUIContent*, GUIStyle*, scripting::Array*));
-    SCRIPTING_METHOD(DoLabel, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(Toggle, bool(bool, scripting::String*, scripting::Array*));
-    SCRIPTING_OVERLOAD(Toggle, bool(bool, GUIContent*, GUIStyle*, scripting::Array*));
-    SCRIPTING_METHOD(DoToggle, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FlexibleSpace);
-    SCRIPTING_OVERLOAD(BeginHorizontal, void(scripting::Array*));
-    SCRIPTING_OVERLOAD(BeginHorizontal, void(GUIContent*, GUIStyle*, scripting::Array*));
-    SCRIPTING_METHOD(EndHorizontal);
-    SCRIPTING_OVERLOAD(BeginVertical, void(scripting::Array*));
-    SCRIPTING_OVERLOAD(BeginVertical, void(GUIContent*, GUIStyle*, scripting::Array*));
-    SCRIPTING_METHOD(EndVertical);
-    SCRIPTING_OVERLOAD(BeginArea, void(Rect));
-    SCRIPTING_OVERLOAD(BeginArea, void(Rect, GUIContent*, GUIStyle*));
-    SCRIPTING_METHOD(EndArea);
-    SCRIPTING_OVERLOAD(BeginScrollView, Vector2(Vector2, scripting::Array*));
-    SCRIPTING_OVERLOAD(BeginScrollView,
-                       Vector2(Vector2, bool, bool, GUIStyle*, GUIStyle*, GUIStyle*, scripting::Array*));
-    SCRIPTING_OVERLOAD(EndScrollView, void());
-    SCRIPTING_OVERLOAD(EndScrollView, void(bool));
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutUtility, "RazezAraruz", "GUILayoutUtility",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    scripting::StaticField<&GUILayoutUtilityStatics::s_OwnerLayouts>(builder, "ownerLayouts",
-                                                                     scripting::kFieldPrivate);
-    scripting::StaticField<&GUILayoutUtilityStatics::s_WindowLayouts>(builder, "windowLayouts",
-                                                                      scripting::kFieldPrivate);
-    scripting::StaticField<&GUILayoutUtilityStatics::s_Current>(builder, "currentState",
-                                                                scripting::kFieldPrivate);
-    scripting::StaticField<&GUILayoutUtilityStatics::s_SpacingStyle>(builder, "s_SpacingStyle",
-                                                                     scripting::kFieldPrivate);
     builder.Method<&GUILayoutUtilityStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetWindowRect, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(MoveWindow, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SelectLayoutState, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Begin, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(BeginWindowLayout, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ComputeLayout, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ComputeContainerLayout, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LayoutWindowGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(LayoutOneGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CreateGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(BeginGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(EndGroup, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(BeginArea, scripting::kMethodPrivate);
-    SCRIPTING_OVERLOAD(GetRect, Rect(GUIContent*, GUIStyle*, scripting::Array*));
-    SCRIPTING_OVERLOAD(GetRect, Rect(float, float, GUIStyle*, scripting::Array*));
-    SCRIPTING_OVERLOAD(GetRect, Rect(float, float, float, float, GUIStyle*, scripting::Array*));
-    SCRIPTING_METHOD(GetLastRect);
-    SCRIPTING_METHOD(get_spacingStyle);
-    SCRIPTING_METHOD(get_currentState, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutUtility.members.inc"
 }

@@ -8,11 +8,16 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingManagedNames.h"
 #include "ScriptingRuntime/ManagedTypeName.h"
 
 namespace RazezAraruz
 {
 struct Event;
+enum class EventModifiers : std::int32_t;
+enum class EventType : std::int32_t;
+enum class FocusType : std::int32_t;
+enum class KeyCode : std::int32_t;
 struct Font;
 struct GUIContent;
 struct GUIStyle;
@@ -33,4 +38,20 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::GUIContent, "RazezAraruz.GUIContent")
 #if !defined(SCRIPTING_NAMED_RazezAraruz__GUIStyle)
 #define SCRIPTING_NAMED_RazezAraruz__GUIStyle
 SCRIPTING_MANAGED_NAME(RazezAraruz::GUIStyle, "RazezAraruz.GUIStyle")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__EventModifiers)
+#define SCRIPTING_NAMED_RazezAraruz__EventModifiers
+SCRIPTING_MANAGED_NAME(RazezAraruz::EventModifiers, "RazezAraruz.EventModifiers")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__EventType)
+#define SCRIPTING_NAMED_RazezAraruz__EventType
+SCRIPTING_MANAGED_NAME(RazezAraruz::EventType, "RazezAraruz.EventType")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__FocusType)
+#define SCRIPTING_NAMED_RazezAraruz__FocusType
+SCRIPTING_MANAGED_NAME(RazezAraruz::FocusType, "RazezAraruz.FocusType")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__KeyCode)
+#define SCRIPTING_NAMED_RazezAraruz__KeyCode
+SCRIPTING_MANAGED_NAME(RazezAraruz::KeyCode, "RazezAraruz.KeyCode")
 #endif

@@ -346,8 +346,10 @@ std::int32_t TextEditor::PreviousCodePoint(std::int32_t index)
 using RazezAraruz::Event;
 using RazezAraruz::GUIContent;
 using RazezAraruz::Rect;
+using RazezAraruz::TextEditAction;
 using RazezAraruz::TextEditor;
 using RazezAraruz::TextEditorVirtuals;
+using RazezAraruz::Vector2;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::TextEditAction, "RazezAraruz", "TextEditAction",
                      RazezAraruz::kIMGUIModuleFileName)
@@ -428,58 +430,10 @@ SCRIPTING_CLASS(RazezAraruz::TextEditor, "RazezAraruz", "TextEditor", RazezAraru
     SCRIPTING_FIELD(dragUnit, scripting::kFieldPrivate);
     SCRIPTING_FIELD(wordJustSelected, scripting::kFieldPrivate);
     builder.Constructor<&TextEditor::Construct>();
-    scripting::StaticField<&RazezAraruz::TextEditorStatics::s_KeyActions>(builder, "s_KeyActions");
     SCRIPTING_OVERRIDE(TextEditorVirtuals, get_localPosition, get_localPositionBody);
     SCRIPTING_OVERRIDE(TextEditorVirtuals, OnDetectFocusChange, OnDetectFocusChangeBody);
     SCRIPTING_OVERRIDE(TextEditorVirtuals, OnCursorIndexChange, OnCursorIndexChangeBody);
     SCRIPTING_OVERRIDE(TextEditorVirtuals, OnSelectIndexChange, OnSelectIndexChangeBody);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.members.inc"
-    SCRIPTING_METHOD(MoveLeft);
-    SCRIPTING_METHOD(MoveRight);
-    SCRIPTING_METHOD(MoveUp);
-    SCRIPTING_METHOD(MoveDown);
-    SCRIPTING_METHOD(MoveLineStart);
-    SCRIPTING_METHOD(MoveLineEnd);
-    SCRIPTING_METHOD(MoveTextStart);
-    SCRIPTING_METHOD(MoveTextEnd);
-    SCRIPTING_METHOD(MoveWordLeft);
-    SCRIPTING_METHOD(MoveWordRight);
-    SCRIPTING_METHOD(MoveParagraphForward);
-    SCRIPTING_METHOD(MoveParagraphBackward);
-    SCRIPTING_METHOD(MoveToNextWordStart);
-    SCRIPTING_METHOD(MoveToPreviousWordEnd);
-    SCRIPTING_METHOD(SelectLeft);
-    SCRIPTING_METHOD(SelectRight);
-    SCRIPTING_METHOD(SelectUp);
-    SCRIPTING_METHOD(SelectDown);
-    SCRIPTING_METHOD(SelectTextStart);
-    SCRIPTING_METHOD(SelectTextEnd);
-    SCRIPTING_METHOD(SelectWordLeft);
-    SCRIPTING_METHOD(SelectWordRight);
-    SCRIPTING_METHOD(SelectToPreviousWordEnd);
-    SCRIPTING_METHOD(SelectToNextWordStart);
-    SCRIPTING_METHOD(SelectParagraphBackward);
-    SCRIPTING_METHOD(SelectParagraphForward);
-    SCRIPTING_METHOD(SelectAll);
-    SCRIPTING_METHOD(SelectNone);
-    SCRIPTING_METHOD(PlaceCursorAt);
-    SCRIPTING_METHOD(ExtendSelectionTo);
-    SCRIPTING_METHOD(SelectWordAtCursor);
-    SCRIPTING_METHOD(SelectParagraphAtCursor);
-    SCRIPTING_METHOD(DeleteSelection);
-    SCRIPTING_METHOD(ReplaceSelection);
-    SCRIPTING_METHOD(InsertChar);
-    SCRIPTING_METHOD(Delete);
-    SCRIPTING_METHOD(Backspace);
-    SCRIPTING_METHOD(DeleteWordBack);
-    SCRIPTING_METHOD(DeleteWordForward);
-    SCRIPTING_METHOD(DeleteLineBack);
-    SCRIPTING_METHOD(Cut);
-    SCRIPTING_METHOD(Copy);
-    SCRIPTING_METHOD(Paste);
-    SCRIPTING_METHOD(ReplaceLineBreaks, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(PerformAction);
-    SCRIPTING_METHOD(HandleKey);
-    SCRIPTING_METHOD(MapKey);
 }

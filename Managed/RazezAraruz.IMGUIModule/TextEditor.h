@@ -176,69 +176,18 @@ struct TextEditor : scripting::Object
     std::int32_t GetDisplayLineEnd(std::int32_t p);
     void RefreshPixels();
 
-    void MoveLeft();
-    void MoveRight();
-    void MoveUp();
-    void MoveDown();
-    void MoveLineStart();
-    void MoveLineEnd();
-    void MoveTextStart();
-    void MoveTextEnd();
     void MoveDisplayLineStart();
     void MoveDisplayLineEnd();
-    void MoveWordLeft();
-    void MoveWordRight();
-    void MoveParagraphForward();
-    void MoveParagraphBackward();
-    void MoveToNextWordStart();
-    void MoveToPreviousWordEnd();
-    void SelectLeft();
-    void SelectRight();
-    void SelectUp();
-    void SelectDown();
-    void SelectTextStart();
-    void SelectTextEnd();
     void ExtendToDisplayLineStart();
     void ExtendToDisplayLineEnd();
     void SelectDisplayLineStart();
     void SelectDisplayLineEnd();
-    void SelectWordLeft();
-    void SelectWordRight();
-    void SelectToPreviousWordEnd();
-    void SelectToNextWordStart();
-    void SelectParagraphBackward();
-    void SelectParagraphForward();
-    void SelectAll();
-    void SelectNone();
 
-    // Mouse points are relative to the field.
-    void PlaceCursorAt(Vector2 point);
-    void ExtendSelectionTo(Vector2 point);
-    void SelectWordAtCursor();
-    void SelectParagraphAtCursor();
     // A double click's (unit 0, words) or triple click's (unit 1, paragraphs) snapping drag, and
     // its end on mouse up.
     void BeginSnappingDrag(std::uint8_t unit);
     void EndSnappingDrag();
 
-    // ---- Editing and keys (TextEditorEditing.cpp) ----
-    bool DeleteSelection();
-    void ReplaceSelection(scripting::String* replacement);
-    void InsertChar(std::uint16_t character);
-    bool Delete();
-    bool Backspace();
-    bool DeleteWordBack();
-    bool DeleteWordForward();
-    bool DeleteLineBack();
-    bool Cut();
-    void Copy();
-    bool Paste();
-    static scripting::String* ReplaceLineBreaks(scripting::String* text);
-
-    bool PerformAction(TextEditAction action);
-    // True when the event is bound (the action ran).
-    bool HandleKey(Event* event);
-    static void MapKey(scripting::String* keyText, TextEditAction action);
     // The family the key table is built for; null reads the engine's.
     using FamilyReader = std::int32_t (*)();
     static void SetOperatingSystemFamilyReader(FamilyReader reader);

@@ -8,33 +8,17 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
-#include "Runtime/Definitions/TextGeneratorCalls.h"
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingManagedNames.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Create, icall::TextGenerator::Internal_Create, void*());
-SCRIPTING_INTERNAL_CALL(g_Destroy, icall::TextGenerator::Internal_Destroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_Populate, icall::TextGenerator::Populate_Internal_Injected,
-                        bool(TextGenerator*, scripting::String*, Font*, Color*, std::int32_t, float, float,
-                             FontStyle, bool, bool, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                             bool, TextAnchor, float, float, float, float, bool, bool, std::uint32_t*));
-SCRIPTING_INTERNAL_CALL(g_GetVertices, icall::TextGenerator::GetVerticesInternal,
-                        void(TextGenerator*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_GetCharacters, icall::TextGenerator::GetCharactersInternal,
-                        void(TextGenerator*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_GetLines, icall::TextGenerator::GetLinesInternal,
-                        void(TextGenerator*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_CharacterCount, icall::TextGenerator::get_characterCount,
-                        std::int32_t(TextGenerator*));
-SCRIPTING_INTERNAL_CALL(g_LineCount, icall::TextGenerator::get_lineCount, std::int32_t(TextGenerator*));
-SCRIPTING_INTERNAL_CALL(g_RectExtents, icall::TextGenerator::get_rectExtents_Injected,
-                        void(TextGenerator*, Rect*));
 
 // The error bits the engine's generator reports.
 constexpr std::uint32_t kCustomSizeOnNonDynamicFont = 1;
@@ -100,6 +84,8 @@ std::string FontName(Font* font)
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE TextGenerationSettings
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerationSettings.members.inc"
 bool TextGenerationSettings::Equals(TextGenerationSettings other) const
 {
     return Near(color, other.color) && fontSize == other.fontSize && Near(scaleFactor, other.scaleFactor) &&
@@ -132,13 +118,11 @@ TextGenerator* TextGenerator::New(std::int32_t initialCapacity)
     generator->ConstructWithCapacity(initialCapacity);
     return generator;
 }
-void* TextGenerator::Internal_Create()
-{
-    return g_Create();
-}
+#define SCRIPTING_MEMBERS_DEFINE TextGenerator
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
 void TextGenerator::Internal_Destroy(void* block)
 {
-    g_Destroy(block);
+    TextGenerator::s_Internal_Destroy(scripting::IntPtr{block});
 }
 void TextGenerator::Finalize()
 {
@@ -163,11 +147,11 @@ std::uint32_t TextGenerator::PopulateAlways(scripting::String* str, TextGenerati
     const TextGenerationSettings s = ValidatedSettings(settings);
     std::uint32_t error = 0;
     Color color = s.color;
-    m_LastValid = g_Populate(this, str, s.font, &color, s.fontSize, s.scaleFactor, s.lineSpacing, s.fontStyle,
-                             s.richText, s.resizeTextForBestFit, s.resizeTextMinSize, s.resizeTextMaxSize,
-                             std::int32_t(s.verticalOverflow), std::int32_t(s.horizontalOverflow),
-                             s.updateBounds, s.textAnchor, s.generationExtents.x, s.generationExtents.y,
-                             s.pivot.x, s.pivot.y, s.generateOutOfBounds, s.alignByGeometry, &error);
+    m_LastValid = TextGenerator::s_Populate_Internal_Injected(
+        this, str, s.font, &color, s.fontSize, s.scaleFactor, s.lineSpacing, s.fontStyle, s.richText,
+        s.resizeTextForBestFit, s.resizeTextMinSize, s.resizeTextMaxSize, std::int32_t(s.verticalOverflow),
+        std::int32_t(s.horizontalOverflow), s.updateBounds, s.textAnchor, s.generationExtents.x,
+        s.generationExtents.y, s.pivot.x, s.pivot.y, s.generateOutOfBounds, s.alignByGeometry, &error);
     return error;
 }
 
@@ -254,41 +238,49 @@ scripting::List<UILineInfo>* TextGenerator::get_lines()
 }
 void TextGenerator::GetVertices(scripting::List<UIVertex>* vertices)
 {
-    g_GetVertices(this, vertices);
+    TextGenerator::s_GetVerticesInternal(this, vertices);
 }
 void TextGenerator::GetCharacters(scripting::List<UICharInfo>* characters)
 {
-    g_GetCharacters(this, characters);
+    TextGenerator::s_GetCharactersInternal(this, characters);
 }
 void TextGenerator::GetLines(scripting::List<UILineInfo>* lines)
 {
-    g_GetLines(this, lines);
+    TextGenerator::s_GetLinesInternal(this, lines);
 }
 Rect TextGenerator::get_rectExtents()
 {
     Rect rect{};
-    g_RectExtents(this, &rect);
+    TextGenerator::s_get_rectExtents_Injected(this, &rect);
     return rect;
 }
 std::int32_t TextGenerator::get_vertexCount()
 {
     return get_verts()->GetCount();
 }
-std::int32_t TextGenerator::get_characterCount()
-{
-    return g_CharacterCount(this);
-}
 std::int32_t TextGenerator::get_characterCountVisible()
 {
     return get_characterCount() - 1;
 }
-std::int32_t TextGenerator::get_lineCount()
-{
-    return g_LineCount(this);
-}
+#define SCRIPTING_MEMBERS_DEFINE UICharInfo
+#include "Managed/RazezAraruz.TextRenderingModule/UICharInfo.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE UILineInfo
+#include "Managed/RazezAraruz.TextRenderingModule/UILineInfo.members.inc"
 } // namespace RazezAraruz
 
+using RazezAraruz::Color;
+using RazezAraruz::Font;
+using RazezAraruz::FontStyle;
+using RazezAraruz::HorizontalWrapMode;
+using RazezAraruz::Rect;
+using RazezAraruz::TextAnchor;
+using RazezAraruz::TextGenerationSettings;
 using RazezAraruz::TextGenerator;
+using RazezAraruz::UICharInfo;
+using RazezAraruz::UILineInfo;
+using RazezAraruz::UIVertex;
+using RazezAraruz::Vector2;
+using RazezAraruz::VerticalWrapMode;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::VerticalWrapMode, "RazezAraruz", "VerticalWrapMode",
                      RazezAraruz::kTextRenderingModuleFileName)
@@ -303,41 +295,21 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::HorizontalWrapMode, "RazezAraruz", "Horizontal
     builder.Value("Overflow", 1);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::UICharInfo, "RazezAraruz", "UICharInfo",
-                     RazezAraruz::kTextRenderingModuleFileName)
-{
-    SCRIPTING_FIELD(cursorPos);
-    SCRIPTING_FIELD(charWidth);
+                     RazezAraruz::kTextRenderingModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.TextRenderingModule/UICharInfo.members.inc"
 }
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::UILineInfo, "RazezAraruz", "UILineInfo",
-                     RazezAraruz::kTextRenderingModuleFileName)
-{
-    SCRIPTING_FIELD(startCharIdx);
-    SCRIPTING_FIELD(height);
-    SCRIPTING_FIELD(topY);
-    SCRIPTING_FIELD(leading);
+                     RazezAraruz::kTextRenderingModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.TextRenderingModule/UILineInfo.members.inc"
 }
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::TextGenerationSettings, "RazezAraruz", "TextGenerationSettings",
-                     RazezAraruz::kTextRenderingModuleFileName)
-{
-    SCRIPTING_FIELD(font);
-    SCRIPTING_FIELD(color);
-    SCRIPTING_FIELD(fontSize);
-    SCRIPTING_FIELD(lineSpacing);
-    SCRIPTING_FIELD(richText);
-    SCRIPTING_FIELD(scaleFactor);
-    SCRIPTING_FIELD(fontStyle);
-    SCRIPTING_FIELD(textAnchor);
-    SCRIPTING_FIELD(alignByGeometry);
-    SCRIPTING_FIELD(resizeTextForBestFit);
-    SCRIPTING_FIELD(resizeTextMinSize);
-    SCRIPTING_FIELD(resizeTextMaxSize);
-    SCRIPTING_FIELD(updateBounds);
-    SCRIPTING_FIELD(verticalOverflow);
-    SCRIPTING_FIELD(horizontalOverflow);
-    SCRIPTING_FIELD(generationExtents);
-    SCRIPTING_FIELD(pivot);
-    SCRIPTING_FIELD(generateOutOfBounds);
-    SCRIPTING_METHOD(Equals);
+                     RazezAraruz::kTextRenderingModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerationSettings.members.inc"
 }
 
 SCRIPTING_CLASS(TextGenerator, "RazezAraruz", "TextGenerator", RazezAraruz::kTextRenderingModuleFileName)
@@ -355,26 +327,6 @@ SCRIPTING_CLASS(TextGenerator, "RazezAraruz", "TextGenerator", RazezAraruz::kTex
     SCRIPTING_FIELD(m_CachedCharacters, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_CachedLines, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_LastError, scripting::kFieldPrivate);
-    builder.Constructor<&TextGenerator::Construct>();
-    builder.Constructor<&TextGenerator::ConstructWithCapacity>();
-    SCRIPTING_METHOD(Internal_Create, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_Destroy, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Dispose);
-    SCRIPTING_METHOD(Invalidate);
-    SCRIPTING_METHOD(Populate);
-    SCRIPTING_METHOD(PopulateAndReport);
-    SCRIPTING_METHOD(GetPreferredWidth);
-    SCRIPTING_METHOD(GetPreferredHeight);
-    SCRIPTING_METHOD(get_verts);
-    SCRIPTING_METHOD(get_characters);
-    SCRIPTING_METHOD(get_lines);
-    SCRIPTING_METHOD(GetVertices);
-    SCRIPTING_METHOD(GetCharacters);
-    SCRIPTING_METHOD(GetLines);
-    SCRIPTING_METHOD(get_rectExtents);
-    SCRIPTING_METHOD(get_vertexCount);
-    SCRIPTING_METHOD(get_characterCount);
-    SCRIPTING_METHOD(get_characterCountVisible);
-    SCRIPTING_METHOD(get_lineCount);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
 }

@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -31,42 +32,21 @@ enum class HorizontalWrapMode : std::int32_t
 // A laid-out character: the top-left of its line at the character, and its advance (generator pixels).
 struct UICharInfo
 {
-    Vector2 cursorPos;
-    float charWidth;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/UICharInfo.members.inc"
 };
 // A laid-out line: its first character, height, top and leading (generator pixels).
 struct UILineInfo
 {
-    std::int32_t startCharIdx;
-    std::int32_t height;
-    float topY;
-    float leading;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/UILineInfo.members.inc"
 };
 static_assert(sizeof(UICharInfo) == 12 && sizeof(UILineInfo) == 16, "the native record layouts");
 
 struct TextGenerationSettings
 {
-    Font* font;
-    Color color;
-    std::int32_t fontSize;
-    float lineSpacing;
-    bool richText;
-    float scaleFactor;
-    FontStyle fontStyle;
-    TextAnchor textAnchor;
-    bool alignByGeometry;
-    bool resizeTextForBestFit;
-    std::int32_t resizeTextMinSize;
-    std::int32_t resizeTextMaxSize;
-    bool updateBounds;
-    VerticalWrapMode verticalOverflow;
-    HorizontalWrapMode horizontalOverflow;
-    Vector2 generationExtents;
-    Vector2 pivot;
-    bool generateOutOfBounds;
-
-    // Field by field; colours, floats and vectors compared with a small tolerance.
-    bool Equals(TextGenerationSettings other) const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerationSettings.members.inc"
 };
 } // namespace RazezAraruz
 
@@ -119,40 +99,9 @@ struct TextGenerator : scripting::Object
     bool m_CachedCharacters;
     bool m_CachedLines;
 
-    // Room for 50 characters; or for initialCapacity: (capacity + 1) x 4 vertices, capacity + 1
-    // characters and 20 lines.
-    void Construct();
-    void ConstructWithCapacity(std::int32_t initialCapacity);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
     static TextGenerator* New(std::int32_t initialCapacity = 50);
-    static void* Internal_Create();
-    static void Internal_Destroy(void* block);
-    void Finalize();
-    void Dispose();
-
-    // The next populate runs whatever its text and settings.
-    void Invalidate();
-    // Populates (when needed) and answers whether the generation had no error.
-    bool Populate(scripting::String* str, TextGenerationSettings settings);
-    // The same, logging the error bits with the context object.
-    bool PopulateAndReport(scripting::String* str, TextGenerationSettings settings,
-                           RazezAraruz::Object* context);
-    // The generation's width with both overflows and bounds updating; its height with vertical
-    // overflow and bounds updating (generator pixels).
-    float GetPreferredWidth(scripting::String* str, TextGenerationSettings settings);
-    float GetPreferredHeight(scripting::String* str, TextGenerationSettings settings);
-
-    scripting::List<UIVertex>* get_verts();
-    scripting::List<UICharInfo>* get_characters();
-    scripting::List<UILineInfo>* get_lines();
-    // Fill the caller's lists; a null list raises ArgumentException.
-    void GetVertices(scripting::List<UIVertex>* vertices);
-    void GetCharacters(scripting::List<UICharInfo>* characters);
-    void GetLines(scripting::List<UILineInfo>* lines);
-    Rect get_rectExtents();
-    std::int32_t get_vertexCount();
-    std::int32_t get_characterCount();
-    std::int32_t get_characterCountVisible();
-    std::int32_t get_lineCount();
 
     // The error bits of the last populate.
     std::uint32_t m_LastError;

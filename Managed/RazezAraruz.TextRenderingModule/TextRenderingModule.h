@@ -1,7 +1,7 @@
 #pragma once
 // The managed text-rendering module, "RazezAraruz.TextRenderingModule.dll": GUIText, the scripting face
 // of the engine's legacy screen text (Modules/TextRendering), whose members are internal calls
-// (Runtime/Definitions/GUITextCalls.h), with its TextAnchor and TextAlignment; and Font, the face of
+// (the rows of GUIText.members.inc), with its TextAnchor and TextAlignment; and Font, the face of
 // the engine's font asset: its creation by name, its material, size and kind, and whether it has a
 // character.
 //
@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/GenericAction.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
@@ -55,16 +56,8 @@ enum class FontStyle : std::int32_t
 // is stored rotated. The engine writes it field by field in this order.
 struct CharacterInfo
 {
-    std::int32_t index;
-    Rect uv;
-    Rect vert;
-    float width;
-    std::int32_t size;
-    FontStyle style;
-    bool flipped;
-
-    // The horizontal advance of the glyph in pixels.
-    std::int32_t get_advance() const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/CharacterInfo.members.inc"
 };
 } // namespace RazezAraruz
 
@@ -75,50 +68,21 @@ SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::CharacterInfo)
 
 namespace RazezAraruz
 {
-// A font's members are internal calls (Runtime/Definitions/FontCalls.h).
+// A font's members are the rows of Font.members.inc.
 struct Font : Object
 {
     SCRIPTING_OBJECT(Font, Object)
-    // new Font(name): a new engine font of that name bound to this wrapper.
-    void Construct(scripting::String* name);
     static Font* New(scripting::String* name);
 
-    // The material the font's text is drawn with; null when none is set.
-    Material* get_material();
-    void set_material(Material* value);
-    // Whether the font renders its characters on demand from a font file.
-    bool get_dynamic();
-    // The pixel size the font was made for.
-    std::int32_t get_fontSize();
-    // Whether the font can draw the character: a dynamic font any from the space on, a static font
-    // those of its table.
-    bool HasCharacter(std::int32_t c);
-    // The glyph of a character requested before at the size and style (0: the font's own);
-    // false, with info untouched, when it is not in the font's texture.
-    bool GetCharacterInfo(std::uint16_t c, CharacterInfo* info, std::int32_t size, FontStyle style);
-    bool GetCharacterInfo(std::uint16_t c, CharacterInfo* info);
-
-    // Raised with the font whenever a font's glyph texture was rebuilt (every glyph moved): text
-    // drawn with its old texture rectangles must be laid out again.
-    static void add_textureRebuilt(scripting::ActionOf<Font*>* handler);
-    static void remove_textureRebuilt(scripting::ActionOf<Font*>* handler);
-    // Called by the engine.
-    static void InvokeTextureRebuilt_Internal(Font* font);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/Font.members.inc"
 };
 
 struct GUIText : GUIElement
 {
     SCRIPTING_OBJECT(GUIText, GUIElement)
 
-    scripting::String* get_text();
-    void set_text(scripting::String* value);
-    TextAnchor get_anchor();
-    void set_anchor(TextAnchor value);
-    TextAlignment get_alignment();
-    void set_alignment(TextAlignment value);
-    std::int32_t get_fontSize();
-    void set_fontSize(std::int32_t value);
-    Color get_color();
-    void set_color(Color value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/GUIText.members.inc"
 };
 } // namespace RazezAraruz

@@ -249,7 +249,6 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow1_Injected, Graphics_Internal_DrawMeshNow1_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow2_Injected, Graphics_Internal_DrawMeshNow2_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Blit2, Graphics_Blit2),
-    ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawTexture, Graphics_Internal_DrawTexture),
     ICALL_ENTRY_FOR(icall::GL::GLClear_Injected, GL_GLClear_Injected),
     ICALL_ENTRY_FOR(icall::GL::GetGPUProjectionMatrix_Injected, GL_GetGPUProjectionMatrix_Injected),
     ICALL_ENTRY_FOR(icall::Gizmos::DrawWireSphere_Injected, Gizmos_DrawSphereShape),

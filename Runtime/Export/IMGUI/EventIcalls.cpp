@@ -9,7 +9,6 @@
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Input/InputEventQueue.h"
@@ -85,7 +84,7 @@ uint16_t Event_get_character(ScriptingObjectPtr self)
 {
     return Self(self).character;
 }
-void Event_set_character(ScriptingObjectPtr self, uint16_t value)
+void Event_set_character(ScriptingObjectPtr self, char16_t value)
 {
     Self(self).character = value;
 }
@@ -135,23 +134,5 @@ void Event_Internal_SetNativeEvent(void* record)
 }
 } // namespace
 
-ICALL_LIST(EventIcalls, ICALL_ENTRY_FOR(icall::Event::Internal_Create, Event_Internal_Create),
-           ICALL_ENTRY_FOR(icall::Event::Internal_Destroy, Event_Internal_Destroy),
-           ICALL_ENTRY_FOR(icall::Event::get_rawType, Event_get_rawType),
-           ICALL_ENTRY_FOR(icall::Event::get_type, Event_get_type),
-           ICALL_ENTRY_FOR(icall::Event::set_type, Event_set_type),
-           ICALL_ENTRY_FOR(icall::Event::GetTypeForControl, Event_GetTypeForControl),
-           ICALL_ENTRY_FOR(icall::Event::get_mousePosition_Injected, Event_get_mousePosition_Injected),
-           ICALL_ENTRY_FOR(icall::Event::get_delta_Injected, Event_get_delta_Injected),
-           ICALL_ENTRY_FOR(icall::Event::get_modifiers, Event_get_modifiers),
-           ICALL_ENTRY_FOR(icall::Event::set_modifiers, Event_set_modifiers),
-           ICALL_ENTRY_FOR(icall::Event::get_clickCount, Event_get_clickCount),
-           ICALL_ENTRY_FOR(icall::Event::get_character, Event_get_character),
-           ICALL_ENTRY_FOR(icall::Event::set_character, Event_set_character),
-           ICALL_ENTRY_FOR(icall::Event::get_keyCode, Event_get_keyCode),
-           ICALL_ENTRY_FOR(icall::Event::set_keyCode, Event_set_keyCode),
-           ICALL_ENTRY_FOR(icall::Event::set_displayIndex, Event_set_displayIndex),
-           ICALL_ENTRY_FOR(icall::Event::get_commandName, Event_get_commandName),
-           ICALL_ENTRY_FOR(icall::Event::Internal_Use, Event_Internal_Use),
-           ICALL_ENTRY_FOR(icall::Event::PopEvent, Event_PopEvent),
-           ICALL_ENTRY_FOR(icall::Event::Internal_SetNativeEvent, Event_Internal_SetNativeEvent));
+#define SCRIPTING_MEMBERS_ENTRIES Event
+#include "Managed/RazezAraruz.IMGUIModule/Event.members.inc"

@@ -8,7 +8,6 @@
 #include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IMGUI/GUIBindingSupport.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -236,47 +235,17 @@ float GUISettings_Internal_GetCursorFlashSpeed()
 }
 } // namespace
 
-ICALL_LIST(GUIIcalls, ICALL_ENTRY_FOR(icall::GUI::get_color_Injected, GUI_get_color_Injected),
-           ICALL_ENTRY_FOR(icall::GUI::set_color_Injected, GUI_set_color_Injected),
-           ICALL_ENTRY_FOR(icall::GUI::get_backgroundColor_Injected, GUI_get_backgroundColor_Injected),
-           ICALL_ENTRY_FOR(icall::GUI::set_backgroundColor_Injected, GUI_set_backgroundColor_Injected),
-           ICALL_ENTRY_FOR(icall::GUI::get_contentColor_Injected, GUI_get_contentColor_Injected),
-           ICALL_ENTRY_FOR(icall::GUI::set_contentColor_Injected, GUI_set_contentColor_Injected),
-           ICALL_ENTRY_FOR(icall::GUI::get_changed, GUI_get_changed),
-           ICALL_ENTRY_FOR(icall::GUI::set_changed, GUI_set_changed),
-           ICALL_ENTRY_FOR(icall::GUI::get_enabled, GUI_get_enabled),
-           ICALL_ENTRY_FOR(icall::GUI::set_enabled, GUI_set_enabled),
-           ICALL_ENTRY_FOR(icall::GUI::get_usePageScrollbars, GUI_get_usePageScrollbars),
-           ICALL_ENTRY_FOR(icall::GUI::get_blendMaterial, GUI_get_blendMaterial),
-           ICALL_ENTRY_FOR(icall::GUI::get_blitMaterial, GUI_get_blitMaterial),
-           ICALL_ENTRY_FOR(icall::GUI::get_roundedRectMaterial, GUI_get_roundedRectMaterial),
-           ICALL_ENTRY_FOR(icall::GUI::DoLabel_Injected, GUI_DoLabel_Injected),
-           ICALL_ENTRY_FOR(icall::GUI::DoButton_Injected, GUI_DoButton_Injected),
-           ICALL_ENTRY_FOR(icall::GUI::DoToggle_Injected, GUI_DoToggle_Injected),
-           ICALL_ENTRY_FOR(icall::GUI::SetNextControlName, GUI_SetNextControlName),
-           ICALL_ENTRY_FOR(icall::GUI::FocusControl, GUI_FocusControl),
-           ICALL_ENTRY_FOR(icall::GUI::InternalRepaintEditorWindow, GUI_InternalRepaintEditorWindow),
-           ICALL_ENTRY_FOR(icall::GUIClip::Internal_Push_Injected, GUIClip_Internal_Push_Injected),
-           ICALL_ENTRY_FOR(icall::GUIClip::Internal_Pop, GUIClip_Internal_Pop),
-           ICALL_ENTRY_FOR(icall::GUIClip::Unclip_Vector2_Injected, GUIClip_Unclip_Vector2_Injected),
-           ICALL_ENTRY_FOR(icall::GUIClip::GetMatrix_Injected, GUIClip_GetMatrix_Injected),
-           ICALL_ENTRY_FOR(icall::GUIClip::SetMatrix_Injected, GUIClip_SetMatrix_Injected),
-           ICALL_ENTRY_FOR(icall::GUIUtility::get_pixelsPerPoint, GUIUtility_get_pixelsPerPoint),
-           ICALL_ENTRY_FOR(icall::GUIUtility::get_guiDepth, GUIUtility_get_guiDepth),
-           ICALL_ENTRY_FOR(icall::GUIUtility::set_mouseUsed, GUIUtility_set_mouseUsed),
-           ICALL_ENTRY_FOR(icall::GUIUtility::set_textFieldInput, GUIUtility_set_textFieldInput),
-           ICALL_ENTRY_FOR(icall::GUIUtility::GetControlID_Injected, GUIUtility_GetControlID_Injected),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_GetHotControl, GUIUtility_Internal_GetHotControl),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_SetHotControl, GUIUtility_Internal_SetHotControl),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_GetKeyboardControl,
-                           GUIUtility_Internal_GetKeyboardControl),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_SetKeyboardControl,
-                           GUIUtility_Internal_SetKeyboardControl),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_GetDefaultSkin, GUIUtility_Internal_GetDefaultSkin),
-           ICALL_ENTRY_FOR(icall::GUIUtility::Internal_ExitGUI, GUIUtility_Internal_ExitGUI),
-           ICALL_ENTRY_FOR(icall::GUILayoutUtility::Internal_GetWindowRect_Injected,
-                           GUILayoutUtility_Internal_GetWindowRect_Injected),
-           ICALL_ENTRY_FOR(icall::GUILayoutUtility::Internal_MoveWindow_Injected,
-                           GUILayoutUtility_Internal_MoveWindow_Injected),
-           ICALL_ENTRY_FOR(icall::GUISettings::Internal_GetCursorFlashSpeed,
-                           GUISettings_Internal_GetCursorFlashSpeed));
+#define SCRIPTING_MEMBERS_ENTRIES GUIUtility
+#include "Managed/RazezAraruz.IMGUIModule/GUIUtility.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES GUILayoutUtility
+#include "Managed/RazezAraruz.IMGUIModule/GUILayoutUtility.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES GUIClip
+#include "Managed/RazezAraruz.IMGUIModule/GUIClip.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES GUI
+#include "Managed/RazezAraruz.IMGUIModule/GUI.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES GUISettings
+#include "Managed/RazezAraruz.IMGUIModule/GUISettings.members.inc"

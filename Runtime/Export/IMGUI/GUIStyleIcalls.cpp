@@ -13,7 +13,6 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IMGUI/GUIBindingSupport.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -296,61 +295,10 @@ void GUIStyleState_set_textColor_Injected(ScriptingObjectPtr self, ColorRGBAf* v
 
 } // namespace
 
-ICALL_LIST(GUIStyleIcalls, ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Create, GUIStyle_Internal_Create),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Copy, GUIStyle_Internal_Copy),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Destroy, GUIStyle_Internal_Destroy),
-           ICALL_ENTRY_FOR(icall::GUIStyle::GetStyleStatePtr, GUIStyle_GetStyleStatePtr),
-           ICALL_ENTRY_FOR(icall::GUIStyle::GetRectOffsetPtr, GUIStyle_GetRectOffsetPtr),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_name, GUIStyle_get_name),
-           ICALL_ENTRY_FOR(icall::GUIStyle::set_name, GUIStyle_set_name),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_font, GUIStyle_get_font),
-           ICALL_ENTRY_FOR(icall::GUIStyle::set_font, GUIStyle_set_font),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_imagePosition, GUIStyle_get_imagePosition),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_alignment, GUIStyle_get_alignment),
-           ICALL_ENTRY_FOR(icall::GUIStyle::set_alignment, GUIStyle_set_alignment),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_wordWrap, GUIStyle_get_wordWrap),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_fixedWidth, GUIStyle_get_fixedWidth),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_fixedHeight, GUIStyle_get_fixedHeight),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_fontSize, GUIStyle_get_fontSize),
-           ICALL_ENTRY_FOR(icall::GUIStyle::set_fontSize, GUIStyle_set_fontSize),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_fontStyle, GUIStyle_get_fontStyle),
-           ICALL_ENTRY_FOR(icall::GUIStyle::set_fontStyle, GUIStyle_set_fontStyle),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_stretchWidth, GUIStyle_get_stretchWidth),
-           ICALL_ENTRY_FOR(icall::GUIStyle::set_stretchWidth, GUIStyle_set_stretchWidth),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_stretchHeight, GUIStyle_get_stretchHeight),
-           ICALL_ENTRY_FOR(icall::GUIStyle::set_stretchHeight, GUIStyle_set_stretchHeight),
-           ICALL_ENTRY_FOR(icall::GUIStyle::get_contentOffset_Injected, GUIStyle_get_contentOffset_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::set_contentOffset_Injected, GUIStyle_set_contentOffset_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::set_Internal_clipOffset_Injected,
-                           GUIStyle_set_Internal_clipOffset_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetLineHeight, GUIStyle_Internal_GetLineHeight),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Draw_Injected, GUIStyle_Internal_Draw_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Draw2_Injected, GUIStyle_Internal_Draw2_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_CalcSize_Injected, GUIStyle_Internal_CalcSize_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_CalcSizeWithConstraints_Injected,
-                           GUIStyle_Internal_CalcSizeWithConstraints_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_CalcHeight, GUIStyle_Internal_CalcHeight),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_CalcMinMaxWidth_Injected,
-                           GUIStyle_Internal_CalcMinMaxWidth_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::SetDefaultFont, GUIStyle_SetDefaultFont),
-           ICALL_ENTRY_FOR(icall::GUIStyleState::Init, GUIStyleState_Init),
-           ICALL_ENTRY_FOR(icall::GUIStyleState::Cleanup, GUIStyleState_Cleanup),
-           ICALL_ENTRY_FOR(icall::GUIStyleState::get_background, GUIStyleState_get_background),
-           ICALL_ENTRY_FOR(icall::GUIStyleState::set_background, GUIStyleState_set_background),
-           ICALL_ENTRY_FOR(icall::GUIStyleState::get_textColor_Injected,
-                           GUIStyleState_get_textColor_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyleState::set_textColor_Injected,
-                           GUIStyleState_set_textColor_Injected));
+#define SCRIPTING_MEMBERS_ENTRIES GUIStyle
+#include "Managed/RazezAraruz.IMGUIModule/GUIStyle.members.inc"
 
 // The cursor and selection calls of text fields.
-ICALL_LIST(GUIStyleTextCursorIcalls,
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_DrawWithTextSelection_Injected,
-                           GUIStyle_Internal_DrawWithTextSelection_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_DrawCursor_Injected,
-                           GUIStyle_Internal_DrawCursor_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetCursorPixelPosition_Injected,
-                           GUIStyle_Internal_GetCursorPixelPosition_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetCursorStringIndex_Injected,
-                           GUIStyle_Internal_GetCursorStringIndex_Injected),
-           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetCursorFlashOffset,
-                           GUIStyle_Internal_GetCursorFlashOffset));
+
+#define SCRIPTING_MEMBERS_ENTRIES GUIStyleState
+#include "Managed/RazezAraruz.IMGUIModule/GUIStyleState.members.inc"

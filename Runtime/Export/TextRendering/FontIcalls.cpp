@@ -6,7 +6,6 @@
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontScriptingTypes.h"
-#include "Runtime/Definitions/FontCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -63,7 +62,7 @@ bool Font_HasCharacter(ScriptingObjectPtr self, int32_t c)
     return Self(self).HasCharacter(c);
 }
 // Nothing is rendered: the characters must have been requested first.
-bool Font_GetCharacterInfo(ScriptingObjectPtr self, uint16_t c, ScriptingCharacterInfo* out, int32_t size,
+bool Font_GetCharacterInfo(ScriptingObjectPtr self, char16_t c, ScriptingCharacterInfo* out, int32_t size,
                            int32_t style)
 {
     FontImpl& impl = Self(self).GetImpl();
@@ -82,10 +81,5 @@ bool Font_GetCharacterInfo(ScriptingObjectPtr self, uint16_t c, ScriptingCharact
 }
 } // namespace
 
-ICALL_LIST(FontIcalls, ICALL_ENTRY_FOR(icall::Font::Internal_CreateFont, Font_Internal_CreateFont),
-           ICALL_ENTRY_FOR(icall::Font::get_material, Font_get_material),
-           ICALL_ENTRY_FOR(icall::Font::set_material, Font_set_material),
-           ICALL_ENTRY_FOR(icall::Font::get_dynamic, Font_get_dynamic),
-           ICALL_ENTRY_FOR(icall::Font::get_fontSize, Font_get_fontSize),
-           ICALL_ENTRY_FOR(icall::Font::HasCharacter, Font_HasCharacter),
-           ICALL_ENTRY_FOR(icall::Font::GetCharacterInfo, Font_GetCharacterInfo));
+#define SCRIPTING_MEMBERS_ENTRIES Font
+#include "Managed/RazezAraruz.TextRenderingModule/Font.members.inc"

@@ -2,7 +2,6 @@
 // a null text is the empty text.
 
 #include "Modules/TextRendering/Public/GUIText.h"
-#include "Runtime/Definitions/GUITextCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -59,13 +58,5 @@ void GUIText_set_color_Injected(ScriptingObjectPtr self, ColorRGBAf* value)
 }
 } // namespace
 
-ICALL_LIST(GUITextIcalls, ICALL_ENTRY_FOR(icall::GUIText::get_text, GUIText_get_text),
-           ICALL_ENTRY_FOR(icall::GUIText::set_text, GUIText_set_text),
-           ICALL_ENTRY_FOR(icall::GUIText::get_anchor, GUIText_get_anchor),
-           ICALL_ENTRY_FOR(icall::GUIText::set_anchor, GUIText_set_anchor),
-           ICALL_ENTRY_FOR(icall::GUIText::get_alignment, GUIText_get_alignment),
-           ICALL_ENTRY_FOR(icall::GUIText::set_alignment, GUIText_set_alignment),
-           ICALL_ENTRY_FOR(icall::GUIText::get_fontSize, GUIText_get_fontSize),
-           ICALL_ENTRY_FOR(icall::GUIText::set_fontSize, GUIText_set_fontSize),
-           ICALL_ENTRY_FOR(icall::GUIText::get_color_Injected, GUIText_get_color_Injected),
-           ICALL_ENTRY_FOR(icall::GUIText::set_color_Injected, GUIText_set_color_Injected));
+#define SCRIPTING_MEMBERS_ENTRIES GUIText
+#include "Managed/RazezAraruz.TextRenderingModule/GUIText.members.inc"

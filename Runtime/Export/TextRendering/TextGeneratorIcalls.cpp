@@ -7,7 +7,6 @@
 
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/TextGenerator.h"
-#include "Runtime/Definitions/TextGeneratorCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/ManagedListFields.h"
@@ -116,15 +115,5 @@ void TextGenerator_get_rectExtents_Injected(ScriptingObjectPtr self, Rectf* out)
 }
 } // namespace
 
-ICALL_LIST(TextGeneratorIcalls,
-           ICALL_ENTRY_FOR(icall::TextGenerator::Internal_Create, TextGenerator_Internal_Create),
-           ICALL_ENTRY_FOR(icall::TextGenerator::Internal_Destroy, TextGenerator_Internal_Destroy),
-           ICALL_ENTRY_FOR(icall::TextGenerator::Populate_Internal_Injected,
-                           TextGenerator_Populate_Internal_Injected),
-           ICALL_ENTRY_FOR(icall::TextGenerator::GetVerticesInternal, TextGenerator_GetVerticesInternal),
-           ICALL_ENTRY_FOR(icall::TextGenerator::GetCharactersInternal, TextGenerator_GetCharactersInternal),
-           ICALL_ENTRY_FOR(icall::TextGenerator::GetLinesInternal, TextGenerator_GetLinesInternal),
-           ICALL_ENTRY_FOR(icall::TextGenerator::get_characterCount, TextGenerator_get_characterCount),
-           ICALL_ENTRY_FOR(icall::TextGenerator::get_lineCount, TextGenerator_get_lineCount),
-           ICALL_ENTRY_FOR(icall::TextGenerator::get_rectExtents_Injected,
-                           TextGenerator_get_rectExtents_Injected));
+#define SCRIPTING_MEMBERS_ENTRIES TextGenerator
+#include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
