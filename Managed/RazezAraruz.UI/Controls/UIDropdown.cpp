@@ -759,10 +759,6 @@ SCRIPTING_CLASS(DropdownListItem, kUINamespace, "DropdownListItem", kUIFileName)
 {
     builder.Implements<IPointerEnterHandler>();
     builder.Implements<ICancelHandler>();
-    StoredField(SCRIPTING_FIELD(m_Label, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Icon, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Toggle, scripting::kFieldPrivate), {});
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -823,22 +819,6 @@ SCRIPTING_CLASS(Dropdown, kUINamespace, "Dropdown", kUIFileName)
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
     builder.Implements<ICancelHandler>();
-    scripting::StaticField<&DropdownStatics::s_EmptyOption>(builder, "s_EmptyOption",
-                                                            scripting::kFieldPrivate);
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    StoredField(SCRIPTING_FIELD(m_ListTemplate, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_CaptionText, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_CaptionIcon, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_ItemLabel, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_ItemIcon, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(m_OpenList, kRunTime);
-    SCRIPTING_FIELD(m_Blocker, kRunTime);
-    SCRIPTING_FIELD(m_Items, kRunTime);
-    SCRIPTING_FIELD(m_FadeRunner, kRunTime);
-    SCRIPTING_FIELD(m_TemplateValid, kRunTime);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

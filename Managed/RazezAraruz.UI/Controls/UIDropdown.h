@@ -98,11 +98,6 @@ struct DropdownListItem : MonoBehaviour
 {
     SCRIPTING_OBJECT(DropdownListItem, MonoBehaviour)
 
-    UIText* m_Label;
-    Image* m_Icon;
-    RectTransform* m_Rect;
-    Toggle* m_Toggle;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/DropdownListItem.members.inc"
 };
@@ -130,50 +125,55 @@ struct Dropdown : Selectable
     using OptionList = DropdownOptionDataList::OptionList;
     using ItemList = scripting::List<DropdownListItem*>;
 
-    RectTransform* m_ListTemplate;
-    UIText* m_CaptionText;
-    Image* m_CaptionIcon;
-    UIText* m_ItemLabel;
-    Image* m_ItemIcon;
-    std::int32_t m_Value;
-    DropdownOptionDataList* m_Options;
-    DropdownValueEvent* m_OnValueChanged;
-    GameObject* m_OpenList;
-    GameObject* m_Blocker;
-    ItemList* m_Items;
-    TweenRunner<FloatTween>* m_FadeRunner;
-    bool m_TemplateValid;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Dropdown.members.inc"
 
     // The option with no text and no image that an empty list shows.
     static DropdownOptionData* get_emptyOption();
 
-    bool IsListOpen() const { return m_OpenList != nullptr; }
+    bool IsListOpen() const
+    {
+        return m_OpenList != nullptr;
+    }
 
     // The overridable operations.
-    GameObject* CreateBlocker(Canvas* rootCanvas) { return Virtuals().CreateBlocker(this, rootCanvas); }
-    void DestroyBlocker(GameObject* blocker) { Virtuals().DestroyBlocker(this, blocker); }
+    GameObject* CreateBlocker(Canvas* rootCanvas)
+    {
+        return Virtuals().CreateBlocker(this, rootCanvas);
+    }
+    void DestroyBlocker(GameObject* blocker)
+    {
+        Virtuals().DestroyBlocker(this, blocker);
+    }
     GameObject* CreateListObject(GameObject* listTemplate)
     {
         return Virtuals().CreateListObject(this, listTemplate);
     }
-    void DestroyListObject(GameObject* list) { Virtuals().DestroyListObject(this, list); }
+    void DestroyListObject(GameObject* list)
+    {
+        Virtuals().DestroyListObject(this, list);
+    }
     DropdownListItem* CreateItem(DropdownListItem* itemTemplate)
     {
         return Virtuals().CreateItem(this, itemTemplate);
     }
-    void DestroyItem(DropdownListItem* item) { Virtuals().DestroyItem(this, item); }
+    void DestroyItem(DropdownListItem* item)
+    {
+        Virtuals().DestroyItem(this, item);
+    }
 
     // Every item and the list object go; the list is closed.
     void DestroyOpenList();
 
 private:
-    const DropdownVirtuals& Virtuals() { return scripting::VirtualsOf<DropdownVirtuals>(this); }
+    const DropdownVirtuals& Virtuals()
+    {
+        return scripting::VirtualsOf<DropdownVirtuals>(this);
+    }
     ItemList* Items();
     void LogTemplateError(const char* problem, RazezAraruz::Object* context);
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Controls/Dropdown.members.inc"
 };
 
 // The listener an item's toggle calls with the dropdown and the toggle it was made for.

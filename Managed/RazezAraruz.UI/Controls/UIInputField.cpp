@@ -1867,10 +1867,18 @@ SCRIPTING_VALUE_TYPE(InputTextMode, kUINamespace, "InputTextMode", kUIFileName) 
 SCRIPTING_VALUE_TYPE(CharacterFilter, kUINamespace, "CharacterFilter", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(KeyResult, kUINamespace, "KeyResult", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE CharValidator
+#include "Managed/RazezAraruz.UI/Controls/CharValidator.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(CharValidator, kUINamespace, "CharValidator", kUIFileName)
 {
     builder.Flags(scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/CharValidator.members.inc"
 }
 
 // ---- The input field's registration ----

@@ -109,7 +109,8 @@ using InputValueChangedEvent = Events::DurezEvent<scripting::String*>;
 struct CharValidator : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(CharValidator, scripting::MulticastDelegate)
-    std::uint16_t Invoke(scripting::String* text, std::int32_t charIndex, std::uint16_t addedChar);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/CharValidator.members.inc"
 };
 
 struct InputField;

@@ -420,22 +420,6 @@ SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
     builder.Attribute<ComponentMenuAttribute>(kSliderMenuPath, kSliderMenuOrder);
     builder.Implements<IDragHandler>();
     builder.Implements<IDragCandidateHandler>();
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    StoredField(SCRIPTING_FIELD(m_FillRect, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_HandleRect, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Direction, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_MinValue, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_MaxValue, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_WholeNumbers, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(m_FillImage, kRunTime);
-    SCRIPTING_FIELD(m_FillTransform, kRunTime);
-    SCRIPTING_FIELD(m_FillContainerRect, kRunTime);
-    SCRIPTING_FIELD(m_HandleTransform, kRunTime);
-    SCRIPTING_FIELD(m_HandleContainerRect, kRunTime);
-    SCRIPTING_FIELD(m_Offset, kRunTime);
-    SCRIPTING_FIELD(m_Tracker, kRunTime);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

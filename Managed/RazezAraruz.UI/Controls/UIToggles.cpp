@@ -302,11 +302,6 @@ SCRIPTING_CLASS(Toggle, kUINamespace, "Toggle", kUIFileName)
     builder.Attribute<ComponentMenuAttribute>(kToggleMenuPath, kToggleMenuOrder);
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
-    SCRIPTING_FIELD(checkTransition);
-    SCRIPTING_FIELD(checkGraphic);
-    StoredField(SCRIPTING_FIELD(m_Group, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(onValueChanged);
-    StoredField(SCRIPTING_FIELD(m_IsOn, scripting::kFieldPrivate), {"m_IsActive"});
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -333,8 +328,6 @@ void ToggleGroup::set_allowSwitchOff(bool value)
 SCRIPTING_CLASS(ToggleGroup, kUINamespace, "ToggleGroup", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kToggleGroupMenuPath, kToggleGroupMenuOrder);
-    StoredField(SCRIPTING_FIELD(m_AllowSwitchOff, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(m_Members, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -227,7 +227,6 @@ SCRIPTING_CLASS(StencilMaterialCache, kUINamespace, "StencilMaterial", kUIFileNa
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
 
-    SCRIPTING_OVERLOAD(Add, Material * (Material*, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

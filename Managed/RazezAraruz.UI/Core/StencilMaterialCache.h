@@ -72,8 +72,6 @@ struct StencilMaterialCache : scripting::Object
 {
     SCRIPTING_OBJECT(StencilMaterialCache, scripting::Object)
 
-    static Material* Add(Material* baseMat, std::int32_t stencilID, std::int32_t operation,
-                         std::int32_t compareFunction, std::int32_t colorWriteMask);
     // The class-wide entries in creation order (made on first use).
     static scripting::List<StencilEntry*>* Entries();
 

@@ -117,30 +117,20 @@ struct Graphic : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(Graphic, EventSystems::UIBehaviour)
 
-    Material* m_Material;
-    Color m_Color;
-    bool m_RaycastTarget;
-    RectTransform* m_RectTransform;
-    CanvasRenderer* m_CanvasRenderer;
-    Canvas* m_Canvas;
-    std::int32_t m_RedrawRequests;
-    // Rebuilds that handed a mesh to the canvas renderer (for tests).
-    std::int32_t m_Rebuilds;
-    bool m_VertsDirty;
-    bool m_MaterialDirty;
-    // Geometry through the obsolete mesh overloads (true for a graphic that does not say otherwise;
-    // the image, raw image and text turn it off).
-    bool m_UseLegacyMeshGeneration;
-    TweenRunner<ColorTween>* m_ColorTweenRunner;
-    Events::EngineDelegate<>* m_LayoutDirtyListeners;
-    Events::EngineDelegate<>* m_VerticesDirtyListeners;
-    Events::EngineDelegate<>* m_MaterialDirtyListeners;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
 
     // The stored material, or the default canvas material when none is stored (or it is gone).
-    Material* get_material() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_material(this); }
+    Material* get_material()
+    {
+        return scripting::VirtualsOf<GraphicVirtuals>(this).get_material(this);
+    }
     // `baseMaterial` passed through every material modifier on the object, in component order.
     Material* ApplyMaterialModifiers(Material* baseMaterial);
-    void set_color(Color value) { scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value); }
+    void set_color(Color value)
+    {
+        scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value);
+    }
     // The shared mesh ("UI Graphic Mesh"), made again when it was destroyed.
     static Mesh* get_workerMesh();
     // Destroys the shared mesh (the next rebuild makes it again): for shutdown and test isolation.
@@ -148,21 +138,27 @@ struct Graphic : EventSystems::UIBehaviour
     // The shared vertex helper.
     static VertexHelper* get_vertexHelper();
     // The texture the graphic draws with; white unless a graphic has its own.
-    Texture* get_mainTexture() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_mainTexture(this); }
+    Texture* get_mainTexture()
+    {
+        return scripting::VirtualsOf<GraphicVirtuals>(this).get_mainTexture(this);
+    }
     // The canvas renderer's material (the material for rendering) and texture.
-    void UpdateMaterial() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateMaterial(this); }
-    // The canvas element operations: at BeforeRender, unless the renderer is culled, the geometry
-    // and then the material are updated when marked.
-    void Rebuild(CanvasUpdateStage stage);
-    Transform* get_transformOfElement() { return get_transform(); }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
+    void UpdateMaterial()
+    {
+        scripting::VirtualsOf<GraphicVirtuals>(this).UpdateMaterial(this);
+    }
     // The behaviour's own test, answering for the element interface and the behaviour's virtual alike.
-    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
+    bool IsDestroyedOfElement()
+    {
+        return IsDestroyedBody();
+    }
     // The geometry handed to the canvas renderer: DoLegacyMeshGeneration while
     // m_UseLegacyMeshGeneration is set, else DoMeshGeneration. A virtual: a graphic that cannot
     // build yet (a text without a font) keeps its previous mesh.
-    void UpdateGeometry() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateGeometry(this); }
+    void UpdateGeometry()
+    {
+        scripting::VirtualsOf<GraphicVirtuals>(this).UpdateGeometry(this);
+    }
     // Built in the shared helper (OnPopulateMesh and ModifyMesh of the VertexHelper), then filled
     // into the shared mesh.
     void DoMeshGeneration();
@@ -184,9 +180,14 @@ private:
 
 public:
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
 };
+
+inline Transform* Graphic::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void Graphic::LayoutComplete() {}
+inline void Graphic::GraphicUpdateComplete() {}
 
 struct RectMask2D;
 using CullStateChangedEvent = Events::DurezEvent<bool>;
@@ -206,28 +207,28 @@ struct MaskableGraphic : Graphic
 {
     SCRIPTING_OBJECT(MaskableGraphic, Graphic)
 
-    bool m_ShouldRecalculateStencil;
-    Material* m_MaskMaterial;
-    RectMask2D* m_ParentMask;
-    bool m_Maskable;
-    CullStateChangedEvent* m_OnCullStateChanged;
-    std::int32_t m_StencilValue;
-    scripting::Array* m_Corners;
-
-    void Construct();
-    bool get_maskable() { return m_Maskable; }
-    void set_maskable(bool value);
-    CullStateChangedEvent* get_onCullStateChanged() { return m_OnCullStateChanged; }
-    void set_onCullStateChanged(CullStateChangedEvent* value) { m_OnCullStateChanged = value; }
-    Material* GetModifiedMaterial(Material* baseMaterial);
-    void RecalculateMasking();
-
-    // The number of active masks above it (for tests and diagnostics).
-    std::int32_t get_stencilValue() { return m_StencilValue; }
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/MaskableGraphic.members.inc"
+
+    // The number of active masks above it (for tests and diagnostics).
+    std::int32_t get_stencilValue()
+    {
+        return m_StencilValue;
+    }
 };
+
+inline bool MaskableGraphic::get_maskable()
+{
+    return m_Maskable;
+}
+inline CullStateChangedEvent* MaskableGraphic::get_onCullStateChanged()
+{
+    return m_OnCullStateChanged;
+}
+inline void MaskableGraphic::set_onCullStateChanged(CullStateChangedEvent* value)
+{
+    m_OnCullStateChanged = value;
+}
 
 enum class ImageType : std::int32_t
 {

@@ -13,6 +13,8 @@
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -81,9 +83,18 @@ struct TestFitter : RazezAraruz::EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(TestFitter, RazezAraruz::EventSystems::UIBehaviour)
     std::int32_t m_Name;
-    void DriveHorizontal() { Record(m_Name, "DH"); }
-    void DriveVertical() { Record(m_Name, "DV"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/TestFitter.members.inc"
 };
+
+inline void TestFitter::DriveHorizontal()
+{
+    Record(m_Name, "DH");
+}
+inline void TestFitter::DriveVertical()
+{
+    Record(m_Name, "DV");
+}
 
 class LayoutRebuilderTest : public UITest
 {
@@ -339,10 +350,20 @@ SCRIPTING_CLASS(TestGroup, "UIFixture", "TestGroup", enginetests::kExportTestAss
     SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
 }
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE TestFitter
+#include "Managed/RazezAraruz.UI/Tests/TestFitter.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(TestFitter, "UIFixture", "TestFitter", enginetests::kExportTestAssembly)
 {
     builder.Implements<ISelfLayoutDriver>();
     builder.Implements<ILayoutDriver>();
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/TestFitter.members.inc"
 }

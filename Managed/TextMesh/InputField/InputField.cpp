@@ -849,32 +849,5 @@ SCRIPTING_CLASS(TMP_InputField, kTextMeshNamespace, "TMP_InputField", kTextMeshF
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/InputField/TMP_InputField.members.inc"
-    builder.Method<&TMP_InputField::OnUpdateSelected>("OnSelectionUpdate");
-    SCRIPTING_METHOD(ProcessEvent);
-    SCRIPTING_METHOD(get_clipboard, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(set_clipboard, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InPlaceEditing, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE_AS(TMP_InputFieldVirtuals, AppendString, AppendStringBody, "Append");
-    SCRIPTING_OVERRIDE_AS(TMP_InputFieldVirtuals, AppendChar, AppendCharBody, "Append");
-    SCRIPTING_METHOD(CaretBlink, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnScrollbarValueChange, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnScroll);
-    SCRIPTING_METHOD(ActivateInputField);
-    SCRIPTING_METHOD(DeactivateInputField);
-    SCRIPTING_METHOD(OnFocus);
-    SCRIPTING_METHOD(LateUpdate);
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnDeselect);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnBeginDrag);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnEndDrag);
-    SCRIPTING_METHOD(DragOutsideViewport, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, ApplyStateTransition, DoStateTransition,
-                          "ApplyStateTransition");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfInputField, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfInputField, "OnDisable");
     DescribeCanvasElement(builder);
 }
