@@ -2052,54 +2052,6 @@ SCRIPTING_CLASS(InputField, kUINamespace, "InputField", kUIFileName)
     builder.Implements<IEndDragHandler>();
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
-    scripting::StaticField<&InputFieldStatics::s_WordSeparators>(builder, "s_WordSeparators",
-                                                                 scripting::kFieldPrivate);
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    SCRIPTING_FIELD(m_Keyboard, kRunTime);
-    StoredField(SCRIPTING_FIELD(m_TextGraphic, scripting::kFieldPrivate), {"text"});
-    StoredField(SCRIPTING_FIELD(m_Placeholder, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_ContentType, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_TextMode, scripting::kFieldPrivate), {"inputType"});
-    StoredField(SCRIPTING_FIELD(m_MaskChar, scripting::kFieldPrivate), {"asteriskChar"});
-    StoredField(SCRIPTING_FIELD(m_KeyboardType, scripting::kFieldPrivate), {"keyboardType"});
-    StoredField(SCRIPTING_FIELD(m_LineMode, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_HideNativeInput, scripting::kFieldPrivate), {"hideMobileInput"});
-    StoredField(SCRIPTING_FIELD(m_CharacterFilter, scripting::kFieldPrivate), {"validation"});
-    StoredField(SCRIPTING_FIELD(m_CharacterLimit, scripting::kFieldPrivate), {"characterLimit"});
-    StoredField(SCRIPTING_FIELD(m_OnEndEdit, scripting::kFieldPrivate),
-                {"onSubmit", "m_OnSubmit", "m_EndEdit"});
-    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate),
-                {"onValueChange", "m_OnValueChange"});
-    StoredField(SCRIPTING_FIELD(m_OnValidateChar, scripting::kFieldPrivate), {"onValidateInput"});
-    StoredField(SCRIPTING_FIELD(m_CaretColor, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_UseCaretColor, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_SelectionColor, scripting::kFieldPrivate), {"selectionColor"});
-    StoredField(SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate), {"mValue"});
-    StoredField(SCRIPTING_FIELD(m_CaretBlinkRate, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_CaretWidth, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_ReadOnly, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(m_CaretAnchor, kRunTime);
-    SCRIPTING_FIELD(m_CaretFocus, kRunTime);
-    SCRIPTING_FIELD(m_CaretRect, kRunTime);
-    SCRIPTING_FIELD(m_CaretVertices, kRunTime);
-    SCRIPTING_FIELD(m_LabelGenerator, kRunTime);
-    SCRIPTING_FIELD(m_CaretRenderer, kRunTime);
-    SCRIPTING_FIELD(m_UpdatingLabel, kRunTime);
-    SCRIPTING_FIELD(m_CaretMesh, kRunTime);
-    SCRIPTING_FIELD(m_Editing, kRunTime);
-    SCRIPTING_FIELD(m_ActivatePending, kRunTime);
-    SCRIPTING_FIELD(m_Dragging, kRunTime);
-    SCRIPTING_FIELD(m_DragOutside, kRunTime);
-    SCRIPTING_FIELD(m_CaretShown, kRunTime);
-    SCRIPTING_FIELD(m_BlinkRoutine, kRunTime);
-    SCRIPTING_FIELD(m_BlinkStart, kRunTime);
-    SCRIPTING_FIELD(m_VisibleStart, kRunTime);
-    SCRIPTING_FIELD(m_VisibleEnd, kRunTime);
-    SCRIPTING_FIELD(m_DragScrollRoutine, kRunTime);
-    SCRIPTING_FIELD(m_TextAtActivation, kRunTime);
-    SCRIPTING_FIELD(m_Cancelled, kRunTime);
-    SCRIPTING_FIELD(m_FocusLookShown, kRunTime);
-    SCRIPTING_FIELD(m_KeyEvent, kRunTime);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -116,14 +116,6 @@ void LayoutElement::set_priority(std::int32_t value)
 SCRIPTING_CLASS(LayoutElement, kUINamespace, "LayoutElement", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kLayoutElementMenuPath);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ExcludeFromLayout, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MinWidth, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MinHeight, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_PreferredWidth, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_PreferredHeight, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_FlexibleWidth, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_FlexibleHeight, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Priority, scripting::kFieldPrivate));
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -269,23 +269,10 @@ float LayoutGroup::GetTotalFlexible(std::int32_t axis)
 SCRIPTING_CLASS(LayoutGroup, kUINamespace, "LayoutGroup", kUIFileName)
 {
     builder.Flags(builder.Record().m_Flags | scripting::kTypeAbstract);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Padding, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ChildAlignment, scripting::kFieldFamily));
-    SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_TotalMin, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_TotalPreferred, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_TotalFlexible, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LayoutChildren, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Layout/LayoutGroup.members.inc"
-    builder.Method<static_cast<void (LayoutGroup::*)(RectTransform*, std::int32_t, float)>(
-        &LayoutGroup::PlaceChild)>("PlaceChild");
-    builder.Method<static_cast<void (LayoutGroup::*)(RectTransform*, std::int32_t, float, float)>(
-        &LayoutGroup::PlaceChild)>("PlaceChild");
-    SCRIPTING_METHOD(get_isLayoutRoot);
-    SCRIPTING_METHOD(MarkDirty);
     DescribeLayoutSizes(builder);
     builder.Implements<IChildLayoutDriver>();
     builder.Implements<ILayoutDriver>();
