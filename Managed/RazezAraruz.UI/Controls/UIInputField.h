@@ -251,14 +251,6 @@ struct InputField : Selectable
     void BuildSelectionQuads(VertexHelper* builder, Vector2 offset);
     void InitCaretVertices();
 
-    // The canvas element's operations: the caret is rebuilt in the late pre-render phase.
-    void Rebuild(CanvasUpdateStage stage);
-    Transform* get_transformOfElement()
-    {
-        return get_transform();
-    }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement()
     {
         return IsDestroyedBody();
@@ -277,6 +269,13 @@ private:
 
 public:
 };
+
+inline Transform* InputField::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void InputField::LayoutComplete() {}
+inline void InputField::GraphicUpdateComplete() {}
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::InputContentType)

@@ -73,14 +73,6 @@ struct ScrollRect : EventSystems::UIBehaviour
     void MarkDirty();
     void MarkDirtyAndRecache();
 
-    // The canvas element.
-    void Rebuild(CanvasUpdateStage stage);
-    Transform* get_transformOfElement()
-    {
-        return get_transform();
-    }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement()
     {
         return IsDestroyedBody();
@@ -106,6 +98,13 @@ private:
 
 public:
 };
+
+inline Transform* ScrollRect::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void ScrollRect::LayoutComplete() {}
+inline void ScrollRect::GraphicUpdateComplete() {}
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::ScrollMovement)

@@ -58,19 +58,19 @@ struct Scrollbar : Selectable
         return axiscontrol::IsReversed(static_cast<std::int32_t>(m_Direction));
     }
 
-    // The canvas element's operations: nothing to rebuild.
-    void Rebuild(CanvasUpdateStage) {}
-    Transform* get_transformOfElement()
-    {
-        return get_transform();
-    }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement()
     {
         return IsDestroyedBody();
     }
 };
+
+inline void Scrollbar::Rebuild(CanvasUpdateStage) {}
+inline Transform* Scrollbar::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void Scrollbar::LayoutComplete() {}
+inline void Scrollbar::GraphicUpdateComplete() {}
 
 inline void Scrollbar::OnMove(EventSystems::MoveEventData* record)
 {

@@ -87,24 +87,23 @@ struct Slider : Selectable
         return axiscontrol::IsReversed(static_cast<std::int32_t>(m_Direction));
     }
 
-    // The canvas element's operations: nothing to rebuild.
-    void Rebuild(CanvasUpdateStage) {}
-
     const SliderVirtuals& Virtuals()
     {
         return scripting::VirtualsOf<SliderVirtuals>(this);
     }
-    Transform* get_transformOfElement()
-    {
-        return get_transform();
-    }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement()
     {
         return IsDestroyedBody();
     }
 };
+
+inline void Slider::Rebuild(CanvasUpdateStage) {}
+inline Transform* Slider::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void Slider::LayoutComplete() {}
+inline void Slider::GraphicUpdateComplete() {}
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::SliderDirection)

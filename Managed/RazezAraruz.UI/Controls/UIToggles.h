@@ -49,19 +49,19 @@ struct Toggle : Selectable
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
 
-    // The canvas element's operations: nothing to rebuild.
-    void Rebuild(CanvasUpdateStage) {}
-    Transform* get_transformOfElement()
-    {
-        return get_transform();
-    }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement()
     {
         return IsDestroyedBody();
     }
 };
+
+inline void Toggle::Rebuild(CanvasUpdateStage) {}
+inline Transform* Toggle::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void Toggle::LayoutComplete() {}
+inline void Toggle::GraphicUpdateComplete() {}
 
 struct ToggleGroup : EventSystems::UIBehaviour
 {

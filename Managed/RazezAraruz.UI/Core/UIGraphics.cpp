@@ -1703,26 +1703,11 @@ SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
                                                                 scripting::kFieldPrivate);
     scripting::StaticField<&ImageStatics::s_DefaultAlphaSplitMaterial>(builder, "s_DefaultAlphaSplitMaterial",
                                                                        scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_defaultAlphaSplitMaterial);
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, get_material, get_materialOfImage, "get_material");
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateMaterial, UpdateMaterialOfImage, "UpdateMaterial");
     builder.Implements<IRaycastFilter>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/Image.members.inc"
     builder.Implements<ILayoutSizeSource>();
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minWidth, get_minWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredWidth, get_preferredWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleWidth, get_flexibleWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minHeight, get_minHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredHeight, get_preferredHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleHeight, get_flexibleHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_priority);
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    const std::uint16_t implemented = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(OnBeforeSerialize, implemented);
-    SCRIPTING_METHOD(OnAfterDeserialize, implemented);
 }

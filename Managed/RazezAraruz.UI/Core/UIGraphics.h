@@ -291,17 +291,6 @@ struct Image : MaskableGraphic
     // Filled; for Sliced and Tiled the borders keep their pixels and the middle is stretched or
     // repeated.
     Vector2 MapToSpriteSpace(Vector2 local, Rect rect);
-    // The canvas's alpha-split material, fetched on first use.
-    static Material* get_defaultAlphaSplitMaterial();
-    // The stored material; else, for a sprite with a separate alpha texture, the alpha-split
-    // material; else the default.
-    Material* get_materialOfImage();
-    // The graphic's update, then the renderer's alpha texture: none without a sprite, the sprite's
-    // alpha texture when it has one, unchanged otherwise.
-    void UpdateMaterialOfImage();
-    void OnBeforeSerialize() {}
-    // Stored data: an origin outside its method's range becomes 0 and the amount is clamped to 0..1.
-    void OnAfterDeserialize();
     // The sprite's rect inset by its padding within the pixel-adjusted rect, as (xMin, yMin, xMax,
     // yMax); with preserveAspect the sprite's aspect is kept and the free space split by the pivot.
     Vector4 GetDrawingBounds(bool preserveAspect);
@@ -309,17 +298,6 @@ struct Image : MaskableGraphic
     // about the corner by the fill (0..1); false when nothing of it is drawn.
     static bool CutQuadRadially(Vector3 positions[4], Vector3 uvs[4], float fill, bool invert,
                                 std::int32_t corner);
-    // The layout's size source: no minimum, no flexibility, priority 0; the preferred size is the
-    // sprite's size in units (its border's for Sliced and Tiled), 0 without a sprite.
-    void ComputeHorizontalInput() {}
-    void ComputeVerticalInput() {}
-    float get_minWidth() { return 0.0f; }
-    float get_preferredWidth() { return PreferredSize().x; }
-    float get_flexibleWidth() { return -1.0f; }
-    float get_minHeight() { return 0.0f; }
-    float get_preferredHeight() { return PreferredSize().y; }
-    float get_flexibleHeight() { return -1.0f; }
-    std::int32_t get_priority() { return 0; }
 
 private:
     Vector2 PreferredSize();
@@ -332,6 +310,38 @@ public:
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/Image.members.inc"
 };
+
+inline void Image::ComputeHorizontalInput() {}
+inline void Image::ComputeVerticalInput() {}
+inline float Image::get_minWidth()
+{
+    return 0.0f;
+}
+inline float Image::get_preferredWidth()
+{
+    return PreferredSize().x;
+}
+inline float Image::get_flexibleWidth()
+{
+    return -1.0f;
+}
+inline float Image::get_minHeight()
+{
+    return 0.0f;
+}
+inline float Image::get_preferredHeight()
+{
+    return PreferredSize().y;
+}
+inline float Image::get_flexibleHeight()
+{
+    return -1.0f;
+}
+inline std::int32_t Image::get_priority()
+{
+    return 0;
+}
+inline void Image::OnBeforeSerialize() {}
 
 } // namespace RazezAraruz::UI
 

@@ -9,7 +9,6 @@
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
-#include "Managed/RazezAraruz.UI/Layout/LayoutRegistration.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -273,17 +272,7 @@ SCRIPTING_CLASS(LayoutGroup, kUINamespace, "LayoutGroup", kUIFileName)
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Layout/LayoutGroup.members.inc"
-    DescribeLayoutSizes(builder);
+    builder.Implements<ILayoutSizeSource>();
     builder.Implements<IChildLayoutDriver>();
     builder.Implements<ILayoutDriver>();
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, CollectLayoutChildren,
-                          "ComputeHorizontalInput");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfGroup, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfGroup, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfGroup, "OnDidApplyAnimationProperties");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
-                          OnRectTransformDimensionsChangeOfGroup, "OnRectTransformDimensionsChange");
-    builder.Method<&LayoutGroup::OnTransformChildrenChanged>("OnTransformChildrenChanged",
-                                                             scripting::kMethodPrivate);
 }

@@ -40,35 +40,6 @@ struct LayoutGroup : EventSystems::UIBehaviour
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Layout/LayoutGroup.members.inc"
 
-    float get_minWidth()
-    {
-        return m_TotalMin.x;
-    }
-    float get_preferredWidth()
-    {
-        return m_TotalPreferred.x;
-    }
-    float get_flexibleWidth()
-    {
-        return m_TotalFlexible.x;
-    }
-    float get_minHeight()
-    {
-        return m_TotalMin.y;
-    }
-    float get_preferredHeight()
-    {
-        return m_TotalPreferred.y;
-    }
-    float get_flexibleHeight()
-    {
-        return m_TotalFlexible.y;
-    }
-    std::int32_t get_priority()
-    {
-        return 0;
-    }
-
     // The same inside a group `size` long on the axis (for callers that read the size once).
     float StartOffsetWithin(std::int32_t axis, float size, float requiredSize);
 
@@ -88,20 +59,42 @@ struct LayoutGroup : EventSystems::UIBehaviour
             MarkDirty();
     }
     void SetField(RectOffset*& field, RectOffset* value);
-
-    // The base of every group's horizontal compute step: rebuilds the child list.
-    void CollectLayoutChildren();
-
-    void OnEnableOfGroup();
-    void OnDisableOfGroup();
-    void OnDidApplyAnimationPropertiesOfGroup()
-    {
-        MarkDirty();
-    }
-    void OnRectTransformDimensionsChangeOfGroup();
-    void OnTransformChildrenChanged()
-    {
-        MarkDirty();
-    }
 };
+
+inline float LayoutGroup::get_minWidth()
+{
+    return m_TotalMin.x;
+}
+inline float LayoutGroup::get_preferredWidth()
+{
+    return m_TotalPreferred.x;
+}
+inline float LayoutGroup::get_flexibleWidth()
+{
+    return m_TotalFlexible.x;
+}
+inline float LayoutGroup::get_minHeight()
+{
+    return m_TotalMin.y;
+}
+inline float LayoutGroup::get_preferredHeight()
+{
+    return m_TotalPreferred.y;
+}
+inline float LayoutGroup::get_flexibleHeight()
+{
+    return m_TotalFlexible.y;
+}
+inline std::int32_t LayoutGroup::get_priority()
+{
+    return 0;
+}
+inline void LayoutGroup::OnDidApplyAnimationPropertiesOfGroup()
+{
+    MarkDirty();
+}
+inline void LayoutGroup::OnTransformChildrenChanged()
+{
+    MarkDirty();
+}
 } // namespace RazezAraruz::UI

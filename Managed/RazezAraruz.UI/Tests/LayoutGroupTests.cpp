@@ -10,7 +10,6 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutGroup.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
-#include "Managed/RazezAraruz.UI/Layout/LayoutRegistration.h"
 #include "Managed/RazezAraruz.UI/Tests/LayoutTestSupport.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -35,9 +34,15 @@ using RazezAraruz::UI::LayoutRootRebuilder;
 struct ProbeGroup : LayoutGroup
 {
     SCRIPTING_OBJECT(ProbeGroup, LayoutGroup)
-    void Compute() { CollectLayoutChildren(); }
-    void Drive() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/ProbeGroup.members.inc"
 };
+
+inline void ProbeGroup::Compute()
+{
+    CollectLayoutChildren();
+}
+inline void ProbeGroup::Drive() {}
 
 // A size source that turns the group's alignment while the layout is being rebuilt.
 struct AlignmentTurner : RazezAraruz::EventSystems::UIBehaviour
@@ -395,18 +400,26 @@ namespace uitests
 
 SCRIPTING_CLASS(FixedLayoutSizes, "LayoutFixture", "FixedLayoutSizes", enginetests::kExportTestAssembly)
 {
-    DescribeLayoutSizes(builder);
+    builder.Implements<ILayoutSizeSource>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/FixedLayoutSizes.members.inc"
 }
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeGroup
+#include "Managed/RazezAraruz.UI/Tests/ProbeGroup.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(ProbeGroup, "LayoutFixture", "ProbeGroup", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, Compute,
-                          "ComputeHorizontalInput");
-    SCRIPTING_OVERRIDE_AS(LayoutDriverVirtuals, DriveHorizontal, Drive, "DriveHorizontal");
-    SCRIPTING_OVERRIDE_AS(LayoutDriverVirtuals, DriveVertical, Drive, "DriveVertical");
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/ProbeGroup.members.inc"
 }
 
 namespace uitests

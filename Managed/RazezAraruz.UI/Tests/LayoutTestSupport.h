@@ -34,35 +34,36 @@ struct FixedLayoutSizes : RazezAraruz::EventSystems::UIBehaviour
     }
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/FixedLayoutSizes.members.inc"
-    float get_minWidth()
-    {
-        return m_Min[0];
-    }
-    float get_preferredWidth()
-    {
-        return m_Preferred[0];
-    }
-    float get_flexibleWidth()
-    {
-        return m_Flexible[0];
-    }
-    float get_minHeight()
-    {
-        return m_Min[1];
-    }
-    float get_preferredHeight()
-    {
-        return m_Preferred[1];
-    }
-    float get_flexibleHeight()
-    {
-        return m_Flexible[1];
-    }
-    std::int32_t get_priority()
-    {
-        return m_Priority;
-    }
 };
+
+inline float FixedLayoutSizes::get_minWidth()
+{
+    return m_Min[0];
+}
+inline float FixedLayoutSizes::get_preferredWidth()
+{
+    return m_Preferred[0];
+}
+inline float FixedLayoutSizes::get_flexibleWidth()
+{
+    return m_Flexible[0];
+}
+inline float FixedLayoutSizes::get_minHeight()
+{
+    return m_Min[1];
+}
+inline float FixedLayoutSizes::get_preferredHeight()
+{
+    return m_Preferred[1];
+}
+inline float FixedLayoutSizes::get_flexibleHeight()
+{
+    return m_Flexible[1];
+}
+inline std::int32_t FixedLayoutSizes::get_priority()
+{
+    return m_Priority;
+}
 
 inline void FixedLayoutSizes::ComputeHorizontalInput()
 {

@@ -779,11 +779,17 @@ SCRIPTING_CLASS(TMP_OptionDataList, kTextMeshNamespace, "TMP_OptionDataList", kT
 #include "Managed/TextMesh/Dropdown/TMP_OptionDataList.members.inc"
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_DropdownItemChoice
+#include "Managed/TextMesh/Dropdown/TMP_DropdownItemChoice.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_NESTED_CLASS(TMP_DropdownItemChoice, TMP_Dropdown, "ItemChoice")
 {
-    SCRIPTING_FIELD(m_Dropdown);
-    SCRIPTING_FIELD(m_Toggle);
-    SCRIPTING_METHOD(Chosen);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Dropdown/TMP_DropdownItemChoice.members.inc"
 }
 
 namespace TextMesh

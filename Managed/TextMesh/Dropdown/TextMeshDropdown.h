@@ -165,9 +165,12 @@ struct TMP_DropdownItemChoice : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_DropdownItemChoice, scripting::Object)
 
-    TMP_Dropdown* m_Dropdown;
-    RazezAraruz::UI::Toggle* m_Toggle;
-
-    void Chosen(bool) { m_Dropdown->SelectItem(m_Toggle); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/TMP_DropdownItemChoice.members.inc"
 };
+
+inline void TMP_DropdownItemChoice::Chosen(bool)
+{
+    m_Dropdown->SelectItem(m_Toggle);
+}
 } // namespace TextMesh

@@ -260,10 +260,6 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     // ---- Caret, selection drawing and scrolling (InputFieldCaret.cpp) ----
     void SetCaretVisible();
     void SetCaretActive();
-    void Rebuild(RazezAraruz::UI::CanvasUpdateStage stage);
-    RazezAraruz::Transform* get_transformOfElement() { return get_transform(); }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
     void UpdateGeometry();
     void OnFillVBO(RazezAraruz::Mesh* mesh);
@@ -289,6 +285,13 @@ public:
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/InputField/TMP_InputField.members.inc"
 };
+
+inline RazezAraruz::Transform* TMP_InputField::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void TMP_InputField::LayoutComplete() {}
+inline void TMP_InputField::GraphicUpdateComplete() {}
 
 inline TMP_EditState TMP_InputField::ProcessEvent(RazezAraruz::Event* evt)
 {
