@@ -279,13 +279,6 @@ SCRIPTING_CLASS(CanvasRenderer, "RazezAraruz", "CanvasRenderer", RazezAraruz::kU
     using namespace RazezAraruz;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UIModule/CanvasRenderer.members.inc"
-    SCRIPTING_OVERLOAD(SplitUIVertexStreams,
-                       void(RazezAraruz::CanvasRenderer::VertexList*, scripting::List<RazezAraruz::Vector3>*,
-                            scripting::List<RazezAraruz::Color32>*, scripting::List<RazezAraruz::Vector2>*,
-                            scripting::List<RazezAraruz::Vector2>*, scripting::List<RazezAraruz::Vector2>*,
-                            scripting::List<RazezAraruz::Vector2>*, scripting::List<RazezAraruz::Vector3>*,
-                            scripting::List<RazezAraruz::Vector4>*, scripting::List<std::int32_t>*));
-    SCRIPTING_METHOD(CreateUIVertexStream);
 }
 SCRIPTING_CLASS(RazezAraruz::RectTransformUtility, "RazezAraruz", "RectTransformUtility",
                 RazezAraruz::kUIModuleFileName)

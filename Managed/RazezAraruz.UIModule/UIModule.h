@@ -101,32 +101,10 @@ struct CanvasRenderer : Component
 {
     SCRIPTING_OBJECT(CanvasRenderer, Component)
 
+    using VertexList = scripting::List<UIVertex>;
+
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UIModule/CanvasRenderer.members.inc"
-
-    using VertexList = scripting::List<UIVertex>;
-    // The records into the eight streams, each made exactly as long as the record list.
-    static void SplitUIVertexStreams(VertexList* verts, scripting::List<Vector3>* positions,
-                                     scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
-                                     scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
-                                     scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
-                                     scripting::List<Vector4>* tangents);
-    // The indices 0 .. n - 1 for the n records (consecutive triangles).
-    static void SplitIndicesStreams(VertexList* verts, scripting::List<std::int32_t>* indices);
-    // Both of the above.
-    static void SplitUIVertexStreams(VertexList* verts, scripting::List<Vector3>* positions,
-                                     scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
-                                     scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
-                                     scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
-                                     scripting::List<Vector4>* tangents,
-                                     scripting::List<std::int32_t>* indices);
-    // Raises IndexOutOfRangeException (and leaves verts as it was) for an index outside the streams.
-    static void CreateUIVertexStream(VertexList* verts, scripting::List<Vector3>* positions,
-                                     scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
-                                     scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
-                                     scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
-                                     scripting::List<Vector4>* tangents,
-                                     scripting::List<std::int32_t>* indices);
 };
 
 struct RectTransform;
@@ -138,16 +116,6 @@ struct RectTransformUtility : scripting::Object
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UIModule/RectTransformUtility.members.inc"
-    // Swaps x and y of the pivot and size delta (and, unless keepPositioning, of the anchored
-    // position and both anchors). Recursive first flips every child rect transform, which never
-    // keeps positioning. Nothing for a null or destroyed rect.
-    static void FlipLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive);
-    // Mirrors the rect on one axis (0 x, 1 y): the pivot becomes 1 - pivot and, unless
-    // keepPositioning, the anchored position is negated and the anchors become 1 - max and 1 - min.
-    // Recursive first mirrors every child rect transform (recursively, never keeping positioning).
-    // Nothing for a null or destroyed rect or an axis other than 0 and 1.
-    static void FlipLayoutOnAxis(RectTransform* rect, std::int32_t axis, bool keepPositioning,
-                                 bool recursive);
 };
 
 struct UISystemProfilerApi : scripting::Object

@@ -139,59 +139,50 @@ scripting::FieldRecord& StoredField(scripting::FieldRecord& field,
         scripting::AddAttribute<FormerlySerializedAsAttribute>(field, name);
     return scripting::AddAttribute<SerializeField>(field);
 }
+
+namespace
+{
+// A stored field whose inspector range is [minimum, maximum].
+scripting::FieldRecord& StoredInRange(scripting::FieldRecord& field,
+                                      std::initializer_list<const char*> formerNames, float minimum,
+                                      float maximum)
+{
+    return scripting::AddAttribute<FieldRangeAttribute>(StoredField(field, formerNames), minimum, maximum);
+}
+} // namespace
 } // namespace RazezAraruz::UI
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE TransitionColors
+#include "Managed/RazezAraruz.UI/Controls/TransitionColors.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_VALUE_TYPE(TransitionColors, kUINamespace, "TransitionColors", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    StoredField(SCRIPTING_FIELD(m_NormalColor, scripting::kFieldPrivate), {"normalColor"});
-    StoredField(SCRIPTING_FIELD(m_HighlightedColor, scripting::kFieldPrivate),
-                {"highlightedColor", "m_SelectedColor"});
-    StoredField(SCRIPTING_FIELD(m_PressedColor, scripting::kFieldPrivate), {"pressedColor"});
-    StoredField(SCRIPTING_FIELD(m_DisabledColor, scripting::kFieldPrivate), {"disabledColor"});
-    scripting::AddAttribute<FieldRangeAttribute>(
-        StoredField(SCRIPTING_FIELD(m_ColorMultiplier, scripting::kFieldPrivate), {}), 1.0f, 5.0f);
-    StoredField(SCRIPTING_FIELD(m_FadeDuration, scripting::kFieldPrivate), {"fadeDuration"});
-    SCRIPTING_METHOD(get_normalColor);
-    SCRIPTING_METHOD(set_normalColor);
-    SCRIPTING_METHOD(get_highlightedColor);
-    SCRIPTING_METHOD(set_highlightedColor);
-    SCRIPTING_METHOD(get_pressedColor);
-    SCRIPTING_METHOD(set_pressedColor);
-    SCRIPTING_METHOD(get_disabledColor);
-    SCRIPTING_METHOD(set_disabledColor);
-    SCRIPTING_METHOD(get_colorMultiplier);
-    SCRIPTING_METHOD(set_colorMultiplier);
-    SCRIPTING_METHOD(get_fadeDuration);
-    SCRIPTING_METHOD(set_fadeDuration);
-    SCRIPTING_METHOD(get_defaultTransitionColors);
-    SCRIPTING_OVERLOAD(Equals, bool(TransitionColors) const);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const,
-                       scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/TransitionColors.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE SpriteState
+#include "Managed/RazezAraruz.UI/Controls/SpriteState.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_VALUE_TYPE(SpriteState, kUINamespace, "SpriteState", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    StoredField(SCRIPTING_FIELD(m_HighlightedSprite, scripting::kFieldPrivate),
-                {"highlightedSprite", "m_SelectedSprite"});
-    StoredField(SCRIPTING_FIELD(m_PressedSprite, scripting::kFieldPrivate), {"pressedSprite"});
-    StoredField(SCRIPTING_FIELD(m_DisabledSprite, scripting::kFieldPrivate), {"disabledSprite"});
-    SCRIPTING_METHOD(get_highlightedSprite);
-    SCRIPTING_METHOD(set_highlightedSprite);
-    SCRIPTING_METHOD(get_pressedSprite);
-    SCRIPTING_METHOD(set_pressedSprite);
-    SCRIPTING_METHOD(get_disabledSprite);
-    SCRIPTING_METHOD(set_disabledSprite);
-    SCRIPTING_METHOD(Equals);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/SpriteState.members.inc"
 }
 
 namespace RazezAraruz::UI
@@ -243,11 +234,6 @@ void TransitionTriggers::set_disabledTrigger(scripting::String* value)
 SCRIPTING_CLASS(TransitionTriggers, kUINamespace, "TransitionTriggers", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    StoredField(SCRIPTING_FIELD(m_NormalTrigger, scripting::kFieldPrivate), {"normalTrigger"});
-    StoredField(SCRIPTING_FIELD(m_HighlightedTrigger, scripting::kFieldPrivate),
-                {"highlightedTrigger", "m_SelectedTrigger"});
-    StoredField(SCRIPTING_FIELD(m_PressedTrigger, scripting::kFieldPrivate), {"pressedTrigger"});
-    StoredField(SCRIPTING_FIELD(m_DisabledTrigger, scripting::kFieldPrivate), {"disabledTrigger"});
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -256,25 +242,17 @@ SCRIPTING_CLASS(TransitionTriggers, kUINamespace, "TransitionTriggers", kUIFileN
 
 SCRIPTING_VALUE_TYPE(NavigationMode, kUINamespace, "NavigationMode", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE Navigation
+#include "Managed/RazezAraruz.UI/Controls/Navigation.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_VALUE_TYPE(Navigation, kUINamespace, "Navigation", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    StoredField(SCRIPTING_FIELD(m_Mode, scripting::kFieldPrivate), {"mode"});
-    StoredField(SCRIPTING_FIELD(m_SelectOnUp, scripting::kFieldPrivate), {"selectOnUp"});
-    StoredField(SCRIPTING_FIELD(m_SelectOnDown, scripting::kFieldPrivate), {"selectOnDown"});
-    StoredField(SCRIPTING_FIELD(m_SelectOnLeft, scripting::kFieldPrivate), {"selectOnLeft"});
-    StoredField(SCRIPTING_FIELD(m_SelectOnRight, scripting::kFieldPrivate), {"selectOnRight"});
-    SCRIPTING_METHOD(get_mode);
-    SCRIPTING_METHOD(set_mode);
-    SCRIPTING_METHOD(get_selectOnUp);
-    SCRIPTING_METHOD(set_selectOnUp);
-    SCRIPTING_METHOD(get_selectOnDown);
-    SCRIPTING_METHOD(set_selectOnDown);
-    SCRIPTING_METHOD(get_selectOnLeft);
-    SCRIPTING_METHOD(set_selectOnLeft);
-    SCRIPTING_METHOD(get_selectOnRight);
-    SCRIPTING_METHOD(set_selectOnRight);
-    SCRIPTING_METHOD(get_defaultNavigation);
-    SCRIPTING_METHOD(Equals);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Navigation.members.inc"
 }

@@ -48,66 +48,106 @@ inline constexpr const char* kDisabledTriggerName = "Disabled";
 
 struct TransitionColors
 {
-    Color m_NormalColor;
-    Color m_HighlightedColor;
-    Color m_PressedColor;
-    Color m_DisabledColor;
-    float m_ColorMultiplier;
-    float m_FadeDuration;
-
-    Color get_normalColor() const { return m_NormalColor; }
-    void set_normalColor(Color value) { m_NormalColor = value; }
-    Color get_highlightedColor() const { return m_HighlightedColor; }
-    void set_highlightedColor(Color value) { m_HighlightedColor = value; }
-    Color get_pressedColor() const { return m_PressedColor; }
-    void set_pressedColor(Color value) { m_PressedColor = value; }
-    Color get_disabledColor() const { return m_DisabledColor; }
-    void set_disabledColor(Color value) { m_DisabledColor = value; }
-    float get_colorMultiplier() const { return m_ColorMultiplier; }
-    void set_colorMultiplier(float value) { m_ColorMultiplier = value; }
-    float get_fadeDuration() const { return m_FadeDuration; }
-    void set_fadeDuration(float value) { m_FadeDuration = value; }
-
-    // White, (245, 245, 245), (200, 200, 200) and (200, 200, 200, 128) over 255; multiplier 1,
-    // fade 0.1 s.
-    static TransitionColors get_defaultTransitionColors();
-    bool Equals(TransitionColors other) const;
-    // False unless `other` is a boxed TransitionColors equal to this one.
-    bool Equals(scripting::Object* other) const;
-    std::int32_t GetHashCode() const;
-    static bool op_Equality(TransitionColors a, TransitionColors b) { return a.Equals(b); }
-    static bool op_Inequality(TransitionColors a, TransitionColors b) { return !a.Equals(b); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/TransitionColors.members.inc"
 };
+
+inline Color TransitionColors::get_normalColor() const
+{
+    return m_NormalColor;
+}
+inline void TransitionColors::set_normalColor(Color value)
+{
+    m_NormalColor = value;
+}
+inline Color TransitionColors::get_highlightedColor() const
+{
+    return m_HighlightedColor;
+}
+inline void TransitionColors::set_highlightedColor(Color value)
+{
+    m_HighlightedColor = value;
+}
+inline Color TransitionColors::get_pressedColor() const
+{
+    return m_PressedColor;
+}
+inline void TransitionColors::set_pressedColor(Color value)
+{
+    m_PressedColor = value;
+}
+inline Color TransitionColors::get_disabledColor() const
+{
+    return m_DisabledColor;
+}
+inline void TransitionColors::set_disabledColor(Color value)
+{
+    m_DisabledColor = value;
+}
+inline float TransitionColors::get_colorMultiplier() const
+{
+    return m_ColorMultiplier;
+}
+inline void TransitionColors::set_colorMultiplier(float value)
+{
+    m_ColorMultiplier = value;
+}
+inline float TransitionColors::get_fadeDuration() const
+{
+    return m_FadeDuration;
+}
+inline void TransitionColors::set_fadeDuration(float value)
+{
+    m_FadeDuration = value;
+}
+inline bool TransitionColors::op_Equality(TransitionColors a, TransitionColors b)
+{
+    return a.Equals(b);
+}
+inline bool TransitionColors::op_Inequality(TransitionColors a, TransitionColors b)
+{
+    return !a.Equals(b);
+}
 
 struct SpriteState
 {
-    Sprite* m_HighlightedSprite;
-    Sprite* m_PressedSprite;
-    Sprite* m_DisabledSprite;
-
-    Sprite* get_highlightedSprite() const { return m_HighlightedSprite; }
-    void set_highlightedSprite(Sprite* value) { m_HighlightedSprite = value; }
-    Sprite* get_pressedSprite() const { return m_PressedSprite; }
-    void set_pressedSprite(Sprite* value) { m_PressedSprite = value; }
-    Sprite* get_disabledSprite() const { return m_DisabledSprite; }
-    void set_disabledSprite(Sprite* value) { m_DisabledSprite = value; }
-
-    bool Equals(SpriteState other) const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/SpriteState.members.inc"
 };
+
+inline Sprite* SpriteState::get_highlightedSprite() const
+{
+    return m_HighlightedSprite;
+}
+inline void SpriteState::set_highlightedSprite(Sprite* value)
+{
+    m_HighlightedSprite = value;
+}
+inline Sprite* SpriteState::get_pressedSprite() const
+{
+    return m_PressedSprite;
+}
+inline void SpriteState::set_pressedSprite(Sprite* value)
+{
+    m_PressedSprite = value;
+}
+inline Sprite* SpriteState::get_disabledSprite() const
+{
+    return m_DisabledSprite;
+}
+inline void SpriteState::set_disabledSprite(Sprite* value)
+{
+    m_DisabledSprite = value;
+}
 
 struct TransitionTriggers : scripting::Object
 {
     SCRIPTING_OBJECT(TransitionTriggers, scripting::Object)
 
-    scripting::String* m_NormalTrigger;
-    scripting::String* m_HighlightedTrigger;
-    scripting::String* m_PressedTrigger;
-    scripting::String* m_DisabledTrigger;
-
-    static TransitionTriggers* New();
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/TransitionTriggers.members.inc"
+
+    static TransitionTriggers* New();
 };
 
 // Bits: Horizontal and Vertical are tested outside Explicit only; Automatic is both.
@@ -122,29 +162,53 @@ enum class NavigationMode : std::int32_t
 
 struct Navigation
 {
-    NavigationMode m_Mode;
-    Selectable* m_SelectOnUp;
-    Selectable* m_SelectOnDown;
-    Selectable* m_SelectOnLeft;
-    Selectable* m_SelectOnRight;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Navigation.members.inc"
 
-    NavigationMode get_mode() const { return m_Mode; }
-    void set_mode(NavigationMode value) { m_Mode = value; }
-    Selectable* get_selectOnUp() const { return m_SelectOnUp; }
-    void set_selectOnUp(Selectable* value) { m_SelectOnUp = value; }
-    Selectable* get_selectOnDown() const { return m_SelectOnDown; }
-    void set_selectOnDown(Selectable* value) { m_SelectOnDown = value; }
-    Selectable* get_selectOnLeft() const { return m_SelectOnLeft; }
-    void set_selectOnLeft(Selectable* value) { m_SelectOnLeft = value; }
-    Selectable* get_selectOnRight() const { return m_SelectOnRight; }
-    void set_selectOnRight(Selectable* value) { m_SelectOnRight = value; }
-
-    // Automatic, no neighbours.
-    static Navigation get_defaultNavigation();
     // Whether a direction bit is set (never in Explicit mode, which uses the neighbours).
     bool HasMode(NavigationMode bit) const;
-    bool Equals(Navigation other) const;
 };
+
+inline NavigationMode Navigation::get_mode() const
+{
+    return m_Mode;
+}
+inline void Navigation::set_mode(NavigationMode value)
+{
+    m_Mode = value;
+}
+inline Selectable* Navigation::get_selectOnUp() const
+{
+    return m_SelectOnUp;
+}
+inline void Navigation::set_selectOnUp(Selectable* value)
+{
+    m_SelectOnUp = value;
+}
+inline Selectable* Navigation::get_selectOnDown() const
+{
+    return m_SelectOnDown;
+}
+inline void Navigation::set_selectOnDown(Selectable* value)
+{
+    m_SelectOnDown = value;
+}
+inline Selectable* Navigation::get_selectOnLeft() const
+{
+    return m_SelectOnLeft;
+}
+inline void Navigation::set_selectOnLeft(Selectable* value)
+{
+    m_SelectOnLeft = value;
+}
+inline Selectable* Navigation::get_selectOnRight() const
+{
+    return m_SelectOnRight;
+}
+inline void Navigation::set_selectOnRight(Selectable* value)
+{
+    m_SelectOnRight = value;
+}
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::TransitionColors)

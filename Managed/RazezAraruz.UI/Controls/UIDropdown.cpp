@@ -678,35 +678,45 @@ using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using namespace RazezAraruz::EventSystems;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE DropdownOptionData
+#include "Managed/RazezAraruz.UI/Controls/DropdownOptionData.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_NESTED_CLASS(DropdownOptionData, Dropdown, "OptionData")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSerializable);
-    StoredField(SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate), {});
-    builder.Constructor<&DropdownOptionData::Construct>();
-    builder.Constructor<&DropdownOptionData::ConstructWithText>();
-    builder.Constructor<&DropdownOptionData::ConstructWithImage>();
-    builder.Constructor<&DropdownOptionData::ConstructWithTextAndImage>();
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(set_text);
-    SCRIPTING_METHOD(get_image);
-    SCRIPTING_METHOD(set_image);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/DropdownOptionData.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE DropdownOptionDataList
+#include "Managed/RazezAraruz.UI/Controls/DropdownOptionDataList.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_NESTED_CLASS(DropdownOptionDataList, Dropdown, "OptionDataList")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSerializable);
-    StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {});
-    builder.Constructor<&DropdownOptionDataList::Construct>();
-    SCRIPTING_METHOD(get_options);
-    SCRIPTING_METHOD(set_options);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/DropdownOptionDataList.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE DropdownItemChoice
+#include "Managed/RazezAraruz.UI/Controls/DropdownItemChoice.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_NESTED_CLASS(DropdownItemChoice, Dropdown, "ItemChoice")
 {
-    SCRIPTING_FIELD(m_Dropdown);
-    SCRIPTING_FIELD(m_Toggle);
-    SCRIPTING_METHOD(Chosen);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/DropdownItemChoice.members.inc"
 }
 
 namespace RazezAraruz::UI
@@ -759,10 +769,6 @@ SCRIPTING_CLASS(DropdownListItem, kUINamespace, "DropdownListItem", kUIFileName)
 {
     builder.Implements<IPointerEnterHandler>();
     builder.Implements<ICancelHandler>();
-    StoredField(SCRIPTING_FIELD(m_Label, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Icon, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Toggle, scripting::kFieldPrivate), {});
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -823,22 +829,6 @@ SCRIPTING_CLASS(Dropdown, kUINamespace, "Dropdown", kUIFileName)
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
     builder.Implements<ICancelHandler>();
-    scripting::StaticField<&DropdownStatics::s_EmptyOption>(builder, "s_EmptyOption",
-                                                            scripting::kFieldPrivate);
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    StoredField(SCRIPTING_FIELD(m_ListTemplate, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_CaptionText, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_CaptionIcon, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_ItemLabel, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_ItemIcon, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(m_OpenList, kRunTime);
-    SCRIPTING_FIELD(m_Blocker, kRunTime);
-    SCRIPTING_FIELD(m_Items, kRunTime);
-    SCRIPTING_FIELD(m_FadeRunner, kRunTime);
-    SCRIPTING_FIELD(m_TemplateValid, kRunTime);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

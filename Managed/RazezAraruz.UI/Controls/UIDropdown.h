@@ -57,23 +57,42 @@ struct DropdownOptionData : scripting::Object
 {
     SCRIPTING_OBJECT(DropdownOptionData, scripting::Object)
 
-    scripting::String* m_Text;
-    Sprite* m_Image;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/DropdownOptionData.members.inc"
 
-    void Construct() {}
-    void ConstructWithText(scripting::String* text) { m_Text = text; }
-    void ConstructWithImage(Sprite* image) { m_Image = image; }
-    void ConstructWithTextAndImage(scripting::String* text, Sprite* image)
-    {
-        m_Text = text;
-        m_Image = image;
-    }
-    scripting::String* get_text() { return m_Text; }
-    void set_text(scripting::String* value) { m_Text = value; }
-    Sprite* get_image() { return m_Image; }
-    void set_image(Sprite* value) { m_Image = value; }
     static DropdownOptionData* New(scripting::String* text, Sprite* image = nullptr);
 };
+
+inline void DropdownOptionData::Construct() {}
+inline void DropdownOptionData::ConstructWithText(scripting::String* text)
+{
+    m_Text = text;
+}
+inline void DropdownOptionData::ConstructWithImage(Sprite* image)
+{
+    m_Image = image;
+}
+inline void DropdownOptionData::ConstructWithTextAndImage(scripting::String* text, Sprite* image)
+{
+    m_Text = text;
+    m_Image = image;
+}
+inline scripting::String* DropdownOptionData::get_text()
+{
+    return m_Text;
+}
+inline void DropdownOptionData::set_text(scripting::String* value)
+{
+    m_Text = value;
+}
+inline Sprite* DropdownOptionData::get_image()
+{
+    return m_Image;
+}
+inline void DropdownOptionData::set_image(Sprite* value)
+{
+    m_Image = value;
+}
 
 // Dropdown.OptionDataList: the stored list of options.
 struct DropdownOptionDataList : scripting::Object
@@ -82,14 +101,20 @@ struct DropdownOptionDataList : scripting::Object
 
     using OptionList = scripting::List<DropdownOptionData*>;
 
-    OptionList* m_Options;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/DropdownOptionDataList.members.inc"
 
-    void Construct() { m_Options = OptionList::New(); }
-    // The live list (made on first use for a wrapper built without its constructor).
-    OptionList* get_options();
-    void set_options(OptionList* value) { m_Options = value; }
     static DropdownOptionDataList* New();
 };
+
+inline void DropdownOptionDataList::Construct()
+{
+    m_Options = OptionList::New();
+}
+inline void DropdownOptionDataList::set_options(OptionList* value)
+{
+    m_Options = value;
+}
 
 // The value-changed event: the engine's one-int event.
 using DropdownValueEvent = Events::DurezEvent<std::int32_t>;
@@ -97,11 +122,6 @@ using DropdownValueEvent = Events::DurezEvent<std::int32_t>;
 struct DropdownListItem : MonoBehaviour
 {
     SCRIPTING_OBJECT(DropdownListItem, MonoBehaviour)
-
-    UIText* m_Label;
-    Image* m_Icon;
-    RectTransform* m_Rect;
-    Toggle* m_Toggle;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/DropdownListItem.members.inc"
@@ -130,50 +150,55 @@ struct Dropdown : Selectable
     using OptionList = DropdownOptionDataList::OptionList;
     using ItemList = scripting::List<DropdownListItem*>;
 
-    RectTransform* m_ListTemplate;
-    UIText* m_CaptionText;
-    Image* m_CaptionIcon;
-    UIText* m_ItemLabel;
-    Image* m_ItemIcon;
-    std::int32_t m_Value;
-    DropdownOptionDataList* m_Options;
-    DropdownValueEvent* m_OnValueChanged;
-    GameObject* m_OpenList;
-    GameObject* m_Blocker;
-    ItemList* m_Items;
-    TweenRunner<FloatTween>* m_FadeRunner;
-    bool m_TemplateValid;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Dropdown.members.inc"
 
     // The option with no text and no image that an empty list shows.
     static DropdownOptionData* get_emptyOption();
 
-    bool IsListOpen() const { return m_OpenList != nullptr; }
+    bool IsListOpen() const
+    {
+        return m_OpenList != nullptr;
+    }
 
     // The overridable operations.
-    GameObject* CreateBlocker(Canvas* rootCanvas) { return Virtuals().CreateBlocker(this, rootCanvas); }
-    void DestroyBlocker(GameObject* blocker) { Virtuals().DestroyBlocker(this, blocker); }
+    GameObject* CreateBlocker(Canvas* rootCanvas)
+    {
+        return Virtuals().CreateBlocker(this, rootCanvas);
+    }
+    void DestroyBlocker(GameObject* blocker)
+    {
+        Virtuals().DestroyBlocker(this, blocker);
+    }
     GameObject* CreateListObject(GameObject* listTemplate)
     {
         return Virtuals().CreateListObject(this, listTemplate);
     }
-    void DestroyListObject(GameObject* list) { Virtuals().DestroyListObject(this, list); }
+    void DestroyListObject(GameObject* list)
+    {
+        Virtuals().DestroyListObject(this, list);
+    }
     DropdownListItem* CreateItem(DropdownListItem* itemTemplate)
     {
         return Virtuals().CreateItem(this, itemTemplate);
     }
-    void DestroyItem(DropdownListItem* item) { Virtuals().DestroyItem(this, item); }
+    void DestroyItem(DropdownListItem* item)
+    {
+        Virtuals().DestroyItem(this, item);
+    }
 
     // Every item and the list object go; the list is closed.
     void DestroyOpenList();
 
 private:
-    const DropdownVirtuals& Virtuals() { return scripting::VirtualsOf<DropdownVirtuals>(this); }
+    const DropdownVirtuals& Virtuals()
+    {
+        return scripting::VirtualsOf<DropdownVirtuals>(this);
+    }
     ItemList* Items();
     void LogTemplateError(const char* problem, RazezAraruz::Object* context);
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Controls/Dropdown.members.inc"
 };
 
 // The listener an item's toggle calls with the dropdown and the toggle it was made for.
@@ -181,9 +206,12 @@ struct DropdownItemChoice : scripting::Object
 {
     SCRIPTING_OBJECT(DropdownItemChoice, scripting::Object)
 
-    Dropdown* m_Dropdown;
-    Toggle* m_Toggle;
-
-    void Chosen(bool) { m_Dropdown->OnItemChosen(m_Toggle); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/DropdownItemChoice.members.inc"
 };
+
+inline void DropdownItemChoice::Chosen(bool)
+{
+    m_Dropdown->OnItemChosen(m_Toggle);
+}
 } // namespace RazezAraruz::UI

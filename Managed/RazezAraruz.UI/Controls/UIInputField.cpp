@@ -16,9 +16,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
-#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Controls/InputFieldChars.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
@@ -26,6 +26,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -1867,10 +1868,18 @@ SCRIPTING_VALUE_TYPE(InputTextMode, kUINamespace, "InputTextMode", kUIFileName) 
 SCRIPTING_VALUE_TYPE(CharacterFilter, kUINamespace, "CharacterFilter", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(KeyResult, kUINamespace, "KeyResult", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE CharValidator
+#include "Managed/RazezAraruz.UI/Controls/CharValidator.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(CharValidator, kUINamespace, "CharValidator", kUIFileName)
 {
     builder.Flags(scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/CharValidator.members.inc"
 }
 
 // ---- The input field's registration ----
@@ -2044,59 +2053,15 @@ SCRIPTING_CLASS(InputField, kUINamespace, "InputField", kUIFileName)
     builder.Implements<IEndDragHandler>();
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
-    scripting::StaticField<&InputFieldStatics::s_WordSeparators>(builder, "s_WordSeparators",
-                                                                 scripting::kFieldPrivate);
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    SCRIPTING_FIELD(m_Keyboard, kRunTime);
-    StoredField(SCRIPTING_FIELD(m_TextGraphic, scripting::kFieldPrivate), {"text"});
-    StoredField(SCRIPTING_FIELD(m_Placeholder, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_ContentType, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_TextMode, scripting::kFieldPrivate), {"inputType"});
-    StoredField(SCRIPTING_FIELD(m_MaskChar, scripting::kFieldPrivate), {"asteriskChar"});
-    StoredField(SCRIPTING_FIELD(m_KeyboardType, scripting::kFieldPrivate), {"keyboardType"});
-    StoredField(SCRIPTING_FIELD(m_LineMode, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_HideNativeInput, scripting::kFieldPrivate), {"hideMobileInput"});
-    StoredField(SCRIPTING_FIELD(m_CharacterFilter, scripting::kFieldPrivate), {"validation"});
-    StoredField(SCRIPTING_FIELD(m_CharacterLimit, scripting::kFieldPrivate), {"characterLimit"});
-    StoredField(SCRIPTING_FIELD(m_OnEndEdit, scripting::kFieldPrivate),
-                {"onSubmit", "m_OnSubmit", "m_EndEdit"});
-    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate),
-                {"onValueChange", "m_OnValueChange"});
-    StoredField(SCRIPTING_FIELD(m_OnValidateChar, scripting::kFieldPrivate), {"onValidateInput"});
-    StoredField(SCRIPTING_FIELD(m_CaretColor, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_UseCaretColor, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_SelectionColor, scripting::kFieldPrivate), {"selectionColor"});
-    StoredField(SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate), {"mValue"});
-    StoredField(SCRIPTING_FIELD(m_CaretBlinkRate, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_CaretWidth, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_ReadOnly, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(m_CaretAnchor, kRunTime);
-    SCRIPTING_FIELD(m_CaretFocus, kRunTime);
-    SCRIPTING_FIELD(m_CaretRect, kRunTime);
-    SCRIPTING_FIELD(m_CaretVertices, kRunTime);
-    SCRIPTING_FIELD(m_LabelGenerator, kRunTime);
-    SCRIPTING_FIELD(m_CaretRenderer, kRunTime);
-    SCRIPTING_FIELD(m_UpdatingLabel, kRunTime);
-    SCRIPTING_FIELD(m_CaretMesh, kRunTime);
-    SCRIPTING_FIELD(m_Editing, kRunTime);
-    SCRIPTING_FIELD(m_ActivatePending, kRunTime);
-    SCRIPTING_FIELD(m_Dragging, kRunTime);
-    SCRIPTING_FIELD(m_DragOutside, kRunTime);
-    SCRIPTING_FIELD(m_CaretShown, kRunTime);
-    SCRIPTING_FIELD(m_BlinkRoutine, kRunTime);
-    SCRIPTING_FIELD(m_BlinkStart, kRunTime);
-    SCRIPTING_FIELD(m_VisibleStart, kRunTime);
-    SCRIPTING_FIELD(m_VisibleEnd, kRunTime);
-    SCRIPTING_FIELD(m_DragScrollRoutine, kRunTime);
-    SCRIPTING_FIELD(m_TextAtActivation, kRunTime);
-    SCRIPTING_FIELD(m_Cancelled, kRunTime);
-    SCRIPTING_FIELD(m_FocusLookShown, kRunTime);
-    SCRIPTING_FIELD(m_KeyEvent, kRunTime);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/InputField.members.inc"
-    DescribeCanvasElement(builder);
+    builder.Implements<ICanvasElement>();
+    scripting::MethodRecord& isDestroyed =
+        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
+    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed,
+                            &InputField::IsDestroyedOfElement>(builder, isDestroyed);
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeInput,
                           "ComputeHorizontalInput");

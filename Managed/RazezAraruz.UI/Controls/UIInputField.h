@@ -109,7 +109,8 @@ using InputValueChangedEvent = Events::DurezEvent<scripting::String*>;
 struct CharValidator : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(CharValidator, scripting::MulticastDelegate)
-    std::uint16_t Invoke(scripting::String* text, std::int32_t charIndex, std::uint16_t addedChar);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/CharValidator.members.inc"
 };
 
 struct InputField;
@@ -137,56 +138,27 @@ struct InputField : Selectable
 {
     SCRIPTING_OBJECT(InputField, Selectable)
 
-    TouchScreenKeyboard* m_Keyboard;
-    UIText* m_TextGraphic;
-    Graphic* m_Placeholder;
-    InputContentType m_ContentType;
-    InputTextMode m_TextMode;
-    std::uint16_t m_MaskChar;
-    TouchScreenKeyboardType m_KeyboardType;
-    InputLineMode m_LineMode;
-    bool m_HideNativeInput;
-    CharacterFilter m_CharacterFilter;
-    std::int32_t m_CharacterLimit;
-    InputEndEditEvent* m_OnEndEdit;
-    InputValueChangedEvent* m_OnValueChanged;
-    CharValidator* m_OnValidateChar;
-    Color m_CaretColor;
-    bool m_UseCaretColor;
-    Color m_SelectionColor;
-    scripting::String* m_Text;
-    float m_CaretBlinkRate;
-    std::int32_t m_CaretWidth;
-    bool m_ReadOnly;
-    std::int32_t m_CaretAnchor;
-    std::int32_t m_CaretFocus;
-    RectTransform* m_CaretRect;
-    scripting::Array* m_CaretVertices;
-    TextGenerator* m_LabelGenerator;
-    CanvasRenderer* m_CaretRenderer;
-    bool m_UpdatingLabel;
-    Mesh* m_CaretMesh;
-    bool m_Editing;
-    bool m_ActivatePending;
-    bool m_Dragging;
-    bool m_DragOutside;
-    bool m_CaretShown;
-    scripting::Object* m_BlinkRoutine;
-    float m_BlinkStart;
-    std::int32_t m_VisibleStart;
-    std::int32_t m_VisibleEnd;
-    scripting::Object* m_DragScrollRoutine;
-    scripting::String* m_TextAtActivation;
-    bool m_Cancelled;
-    bool m_FocusLookShown;
-    Event* m_KeyEvent;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/InputField.members.inc"
 
     // ---- Indices (the internal reads add the composition length; writes clamp) ----
     std::int32_t CompositionLength();
-    std::int32_t get_anchor() { return m_CaretAnchor + CompositionLength(); }
-    void set_anchor(std::int32_t value) { m_CaretAnchor = ClampIndex(value); }
-    std::int32_t get_focus() { return m_CaretFocus + CompositionLength(); }
-    void set_focus(std::int32_t value) { m_CaretFocus = ClampIndex(value); }
+    std::int32_t get_anchor()
+    {
+        return m_CaretAnchor + CompositionLength();
+    }
+    void set_anchor(std::int32_t value)
+    {
+        m_CaretAnchor = ClampIndex(value);
+    }
+    std::int32_t get_focus()
+    {
+        return m_CaretFocus + CompositionLength();
+    }
+    void set_focus(std::int32_t value)
+    {
+        m_CaretFocus = ClampIndex(value);
+    }
 
     // Custom unless the content type is Custom, PlainText or AutocorrectedText.
     void MarkCustomUnlessPlain();
@@ -200,13 +172,28 @@ struct InputField : Selectable
 
     // ---- Layout size source ----
     void ComputeInput() {}
-    float get_minWidth() { return 0.0f; }
+    float get_minWidth()
+    {
+        return 0.0f;
+    }
     float get_preferredWidth();
-    float get_flexibleWidth() { return -1.0f; }
-    float get_minHeight() { return 0.0f; }
+    float get_flexibleWidth()
+    {
+        return -1.0f;
+    }
+    float get_minHeight()
+    {
+        return 0.0f;
+    }
     float get_preferredHeight();
-    float get_flexibleHeight() { return -1.0f; }
-    std::int32_t get_priority() { return 1; }
+    float get_flexibleHeight()
+    {
+        return -1.0f;
+    }
+    std::int32_t get_priority()
+    {
+        return 1;
+    }
 
     // ---- Editing ----
     static bool KeyboardSupported();
@@ -216,8 +203,14 @@ struct InputField : Selectable
     void ReadKeyboardSelection();
     KeyResult HandleKey(Event* event);
     bool CanDisplayChar(std::uint16_t c);
-    void AppendText(scripting::String* text) { Virtuals().AppendText(this, text); }
-    void AppendChar(std::uint16_t c) { Virtuals().AppendChar(this, c); }
+    void AppendText(scripting::String* text)
+    {
+        Virtuals().AppendText(this, text);
+    }
+    void AppendChar(std::uint16_t c)
+    {
+        Virtuals().AppendChar(this, c);
+    }
     void InsertChar(std::uint16_t c);
     void DeleteSelection();
     void DeleteBackward();
@@ -229,29 +222,45 @@ struct InputField : Selectable
     void MoveDown(bool shift, bool toLast);
     std::int32_t PreviousWordStart();
     std::int32_t NextWordStart();
-    void FocusHook() { SelectAll(); }
+    void FocusHook()
+    {
+        SelectAll();
+    }
 
     // The record's position in the text graphic's rect, seen by the press camera.
     Vector2 LocalPointOf(EventSystems::PointerEventData* record);
-    void OnPointerDown(EventSystems::PointerEventData* record) { HandlePointerDown(record); }
-    void OnBeginDrag(EventSystems::PointerEventData* record) { HandleDragStart(record); }
-    void OnDrag(EventSystems::PointerEventData* record) { HandleDrag(record); }
-    void OnEndDrag(EventSystems::PointerEventData* record) { HandleDragEnd(record); }
+    void OnPointerDown(EventSystems::PointerEventData* record)
+    {
+        HandlePointerDown(record);
+    }
+    void OnBeginDrag(EventSystems::PointerEventData* record)
+    {
+        HandleDragStart(record);
+    }
+    void OnDrag(EventSystems::PointerEventData* record)
+    {
+        HandleDrag(record);
+    }
+    void OnEndDrag(EventSystems::PointerEventData* record)
+    {
+        HandleDragEnd(record);
+    }
 
     void FillCaretMesh(Mesh* mesh);
     void BuildCaretQuad(VertexHelper* builder, Vector2 offset);
     void BuildSelectionQuads(VertexHelper* builder, Vector2 offset);
     void InitCaretVertices();
 
-    // The canvas element's operations: the caret is rebuilt in the late pre-render phase.
-    void Rebuild(CanvasUpdateStage stage);
-    Transform* get_transformOfElement() { return get_transform(); }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
-    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
+    bool IsDestroyedOfElement()
+    {
+        return IsDestroyedBody();
+    }
 
 private:
-    const InputFieldVirtuals& Virtuals() { return scripting::VirtualsOf<InputFieldVirtuals>(this); }
+    const InputFieldVirtuals& Virtuals()
+    {
+        return scripting::VirtualsOf<InputFieldVirtuals>(this);
+    }
     // The three callbacks on the text graphic: added or removed.
     void ListenToGraphic(bool add);
     EventSystems::InputSource* CurrentInputSource();
@@ -259,9 +268,14 @@ private:
     scripting::String* CompositionString();
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Controls/InputField.members.inc"
 };
+
+inline Transform* InputField::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void InputField::LayoutComplete() {}
+inline void InputField::GraphicUpdateComplete() {}
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::InputContentType)

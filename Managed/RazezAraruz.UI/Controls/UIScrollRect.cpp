@@ -14,9 +14,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
-#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/Core/MaskUtilities.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -845,47 +846,15 @@ SCRIPTING_CLASS(ScrollRect, kUINamespace, "ScrollRect", kUIFileName)
     builder.Implements<IEndDragHandler>();
     builder.Implements<IDragHandler>();
     builder.Implements<IScrollHandler>();
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    StoredField(SCRIPTING_FIELD(m_Content, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Horizontal, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Vertical, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Movement, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Elasticity, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Inertia, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_DecelerationRate, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_ScrollSensitivity, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Viewport, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_HorizontalScrollbar, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_VerticalScrollbar, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_HorizontalScrollbarMode, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_VerticalScrollbarMode, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_HorizontalScrollbarSpacing, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_VerticalScrollbarSpacing, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(m_PointerStartLocalCursor, kRunTime);
-    SCRIPTING_FIELD(m_ContentStartPosition, kRunTime);
-    SCRIPTING_FIELD(m_ViewRect, kRunTime);
-    SCRIPTING_FIELD(m_ContentBounds, kRunTime);
-    SCRIPTING_FIELD(m_ViewBounds, kRunTime);
-    SCRIPTING_FIELD(m_Velocity, kRunTime);
-    SCRIPTING_FIELD(m_Dragging, kRunTime);
-    SCRIPTING_FIELD(m_PrevPosition, kRunTime);
-    SCRIPTING_FIELD(m_PrevContentBounds, kRunTime);
-    SCRIPTING_FIELD(m_PrevViewBounds, kRunTime);
-    SCRIPTING_FIELD(m_HasRebuiltLayout, kRunTime);
-    SCRIPTING_FIELD(m_ExpandForHorizontalBar, kRunTime);
-    SCRIPTING_FIELD(m_ExpandForVerticalBar, kRunTime);
-    SCRIPTING_FIELD(m_HorizontalBarHeight, kRunTime);
-    SCRIPTING_FIELD(m_VerticalBarWidth, kRunTime);
-    SCRIPTING_FIELD(m_Rect, kRunTime);
-    SCRIPTING_FIELD(m_HorizontalScrollbarRect, kRunTime);
-    SCRIPTING_FIELD(m_VerticalScrollbarRect, kRunTime);
-    SCRIPTING_FIELD(m_Corners, kRunTime);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/ScrollRect.members.inc"
-    DescribeCanvasElement(builder);
+    builder.Implements<ICanvasElement>();
+    scripting::MethodRecord& isDestroyed =
+        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
+    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed,
+                            &ScrollRect::IsDestroyedOfElement>(builder, isDestroyed);
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeInput,
                           "ComputeHorizontalInput");

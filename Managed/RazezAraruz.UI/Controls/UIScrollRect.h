@@ -55,42 +55,8 @@ struct ScrollRect : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(ScrollRect, EventSystems::UIBehaviour)
 
-    RectTransform* m_Content;
-    bool m_Horizontal;
-    bool m_Vertical;
-    ScrollMovement m_Movement;
-    float m_Elasticity;
-    bool m_Inertia;
-    float m_DecelerationRate;
-    float m_ScrollSensitivity;
-    RectTransform* m_Viewport;
-    Scrollbar* m_HorizontalScrollbar;
-    Scrollbar* m_VerticalScrollbar;
-    ScrollbarMode m_HorizontalScrollbarMode;
-    ScrollbarMode m_VerticalScrollbarMode;
-    float m_HorizontalScrollbarSpacing;
-    float m_VerticalScrollbarSpacing;
-    ScrollPositionEvent* m_OnValueChanged;
-
-    Vector2 m_PointerStartLocalCursor;
-    Vector2 m_ContentStartPosition;
-    RectTransform* m_ViewRect;
-    Bounds m_ContentBounds;
-    Bounds m_ViewBounds;
-    Vector2 m_Velocity;
-    bool m_Dragging;
-    Vector2 m_PrevPosition;
-    Bounds m_PrevContentBounds;
-    Bounds m_PrevViewBounds;
-    bool m_HasRebuiltLayout;
-    bool m_ExpandForHorizontalBar;
-    bool m_ExpandForVerticalBar;
-    float m_HorizontalBarHeight;
-    float m_VerticalBarWidth;
-    RectTransform* m_Rect;
-    RectTransform* m_HorizontalScrollbarRect;
-    RectTransform* m_VerticalScrollbarRect;
-    scripting::Array* m_Corners;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/ScrollRect.members.inc"
 
     void RefreshBounds();
     Bounds ContentBoundsInView();
@@ -107,17 +73,21 @@ struct ScrollRect : EventSystems::UIBehaviour
     void MarkDirty();
     void MarkDirtyAndRecache();
 
-    // The canvas element.
-    void Rebuild(CanvasUpdateStage stage);
-    Transform* get_transformOfElement() { return get_transform(); }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
-    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
+    bool IsDestroyedOfElement()
+    {
+        return IsDestroyedBody();
+    }
 
     // The layout size source: nothing set.
     void ComputeInput() {}
-    float NotSet() { return -1.0f; }
-    std::int32_t get_priority() { return -1; }
+    float NotSet()
+    {
+        return -1.0f;
+    }
+    std::int32_t get_priority()
+    {
+        return -1;
+    }
     // The layout driver.
     void DriveHorizontal();
     void DriveVertical();
@@ -127,9 +97,14 @@ private:
     void ViewAndContentBoxes();
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Controls/ScrollRect.members.inc"
 };
+
+inline Transform* ScrollRect::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void ScrollRect::LayoutComplete() {}
+inline void ScrollRect::GraphicUpdateComplete() {}
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::ScrollMovement)

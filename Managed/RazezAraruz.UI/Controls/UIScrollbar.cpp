@@ -8,9 +8,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
-#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -341,44 +342,13 @@ SCRIPTING_CLASS(Scrollbar, kUINamespace, "Scrollbar", kUIFileName)
     builder.Implements<IBeginDragHandler>();
     builder.Implements<IDragHandler>();
     builder.Implements<IDragCandidateHandler>();
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    StoredField(SCRIPTING_FIELD(m_HandleRect, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Direction, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Size, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_NumberOfSteps, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(m_ContainerRect, kRunTime);
-    SCRIPTING_FIELD(m_Offset, kRunTime);
-    SCRIPTING_FIELD(m_Tracker, kRunTime);
-    SCRIPTING_FIELD(m_PagingCoroutine, kRunTime);
-    SCRIPTING_FIELD(m_PressNotDragging, kRunTime);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/Scrollbar.members.inc"
-    builder.Method<&Scrollbar::set_value>("Set");
-    SCRIPTING_METHOD(RefreshReferences, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RefreshVisuals, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CanDrag, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(DragTo, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(PageWhileHeld, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnBeginDrag);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnPointerUp);
-    SCRIPTING_METHOD(OnDragCandidate);
-    SCRIPTING_METHOD(OnMove);
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindLeftNeighbour, FindLeftNeighbourOfScrollbar,
-                          "FindLeftNeighbour");
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindRightNeighbour, FindRightNeighbourOfScrollbar,
-                          "FindRightNeighbour");
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindUpNeighbour, FindUpNeighbourOfScrollbar, "FindUpNeighbour");
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindDownNeighbour, FindDownNeighbourOfScrollbar,
-                          "FindDownNeighbour");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfScrollbar, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfScrollbar, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
-                          OnRectTransformDimensionsChangeOfScrollbar, "OnRectTransformDimensionsChange");
-    DescribeCanvasElement(builder);
+    builder.Implements<ICanvasElement>();
+    scripting::MethodRecord& isDestroyed =
+        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
+    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed,
+                            &Scrollbar::IsDestroyedOfElement>(builder, isDestroyed);
 }

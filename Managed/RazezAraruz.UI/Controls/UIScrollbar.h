@@ -45,59 +45,37 @@ struct Scrollbar : Selectable
 {
     SCRIPTING_OBJECT(Scrollbar, Selectable)
 
-    RectTransform* m_HandleRect;
-    ScrollbarDirection m_Direction;
-    float m_Value;
-    float m_Size;
-    std::int32_t m_NumberOfSteps;
-    ScrollbarChangedEvent* m_OnValueChanged;
-    RectTransform* m_ContainerRect;
-    Vector2 m_Offset;
-    DrivenRectTransformTracker m_Tracker;
-    Coroutine* m_PagingCoroutine;
-    bool m_PressNotDragging;
-
-    void RefreshReferences();
-    void RefreshVisuals();
-
-    // 0 for the horizontal axis, 1 for the vertical one.
-    std::int32_t AxisIndex() { return axiscontrol::AxisOf(static_cast<std::int32_t>(m_Direction)); }
-    bool IsReversed() { return axiscontrol::IsReversed(static_cast<std::int32_t>(m_Direction)); }
-
-    bool CanDrag(EventSystems::PointerEventData* record);
-    void DragTo(EventSystems::PointerEventData* record);
-    // The paging of a held press, as a coroutine on the scrollbar.
-    scripting::IEnumerator* PageWhileHeld(EventSystems::PointerEventData* record);
-
-    // The receivers.
-    void OnBeginDrag(EventSystems::PointerEventData* record);
-    void OnDrag(EventSystems::PointerEventData* record);
-    void OnPointerDown(EventSystems::PointerEventData* record);
-    void OnPointerUp(EventSystems::PointerEventData* record);
-    void OnDragCandidate(EventSystems::PointerEventData* record);
-    void OnMove(EventSystems::MoveEventData* record) { axiscontrol::StepOrNavigate(this, record); }
-
-    // The neighbour lookups: none along the axis in Automatic navigation.
-    Selectable* FindLeftNeighbourOfScrollbar();
-    Selectable* FindRightNeighbourOfScrollbar();
-    Selectable* FindUpNeighbourOfScrollbar();
-    Selectable* FindDownNeighbourOfScrollbar();
-
-    // The canvas element's operations: nothing to rebuild.
-    void Rebuild(CanvasUpdateStage) {}
-    Transform* get_transformOfElement() { return get_transform(); }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
-    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
-
-    // The hooks.
-    void OnEnableOfScrollbar();
-    void OnDisableOfScrollbar();
-    void OnRectTransformDimensionsChangeOfScrollbar();
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/Scrollbar.members.inc"
+
+    // 0 for the horizontal axis, 1 for the vertical one.
+    std::int32_t AxisIndex()
+    {
+        return axiscontrol::AxisOf(static_cast<std::int32_t>(m_Direction));
+    }
+    bool IsReversed()
+    {
+        return axiscontrol::IsReversed(static_cast<std::int32_t>(m_Direction));
+    }
+
+    bool IsDestroyedOfElement()
+    {
+        return IsDestroyedBody();
+    }
 };
+
+inline void Scrollbar::Rebuild(CanvasUpdateStage) {}
+inline Transform* Scrollbar::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void Scrollbar::LayoutComplete() {}
+inline void Scrollbar::GraphicUpdateComplete() {}
+
+inline void Scrollbar::OnMove(EventSystems::MoveEventData* record)
+{
+    axiscontrol::StepOrNavigate(this, record);
+}
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::ScrollbarDirection)

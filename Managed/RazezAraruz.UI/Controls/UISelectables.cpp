@@ -760,23 +760,6 @@ SCRIPTING_CLASS(Selectable, kUINamespace, "Selectable", kUIFileName)
     builder.Implements<IPointerExitHandler>();
     builder.Implements<ISelectHandler>();
     builder.Implements<IDeselectHandler>();
-    scripting::StaticField<&SelectableStatics::s_EnabledSelectables>(builder, "s_EnabledSelectables",
-                                                                     scripting::kFieldPrivate);
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    StoredField(SCRIPTING_FIELD(m_Navigation, scripting::kFieldPrivate), {"navigation"});
-    StoredField(SCRIPTING_FIELD(m_Transition, scripting::kFieldPrivate), {"transition"});
-    StoredField(SCRIPTING_FIELD(m_TransitionColors, scripting::kFieldPrivate), {"colors"});
-    StoredField(SCRIPTING_FIELD(m_SpriteState, scripting::kFieldPrivate), {"spriteState"});
-    StoredField(SCRIPTING_FIELD(m_AnimationTriggers, scripting::kFieldPrivate), {"animationTriggers"});
-    StoredField(SCRIPTING_FIELD(m_Interactable, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_TargetGraphic, scripting::kFieldPrivate),
-                {"highlightGraphic", "m_HighlightGraphic"});
-    SCRIPTING_FIELD(m_CanvasGroupsAllowInteraction, kRunTime);
-    SCRIPTING_FIELD(m_SelectionState, kRunTime);
-    SCRIPTING_FIELD(m_IsPointerInside, kRunTime);
-    SCRIPTING_FIELD(m_IsPointerDown, kRunTime);
-    SCRIPTING_FIELD(m_HasSelection, kRunTime);
-    SCRIPTING_FIELD(m_CanvasGroupScratch, kRunTime);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -799,7 +782,6 @@ SCRIPTING_CLASS(Button, kUINamespace, "Button", kUIFileName)
     builder.Attribute<ComponentMenuAttribute>(kButtonMenuPath, kButtonMenuOrder);
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
-    StoredField(SCRIPTING_FIELD(m_OnClick, scripting::kFieldPrivate), {"onClick"});
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

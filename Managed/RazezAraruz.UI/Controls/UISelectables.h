@@ -98,38 +98,51 @@ struct Selectable : EventSystems::UIBehaviour
     inline static constexpr const char* kInteractableTooltip = "Can the Selectable be interacted with?";
     inline static constexpr const char* kIsPressedObsoleteMessage = "Is Pressed no longer requires eventData";
 
-    Navigation m_Navigation;
-    TransitionKind m_Transition;
-    TransitionColors m_TransitionColors;
-    SpriteState m_SpriteState;
-    TransitionTriggers* m_AnimationTriggers;
-    bool m_Interactable;
-    Graphic* m_TargetGraphic;
-    bool m_CanvasGroupsAllowInteraction;
-    SelectionState m_SelectionState;
-    bool m_IsPointerInside;
-    bool m_IsPointerDown;
-    bool m_HasSelection;
-    scripting::List<CanvasGroup*>* m_CanvasGroupScratch;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Selectable.members.inc"
 
     // The overridable operations.
     // The flag, and the canvas groups above allowing interaction (as last walked).
-    bool IsInteractable() { return Virtuals().IsInteractable(this); }
+    bool IsInteractable()
+    {
+        return Virtuals().IsInteractable(this);
+    }
     // Pointer and selection flags cleared and the normal look shown at once, active or not.
-    void ClearStateInstantly() { Virtuals().ClearStateInstantly(this); }
+    void ClearStateInstantly()
+    {
+        Virtuals().ClearStateInstantly(this);
+    }
     void ApplyStateTransition(SelectionState state, bool instant)
     {
         Virtuals().ApplyStateTransition(this, state, instant);
     }
-    Selectable* FindLeftNeighbour() { return Virtuals().FindLeftNeighbour(this); }
-    Selectable* FindRightNeighbour() { return Virtuals().FindRightNeighbour(this); }
-    Selectable* FindUpNeighbour() { return Virtuals().FindUpNeighbour(this); }
-    Selectable* FindDownNeighbour() { return Virtuals().FindDownNeighbour(this); }
+    Selectable* FindLeftNeighbour()
+    {
+        return Virtuals().FindLeftNeighbour(this);
+    }
+    Selectable* FindRightNeighbour()
+    {
+        return Virtuals().FindRightNeighbour(this);
+    }
+    Selectable* FindUpNeighbour()
+    {
+        return Virtuals().FindUpNeighbour(this);
+    }
+    Selectable* FindDownNeighbour()
+    {
+        return Virtuals().FindDownNeighbour(this);
+    }
     // Makes the current event system select this object, unless none is current or it is selecting.
-    void Select() { Virtuals().Select(this); }
+    void Select()
+    {
+        Virtuals().Select(this);
+    }
 
 private:
-    const SelectableVirtuals& Virtuals() { return scripting::VirtualsOf<SelectableVirtuals>(this); }
+    const SelectableVirtuals& Virtuals()
+    {
+        return scripting::VirtualsOf<SelectableVirtuals>(this);
+    }
     // Whether the canvas groups above allow interaction now.
     bool WalkCanvasGroups();
     // The explicit neighbour in Explicit mode; else, when the mode has the axis, the search along the
@@ -137,8 +150,6 @@ private:
     Selectable* NeighbourAlong(Selectable* explicitNeighbour, NavigationMode axis, Vector3 localDirection);
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Controls/Selectable.members.inc"
 };
 
 // The click event: the engine's parameterless event, nothing added.
@@ -147,8 +158,6 @@ using ClickEvent = Events::DurezEvent<>;
 struct Button : Selectable
 {
     SCRIPTING_OBJECT(Button, Selectable)
-
-    ClickEvent* m_OnClick;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/Button.members.inc"

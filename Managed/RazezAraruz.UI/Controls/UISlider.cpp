@@ -8,10 +8,11 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
-#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -420,25 +421,13 @@ SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
     builder.Attribute<ComponentMenuAttribute>(kSliderMenuPath, kSliderMenuOrder);
     builder.Implements<IDragHandler>();
     builder.Implements<IDragCandidateHandler>();
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    StoredField(SCRIPTING_FIELD(m_FillRect, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_HandleRect, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Direction, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_MinValue, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_MaxValue, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_WholeNumbers, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(m_FillImage, kRunTime);
-    SCRIPTING_FIELD(m_FillTransform, kRunTime);
-    SCRIPTING_FIELD(m_FillContainerRect, kRunTime);
-    SCRIPTING_FIELD(m_HandleTransform, kRunTime);
-    SCRIPTING_FIELD(m_HandleContainerRect, kRunTime);
-    SCRIPTING_FIELD(m_Offset, kRunTime);
-    SCRIPTING_FIELD(m_Tracker, kRunTime);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/Slider.members.inc"
-    DescribeCanvasElement(builder);
+    builder.Implements<ICanvasElement>();
+    scripting::MethodRecord& isDestroyed =
+        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
+    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed, &Slider::IsDestroyedOfElement>(
+        builder, isDestroyed);
 }

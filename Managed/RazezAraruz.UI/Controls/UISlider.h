@@ -60,43 +60,50 @@ struct Slider : Selectable
 {
     SCRIPTING_OBJECT(Slider, Selectable)
 
-    RectTransform* m_FillRect;
-    RectTransform* m_HandleRect;
-    SliderDirection m_Direction;
-    float m_MinValue;
-    float m_MaxValue;
-    bool m_WholeNumbers;
-    float m_Value;
-    SliderChangedEvent* m_OnValueChanged;
-    Image* m_FillImage;
-    Transform* m_FillTransform;
-    RectTransform* m_FillContainerRect;
-    Transform* m_HandleTransform;
-    RectTransform* m_HandleContainerRect;
-    Vector2 m_Offset;
-    DrivenRectTransformTracker m_Tracker;
-
-    float get_value() { return Virtuals().get_value(this); }
-    void set_value(float value) { Virtuals().set_value(this, value); }
-
-    void SetValue(float input, bool notify) { Virtuals().SetValue(this, input, notify); }
-
-    // 0 for the horizontal axis, 1 for the vertical one.
-    std::int32_t AxisIndex() { return axiscontrol::AxisOf(static_cast<std::int32_t>(m_Direction)); }
-    bool IsReversed() { return axiscontrol::IsReversed(static_cast<std::int32_t>(m_Direction)); }
-
-    // The canvas element's operations: nothing to rebuild.
-    void Rebuild(CanvasUpdateStage) {}
-
-    const SliderVirtuals& Virtuals() { return scripting::VirtualsOf<SliderVirtuals>(this); }
-    Transform* get_transformOfElement() { return get_transform(); }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
-    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/Slider.members.inc"
+
+    float get_value()
+    {
+        return Virtuals().get_value(this);
+    }
+    void set_value(float value)
+    {
+        Virtuals().set_value(this, value);
+    }
+
+    void SetValue(float input, bool notify)
+    {
+        Virtuals().SetValue(this, input, notify);
+    }
+
+    // 0 for the horizontal axis, 1 for the vertical one.
+    std::int32_t AxisIndex()
+    {
+        return axiscontrol::AxisOf(static_cast<std::int32_t>(m_Direction));
+    }
+    bool IsReversed()
+    {
+        return axiscontrol::IsReversed(static_cast<std::int32_t>(m_Direction));
+    }
+
+    const SliderVirtuals& Virtuals()
+    {
+        return scripting::VirtualsOf<SliderVirtuals>(this);
+    }
+    bool IsDestroyedOfElement()
+    {
+        return IsDestroyedBody();
+    }
 };
+
+inline void Slider::Rebuild(CanvasUpdateStage) {}
+inline Transform* Slider::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void Slider::LayoutComplete() {}
+inline void Slider::GraphicUpdateComplete() {}
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::SliderDirection)

@@ -4,9 +4,10 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
-#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -302,16 +303,15 @@ SCRIPTING_CLASS(Toggle, kUINamespace, "Toggle", kUIFileName)
     builder.Attribute<ComponentMenuAttribute>(kToggleMenuPath, kToggleMenuOrder);
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
-    SCRIPTING_FIELD(checkTransition);
-    SCRIPTING_FIELD(checkGraphic);
-    StoredField(SCRIPTING_FIELD(m_Group, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(onValueChanged);
-    StoredField(SCRIPTING_FIELD(m_IsOn, scripting::kFieldPrivate), {"m_IsActive"});
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
-    DescribeCanvasElement(builder);
+    builder.Implements<ICanvasElement>();
+    scripting::MethodRecord& isDestroyed =
+        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
+    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed, &Toggle::IsDestroyedOfElement>(
+        builder, isDestroyed);
 }
 
 namespace RazezAraruz::UI
@@ -333,8 +333,6 @@ void ToggleGroup::set_allowSwitchOff(bool value)
 SCRIPTING_CLASS(ToggleGroup, kUINamespace, "ToggleGroup", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kToggleGroupMenuPath, kToggleGroupMenuOrder);
-    StoredField(SCRIPTING_FIELD(m_AllowSwitchOff, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(m_Members, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

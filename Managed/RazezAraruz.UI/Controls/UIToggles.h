@@ -46,22 +46,22 @@ struct Toggle : Selectable
 
     inline static constexpr const char* kIsOnTooltip = "Is the toggle currently on or off?";
 
-    CheckTransition checkTransition;
-    Graphic* checkGraphic;
-    ToggleGroup* m_Group;
-    ToggleChangedEvent* onValueChanged;
-    bool m_IsOn;
-
-    // The canvas element's operations: nothing to rebuild.
-    void Rebuild(CanvasUpdateStage) {}
-    Transform* get_transformOfElement() { return get_transform(); }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
-    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
+
+    bool IsDestroyedOfElement()
+    {
+        return IsDestroyedBody();
+    }
 };
+
+inline void Toggle::Rebuild(CanvasUpdateStage) {}
+inline Transform* Toggle::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void Toggle::LayoutComplete() {}
+inline void Toggle::GraphicUpdateComplete() {}
 
 struct ToggleGroup : EventSystems::UIBehaviour
 {
@@ -97,14 +97,11 @@ struct ToggleGroup : EventSystems::UIBehaviour
         ActiveMemberEnumerator* GetEnumerator();
     };
 
-    bool m_AllowSwitchOff;
-    ToggleList* m_Members;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/ToggleGroup.members.inc"
 
     // The live member list (made on first use for a group built without its constructor).
     ToggleList* Members();
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Controls/ToggleGroup.members.inc"
 };
 } // namespace RazezAraruz::UI
 

@@ -106,8 +106,16 @@ SCRIPTING_CLASS(ClipperRegistry, kUINamespace, "ClipperRegistry", kUIFileName)
 #include "Managed/RazezAraruz.UI/Core/ClipperRegistry.members.inc"
 }
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE Clipping
+#include "Managed/RazezAraruz.UI/Core/Clipping.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(Clipping, kUINamespace, "Clipping", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(IntersectRects);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/Clipping.members.inc"
 }

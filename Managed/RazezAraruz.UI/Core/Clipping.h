@@ -45,7 +45,8 @@ struct Clipping : scripting::Object
 {
     SCRIPTING_OBJECT(Clipping, scripting::Object)
 
-    static Rect IntersectRects(Rect a, Rect b);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Clipping.members.inc"
     static Rect IntersectClipRects(scripting::List<RectMask2D*>* rectMasks, bool& validRect);
 };
 } // namespace RazezAraruz::UI

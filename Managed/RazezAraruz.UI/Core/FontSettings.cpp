@@ -186,24 +186,9 @@ void FontSettings::set_lineSpacing(float value)
 SCRIPTING_CLASS(FontSettings, kUINamespace, "FontSettings", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    Stored(SCRIPTING_FIELD(m_Font, scripting::kFieldPrivate), "font");
-    Stored(SCRIPTING_FIELD(m_FontSize, scripting::kFieldPrivate), "fontSize");
-    Stored(SCRIPTING_FIELD(m_FontStyle, scripting::kFieldPrivate), "fontStyle");
-    Stored(SCRIPTING_FIELD(m_BestFit, scripting::kFieldPrivate));
-    Stored(SCRIPTING_FIELD(m_MinSize, scripting::kFieldPrivate));
-    Stored(SCRIPTING_FIELD(m_MaxSize, scripting::kFieldPrivate));
-    Stored(SCRIPTING_FIELD(m_Alignment, scripting::kFieldPrivate), "alignment");
-    Stored(SCRIPTING_FIELD(m_AlignByGeometry, scripting::kFieldPrivate));
-    Stored(SCRIPTING_FIELD(m_RichText, scripting::kFieldPrivate), "richText");
-    Stored(SCRIPTING_FIELD(m_HorizontalOverflow, scripting::kFieldPrivate));
-    Stored(SCRIPTING_FIELD(m_VerticalOverflow, scripting::kFieldPrivate));
-    Stored(SCRIPTING_FIELD(m_LineSpacing, scripting::kFieldPrivate));
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/FontSettings.members.inc"
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    const std::uint16_t implemented = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(OnBeforeSerialize, implemented);
-    SCRIPTING_METHOD(OnAfterDeserialize, implemented);
 }

@@ -26,23 +26,9 @@ struct FontSettings : scripting::Object
 {
     SCRIPTING_OBJECT(FontSettings, scripting::Object)
 
-    Font* m_Font;
-    std::int32_t m_FontSize;
-    FontStyle m_FontStyle;
-    bool m_BestFit;
-    std::int32_t m_MinSize;
-    std::int32_t m_MaxSize;
-    TextAnchor m_Alignment;
-    bool m_AlignByGeometry;
-    bool m_RichText;
-    HorizontalWrapMode m_HorizontalOverflow;
-    VerticalWrapMode m_VerticalOverflow;
-    float m_LineSpacing;
-
-    void OnBeforeSerialize() {}
-    void OnAfterDeserialize();
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/FontSettings.members.inc"
 };
+
+inline void FontSettings::OnBeforeSerialize() {}
 } // namespace RazezAraruz::UI

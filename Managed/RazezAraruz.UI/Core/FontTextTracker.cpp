@@ -119,7 +119,6 @@ SCRIPTING_CLASS(FontTextTracker, kUINamespace, "FontTextTracker", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
 
-    SCRIPTING_METHOD(Register);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

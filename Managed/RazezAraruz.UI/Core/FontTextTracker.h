@@ -33,7 +33,6 @@ struct FontTextTracker : scripting::Object
 {
     SCRIPTING_OBJECT(FontTextTracker, scripting::Object)
 
-    static void Register(UIText* text);
     // The map, made empty on first use (for tests and diagnostics).
     static TextsByFont* TextsByFontMap();
     // The number of texts registered under the font (0 when none).

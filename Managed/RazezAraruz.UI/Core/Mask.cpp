@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/Core/MaskUtilities.h"
 #include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.h"
+#include "Managed/RazezAraruz.UI/EventSystem/SerializedFields.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
@@ -171,17 +172,7 @@ bool Mask::get_showMaskGraphic()
 
 SCRIPTING_CLASS(Mask, kUINamespace, "Mask", kUIFileName)
 {
-    SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
-        scripting::AddAttribute<RazezAraruz::SerializeField>(
-            SCRIPTING_FIELD(m_ShowMaskGraphic, scripting::kFieldPrivate)),
-        "m_ShowGraphic");
-    SCRIPTING_FIELD(m_Graphic, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MaskMaterial, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_UnmaskMaterial, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&Mask::Construct>();
     builder.Implements<IRaycastFilter>();
-    SCRIPTING_OVERRIDE(RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
     builder.Implements<IMaterialModifier>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;

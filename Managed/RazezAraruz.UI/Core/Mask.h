@@ -24,21 +24,13 @@ struct Mask : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(Mask, EventSystems::UIBehaviour)
 
-    RectTransform* m_RectTransform;
-    bool m_ShowMaskGraphic;
-    Graphic* m_Graphic;
-    Material* m_MaskMaterial;
-    Material* m_UnmaskMaterial;
-
-    void Construct();
-    bool AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Mask.members.inc"
 
 private:
     // Takes the variant and gives back the one it replaces (after, so a shared one survives).
     static void Replace(Material*& field, Material* variant);
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Core/Mask.members.inc"
 };
 } // namespace RazezAraruz::UI

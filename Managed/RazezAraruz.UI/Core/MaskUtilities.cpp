@@ -200,7 +200,6 @@ namespace RazezAraruz::UI
 SCRIPTING_CLASS(MaskUtilities, kUINamespace, "MaskUtilities", kUIFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(NotifyStencilChange);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -40,8 +40,6 @@ struct MaskUtilities : scripting::Object
 {
     SCRIPTING_OBJECT(MaskUtilities, scripting::Object)
 
-    static void NotifyStencilChange(Component* mask);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/MaskUtilities.members.inc"
 };

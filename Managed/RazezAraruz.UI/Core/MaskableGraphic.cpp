@@ -206,24 +206,8 @@ RectTransform* MaskableGraphic::get_rectTransformOfClippable()
 
 SCRIPTING_CLASS(MaskableGraphic, kUINamespace, "MaskableGraphic", kUIFileName)
 {
-    SCRIPTING_FIELD(m_ShouldRecalculateStencil, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MaskMaterial, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ParentMask, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Maskable, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_OnCullStateChanged, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_StencilValue, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Corners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&MaskableGraphic::Construct>();
-    SCRIPTING_METHOD(get_maskable);
-    SCRIPTING_METHOD(set_maskable);
-    SCRIPTING_METHOD(get_onCullStateChanged);
-    SCRIPTING_METHOD(set_onCullStateChanged);
     builder.Implements<IMaterialModifier>();
-    SCRIPTING_OVERRIDE(MaterialModifierVirtuals, GetModifiedMaterial, GetModifiedMaterial);
     builder.Implements<IMaskable>();
-    SCRIPTING_OVERRIDE(MaskableVirtuals, RecalculateMasking, RecalculateMasking);
     builder.Implements<IClippable>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;

@@ -227,9 +227,6 @@ void Shadow::ApplyShadow(CanvasRenderer::VertexList* verts, Color32 color, std::
 SCRIPTING_CLASS(Shadow, kUINamespace, "Shadow", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>("UI/Effects/Shadow", 14);
-    Stored(SCRIPTING_FIELD(m_EffectColor, scripting::kFieldPrivate));
-    Stored(SCRIPTING_FIELD(m_EffectDistance, scripting::kFieldPrivate));
-    Stored(SCRIPTING_FIELD(m_UseGraphicAlpha, scripting::kFieldPrivate));
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -245,15 +242,22 @@ namespace RazezAraruz::UI
 SCRIPTING_CLASS(Outline, kUINamespace, "Outline", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>("UI/Effects/Outline", 15);
-    builder.Constructor<&Outline::Construct>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/Outline.members.inc"
 }
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE PositionAsUV1
+#include "Managed/RazezAraruz.UI/Core/PositionAsUV1.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_CLASS(PositionAsUV1, kUINamespace, "PositionAsUV1", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>("UI/Effects/Position As UV1", 16);
-    SCRIPTING_OVERRIDE(MeshModifierVirtuals, ModifyMesh, ModifyMeshOfPositionAsUV1);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/PositionAsUV1.members.inc"
 }

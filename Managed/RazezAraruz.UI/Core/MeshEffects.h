@@ -79,10 +79,6 @@ struct Shadow : BaseMeshEffect
 {
     SCRIPTING_OBJECT(Shadow, BaseMeshEffect)
 
-    Color m_EffectColor;
-    Vector2 m_EffectDistance;
-    bool m_UseGraphicAlpha;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/Shadow.members.inc"
 };
@@ -91,16 +87,20 @@ struct Outline : Shadow
 {
     SCRIPTING_OBJECT(Outline, Shadow)
 
-    void Construct() { Shadow::Construct(); }
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/Outline.members.inc"
 };
+
+inline void Outline::Construct()
+{
+    Shadow::Construct();
+}
 
 struct PositionAsUV1 : BaseMeshEffect
 {
     SCRIPTING_OBJECT(PositionAsUV1, BaseMeshEffect)
 
-    void ModifyMeshOfPositionAsUV1(VertexHelper* vh);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/PositionAsUV1.members.inc"
 };
 } // namespace RazezAraruz::UI

@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+#include "Managed/RazezAraruz.UI/EventSystem/SerializedFields.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -112,10 +113,6 @@ Rect RawImage::get_uvRect()
 SCRIPTING_CLASS(RawImage, kUINamespace, "RawImage", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>("UI/Raw Image", 12);
-    scripting::AddAttribute<FormerlySerializedAsAttribute>(
-        scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Texture, scripting::kFieldPrivate)),
-        "m_Tex");
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_UVRect, scripting::kFieldPrivate));
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

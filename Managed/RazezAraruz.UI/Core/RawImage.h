@@ -25,9 +25,6 @@ struct RawImage : MaskableGraphic
 {
     SCRIPTING_OBJECT(RawImage, MaskableGraphic)
 
-    Texture* m_Texture;
-    Rect m_UVRect;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/RawImage.members.inc"
 };

@@ -237,9 +237,7 @@ namespace RazezAraruz::UI
 SCRIPTING_CLASS(RectMask2D, kUINamespace, "RectMask2D", kUIFileName)
 {
 
-    builder.Constructor<&RectMask2D::Construct>();
     builder.Implements<IClipper>();
-    SCRIPTING_OVERRIDE(ClipperVirtuals, PerformClipping, PerformClipping);
     builder.Implements<IRaycastFilter>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;

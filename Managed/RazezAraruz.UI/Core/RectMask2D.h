@@ -44,9 +44,6 @@ struct RectMask2D : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(RectMask2D, EventSystems::UIBehaviour)
 
-    void Construct();
-    void PerformClipping();
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.members.inc"
 };

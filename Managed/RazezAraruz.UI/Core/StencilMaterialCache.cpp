@@ -227,24 +227,21 @@ SCRIPTING_CLASS(StencilMaterialCache, kUINamespace, "StencilMaterial", kUIFileNa
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
 
-    SCRIPTING_OVERLOAD(Add, Material * (Material*, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.members.inc"
 }
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE StencilEntry
+#include "Managed/RazezAraruz.UI/Core/StencilEntry.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_NESTED_CLASS(StencilEntry, StencilMaterialCache, "MatEntry")
 {
-    SCRIPTING_FIELD(baseMat, scripting::kFieldPublic);
-    SCRIPTING_FIELD(customMat, scripting::kFieldPublic);
-    SCRIPTING_FIELD(count, scripting::kFieldPublic);
-    SCRIPTING_FIELD(stencilId, scripting::kFieldPublic);
-    SCRIPTING_FIELD(operation, scripting::kFieldPublic);
-    SCRIPTING_FIELD(compareFunction, scripting::kFieldPublic);
-    SCRIPTING_FIELD(readMask, scripting::kFieldPublic);
-    SCRIPTING_FIELD(writeMask, scripting::kFieldPublic);
-    SCRIPTING_FIELD(useAlphaClip, scripting::kFieldPublic);
-    SCRIPTING_FIELD(colorMask, scripting::kFieldPublic);
-    builder.Constructor<&StencilEntry::Construct>();
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/StencilEntry.members.inc"
 }

@@ -49,18 +49,8 @@ struct StencilEntry : scripting::Object
 {
     SCRIPTING_OBJECT(StencilEntry, scripting::Object)
 
-    Material* baseMat;
-    Material* customMat;
-    std::int32_t count;
-    std::int32_t stencilId;
-    std::int32_t operation;
-    std::int32_t compareFunction;
-    std::int32_t readMask;
-    std::int32_t writeMask;
-    bool useAlphaClip;
-    std::int32_t colorMask;
-
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/StencilEntry.members.inc"
 };
 
 struct StencilMaterialCacheStatics
@@ -72,8 +62,6 @@ struct StencilMaterialCache : scripting::Object
 {
     SCRIPTING_OBJECT(StencilMaterialCache, scripting::Object)
 
-    static Material* Add(Material* baseMat, std::int32_t stencilID, std::int32_t operation,
-                         std::int32_t compareFunction, std::int32_t colorWriteMask);
     // The class-wide entries in creation order (made on first use).
     static scripting::List<StencilEntry*>* Entries();
 

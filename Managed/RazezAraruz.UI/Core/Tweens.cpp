@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::UI
@@ -118,27 +119,30 @@ using namespace RazezAraruz::UI;
 
 SCRIPTING_VALUE_TYPE(TweenChannels, kTweenNamespace, "TweenChannels", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE ColorTween
+#include "Managed/RazezAraruz.UI/Core/ColorTween.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_VALUE_TYPE(ColorTween, kTweenNamespace, "ColorTween", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Target, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartColor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TargetColor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TweenMode, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_IgnoreTimeScale, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(HasTarget);
-    SCRIPTING_METHOD(ApplyFraction);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/ColorTween.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE FloatTween
+#include "Managed/RazezAraruz.UI/Core/FloatTween.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_VALUE_TYPE(FloatTween, kTweenNamespace, "FloatTween", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Target, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartValue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TargetValue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_IgnoreTimeScale, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(HasTarget);
-    SCRIPTING_METHOD(ApplyFraction);
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/FloatTween.members.inc"
 }
 
 SCRIPTING_CLASS(TweenRunnerDefinition, kTweenNamespace, "TweenRunner`1", kUIFileName)

@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::UI
@@ -38,50 +39,103 @@ using FloatTweenCallback = Events::DurezEvent<float>;
 
 struct ColorTween
 {
-    ColorTweenCallback* m_Target;
-    Color m_StartColor;
-    Color m_TargetColor;
-    TweenChannels m_TweenMode;
-    float m_Duration;
-    bool m_IgnoreTimeScale;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/ColorTween.members.inc"
 
-    Color get_startColor() const { return m_StartColor; }
-    void set_startColor(Color value) { m_StartColor = value; }
-    Color get_targetColor() const { return m_TargetColor; }
-    void set_targetColor(Color value) { m_TargetColor = value; }
-    TweenChannels get_tweenMode() const { return m_TweenMode; }
-    void set_tweenMode(TweenChannels value) { m_TweenMode = value; }
-    float get_duration() const { return m_Duration; }
-    void set_duration(float value) { m_Duration = value; }
-    bool get_ignoreTimeScale() const { return m_IgnoreTimeScale; }
-    void set_ignoreTimeScale(bool value) { m_IgnoreTimeScale = value; }
-    bool HasTarget() const { return m_Target != nullptr; }
+    Color get_startColor() const
+    {
+        return m_StartColor;
+    }
+    void set_startColor(Color value)
+    {
+        m_StartColor = value;
+    }
+    Color get_targetColor() const
+    {
+        return m_TargetColor;
+    }
+    void set_targetColor(Color value)
+    {
+        m_TargetColor = value;
+    }
+    TweenChannels get_tweenMode() const
+    {
+        return m_TweenMode;
+    }
+    void set_tweenMode(TweenChannels value)
+    {
+        m_TweenMode = value;
+    }
+    float get_duration() const
+    {
+        return m_Duration;
+    }
+    void set_duration(float value)
+    {
+        m_Duration = value;
+    }
+    bool get_ignoreTimeScale() const
+    {
+        return m_IgnoreTimeScale;
+    }
+    void set_ignoreTimeScale(bool value)
+    {
+        m_IgnoreTimeScale = value;
+    }
     void AddListener(Events::EngineDelegate<Color>* callback);
     // The colour at the fraction (clamped to 0..1) for the tween's channels.
     Color ColorAt(float fraction) const;
-    void ApplyFraction(float fraction);
 };
+
+inline bool ColorTween::HasTarget() const
+{
+    return m_Target != nullptr;
+}
 
 struct FloatTween
 {
-    FloatTweenCallback* m_Target;
-    float m_StartValue;
-    float m_TargetValue;
-    float m_Duration;
-    bool m_IgnoreTimeScale;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/FloatTween.members.inc"
 
-    float get_startValue() const { return m_StartValue; }
-    void set_startValue(float value) { m_StartValue = value; }
-    float get_targetValue() const { return m_TargetValue; }
-    void set_targetValue(float value) { m_TargetValue = value; }
-    float get_duration() const { return m_Duration; }
-    void set_duration(float value) { m_Duration = value; }
-    bool get_ignoreTimeScale() const { return m_IgnoreTimeScale; }
-    void set_ignoreTimeScale(bool value) { m_IgnoreTimeScale = value; }
-    bool HasTarget() const { return m_Target != nullptr; }
+    float get_startValue() const
+    {
+        return m_StartValue;
+    }
+    void set_startValue(float value)
+    {
+        m_StartValue = value;
+    }
+    float get_targetValue() const
+    {
+        return m_TargetValue;
+    }
+    void set_targetValue(float value)
+    {
+        m_TargetValue = value;
+    }
+    float get_duration() const
+    {
+        return m_Duration;
+    }
+    void set_duration(float value)
+    {
+        m_Duration = value;
+    }
+    bool get_ignoreTimeScale() const
+    {
+        return m_IgnoreTimeScale;
+    }
+    void set_ignoreTimeScale(bool value)
+    {
+        m_IgnoreTimeScale = value;
+    }
     void AddListener(Events::EngineDelegate<float>* callback);
-    void ApplyFraction(float fraction);
 };
+
+inline bool FloatTween::HasTarget() const
+{
+    return m_Target != nullptr;
+}
 
 struct TweenRunnerDefinition : scripting::Object
 {

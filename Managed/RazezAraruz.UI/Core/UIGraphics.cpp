@@ -24,6 +24,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/EventSystem/SerializedFields.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -1585,34 +1586,11 @@ Color Graphic::CreateColorFromAlpha(float alpha)
 
 SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
 {
-    scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
-        Serialized(SCRIPTING_FIELD(m_Material, scripting::kFieldPrivate)), "m_Mat");
-    Serialized(SCRIPTING_FIELD(m_Color, scripting::kFieldPrivate));
-    Serialized(SCRIPTING_FIELD(m_RaycastTarget, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_CanvasRenderer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Canvas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_RedrawRequests, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Rebuilds, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_VertsDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MaterialDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_UseLegacyMeshGeneration, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ColorTweenRunner, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LayoutDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_VerticesDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MaterialDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::StaticField<&GraphicStatics::s_VertexHelper>(builder, "s_VertexHelper",
-                                                            scripting::kFieldPrivate);
-    scripting::StaticField<&GraphicStatics::s_WorkerMesh>(builder, "s_WorkerMesh", scripting::kFieldPrivate);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
     builder.Implements<ICanvasElement>();
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
-    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, get_transformOfElement, "get_transform");
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
     // One managed IsDestroyed: the element interface's member and the behaviour's virtual.
     scripting::MethodRecord& isDestroyed =
         SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
@@ -1725,26 +1703,11 @@ SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
                                                                 scripting::kFieldPrivate);
     scripting::StaticField<&ImageStatics::s_DefaultAlphaSplitMaterial>(builder, "s_DefaultAlphaSplitMaterial",
                                                                        scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_defaultAlphaSplitMaterial);
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, get_material, get_materialOfImage, "get_material");
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateMaterial, UpdateMaterialOfImage, "UpdateMaterial");
     builder.Implements<IRaycastFilter>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/Image.members.inc"
     builder.Implements<ILayoutSizeSource>();
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minWidth, get_minWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredWidth, get_preferredWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleWidth, get_flexibleWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minHeight, get_minHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredHeight, get_preferredHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleHeight, get_flexibleHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_priority);
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    const std::uint16_t implemented = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(OnBeforeSerialize, implemented);
-    SCRIPTING_METHOD(OnAfterDeserialize, implemented);
 }

@@ -117,30 +117,20 @@ struct Graphic : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(Graphic, EventSystems::UIBehaviour)
 
-    Material* m_Material;
-    Color m_Color;
-    bool m_RaycastTarget;
-    RectTransform* m_RectTransform;
-    CanvasRenderer* m_CanvasRenderer;
-    Canvas* m_Canvas;
-    std::int32_t m_RedrawRequests;
-    // Rebuilds that handed a mesh to the canvas renderer (for tests).
-    std::int32_t m_Rebuilds;
-    bool m_VertsDirty;
-    bool m_MaterialDirty;
-    // Geometry through the obsolete mesh overloads (true for a graphic that does not say otherwise;
-    // the image, raw image and text turn it off).
-    bool m_UseLegacyMeshGeneration;
-    TweenRunner<ColorTween>* m_ColorTweenRunner;
-    Events::EngineDelegate<>* m_LayoutDirtyListeners;
-    Events::EngineDelegate<>* m_VerticesDirtyListeners;
-    Events::EngineDelegate<>* m_MaterialDirtyListeners;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
 
     // The stored material, or the default canvas material when none is stored (or it is gone).
-    Material* get_material() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_material(this); }
+    Material* get_material()
+    {
+        return scripting::VirtualsOf<GraphicVirtuals>(this).get_material(this);
+    }
     // `baseMaterial` passed through every material modifier on the object, in component order.
     Material* ApplyMaterialModifiers(Material* baseMaterial);
-    void set_color(Color value) { scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value); }
+    void set_color(Color value)
+    {
+        scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value);
+    }
     // The shared mesh ("UI Graphic Mesh"), made again when it was destroyed.
     static Mesh* get_workerMesh();
     // Destroys the shared mesh (the next rebuild makes it again): for shutdown and test isolation.
@@ -148,21 +138,27 @@ struct Graphic : EventSystems::UIBehaviour
     // The shared vertex helper.
     static VertexHelper* get_vertexHelper();
     // The texture the graphic draws with; white unless a graphic has its own.
-    Texture* get_mainTexture() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_mainTexture(this); }
+    Texture* get_mainTexture()
+    {
+        return scripting::VirtualsOf<GraphicVirtuals>(this).get_mainTexture(this);
+    }
     // The canvas renderer's material (the material for rendering) and texture.
-    void UpdateMaterial() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateMaterial(this); }
-    // The canvas element operations: at BeforeRender, unless the renderer is culled, the geometry
-    // and then the material are updated when marked.
-    void Rebuild(CanvasUpdateStage stage);
-    Transform* get_transformOfElement() { return get_transform(); }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
+    void UpdateMaterial()
+    {
+        scripting::VirtualsOf<GraphicVirtuals>(this).UpdateMaterial(this);
+    }
     // The behaviour's own test, answering for the element interface and the behaviour's virtual alike.
-    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
+    bool IsDestroyedOfElement()
+    {
+        return IsDestroyedBody();
+    }
     // The geometry handed to the canvas renderer: DoLegacyMeshGeneration while
     // m_UseLegacyMeshGeneration is set, else DoMeshGeneration. A virtual: a graphic that cannot
     // build yet (a text without a font) keeps its previous mesh.
-    void UpdateGeometry() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateGeometry(this); }
+    void UpdateGeometry()
+    {
+        scripting::VirtualsOf<GraphicVirtuals>(this).UpdateGeometry(this);
+    }
     // Built in the shared helper (OnPopulateMesh and ModifyMesh of the VertexHelper), then filled
     // into the shared mesh.
     void DoMeshGeneration();
@@ -184,9 +180,14 @@ private:
 
 public:
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
 };
+
+inline Transform* Graphic::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void Graphic::LayoutComplete() {}
+inline void Graphic::GraphicUpdateComplete() {}
 
 struct RectMask2D;
 using CullStateChangedEvent = Events::DurezEvent<bool>;
@@ -206,28 +207,28 @@ struct MaskableGraphic : Graphic
 {
     SCRIPTING_OBJECT(MaskableGraphic, Graphic)
 
-    bool m_ShouldRecalculateStencil;
-    Material* m_MaskMaterial;
-    RectMask2D* m_ParentMask;
-    bool m_Maskable;
-    CullStateChangedEvent* m_OnCullStateChanged;
-    std::int32_t m_StencilValue;
-    scripting::Array* m_Corners;
-
-    void Construct();
-    bool get_maskable() { return m_Maskable; }
-    void set_maskable(bool value);
-    CullStateChangedEvent* get_onCullStateChanged() { return m_OnCullStateChanged; }
-    void set_onCullStateChanged(CullStateChangedEvent* value) { m_OnCullStateChanged = value; }
-    Material* GetModifiedMaterial(Material* baseMaterial);
-    void RecalculateMasking();
-
-    // The number of active masks above it (for tests and diagnostics).
-    std::int32_t get_stencilValue() { return m_StencilValue; }
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/MaskableGraphic.members.inc"
+
+    // The number of active masks above it (for tests and diagnostics).
+    std::int32_t get_stencilValue()
+    {
+        return m_StencilValue;
+    }
 };
+
+inline bool MaskableGraphic::get_maskable()
+{
+    return m_Maskable;
+}
+inline CullStateChangedEvent* MaskableGraphic::get_onCullStateChanged()
+{
+    return m_OnCullStateChanged;
+}
+inline void MaskableGraphic::set_onCullStateChanged(CullStateChangedEvent* value)
+{
+    m_OnCullStateChanged = value;
+}
 
 enum class ImageType : std::int32_t
 {
@@ -290,17 +291,6 @@ struct Image : MaskableGraphic
     // Filled; for Sliced and Tiled the borders keep their pixels and the middle is stretched or
     // repeated.
     Vector2 MapToSpriteSpace(Vector2 local, Rect rect);
-    // The canvas's alpha-split material, fetched on first use.
-    static Material* get_defaultAlphaSplitMaterial();
-    // The stored material; else, for a sprite with a separate alpha texture, the alpha-split
-    // material; else the default.
-    Material* get_materialOfImage();
-    // The graphic's update, then the renderer's alpha texture: none without a sprite, the sprite's
-    // alpha texture when it has one, unchanged otherwise.
-    void UpdateMaterialOfImage();
-    void OnBeforeSerialize() {}
-    // Stored data: an origin outside its method's range becomes 0 and the amount is clamped to 0..1.
-    void OnAfterDeserialize();
     // The sprite's rect inset by its padding within the pixel-adjusted rect, as (xMin, yMin, xMax,
     // yMax); with preserveAspect the sprite's aspect is kept and the free space split by the pivot.
     Vector4 GetDrawingBounds(bool preserveAspect);
@@ -308,17 +298,6 @@ struct Image : MaskableGraphic
     // about the corner by the fill (0..1); false when nothing of it is drawn.
     static bool CutQuadRadially(Vector3 positions[4], Vector3 uvs[4], float fill, bool invert,
                                 std::int32_t corner);
-    // The layout's size source: no minimum, no flexibility, priority 0; the preferred size is the
-    // sprite's size in units (its border's for Sliced and Tiled), 0 without a sprite.
-    void ComputeHorizontalInput() {}
-    void ComputeVerticalInput() {}
-    float get_minWidth() { return 0.0f; }
-    float get_preferredWidth() { return PreferredSize().x; }
-    float get_flexibleWidth() { return -1.0f; }
-    float get_minHeight() { return 0.0f; }
-    float get_preferredHeight() { return PreferredSize().y; }
-    float get_flexibleHeight() { return -1.0f; }
-    std::int32_t get_priority() { return 0; }
 
 private:
     Vector2 PreferredSize();
@@ -331,6 +310,38 @@ public:
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/Image.members.inc"
 };
+
+inline void Image::ComputeHorizontalInput() {}
+inline void Image::ComputeVerticalInput() {}
+inline float Image::get_minWidth()
+{
+    return 0.0f;
+}
+inline float Image::get_preferredWidth()
+{
+    return PreferredSize().x;
+}
+inline float Image::get_flexibleWidth()
+{
+    return -1.0f;
+}
+inline float Image::get_minHeight()
+{
+    return 0.0f;
+}
+inline float Image::get_preferredHeight()
+{
+    return PreferredSize().y;
+}
+inline float Image::get_flexibleHeight()
+{
+    return -1.0f;
+}
+inline std::int32_t Image::get_priority()
+{
+    return 0;
+}
+inline void Image::OnBeforeSerialize() {}
 
 } // namespace RazezAraruz::UI
 

@@ -409,25 +409,9 @@ SCRIPTING_CLASS(UIText, kUINamespace, "Text", kUIFileName)
 {
     using RazezAraruz::EventSystems::UIBehaviourVirtuals;
     builder.Attribute<RazezAraruz::ComponentMenuAttribute>("UI/Text", 10);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_FontSettings, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_Generator, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LayoutGenerator, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_IgnoreFontRebuild, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_QuadScratch, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/UIText.members.inc"
     builder.Implements<ILayoutSizeSource>();
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minWidth, get_minWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredWidth, get_preferredWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleWidth, get_flexibleWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minHeight, get_minHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredHeight, get_preferredHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleHeight, get_flexibleHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_priority);
 }

@@ -38,12 +38,8 @@ struct UIText : MaskableGraphic
 {
     SCRIPTING_OBJECT(UIText, MaskableGraphic)
 
-    FontSettings* m_FontSettings;
-    scripting::String* m_Text;
-    TextGenerator* m_Generator;
-    TextGenerator* m_LayoutGenerator;
-    bool m_IgnoreFontRebuild;
-    scripting::Array* m_QuadScratch;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/UIText.members.inc"
 
     // The font settings; a record stored as none (data older than the record) becomes the defaults.
     FontSettings* Settings()
@@ -53,17 +49,6 @@ struct UIText : MaskableGraphic
         return m_FontSettings;
     }
 
-    // The layout's size source: no minimum, no flexibility, priority 0.
-    void ComputeHorizontalInput() {}
-    void ComputeVerticalInput() {}
-    float get_minWidth() { return 0.0f; }
-    float get_preferredWidth();
-    float get_flexibleWidth() { return -1.0f; }
-    float get_minHeight() { return 0.0f; }
-    float get_preferredHeight();
-    float get_flexibleHeight() { return -1.0f; }
-    std::int32_t get_priority() { return 0; }
-
 private:
     // The mesh generator's next populate runs whatever its text and settings.
     void InvalidateGenerator();
@@ -72,8 +57,29 @@ private:
     void SetFontValue(T& field, T value, bool marksLayout = true);
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Core/UIText.members.inc"
 };
+
+inline void UIText::ComputeHorizontalInput() {}
+inline void UIText::ComputeVerticalInput() {}
+inline float UIText::get_minWidth()
+{
+    return 0.0f;
+}
+inline float UIText::get_flexibleWidth()
+{
+    return -1.0f;
+}
+inline float UIText::get_minHeight()
+{
+    return 0.0f;
+}
+inline float UIText::get_flexibleHeight()
+{
+    return -1.0f;
+}
+inline std::int32_t UIText::get_priority()
+{
+    return 0;
+}
 
 } // namespace RazezAraruz::UI

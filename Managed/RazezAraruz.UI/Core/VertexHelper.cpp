@@ -326,12 +326,4 @@ SCRIPTING_CLASS(VertexHelper, kUINamespace, "VertexHelper", kUIFileName)
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/VertexHelper.members.inc"
-    SCRIPTING_OVERLOAD(AddVert, void(UIVertex));
-    SCRIPTING_METHOD(AddTriangle);
-    SCRIPTING_METHOD(AddUIVertexQuad);
-    SCRIPTING_METHOD(AddUIVertexStream);
-    SCRIPTING_METHOD(AddUIVertexTriangleStream);
-    SCRIPTING_METHOD(GetUIVertexStream);
-    SCRIPTING_METHOD(FillMesh);
-    SCRIPTING_METHOD(Dispose);
 }

@@ -43,19 +43,6 @@ struct VertexHelper : scripting::Object
     // An index outside the streams raises the list's index error.
     void PopulateUIVertex(UIVertex& vertex, std::int32_t i);
     void AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent);
-    // uv2 and uv3 of the record are not kept.
-    void AddVert(UIVertex vertex);
-    void AddTriangle(std::int32_t idx0, std::int32_t idx1, std::int32_t idx2);
-    // Four records (a shorter array raises): triangles (start, +1, +2) and (+2, +3, start).
-    void AddUIVertexQuad(scripting::Array* verts);
-    // The vertex list replaces the streams; the index list is appended as it is.
-    void AddUIVertexStream(CanvasRenderer::VertexList* verts, scripting::List<std::int32_t>* indices);
-    // The records replace the streams, read as consecutive triangles (indices 0 .. n - 1).
-    void AddUIVertexTriangleStream(CanvasRenderer::VertexList* verts);
-    // One record per index, in index order.
-    void GetUIVertexStream(CanvasRenderer::VertexList* stream);
-    void FillMesh(Mesh* mesh);
-    void Dispose();
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/VertexHelper.members.inc"

@@ -221,11 +221,6 @@ SCRIPTING_VALUE_TYPE(RaycastResult, kEventSystemsNamespace, "RaycastResult", kUI
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/EventSystem/RaycastResult.members.inc"
-
-    SCRIPTING_METHOD(get_gameObject);
-    SCRIPTING_METHOD(set_gameObject);
-    SCRIPTING_METHOD(IsValid);
-    SCRIPTING_METHOD(Clear);
 }
 
 namespace RazezAraruz::EventSystems

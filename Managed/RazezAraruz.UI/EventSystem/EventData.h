@@ -61,12 +61,6 @@ enum class PointerButton : std::int32_t
 
 struct RaycastResult
 {
-    GameObject* get_gameObject() const { return m_GameObject; }
-    void set_gameObject(GameObject* value) { m_GameObject = value; }
-    // The raycaster and the object are both live engine objects.
-    bool IsValid() const;
-    // Everything zero or null, the normal pointing up.
-    void Clear();
     // Empty for a hit that is not valid; else labelled values of the hit and its raycaster.
     std::string Describe() const;
     // No plain native form: MarshalDirectiveException naming m_GameObject.
@@ -75,6 +69,15 @@ struct RaycastResult
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/RaycastResult.members.inc"
 };
+
+inline GameObject* RaycastResult::get_gameObject() const
+{
+    return m_GameObject;
+}
+inline void RaycastResult::set_gameObject(GameObject* value)
+{
+    m_GameObject = value;
+}
 
 struct EventDataBase : scripting::Object
 {

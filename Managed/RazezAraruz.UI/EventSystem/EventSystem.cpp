@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/EventSystem/SerializedFields.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -505,44 +506,9 @@ GameObject* EventSystem::get_currentSelectedGameObject()
 SCRIPTING_CLASS(EventSystem, kEventSystemsNamespace, "EventSystem", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kEventSystemMenuPath);
-    scripting::StaticField<&EventSystemStatics::s_Instances>(builder, "s_Instances",
-                                                             scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Modules, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ActiveModule, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     // The stored settings; the first selection was once stored as "m_Selected".
-    scripting::AddAttribute<FormerlySerializedAsAttribute>(
-        scripting::AddAttribute<SerializeField>(
-            SCRIPTING_FIELD(m_InitialSelection, scripting::kFieldPrivate)),
-        "m_Selected");
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_SendNavigation, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DragThreshold, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_CurrentSelected, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_HasFocus, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_SelectionGuard, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_SelectionRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_PointerHits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.members.inc"
-    SCRIPTING_OVERLOAD(SetSelectedGameObject, void(GameObject*, BaseEventData*));
-    SCRIPTING_METHOD(get_isSelecting);
-    SCRIPTING_METHOD(get_lastSelectedGameObject);
-    SCRIPTING_METHOD(get_initialSelection);
-    SCRIPTING_METHOD(set_initialSelection);
-    SCRIPTING_METHOD(get_sendsNavigation);
-    SCRIPTING_METHOD(set_sendsNavigation);
-    SCRIPTING_METHOD(get_dragThresholdPixels);
-    SCRIPTING_METHOD(set_dragThresholdPixels);
-    SCRIPTING_METHOD(get_activeModule);
-    SCRIPTING_METHOD(get_hasFocus);
-    SCRIPTING_METHOD(RefreshModules);
-    SCRIPTING_METHOD(CollectHits);
-    SCRIPTING_OVERLOAD(IsPointerOverObject, bool());
-    SCRIPTING_OVERLOAD(IsPointerOverObject, bool(std::int32_t));
-    SCRIPTING_METHOD(OnEnable);
-    SCRIPTING_METHOD(OnDisable);
-    SCRIPTING_METHOD(OnApplicationFocus);
-    SCRIPTING_METHOD(Update);
 }

@@ -48,49 +48,11 @@ struct EventSystem : UIBehaviour
     inline static constexpr const char* kLastSelectedObsoleteMessage =
         "lastSelectedGameObject is no longer supported";
 
-    scripting::List<InputModuleBase*>* m_Modules;
-    InputModuleBase* m_ActiveModule;
-    GameObject* m_InitialSelection;
-    bool m_SendNavigation;
-    std::int32_t m_DragThreshold;
-    GameObject* m_CurrentSelected;
-    bool m_HasFocus;
-    bool m_SelectionGuard;
-    BaseEventData* m_SelectionRecord;
-    // The kit pointer's record and its hits, while the system has no input modules.
-    PointerEventData* m_Pointer;
-    scripting::List<RaycastResult>* m_PointerHits;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.members.inc"
 
-    void SetSelectedGameObject(GameObject* selected, BaseEventData* record);
-    bool get_isSelecting() { return m_SelectionGuard; }
-    GameObject* get_lastSelectedGameObject() { return nullptr; }
-
-    GameObject* get_initialSelection() { return m_InitialSelection; }
-    void set_initialSelection(GameObject* value) { m_InitialSelection = value; }
-    bool get_sendsNavigation() { return m_SendNavigation; }
-    void set_sendsNavigation(bool value) { m_SendNavigation = value; }
-    std::int32_t get_dragThresholdPixels() { return m_DragThreshold; }
-    void set_dragThresholdPixels(std::int32_t value) { m_DragThreshold = value; }
-    InputModuleBase* get_activeModule() { return m_ActiveModule; }
-    bool get_hasFocus() { return m_HasFocus; }
-
-    // Every input module of the game object, in component order, less the null and non-operational
-    // ones.
-    void RefreshModules();
-    // Clears the list, has every operational raycaster append its hits in registration order, then
-    // sorts them front to back (CompareHits).
-    void CollectHits(PointerEventData* record, scripting::List<RaycastResult>* hits);
     // Front to back: negative when a comes first.
     static std::int32_t CompareHits(const RaycastResult& a, const RaycastResult& b);
-    bool IsPointerOverObject();
-    bool IsPointerOverObject(std::int32_t pointerId);
-
-    void OnEnable();
-    void OnDisable();
-    void OnApplicationFocus(bool focused) { m_HasFocus = focused; }
-    // The frame step: only the current system ticks its modules, chooses the active one and has it
-    // process the frame.
-    void Update();
 
     // Labelled selection, then the active module.
     std::string Describe();
@@ -108,9 +70,52 @@ private:
     void DragTo(Vector2 position);
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.members.inc"
 };
+
+inline bool EventSystem::get_isSelecting()
+{
+    return m_SelectionGuard;
+}
+inline GameObject* EventSystem::get_lastSelectedGameObject()
+{
+    return nullptr;
+}
+inline GameObject* EventSystem::get_initialSelection()
+{
+    return m_InitialSelection;
+}
+inline void EventSystem::set_initialSelection(GameObject* value)
+{
+    m_InitialSelection = value;
+}
+inline bool EventSystem::get_sendsNavigation()
+{
+    return m_SendNavigation;
+}
+inline void EventSystem::set_sendsNavigation(bool value)
+{
+    m_SendNavigation = value;
+}
+inline std::int32_t EventSystem::get_dragThresholdPixels()
+{
+    return m_DragThreshold;
+}
+inline void EventSystem::set_dragThresholdPixels(std::int32_t value)
+{
+    m_DragThreshold = value;
+}
+inline InputModuleBase* EventSystem::get_activeModule()
+{
+    return m_ActiveModule;
+}
+inline bool EventSystem::get_hasFocus()
+{
+    return m_HasFocus;
+}
+inline void EventSystem::OnApplicationFocus(bool focused)
+{
+    m_HasFocus = focused;
+}
 
 // Whether the canvas groups above the game object (up to one with ignore-parent-groups) let it be
 // hit and let it take input.

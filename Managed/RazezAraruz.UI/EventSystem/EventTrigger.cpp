@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
+#include "Managed/RazezAraruz.UI/EventSystem/SerializedFields.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -189,9 +190,6 @@ void EventTrigger::OnCancel(BaseEventData* record)
 SCRIPTING_CLASS(EventTrigger, kEventSystemsNamespace, "EventTrigger", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kEventTriggerMenuPath);
-    scripting::AddAttribute<FormerlySerializedAsAttribute>(
-        scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Delegates, scripting::kFieldPrivate)),
-        "delegates");
     builder.Implements<IEventSystemHandler>();
     builder.Implements<IPointerEnterHandler>();
     builder.Implements<IPointerExitHandler>();

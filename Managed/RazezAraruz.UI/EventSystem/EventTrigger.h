@@ -66,8 +66,6 @@ struct EventTrigger : MonoBehaviour
 
     using EntryList = scripting::List<TriggerEntry*>;
 
-    EntryList* m_Delegates;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/EventTrigger.members.inc"
 };

@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.UI/Core/GraphicRegistry.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.h"
+#include "Managed/RazezAraruz.UI/EventSystem/SerializedFields.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
@@ -363,20 +364,6 @@ void GraphicRaycaster::set_blockingMask(std::int32_t value)
 SCRIPTING_CLASS(GraphicRaycaster, kUINamespace, "GraphicRaycaster", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kGraphicRaycasterMenuPath);
-    scripting::AddAttribute<FormerlySerializedAsAttribute>(
-        scripting::AddAttribute<SerializeField>(
-            SCRIPTING_FIELD(m_IgnoreReversedGraphics, scripting::kFieldPrivate)),
-        "ignoreReversedGraphics");
-    scripting::AddAttribute<FormerlySerializedAsAttribute>(
-        scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_BlockingObjects, scripting::kFieldPrivate)),
-        "blockingObjects");
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_BlockingMask, scripting::kFieldFamily));
-    SCRIPTING_FIELD(m_Canvas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_HitGraphics, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::StaticField<&GraphicRaycasterStatics::s_Candidates>(builder, "s_Candidates",
-                                                                   scripting::kFieldPrivate);
-    scripting::StaticField<&GraphicRaycasterStatics::s_DepthOrder>(builder, "s_DepthOrder",
-                                                                   scripting::kFieldPrivate);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -50,11 +50,8 @@ struct GraphicRaycaster : EventSystems::RaycasterBase
 {
     SCRIPTING_OBJECT(GraphicRaycaster, EventSystems::RaycasterBase)
 
-    bool m_IgnoreReversedGraphics;
-    BlockingObjects m_BlockingObjects;
-    LayerMask m_BlockingMask;
-    Canvas* m_Canvas;
-    scripting::List<Graphic*>* m_HitGraphics;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/GraphicRaycaster.members.inc"
 
 private:
     bool IsOverlay();
@@ -62,8 +59,6 @@ private:
     float BlockingDistance(Camera* camera, const Ray& ray);
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/EventSystem/GraphicRaycaster.members.inc"
 };
 } // namespace RazezAraruz::UI
 

@@ -196,18 +196,4 @@ SCRIPTING_CLASS(InputModuleBase, kEventSystemsNamespace, "InputModuleBase", kUIF
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.members.inc"
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Activate, NothingBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Tick, NothingBody);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsSupported, IsSupportedBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnableBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisableBody);
-    SCRIPTING_METHOD(get_eventSystem);
-    SCRIPTING_METHOD(get_inputSource);
-    SCRIPTING_METHOD(get_inputSourceOverride);
-    SCRIPTING_METHOD(set_inputSourceOverride);
-    SCRIPTING_METHOD(FirstValidHit);
-    SCRIPTING_OVERLOAD(ClassifyMove, NavigationDirection(float, float, float));
-    SCRIPTING_OVERLOAD(ClassifyMove, NavigationDirection(float, float));
-    SCRIPTING_METHOD(CommonAncestor);
-    SCRIPTING_METHOD(UpdateHover);
 }

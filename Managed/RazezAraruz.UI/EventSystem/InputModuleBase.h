@@ -51,12 +51,6 @@ struct InputModuleBase : UIBehaviour
 {
     SCRIPTING_OBJECT(InputModuleBase, UIBehaviour)
 
-    EventSystem* get_eventSystem() { return m_EventSystem; }
-    // The override when set (engine equality), else the default source.
-    InputSource* get_inputSource();
-    InputSource* get_inputSourceOverride() { return m_InputSourceOverride; }
-    void set_inputSourceOverride(InputSource* value) { m_InputSourceOverride = value; }
-
     void ProcessFrame() { Virtuals().ProcessFrame(this); }
     // The module's reusable move record (made on first use), used flag cleared, with the raw move and
     // its direction.
@@ -76,30 +70,6 @@ struct InputModuleBase : UIBehaviour
     void Tick() { Virtuals().Tick(this); }
     bool IsSupported() { return Virtuals().IsSupported(this); }
 
-    bool IsSupportedBody() { return true; }
-
-    // The event system of the game object is found and refreshes its modules (a module without one
-    // raises NullReferenceException there).
-    void OnEnableBody();
-    void OnDisableBody();
-
-    // The first hit whose object is alive; a record of zeros when there is none.
-    static RaycastResult FirstValidHit(scripting::List<RaycastResult>* hits);
-    // None inside the dead zone (x² + y² < deadZone²); else the larger axis decides, a tie going to
-    // the vertical one (Up for y > 0, else Down).
-    static NavigationDirection ClassifyMove(float x, float y, float deadZone);
-    static NavigationDirection ClassifyMove(float x, float y)
-    {
-        return ClassifyMove(x, y, kDefaultMoveDeadZone);
-    }
-    // The nearest object that is a or one of its ancestors and also b or one of its ancestors; null
-    // when either is null or the hierarchies do not meet.
-    static GameObject* CommonAncestor(GameObject* a, GameObject* b);
-    // Exits and enters, from the innermost object outwards, so that the record's hover chain holds
-    // the new target and its ancestors below the first object the old chain shares (which, with
-    // everything above it, gets neither). A null target exits the whole chain.
-    static void UpdateHover(PointerEventData* record, GameObject* newTarget);
-
 private:
     const InputModuleVirtuals& Virtuals() { return scripting::VirtualsOf<InputModuleVirtuals>(this); }
 
@@ -107,4 +77,25 @@ public:
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.members.inc"
 };
+
+inline bool InputModuleBase::IsSupportedBody()
+{
+    return true;
+}
+inline EventSystem* InputModuleBase::get_eventSystem()
+{
+    return m_EventSystem;
+}
+inline InputSource* InputModuleBase::get_inputSourceOverride()
+{
+    return m_InputSourceOverride;
+}
+inline void InputModuleBase::set_inputSourceOverride(InputSource* value)
+{
+    m_InputSourceOverride = value;
+}
+inline NavigationDirection InputModuleBase::ClassifyMove(float x, float y)
+{
+    return ClassifyMove(x, y, kDefaultMoveDeadZone);
+}
 } // namespace RazezAraruz::EventSystems

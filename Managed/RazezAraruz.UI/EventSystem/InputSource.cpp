@@ -169,7 +169,6 @@ namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(InputKitInputSource, kEventSystemsNamespace, "InputKitInputSource", kUIFileName)
 {
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetAxisRaw, GetAxisRawOfKit);
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -91,8 +91,6 @@ struct InputKitInputSource : InputSource
 {
     SCRIPTING_OBJECT(InputKitInputSource, InputSource)
 
-    float GetAxisRawOfKit(scripting::String* axisName);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/InputKitInputSource.members.inc"
 };

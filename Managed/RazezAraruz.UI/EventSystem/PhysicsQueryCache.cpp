@@ -123,11 +123,6 @@ SCRIPTING_VALUE_TYPE(RaycastHit, "RazezAraruz", "RaycastHit", kUIFileName)
     using namespace RazezAraruz;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/EventSystem/RaycastHit.members.inc"
-
-    SCRIPTING_METHOD(get_collider);
-    SCRIPTING_METHOD(get_point);
-    SCRIPTING_METHOD(get_normal);
-    SCRIPTING_METHOD(get_distance);
 }
 
 namespace RazezAraruz
@@ -141,11 +136,6 @@ SCRIPTING_VALUE_TYPE(RaycastHit2D, "RazezAraruz", "RaycastHit2D", kUIFileName)
     using namespace RazezAraruz;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/EventSystem/RaycastHit2D.members.inc"
-
-    SCRIPTING_METHOD(get_collider);
-    SCRIPTING_METHOD(get_point);
-    SCRIPTING_METHOD(get_normal);
-    SCRIPTING_METHOD(get_distance);
 }
 
 namespace RazezAraruz::EventSystems
@@ -156,8 +146,6 @@ namespace RazezAraruz::EventSystems
 
 SCRIPTING_CLASS(PhysicsQueryCache, kUINamespace, "PhysicsQueryCache", kUIFileName)
 {
-    scripting::StaticField<&PhysicsQueryCacheStatics::s_Instance>(builder, "s_Instance",
-                                                                  scripting::kFieldPrivate);
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -34,27 +34,44 @@ struct Component;
 // One 3D physics hit.
 struct RaycastHit
 {
-    // Null once the collider is gone.
-    Component* get_collider() const;
-    Vector3 get_point() const { return m_Point; }
-    Vector3 get_normal() const { return m_Normal; }
-    float get_distance() const { return m_Distance; }
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/RaycastHit.members.inc"
 };
 
+inline Vector3 RaycastHit::get_point() const
+{
+    return m_Point;
+}
+inline Vector3 RaycastHit::get_normal() const
+{
+    return m_Normal;
+}
+inline float RaycastHit::get_distance() const
+{
+    return m_Distance;
+}
+
 // One 2D physics hit (the plane z = 0).
 struct RaycastHit2D
 {
-    Component* get_collider() const;
-    Vector2 get_point() const { return m_Point; }
-    Vector2 get_normal() const { return m_Normal; }
-    float get_distance() const { return m_Distance; }
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/RaycastHit2D.members.inc"
 };
+
+inline Vector2 RaycastHit2D::get_point() const
+{
+    return m_Point;
+}
+inline Vector2 RaycastHit2D::get_normal() const
+{
+    return m_Normal;
+}
+inline float RaycastHit2D::get_distance() const
+{
+    return m_Distance;
+}
 
 // New managed arrays of `length` zeroed hit records (RaycastHit[], RaycastHit2D[]); a negative
 // length raises the runtime's overflow error.

@@ -239,11 +239,6 @@ void PhysicsRaycaster::set_maxHits(std::int32_t value)
 SCRIPTING_CLASS(PhysicsRaycaster, kEventSystemsNamespace, "PhysicsRaycaster", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kPhysicsRaycasterMenuPath);
-    SCRIPTING_FIELD(m_CameraCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_HitMask, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MaxHits, scripting::kFieldFamily));
-    SCRIPTING_FIELD(m_LastMaxHits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Hits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

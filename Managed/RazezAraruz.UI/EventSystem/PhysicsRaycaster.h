@@ -35,18 +35,12 @@ struct PhysicsRaycaster : RaycasterBase
 {
     SCRIPTING_OBJECT(PhysicsRaycaster, RaycasterBase)
 
-    Camera* m_CameraCache;
-    LayerMask m_HitMask;
-    std::int32_t m_MaxHits;
-    std::int32_t m_LastMaxHits;
-    scripting::Array* m_Hits;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsRaycaster.members.inc"
 
     // The camera's ray through the pointer and the query length: the camera's depth range over the
     // ray's z (infinite for a ray across the view axis). False without a camera.
     bool PointerRay(PointerEventData* record, Ray& ray, float& distance);
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/EventSystem/PhysicsRaycaster.members.inc"
 };
 
 struct Physics2DRaycaster : PhysicsRaycaster

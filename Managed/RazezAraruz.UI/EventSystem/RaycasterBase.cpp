@@ -123,7 +123,6 @@ namespace RazezAraruz::EventSystems
 SCRIPTING_CLASS(RaycasterRegistry, kEventSystemsNamespace, "RaycasterRegistry", kUIFileName)
 {
 
-    SCRIPTING_METHOD(Register);
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -70,9 +70,6 @@ struct RaycasterRegistry : scripting::Object
 {
     SCRIPTING_OBJECT(RaycasterRegistry, scripting::Object)
 
-    // Appends unless present.
-    static void Register(RaycasterBase* raycaster);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/RaycasterRegistry.members.inc"
 };

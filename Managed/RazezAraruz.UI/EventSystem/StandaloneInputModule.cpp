@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
+#include "Managed/RazezAraruz.UI/EventSystem/SerializedFields.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -355,27 +356,8 @@ void StandaloneInputModule::HandleTouchPress(PointerEventData* record, bool pres
 SCRIPTING_CLASS(StandaloneInputModule, kEventSystemsNamespace, "StandaloneInputModule", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kStandaloneInputModuleMenuPath);
-    SCRIPTING_FIELD(m_PrevActionTime, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LastMove, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ConsecutiveMoves, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LastMousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_FocusedObject, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_InputPointerRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_HorizontalAxisName, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_VerticalAxisName, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_SubmitButtonName, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_CancelButtonName, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MoveRepeatRate, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MoveRepeatDelay, scripting::kFieldPrivate));
-    scripting::AddAttribute<FormerlySerializedAsAttribute>(
-        scripting::AddAttribute<SerializeField>(
-            SCRIPTING_FIELD(m_ForceModuleActive, scripting::kFieldPrivate)),
-        "m_AllowActivationOnMobileDevice");
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.members.inc"
-    SCRIPTING_OVERLOAD(ProcessMouse, void());
-    SCRIPTING_METHOD(HandleMousePress);
 }

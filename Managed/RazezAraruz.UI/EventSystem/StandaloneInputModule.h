@@ -56,32 +56,20 @@ struct StandaloneInputModule : PointerModuleBase
         Buttons = 1,
     };
 
-    float m_PrevActionTime;
-    Vector2 m_LastMove;
-    std::int32_t m_ConsecutiveMoves;
-    Vector2 m_LastMousePosition;
-    Vector2 m_MousePosition;
-    GameObject* m_FocusedObject;
-    PointerEventData* m_InputPointerRecord;
-    scripting::String* m_HorizontalAxisName;
-    scripting::String* m_VerticalAxisName;
-    scripting::String* m_SubmitButtonName;
-    scripting::String* m_CancelButtonName;
-    float m_MoveRepeatRate;
-    float m_MoveRepeatDelay;
-    bool m_ForceModuleActive;
-
-    void ProcessMouse() { ProcessMouse(0); }
-    void HandleMousePress(MouseButtonFrame* frame);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.members.inc"
 
 private:
     // Input is ignored now for lack of focus.
     bool LacksFocus();
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.members.inc"
 };
+
+inline void StandaloneInputModule::ProcessMouse()
+{
+    ProcessMouse(0);
+}
 } // namespace RazezAraruz::EventSystems
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::EventSystems::StandaloneInputModule::InputMode)

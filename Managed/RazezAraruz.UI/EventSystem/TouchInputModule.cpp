@@ -6,6 +6,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
+#include "Managed/RazezAraruz.UI/EventSystem/SerializedFields.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -139,13 +140,6 @@ void TouchInputModule::HandleTouchPress(PointerEventData* record, bool pressed, 
 SCRIPTING_CLASS(TouchInputModule, kEventSystemsNamespace, "TouchInputModule", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kTouchInputModuleMenuPath);
-    SCRIPTING_FIELD(m_LastMousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_InputPointerRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<FormerlySerializedAsAttribute>(
-        scripting::AddAttribute<SerializeField>(
-            SCRIPTING_FIELD(m_ForceModuleActive, scripting::kFieldPrivate)),
-        "m_AllowActivationOnStandalone");
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -31,15 +31,10 @@ struct TouchInputModule : PointerModuleBase
 {
     SCRIPTING_OBJECT(TouchInputModule, PointerModuleBase)
 
-    Vector2 m_LastMousePosition;
-    Vector2 m_MousePosition;
-    PointerEventData* m_InputPointerRecord;
-    bool m_ForceModuleActive;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/TouchInputModule.members.inc"
 
     // Whether input is simulated, then the left mouse record (simulated) or every record.
     std::string Describe();
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/EventSystem/TouchInputModule.members.inc"
 };
 } // namespace RazezAraruz::EventSystems

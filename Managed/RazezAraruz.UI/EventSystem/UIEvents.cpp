@@ -26,16 +26,4 @@ SCRIPTING_CLASS(UIBehaviour, kEventSystemsNamespace, "UIBehaviour", kUIFileName)
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/EventSystem/UIBehaviour.members.inc"
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, HookBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, Start, HookBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, HookBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDestroy, HookBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, IsActive, IsActiveBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnRectTransformDimensionsChange, HookBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnBeforeTransformParentChanged, HookBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnTransformParentChanged, HookBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDidApplyAnimationProperties, HookBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnCanvasGroupChanged, HookBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnCanvasHierarchyChanged, HookBody);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, IsDestroyed, IsDestroyedBody);
 }

@@ -75,10 +75,6 @@ struct UIBehaviour : MonoBehaviour
     // while a reference is still held. A plain query.
     bool IsDestroyed() { return Virtuals().IsDestroyed(this); }
 
-    // A wrapper without its native component equals null and is not active.
-    bool IsActiveBody() { return Object::IsAlive(this) && get_isActiveAndEnabled(); }
-    bool IsDestroyedBody() { return !Object::IsAlive(this); }
-
 private:
     const UIBehaviourVirtuals& Virtuals() { return scripting::VirtualsOf<UIBehaviourVirtuals>(this); }
 
@@ -86,6 +82,15 @@ public:
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/UIBehaviour.members.inc"
 };
+
+inline bool UIBehaviour::IsActiveBody()
+{
+    return Object::IsAlive(this) && get_isActiveAndEnabled();
+}
+inline bool UIBehaviour::IsDestroyedBody()
+{
+    return !Object::IsAlive(this);
+}
 
 } // namespace EventSystems
 } // namespace RazezAraruz

@@ -318,20 +318,6 @@ void CanvasScaler::UpdateBody()
 SCRIPTING_CLASS(CanvasScaler, kUINamespace, "CanvasScaler", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kCanvasScalerMenuPath);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ScaleMode, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(
-        SCRIPTING_FIELD(m_ReferencePixelsPerUnit, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ScaleFactor, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ReferenceResolution, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ScreenMatchMode, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MatchWidthOrHeight, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_PhysicalUnit, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_FallbackScreenDpi, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DefaultSpriteDpi, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DynamicPixelsPerUnit, scripting::kFieldFamily));
-    SCRIPTING_FIELD(m_Canvas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_PrevScaleFactor, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_PrevReferencePixelsPerUnit, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -71,23 +71,18 @@ struct CanvasScaler : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(CanvasScaler, EventSystems::UIBehaviour)
 
-    CanvasScaleMode m_ScaleMode;
-    float m_ReferencePixelsPerUnit;
-    float m_ScaleFactor;
-    Vector2 m_ReferenceResolution;
-    ScreenMatchMode m_ScreenMatchMode;
-    float m_MatchWidthOrHeight;
-    PhysicalUnit m_PhysicalUnit;
-    float m_FallbackScreenDpi;
-    float m_DefaultSpriteDpi;
-    float m_DynamicPixelsPerUnit;
-    Canvas* m_Canvas;
-    float m_PrevScaleFactor;
-    float m_PrevReferencePixelsPerUnit;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/CanvasScaler.members.inc"
 
     // Dispatchers of the overridable steps.
-    void Update() { Virtuals().Update(this); }
-    void ApplyScale() { Virtuals().ApplyScale(this); }
+    void Update()
+    {
+        Virtuals().Update(this);
+    }
+    void ApplyScale()
+    {
+        Virtuals().ApplyScale(this);
+    }
 
     // The factor for a screen of `screen` pixels against the reference resolution; false (nothing
     // to push) for a screen without pixels on either side.
@@ -97,13 +92,14 @@ struct CanvasScaler : EventSystems::UIBehaviour
     static float DotsPerUnit(PhysicalUnit unit);
 
 private:
-    const CanvasScalerVirtuals& Virtuals() { return scripting::VirtualsOf<CanvasScalerVirtuals>(this); }
+    const CanvasScalerVirtuals& Virtuals()
+    {
+        return scripting::VirtualsOf<CanvasScalerVirtuals>(this);
+    }
     // The screen, or the canvas's target display when it is another connected one, in pixels.
     Vector2 ScreenSize();
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Layout/CanvasScaler.members.inc"
 };
 } // namespace RazezAraruz::UI
 

@@ -256,12 +256,6 @@ void GridLayoutGroup::DriveVertical()
 SCRIPTING_CLASS(GridLayoutGroup, kUINamespace, "GridLayoutGroup", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kGridLayoutGroupMenuPath);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_StartCorner, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_StartAxis, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_CellSize, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Spacing, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Constraint, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ConstraintCount, scripting::kFieldFamily));
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

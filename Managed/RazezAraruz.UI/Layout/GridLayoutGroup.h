@@ -43,12 +43,8 @@ struct GridLayoutGroup : LayoutGroup
 {
     SCRIPTING_OBJECT(GridLayoutGroup, LayoutGroup)
 
-    GridCorner m_StartCorner;
-    GridAxis m_StartAxis;
-    Vector2 m_CellSize;
-    Vector2 m_Spacing;
-    GridConstraint m_Constraint;
-    std::int32_t m_ConstraintCount;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/GridLayoutGroup.members.inc"
 
     void PlaceCells(std::int32_t axis);
 
@@ -62,8 +58,6 @@ private:
     void PositionCells();
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Layout/GridLayoutGroup.members.inc"
 };
 } // namespace RazezAraruz::UI
 

@@ -5,7 +5,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
-#include "Managed/RazezAraruz.UI/Layout/LayoutRegistration.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutTexts.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -116,29 +115,10 @@ void LayoutElement::set_priority(std::int32_t value)
 SCRIPTING_CLASS(LayoutElement, kUINamespace, "LayoutElement", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kLayoutElementMenuPath);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ExcludeFromLayout, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MinWidth, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MinHeight, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_PreferredWidth, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_PreferredHeight, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_FlexibleWidth, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_FlexibleHeight, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Priority, scripting::kFieldPrivate));
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.members.inc"
-    DescribeLayoutSizes(builder);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
+    builder.Implements<ILayoutSizeSource>();
     builder.Implements<ILayoutExcludable>();
-    SCRIPTING_OVERRIDE(LayoutExcludableVirtuals, get_excludeFromLayout, get_excludeFromLayout);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfElement, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfElement, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnTransformParentChanged, OnLayoutContextChanged,
-                          "OnTransformParentChanged");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnBeforeTransformParentChanged, OnLayoutContextChanged,
-                          "OnBeforeTransformParentChanged");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties, OnLayoutContextChanged,
-                          "OnDidApplyAnimationProperties");
 }

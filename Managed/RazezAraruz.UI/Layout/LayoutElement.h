@@ -20,34 +20,10 @@ struct LayoutElement : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(LayoutElement, EventSystems::UIBehaviour)
 
-    bool m_ExcludeFromLayout;
-    float m_MinWidth;
-    float m_MinHeight;
-    float m_PreferredWidth;
-    float m_PreferredHeight;
-    float m_FlexibleWidth;
-    float m_FlexibleHeight;
-    std::int32_t m_Priority;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/LayoutElement.members.inc"
 
-    bool get_excludeFromLayout() { return m_ExcludeFromLayout; }
-    float get_minWidth() { return m_MinWidth; }
-    float get_minHeight() { return m_MinHeight; }
-    float get_preferredWidth() { return m_PreferredWidth; }
-    float get_preferredHeight() { return m_PreferredHeight; }
-    float get_flexibleWidth() { return m_FlexibleWidth; }
-    float get_flexibleHeight() { return m_FlexibleHeight; }
-    std::int32_t get_priority() { return m_Priority; }
-
-    // An element only reports what it stores.
-    void ComputeHorizontalInput() {}
-    void ComputeVerticalInput() {}
     RectTransform* RectOfObject();
-
-    void OnEnableOfElement() { MarkDirty(); }
-    // Queues the root whether or not the element still counts as active (it no longer does while
-    // it is being disabled), so the layout drops the sizes it stops reporting.
-    void OnDisableOfElement();
-    void OnLayoutContextChanged() { MarkDirty(); }
 
 private:
     // Stores a changed value and marks dirty.
@@ -56,7 +32,48 @@ private:
     void Store(std::int32_t& field, std::int32_t value);
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Layout/LayoutElement.members.inc"
 };
+
+inline float LayoutElement::get_minWidth()
+{
+    return m_MinWidth;
+}
+inline float LayoutElement::get_preferredWidth()
+{
+    return m_PreferredWidth;
+}
+inline float LayoutElement::get_flexibleWidth()
+{
+    return m_FlexibleWidth;
+}
+inline float LayoutElement::get_minHeight()
+{
+    return m_MinHeight;
+}
+inline float LayoutElement::get_preferredHeight()
+{
+    return m_PreferredHeight;
+}
+inline float LayoutElement::get_flexibleHeight()
+{
+    return m_FlexibleHeight;
+}
+inline std::int32_t LayoutElement::get_priority()
+{
+    return m_Priority;
+}
+inline void LayoutElement::ComputeHorizontalInput() {}
+inline void LayoutElement::ComputeVerticalInput() {}
+inline bool LayoutElement::get_excludeFromLayout()
+{
+    return m_ExcludeFromLayout;
+}
+inline void LayoutElement::OnEnableOfElement()
+{
+    MarkDirty();
+}
+inline void LayoutElement::OnLayoutContextChanged()
+{
+    MarkDirty();
+}
 } // namespace RazezAraruz::UI

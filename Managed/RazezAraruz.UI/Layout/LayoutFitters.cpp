@@ -172,21 +172,12 @@ FitTarget ContentSizeFitter::get_heightFit()
 SCRIPTING_CLASS(ContentSizeFitter, kUINamespace, "ContentSizeFitter", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kContentSizeFitterMenuPath);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_WidthFit, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_HeightFit, scripting::kFieldFamily));
-    SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Layout/ContentSizeFitter.members.inc"
     builder.Implements<ISelfLayoutDriver>();
     builder.Implements<ILayoutDriver>();
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfFitter, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfFitter, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
-                          OnRectTransformDimensionsChangeOfFitter, "OnRectTransformDimensionsChange");
 }
 
 namespace RazezAraruz::UI
@@ -213,20 +204,10 @@ void AspectRatioFitter::MarkDirty()
 SCRIPTING_CLASS(AspectRatioFitter, kUINamespace, "AspectRatioFitter", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kAspectRatioFitterMenuPath);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_AspectRule, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_AspectRatio, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_PendingUpdate, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Layout/AspectRatioFitter.members.inc"
     builder.Implements<ISelfLayoutDriver>();
     builder.Implements<ILayoutDriver>();
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfFitter, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfFitter, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
-                          OnRectTransformDimensionsChangeOfFitter, "OnRectTransformDimensionsChange");
 }

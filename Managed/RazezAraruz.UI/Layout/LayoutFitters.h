@@ -43,45 +43,52 @@ struct ContentSizeFitter : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(ContentSizeFitter, EventSystems::UIBehaviour)
 
-    FitTarget m_WidthFit;
-    FitTarget m_HeightFit;
-    RectTransform* m_Rect;
-
-    void DriveHorizontal() { FitAxis(0); }
-    void DriveVertical() { FitAxis(1); }
-
-    void OnEnableOfFitter() { MarkDirty(); }
-    void OnDisableOfFitter();
-    void OnRectTransformDimensionsChangeOfFitter() { MarkDirty(); }
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Layout/ContentSizeFitter.members.inc"
 };
+
+inline void ContentSizeFitter::DriveHorizontal()
+{
+    FitAxis(0);
+}
+inline void ContentSizeFitter::DriveVertical()
+{
+    FitAxis(1);
+}
+inline void ContentSizeFitter::OnEnableOfFitter()
+{
+    MarkDirty();
+}
+inline void ContentSizeFitter::OnRectTransformDimensionsChangeOfFitter()
+{
+    MarkDirty();
+}
 
 struct AspectRatioFitter : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(AspectRatioFitter, EventSystems::UIBehaviour)
 
-    AspectRule m_AspectRule;
-    float m_AspectRatio;
-    RectTransform* m_Rect;
-    bool m_PendingUpdate;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/AspectRatioFitter.members.inc"
 
-    void DriveHorizontal() {}
-    void DriveVertical() {}
     void ApplyRule();
-
-    void OnEnableOfFitter() { m_PendingUpdate = true; }
-    void OnDisableOfFitter();
-    void OnRectTransformDimensionsChangeOfFitter() { ApplyRule(); }
 
 private:
     void FitToParent();
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Layout/AspectRatioFitter.members.inc"
 };
+
+inline void AspectRatioFitter::DriveHorizontal() {}
+inline void AspectRatioFitter::DriveVertical() {}
+inline void AspectRatioFitter::OnEnableOfFitter()
+{
+    m_PendingUpdate = true;
+}
+inline void AspectRatioFitter::OnRectTransformDimensionsChangeOfFitter()
+{
+    ApplyRule();
+}
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::FitTarget)

@@ -9,7 +9,6 @@
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
-#include "Managed/RazezAraruz.UI/Layout/LayoutRegistration.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -269,34 +268,11 @@ float LayoutGroup::GetTotalFlexible(std::int32_t axis)
 SCRIPTING_CLASS(LayoutGroup, kUINamespace, "LayoutGroup", kUIFileName)
 {
     builder.Flags(builder.Record().m_Flags | scripting::kTypeAbstract);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Padding, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ChildAlignment, scripting::kFieldFamily));
-    SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_TotalMin, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_TotalPreferred, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_TotalFlexible, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_LayoutChildren, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Layout/LayoutGroup.members.inc"
-    builder.Method<static_cast<void (LayoutGroup::*)(RectTransform*, std::int32_t, float)>(
-        &LayoutGroup::PlaceChild)>("PlaceChild");
-    builder.Method<static_cast<void (LayoutGroup::*)(RectTransform*, std::int32_t, float, float)>(
-        &LayoutGroup::PlaceChild)>("PlaceChild");
-    SCRIPTING_METHOD(get_isLayoutRoot);
-    SCRIPTING_METHOD(MarkDirty);
-    DescribeLayoutSizes(builder);
+    builder.Implements<ILayoutSizeSource>();
     builder.Implements<IChildLayoutDriver>();
     builder.Implements<ILayoutDriver>();
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, CollectLayoutChildren,
-                          "ComputeHorizontalInput");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfGroup, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfGroup, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfGroup, "OnDidApplyAnimationProperties");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
-                          OnRectTransformDimensionsChangeOfGroup, "OnRectTransformDimensionsChange");
-    builder.Method<&LayoutGroup::OnTransformChildrenChanged>("OnTransformChildrenChanged",
-                                                             scripting::kMethodPrivate);
 }

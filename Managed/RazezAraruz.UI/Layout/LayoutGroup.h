@@ -37,27 +37,11 @@ struct LayoutGroup : EventSystems::UIBehaviour
 
     using ChildList = scripting::List<RectTransform*>;
 
-    RectOffset* m_Padding;
-    TextAnchor m_ChildAlignment;
-    RectTransform* m_Rect;
-    Vector2 m_TotalMin;
-    Vector2 m_TotalPreferred;
-    Vector2 m_TotalFlexible;
-    ChildList* m_LayoutChildren;
-
-    float get_minWidth() { return m_TotalMin.x; }
-    float get_preferredWidth() { return m_TotalPreferred.x; }
-    float get_flexibleWidth() { return m_TotalFlexible.x; }
-    float get_minHeight() { return m_TotalMin.y; }
-    float get_preferredHeight() { return m_TotalPreferred.y; }
-    float get_flexibleHeight() { return m_TotalFlexible.y; }
-    std::int32_t get_priority() { return 0; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/LayoutGroup.members.inc"
 
     // The same inside a group `size` long on the axis (for callers that read the size once).
     float StartOffsetWithin(std::int32_t axis, float size, float requiredSize);
-    // Anchors the child to the left (axis 0) or top (axis 1) edge at `position`, keeping its size.
-    void PlaceChild(RectTransform* child, std::int32_t axis, float position);
-    void PlaceChild(RectTransform* child, std::int32_t axis, float position, float size);
 
     // Left plus right (axis 0) or top plus bottom (axis 1).
     float PaddingAlong(std::int32_t axis);
@@ -65,10 +49,6 @@ struct LayoutGroup : EventSystems::UIBehaviour
     float PaddingStart(std::int32_t axis);
     // The width or height of the group's rect.
     float SizeAlong(std::int32_t axis);
-
-    // No parent, or a parent without any child layout driver (enabled or not).
-    bool get_isLayoutRoot();
-    void MarkDirty();
 
     // The property setter: stores and marks dirty only on a change.
     template <class T>
@@ -79,17 +59,42 @@ struct LayoutGroup : EventSystems::UIBehaviour
             MarkDirty();
     }
     void SetField(RectOffset*& field, RectOffset* value);
-
-    // The base of every group's horizontal compute step: rebuilds the child list.
-    void CollectLayoutChildren();
-
-    void OnEnableOfGroup();
-    void OnDisableOfGroup();
-    void OnDidApplyAnimationPropertiesOfGroup() { MarkDirty(); }
-    void OnRectTransformDimensionsChangeOfGroup();
-    void OnTransformChildrenChanged() { MarkDirty(); }
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Layout/LayoutGroup.members.inc"
 };
+
+inline float LayoutGroup::get_minWidth()
+{
+    return m_TotalMin.x;
+}
+inline float LayoutGroup::get_preferredWidth()
+{
+    return m_TotalPreferred.x;
+}
+inline float LayoutGroup::get_flexibleWidth()
+{
+    return m_TotalFlexible.x;
+}
+inline float LayoutGroup::get_minHeight()
+{
+    return m_TotalMin.y;
+}
+inline float LayoutGroup::get_preferredHeight()
+{
+    return m_TotalPreferred.y;
+}
+inline float LayoutGroup::get_flexibleHeight()
+{
+    return m_TotalFlexible.y;
+}
+inline std::int32_t LayoutGroup::get_priority()
+{
+    return 0;
+}
+inline void LayoutGroup::OnDidApplyAnimationPropertiesOfGroup()
+{
+    MarkDirty();
+}
+inline void LayoutGroup::OnTransformChildrenChanged()
+{
+    MarkDirty();
+}
 } // namespace RazezAraruz::UI

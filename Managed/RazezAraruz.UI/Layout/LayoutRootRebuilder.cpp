@@ -518,7 +518,6 @@ namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(LayoutQuery, kUINamespace, "LayoutQuery", kUIFileName)
 {
-    SCRIPTING_METHOD(MinSize);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

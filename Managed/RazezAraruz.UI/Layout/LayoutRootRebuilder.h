@@ -63,8 +63,6 @@ struct LayoutQuery : scripting::Object
 {
     SCRIPTING_OBJECT(LayoutQuery, scripting::Object)
 
-    // Axis 0 is horizontal, 1 vertical.
-    static float MinSize(RectTransform* rect, std::int32_t axis);
     // The three sizes at once, over one fetch of the rect's sources (0 for a missing rect).
     static LayoutSizes SizesOf(RectTransform* rect, std::int32_t axis);
     // 0 for a missing rect (whatever the fallback); `source` gets the source that supplied the value.

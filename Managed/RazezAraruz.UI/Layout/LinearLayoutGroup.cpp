@@ -212,11 +212,6 @@ void LinearLayoutGroup::set_driveChildHeight(bool value)
 SCRIPTING_CLASS(LinearLayoutGroup, kUINamespace, "LinearLayoutGroup", kUIFileName)
 {
     builder.Flags(builder.Record().m_Flags | scripting::kTypeAbstract);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Spacing, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ExpandChildWidth, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ExpandChildHeight, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DriveChildWidth, scripting::kFieldFamily));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DriveChildHeight, scripting::kFieldFamily));
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

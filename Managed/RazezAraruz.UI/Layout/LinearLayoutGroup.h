@@ -23,11 +23,8 @@ struct LinearLayoutGroup : LayoutGroup
 {
     SCRIPTING_OBJECT(LinearLayoutGroup, LayoutGroup)
 
-    float m_Spacing;
-    bool m_ExpandChildWidth;
-    bool m_ExpandChildHeight;
-    bool m_DriveChildWidth;
-    bool m_DriveChildHeight;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/LinearLayoutGroup.members.inc"
 
     // The sizes a child contributes on the axis: its layout sizes when driven, else its size delta
     // as min and preferred with no flexible size; `expand` raises the flexible size to 1.
@@ -39,8 +36,6 @@ private:
     void PlaceAlong(std::int32_t axis, bool driveSize, bool expand);
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Layout/LinearLayoutGroup.members.inc"
 };
 
 struct HorizontalLayoutGroup : LinearLayoutGroup

@@ -14,6 +14,8 @@
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
@@ -53,7 +55,8 @@ struct StageProbe : RazezAraruz::EventSystems::UIBehaviour
     std::int32_t m_Name;
     std::int32_t m_ThrowStages;
     std::int32_t m_QueueGraphicAt;
-    scripting::Object* m_ToQueue;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/StageProbe.members.inc"
     std::int32_t m_Accepted;
 
     void Configure(char name)
@@ -63,21 +66,34 @@ struct StageProbe : RazezAraruz::EventSystems::UIBehaviour
         m_QueueGraphicAt = -1;
         m_Accepted = -1;
     }
-    void Rebuild(CanvasUpdateStage stage)
-    {
-        const auto number = static_cast<std::int32_t>(stage);
-        Record(static_cast<char>(m_Name), static_cast<char>('0' + number));
-        if (number == m_QueueGraphicAt)
-            m_Accepted = CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(m_ToQueue) ? 1 : 0;
-        if ((m_ThrowStages & (1 << number)) != 0)
-            scripting::Raise(
-                scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "probe"));
-    }
-    RazezAraruz::Transform* TransformOfProbe() { return get_transform(); }
-    void LayoutComplete() { Record(static_cast<char>(m_Name), 'L'); }
-    void GraphicUpdateComplete() { Record(static_cast<char>(m_Name), 'G'); }
-    bool IsDestroyedOfProbe() { return IsDestroyed(); }
 };
+
+inline void StageProbe::Rebuild(CanvasUpdateStage stage)
+{
+    const auto number = static_cast<std::int32_t>(stage);
+    Record(static_cast<char>(m_Name), static_cast<char>('0' + number));
+    if (number == m_QueueGraphicAt)
+        m_Accepted = CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(m_ToQueue) ? 1 : 0;
+    if ((m_ThrowStages & (1 << number)) != 0)
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "probe"));
+}
+inline RazezAraruz::Transform* StageProbe::TransformOfProbe()
+{
+    return get_transform();
+}
+inline void StageProbe::LayoutComplete()
+{
+    Record(static_cast<char>(m_Name), 'L');
+}
+inline void StageProbe::GraphicUpdateComplete()
+{
+    Record(static_cast<char>(m_Name), 'G');
+}
+inline bool StageProbe::IsDestroyedOfProbe()
+{
+    return IsDestroyed();
+}
 
 // A canvas element that is no engine object, equal to any other of the same key (its own Equals
 // and GetHashCode), recording its calls under its key.
@@ -93,21 +109,39 @@ struct KeyedElement : scripting::Object
         element->m_Key = key;
         return element;
     }
-    bool Equals(scripting::Object* other)
-    {
-        return other != nullptr && other->m_Class == ManagedClass() &&
-               static_cast<KeyedElement*>(other)->m_Key == m_Key;
-    }
-    std::int32_t GetHashCode() { return m_Key; }
-    void Rebuild(CanvasUpdateStage stage)
-    {
-        Record(static_cast<char>(m_Key), static_cast<char>('0' + static_cast<std::int32_t>(stage)));
-    }
-    RazezAraruz::Transform* TransformOfElement() { return nullptr; }
-    void LayoutComplete() { Record(static_cast<char>(m_Key), 'L'); }
-    void GraphicUpdateComplete() { Record(static_cast<char>(m_Key), 'G'); }
-    bool IsDestroyedOfElement() { return false; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/KeyedElement.members.inc"
 };
+
+inline bool KeyedElement::Equals(scripting::Object* other)
+{
+    return other != nullptr && other->m_Class == ManagedClass() &&
+           static_cast<KeyedElement*>(other)->m_Key == m_Key;
+}
+inline std::int32_t KeyedElement::GetHashCode()
+{
+    return m_Key;
+}
+inline void KeyedElement::Rebuild(CanvasUpdateStage stage)
+{
+    Record(static_cast<char>(m_Key), static_cast<char>('0' + static_cast<std::int32_t>(stage)));
+}
+inline RazezAraruz::Transform* KeyedElement::TransformOfElement()
+{
+    return nullptr;
+}
+inline void KeyedElement::LayoutComplete()
+{
+    Record(static_cast<char>(m_Key), 'L');
+}
+inline void KeyedElement::GraphicUpdateComplete()
+{
+    Record(static_cast<char>(m_Key), 'G');
+}
+inline bool KeyedElement::IsDestroyedOfElement()
+{
+    return false;
+}
 
 class CanvasUpdateRegistryTest : public UITest
 {
@@ -338,26 +372,36 @@ using RazezAraruz::UI::CanvasElementVirtuals;
 using uitests::KeyedElement;
 using uitests::StageProbe;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE KeyedElement
+#include "Managed/RazezAraruz.UI/Tests/KeyedElement.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(KeyedElement, "UIFixture", "KeyedElement", enginetests::kExportTestAssembly)
 {
-    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(Equals, overridden);
-    SCRIPTING_METHOD(GetHashCode, overridden);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/KeyedElement.members.inc"
     builder.Implements<RazezAraruz::UI::ICanvasElement>();
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
-    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, TransformOfElement, "get_transform");
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
-    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE StageProbe
+#include "Managed/RazezAraruz.UI/Tests/StageProbe.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(StageProbe, "UIFixture", "StageProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_ToQueue);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/StageProbe.members.inc"
     builder.Implements<RazezAraruz::UI::ICanvasElement>();
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
-    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, TransformOfProbe, "get_transform");
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
-    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfProbe, "IsDestroyed");
 }

@@ -15,6 +15,8 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace uitests
@@ -33,12 +35,15 @@ struct CullSink : scripting::Object
     SCRIPTING_OBJECT(CullSink, scripting::Object)
     std::int32_t m_Count;
     bool m_Last;
-    void TakeCull(bool cull)
-    {
-        m_Last = cull;
-        ++m_Count;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/CullSink.members.inc"
 };
+
+inline void CullSink::TakeCull(bool cull)
+{
+    m_Last = cull;
+    ++m_Count;
+}
 
 void ExpectRect(Rect got, Rect expected, const char* what)
 {
@@ -292,7 +297,18 @@ TEST_F(ClippingTest, ACullChangeIsAnnouncedAndAShownGraphicRebuildsItsPendingCha
 } // namespace
 } // namespace uitests
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE CullSink
+#include "Managed/RazezAraruz.UI/Tests/CullSink.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(uitests::CullSink, "UIFixture", "CullSink", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(TakeCull);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/CullSink.members.inc"
 }

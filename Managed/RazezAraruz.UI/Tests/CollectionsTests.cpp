@@ -17,6 +17,8 @@
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "Tests/LogCapture.h"
 
 namespace uitests
@@ -37,9 +39,14 @@ using RazezAraruz::UI::VertexHelper;
 struct PoolItem : scripting::Object
 {
     SCRIPTING_OBJECT(PoolItem, scripting::Object)
-    std::int32_t m_Constructed;
-    void Construct() { ++m_Constructed; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/PoolItem.members.inc"
 };
+
+inline void PoolItem::Construct()
+{
+    ++m_Constructed;
+}
 
 using CollectionsTest = UITest;
 
@@ -327,8 +334,18 @@ const bool g_CollectionsWarmUpAdded = enginetests::AddTestWarmUp(&RunCollections
 } // namespace
 } // namespace uitests
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE PoolItem
+#include "Managed/RazezAraruz.UI/Tests/PoolItem.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(uitests::PoolItem, "UIFixture", "PoolItem", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Constructed);
-    builder.Constructor<&uitests::PoolItem::Construct>();
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/PoolItem.members.inc"
 }

@@ -15,6 +15,8 @@
 #include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
@@ -49,8 +51,8 @@ struct DispatchProbe : RazezAraruz::EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(DispatchProbe, RazezAraruz::EventSystems::UIBehaviour)
 
-    std::int32_t m_Tag;
-    bool m_Throws;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/DispatchProbe.members.inc"
 
     void Record(const char* what)
     {
@@ -59,15 +61,22 @@ struct DispatchProbe : RazezAraruz::EventSystems::UIBehaviour
             scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(),
                                                      "probe failed"));
     }
-    void OnPointerClick(PointerEventData* record)
-    {
-        Record("click");
-        if (g_OnClick)
-            g_OnClick(record);
-    }
-    void OnSubmit(BaseEventData*) { Record("submit"); }
-    void OnMove(MoveEventData*) { Record("move"); }
 };
+
+inline void DispatchProbe::OnPointerClick(PointerEventData* record)
+{
+    Record("click");
+    if (g_OnClick)
+        g_OnClick(record);
+}
+inline void DispatchProbe::OnSubmit(BaseEventData*)
+{
+    Record("submit");
+}
+inline void DispatchProbe::OnMove(MoveEventData*)
+{
+    Record("move");
+}
 
 // Receivers for the operation cache: a class, a derived class with a click operation of its own,
 // and a class that declares the click interface without the operation.
@@ -75,15 +84,30 @@ struct LookupProbe : RazezAraruz::EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(LookupProbe, RazezAraruz::EventSystems::UIBehaviour)
 
-    void OnPointerClick(PointerEventData*) { g_Dispatched.push_back("probe click"); }
-    void OnSubmit(BaseEventData*) { g_Dispatched.push_back("probe submit"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/LookupProbe.members.inc"
 };
+
+inline void LookupProbe::OnPointerClick(PointerEventData*)
+{
+    g_Dispatched.push_back("probe click");
+}
+inline void LookupProbe::OnSubmit(BaseEventData*)
+{
+    g_Dispatched.push_back("probe submit");
+}
 struct DerivedLookupProbe : LookupProbe
 {
     SCRIPTING_OBJECT(DerivedLookupProbe, LookupProbe)
 
-    void OnPointerClick(PointerEventData*) { g_Dispatched.push_back("derived click"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/DerivedLookupProbe.members.inc"
 };
+
+inline void DerivedLookupProbe::OnPointerClick(PointerEventData*)
+{
+    g_Dispatched.push_back("derived click");
+}
 struct OperationlessProbe : RazezAraruz::EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(OperationlessProbe, RazezAraruz::EventSystems::UIBehaviour)
@@ -93,9 +117,14 @@ struct OperationlessProbe : RazezAraruz::EventSystems::UIBehaviour
 struct CameraRaycaster : RazezAraruz::EventSystems::RaycasterBase
 {
     SCRIPTING_OBJECT(CameraRaycaster, RazezAraruz::EventSystems::RaycasterBase)
-    RazezAraruz::Camera* m_Camera;
-    RazezAraruz::Camera* get_viewCameraBody() { return m_Camera; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/CameraRaycaster.members.inc"
 };
+
+inline RazezAraruz::Camera* CameraRaycaster::get_viewCameraBody()
+{
+    return m_Camera;
+}
 
 class EventDispatchTest : public UITest
 {
@@ -483,30 +512,58 @@ using uitests::CameraRaycaster;
 using uitests::DispatchProbe;
 using namespace RazezAraruz::EventSystems;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE DispatchProbe
+#include "Managed/RazezAraruz.UI/Tests/DispatchProbe.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(DispatchProbe, "UIFixture", "DispatchProbe", enginetests::kExportTestAssembly)
 {
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
     builder.Implements<IMoveHandler>();
-    SCRIPTING_FIELD(m_Tag);
-    SCRIPTING_FIELD(m_Throws);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(OnMove);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/DispatchProbe.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE LookupProbe
+#include "Managed/RazezAraruz.UI/Tests/LookupProbe.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(uitests::LookupProbe, "UIFixture", "LookupProbe", enginetests::kExportTestAssembly)
 {
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnSubmit);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/LookupProbe.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE DerivedLookupProbe
+#include "Managed/RazezAraruz.UI/Tests/DerivedLookupProbe.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(uitests::DerivedLookupProbe, "UIFixture", "DerivedLookupProbe",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnPointerClick);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/DerivedLookupProbe.members.inc"
 }
 
 SCRIPTING_CLASS(uitests::OperationlessProbe, "UIFixture", "OperationlessProbe",
@@ -515,8 +572,18 @@ SCRIPTING_CLASS(uitests::OperationlessProbe, "UIFixture", "OperationlessProbe",
     builder.Implements<IPointerClickHandler>();
 }
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE CameraRaycaster
+#include "Managed/RazezAraruz.UI/Tests/CameraRaycaster.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(CameraRaycaster, "UIFixture", "CameraRaycaster", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Camera);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_viewCamera, get_viewCameraBody);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/CameraRaycaster.members.inc"
 }

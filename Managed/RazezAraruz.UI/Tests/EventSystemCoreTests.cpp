@@ -19,6 +19,8 @@
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -46,47 +48,77 @@ struct ProbeModule : InputModuleBase
 {
     SCRIPTING_OBJECT(ProbeModule, InputModuleBase)
 
-    std::int32_t m_Tag;
-    bool m_Supported;
-    bool m_Wants;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/ProbeModule.members.inc"
 
-    void Step(const char* what) { g_Steps.push_back(std::to_string(m_Tag) + " " + what); }
-    void ProcessFrameOfProbe() { Step("process"); }
-    bool WantsActivationOfProbe() { return m_Wants; }
-    void DeactivateOfProbe() { Step("deactivate"); }
-    void ActivateOfProbe() { Step("activate"); }
-    void TickOfProbe() { Step("tick"); }
-    bool IsSupportedOfProbe() { return m_Supported; }
-    bool IsPointerOverObjectOfProbe(std::int32_t pointerId) { return pointerId == -1; }
+    void Step(const char* what)
+    {
+        g_Steps.push_back(std::to_string(m_Tag) + " " + what);
+    }
 };
+
+inline void ProbeModule::ProcessFrameOfProbe()
+{
+    Step("process");
+}
+inline bool ProbeModule::WantsActivationOfProbe()
+{
+    return m_Wants;
+}
+inline void ProbeModule::DeactivateOfProbe()
+{
+    Step("deactivate");
+}
+inline void ProbeModule::ActivateOfProbe()
+{
+    Step("activate");
+}
+inline void ProbeModule::TickOfProbe()
+{
+    Step("tick");
+}
+inline bool ProbeModule::IsSupportedOfProbe()
+{
+    return m_Supported;
+}
+inline bool ProbeModule::IsPointerOverObjectOfProbe(std::int32_t pointerId)
+{
+    return pointerId == -1;
+}
 
 // Appends its configured hits, each with its discovery index.
 struct ListRaycaster : RaycasterBase
 {
     SCRIPTING_OBJECT(ListRaycaster, RaycasterBase)
 
-    RazezAraruz::Camera* m_Camera;
-    std::int32_t m_SortOrder;
-    std::int32_t m_RenderOrder;
-    RazezAraruz::GameObject* m_Target;
-    std::int32_t m_Hits;
-
-    void CastPointerOfList(PointerEventData*, scripting::List<RaycastResult>* hits)
-    {
-        for (std::int32_t i = 0; i < m_Hits; ++i)
-        {
-            RaycastResult hit{};
-            hit.set_gameObject(m_Target);
-            hit.raycaster = this;
-            hit.distance = static_cast<float>(10 - i);
-            hit.index = static_cast<float>(hits->m_Size);
-            hits->Add(hit);
-        }
-    }
-    RazezAraruz::Camera* get_viewCameraOfList() { return m_Camera; }
-    std::int32_t get_sortOrderPriorityOfList() { return m_SortOrder; }
-    std::int32_t get_renderOrderPriorityOfList() { return m_RenderOrder; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/ListRaycaster.members.inc"
 };
+
+inline void ListRaycaster::CastPointerOfList(PointerEventData*, scripting::List<RaycastResult>* hits)
+{
+    for (std::int32_t i = 0; i < m_Hits; ++i)
+    {
+        RaycastResult hit{};
+        hit.set_gameObject(m_Target);
+        hit.raycaster = this;
+        hit.distance = static_cast<float>(10 - i);
+        hit.index = static_cast<float>(hits->m_Size);
+        hits->Add(hit);
+    }
+}
+inline RazezAraruz::Camera* ListRaycaster::get_viewCameraOfList()
+{
+    return m_Camera;
+}
+inline std::int32_t ListRaycaster::get_sortOrderPriorityOfList()
+{
+    return m_SortOrder;
+}
+inline std::int32_t ListRaycaster::get_renderOrderPriorityOfList()
+{
+    return m_RenderOrder;
+}
 
 // Selected and deselected, with the record kept.
 struct SelectProbe : RazezAraruz::EventSystems::UIBehaviour
@@ -99,15 +131,21 @@ struct SelectProbe : RazezAraruz::EventSystems::UIBehaviour
         scripting::StringToUtf8(get_gameObject()->get_name(), name);
         return name;
     }
-    void OnSelect(BaseEventData* record)
-    {
-        g_Steps.push_back(Name() + " select");
-        g_SelectRecord = record;
-        if (g_Reselect != nullptr)
-            EventSystem::get_current()->SetSelectedGameObject(g_Reselect);
-    }
-    void OnDeselect(BaseEventData*) { g_Steps.push_back(Name() + " deselect"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/SelectProbe.members.inc"
 };
+
+inline void SelectProbe::OnSelect(BaseEventData* record)
+{
+    g_Steps.push_back(Name() + " select");
+    g_SelectRecord = record;
+    if (g_Reselect != nullptr)
+        EventSystem::get_current()->SetSelectedGameObject(g_Reselect);
+}
+inline void SelectProbe::OnDeselect(BaseEventData*)
+{
+    g_Steps.push_back(Name() + " deselect");
+}
 
 class EventSystemCoreTest : public UITest
 {
@@ -445,37 +483,52 @@ using uitests::ProbeModule;
 using uitests::SelectProbe;
 using namespace RazezAraruz::EventSystems;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeModule
+#include "Managed/RazezAraruz.UI/Tests/ProbeModule.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(ProbeModule, "UIFixture", "ProbeModule", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Tag);
-    SCRIPTING_FIELD(m_Supported);
-    SCRIPTING_FIELD(m_Wants);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, ProcessFrame, ProcessFrameOfProbe);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, WantsActivation, WantsActivationOfProbe);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Deactivate, DeactivateOfProbe);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Activate, ActivateOfProbe);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, Tick, TickOfProbe);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsSupported, IsSupportedOfProbe);
-    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsPointerOverObject, IsPointerOverObjectOfProbe);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/ProbeModule.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ListRaycaster
+#include "Managed/RazezAraruz.UI/Tests/ListRaycaster.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(ListRaycaster, "UIFixture", "ListRaycaster", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Camera);
-    SCRIPTING_FIELD(m_SortOrder);
-    SCRIPTING_FIELD(m_RenderOrder);
-    SCRIPTING_FIELD(m_Target);
-    SCRIPTING_FIELD(m_Hits);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerOfList);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_viewCamera, get_viewCameraOfList);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_sortOrderPriority, get_sortOrderPriorityOfList);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_renderOrderPriority, get_renderOrderPriorityOfList);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/ListRaycaster.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE SelectProbe
+#include "Managed/RazezAraruz.UI/Tests/SelectProbe.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(SelectProbe, "UIFixture", "SelectProbe", enginetests::kExportTestAssembly)
 {
     builder.Implements<ISelectHandler>();
     builder.Implements<IDeselectHandler>();
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnDeselect);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/SelectProbe.members.inc"
 }

@@ -16,6 +16,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
@@ -49,40 +51,80 @@ struct HandlerProbe : RazezAraruz::EventSystems::UIBehaviour
     SCRIPTING_OBJECT(HandlerProbe, RazezAraruz::EventSystems::UIBehaviour)
 
     void Record(const std::string& what) { g_Calls.push_back(NameOf(this) + " " + what); }
-    void OnPointerEnter(PointerEventData*) { Record("enter"); }
-    void OnPointerExit(PointerEventData*) { Record("exit"); }
-    void OnPointerDown(PointerEventData*) { Record("down"); }
-    void OnPointerUp(PointerEventData*) { Record("up"); }
-    void OnPointerClick(PointerEventData*) { Record("click"); }
-    void OnBeginDrag(PointerEventData*) { Record("begin"); }
-    void OnDrag(PointerEventData* data)
-    {
-        Record("drag " + Number(data->get_delta().x) + "," + Number(data->get_delta().y));
-    }
-    void OnEndDrag(PointerEventData*) { Record("end"); }
-    void OnSelect(BaseEventData*) { Record("select"); }
-    void OnDeselect(BaseEventData*) { Record("deselect"); }
-    void OnSubmit(BaseEventData*) { Record("submit"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/HandlerProbe.members.inc"
 };
+
+inline void HandlerProbe::OnPointerEnter(PointerEventData*)
+{
+    Record("enter");
+}
+inline void HandlerProbe::OnPointerExit(PointerEventData*)
+{
+    Record("exit");
+}
+inline void HandlerProbe::OnPointerDown(PointerEventData*)
+{
+    Record("down");
+}
+inline void HandlerProbe::OnPointerUp(PointerEventData*)
+{
+    Record("up");
+}
+inline void HandlerProbe::OnPointerClick(PointerEventData*)
+{
+    Record("click");
+}
+inline void HandlerProbe::OnBeginDrag(PointerEventData*)
+{
+    Record("begin");
+}
+inline void HandlerProbe::OnDrag(PointerEventData* data)
+{
+    Record("drag " + Number(data->get_delta().x) + "," + Number(data->get_delta().y));
+}
+inline void HandlerProbe::OnEndDrag(PointerEventData*)
+{
+    Record("end");
+}
+inline void HandlerProbe::OnSelect(BaseEventData*)
+{
+    Record("select");
+}
+inline void HandlerProbe::OnDeselect(BaseEventData*)
+{
+    Record("deselect");
+}
+inline void HandlerProbe::OnSubmit(BaseEventData*)
+{
+    Record("submit");
+}
 
 // Raises from its down callback (a handler that fails).
 struct ThrowingProbe : RazezAraruz::EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(ThrowingProbe, RazezAraruz::EventSystems::UIBehaviour)
-    void OnPointerDown(PointerEventData*)
-    {
-        scripting::Raise(
-            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "probe"));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/ThrowingProbe.members.inc"
 };
+
+inline void ThrowingProbe::OnPointerDown(PointerEventData*)
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "probe"));
+}
 
 // Counts the clicks of a button's click event.
 struct ClickCounter : scripting::Object
 {
     SCRIPTING_OBJECT(ClickCounter, scripting::Object)
-    std::int32_t m_Clicks;
-    void Clicked() { ++m_Clicks; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/ClickCounter.members.inc"
 };
+
+inline void ClickCounter::Clicked()
+{
+    ++m_Clicks;
+}
 
 class EventSystemTest : public UITest
 {
@@ -419,6 +461,15 @@ using uitests::ClickCounter;
 using uitests::HandlerProbe;
 using namespace RazezAraruz::EventSystems;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE HandlerProbe
+#include "Managed/RazezAraruz.UI/Tests/HandlerProbe.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(HandlerProbe, "UIFixture", "HandlerProbe", enginetests::kExportTestAssembly)
 {
     builder.Implements<IPointerEnterHandler>();
@@ -432,27 +483,40 @@ SCRIPTING_CLASS(HandlerProbe, "UIFixture", "HandlerProbe", enginetests::kExportT
     builder.Implements<ISelectHandler>();
     builder.Implements<IDeselectHandler>();
     builder.Implements<ISubmitHandler>();
-    SCRIPTING_METHOD(OnPointerEnter);
-    SCRIPTING_METHOD(OnPointerExit);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnPointerUp);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnBeginDrag);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnEndDrag);
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnDeselect);
-    SCRIPTING_METHOD(OnSubmit);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/HandlerProbe.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ThrowingProbe
+#include "Managed/RazezAraruz.UI/Tests/ThrowingProbe.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(uitests::ThrowingProbe, "UIFixture", "ThrowingProbe", enginetests::kExportTestAssembly)
 {
     builder.Implements<IPointerDownHandler>();
-    SCRIPTING_METHOD(OnPointerDown);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/ThrowingProbe.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ClickCounter
+#include "Managed/RazezAraruz.UI/Tests/ClickCounter.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(ClickCounter, "UIFixture", "ClickCounter", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Clicks);
-    SCRIPTING_METHOD(Clicked);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/ClickCounter.members.inc"
 }

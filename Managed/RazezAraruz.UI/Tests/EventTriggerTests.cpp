@@ -14,6 +14,8 @@
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
@@ -40,29 +42,44 @@ struct TriggerSink : scripting::Object
 {
     SCRIPTING_OBJECT(TriggerSink, scripting::Object)
 
-    std::int32_t m_Tag;
-    bool m_Throws;
-
-    void Take(es::BaseEventData* record)
-    {
-        g_Runs.push_back(std::to_string(m_Tag));
-        g_LastRecord = record;
-        if (m_Throws)
-            scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(),
-                                                     kListenerFailure));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/TriggerSink.members.inc"
 };
+
+inline void TriggerSink::Take(es::BaseEventData* record)
+{
+    g_Runs.push_back(std::to_string(m_Tag));
+    g_LastRecord = record;
+    if (m_Throws)
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), kListenerFailure));
+}
 
 // A drag, scroll and click receiver on an ancestor.
 struct AncestorProbe : es::UIBehaviour
 {
     SCRIPTING_OBJECT(AncestorProbe, es::UIBehaviour)
 
-    void OnBeginDrag(es::PointerEventData*) { g_Runs.push_back("ancestor begin drag"); }
-    void OnDrag(es::PointerEventData*) { g_Runs.push_back("ancestor drag"); }
-    void OnScroll(es::PointerEventData*) { g_Runs.push_back("ancestor scroll"); }
-    void OnPointerClick(es::PointerEventData*) { g_Runs.push_back("ancestor click"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/AncestorProbe.members.inc"
 };
+
+inline void AncestorProbe::OnBeginDrag(es::PointerEventData*)
+{
+    g_Runs.push_back("ancestor begin drag");
+}
+inline void AncestorProbe::OnDrag(es::PointerEventData*)
+{
+    g_Runs.push_back("ancestor drag");
+}
+inline void AncestorProbe::OnScroll(es::PointerEventData*)
+{
+    g_Runs.push_back("ancestor scroll");
+}
+inline void AncestorProbe::OnPointerClick(es::PointerEventData*)
+{
+    g_Runs.push_back("ancestor click");
+}
 
 // Every dispatcher kind with the trigger kind it runs.
 const struct
@@ -274,12 +291,30 @@ using uitests::AncestorProbe;
 using uitests::TriggerSink;
 using namespace RazezAraruz::EventSystems;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE TriggerSink
+#include "Managed/RazezAraruz.UI/Tests/TriggerSink.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(TriggerSink, "UIFixture", "TriggerSink", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Tag);
-    SCRIPTING_FIELD(m_Throws);
-    SCRIPTING_METHOD(Take);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/TriggerSink.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE AncestorProbe
+#include "Managed/RazezAraruz.UI/Tests/AncestorProbe.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(AncestorProbe, "UIFixture", "AncestorProbe", enginetests::kExportTestAssembly)
 {
@@ -287,8 +322,7 @@ SCRIPTING_CLASS(AncestorProbe, "UIFixture", "AncestorProbe", enginetests::kExpor
     builder.Implements<IDragHandler>();
     builder.Implements<IScrollHandler>();
     builder.Implements<IPointerClickHandler>();
-    SCRIPTING_METHOD(OnBeginDrag);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnScroll);
-    SCRIPTING_METHOD(OnPointerClick);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/AncestorProbe.members.inc"
 }

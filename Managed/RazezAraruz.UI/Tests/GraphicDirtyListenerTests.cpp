@@ -12,6 +12,8 @@
 #include "Managed/RazezAraruz.UI/Tests/GraphicMeshTest.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/WarmUpRun.h"
@@ -27,17 +29,28 @@ struct DirtyCounter : scripting::Object
     std::int32_t m_Vertices;
     std::int32_t m_Material;
     std::int32_t m_QueuedWhenTold;
-    RazezAraruz::UI::Graphic* m_Watched;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/DirtyCounter.members.inc"
 
-    void Layout() { ++m_Layout; }
-    void Vertices() { Told(m_Vertices); }
-    void Material() { Told(m_Material); }
     void Told(std::int32_t& count)
     {
         ++count;
         m_QueuedWhenTold += RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(m_Watched) ? 1 : 0;
     }
 };
+
+inline void DirtyCounter::Layout()
+{
+    ++m_Layout;
+}
+inline void DirtyCounter::Vertices()
+{
+    Told(m_Vertices);
+}
+inline void DirtyCounter::Material()
+{
+    Told(m_Material);
+}
 
 namespace
 {
@@ -154,10 +167,15 @@ TEST_F(GraphicDirtyListenerTest, EachMarkTellsItsListenersOncePerAdd)
 } // namespace
 } // namespace uitests
 
+namespace uitests
+{
+#define SCRIPTING_MEMBERS_DEFINE DirtyCounter
+#include "Managed/RazezAraruz.UI/Tests/DirtyCounter.members.inc"
+} // namespace uitests
+
 SCRIPTING_CLASS(uitests::DirtyCounter, "UIFixture", "DirtyCounter", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Watched, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Layout);
-    SCRIPTING_METHOD(Vertices);
-    SCRIPTING_METHOD(Material);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/DirtyCounter.members.inc"
 }

@@ -16,6 +16,8 @@
 #include "Managed/RazezAraruz.UI/Tests/RenderedMesh.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -40,21 +42,24 @@ struct MeshShaper : RazezAraruz::EventSystems::UIBehaviour
     std::int32_t m_ExtraVertices;
     std::int32_t m_Calls;
 
-    void ModifyMesh(VertexHelper* vh)
-    {
-        ++m_Calls;
-        for (std::int32_t i = 0; i < vh->get_currentVertCount(); ++i)
-        {
-            RazezAraruz::UIVertex vertex{};
-            vh->PopulateUIVertex(vertex, i);
-            vertex.position.x = vertex.position.x * m_Scale + m_Shift;
-            vh->SetUIVertex(vertex, i);
-        }
-        for (std::int32_t i = 0; i < m_ExtraVertices; ++i)
-            vh->AddVert(RazezAraruz::Vector3{0.0f, 0.0f, 0.0f}, RazezAraruz::Color32{255, 255, 255, 255},
-                        RazezAraruz::Vector2{0.0f, 0.0f});
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/MeshShaper.members.inc"
 };
+
+inline void MeshShaper::ModifyMesh(VertexHelper* vh)
+{
+    ++m_Calls;
+    for (std::int32_t i = 0; i < vh->get_currentVertCount(); ++i)
+    {
+        RazezAraruz::UIVertex vertex{};
+        vh->PopulateUIVertex(vertex, i);
+        vertex.position.x = vertex.position.x * m_Scale + m_Shift;
+        vh->SetUIVertex(vertex, i);
+    }
+    for (std::int32_t i = 0; i < m_ExtraVertices; ++i)
+        vh->AddVert(RazezAraruz::Vector3{0.0f, 0.0f, 0.0f}, RazezAraruz::Color32{255, 255, 255, 255},
+                    RazezAraruz::Vector2{0.0f, 0.0f});
+}
 
 // A modifier of both mesh paths: each overload counts its calls and moves every vertex right by
 // its own amount (the helper's by 1, the mesh's by 100), so the drawn mesh shows which one ran.
@@ -77,39 +82,45 @@ struct TwoPathModifier : RazezAraruz::EventSystems::UIBehaviour
             vh->SetUIVertex(vertex, i);
         }
     }
-    void ModifyMesh(VertexHelper* vh)
-    {
-        ++m_HelperCalls;
-        Shift(vh, 1.0f);
-    }
-    void ModifyMeshOfMesh(RazezAraruz::Mesh* mesh)
-    {
-        ++m_MeshCalls;
-        m_MeshVertices = mesh->get_vertexCount();
-        VertexHelper* vh = VertexHelper::NewFromMesh(mesh);
-        Shift(vh, 100.0f);
-        vh->FillMesh(mesh);
-        vh->Dispose();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/TwoPathModifier.members.inc"
 };
+
+inline void TwoPathModifier::ModifyMesh(VertexHelper* vh)
+{
+    ++m_HelperCalls;
+    Shift(vh, 1.0f);
+}
+inline void TwoPathModifier::ModifyMeshOfMesh(RazezAraruz::Mesh* mesh)
+{
+    ++m_MeshCalls;
+    m_MeshVertices = mesh->get_vertexCount();
+    VertexHelper* vh = VertexHelper::NewFromMesh(mesh);
+    Shift(vh, 100.0f);
+    vh->FillMesh(mesh);
+    vh->Dispose();
+}
 
 // A graphic of the legacy path that writes its mesh itself: one triangle (0, 0), (0, 10), (10, 0).
 struct MeshPainter : RazezAraruz::UI::Graphic
 {
     SCRIPTING_OBJECT(MeshPainter, RazezAraruz::UI::Graphic)
 
-    void OnPopulateMeshOfMeshPainter(RazezAraruz::Mesh* mesh)
-    {
-        VertexHelper* vh = VertexHelper::New();
-        const RazezAraruz::Color32 white{255, 255, 255, 255};
-        vh->AddVert(RazezAraruz::Vector3{0, 0, 0}, white, RazezAraruz::Vector2{0, 0});
-        vh->AddVert(RazezAraruz::Vector3{0, 10, 0}, white, RazezAraruz::Vector2{0, 1});
-        vh->AddVert(RazezAraruz::Vector3{10, 0, 0}, white, RazezAraruz::Vector2{1, 0});
-        vh->AddTriangle(0, 1, 2);
-        vh->FillMesh(mesh);
-        vh->Dispose();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/MeshPainter.members.inc"
 };
+
+inline void MeshPainter::OnPopulateMeshOfMeshPainter(RazezAraruz::Mesh* mesh)
+{
+    VertexHelper* vh = VertexHelper::New();
+    const RazezAraruz::Color32 white{255, 255, 255, 255};
+    vh->AddVert(RazezAraruz::Vector3{0, 0, 0}, white, RazezAraruz::Vector2{0, 0});
+    vh->AddVert(RazezAraruz::Vector3{0, 10, 0}, white, RazezAraruz::Vector2{0, 1});
+    vh->AddVert(RazezAraruz::Vector3{10, 0, 0}, white, RazezAraruz::Vector2{1, 0});
+    vh->AddTriangle(0, 1, 2);
+    vh->FillMesh(mesh);
+    vh->Dispose();
+}
 
 class GraphicMeshGenerationTest : public GraphicMeshTest
 {
@@ -339,21 +350,52 @@ using uitests::MeshPainter;
 using uitests::MeshShaper;
 using uitests::TwoPathModifier;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE TwoPathModifier
+#include "Managed/RazezAraruz.UI/Tests/TwoPathModifier.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(TwoPathModifier, "UIFixture", "TwoPathModifier", enginetests::kExportTestAssembly)
 {
     builder.Implements<RazezAraruz::UI::IMeshModifier>();
-    SCRIPTING_OVERRIDE(MeshModifierVirtuals, ModifyMesh, ModifyMesh);
-    SCRIPTING_OVERRIDE_AS(MeshModifierVirtuals, ModifyMeshOfMesh, ModifyMeshOfMesh, "ModifyMesh");
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/TwoPathModifier.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE MeshPainter
+#include "Managed/RazezAraruz.UI/Tests/MeshPainter.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(MeshPainter, "UIFixture", "MeshPainter", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, OnPopulateMeshOfMesh, OnPopulateMeshOfMeshPainter,
-                          "OnPopulateMesh");
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/MeshPainter.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE MeshShaper
+#include "Managed/RazezAraruz.UI/Tests/MeshShaper.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(MeshShaper, "UIFixture", "MeshShaper", enginetests::kExportTestAssembly)
 {
     builder.Implements<RazezAraruz::UI::IMeshModifier>();
-    SCRIPTING_OVERRIDE(MeshModifierVirtuals, ModifyMesh, ModifyMesh);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/MeshShaper.members.inc"
 }

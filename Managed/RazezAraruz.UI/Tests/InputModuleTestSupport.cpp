@@ -9,6 +9,7 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -263,19 +264,17 @@ using uitests::NavigationProbe;
 using uitests::RectRaycaster;
 using uitests::ScriptedInputSource;
 
+namespace uitests
+{
+#define SCRIPTING_MEMBERS_DEFINE ScriptedInputSource
+#include "Managed/RazezAraruz.UI/Tests/ScriptedInputSource.members.inc"
+} // namespace uitests
+
 SCRIPTING_CLASS(ScriptedInputSource, "UIFixture", "ScriptedInputSource", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_mousePresent, MousePresent);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetMouseButtonDown, MouseDown);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetMouseButtonUp, MouseUp);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetMouseButton, MouseHeld);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_mousePosition, MousePosition);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_mouseScrollDelta, ScrollDelta);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_touchSupported, TouchSupported);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, get_touchCount, TouchCount);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetTouch, TouchAt);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetAxisRaw, AxisRaw);
-    SCRIPTING_OVERRIDE(InputSourceVirtuals, GetButtonDown, ButtonDown);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/ScriptedInputSource.members.inc"
 }
 
 SCRIPTING_CLASS(RectRaycaster, "UIFixture", "RectRaycaster", enginetests::kExportTestAssembly)
@@ -289,27 +288,17 @@ SCRIPTING_CLASS(RectRaycaster, "UIFixture", "RectRaycaster", enginetests::kExpor
     SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerOfRect);
 }
 
+namespace uitests
+{
+#define SCRIPTING_MEMBERS_DEFINE EventProbe
+#include "Managed/RazezAraruz.UI/Tests/EventProbe.members.inc"
+} // namespace uitests
+
 SCRIPTING_CLASS(EventProbe, "UIFixture", "EventProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_UsesMoves);
-    SCRIPTING_FIELD(m_DragWithoutThreshold);
-    SCRIPTING_METHOD(OnPointerEnter);
-    SCRIPTING_METHOD(OnPointerExit);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnPointerUp);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnDragCandidate);
-    SCRIPTING_METHOD(OnBeginDrag);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnEndDrag);
-    SCRIPTING_METHOD(OnDrop);
-    SCRIPTING_METHOD(OnScroll);
-    SCRIPTING_METHOD(OnSelectionUpdate);
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnDeselect);
-    SCRIPTING_METHOD(OnMove);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(OnCancel);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/EventProbe.members.inc"
 }
 
 SCRIPTING_CLASS(HoverProbe, "UIFixture", "HoverProbe", enginetests::kExportTestAssembly)

@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/PointerModuleBase.h"
 #include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace uitests
 {
@@ -50,24 +51,42 @@ struct ScriptedInputSource : RazezAraruz::EventSystems::InputSource
 {
     SCRIPTING_OBJECT(ScriptedInputSource, RazezAraruz::EventSystems::InputSource)
 
-    bool MousePresent() { return g_ScriptedInput.mousePresent; }
-    bool MouseDown(std::int32_t button)
-    {
-        return button >= 0 && button < 3 && g_ScriptedInput.mouseDown[button];
-    }
-    bool MouseUp(std::int32_t button) { return button >= 0 && button < 3 && g_ScriptedInput.mouseUp[button]; }
-    bool MouseHeld(std::int32_t button)
-    {
-        return button >= 0 && button < 3 && g_ScriptedInput.mouseHeld[button];
-    }
-    RazezAraruz::Vector2 MousePosition() { return g_ScriptedInput.mousePosition; }
-    RazezAraruz::Vector2 ScrollDelta() { return g_ScriptedInput.scrollDelta; }
-    bool TouchSupported() { return g_ScriptedInput.touchSupported; }
-    std::int32_t TouchCount() { return static_cast<std::int32_t>(g_ScriptedInput.touches.size()); }
-    RazezAraruz::Touch TouchAt(std::int32_t index);
-    float AxisRaw(scripting::String* name);
-    bool ButtonDown(scripting::String* name);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/ScriptedInputSource.members.inc"
 };
+
+inline bool ScriptedInputSource::MousePresent()
+{
+    return g_ScriptedInput.mousePresent;
+}
+inline bool ScriptedInputSource::MouseDown(std::int32_t button)
+{
+    return button >= 0 && button < 3 && g_ScriptedInput.mouseDown[button];
+}
+inline bool ScriptedInputSource::MouseUp(std::int32_t button)
+{
+    return button >= 0 && button < 3 && g_ScriptedInput.mouseUp[button];
+}
+inline bool ScriptedInputSource::MouseHeld(std::int32_t button)
+{
+    return button >= 0 && button < 3 && g_ScriptedInput.mouseHeld[button];
+}
+inline RazezAraruz::Vector2 ScriptedInputSource::MousePosition()
+{
+    return g_ScriptedInput.mousePosition;
+}
+inline RazezAraruz::Vector2 ScriptedInputSource::ScrollDelta()
+{
+    return g_ScriptedInput.scrollDelta;
+}
+inline bool ScriptedInputSource::TouchSupported()
+{
+    return g_ScriptedInput.touchSupported;
+}
+inline std::int32_t ScriptedInputSource::TouchCount()
+{
+    return static_cast<std::int32_t>(g_ScriptedInput.touches.size());
+}
 
 // Hits its target while the pointer is inside [x, x + width) by [y, y + height), at its depth.
 struct RectRaycaster : RazezAraruz::EventSystems::RaycasterBase
@@ -87,29 +106,68 @@ struct EventProbe : RazezAraruz::EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(EventProbe, RazezAraruz::EventSystems::UIBehaviour)
 
-    // Set: marks move records used; clears dragThresholdApplies at drag candidate.
-    bool m_UsesMoves;
-    bool m_DragWithoutThreshold;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/EventProbe.members.inc"
 
     void Record(const char* what);
-    void OnPointerEnter(RazezAraruz::EventSystems::PointerEventData*) { Record("enter"); }
-    void OnPointerExit(RazezAraruz::EventSystems::PointerEventData*) { Record("exit"); }
-    void OnPointerDown(RazezAraruz::EventSystems::PointerEventData*) { Record("down"); }
-    void OnPointerUp(RazezAraruz::EventSystems::PointerEventData*) { Record("up"); }
-    void OnPointerClick(RazezAraruz::EventSystems::PointerEventData* record);
-    void OnDragCandidate(RazezAraruz::EventSystems::PointerEventData* record);
-    void OnBeginDrag(RazezAraruz::EventSystems::PointerEventData*) { Record("begin-drag"); }
-    void OnDrag(RazezAraruz::EventSystems::PointerEventData*) { Record("drag"); }
-    void OnEndDrag(RazezAraruz::EventSystems::PointerEventData*) { Record("end-drag"); }
-    void OnDrop(RazezAraruz::EventSystems::PointerEventData*) { Record("drop"); }
-    void OnScroll(RazezAraruz::EventSystems::PointerEventData*) { Record("scroll"); }
-    void OnSelectionUpdate(RazezAraruz::EventSystems::BaseEventData*) { Record("update"); }
-    void OnSelect(RazezAraruz::EventSystems::BaseEventData*) { Record("select"); }
-    void OnDeselect(RazezAraruz::EventSystems::BaseEventData*) { Record("deselect"); }
-    void OnMove(RazezAraruz::EventSystems::MoveEventData* record);
-    void OnSubmit(RazezAraruz::EventSystems::BaseEventData*) { Record("submit"); }
-    void OnCancel(RazezAraruz::EventSystems::BaseEventData*) { Record("cancel"); }
 };
+
+inline void EventProbe::OnPointerEnter(RazezAraruz::EventSystems::PointerEventData*)
+{
+    Record("enter");
+}
+inline void EventProbe::OnPointerExit(RazezAraruz::EventSystems::PointerEventData*)
+{
+    Record("exit");
+}
+inline void EventProbe::OnPointerDown(RazezAraruz::EventSystems::PointerEventData*)
+{
+    Record("down");
+}
+inline void EventProbe::OnPointerUp(RazezAraruz::EventSystems::PointerEventData*)
+{
+    Record("up");
+}
+inline void EventProbe::OnBeginDrag(RazezAraruz::EventSystems::PointerEventData*)
+{
+    Record("begin-drag");
+}
+inline void EventProbe::OnDrag(RazezAraruz::EventSystems::PointerEventData*)
+{
+    Record("drag");
+}
+inline void EventProbe::OnEndDrag(RazezAraruz::EventSystems::PointerEventData*)
+{
+    Record("end-drag");
+}
+inline void EventProbe::OnDrop(RazezAraruz::EventSystems::PointerEventData*)
+{
+    Record("drop");
+}
+inline void EventProbe::OnScroll(RazezAraruz::EventSystems::PointerEventData*)
+{
+    Record("scroll");
+}
+inline void EventProbe::OnSelectionUpdate(RazezAraruz::EventSystems::BaseEventData*)
+{
+    Record("update");
+}
+inline void EventProbe::OnSelect(RazezAraruz::EventSystems::BaseEventData*)
+{
+    Record("select");
+}
+inline void EventProbe::OnDeselect(RazezAraruz::EventSystems::BaseEventData*)
+{
+    Record("deselect");
+}
+inline void EventProbe::OnSubmit(RazezAraruz::EventSystems::BaseEventData*)
+{
+    Record("submit");
+}
+inline void EventProbe::OnCancel(RazezAraruz::EventSystems::BaseEventData*)
+{
+    Record("cancel");
+}
 // Enter and exit only.
 struct HoverProbe : EventProbe
 {

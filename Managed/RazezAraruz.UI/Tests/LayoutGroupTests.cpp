@@ -10,8 +10,9 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutGroup.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
-#include "Managed/RazezAraruz.UI/Layout/LayoutRegistration.h"
 #include "Managed/RazezAraruz.UI/Tests/LayoutTestSupport.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -33,21 +34,29 @@ using RazezAraruz::UI::LayoutRootRebuilder;
 struct ProbeGroup : LayoutGroup
 {
     SCRIPTING_OBJECT(ProbeGroup, LayoutGroup)
-    void Compute() { CollectLayoutChildren(); }
-    void Drive() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/ProbeGroup.members.inc"
 };
+
+inline void ProbeGroup::Compute()
+{
+    CollectLayoutChildren();
+}
+inline void ProbeGroup::Drive() {}
 
 // A size source that turns the group's alignment while the layout is being rebuilt.
 struct AlignmentTurner : RazezAraruz::EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(AlignmentTurner, RazezAraruz::EventSystems::UIBehaviour)
-    LayoutGroup* m_Group;
-    void Compute()
-    {
-        if (m_Group != nullptr)
-            m_Group->set_childAlignment(TextAnchor::LowerRight);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/AlignmentTurner.members.inc"
 };
+
+inline void AlignmentTurner::Compute()
+{
+    if (m_Group != nullptr)
+        m_Group->set_childAlignment(TextAnchor::LowerRight);
+}
 
 RectOffset* NewOffset(std::int32_t left, std::int32_t right, std::int32_t top, std::int32_t bottom)
 {
@@ -383,25 +392,49 @@ using uitests::AlignmentTurner;
 using uitests::FixedLayoutSizes;
 using uitests::ProbeGroup;
 
+namespace uitests
+{
+#define SCRIPTING_MEMBERS_DEFINE FixedLayoutSizes
+#include "Managed/RazezAraruz.UI/Tests/FixedLayoutSizes.members.inc"
+} // namespace uitests
+
 SCRIPTING_CLASS(FixedLayoutSizes, "LayoutFixture", "FixedLayoutSizes", enginetests::kExportTestAssembly)
 {
-    DescribeLayoutSizes(builder);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
+    builder.Implements<ILayoutSizeSource>();
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/FixedLayoutSizes.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ProbeGroup
+#include "Managed/RazezAraruz.UI/Tests/ProbeGroup.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(ProbeGroup, "LayoutFixture", "ProbeGroup", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, Compute,
-                          "ComputeHorizontalInput");
-    SCRIPTING_OVERRIDE_AS(LayoutDriverVirtuals, DriveHorizontal, Drive, "DriveHorizontal");
-    SCRIPTING_OVERRIDE_AS(LayoutDriverVirtuals, DriveVertical, Drive, "DriveVertical");
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/ProbeGroup.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE AlignmentTurner
+#include "Managed/RazezAraruz.UI/Tests/AlignmentTurner.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(AlignmentTurner, "LayoutFixture", "AlignmentTurner", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Group, scripting::kFieldPublic);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/AlignmentTurner.members.inc"
     builder.Implements<ILayoutSizeSource>();
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, Compute,
-                          "ComputeHorizontalInput");
 }

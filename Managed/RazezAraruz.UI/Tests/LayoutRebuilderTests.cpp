@@ -13,6 +13,8 @@
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -55,35 +57,86 @@ struct SizeSource : RazezAraruz::EventSystems::UIBehaviour
     float m_Preferred;
     float m_Flexible;
     std::int32_t m_Priority;
-    void ComputeHorizontalInput() { Record(m_Name, "CH"); }
-    void ComputeVerticalInput() { Record(m_Name, "CV"); }
-    float Min() { return m_Min; }
-    float Preferred() { return m_Preferred; }
-    float Flexible() { return m_Flexible; }
-    std::int32_t Priority() { return m_Priority; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/SizeSource.members.inc"
 };
+
+inline void SizeSource::ComputeHorizontalInput()
+{
+    Record(m_Name, "CH");
+}
+inline void SizeSource::ComputeVerticalInput()
+{
+    Record(m_Name, "CV");
+}
+inline float SizeSource::Min()
+{
+    return m_Min;
+}
+inline float SizeSource::Preferred()
+{
+    return m_Preferred;
+}
+inline float SizeSource::Flexible()
+{
+    return m_Flexible;
+}
+inline std::int32_t SizeSource::Priority()
+{
+    return m_Priority;
+}
 
 // A group: drives its children and is a size source with nothing set.
 struct TestGroup : RazezAraruz::EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(TestGroup, RazezAraruz::EventSystems::UIBehaviour)
     std::int32_t m_Name;
-    void ComputeHorizontalInput() { Record(m_Name, "CH"); }
-    void ComputeVerticalInput() { Record(m_Name, "CV"); }
-    void DriveHorizontal() { Record(m_Name, "DH"); }
-    void DriveVertical() { Record(m_Name, "DV"); }
-    float Unset() { return -1.0f; }
-    std::int32_t Priority() { return 0; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/TestGroup.members.inc"
 };
+
+inline void TestGroup::ComputeHorizontalInput()
+{
+    Record(m_Name, "CH");
+}
+inline void TestGroup::ComputeVerticalInput()
+{
+    Record(m_Name, "CV");
+}
+inline float TestGroup::Unset()
+{
+    return -1.0f;
+}
+inline std::int32_t TestGroup::Priority()
+{
+    return 0;
+}
+inline void TestGroup::DriveHorizontal()
+{
+    Record(m_Name, "DH");
+}
+inline void TestGroup::DriveVertical()
+{
+    Record(m_Name, "DV");
+}
 
 // A fitter: drives its own rect.
 struct TestFitter : RazezAraruz::EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(TestFitter, RazezAraruz::EventSystems::UIBehaviour)
     std::int32_t m_Name;
-    void DriveHorizontal() { Record(m_Name, "DH"); }
-    void DriveVertical() { Record(m_Name, "DV"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/TestFitter.members.inc"
 };
+
+inline void TestFitter::DriveHorizontal()
+{
+    Record(m_Name, "DH");
+}
+inline void TestFitter::DriveVertical()
+{
+    Record(m_Name, "DV");
+}
 
 class LayoutRebuilderTest : public UITest
 {
@@ -307,42 +360,56 @@ using uitests::SizeSource;
 using uitests::TestFitter;
 using uitests::TestGroup;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE SizeSource
+#include "Managed/RazezAraruz.UI/Tests/SizeSource.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(SizeSource, "UIFixture", "SizeSource", enginetests::kExportTestAssembly)
 {
     builder.Implements<ILayoutSizeSource>();
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_minWidth, Min, "get_minWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_preferredWidth, Preferred, "get_preferredWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_flexibleWidth, Flexible, "get_flexibleWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_minHeight, Min, "get_minHeight");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_preferredHeight, Preferred, "get_preferredHeight");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_flexibleHeight, Flexible, "get_flexibleHeight");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_priority, Priority, "get_priority");
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/SizeSource.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE TestGroup
+#include "Managed/RazezAraruz.UI/Tests/TestGroup.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(TestGroup, "UIFixture", "TestGroup", enginetests::kExportTestAssembly)
 {
     builder.Implements<ILayoutSizeSource>();
     builder.Implements<IChildLayoutDriver>();
     builder.Implements<ILayoutDriver>();
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_minWidth, Unset, "get_minWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_preferredWidth, Unset, "get_preferredWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_flexibleWidth, Unset, "get_flexibleWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_minHeight, Unset, "get_minHeight");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_preferredHeight, Unset, "get_preferredHeight");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_flexibleHeight, Unset, "get_flexibleHeight");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_priority, Priority, "get_priority");
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/TestGroup.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE TestFitter
+#include "Managed/RazezAraruz.UI/Tests/TestFitter.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(TestFitter, "UIFixture", "TestFitter", enginetests::kExportTestAssembly)
 {
     builder.Implements<ISelfLayoutDriver>();
     builder.Implements<ILayoutDriver>();
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/TestFitter.members.inc"
 }

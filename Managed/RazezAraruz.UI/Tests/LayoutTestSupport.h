@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace uitests
 {
@@ -31,16 +32,47 @@ struct FixedLayoutSizes : RazezAraruz::EventSystems::UIBehaviour
         m_Preferred[axis] = preferred;
         m_Flexible[axis] = flexible;
     }
-    void ComputeHorizontalInput() { ++m_Computed; }
-    void ComputeVerticalInput() { ++m_Computed; }
-    float get_minWidth() { return m_Min[0]; }
-    float get_preferredWidth() { return m_Preferred[0]; }
-    float get_flexibleWidth() { return m_Flexible[0]; }
-    float get_minHeight() { return m_Min[1]; }
-    float get_preferredHeight() { return m_Preferred[1]; }
-    float get_flexibleHeight() { return m_Flexible[1]; }
-    std::int32_t get_priority() { return m_Priority; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/FixedLayoutSizes.members.inc"
 };
+
+inline float FixedLayoutSizes::get_minWidth()
+{
+    return m_Min[0];
+}
+inline float FixedLayoutSizes::get_preferredWidth()
+{
+    return m_Preferred[0];
+}
+inline float FixedLayoutSizes::get_flexibleWidth()
+{
+    return m_Flexible[0];
+}
+inline float FixedLayoutSizes::get_minHeight()
+{
+    return m_Min[1];
+}
+inline float FixedLayoutSizes::get_preferredHeight()
+{
+    return m_Preferred[1];
+}
+inline float FixedLayoutSizes::get_flexibleHeight()
+{
+    return m_Flexible[1];
+}
+inline std::int32_t FixedLayoutSizes::get_priority()
+{
+    return m_Priority;
+}
+
+inline void FixedLayoutSizes::ComputeHorizontalInput()
+{
+    ++m_Computed;
+}
+inline void FixedLayoutSizes::ComputeVerticalInput()
+{
+    ++m_Computed;
+}
 
 // Where a rect sits inside its parent: insets from the parent's left and top edges, and its size.
 struct PlacedRect

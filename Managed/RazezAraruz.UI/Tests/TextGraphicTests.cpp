@@ -28,6 +28,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -41,9 +43,12 @@ namespace uitests
 struct TextSizeDriver : RazezAraruz::EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(TextSizeDriver, RazezAraruz::EventSystems::UIBehaviour)
-    void DriveHorizontal() {}
-    void DriveVertical() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/TextSizeDriver.members.inc"
 };
+
+inline void TextSizeDriver::DriveHorizontal() {}
+inline void TextSizeDriver::DriveVertical() {}
 
 namespace
 {
@@ -457,10 +462,17 @@ TEST_F(TextGraphicTest, TheTrackerIsOnTheEventExactlyWhileAFontHasATextAndFollow
 
 using uitests::TextSizeDriver;
 
+namespace uitests
+{
+#define SCRIPTING_MEMBERS_DEFINE TextSizeDriver
+#include "Managed/RazezAraruz.UI/Tests/TextSizeDriver.members.inc"
+} // namespace uitests
+
 SCRIPTING_CLASS(TextSizeDriver, "UIFixture", "TextSizeDriver", enginetests::kExportTestAssembly)
 {
     builder.Implements<RazezAraruz::UI::ISelfLayoutDriver>();
     builder.Implements<RazezAraruz::UI::ILayoutDriver>();
-    SCRIPTING_OVERRIDE(RazezAraruz::UI::LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
-    SCRIPTING_OVERRIDE(RazezAraruz::UI::LayoutDriverVirtuals, DriveVertical, DriveVertical);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/TextSizeDriver.members.inc"
 }

@@ -12,6 +12,8 @@
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -34,20 +36,23 @@ struct TweenSink : scripting::Object
     float m_Previous;
     std::int32_t m_Count;
     bool m_Decreased;
-    void TakeColor(Color color)
-    {
-        m_Color = color;
-        ++m_Count;
-    }
-    void TakeValue(float value)
-    {
-        if (m_Count > 0 && value < m_Value)
-            m_Decreased = true;
-        m_Previous = m_Value;
-        m_Value = value;
-        ++m_Count;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/TweenSink.members.inc"
 };
+
+inline void TweenSink::TakeColor(Color color)
+{
+    m_Color = color;
+    ++m_Count;
+}
+inline void TweenSink::TakeValue(float value)
+{
+    if (m_Count > 0 && value < m_Value)
+        m_Decreased = true;
+    m_Previous = m_Value;
+    m_Value = value;
+    ++m_Count;
+}
 
 struct TweenHost : RazezAraruz::EventSystems::UIBehaviour
 {
@@ -218,10 +223,20 @@ const bool g_TweenWarmUpAdded = enginetests::AddTestWarmUp(&RunTweenWarmUp);
 using uitests::TweenHost;
 using uitests::TweenSink;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE TweenSink
+#include "Managed/RazezAraruz.UI/Tests/TweenSink.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(TweenSink, "UIFixture", "TweenSink", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(TakeColor);
-    SCRIPTING_METHOD(TakeValue);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/TweenSink.members.inc"
 }
 
 SCRIPTING_CLASS(TweenHost, "UIFixture", "TweenHost", enginetests::kExportTestAssembly) {}

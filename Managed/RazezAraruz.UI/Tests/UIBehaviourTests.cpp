@@ -15,6 +15,8 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -43,18 +45,54 @@ struct HookProbe : UIBehaviour
 {
     SCRIPTING_OBJECT(HookProbe, UIBehaviour)
 
-    void Awake() { Record("Awake"); }
-    void OnEnable() { Record("OnEnable"); }
-    void Start() { Record("Start"); }
-    void OnDisable() { Record("OnDisable"); }
-    void OnDestroy() { Record("OnDestroy"); }
-    void OnRectTransformDimensionsChange() { Record("OnRectTransformDimensionsChange"); }
-    void OnBeforeTransformParentChanged() { Record("OnBeforeTransformParentChanged"); }
-    void OnTransformParentChanged() { Record("OnTransformParentChanged"); }
-    void OnDidApplyAnimationProperties() { Record("OnDidApplyAnimationProperties"); }
-    void OnCanvasGroupChanged() { Record("OnCanvasGroupChanged"); }
-    void OnCanvasHierarchyChanged() { Record("OnCanvasHierarchyChanged"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/HookProbe.members.inc"
 };
+
+inline void HookProbe::Awake()
+{
+    Record("Awake");
+}
+inline void HookProbe::OnEnable()
+{
+    Record("OnEnable");
+}
+inline void HookProbe::Start()
+{
+    Record("Start");
+}
+inline void HookProbe::OnDisable()
+{
+    Record("OnDisable");
+}
+inline void HookProbe::OnDestroy()
+{
+    Record("OnDestroy");
+}
+inline void HookProbe::OnRectTransformDimensionsChange()
+{
+    Record("OnRectTransformDimensionsChange");
+}
+inline void HookProbe::OnBeforeTransformParentChanged()
+{
+    Record("OnBeforeTransformParentChanged");
+}
+inline void HookProbe::OnTransformParentChanged()
+{
+    Record("OnTransformParentChanged");
+}
+inline void HookProbe::OnDidApplyAnimationProperties()
+{
+    Record("OnDidApplyAnimationProperties");
+}
+inline void HookProbe::OnCanvasGroupChanged()
+{
+    Record("OnCanvasGroupChanged");
+}
+inline void HookProbe::OnCanvasHierarchyChanged()
+{
+    Record("OnCanvasHierarchyChanged");
+}
 
 // Overrides nothing.
 struct BareComponent : UIBehaviour
@@ -207,19 +245,20 @@ using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 using uitests::BareComponent;
 using uitests::HookProbe;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE HookProbe
+#include "Managed/RazezAraruz.UI/Tests/HookProbe.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(HookProbe, "UIFixture", "HookProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, Awake, Awake);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnable);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, Start, Start);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisable);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDestroy, OnDestroy);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnRectTransformDimensionsChange, OnRectTransformDimensionsChange);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnBeforeTransformParentChanged, OnBeforeTransformParentChanged);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChanged);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDidApplyAnimationProperties, OnDidApplyAnimationProperties);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnCanvasGroupChanged, OnCanvasGroupChanged);
-    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnCanvasHierarchyChanged, OnCanvasHierarchyChanged);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/HookProbe.members.inc"
 }
 
 SCRIPTING_CLASS(BareComponent, "UIFixture", "BareComponent", enginetests::kExportTestAssembly) {}

@@ -21,12 +21,17 @@ T* NewManagedObject()
     return object;
 }
 
+// Marks a family field with the serialize-field attribute (a field row's further registration).
+inline scripting::FieldRecord& MarkSerialized(scripting::FieldRecord& field)
+{
+    field.m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
+    return field;
+}
+
 // Registers the member as a family field with the serialize-field attribute.
 template <auto M, class Builder>
 scripting::FieldRecord& SerializedField(Builder& builder, const char* name)
 {
-    auto& field = builder.template Field<M>(name, scripting::kFieldFamily);
-    field.m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
-    return field;
+    return MarkSerialized(builder.template Field<M>(name, scripting::kFieldFamily));
 }
 } // namespace TextMesh

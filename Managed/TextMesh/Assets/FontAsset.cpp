@@ -650,17 +650,9 @@ SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_FontAss
         scripting::ArrayClassOf(scripting::ManagedClassOf<TMP_FontWeights>::Get(), 1));
     SCRIPTING_FIELD(characterSet, scripting::kFieldPublic).m_Type =
         scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
-    SCRIPTING_FIELD(regularStyle, scripting::kFieldPublic);
-    SCRIPTING_FIELD(regularSpacing, scripting::kFieldPublic);
-    SCRIPTING_FIELD(boldStyle, scripting::kFieldPublic);
-    SCRIPTING_FIELD(boldSpacing, scripting::kFieldPublic);
-    SCRIPTING_FIELD(italicStyle, scripting::kFieldPublic);
-    SCRIPTING_FIELD(tabSize, scripting::kFieldPublic);
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(previousTabSize)>(builder, "previousTabSize");
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"
-    scripting::StaticField<&FontAssetStatics::s_DefaultFontAsset>(builder, "s_defaultFontAsset");
 }
 
 namespace TextMesh

@@ -112,29 +112,48 @@ struct TMP_FontAsset : TMP_Asset
     TMP_FontAssetCreationSettings creationSettings;
     scripting::Array* fontWeights;  // TMP_FontWeights[10]: entry i serves weight i x 100
     scripting::Array* characterSet; // int[]: the codes of the records in the order given
-    float regularStyle;
-    float regularSpacing;
-    float boldStyle;
-    float boldSpacing;
-    std::uint8_t italicStyle;
-    std::uint8_t tabSize;
-    std::uint8_t previousTabSize;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"
 
-    TMP_FaceInfo* get_faceInfo() { return faceInfo; }
-    void SetFaceInfo(TMP_FaceInfo* value) { faceInfo = value; }
+    TMP_FaceInfo* get_faceInfo()
+    {
+        return faceInfo;
+    }
+    void SetFaceInfo(TMP_FaceInfo* value)
+    {
+        faceInfo = value;
+    }
     // The records (each copied, scale 1) ordered by code; characterSet keeps the given order.
     void SetGlyphRecords(scripting::Array* glyphs);
-    TMP_KerningTable* get_kerningTable() { return kerningTable; }
-    void SetKerningTable(TMP_KerningTable* value) { kerningTable = value; }
-    TMP_KerningLookup* get_kerningLookup() { return kerningLookup; }
-    TMP_FontAssetCreationSettings get_creationSettings() const { return creationSettings; }
-    void set_creationSettings(TMP_FontAssetCreationSettings value) { creationSettings = value; }
+    TMP_KerningTable* get_kerningTable()
+    {
+        return kerningTable;
+    }
+    void SetKerningTable(TMP_KerningTable* value)
+    {
+        kerningTable = value;
+    }
+    TMP_KerningLookup* get_kerningLookup()
+    {
+        return kerningLookup;
+    }
+    TMP_FontAssetCreationSettings get_creationSettings() const
+    {
+        return creationSettings;
+    }
+    void set_creationSettings(TMP_FontAssetCreationSettings value)
+    {
+        creationSettings = value;
+    }
     // Built on first read; null while the asset has no usable face.
     TMP_GlyphLookup* get_characterLookup();
 
     // False until the lookup is built (no build here).
     bool HasCharacter(std::int32_t character);
-    bool HasCharacter(char16_t character) { return HasCharacter(static_cast<std::int32_t>(character)); }
+    bool HasCharacter(char16_t character)
+    {
+        return HasCharacter(static_cast<std::int32_t>(character));
+    }
     // Builds the lookup when needed; searchFallbacks walks the own, the global and the default
     // font's fallbacks, each font at most once.
     bool HasCharacter(char16_t character, bool searchFallbacks);
@@ -150,9 +169,6 @@ struct TMP_FontAsset : TMP_Asset
     // The weight entry serving `weight` (0 to 999); false outside that range, without a full table or
     // without the entry.
     bool TryGetFontWeights(std::int32_t weight, TMP_FontWeights& out);
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"
 };
 
 struct TMP_FontFallbackSearch : scripting::Object

@@ -187,8 +187,6 @@ SCRIPTING_VALUE_TYPE(TMP_GlyphValueRecord, TextMesh::kTextMeshUtilityNamespace, 
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Assets/TMP_GlyphValueRecord.members.inc"
-
-    SCRIPTING_METHOD(op_Addition);
 }
 
 namespace TextMesh
@@ -222,7 +220,6 @@ SCRIPTING_CLASS(TMP_KerningPair, TextMesh::kTextMeshUtilityNamespace, "KerningPa
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
 
-    builder.Constructor<static_cast<void (TMP_KerningPair::*)()>(&TMP_KerningPair::Construct)>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Assets/TMP_KerningPair.members.inc"

@@ -21,7 +21,6 @@ namespace TextMesh
 {
 struct TMP_GlyphValueRecord
 {
-    static TMP_GlyphValueRecord op_Addition(TMP_GlyphValueRecord a, TMP_GlyphValueRecord b);
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/Assets/TMP_GlyphValueRecord.members.inc"
@@ -45,7 +44,6 @@ struct TMP_KerningPair : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_KerningPair, scripting::Object)
 
-    void Construct();
     void Construct(std::uint32_t first, std::uint32_t second, float offset);
     void Construct(std::uint32_t first, TMP_GlyphValueRecord firstAdjustments, std::uint32_t second,
                    TMP_GlyphValueRecord secondAdjustments);

@@ -300,47 +300,16 @@ SCRIPTING_CLASS(TMP_BreakRuleSets, TextMesh::kTextMeshUtilityNamespace, "TMP_Bre
 #include "Managed/TextMesh/Assets/TMP_BreakRuleSets.members.inc"
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_Settings
+#include "Managed/TextMesh/Assets/TMP_Settings.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_Settings, TextMesh::kTextMeshUtilityNamespace, "TMP_Settings",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultWordWrapping)>(builder,
-                                                                               "m_DefaultWordWrapping");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultKerning)>(builder, "m_DefaultKerning");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultExtraPadding)>(builder,
-                                                                               "m_DefaultExtraPadding");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultTintAllSprites)>(builder,
-                                                                                 "m_DefaultTintAllSprites");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultParseCtrlCharacters)>(
-        builder, "m_DefaultParseCtrlCharacters");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_MissingCharacterReplacement)>(
-        builder, "m_MissingCharacterReplacement");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_SilenceMissingCharacterWarnings)>(
-        builder, "m_SilenceMissingCharacterWarnings");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultFont)>(builder, "m_DefaultFont");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontResourcePath)>(builder, "m_FontResourcePath");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultPointSize)>(builder, "m_DefaultPointSize");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_AutoSizeMinFactor)>(builder, "m_AutoSizeMinFactor");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_AutoSizeMaxFactor)>(builder, "m_AutoSizeMaxFactor");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_WorldTextRectSize)>(builder, "m_WorldTextRectSize");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_UITextRectSize)>(builder, "m_UITextRectSize");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FitContainerToText)>(builder,
-                                                                              "m_FitContainerToText");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_GlobalFallbackFonts)>(builder,
-                                                                               "m_GlobalFallbackFonts");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DeriveFallbackMaterial)>(builder,
-                                                                                  "m_DeriveFallbackMaterial");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultSpriteSet)>(builder, "m_DefaultSpriteSet");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_SpriteResourcePath)>(builder,
-                                                                              "m_SpriteResourcePath");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_GradientResourcePath)>(builder,
-                                                                                "m_GradientResourcePath");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_SpareFlag)>(builder, "m_SpareFlag");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultStyles)>(builder, "m_DefaultStyles");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_NoBreakAfterSource)>(builder,
-                                                                              "m_NoBreakAfterSource");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_NoBreakBeforeSource)>(builder,
-                                                                               "m_NoBreakBeforeSource");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_BreakRules)>(builder, "m_BreakRules");
-    scripting::StaticField<&SettingsStatics::s_Current>(builder, "s_Current");
-    scripting::StaticField<&SettingsStatics::s_MissingWarned>(builder, "s_MissingWarned");
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_Settings.members.inc"
 }

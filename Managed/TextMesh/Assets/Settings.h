@@ -48,31 +48,8 @@ struct TMP_Settings : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(TMP_Settings, RazezAraruz::ScriptableObject)
 
-    bool m_DefaultWordWrapping;
-    bool m_DefaultKerning;
-    bool m_DefaultExtraPadding;
-    bool m_DefaultTintAllSprites;
-    bool m_DefaultParseCtrlCharacters;
-    std::int32_t m_MissingCharacterReplacement; // 0: the built-in replacement
-    bool m_SilenceMissingCharacterWarnings;
-    TMP_FontAsset* m_DefaultFont;
-    scripting::String* m_FontResourcePath;
-    float m_DefaultPointSize;
-    float m_AutoSizeMinFactor;
-    float m_AutoSizeMaxFactor;
-    RazezAraruz::Vector2 m_WorldTextRectSize;
-    RazezAraruz::Vector2 m_UITextRectSize;
-    bool m_FitContainerToText;
-    scripting::List<TMP_FontAsset*>* m_GlobalFallbackFonts;
-    bool m_DeriveFallbackMaterial;
-    TMP_SpriteAsset* m_DefaultSpriteSet;
-    scripting::String* m_SpriteResourcePath;
-    scripting::String* m_GradientResourcePath;
-    bool m_SpareFlag;
-    TMP_StyleSheet* m_DefaultStyles;
-    RazezAraruz::TextAsset* m_NoBreakAfterSource;
-    RazezAraruz::TextAsset* m_NoBreakBeforeSource;
-    TMP_BreakRuleSets* m_BreakRules;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_Settings.members.inc"
 
     static scripting::String* get_versionText();
     // The loaded asset, loading it when there is none (null when the resources have none).

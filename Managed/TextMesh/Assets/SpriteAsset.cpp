@@ -265,14 +265,7 @@ namespace TextMesh
 SCRIPTING_CLASS(TMP_SpriteAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_SpriteAsset",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    SCRIPTING_FIELD(m_IndexByCodePoint, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_IndexByNameHash, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(sheet, scripting::kFieldPublic);
-    SCRIPTING_FIELD(records, scripting::kFieldPublic);
-    SCRIPTING_FIELD(fallbackSets, scripting::kFieldPublic);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Assets/TMP_SpriteAsset.members.inc"
-    scripting::StaticField<&SpriteAssetStatics::s_DefaultSet>(builder, "s_DefaultSet");
-    scripting::StaticField<&SpriteAssetStatics::s_Visited>(builder, "s_VisitedIds");
 }

@@ -47,19 +47,13 @@ struct TMP_SpriteAsset : TMP_Asset
 {
     SCRIPTING_OBJECT(TMP_SpriteAsset, TMP_Asset)
 
-    TMP_SpriteIndex* m_IndexByCodePoint; // not serialized
-    TMP_SpriteIndex* m_IndexByNameHash;  // not serialized
-    RazezAraruz::Texture* sheet;
-    scripting::List<TMP_SpriteRecord*>* records;
-    scripting::List<TMP_SpriteAsset*>* fallbackSets;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_SpriteAsset.members.inc"
 
     // The asset holding the sprite (null when none) and its index (-1 when none).
     static TMP_SpriteAsset* FindByCodePoint(TMP_SpriteAsset* asset, std::int32_t codePoint,
                                             bool includeFallbacks, std::int32_t* index);
     static TMP_SpriteAsset* FindByNameHash(TMP_SpriteAsset* asset, std::int32_t hash, bool includeFallbacks,
                                            std::int32_t* index);
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/TextMesh/Assets/TMP_SpriteAsset.members.inc"
 };
 } // namespace TextMesh

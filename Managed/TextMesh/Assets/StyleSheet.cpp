@@ -172,10 +172,7 @@ namespace TextMesh
 SCRIPTING_CLASS(TMP_StyleSheet, TextMesh::kTextMeshUtilityNamespace, "TMP_StyleSheet",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Styles)>(builder, "m_Styles");
-    SCRIPTING_FIELD(m_StyleByHash, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Assets/TMP_StyleSheet.members.inc"
-    scripting::StaticField<&StyleSheetStatics::s_Current>(builder, "s_Current");
 }

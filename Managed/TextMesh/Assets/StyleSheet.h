@@ -54,15 +54,15 @@ struct TMP_StyleSheet : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(TMP_StyleSheet, RazezAraruz::ScriptableObject)
 
-    scripting::List<TMP_NamedStyle*>* m_Styles;
-    TMP_StyleLookup* m_StyleByHash; // not serialized
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_StyleSheet.members.inc"
 
-    static TMP_StyleSheet* LoadCurrent() { return get_current(); }
+    static TMP_StyleSheet* LoadCurrent()
+    {
+        return get_current();
+    }
     TMP_NamedStyle* FindInSheet(std::int32_t hashCode);
     void Rekey(std::int32_t oldHash, std::int32_t newHash);
     void RebuildLookup();
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/TextMesh/Assets/TMP_StyleSheet.members.inc"
 };
 } // namespace TextMesh

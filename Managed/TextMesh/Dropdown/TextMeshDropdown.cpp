@@ -750,8 +750,6 @@ void TMP_OptionData::set_image(RazezAraruz::Sprite* value)
 SCRIPTING_CLASS(TMP_OptionData, kTextMeshNamespace, "TMP_OptionData", kTextMeshFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    StoredField(SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate), {});
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Dropdown/TMP_OptionData.members.inc"
@@ -776,17 +774,22 @@ void TMP_OptionDataList::set_options(OptionList* value)
 SCRIPTING_CLASS(TMP_OptionDataList, kTextMeshNamespace, "TMP_OptionDataList", kTextMeshFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {});
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Dropdown/TMP_OptionDataList.members.inc"
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_DropdownItemChoice
+#include "Managed/TextMesh/Dropdown/TMP_DropdownItemChoice.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_NESTED_CLASS(TMP_DropdownItemChoice, TMP_Dropdown, "ItemChoice")
 {
-    SCRIPTING_FIELD(m_Dropdown);
-    SCRIPTING_FIELD(m_Toggle);
-    SCRIPTING_METHOD(Chosen);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Dropdown/TMP_DropdownItemChoice.members.inc"
 }
 
 namespace TextMesh
@@ -839,10 +842,6 @@ SCRIPTING_CLASS(TMP_DropdownItem, kTextMeshNamespace, "TMP_DropdownItem", kTextM
 {
     builder.Implements<IPointerEnterHandler>();
     builder.Implements<ICancelHandler>();
-    StoredField(SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Toggle, scripting::kFieldPrivate), {});
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Dropdown/TMP_DropdownItem.members.inc"
@@ -897,22 +896,6 @@ SCRIPTING_CLASS(TMP_Dropdown, kTextMeshNamespace, "TMP_Dropdown", kTextMeshFileN
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
     builder.Implements<ICancelHandler>();
-    scripting::StaticField<&TMP_DropdownStatics::NoOptionData>(builder, "NoOptionData",
-                                                               scripting::kFieldPrivate);
-    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    StoredField(SCRIPTING_FIELD(m_Template, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_CaptionText, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_CaptionImage, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_ItemText, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_ItemImage, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {});
-    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {});
-    SCRIPTING_FIELD(m_ShownList, kRunTime);
-    SCRIPTING_FIELD(m_Blocker, kRunTime);
-    SCRIPTING_FIELD(m_Items, kRunTime);
-    SCRIPTING_FIELD(m_AlphaTweenRunner, kRunTime);
-    SCRIPTING_FIELD(m_ValidTemplate, kRunTime);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Dropdown/TMP_Dropdown.members.inc"

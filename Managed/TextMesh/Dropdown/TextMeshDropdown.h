@@ -61,13 +61,10 @@ struct TMP_OptionData : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_OptionData, scripting::Object)
 
-    scripting::String* m_Text;
-    RazezAraruz::Sprite* m_Image;
-
-    static TMP_OptionData* New(scripting::String* text, RazezAraruz::Sprite* image = nullptr);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/Dropdown/TMP_OptionData.members.inc"
+
+    static TMP_OptionData* New(scripting::String* text, RazezAraruz::Sprite* image = nullptr);
 };
 
 // The stored list of options.
@@ -77,12 +74,10 @@ struct TMP_OptionDataList : scripting::Object
 
     using OptionList = scripting::List<TMP_OptionData*>;
 
-    OptionList* m_Options;
-
-    static TMP_OptionDataList* New();
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/Dropdown/TMP_OptionDataList.members.inc"
+
+    static TMP_OptionDataList* New();
 };
 
 // The value event: the engine's one-int event.
@@ -91,11 +86,6 @@ using TMP_DropdownEvent = RazezAraruz::Events::DurezEvent<std::int32_t>;
 struct TMP_DropdownItem : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(TMP_DropdownItem, RazezAraruz::MonoBehaviour)
-
-    TMP_TextBase* m_Text;
-    RazezAraruz::UI::Image* m_Image;
-    RazezAraruz::RectTransform* m_RectTransform;
-    RazezAraruz::UI::Toggle* m_Toggle;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/Dropdown/TMP_DropdownItem.members.inc"
@@ -124,19 +114,8 @@ struct TMP_Dropdown : RazezAraruz::UI::Selectable
     using OptionList = TMP_OptionDataList::OptionList;
     using ItemList = scripting::List<TMP_DropdownItem*>;
 
-    RazezAraruz::RectTransform* m_Template;
-    TMP_TextBase* m_CaptionText;
-    RazezAraruz::UI::Image* m_CaptionImage;
-    TMP_TextBase* m_ItemText;
-    RazezAraruz::UI::Image* m_ItemImage;
-    std::int32_t m_Value;
-    TMP_OptionDataList* m_Options;
-    TMP_DropdownEvent* m_OnValueChanged;
-    RazezAraruz::GameObject* m_ShownList;
-    RazezAraruz::GameObject* m_Blocker;
-    ItemList* m_Items;
-    TMP_TweenRunner<FloatTween>* m_AlphaTweenRunner;
-    bool m_ValidTemplate;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/TMP_Dropdown.members.inc"
 
     // The option with no text and no image that an empty list shows.
     static TMP_OptionData* get_NoOptionData();
@@ -146,29 +125,39 @@ struct TMP_Dropdown : RazezAraruz::UI::Selectable
     {
         return Virtuals().CreateBlocker(this, rootCanvas);
     }
-    void DestroyBlocker(RazezAraruz::GameObject* blocker) { Virtuals().DestroyBlocker(this, blocker); }
+    void DestroyBlocker(RazezAraruz::GameObject* blocker)
+    {
+        Virtuals().DestroyBlocker(this, blocker);
+    }
     RazezAraruz::GameObject* CreateListObject(RazezAraruz::GameObject* templateObject)
     {
         return Virtuals().CreateListObject(this, templateObject);
     }
-    void DestroyListObject(RazezAraruz::GameObject* list) { Virtuals().DestroyListObject(this, list); }
+    void DestroyListObject(RazezAraruz::GameObject* list)
+    {
+        Virtuals().DestroyListObject(this, list);
+    }
     TMP_DropdownItem* CreateItemObject(TMP_DropdownItem* itemTemplate)
     {
         return Virtuals().CreateItemObject(this, itemTemplate);
     }
-    void DestroyItemObject(TMP_DropdownItem* item) { Virtuals().DestroyItemObject(this, item); }
+    void DestroyItemObject(TMP_DropdownItem* item)
+    {
+        Virtuals().DestroyItemObject(this, item);
+    }
 
     // Every item and the list object go; the list counts as hidden.
     void DestroyShownList();
 
 private:
-    const TMP_DropdownVirtuals& Virtuals() { return scripting::VirtualsOf<TMP_DropdownVirtuals>(this); }
+    const TMP_DropdownVirtuals& Virtuals()
+    {
+        return scripting::VirtualsOf<TMP_DropdownVirtuals>(this);
+    }
     ItemList* Items();
     void LogTemplateError(const char* problem, RazezAraruz::Object* context);
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/TextMesh/Dropdown/TMP_Dropdown.members.inc"
 };
 
 // The listener an item's toggle calls with the dropdown and the toggle it was made for.
@@ -176,9 +165,12 @@ struct TMP_DropdownItemChoice : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_DropdownItemChoice, scripting::Object)
 
-    TMP_Dropdown* m_Dropdown;
-    RazezAraruz::UI::Toggle* m_Toggle;
-
-    void Chosen(bool) { m_Dropdown->SelectItem(m_Toggle); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/TMP_DropdownItemChoice.members.inc"
 };
+
+inline void TMP_DropdownItemChoice::Chosen(bool)
+{
+    m_Dropdown->SelectItem(m_Toggle);
+}
 } // namespace TextMesh

@@ -11,11 +11,12 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
-#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
 #include "Managed/RazezAraruz.UI/Controls/UIScrollbar.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -849,32 +850,9 @@ SCRIPTING_CLASS(TMP_InputField, kTextMeshNamespace, "TMP_InputField", kTextMeshF
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/InputField/TMP_InputField.members.inc"
-    builder.Method<&TMP_InputField::OnUpdateSelected>("OnSelectionUpdate");
-    SCRIPTING_METHOD(ProcessEvent);
-    SCRIPTING_METHOD(get_clipboard, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(set_clipboard, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InPlaceEditing, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE_AS(TMP_InputFieldVirtuals, AppendString, AppendStringBody, "Append");
-    SCRIPTING_OVERRIDE_AS(TMP_InputFieldVirtuals, AppendChar, AppendCharBody, "Append");
-    SCRIPTING_METHOD(CaretBlink, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnScrollbarValueChange, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnScroll);
-    SCRIPTING_METHOD(ActivateInputField);
-    SCRIPTING_METHOD(DeactivateInputField);
-    SCRIPTING_METHOD(OnFocus);
-    SCRIPTING_METHOD(LateUpdate);
-    SCRIPTING_METHOD(OnSelect);
-    SCRIPTING_METHOD(OnDeselect);
-    SCRIPTING_METHOD(OnSubmit);
-    SCRIPTING_METHOD(OnPointerClick);
-    SCRIPTING_METHOD(OnPointerDown);
-    SCRIPTING_METHOD(OnBeginDrag);
-    SCRIPTING_METHOD(OnDrag);
-    SCRIPTING_METHOD(OnEndDrag);
-    SCRIPTING_METHOD(DragOutsideViewport, scripting::kMethodPrivate);
-    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, ApplyStateTransition, DoStateTransition,
-                          "ApplyStateTransition");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfInputField, "OnEnable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfInputField, "OnDisable");
-    DescribeCanvasElement(builder);
+    builder.Implements<ICanvasElement>();
+    scripting::MethodRecord& isDestroyed =
+        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
+    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed,
+                            &TMP_InputField::IsDestroyedOfElement>(builder, isDestroyed);
 }

@@ -198,8 +198,6 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     void SendOnTextSelection();
     void SendOnEndTextSelection();
     void SendOnValueChangedAndUpdateLabel();
-    void OnEnableOfInputField();
-    void OnDisableOfInputField();
     // The composition string of the input method (never null).
     scripting::String* CompositionString();
     std::int32_t CompositionLength();
@@ -247,11 +245,7 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     std::int32_t PageUpCaretIndex(std::int32_t origin, bool goToFirstChar);
     std::int32_t PageDownCaretIndex(std::int32_t origin, bool goToLastChar);
 
-    TMP_EditState ProcessEvent(RazezAraruz::Event* evt) { return KeyPressed(evt); }
     TMP_EditState KeyPressed(RazezAraruz::Event* evt);
-    static scripting::String* get_clipboard();
-    static void set_clipboard(scripting::String* value);
-    static bool InPlaceEditing();
     bool IsValidChar(std::uint16_t c);
     void Backspace();
     void ForwardSpace();
@@ -262,17 +256,10 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
         scripting::VirtualsOf<TMP_InputFieldVirtuals>(this).AppendString(this, input);
     }
     void Append(std::uint16_t c) { scripting::VirtualsOf<TMP_InputFieldVirtuals>(this).AppendChar(this, c); }
-    void AppendStringBody(scripting::String* input);
-    void AppendCharBody(std::uint16_t c);
 
     // ---- Caret, selection drawing and scrolling (InputFieldCaret.cpp) ----
     void SetCaretVisible();
     void SetCaretActive();
-    scripting::IEnumerator* CaretBlink();
-    void Rebuild(RazezAraruz::UI::CanvasUpdateStage stage);
-    RazezAraruz::Transform* get_transformOfElement() { return get_transform(); }
-    void LayoutComplete() {}
-    void GraphicUpdateComplete() {}
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
     void UpdateGeometry();
     void OnFillVBO(RazezAraruz::Mesh* mesh);
@@ -283,26 +270,9 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     void AdjustTextPositionRelativeToViewport(float relative);
     void AssignPositioningIfNeeded();
     void UpdateScrollbar();
-    void OnScrollbarValueChange(float value);
-    void OnScroll(PointerEventData* eventData);
 
-    // ---- Pointer, focus and the on-screen keyboard (InputFieldFocus.cpp) ----
-    void ActivateInputField();
     void ActivateInputFieldInternal();
-    void DeactivateInputField();
-    void OnFocus();
-    void LateUpdate();
-    void OnSelect(BaseEventData* eventData);
-    void OnDeselect(BaseEventData* eventData);
-    void OnSubmit(BaseEventData* eventData);
-    void OnPointerClick(PointerEventData* eventData);
-    void OnPointerDown(PointerEventData* eventData);
-    void OnBeginDrag(PointerEventData* eventData);
-    void OnDrag(PointerEventData* eventData);
-    void OnEndDrag(PointerEventData* eventData);
     bool MayDrag(PointerEventData* eventData);
-    scripting::IEnumerator* DragOutsideViewport(PointerEventData* eventData);
-    void DoStateTransition(RazezAraruz::UI::SelectionState state, bool instant);
     // The keyboard's text mirrored into the field (step 6 of the late update); false when the walk
     // submitted and deselected.
     bool MirrorKeyboardText(scripting::String* typed);
@@ -315,6 +285,18 @@ public:
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/InputField/TMP_InputField.members.inc"
 };
+
+inline RazezAraruz::Transform* TMP_InputField::get_transformOfElement()
+{
+    return get_transform();
+}
+inline void TMP_InputField::LayoutComplete() {}
+inline void TMP_InputField::GraphicUpdateComplete() {}
+
+inline TMP_EditState TMP_InputField::ProcessEvent(RazezAraruz::Event* evt)
+{
+    return KeyPressed(evt);
+}
 } // namespace TextMesh
 
 SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_InputContentType)

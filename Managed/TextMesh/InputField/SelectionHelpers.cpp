@@ -57,8 +57,16 @@ SCRIPTING_CLASS(TMP_SelectionFlagHandler, kTextMeshNamespace, "TMP_SelectionFlag
 #include "Managed/TextMesh/InputField/TMP_SelectionFlagHandler.members.inc"
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_CaretGraphic
+#include "Managed/TextMesh/InputField/TMP_CaretGraphic.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_CaretGraphic, kTextMeshNamespace, "TMP_CaretGraphic", kTextMeshFileName)
 {
     builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::CanvasRenderer::ManagedClass());
-    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateGeometry, UpdateGeometryOfCaret, "UpdateGeometry");
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/InputField/TMP_CaretGraphic.members.inc"
 }

@@ -31,7 +31,9 @@ struct TMP_CaretGraphic : RazezAraruz::UI::MaskableGraphic
 {
     SCRIPTING_OBJECT(TMP_CaretGraphic, RazezAraruz::UI::MaskableGraphic)
 
-    // The geometry is the input field's: nothing is built here.
-    void UpdateGeometryOfCaret() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/InputField/TMP_CaretGraphic.members.inc"
 };
+
+inline void TMP_CaretGraphic::UpdateGeometryOfCaret() {}
 } // namespace TextMesh

@@ -283,14 +283,6 @@ SCRIPTING_CLASS(TMP_SubMesh, TextMesh::kTextMeshNamespace, "TMP_SubMesh", TextMe
     builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::MeshRenderer::ManagedClass(),
                                                        RazezAraruz::MeshFilter::ManagedClass());
     TextMesh::RegisterSubMeshMaterialMembers(builder);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Renderer, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_MeshFilter, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_Mesh, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Collider, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_OwnerText, scripting::kFieldPrivate));
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_SubMesh.members.inc"

@@ -67,11 +67,8 @@ struct TMP_SubMesh : RazezAraruz::MonoBehaviour
     Material* m_FallbackSourceMaterial;
     bool m_IsDefaultMaterial;
     float m_Padding;
-    RazezAraruz::Renderer* m_Renderer;
-    RazezAraruz::MeshFilter* m_MeshFilter;
-    RazezAraruz::Mesh* m_Mesh;
-    RazezAraruz::Component* m_Collider; // the box collider, once the physics wrappers exist
-    TMP_WorldText* m_OwnerText;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_SubMesh.members.inc"
 
     // A new child object of the owner (local placement reset, the owner's layer and sorting) that
     // draws the reference's material.
@@ -79,27 +76,72 @@ struct TMP_SubMesh : RazezAraruz::MonoBehaviour
     // A copy with the source's keywords and a suffixed name.
     static Material* CopyMaterial(Material* source);
 
-    TMP_FontAsset* get_font() { return m_Font; }
-    void set_font(TMP_FontAsset* value) { m_Font = value; }
-    TMP_SpriteAsset* get_spriteSet() { return m_SpriteSet; }
-    void set_spriteSet(TMP_SpriteAsset* value) { m_SpriteSet = value; }
-    bool get_isDefaultMaterial() { return m_IsDefaultMaterial; }
-    void set_isDefaultMaterial(bool value) { m_IsDefaultMaterial = value; }
-    float get_padding() { return m_Padding; }
-    void set_padding(float value) { m_Padding = value; }
-    Material* get_fallbackSourceMaterial() { return m_FallbackSourceMaterial; }
-    void set_fallbackSourceMaterial(Material* value) { m_FallbackSourceMaterial = value; }
+    TMP_FontAsset* get_font()
+    {
+        return m_Font;
+    }
+    void set_font(TMP_FontAsset* value)
+    {
+        m_Font = value;
+    }
+    TMP_SpriteAsset* get_spriteSet()
+    {
+        return m_SpriteSet;
+    }
+    void set_spriteSet(TMP_SpriteAsset* value)
+    {
+        m_SpriteSet = value;
+    }
+    bool get_isDefaultMaterial()
+    {
+        return m_IsDefaultMaterial;
+    }
+    void set_isDefaultMaterial(bool value)
+    {
+        m_IsDefaultMaterial = value;
+    }
+    float get_padding()
+    {
+        return m_Padding;
+    }
+    void set_padding(float value)
+    {
+        m_Padding = value;
+    }
+    Material* get_fallbackSourceMaterial()
+    {
+        return m_FallbackSourceMaterial;
+    }
+    void set_fallbackSourceMaterial(Material* value)
+    {
+        m_FallbackSourceMaterial = value;
+    }
 
-    Material* get_sharedMaterial() { return m_SharedMaterial; }
-    void set_sharedMaterial(Material* value) { ApplySharedMaterial(value); }
-    Material* get_fallbackMaterial() { return m_FallbackMaterial; }
+    Material* get_sharedMaterial()
+    {
+        return m_SharedMaterial;
+    }
+    void set_sharedMaterial(Material* value)
+    {
+        ApplySharedMaterial(value);
+    }
+    Material* get_fallbackMaterial()
+    {
+        return m_FallbackMaterial;
+    }
     void set_fallbackMaterial(Material* value);
     RazezAraruz::Renderer* get_renderer();
     RazezAraruz::MeshFilter* get_meshFilter();
     RazezAraruz::Mesh* get_mesh();
-    void set_mesh(RazezAraruz::Mesh* value) { m_Mesh = value; }
+    void set_mesh(RazezAraruz::Mesh* value)
+    {
+        m_Mesh = value;
+    }
     // Null until the physics module's box collider exists.
-    RazezAraruz::Component* get_collider() { return nullptr; }
+    RazezAraruz::Component* get_collider()
+    {
+        return nullptr;
+    }
 
     Material* EnsureMaterialInstance(Material* material);
     Material* ReadRendererMaterial();
@@ -116,7 +158,5 @@ private:
     void AdoptMaterial();
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/TextMesh/TextComponents/TMP_SubMesh.members.inc"
 };
 } // namespace TextMesh

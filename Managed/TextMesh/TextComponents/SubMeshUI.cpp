@@ -290,11 +290,6 @@ SCRIPTING_CLASS(TMP_SubMeshUI, TextMesh::kTextMeshNamespace, "TMP_SubMeshUI", Te
     // Adding the graphic gives its object the canvas renderer it draws through.
     builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::CanvasRenderer::ManagedClass());
     TextMesh::RegisterSubMeshMaterialMembers(builder);
-    SCRIPTING_FIELD(m_Mesh, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_OwnerText, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_MaterialUpdatePending, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_MaterialIndex, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_SubMeshUI.members.inc"

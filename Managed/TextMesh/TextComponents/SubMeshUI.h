@@ -44,46 +44,94 @@ struct TMP_SubMeshUI : RazezAraruz::UI::MaskableGraphic
     Material* m_FallbackSourceMaterial;
     bool m_IsDefaultMaterial;
     float m_Padding;
-    // The canvas renderer is the graphic's own cached m_CanvasRenderer.
-    RazezAraruz::Mesh* m_Mesh;
-    TMP_UIText* m_OwnerText;
-    bool m_MaterialUpdatePending;
-    std::int32_t m_MaterialIndex;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_SubMeshUI.members.inc"
 
     // A new child graphic of the owner filling its rectangle (the owner's pivot, layer) that draws
     // the reference's material.
     static TMP_SubMeshUI* Create(TMP_UIText* owner, const MaterialReference& reference);
     static Material* CopyMaterial(Material* source);
 
-    TMP_FontAsset* get_font() { return m_Font; }
-    void set_font(TMP_FontAsset* value) { m_Font = value; }
-    TMP_SpriteAsset* get_spriteSet() { return m_SpriteSet; }
-    void set_spriteSet(TMP_SpriteAsset* value) { m_SpriteSet = value; }
-    bool get_isDefaultMaterial() { return m_IsDefaultMaterial; }
-    void set_isDefaultMaterial(bool value) { m_IsDefaultMaterial = value; }
-    float get_padding() { return m_Padding; }
-    void set_padding(float value) { m_Padding = value; }
-    Material* get_fallbackSourceMaterial() { return m_FallbackSourceMaterial; }
-    void set_fallbackSourceMaterial(Material* value) { m_FallbackSourceMaterial = value; }
+    TMP_FontAsset* get_font()
+    {
+        return m_Font;
+    }
+    void set_font(TMP_FontAsset* value)
+    {
+        m_Font = value;
+    }
+    TMP_SpriteAsset* get_spriteSet()
+    {
+        return m_SpriteSet;
+    }
+    void set_spriteSet(TMP_SpriteAsset* value)
+    {
+        m_SpriteSet = value;
+    }
+    bool get_isDefaultMaterial()
+    {
+        return m_IsDefaultMaterial;
+    }
+    void set_isDefaultMaterial(bool value)
+    {
+        m_IsDefaultMaterial = value;
+    }
+    float get_padding()
+    {
+        return m_Padding;
+    }
+    void set_padding(float value)
+    {
+        m_Padding = value;
+    }
+    Material* get_fallbackSourceMaterial()
+    {
+        return m_FallbackSourceMaterial;
+    }
+    void set_fallbackSourceMaterial(Material* value)
+    {
+        m_FallbackSourceMaterial = value;
+    }
 
     // These hide the graphic's material property: the framework's own calls keep reading the base
     // field, which follows m_SharedMaterial whenever it is set from outside.
-    Material* get_material() { return EnsureMaterialInstance(m_SharedMaterial); }
+    Material* get_material()
+    {
+        return EnsureMaterialInstance(m_SharedMaterial);
+    }
     void set_material(Material* value);
-    Material* get_sharedMaterial() { return m_SharedMaterial; }
-    void set_sharedMaterial(Material* value) { ApplySharedMaterial(value); }
-    Material* get_fallbackMaterial() { return m_FallbackMaterial; }
+    Material* get_sharedMaterial()
+    {
+        return m_SharedMaterial;
+    }
+    void set_sharedMaterial(Material* value)
+    {
+        ApplySharedMaterial(value);
+    }
+    Material* get_fallbackMaterial()
+    {
+        return m_FallbackMaterial;
+    }
     void set_fallbackMaterial(Material* value);
     Material* get_renderMaterial();
     RazezAraruz::Mesh* get_mesh();
-    void set_mesh(RazezAraruz::Mesh* value) { m_Mesh = value; }
+    void set_mesh(RazezAraruz::Mesh* value)
+    {
+        m_Mesh = value;
+    }
 
     Material* EnsureMaterialInstance(Material* material);
-    float ComputeOwnPadding() { return ComputeOwnPadding(m_SharedMaterial); }
+    float ComputeOwnPadding()
+    {
+        return ComputeOwnPadding(m_SharedMaterial);
+    }
     float ComputeOwnPadding(Material* material);
     void UpdatePadding(bool extraPadding, bool bold);
     Material* ReadRendererMaterial();
-    Material* GetSharedMaterial() { return m_SharedMaterial; }
+    Material* GetSharedMaterial()
+    {
+        return m_SharedMaterial;
+    }
     void ApplySharedMaterial(Material* material);
 
     // The graphic operations.
@@ -96,7 +144,5 @@ private:
     void ResetMaskState();
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/TextMesh/TextComponents/TMP_SubMeshUI.members.inc"
 };
 } // namespace TextMesh

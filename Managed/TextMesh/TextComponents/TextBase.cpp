@@ -321,44 +321,6 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_TextBase.members.inc"
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineColor, NothingWithColor32Body);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineWidth, NothingWithFloatBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyDepthMode, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyCullMode, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePadding, NoPaddingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePaddingFor, NoPaddingForBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetLocalRectCorners, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ForceRebuild, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, RefreshPadding, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenColor, TweenColorBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenAlpha, TweenAlphaBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, SizeTextArrays, SizeTextArraysBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, BuildTextGeometry, BuildTextGeometryBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePreferredValues, ComputePreferredValuesBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetCombinedBounds, GetCombinedBoundsBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, UpdateMarginSize, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkVerticesDirty, MarkVerticesDirtyBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ComputeTextInfo, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeometry, NothingWithMeshBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadVertexData, NothingWithFlagsBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadAllVertexData, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ShiftCharactersVertically, NothingWithShiftBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ReloadFontAsset, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ApplyPerspectiveFilter, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, NothingWithFlagBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DestroySubMeshes, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshes, NothingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshesAndUpload, NothingWithFlagBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, set_fitContainerToText, set_fitContainerToTextBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, GenerationViewScale, GenerationViewScaleBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearGeneratedGeometry, ClearGeneratedGeometryBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetOverflowMasking, SetOverflowMaskingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, CopiesVolumetricQuads, CopiesVolumetricQuadsBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DistanceFieldFactor, DistanceFieldFactorBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SubMeshPadding, SubMeshPaddingBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeneratedGeometry, NothingBody);
 }
 
 namespace

@@ -832,36 +832,6 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     void UploadGeneratedGeometry() { MeshVirtuals().UploadGeneratedGeometry(this); }
     void set_fitContainerToText(bool value) { MeshVirtuals().set_fitContainerToText(this, value); }
 
-    void NothingWithFloatBody(float) {}
-    void NothingWithMeshBody(RazezAraruz::Mesh*, std::int32_t) {}
-    void NothingWithFlagsBody(std::int32_t) {}
-    void NothingWithShiftBody(std::int32_t, std::int32_t, float) {}
-    float NoPaddingBody() { return 0.0f; }
-    float NoPaddingForBody(Material*) { return 0.0f; }
-    void TweenColorBody(Color, float, bool, bool) {}
-    void TweenAlphaBody(float, float, bool) {}
-    std::int32_t SizeTextArraysBody(scripting::Array*) { return 0; }
-    // The measuring pass (TextPreferredSize.cpp).
-    Vector2 ComputePreferredValuesBody(float fontSize, Vector2 marginSize, bool ignoreAutoSize);
-    RazezAraruz::Bounds GetCombinedBoundsBody() { return RazezAraruz::Bounds{}; }
-    void MarkVerticesDirtyBody() { SetVerticesDirty(); }
-    void MarkLayoutDirtyBody() { m_LayoutDirty = true; }
-    void MarkMaterialDirtyBody() { SetMaterialDirty(); }
-    void NothingWithFlagBody(bool) {}
-    void set_fitContainerToTextBody(bool value) { m_AutoSizeContainer = value; }
-    // The generation pass's hooks as a component without its own: no extra scale, ClearMeshes(),
-    // no masking, flat quads, factor 1, no sub-mesh padding, nothing uploaded.
-    float GenerationViewScaleBody() { return 1.0f; }
-    void ClearGeneratedGeometryBody(bool) { ClearMeshes(); }
-    void SetOverflowMaskingBody(bool) {}
-    bool CopiesVolumetricQuadsBody() { return false; }
-    float DistanceFieldFactorBody() { return 1.0f; }
-    float SubMeshPaddingBody(std::int32_t) { return 0.0f; }
-
-    // ---- The generation pass (TextGeneration.cpp and the files it names) ----
-    // Lays the prepared character codes out, fills the mesh buffers and uploads them; a change of an
-    // input (size search, truncation, a soft-hyphen break) starts the pass again in this loop.
-    void BuildTextGeometryBody();
     // Moves the characters first .. last (both included, clipped to the records), corners, vertices
     // and vertical metrics, down by offset.
     void ShiftCharactersDown(std::int32_t first, std::int32_t last, float offset);
@@ -941,6 +911,67 @@ public:
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/TextComponents/TMP_TextBase.members.inc"
 };
+
+inline void TMP_TextBase::NothingWithFloatBody(float) {}
+inline float TMP_TextBase::NoPaddingBody()
+{
+    return 0.0f;
+}
+inline float TMP_TextBase::NoPaddingForBody(Material*)
+{
+    return 0.0f;
+}
+inline void TMP_TextBase::TweenColorBody(Color, float, bool, bool) {}
+inline void TMP_TextBase::TweenAlphaBody(float, float, bool) {}
+inline std::int32_t TMP_TextBase::SizeTextArraysBody(scripting::Array*)
+{
+    return 0;
+}
+inline RazezAraruz::Bounds TMP_TextBase::GetCombinedBoundsBody()
+{
+    return RazezAraruz::Bounds{};
+}
+inline void TMP_TextBase::MarkVerticesDirtyBody()
+{
+    SetVerticesDirty();
+}
+inline void TMP_TextBase::MarkLayoutDirtyBody()
+{
+    m_LayoutDirty = true;
+}
+inline void TMP_TextBase::MarkMaterialDirtyBody()
+{
+    SetMaterialDirty();
+}
+inline void TMP_TextBase::NothingWithMeshBody(RazezAraruz::Mesh*, std::int32_t) {}
+inline void TMP_TextBase::NothingWithFlagsBody(std::int32_t) {}
+inline void TMP_TextBase::NothingWithShiftBody(std::int32_t, std::int32_t, float) {}
+inline void TMP_TextBase::NothingWithFlagBody(bool) {}
+inline void TMP_TextBase::set_fitContainerToTextBody(bool value)
+{
+    m_AutoSizeContainer = value;
+}
+inline float TMP_TextBase::GenerationViewScaleBody()
+{
+    return 1.0f;
+}
+inline void TMP_TextBase::ClearGeneratedGeometryBody(bool)
+{
+    ClearMeshes();
+}
+inline void TMP_TextBase::SetOverflowMaskingBody(bool) {}
+inline bool TMP_TextBase::CopiesVolumetricQuadsBody()
+{
+    return false;
+}
+inline float TMP_TextBase::DistanceFieldFactorBody()
+{
+    return 1.0f;
+}
+inline float TMP_TextBase::SubMeshPaddingBody(std::int32_t)
+{
+    return 0.0f;
+}
 
 // Sub-mesh slots a text starts with; slot 0 stays empty (the text draws material 0 itself).
 inline constexpr std::int32_t kInitialSubMeshSlots = 8;

@@ -260,8 +260,6 @@ SCRIPTING_VALUE_TYPE(TMP_WordInfo, kTextMeshNamespace, "TMP_WordInfo", kTextMesh
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_WordInfo.members.inc"
-
-    SCRIPTING_METHOD(BuildWordText, scripting::kMethodPublic);
 }
 
 namespace TextMesh
@@ -275,10 +273,6 @@ SCRIPTING_VALUE_TYPE(TMP_LinkInfo, kTextMeshNamespace, "TMP_LinkInfo", kTextMesh
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_LinkInfo.members.inc"
-
-    SCRIPTING_METHOD(CopyLinkId, scripting::kMethodPublic);
-    SCRIPTING_METHOD(BuildLinkText, scripting::kMethodPublic);
-    SCRIPTING_METHOD(BuildLinkIdText, scripting::kMethodPublic);
 }
 
 SCRIPTING_VALUE_TYPE(TMP_LineInfo, kTextMeshNamespace, "TMP_LineInfo", kTextMeshFileName)
@@ -288,10 +282,17 @@ SCRIPTING_VALUE_TYPE(TMP_LineInfo, kTextMeshNamespace, "TMP_LineInfo", kTextMesh
     SCRIPTING_FIELD(alignment, scripting::kFieldPublic);
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_PageInfo
+#include "Managed/TextMesh/TextComponents/TMP_PageInfo.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(TMP_PageInfo, kTextMeshNamespace, "TMP_PageInfo", kTextMeshFileName)
 {
-    SCRIPTING_FIELD(firstCharacterIndex, scripting::kFieldPublic);
-    SCRIPTING_FIELD(lastCharacterIndex, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_PageInfo.members.inc"
 }
 
 namespace TextMesh

@@ -94,9 +94,6 @@ static_assert(sizeof(TMP_CharacterInfo) <= kMaxCharacterInfoBytes);
 
 struct TMP_WordInfo
 {
-    // The characters first .. last of the owner's records (those inside its array); empty without an
-    // owner.
-    scripting::String* BuildWordText() const;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/TextComponents/TMP_WordInfo.members.inc"
@@ -104,13 +101,6 @@ struct TMP_WordInfo
 
 struct TMP_LinkInfo
 {
-    // Copies length units of chars from start into linkId, replacing it by an array of exactly length
-    // units only when it is missing or shorter. A range outside chars logs an error and copies nothing.
-    void CopyLinkId(scripting::Array* chars, std::int32_t start, std::int32_t length);
-    // The characters of the link text, from the owner's records (those inside its array).
-    scripting::String* BuildLinkText() const;
-    // The first linkIdLength units of linkId; empty when the owner is gone (engine equality).
-    scripting::String* BuildLinkIdText() const;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/TextComponents/TMP_LinkInfo.members.inc"
@@ -142,8 +132,8 @@ struct TMP_LineInfo
 
 struct TMP_PageInfo
 {
-    std::int32_t firstCharacterIndex;
-    std::int32_t lastCharacterIndex;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_PageInfo.members.inc"
     float ascender;
     float baseline;
     float descender;

@@ -88,10 +88,6 @@ namespace TextMesh
 SCRIPTING_CLASS(TMP_ColorGradient, TextMesh::kTextMeshUtilityNamespace, "TMP_ColorGradient",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    builder.template Field<&TMP_ColorGradient::topLeft>("topLeft", scripting::kFieldPublic);
-    builder.template Field<&TMP_ColorGradient::topRight>("topRight", scripting::kFieldPublic);
-    builder.template Field<&TMP_ColorGradient::bottomLeft>("bottomLeft", scripting::kFieldPublic);
-    builder.template Field<&TMP_ColorGradient::bottomRight>("bottomRight", scripting::kFieldPublic);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Utilities/TMP_ColorGradient.members.inc"
@@ -106,9 +102,6 @@ namespace TextMesh
 SCRIPTING_CLASS(TMP_NotificationArgs, TextMesh::kTextMeshUtilityNamespace, "TMP_NotificationArgs",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    builder.template Field<&TMP_NotificationArgs::kind>("kind", scripting::kFieldPublic);
-    builder.template Field<&TMP_NotificationArgs::value>("value", scripting::kFieldPublic);
-    builder.template Field<&TMP_NotificationArgs::data>("data", scripting::kFieldPublic);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Utilities/TMP_NotificationArgs.members.inc"

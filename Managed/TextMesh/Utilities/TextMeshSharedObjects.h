@@ -24,28 +24,19 @@ struct TMP_ColorGradient : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(TMP_ColorGradient, RazezAraruz::ScriptableObject)
 
-    RazezAraruz::Color topLeft;
-    RazezAraruz::Color topRight;
-    RazezAraruz::Color bottomLeft;
-    RazezAraruz::Color bottomRight;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Utilities/TMP_ColorGradient.members.inc"
 
     // A new asset made by the given constructor form.
     static TMP_ColorGradient* New();
     static TMP_ColorGradient* New(RazezAraruz::Color color);
     static TMP_ColorGradient* New(RazezAraruz::Color topLeft, RazezAraruz::Color topRight,
                                   RazezAraruz::Color bottomLeft, RazezAraruz::Color bottomRight);
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/TextMesh/Utilities/TMP_ColorGradient.members.inc"
 };
 
 struct TMP_NotificationArgs : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_NotificationArgs, scripting::Object)
-
-    std::int32_t kind;
-    float value;
-    scripting::Object* data;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/Utilities/TMP_NotificationArgs.members.inc"

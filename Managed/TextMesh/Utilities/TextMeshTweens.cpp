@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.UI/Core/Tweens.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -90,33 +91,32 @@ SCRIPTING_VALUE_TYPE(TMP_ColorTweenMode, TextMesh::kTextMeshUtilityNamespace, "T
 {
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE ColorTween
+#include "Managed/TextMesh/Utilities/ColorTween.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(ColorTween, TextMesh::kTextMeshUtilityNamespace, "ColorTween",
                      TextMesh::kTextMeshUtilityFileName)
 {
-    SCRIPTING_FIELD(m_Target, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartColor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TargetColor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TweenMode, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_IgnoreTimeScale, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(ValidTarget);
-    SCRIPTING_METHOD(GetDuration);
-    SCRIPTING_METHOD(GetIgnoreTimeScale);
-    SCRIPTING_METHOD(TweenValue);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Utilities/ColorTween.members.inc"
 }
+
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE FloatTween
+#include "Managed/TextMesh/Utilities/FloatTween.members.inc"
+} // namespace TextMesh
 
 SCRIPTING_VALUE_TYPE(FloatTween, TextMesh::kTextMeshUtilityNamespace, "FloatTween",
                      TextMesh::kTextMeshUtilityFileName)
 {
-    SCRIPTING_FIELD(m_Target, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartValue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TargetValue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_IgnoreTimeScale, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(ValidTarget);
-    SCRIPTING_METHOD(GetDuration);
-    SCRIPTING_METHOD(GetIgnoreTimeScale);
-    SCRIPTING_METHOD(TweenValue);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Utilities/FloatTween.members.inc"
 }
 
 SCRIPTING_CLASS(TMP_TweenRunnerDefinition, TextMesh::kTextMeshUtilityNamespace, "TMP_TweenRunner`1",

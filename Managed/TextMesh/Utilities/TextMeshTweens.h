@@ -24,6 +24,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -43,54 +44,119 @@ using TMP_FloatTweenCallback = RazezAraruz::Events::DurezEvent<float>;
 
 struct ColorTween
 {
-    TMP_ColorTweenCallback* m_Target;
-    RazezAraruz::Color m_StartColor;
-    RazezAraruz::Color m_TargetColor;
-    TMP_ColorTweenMode m_TweenMode;
-    float m_Duration;
-    bool m_IgnoreTimeScale;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Utilities/ColorTween.members.inc"
 
-    RazezAraruz::Color get_startColor() const { return m_StartColor; }
-    void set_startColor(RazezAraruz::Color value) { m_StartColor = value; }
-    RazezAraruz::Color get_targetColor() const { return m_TargetColor; }
-    void set_targetColor(RazezAraruz::Color value) { m_TargetColor = value; }
-    TMP_ColorTweenMode get_tweenMode() const { return m_TweenMode; }
-    void set_tweenMode(TMP_ColorTweenMode value) { m_TweenMode = value; }
-    float get_duration() const { return m_Duration; }
-    void set_duration(float value) { m_Duration = value; }
-    bool get_ignoreTimeScale() const { return m_IgnoreTimeScale; }
-    void set_ignoreTimeScale(bool value) { m_IgnoreTimeScale = value; }
-    bool GetIgnoreTimeScale() const { return m_IgnoreTimeScale; }
-    float GetDuration() const { return m_Duration; }
-    bool ValidTarget() const { return m_Target != nullptr; }
+    RazezAraruz::Color get_startColor() const
+    {
+        return m_StartColor;
+    }
+    void set_startColor(RazezAraruz::Color value)
+    {
+        m_StartColor = value;
+    }
+    RazezAraruz::Color get_targetColor() const
+    {
+        return m_TargetColor;
+    }
+    void set_targetColor(RazezAraruz::Color value)
+    {
+        m_TargetColor = value;
+    }
+    TMP_ColorTweenMode get_tweenMode() const
+    {
+        return m_TweenMode;
+    }
+    void set_tweenMode(TMP_ColorTweenMode value)
+    {
+        m_TweenMode = value;
+    }
+    float get_duration() const
+    {
+        return m_Duration;
+    }
+    void set_duration(float value)
+    {
+        m_Duration = value;
+    }
+    bool get_ignoreTimeScale() const
+    {
+        return m_IgnoreTimeScale;
+    }
+    void set_ignoreTimeScale(bool value)
+    {
+        m_IgnoreTimeScale = value;
+    }
     void AddOnChangedCallback(RazezAraruz::Events::EngineDelegate<RazezAraruz::Color>* callback);
     // The colour at the fraction (clamped to 0..1) for the tween's channels.
     RazezAraruz::Color ColorAt(float fraction) const;
-    void TweenValue(float fraction);
 };
+
+inline bool ColorTween::ValidTarget() const
+{
+    return m_Target != nullptr;
+}
+inline float ColorTween::GetDuration() const
+{
+    return m_Duration;
+}
+inline bool ColorTween::GetIgnoreTimeScale() const
+{
+    return m_IgnoreTimeScale;
+}
 
 struct FloatTween
 {
-    TMP_FloatTweenCallback* m_Target;
-    float m_StartValue;
-    float m_TargetValue;
-    float m_Duration;
-    bool m_IgnoreTimeScale;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Utilities/FloatTween.members.inc"
 
-    float get_startValue() const { return m_StartValue; }
-    void set_startValue(float value) { m_StartValue = value; }
-    float get_targetValue() const { return m_TargetValue; }
-    void set_targetValue(float value) { m_TargetValue = value; }
-    float get_duration() const { return m_Duration; }
-    void set_duration(float value) { m_Duration = value; }
-    bool get_ignoreTimeScale() const { return m_IgnoreTimeScale; }
-    void set_ignoreTimeScale(bool value) { m_IgnoreTimeScale = value; }
-    bool GetIgnoreTimeScale() const { return m_IgnoreTimeScale; }
-    float GetDuration() const { return m_Duration; }
-    bool ValidTarget() const { return m_Target != nullptr; }
+    float get_startValue() const
+    {
+        return m_StartValue;
+    }
+    void set_startValue(float value)
+    {
+        m_StartValue = value;
+    }
+    float get_targetValue() const
+    {
+        return m_TargetValue;
+    }
+    void set_targetValue(float value)
+    {
+        m_TargetValue = value;
+    }
+    float get_duration() const
+    {
+        return m_Duration;
+    }
+    void set_duration(float value)
+    {
+        m_Duration = value;
+    }
+    bool get_ignoreTimeScale() const
+    {
+        return m_IgnoreTimeScale;
+    }
+    void set_ignoreTimeScale(bool value)
+    {
+        m_IgnoreTimeScale = value;
+    }
     void AddOnChangedCallback(RazezAraruz::Events::EngineDelegate<float>* callback);
-    void TweenValue(float fraction);
 };
+
+inline bool FloatTween::ValidTarget() const
+{
+    return m_Target != nullptr;
+}
+inline float FloatTween::GetDuration() const
+{
+    return m_Duration;
+}
+inline bool FloatTween::GetIgnoreTimeScale() const
+{
+    return m_IgnoreTimeScale;
+}
 
 struct TMP_TweenRunnerDefinition : scripting::Object
 {

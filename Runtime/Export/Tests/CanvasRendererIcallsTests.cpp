@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/List.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -256,6 +257,28 @@ TEST_F(CanvasRendererIcalls, AnIndexOutsideTheStreamsRaisesAndBuildsNothing)
                           reinterpret_cast<scripting::List<std::int32_t>*>(wrong));
                   })),
               "System.ArgumentException");
+}
+// Managed code reaches every stream member by its name and parameter count: the nine-list split and
+// the index split were declared but not registered, so a managed call found no method.
+TEST_F(CanvasRendererIcalls, EveryStreamMemberIsRegisteredWithItsParameterCount)
+{
+    struct Case
+    {
+        const char* name;
+        int parameters;
+    };
+    const Case cases[] = {
+        {"SplitUIVertexStreams", 9},
+        {"SplitUIVertexStreams", 10},
+        {"SplitIndicesStreams", 2},
+        {"CreateUIVertexStream", 10},
+    };
+    for (const Case& c : cases)
+    {
+        scripting::MethodRecord* method = scripting::ClassFindMethod(
+            ManagedRenderer::ManagedClass(), c.name, c.parameters, scripting::kFindStaticOnly);
+        EXPECT_NE(method, nullptr) << c.name << " with " << c.parameters << " parameters";
+    }
 }
 } // namespace
 } // namespace enginetests

@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
+#include "ScriptingRuntime/Classes.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -103,6 +104,16 @@ TEST_F(RectTransformUtilityIcalls, SnappingAndThePointTestReachTheCanvasCode)
                   }),
               nullptr);
     EXPECT_FALSE(inside);
+}
+// Managed code reaches both layout flips (declared, but not registered before).
+TEST_F(RectTransformUtilityIcalls, TheLayoutFlipsAreRegistered)
+{
+    EXPECT_NE(scripting::ClassFindMethod(RectTransformUtility::ManagedClass(), "FlipLayoutAxes", 3,
+                                         scripting::kFindStaticOnly),
+              nullptr);
+    EXPECT_NE(scripting::ClassFindMethod(RectTransformUtility::ManagedClass(), "FlipLayoutOnAxis", 4,
+                                         scripting::kFindStaticOnly),
+              nullptr);
 }
 } // namespace
 } // namespace enginetests

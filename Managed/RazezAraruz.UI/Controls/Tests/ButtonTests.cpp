@@ -13,6 +13,8 @@
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -51,31 +53,39 @@ const char* StateName(SelectionState state)
 struct RecordingButton : Button
 {
     SCRIPTING_OBJECT(RecordingButton, Button)
-    void ApplyStateTransitionOfRecording(SelectionState state, bool instant)
-    {
-        g_Steps.push_back(std::string(StateName(state)) + (instant ? " at once" : " faded"));
-        ApplyStateTransitionBody(state, instant);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Tests/RecordingButton.members.inc"
 };
+
+inline void RecordingButton::ApplyStateTransitionOfRecording(SelectionState state, bool instant)
+{
+    g_Steps.push_back(std::string(StateName(state)) + (instant ? " at once" : " faded"));
+    ApplyStateTransitionBody(state, instant);
+}
 
 // Click listeners: one that counts, one that raises, one that switches its button off.
 struct Listeners : scripting::Object
 {
     SCRIPTING_OBJECT(Listeners, scripting::Object)
-    Button* m_Button;
-    void Count() { g_Steps.push_back("clicked"); }
-    void Raise()
-    {
-        g_Steps.push_back("raised");
-        scripting::Raise(
-            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "listener"));
-    }
-    void SwitchOff()
-    {
-        g_Steps.push_back("switched off");
-        m_Button->set_interactable(false);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Tests/Listeners.members.inc"
 };
+
+inline void Listeners::Count()
+{
+    g_Steps.push_back("clicked");
+}
+inline void Listeners::Raise()
+{
+    g_Steps.push_back("raised");
+    scripting::Raise(
+        scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "listener"));
+}
+inline void Listeners::SwitchOff()
+{
+    g_Steps.push_back("switched off");
+    m_Button->set_interactable(false);
+}
 
 class ButtonTest : public ControlsTest
 {
@@ -217,16 +227,34 @@ TEST_F(ButtonTest, ASubmitThroughTheEventSystemClicksTheSelection)
 
 using namespace uitests;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE RecordingButton
+#include "Managed/RazezAraruz.UI/Controls/Tests/RecordingButton.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(RecordingButton, "ControlsFixture", "RecordingButton", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::SelectableVirtuals, ApplyStateTransition,
-                          ApplyStateTransitionOfRecording, "ApplyStateTransition");
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Tests/RecordingButton.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE Listeners
+#include "Managed/RazezAraruz.UI/Controls/Tests/Listeners.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(Listeners, "ControlsFixture", "Listeners", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Button);
-    SCRIPTING_METHOD(Count);
-    SCRIPTING_METHOD(Raise);
-    SCRIPTING_METHOD(SwitchOff);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Tests/Listeners.members.inc"
 }

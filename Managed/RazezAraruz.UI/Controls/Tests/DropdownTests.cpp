@@ -23,6 +23,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -46,8 +48,14 @@ std::vector<int> g_Values;
 struct DropdownListener : scripting::Object
 {
     SCRIPTING_OBJECT(DropdownListener, scripting::Object)
-    void Heard(std::int32_t value) { g_Values.push_back(value); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Tests/DropdownListener.members.inc"
 };
+
+inline void DropdownListener::Heard(std::int32_t value)
+{
+    g_Values.push_back(value);
+}
 
 // The canvas: 400 x 300 around its origin, world space so that its rect is the test's.
 constexpr float kCanvasHalfWidth = 200.0f;
@@ -682,7 +690,18 @@ TEST_F(DropdownTest, ACopyOfADropdownKeepsItsOptionsAndValue)
 
 using uitests::DropdownListener;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE DropdownListener
+#include "Managed/RazezAraruz.UI/Controls/Tests/DropdownListener.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(DropdownListener, "ControlsFixture", "DropdownListener", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Heard);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Tests/DropdownListener.members.inc"
 }

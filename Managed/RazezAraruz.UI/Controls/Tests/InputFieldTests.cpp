@@ -29,6 +29,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -71,16 +73,20 @@ int g_Heard = 0;
 struct InputListener : scripting::Object
 {
     SCRIPTING_OBJECT(InputListener, scripting::Object)
-    void Heard(scripting::String*) { ++g_Heard; }
-    // A validator: refuses 'x', upper-cases 'a', and refuses anything at an index other than the
-    // text's length (so a call with a stale text shows).
-    std::uint16_t Validate(scripting::String* text, std::int32_t index, std::uint16_t c)
-    {
-        if (c == u'x' || index != scripting::StringLength(text))
-            return 0;
-        return c == u'a' ? u'A' : c;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Tests/InputListener.members.inc"
 };
+
+inline void InputListener::Heard(scripting::String*)
+{
+    ++g_Heard;
+}
+inline std::uint16_t InputListener::Validate(scripting::String* text, std::int32_t index, std::uint16_t c)
+{
+    if (c == u'x' || index != scripting::StringLength(text))
+        return 0;
+    return c == u'a' ? u'A' : c;
+}
 
 class InputFieldTest : public ControlsTest
 {
@@ -1289,8 +1295,18 @@ TEST_F(InputFieldTest, ADragOutsideScrollsTheSelection)
 
 using namespace uitests;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE InputListener
+#include "Managed/RazezAraruz.UI/Controls/Tests/InputListener.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(InputListener, "ControlsFixture", "InputListener", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Heard);
-    SCRIPTING_METHOD(Validate);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Tests/InputListener.members.inc"
 }

@@ -12,6 +12,8 @@
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
 #include "Managed/RazezAraruz.UI/Controls/UIScrollRect.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -33,8 +35,14 @@ int g_PositionEvents = 0;
 struct ScrollListener : scripting::Object
 {
     SCRIPTING_OBJECT(ScrollListener, scripting::Object)
-    void Heard(Vector2) { ++g_PositionEvents; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Tests/ScrollListener.members.inc"
 };
+
+inline void ScrollListener::Heard(Vector2)
+{
+    ++g_PositionEvents;
+}
 
 class ScrollRectTest : public ControlsTest
 {
@@ -320,7 +328,18 @@ TEST_F(ScrollRectTest, TheValueEventIsQuietInStillFrames)
 
 using namespace uitests;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ScrollListener
+#include "Managed/RazezAraruz.UI/Controls/Tests/ScrollListener.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(ScrollListener, "ControlsFixture", "ScrollListener", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Heard);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Tests/ScrollListener.members.inc"
 }

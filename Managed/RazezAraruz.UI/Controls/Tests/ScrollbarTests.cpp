@@ -10,6 +10,8 @@
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
 #include "Managed/RazezAraruz.UI/Controls/UIScrollbar.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -29,8 +31,14 @@ std::vector<float> g_BarValues;
 struct ScrollbarListener : scripting::Object
 {
     SCRIPTING_OBJECT(ScrollbarListener, scripting::Object)
-    void Heard(float value) { g_BarValues.push_back(value); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Tests/ScrollbarListener.members.inc"
 };
+
+inline void ScrollbarListener::Heard(float value)
+{
+    g_BarValues.push_back(value);
+}
 
 class ScrollbarTest : public ControlsTest
 {
@@ -233,7 +241,18 @@ TEST_F(ScrollbarTest, ADragKeepsWhereInTheHandleItBegan)
 
 using namespace uitests;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ScrollbarListener
+#include "Managed/RazezAraruz.UI/Controls/Tests/ScrollbarListener.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(ScrollbarListener, "ControlsFixture", "ScrollbarListener", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Heard);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Tests/ScrollbarListener.members.inc"
 }

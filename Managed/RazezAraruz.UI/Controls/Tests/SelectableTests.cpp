@@ -17,6 +17,8 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -74,13 +76,15 @@ bool AnswerBound(RazezAraruz::Animator*)
 struct SelectDuringSelect : RazezAraruz::EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(SelectDuringSelect, RazezAraruz::EventSystems::UIBehaviour)
-    Selectable* m_Other;
-    void OnSelect(BaseEventData*)
-    {
-        if (m_Other != nullptr)
-            m_Other->Select();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Tests/SelectDuringSelect.members.inc"
 };
+
+inline void SelectDuringSelect::OnSelect(BaseEventData*)
+{
+    if (m_Other != nullptr)
+        m_Other->Select();
+}
 
 class SelectableTest : public ControlsTest
 {
@@ -555,9 +559,19 @@ using namespace uitests;
 
 SCRIPTING_CLASS(FakeAnimator, "ControlsFixture", "FakeAnimator", enginetests::kExportTestAssembly) {}
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE SelectDuringSelect
+#include "Managed/RazezAraruz.UI/Controls/Tests/SelectDuringSelect.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(SelectDuringSelect, "ControlsFixture", "SelectDuringSelect", enginetests::kExportTestAssembly)
 {
     builder.Implements<RazezAraruz::EventSystems::ISelectHandler>();
-    SCRIPTING_FIELD(m_Other);
-    SCRIPTING_METHOD(OnSelect);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Tests/SelectDuringSelect.members.inc"
 }

@@ -14,6 +14,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -35,20 +37,32 @@ std::vector<float> g_Values;
 struct SliderListener : scripting::Object
 {
     SCRIPTING_OBJECT(SliderListener, scripting::Object)
-    void Heard(float value) { g_Values.push_back(value); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Tests/SliderListener.members.inc"
 };
+
+inline void SliderListener::Heard(float value)
+{
+    g_Values.push_back(value);
+}
 
 // A slider of quarter steps: its store snaps every input before the slider's own store, and its
 // value reads back as stored plus 10, so the callers of both are seen going through the overrides.
 struct QuarterSlider : Slider
 {
     SCRIPTING_OBJECT(QuarterSlider, Slider)
-    void SetValueOfQuarter(float input, bool notify)
-    {
-        SetValueBody(std::round(input * 4.0f) / 4.0f, notify);
-    }
-    float GetValueOfQuarter() { return m_Value + 10.0f; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Tests/QuarterSlider.members.inc"
 };
+
+inline void QuarterSlider::SetValueOfQuarter(float input, bool notify)
+{
+    SetValueBody(std::round(input * 4.0f) / 4.0f, notify);
+}
+inline float QuarterSlider::GetValueOfQuarter()
+{
+    return m_Value + 10.0f;
+}
 
 RectTransform* RectOf(RazezAraruz::GameObject* gameObject)
 {
@@ -358,13 +372,34 @@ TEST_F(SliderTest, DerivedSlidersOverrideTheValueAndItsStore)
 
 using namespace uitests;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE QuarterSlider
+#include "Managed/RazezAraruz.UI/Controls/Tests/QuarterSlider.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(QuarterSlider, "ControlsFixture", "QuarterSlider", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::SliderVirtuals, SetValue, SetValueOfQuarter, "SetValue");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::SliderVirtuals, get_value, GetValueOfQuarter, "get_value");
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Tests/QuarterSlider.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE SliderListener
+#include "Managed/RazezAraruz.UI/Controls/Tests/SliderListener.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(SliderListener, "ControlsFixture", "SliderListener", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Heard);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Tests/SliderListener.members.inc"
 }

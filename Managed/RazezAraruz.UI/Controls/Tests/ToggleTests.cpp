@@ -13,6 +13,8 @@
 #include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -31,9 +33,14 @@ std::vector<std::string> g_Heard;
 struct ToggleListener : scripting::Object
 {
     SCRIPTING_OBJECT(ToggleListener, scripting::Object)
-    scripting::String* m_Name;
-    void Heard(bool value) { g_Heard.push_back(Utf8(m_Name) + (value ? " true" : " false")); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/Tests/ToggleListener.members.inc"
 };
+
+inline void ToggleListener::Heard(bool value)
+{
+    g_Heard.push_back(Utf8(m_Name) + (value ? " true" : " false"));
+}
 
 template <class Body>
 scripting::Exception* Raised(Body body)
@@ -343,8 +350,18 @@ TEST_F(ToggleTest, AGroupRefusesANonMemberBeforeChangingAnything)
 
 using namespace uitests;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE ToggleListener
+#include "Managed/RazezAraruz.UI/Controls/Tests/ToggleListener.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(ToggleListener, "ControlsFixture", "ToggleListener", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Name);
-    SCRIPTING_METHOD(Heard);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/Tests/ToggleListener.members.inc"
 }

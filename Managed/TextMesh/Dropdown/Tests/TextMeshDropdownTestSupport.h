@@ -28,6 +28,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -42,8 +43,14 @@ std::vector<int>& HeardDropdownValues();
 struct TextMeshDropdownListener : scripting::Object
 {
     SCRIPTING_OBJECT(TextMeshDropdownListener, scripting::Object)
-    void Heard(std::int32_t value) { HeardDropdownValues().push_back(value); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Dropdown/Tests/TextMeshDropdownListener.members.inc"
 };
+
+inline void TextMeshDropdownListener::Heard(std::int32_t value)
+{
+    HeardDropdownValues().push_back(value);
+}
 
 // Error entries among the captured ones (texts without a font warn when they wake; those are not
 // the dropdown's).
@@ -77,13 +84,13 @@ protected:
             // Texts without a font and the scripts the engine's AddComponent made for the classes used.
             LogCapture quiet;
             scripting::ClassRecord* const classes[] = {
-                RazezAraruz::UI::Toggle::ManagedClass(),    RazezAraruz::UI::Image::ManagedClass(),
-                TextMesh::TMP_UIText::ManagedClass(),       TextMesh::TMP_DropdownItem::ManagedClass(),
-                TextMesh::TMP_Dropdown::ManagedClass(),     RazezAraruz::UI::GraphicRaycaster::ManagedClass(),
-                RazezAraruz::UI::Button::ManagedClass(),    RazezAraruz::UI::ScrollRect::ManagedClass(),
+                RazezAraruz::UI::Toggle::ManagedClass(), RazezAraruz::UI::Image::ManagedClass(),
+                TextMesh::TMP_UIText::ManagedClass(), TextMesh::TMP_DropdownItem::ManagedClass(),
+                TextMesh::TMP_Dropdown::ManagedClass(), RazezAraruz::UI::GraphicRaycaster::ManagedClass(),
+                RazezAraruz::UI::Button::ManagedClass(), RazezAraruz::UI::ScrollRect::ManagedClass(),
                 RazezAraruz::UI::Scrollbar::ManagedClass(), RazezAraruz::UI::Mask::ManagedClass(),
                 // The made input field's and those of the caret object it makes.
-                TextMesh::TMP_InputField::ManagedClass(),   TextMesh::TMP_CaretGraphic::ManagedClass(),
+                TextMesh::TMP_InputField::ManagedClass(), TextMesh::TMP_CaretGraphic::ManagedClass(),
                 TextMesh::TMP_SelectionFlagHandler::ManagedClass(),
                 RazezAraruz::UI::RectMask2D::ManagedClass(), RazezAraruz::UI::LayoutElement::ManagedClass()};
             for (scripting::ClassRecord* klass : classes)

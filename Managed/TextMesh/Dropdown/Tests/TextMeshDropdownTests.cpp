@@ -18,6 +18,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace uitests
@@ -670,8 +671,16 @@ TEST_F(TextMeshDropdownTest, ACopyOfADropdownKeepsItsOptionsAndValue)
 
 using uitests::TextMeshDropdownListener;
 
+namespace uitests
+{
+#define SCRIPTING_MEMBERS_DEFINE TextMeshDropdownListener
+#include "Managed/TextMesh/Dropdown/Tests/TextMeshDropdownListener.members.inc"
+} // namespace uitests
+
 SCRIPTING_CLASS(TextMeshDropdownListener, "TextMeshDropdownFixture", "TextMeshDropdownListener",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Heard);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Dropdown/Tests/TextMeshDropdownListener.members.inc"
 }

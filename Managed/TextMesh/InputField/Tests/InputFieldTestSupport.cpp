@@ -13,6 +13,8 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -70,39 +72,59 @@ std::string Utf8(scripting::String* text)
 struct FieldEventRecorder : scripting::Object
 {
     SCRIPTING_OBJECT(FieldEventRecorder, scripting::Object)
-    void Changed(scripting::String* text) { g_FieldEvents.push_back("changed:" + Utf8(text)); }
-    void EndEdit(scripting::String* text) { g_FieldEvents.push_back("endedit:" + Utf8(text)); }
-    void Submit(scripting::String* text) { g_FieldEvents.push_back("submit:" + Utf8(text)); }
-    void Selected(scripting::String* text) { g_FieldEvents.push_back("select:" + Utf8(text)); }
-    void Deselected(scripting::String* text) { g_FieldEvents.push_back("deselect:" + Utf8(text)); }
-    void Selection(scripting::String* text, std::int32_t a, std::int32_t f)
-    {
-        g_FieldEvents.push_back("selection:" + Utf8(text) + ":" + std::to_string(a) + ":" +
-                                std::to_string(f));
-    }
-    void EndSelection(scripting::String* text, std::int32_t a, std::int32_t f)
-    {
-        g_FieldEvents.push_back("endselection:" + Utf8(text) + ":" + std::to_string(a) + ":" +
-                                std::to_string(f));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/InputField/Tests/FieldEventRecorder.members.inc"
 };
+
+inline void FieldEventRecorder::Changed(scripting::String* text)
+{
+    g_FieldEvents.push_back("changed:" + Utf8(text));
+}
+inline void FieldEventRecorder::EndEdit(scripting::String* text)
+{
+    g_FieldEvents.push_back("endedit:" + Utf8(text));
+}
+inline void FieldEventRecorder::Submit(scripting::String* text)
+{
+    g_FieldEvents.push_back("submit:" + Utf8(text));
+}
+inline void FieldEventRecorder::Selected(scripting::String* text)
+{
+    g_FieldEvents.push_back("select:" + Utf8(text));
+}
+inline void FieldEventRecorder::Deselected(scripting::String* text)
+{
+    g_FieldEvents.push_back("deselect:" + Utf8(text));
+}
+inline void FieldEventRecorder::Selection(scripting::String* text, std::int32_t a, std::int32_t f)
+{
+    g_FieldEvents.push_back("selection:" + Utf8(text) + ":" + std::to_string(a) + ":" + std::to_string(f));
+}
+inline void FieldEventRecorder::EndSelection(scripting::String* text, std::int32_t a, std::int32_t f)
+{
+    g_FieldEvents.push_back("endselection:" + Utf8(text) + ":" + std::to_string(a) + ":" + std::to_string(f));
+}
 
 struct UpperCaseValidator : TextMesh::TMP_InputValidator
 {
     SCRIPTING_OBJECT(UpperCaseValidator, TextMesh::TMP_InputValidator)
-    std::uint16_t ValidateUpper(scripting::String*& text, std::int32_t& pos, std::uint16_t ch)
-    {
-        const char16_t upper =
-            ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - 32) : static_cast<char16_t>(ch);
-        const char16_t* chars = scripting::StringChars(text);
-        std::u16string units(chars != nullptr ? chars : u"",
-                             static_cast<std::size_t>(scripting::StringLength(text)));
-        units.push_back(upper);
-        text = scripting::StringNewUtf16(units.data(), units.size());
-        pos = static_cast<std::int32_t>(units.size());
-        return ch;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/InputField/Tests/UpperCaseValidator.members.inc"
 };
+
+inline std::uint16_t UpperCaseValidator::ValidateUpper(scripting::String*& text, std::int32_t& pos,
+                                                       std::uint16_t ch)
+{
+    const char16_t upper =
+        ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - 32) : static_cast<char16_t>(ch);
+    const char16_t* chars = scripting::StringChars(text);
+    std::u16string units(chars != nullptr ? chars : u"",
+                         static_cast<std::size_t>(scripting::StringLength(text)));
+    units.push_back(upper);
+    text = scripting::StringNewUtf16(units.data(), units.size());
+    pos = static_cast<std::int32_t>(units.size());
+    return ch;
+}
 
 template <class... T>
 void Listen(RazezAraruz::Events::DurezEvent<T...>* event, scripting::Object* target, const char* method)
@@ -243,20 +265,36 @@ int InputFieldTest::Count(const std::string& prefix)
 }
 } // namespace uitests
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE FieldEventRecorder
+#include "Managed/TextMesh/InputField/Tests/FieldEventRecorder.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(uitests::FieldEventRecorder, "InputFieldFixture", "FieldEventRecorder",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Changed);
-    SCRIPTING_METHOD(EndEdit);
-    SCRIPTING_METHOD(Submit);
-    SCRIPTING_METHOD(Selected);
-    SCRIPTING_METHOD(Deselected);
-    SCRIPTING_METHOD(Selection);
-    SCRIPTING_METHOD(EndSelection);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/InputField/Tests/FieldEventRecorder.members.inc"
 }
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE UpperCaseValidator
+#include "Managed/TextMesh/InputField/Tests/UpperCaseValidator.members.inc"
+} // namespace
+} // namespace uitests
 
 SCRIPTING_CLASS(uitests::UpperCaseValidator, "InputFieldFixture", "UpperCaseValidator",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE_AS(TextMesh::TMP_InputValidatorVirtuals, Validate, ValidateUpper, "Validate");
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/InputField/Tests/UpperCaseValidator.members.inc"
 }

@@ -23,6 +23,8 @@
 #include "Managed/TextMesh/Materials/Tests/TextMaterialTestSupport.h"
 #include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
@@ -158,8 +160,14 @@ struct SwapModifier : RazezAraruz::EventSystems::UIBehaviour
     Material* m_From;
     Material* m_To;
 
-    Material* GetModifiedMaterial(Material* material) { return material == m_From ? m_To : material; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Materials/Tests/SwapModifier.members.inc"
 };
+
+inline Material* SwapModifier::GetModifiedMaterial(Material* material)
+{
+    return material == m_From ? m_To : material;
+}
 
 class TextMeshMaskSideTest : public TextMeshMaterialManagerTest
 {
@@ -449,8 +457,19 @@ const bool g_MaterialManagerWarmUpAdded = enginetests::AddTestWarmUp(&RunMateria
 
 using uitests::SwapModifier;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE SwapModifier
+#include "Managed/TextMesh/Materials/Tests/SwapModifier.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(SwapModifier, "UIFixture", "SwapModifier", enginetests::kExportTestAssembly)
 {
     builder.Implements<RazezAraruz::UI::IMaterialModifier>();
-    SCRIPTING_OVERRIDE(RazezAraruz::UI::MaterialModifierVirtuals, GetModifiedMaterial, GetModifiedMaterial);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Materials/Tests/SwapModifier.members.inc"
 }

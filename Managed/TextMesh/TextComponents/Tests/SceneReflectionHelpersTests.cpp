@@ -13,6 +13,8 @@
 #include "Managed/TextMesh/TextComponents/SceneReflectionHelpers.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -36,8 +38,8 @@ struct OtherMark : scripting::Attribute
 struct MarkedRecord : scripting::Object
 {
     SCRIPTING_OBJECT(MarkedRecord, scripting::Object)
-    std::int32_t marked;
-    std::int32_t plain;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/Tests/MarkedRecord.members.inc"
 };
 struct DerivedRecord : MarkedRecord
 {
@@ -286,11 +288,21 @@ using uitests::WalkMark;
 
 SCRIPTING_CLASS(HelperMark, "TextMeshFixture", "HelperMark", enginetests::kExportTestAssembly) {}
 SCRIPTING_CLASS(OtherMark, "TextMeshFixture", "OtherMark", enginetests::kExportTestAssembly) {}
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE MarkedRecord
+#include "Managed/TextMesh/TextComponents/Tests/MarkedRecord.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(MarkedRecord, "TextMeshFixture", "MarkedRecord", enginetests::kExportTestAssembly)
 {
     builder.Attribute<HelperMark>();
-    scripting::AddAttribute<HelperMark>(SCRIPTING_FIELD(marked));
-    SCRIPTING_FIELD(plain);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/Tests/MarkedRecord.members.inc"
 }
 SCRIPTING_CLASS(DerivedRecord, "TextMeshFixture", "DerivedRecord", enginetests::kExportTestAssembly) {}
 SCRIPTING_CLASS(WalkMark, "TextMeshFixture", "WalkMark", enginetests::kExportTestAssembly) {}

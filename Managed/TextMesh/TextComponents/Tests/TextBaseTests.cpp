@@ -17,6 +17,8 @@
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -33,59 +35,96 @@ struct TextProbe : TextMesh::TMP_UIText
     SCRIPTING_OBJECT(TextProbe, TextMesh::TMP_UIText)
 
     void Record(const char* what) { g_TextCalls.push_back(what); }
-    void ResolveFontAssetProbe() { Record("ResolveFontAsset"); }
-    void AssignSharedMaterialProbe(RazezAraruz::Material* m)
-    {
-        Record("AssignSharedMaterial");
-        m_SharedMaterial = m;
-    }
-    void AssignSharedMaterialsProbe(scripting::Array*) { Record("AssignSharedMaterials"); }
-    void ApplyFaceColorProbe(RazezAraruz::Color32) { Record("ApplyFaceColor"); }
-    void ApplyOutlineColorProbe(RazezAraruz::Color32) { Record("ApplyOutlineColor"); }
-    void ApplyOutlineWidthProbe(float) { Record("ApplyOutlineWidth"); }
-    void ApplyDepthModeProbe() { Record("ApplyDepthMode"); }
-    void ApplyCullModeProbe() { Record("ApplyCullMode"); }
-    float ComputePaddingProbe()
-    {
-        Record("ComputePadding");
-        return 2.5f;
-    }
-    void RefreshPaddingProbe() { Record("RefreshPadding"); }
-    void UpdateMarginSizeProbe() { Record("UpdateMarginSize"); }
-    void ForceRebuildProbe()
-    {
-        Record(m_RenderMode == 0 ? "ForceRebuild(layout only)" : "ForceRebuild(draw)");
-    }
-    void TweenColorProbe(RazezAraruz::Color, float, bool, bool) { Record("TweenColor"); }
-    void TweenAlphaProbe(float, float, bool) { Record("TweenAlpha"); }
-    void MarkVerticesDirtyProbe() { Record("V"); }
-    void MarkLayoutDirtyProbe() { Record("L"); }
-    void MarkMaterialDirtyProbe() { Record("M"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/Tests/TextProbe.members.inc"
 };
+
+inline void TextProbe::ResolveFontAssetProbe()
+{
+    Record("ResolveFontAsset");
+}
+inline void TextProbe::AssignSharedMaterialProbe(RazezAraruz::Material* m)
+{
+    Record("AssignSharedMaterial");
+    m_SharedMaterial = m;
+}
+inline void TextProbe::AssignSharedMaterialsProbe(scripting::Array*)
+{
+    Record("AssignSharedMaterials");
+}
+inline void TextProbe::ApplyFaceColorProbe(RazezAraruz::Color32)
+{
+    Record("ApplyFaceColor");
+}
+inline void TextProbe::ApplyOutlineColorProbe(RazezAraruz::Color32)
+{
+    Record("ApplyOutlineColor");
+}
+inline void TextProbe::ApplyOutlineWidthProbe(float)
+{
+    Record("ApplyOutlineWidth");
+}
+inline void TextProbe::ApplyDepthModeProbe()
+{
+    Record("ApplyDepthMode");
+}
+inline void TextProbe::ApplyCullModeProbe()
+{
+    Record("ApplyCullMode");
+}
+inline float TextProbe::ComputePaddingProbe()
+{
+    Record("ComputePadding");
+    return 2.5f;
+}
+inline void TextProbe::RefreshPaddingProbe()
+{
+    Record("RefreshPadding");
+}
+inline void TextProbe::UpdateMarginSizeProbe()
+{
+    Record("UpdateMarginSize");
+}
+inline void TextProbe::ForceRebuildProbe()
+{
+    Record(m_RenderMode == 0 ? "ForceRebuild(layout only)" : "ForceRebuild(draw)");
+}
+inline void TextProbe::TweenColorProbe(RazezAraruz::Color, float, bool, bool)
+{
+    Record("TweenColor");
+}
+inline void TextProbe::TweenAlphaProbe(float, float, bool)
+{
+    Record("TweenAlpha");
+}
+inline void TextProbe::MarkVerticesDirtyProbe()
+{
+    Record("V");
+}
+inline void TextProbe::MarkLayoutDirtyProbe()
+{
+    Record("L");
+}
+inline void TextProbe::MarkMaterialDirtyProbe()
+{
+    Record("M");
+}
 } // namespace uitests
 
 using TextMesh::TMP_TextBaseVirtuals;
 using uitests::TextProbe;
 
+namespace uitests
+{
+#define SCRIPTING_MEMBERS_DEFINE TextProbe
+#include "Managed/TextMesh/TextComponents/Tests/TextProbe.members.inc"
+} // namespace uitests
+
 SCRIPTING_CLASS(TextProbe, "TextFixture", "TextProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ResolveFontAsset, ResolveFontAssetProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterial, AssignSharedMaterialProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterials, AssignSharedMaterialsProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyFaceColor, ApplyFaceColorProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineColor, ApplyOutlineColorProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineWidth, ApplyOutlineWidthProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyDepthMode, ApplyDepthModeProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyCullMode, ApplyCullModeProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePadding, ComputePaddingProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, RefreshPadding, RefreshPaddingProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, UpdateMarginSize, UpdateMarginSizeProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ForceRebuild, ForceRebuildProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenColor, TweenColorProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenAlpha, TweenAlphaProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkVerticesDirty, MarkVerticesDirtyProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyProbe);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/Tests/TextProbe.members.inc"
 }
 
 namespace uitests

@@ -17,6 +17,8 @@
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/TextComponents/Tests/TextGenerationTestSupport.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -31,21 +33,34 @@ struct ClearProbeWorldText : TextMesh::TMP_WorldText
 {
     SCRIPTING_OBJECT(ClearProbeWorldText, TextMesh::TMP_WorldText)
 
-    void ClearMeshesProbe() { g_GenerationClears.push_back("clear"); }
-    void ClearMeshesAndUploadProbe(bool upload)
-    {
-        g_GenerationClears.push_back(upload ? "clear(true)" : "clear(false)");
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/Tests/ClearProbeWorldText.members.inc"
 };
+
+inline void ClearProbeWorldText::ClearMeshesProbe()
+{
+    g_GenerationClears.push_back("clear");
+}
+inline void ClearProbeWorldText::ClearMeshesAndUploadProbe(bool upload)
+{
+    g_GenerationClears.push_back(upload ? "clear(true)" : "clear(false)");
+}
 } // namespace uitests
 
 using TextMesh::TMP_TextBaseMeshVirtuals;
 using uitests::ClearProbeWorldText;
 
+namespace uitests
+{
+#define SCRIPTING_MEMBERS_DEFINE ClearProbeWorldText
+#include "Managed/TextMesh/TextComponents/Tests/ClearProbeWorldText.members.inc"
+} // namespace uitests
+
 SCRIPTING_CLASS(ClearProbeWorldText, "TextFixture", "ClearProbeWorldText", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshes, ClearMeshesProbe);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshesAndUpload, ClearMeshesAndUploadProbe);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/Tests/ClearProbeWorldText.members.inc"
 }
 
 namespace uitests

@@ -19,6 +19,8 @@
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StringBuilder.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -33,17 +35,28 @@ std::int32_t g_SizedCodes = -1;
 struct SizingProbe : TextMesh::TMP_UIText
 {
     SCRIPTING_OBJECT(SizingProbe, TextMesh::TMP_UIText)
-    std::int32_t SizeTextArraysProbe(scripting::Array*)
-    {
-        g_SizedCodes = CharacterCodeCount();
-        return g_SizedCodes;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/Tests/SizingProbe.members.inc"
 };
+
+inline std::int32_t SizingProbe::SizeTextArraysProbe(scripting::Array*)
+{
+    g_SizedCodes = CharacterCodeCount();
+    return g_SizedCodes;
+}
+} // namespace uitests
+
+namespace uitests
+{
+#define SCRIPTING_MEMBERS_DEFINE SizingProbe
+#include "Managed/TextMesh/TextComponents/Tests/SizingProbe.members.inc"
 } // namespace uitests
 
 SCRIPTING_CLASS(uitests::SizingProbe, "TextFixture", "SizingProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_OVERRIDE(TextMesh::TMP_TextBaseVirtuals, SizeTextArrays, SizeTextArraysProbe);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/Tests/SizingProbe.members.inc"
 }
 
 namespace uitests

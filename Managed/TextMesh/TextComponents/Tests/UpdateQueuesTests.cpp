@@ -15,6 +15,8 @@
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/UpdateQueues.h"
 #include "ScriptingRuntime/GenericAction.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -45,20 +47,21 @@ struct RebuildProbe : TextMesh::TMP_WorldText
     SCRIPTING_OBJECT(RebuildProbe, TextMesh::TMP_WorldText)
 
     std::int32_t m_Name;
-    TextMesh::TMP_TextBase* m_QueueAtLayout;
-
-    void RebuildProbeStage(CanvasUpdateStage stage)
-    {
-        if (g_RebuiltCount < kMaxRebuilt)
-            g_Rebuilt[g_RebuiltCount] = Rebuilt{static_cast<char>(m_Name), static_cast<std::int32_t>(stage)};
-        ++g_RebuiltCount;
-        if (stage == CanvasUpdateStage::BeforeLayout && m_QueueAtLayout != nullptr)
-        {
-            TMP_UpdateManager::RegisterForLayoutRebuild(m_QueueAtLayout);
-            TMP_UpdateRegistry::RegisterForLayoutRebuild(m_QueueAtLayout);
-        }
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/Tests/RebuildProbe.members.inc"
 };
+
+inline void RebuildProbe::RebuildProbeStage(CanvasUpdateStage stage)
+{
+    if (g_RebuiltCount < kMaxRebuilt)
+        g_Rebuilt[g_RebuiltCount] = Rebuilt{static_cast<char>(m_Name), static_cast<std::int32_t>(stage)};
+    ++g_RebuiltCount;
+    if (stage == CanvasUpdateStage::BeforeLayout && m_QueueAtLayout != nullptr)
+    {
+        TMP_UpdateManager::RegisterForLayoutRebuild(m_QueueAtLayout);
+        TMP_UpdateRegistry::RegisterForLayoutRebuild(m_QueueAtLayout);
+    }
+}
 
 class UpdateQueuesTest : public UITest
 {
@@ -197,8 +200,18 @@ TEST_F(UpdateQueuesTest, TheRegistryQueuesEngineCanvasElementsOnly)
 
 using uitests::RebuildProbe;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE RebuildProbe
+#include "Managed/TextMesh/TextComponents/Tests/RebuildProbe.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(RebuildProbe, "TextFixture", "RebuildProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_QueueAtLayout);
-    SCRIPTING_OVERRIDE(RazezAraruz::UI::CanvasElementVirtuals, Rebuild, RebuildProbeStage);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/Tests/RebuildProbe.members.inc"
 }

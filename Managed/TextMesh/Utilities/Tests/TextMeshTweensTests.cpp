@@ -12,6 +12,8 @@
 #include "Managed/TextMesh/Utilities/TextMeshTweens.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -32,17 +34,20 @@ struct TmpTweenSink : scripting::Object
     Color m_Color;
     float m_Value;
     std::int32_t m_Count;
-    void TakeColor(Color color)
-    {
-        m_Color = color;
-        ++m_Count;
-    }
-    void TakeValue(float value)
-    {
-        m_Value = value;
-        ++m_Count;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Utilities/Tests/TmpTweenSink.members.inc"
 };
+
+inline void TmpTweenSink::TakeColor(Color color)
+{
+    m_Color = color;
+    ++m_Count;
+}
+inline void TmpTweenSink::TakeValue(float value)
+{
+    m_Value = value;
+    ++m_Count;
+}
 
 struct TmpTweenHost : RazezAraruz::MonoBehaviour
 {
@@ -239,10 +244,20 @@ const bool g_TextMeshTweensWarmUpAdded = enginetests::AddTestWarmUp(&RunTextMesh
 using uitests::TmpTweenHost;
 using uitests::TmpTweenSink;
 
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE TmpTweenSink
+#include "Managed/TextMesh/Utilities/Tests/TmpTweenSink.members.inc"
+} // namespace
+} // namespace uitests
+
 SCRIPTING_CLASS(TmpTweenSink, "TextMeshFixture", "TmpTweenSink", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(TakeColor);
-    SCRIPTING_METHOD(TakeValue);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Utilities/Tests/TmpTweenSink.members.inc"
 }
 
 SCRIPTING_CLASS(TmpTweenHost, "TextMeshFixture", "TmpTweenHost", enginetests::kExportTestAssembly) {}
