@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
+#include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
 #include "Runtime/Definitions/IMGUICalls.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ClassRecord.h"
@@ -570,6 +571,17 @@ void GUIUtility::ResetPassState()
     // and a later EndScrollView would take it for its own.
     GUI::ScrollViewStates()->Clear();
 }
+void GUIUtility::ReleaseStatics()
+{
+    ReleaseControlStatics();
+    ReleaseLayoutStatics();
+    TextEditor::ResetKeyActions();
+    *ControlStatesOf() = ControlStateStatics{};
+    // A native state still reading the master event's record reads its own copy again when the
+    // record is freed (Event.Internal_Destroy).
+    *EventStaticsOf() = EventStatics{};
+    *UtilityStaticsOf() = GUIUtilityStatics{};
+}
 bool GUIUtility::IsExitRequest(scripting::Exception* exception)
 {
     while (exception != nullptr &&
@@ -889,6 +901,7 @@ SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraru
     SCRIPTING_METHOD(ProcessEvent, engine);
     SCRIPTING_METHOD(TakeCapture, engine);
     SCRIPTING_METHOD(RemoveCapture, engine);
+    SCRIPTING_METHOD(ReleaseStatics, engine);
     SCRIPTING_OVERLOAD(GetControlID, std::int32_t(FocusType));
     SCRIPTING_OVERLOAD(GetControlID, std::int32_t(std::int32_t, FocusType));
     SCRIPTING_OVERLOAD(GetControlID, std::int32_t(FocusType, Rect));

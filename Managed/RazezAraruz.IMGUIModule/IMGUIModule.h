@@ -473,6 +473,12 @@ struct GUIUtility : scripting::Object
     static void RemoveCapture();
     // The skin back to the default, GUI.changed false and no scroll view open.
     static void ResetPassState();
+    // The engine's call when the player stops: every static of the module is back to its value after
+    // the type initialisers (the skins and their styles, the shared contents, the current and master
+    // events, the layout and control states, the key map and the container hooks dropped), so the
+    // collector takes those objects and their finalisers free the native records they own. The next
+    // pass makes what it needs anew.
+    static void ReleaseStatics();
     // A GUIExitSignal, directly or inside TargetInvocationExceptions.
     static bool IsExitRequest(scripting::Exception* exception);
     // The GUI matrix turned by angle degrees about the clip-space pivot.
