@@ -1189,6 +1189,24 @@ void GUIStyleStaticConstructor()
     StyleStaticsOf()->s_DrawKeyboardFocus = true;
 }
 } // namespace
+
+// The control hints stay: they are the initialiser's own and never change.
+void ReleaseControlStatics()
+{
+    GUIStatics* gui = GUIStaticsOf();
+    gui->s_Skin = nullptr;
+    gui->s_ScrollControlId = 0;
+    gui->s_HotTextField = -1;
+    gui->s_SliderTroughSide = 0;
+    gui->s_ScrollRepeatDueTime = scripting::DateTime{};
+    gui->s_ScrollViewStates = nullptr;
+    *ContentStaticsOf() = GUIContentStatics{};
+    GUIStyleStatics* style = StyleStaticsOf();
+    style->s_None = nullptr;
+    style->s_Plain = nullptr;
+    style->s_DrawKeyboardFocus = true;
+    *SkinStaticsOf() = GUISkinStatics{};
+}
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;

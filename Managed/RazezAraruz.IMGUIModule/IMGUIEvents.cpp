@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIManagedNames.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
+#include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
 #include "Runtime/Definitions/IMGUICalls.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ClassRecord.h"
@@ -490,6 +491,17 @@ void GUIUtility::ResetPassState()
     // A pass that left by an exception inside a scroll view would leave its state behind for good,
     // and a later EndScrollView would take it for its own.
     GUI::ScrollViewStates()->Clear();
+}
+void GUIUtility::ReleaseStatics()
+{
+    ReleaseControlStatics();
+    ReleaseLayoutStatics();
+    TextEditor::ResetKeyActions();
+    *ControlStatesOf() = ControlStateStatics{};
+    // A native state still reading the master event's record reads its own copy again when the
+    // record is freed (Event.Internal_Destroy).
+    *EventStaticsOf() = EventStatics{};
+    *UtilityStaticsOf() = GUIUtilityStatics{};
 }
 bool GUIUtility::IsExitRequest(scripting::Exception* exception)
 {

@@ -48,6 +48,15 @@ void GUILayoutUtilityStaticConstructor()
     statics->s_WindowLayouts = scripting::Dictionary<std::int32_t, LayoutState*>::New();
     statics->s_Current = LayoutState::New();
 }
+// The current state, made again on first use after the statics were released (a new state's
+// groups hold the style GUIStyle.none, which the release lets go of too).
+LayoutState* CurrentState()
+{
+    GUILayoutUtilityStatics* statics = UtilityStaticsOf();
+    if (statics->s_Current == nullptr)
+        statics->s_Current = LayoutState::New();
+    return statics->s_Current;
+}
 
 // A height measured for the width the style is given: word-wrapped text that may also show an image.
 bool HeightDependsOnWidth(GUIStyle* style)
@@ -134,7 +143,7 @@ LayoutState* GUILayoutUtility::SelectLayoutState(std::int32_t id, bool isWindow)
         state = LayoutState::New();
         table->Set(id, state);
     }
-    LayoutState* current = statics->s_Current;
+    LayoutState* current = CurrentState();
     current->rootGroup = state->rootGroup;
     current->groupStack = state->groupStack;
     current->windowGroup = state->windowGroup;
@@ -143,7 +152,7 @@ LayoutState* GUILayoutUtility::SelectLayoutState(std::int32_t id, bool isWindow)
 void GUILayoutUtility::Begin(std::int32_t ownerID)
 {
     LayoutState* state = SelectLayoutState(ownerID, false);
-    LayoutState* current = UtilityStaticsOf()->s_Current;
+    LayoutState* current = CurrentState();
     if (CurrentEventType() == EventType::Layout)
     {
         state->rootGroup = current->rootGroup = GUILayoutGroup::New();
@@ -159,7 +168,7 @@ void GUILayoutUtility::Begin(std::int32_t ownerID)
 void GUILayoutUtility::BeginWindowLayout(std::int32_t windowID, GUIStyle* style, scripting::Array* options)
 {
     LayoutState* state = SelectLayoutState(windowID, true);
-    LayoutState* current = UtilityStaticsOf()->s_Current;
+    LayoutState* current = CurrentState();
     if (CurrentEventType() == EventType::Layout)
     {
         GUILayoutGroup* root = GUILayoutGroup::New();
@@ -179,7 +188,7 @@ void GUILayoutUtility::BeginWindowLayout(std::int32_t windowID, GUIStyle* style,
 }
 void GUILayoutUtility::ComputeLayout()
 {
-    LayoutState* current = UtilityStaticsOf()->s_Current;
+    LayoutState* current = CurrentState();
     GUILayoutGroup* root = current->rootGroup;
     if (root == nullptr)
     {
@@ -200,7 +209,7 @@ void GUILayoutUtility::ComputeLayout()
 }
 void GUILayoutUtility::ComputeContainerLayout()
 {
-    LayoutState* current = UtilityStaticsOf()->s_Current;
+    LayoutState* current = CurrentState();
     GUILayoutGroup* root = current->rootGroup;
     if (root == nullptr)
     {
@@ -387,7 +396,18 @@ GUIStyle* GUILayoutUtility::SpacingStyleIfMade()
 }
 LayoutState* GUILayoutUtility::get_currentState()
 {
-    return UtilityStaticsOf()->s_Current;
+    return CurrentState();
+}
+
+// Empty layout maps, and no current state until the next use makes one.
+void ReleaseLayoutStatics()
+{
+    GUILayoutUtilityStatics* statics = UtilityStaticsOf();
+    statics->s_OwnerLayouts->Clear();
+    statics->s_WindowLayouts->Clear();
+    statics->s_Current = nullptr;
+    statics->s_SpacingStyle = nullptr;
+    GUILayoutEntry::set_indent(0);
 }
 #define SCRIPTING_MEMBERS_DEFINE LayoutState
 #include "Managed/RazezAraruz.IMGUIModule/LayoutState.members.inc"

@@ -27,6 +27,12 @@ GUIStyle* PlainStyle();
 // The event type as its member name ("Repaint"); a number for a value outside the enum.
 std::string EventTypeName(EventType type);
 
+// The statics of the controls (GUI, GUIContent, GUIStyle, GUISkin) and of the layout
+// (GUILayoutUtility, GUILayoutEntry) back to their values after the type initialisers: nothing they
+// held is reachable from them any more. GUIUtility::ReleaseStatics runs them.
+void ReleaseControlStatics();
+void ReleaseLayoutStatics();
+
 template <class T>
 T* NewIMGUIObject()
 {

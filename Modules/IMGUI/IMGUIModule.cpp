@@ -209,6 +209,20 @@ void ResumeOnGUI()
         shared->skipOnGUI = false;
 }
 
+// The player stops (its clean-up's first step, the domain still loaded): the managed GUI lets go of
+// what its statics hold, so the collection at shut-down takes the skins and styles and their
+// finalisers free the style and event records. A process that starts the player again begins with
+// a GUI as the first start had it.
+void ReleaseManagedGUIStatics()
+{
+    if (ManagedGUIMethod(&IMGUIScriptingClasses::guiUtility_ReleaseStatics) == nullptr)
+        return;
+    ScriptingExceptionPtr exception = nullptr;
+    GUIUtility_ReleaseStatics(&exception);
+    if (exception != nullptr)
+        LogManagedException(exception, 0);
+}
+
 void ModuleStartup(void*)
 {
     StartIMGUIModule();
@@ -262,6 +276,7 @@ bool StartIMGUIModule()
     GetPlayerLoopCallbacks().E15 = &IMGUIRepaintDisplay;
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(&SkipOnGUI);
     GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].RegisterWith(&ResumeOnGUI);
+    GlobalCallbacksGet()[kGlobalCallbackPlayerCleanup].RegisterWith(&ReleaseManagedGUIStatics);
     InstallStyleConverterHooks();
     return true;
 }
@@ -273,6 +288,7 @@ void StopIMGUIModule()
     RemoveStyleConverterHooks();
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(&SkipOnGUI);
     GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].UnregisterWith(&ResumeOnGUI);
+    GlobalCallbacksGet()[kGlobalCallbackPlayerCleanup].UnregisterWith(&ReleaseManagedGUIStatics);
     if (PlayerLoopSlot(PlayerLoopSystem::PreUpdate_IMGUISendQueuedEvents) == &IMGUISendQueuedEvents)
         PlayerLoopSlot(PlayerLoopSystem::PreUpdate_IMGUISendQueuedEvents) = nullptr;
     if (GetPlayerLoopCallbacks().E15 == &IMGUIRepaintDisplay)

@@ -3,7 +3,9 @@
 // displays and the GUI manager, installs itself as the engine's IIMGUI (so script behaviours with
 // OnGUI join the dispatch instead of being reported as stripped), fills the player loop's queued-event
 // step and the per-display repaint slot after the cameras, and connects the managed GUI's calls. While
-// the managed side is being unloaded no OnGUI runs.
+// the managed side is being unloaded no OnGUI runs. When the player stops (the first step of its
+// clean-up) the managed GUI releases its statics (GUIUtility.ReleaseStatics), so the styles and
+// events they held are collected at shut-down with their native records.
 //
 // Main thread only.
 

@@ -528,10 +528,14 @@ bool RequestWindowClose(int display, uint32_t window, std::string& error)
     Put16(setup, 0);
     uint8_t head[8];
     bool ok = WriteAll(fd, setup) && ReadAll(fd, head, sizeof(head)) && head[0] == 1;
-    if (ok)
+    // The rest of the server's answer (its length in 4-byte units in head[6..7]) is read and dropped.
+    size_t rest = ok ? (size_t(head[6]) | size_t(head[7]) << 8) * 4 : 0;
+    while (ok && rest > 0)
     {
-        std::vector<uint8_t> rest((size_t(head[6]) | size_t(head[7]) << 8) * 4);
-        ok = rest.empty() || ReadAll(fd, rest.data(), rest.size());
+        uint8_t chunk[1024];
+        const size_t part = std::min(rest, sizeof(chunk));
+        ok = ReadAll(fd, chunk, part);
+        rest -= part;
     }
     uint32_t protocols = 0, deleteWindow = 0;
     ok = ok && InternAtom(fd, "WM_PROTOCOLS", protocols) && InternAtom(fd, "WM_DELETE_WINDOW", deleteWindow);

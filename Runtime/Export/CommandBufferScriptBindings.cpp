@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "Runtime/Definitions/CommandBufferCalls.h"
 #include "Runtime/Export/BindingConventions.h"
@@ -159,15 +160,19 @@ void CommandBuffer_SetRenderTargetColorDepth_Internal_Injected(ScriptingObjectPt
                                                 uint8_t(colorStore), uint8_t(depthLoad), uint8_t(depthStore));
 }
 // An action array is either absent (every slot 0) or gives one action per colour target; a shorter
-// one is refused rather than read past its end.
-bool CopyActions(const NativeArrayViewOfManaged<int32_t>& actions, size_t colorCount, uint8_t* out)
+// one is refused rather than read past its end, and more targets than `out` holds are refused rather
+// than written past it.
+bool CopyActions(const NativeArrayViewOfManaged<int32_t>& actions, size_t colorCount, std::span<uint8_t> out)
 {
     if (actions.empty())
         return false;
     if (actions.size() < colorCount)
         ThrowArgumentException("The action array has %zu elements for %zu colour targets", actions.size(),
                                colorCount);
-    for (size_t i = 0; i < colorCount; ++i)
+    if (colorCount > out.size())
+        ThrowArgumentException("%zu colour targets are more than the %zu a command takes", colorCount,
+                               out.size());
+    for (size_t i = 0; i < out.size() && i < colorCount; ++i)
         out[i] = uint8_t(actions[i]);
     return true;
 }

@@ -63,7 +63,7 @@ static_assert(HasCounts(CountRows(UITable::kRows), 0, 0, 1, 0));
 static_assert(HasCounts(CountRows(AudioTable::kRows), 3, 1, 7, 0));
 static_assert(HasCounts(CountRows(DirectorTable::kRows), 1, 0, 3, 0));
 static_assert(HasCounts(CountRows(GameCenterTable::kRows), 5, 0, 21, 0));
-static_assert(HasCounts(CountRows(IMGUITable::kRows), 2, 1, 10, 0));
+static_assert(HasCounts(CountRows(IMGUITable::kRows), 2, 1, 11, 0));
 static_assert(HasCounts(CountRows(InputTable::kRows), 0, 0, 3, 0));
 static_assert(HasCounts(CountRows(Physics2DTable::kRows), 0, 7, 0, 0));
 static_assert(HasCounts(CountRows(TextRenderingTable::kRows), 0, 5, 1, 0));
@@ -434,6 +434,12 @@ void GUIUtility_EndGUI(int32_t layoutType, ScriptingExceptionPtr* exception)
 void GUIUtility_RemoveCapture(ScriptingExceptionPtr* exception)
 {
     INVOKE_OPERATION(IMGUI, guiUtility_RemoveCapture, "RazezAraruz", "GUIUtility", "RemoveCapture", false,
+                     NoArguments);
+}
+
+void GUIUtility_ReleaseStatics(ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(IMGUI, guiUtility_ReleaseStatics, "RazezAraruz", "GUIUtility", "ReleaseStatics", false,
                      NoArguments);
 }
 

@@ -140,6 +140,7 @@
     METHOD(Required, guiUtility_BeginGUI, "RazezAraruz", "GUIUtility", "BeginGUI")                           \
     METHOD(Required, guiUtility_EndGUI, "RazezAraruz", "GUIUtility", "EndGUI")                               \
     METHOD(Required, guiUtility_RemoveCapture, "RazezAraruz", "GUIUtility", "RemoveCapture")                 \
+    METHOD(Required, guiUtility_ReleaseStatics, "RazezAraruz", "GUIUtility", "ReleaseStatics")               \
     METHOD(Required, guiUtility_TakeCapture, "RazezAraruz", "GUIUtility", "TakeCapture")                     \
     CLASS(Optional, stylePainter, "RazezAraruz", "StylePainter")
 
@@ -334,6 +335,7 @@ void GUIUtility_BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILay
                          ScriptingExceptionPtr* exception = nullptr);
 void GUIUtility_EndGUI(int32_t layoutType, ScriptingExceptionPtr* exception = nullptr);
 void GUIUtility_RemoveCapture(ScriptingExceptionPtr* exception = nullptr);
+void GUIUtility_ReleaseStatics(ScriptingExceptionPtr* exception = nullptr);
 void GUIUtility_TakeCapture(ScriptingExceptionPtr* exception = nullptr);
 void AnalyticsSessionInfo_CallSessionStateChanged(int32_t sessionState, int64_t sessionId,
                                                   int64_t sessionElapsedTime, bool sessionChanged,

@@ -588,11 +588,22 @@ namespace
 {
 using Shape = std::array<std::size_t, scripting::kMaxArrayRank>;
 
+// A level's place in a shape. The types are made for ranks 2 and 3 only, so a level past the most
+// dimensions an array has is a fault of the caller; it is refused, never read past the shape.
+std::size_t LevelIndex(int level)
+{
+    if (level < 0 || level >= scripting::kMaxArrayRank)
+        SaveKit3Raise(SaveKit3ErrorKind::kNotSupported,
+                      "A multi-dimensional array has at most " + std::to_string(scripting::kMaxArrayRank) +
+                          " dimensions; level " + std::to_string(level) + " was asked for.");
+    return static_cast<std::size_t>(level);
+}
+
 std::size_t Stride(const Shape& shape, int rank, int level)
 {
     std::size_t stride = 1;
     for (int below = level + 1; below < rank; ++below)
-        stride *= shape[static_cast<std::size_t>(below)];
+        stride *= shape[LevelIndex(below)];
     return stride;
 }
 
@@ -601,7 +612,7 @@ void WriteLevel(SaveKit3Writer& writer, const ItemCodec& codec, scripting::Array
                 int rank, int level, std::size_t offset, SaveKit3ReferenceMode mode)
 {
     const std::size_t total = scripting::ArrayLength(array);
-    const std::size_t length = shape[static_cast<std::size_t>(level)];
+    const std::size_t length = shape[LevelIndex(level)];
     const std::size_t stride = Stride(shape, rank, level);
     writer.BeginArray(total);
     for (std::size_t i = 0; i < length; ++i)
@@ -640,7 +651,7 @@ void ReadLevel(SaveKit3Reader& reader, const ItemCodec& codec, ItemBuffer& buffe
         }
         reader.ReadArrayEnd();
     }
-    const auto at = static_cast<std::size_t>(level);
+    const std::size_t at = LevelIndex(level);
     if (!known[at])
     {
         known[at] = true;
@@ -656,7 +667,7 @@ void ReadLevelOver(SaveKit3Reader& reader, const ItemCodec& codec, scripting::Ar
 {
     if (reader.ReadArrayStart())
         savekit3_detail::RaiseStoredNullCollection();
-    const std::size_t length = shape[static_cast<std::size_t>(level)];
+    const std::size_t length = shape[LevelIndex(level)];
     const std::size_t stride = Stride(shape, rank, level);
     std::size_t read = 0;
     if (reader.ReadArrayItemStart())
@@ -684,7 +695,7 @@ Shape ShapeOf(scripting::Array* array, int rank)
 {
     Shape shape{};
     for (int level = 0; level < rank; ++level)
-        shape[static_cast<std::size_t>(level)] = scripting::ArrayGetLength(array, level);
+        shape[LevelIndex(level)] = scripting::ArrayGetLength(array, level);
     return shape;
 }
 
@@ -721,8 +732,9 @@ void SaveKit3MultiArrayType::ReadAny(SaveKit3Reader& reader, void* target) const
     bool empty = false;
     for (std::size_t level = 0; level < lengths.size(); ++level)
     {
-        empty = empty || !known[level] || shape[level] == 0;
-        lengths[level] = empty ? 0 : shape[level];
+        const std::size_t at = LevelIndex(static_cast<int>(level));
+        empty = empty || !known[at] || shape[at] == 0;
+        lengths[level] = empty ? 0 : shape[at];
     }
     scripting::Array* made = SaveKit3Reflection::ArrayCreateInstance(elementType, lengths);
     // The levels agree, so the items fill the shape exactly (none when a level is empty).

@@ -110,8 +110,13 @@ public:
         ReadElementsInto(reader, *static_cast<T*>(target));
     }
 
-    using SaveKit3Type::WriteAny;
     void WriteAny(const void* value, SaveKit3Writer& writer) const final
+    {
+        Write(*static_cast<const T*>(value), writer);
+    }
+    // As the base's (the mode is not looked at), but written out here: the value is known to be a T,
+    // so g++ guesses no other unit's serializer behind the call.
+    void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode) const override
     {
         Write(*static_cast<const T*>(value), writer);
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -20,7 +21,9 @@
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/Export/IMGUI/GUIBindingSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Liveness.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -767,6 +770,60 @@ TEST_F(IMGUILayoutTest, ALaidOutPanelIsClickedThroughRealPasses)
     }
     ExpectRect(panel->firstRect, 0, 0, 100, 20, "first");
     ExpectRect(panel->secondRect, 110, 0, 100, 20, "second");
+    IMGUIRepaintDisplay(0);
+    EXPECT_EQ(capture.Count("Exception"), 0u);
+}
+
+void CountReported(scripting::Object**, std::size_t count, void* user)
+{
+    *static_cast<std::size_t*>(user) += count;
+}
+void NoWorldCall(void*) {}
+
+// The objects of the class (or derived from it) that some class's static fields reach.
+std::size_t ReachableFromStatics(scripting::ClassRecord* klass)
+{
+    std::size_t count = 0;
+    scripting::LivenessState* walk =
+        scripting::LivenessBegin(klass, 256, &CountReported, &count, &NoWorldCall, &NoWorldCall);
+    if (walk == nullptr)
+        return SIZE_MAX;
+    scripting::LivenessFromStatics(walk);
+    scripting::LivenessEnd(walk);
+    return count;
+}
+
+// What the player's stop runs (through the engine's table row): the statics let go of the skin, its
+// styles, the layout states and the events, and the next passes make them again, so the panel is
+// laid out and clicked as before.
+TEST_F(IMGUILayoutTest, AfterTheStaticsAreReleasedThePanelIsLaidOutAndClickedAsBefore)
+{
+    LogCapture capture;
+    MonoBehaviour* behaviour = AddScript(*NewGameObject("Panel"), LayoutPanelFixture::ManagedClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto* panel = static_cast<LayoutPanelFixture*>(behaviour->GetInstance());
+    ASSERT_NE(panel, nullptr);
+    Click(50, 10);
+    ASSERT_EQ(panel->firstClicks, 1);
+    ASSERT_GT(ReachableFromStatics(GUIStyle::ManagedClass()), 0u) << "the pass made no style to release";
+    ASSERT_GT(ReachableFromStatics(Event::ManagedClass()), 0u);
+
+    ScriptingExceptionPtr exception = nullptr;
+    GUIUtility_ReleaseStatics(&exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(ReachableFromStatics(GUIStyle::ManagedClass()), 0u);
+    EXPECT_EQ(ReachableFromStatics(RazezAraruz::GUISkin::ManagedClass()), 0u);
+    EXPECT_EQ(ReachableFromStatics(Event::ManagedClass()), 0u);
+    EXPECT_EQ(ReachableFromStatics(RazezAraruz::LayoutState::ManagedClass()), 0u);
+
+    Click(50, 10);
+    Click(150, 10);
+    Click(150, 30); // below both: the last pass's rects are kept
+    EXPECT_EQ(panel->firstClicks, 2);
+    EXPECT_EQ(panel->secondClicks, 1);
+    ExpectRect(panel->firstRect, 0, 0, 100, 20, "first");
+    ExpectRect(panel->secondRect, 110, 0, 100, 20, "second");
+    EXPECT_GT(ReachableFromStatics(GUIStyle::ManagedClass()), 0u) << "the passes made their styles again";
     IMGUIRepaintDisplay(0);
     EXPECT_EQ(capture.Count("Exception"), 0u);
 }

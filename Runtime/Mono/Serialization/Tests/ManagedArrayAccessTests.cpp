@@ -204,9 +204,11 @@ TEST_F(ManagedArrayAccessTest, NullClassElementsGetConstructedInstances)
 
 TEST(ManagedArrayOffsetTest, ElementAndFieldAddressesUse64BitOffsets)
 {
-    // Offsets past 4 GiB are computed without truncation (the memory is never touched).
-    alignas(16) static unsigned char memory[64];
-    const uintptr_t base = reinterpret_cast<uintptr_t>(memory);
+    // Offsets past 4 GiB are computed without truncation. The base is an address, not an object: no
+    // memory is touched, and no pointer is made past the end of a real object (which the optimiser
+    // may assume never happens).
+    const uintptr_t base = uintptr_t{1} << 20;
+    void* memory = reinterpret_cast<void*>(base);
     const size_t index = size_t{1} << 29;
     const size_t size = 48;
     EXPECT_EQ(reinterpret_cast<uintptr_t>(
