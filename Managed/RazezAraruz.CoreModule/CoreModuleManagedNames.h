@@ -18,10 +18,13 @@ struct GameObject;
 struct GUIElement;
 struct GUILayer;
 struct Matrix4x4;
+struct Mesh;
 struct Ray;
 struct Rect;
+struct RectTransform;
 struct RenderTexture;
 struct Shader;
+struct Transform;
 struct Vector2;
 struct Vector3;
 enum class RenderTextureFormat : std::int32_t;
@@ -56,10 +59,13 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::GameObject, "RazezAraruz.GameObject")
 SCRIPTING_MANAGED_NAME(RazezAraruz::GUIElement, "RazezAraruz.GUIElement")
 SCRIPTING_MANAGED_NAME(RazezAraruz::GUILayer, "RazezAraruz.GUILayer")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Matrix4x4, "RazezAraruz.Matrix4x4")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Mesh, "RazezAraruz.Mesh")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Ray, "RazezAraruz.Ray")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Rect, "RazezAraruz.Rect")
+SCRIPTING_MANAGED_NAME(RazezAraruz::RectTransform, "RazezAraruz.RectTransform")
 SCRIPTING_MANAGED_NAME(RazezAraruz::RenderTexture, "RazezAraruz.RenderTexture")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Shader, "RazezAraruz.Shader")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Transform, "RazezAraruz.Transform")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Vector2, "RazezAraruz.Vector2")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Vector3, "RazezAraruz.Vector3")
 SCRIPTING_MANAGED_NAME(RazezAraruz::RenderTextureFormat, "RazezAraruz.RenderTextureFormat")
