@@ -4,6 +4,7 @@
 #include "Runtime/Definitions/ApplicationCalls.h"
 #include "Runtime/Definitions/RuntimeSupportCalls.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
@@ -43,9 +44,6 @@ SCRIPTING_INTERNAL_CALL(g_SystemLanguage, icall::Application::get_systemLanguage
 SCRIPTING_INTERNAL_CALL(g_RequestOrientation, icall::Screen::RequestOrientation, void(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetOrientationEnabled, icall::Screen::SetOrientationEnabled,
                         void(std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_CurrentResolution, icall::Screen::get_currentResolution_Injected,
-                        void(Resolution*));
-SCRIPTING_INTERNAL_CALL(g_SafeArea, icall::Screen::get_safeArea_Injected, void(Rect*));
 
 SCRIPTING_INTERNAL_CALL(g_DisplaySystemExt, icall::Display::GetSystemExtImpl,
                         void(void*, std::int32_t*, std::int32_t*));
@@ -399,13 +397,13 @@ void Screen::SetOrientationEnabled(std::int32_t orientation, bool enabled)
 Resolution Screen::get_currentResolution()
 {
     Resolution value{};
-    g_CurrentResolution(&value);
+    RazezAraruz::Screen::s_get_currentResolution_Injected(&value);
     return value;
 }
 Rect Screen::get_safeArea()
 {
     Rect value{};
-    g_SafeArea(&value);
+    RazezAraruz::Screen::s_get_safeArea_Injected(&value);
     return value;
 }
 

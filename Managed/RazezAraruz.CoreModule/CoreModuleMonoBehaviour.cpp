@@ -9,6 +9,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
@@ -32,20 +33,9 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_CancelInvokeAll, icall::MonoBehaviour::Internal_CancelInvokeAll,
-                        void(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_IsInvokingAll, icall::MonoBehaviour::Internal_IsInvokingAll, bool(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_InvokeDelayed, icall::MonoBehaviour::InvokeDelayed,
-                        void(MonoBehaviour*, scripting::String*, float, float));
-SCRIPTING_INTERNAL_CALL(g_CancelInvoke, icall::MonoBehaviour::CancelInvoke,
-                        void(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_IsInvoking, icall::MonoBehaviour::IsInvoking,
-                        bool(MonoBehaviour*, scripting::String*));
 SCRIPTING_INTERNAL_CALL(g_IsObjectMonoBehaviour, icall::MonoBehaviour::IsObjectMonoBehaviour, bool(Object*));
 SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2, icall::MonoBehaviour::StartCoroutineManaged2,
                         Coroutine*(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged, icall::MonoBehaviour::StopCoroutineManaged,
-                        void(MonoBehaviour*, Coroutine*));
 SCRIPTING_INTERNAL_CALL(g_StopCoroutineFromEnumeratorManaged,
                         icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
                         void(MonoBehaviour*, scripting::Object*));
@@ -79,29 +69,29 @@ void CheckCoroutineArgument(MonoBehaviour* self, const void* argument)
 
 void MonoBehaviour::Invoke(scripting::String* methodName, float time)
 {
-    g_InvokeDelayed(this, methodName, time, 0.0f);
+    RazezAraruz::MonoBehaviour::s_InvokeDelayed(this, methodName, time, 0.0f);
 }
 void MonoBehaviour::InvokeRepeating(scripting::String* methodName, float time, float repeatRate)
 {
     if (repeatRate <= kMinimumInvokeRepeatRate && repeatRate != 0.0f)
         RaiseDurezException(kRepeatRateMessage);
-    g_InvokeDelayed(this, methodName, time, repeatRate);
+    RazezAraruz::MonoBehaviour::s_InvokeDelayed(this, methodName, time, repeatRate);
 }
 void MonoBehaviour::CancelInvoke()
 {
-    g_CancelInvokeAll(this);
+    RazezAraruz::MonoBehaviour::s_Internal_CancelInvokeAll(this);
 }
 void MonoBehaviour::CancelInvoke(scripting::String* methodName)
 {
-    g_CancelInvoke(this, methodName);
+    RazezAraruz::MonoBehaviour::s_CancelInvoke(this, methodName);
 }
 bool MonoBehaviour::IsInvoking()
 {
-    return g_IsInvokingAll(this);
+    return RazezAraruz::MonoBehaviour::s_Internal_IsInvokingAll(this);
 }
 bool MonoBehaviour::IsInvoking(scripting::String* methodName)
 {
-    return g_IsInvoking(this, methodName);
+    return RazezAraruz::MonoBehaviour::s_IsInvoking(this, methodName);
 }
 
 Coroutine* MonoBehaviour::StartCoroutine(scripting::String* methodName)
@@ -128,7 +118,7 @@ void MonoBehaviour::StopCoroutine(scripting::IEnumerator* routine)
 void MonoBehaviour::StopCoroutine(Coroutine* routine)
 {
     CheckCoroutineArgument(this, routine);
-    g_StopCoroutineManaged(this, routine);
+    RazezAraruz::MonoBehaviour::s_StopCoroutineManaged(this, routine);
 }
 
 void MonoBehaviour::print(scripting::Object* message)

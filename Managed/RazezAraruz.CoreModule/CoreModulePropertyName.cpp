@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -17,16 +18,10 @@
 
 namespace RazezAraruz
 {
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_PropertyNameFromString, icall::PropertyNameUtils::PropertyNameFromString_Injected,
-                        void(scripting::String*, PropertyName*));
-} // namespace
-
 PropertyName PropertyNameUtils::PropertyNameFromString(scripting::String* name)
 {
     PropertyName result{0};
-    g_PropertyNameFromString(name, &result);
+    RazezAraruz::PropertyNameUtils::s_PropertyNameFromString_Injected(name, &result);
     return result;
 }
 

@@ -46,8 +46,6 @@ SCRIPTING_INTERNAL_CALL(g_SceneGetRootCount, icall::SceneManagement::Scene::GetR
                         std::int32_t(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SceneGetRootGameObjects, icall::SceneManagement::Scene::GetRootGameObjectsInternal,
                         void(std::int32_t, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_GetActiveScene, icall::SceneManagement::SceneManager::GetActiveScene_Injected,
-                        void(Scene*));
 
 SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, icall::Resources::FindObjectsOfTypeAll,
                         scripting::Array*(scripting::SystemType*));
@@ -203,7 +201,7 @@ SceneManagerStatics* SceneManager::Statics()
 Scene SceneManager::GetActiveScene()
 {
     Scene scene{0};
-    g_GetActiveScene(&scene);
+    RazezAraruz::SceneManagement::SceneManager::s_GetActiveScene_Injected(&scene);
     return scene;
 }
 AsyncOperation* SceneManager::LoadSceneAsyncNameIndexInternal(scripting::String* sceneName,

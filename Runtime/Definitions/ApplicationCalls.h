@@ -37,20 +37,12 @@ inline constexpr char DrawLine_Injected[] =
     "System.Single,System.Boolean)";
 } // namespace icall::Debug
 
-namespace icall::DurezLogWriter
-{
-} // namespace icall::DurezLogWriter
-
 namespace icall::Screen
 {
 inline constexpr char RequestOrientation[] =
     "RazezAraruz.Screen::RequestOrientation(RazezAraruz.ScreenOrientation)";
 inline constexpr char SetOrientationEnabled[] =
     "RazezAraruz.Screen::SetOrientationEnabled(RazezAraruz.EnabledOrientation,System.Boolean)";
-inline constexpr char get_currentResolution_Injected[] =
-    "RazezAraruz.Screen::get_currentResolution_Injected(RazezAraruz.Resolution&)";
-inline constexpr char get_safeArea_Injected[] =
-    "RazezAraruz.Screen::get_safeArea_Injected(RazezAraruz.Rect&)";
 } // namespace icall::Screen
 
 namespace icall::Display
@@ -67,7 +59,3 @@ namespace icall::AsyncOperation
 {
 inline constexpr char InternalDestroy[] = "RazezAraruz.AsyncOperation::InternalDestroy(System.IntPtr)";
 } // namespace icall::AsyncOperation
-
-namespace icall::Cursor
-{
-} // namespace icall::Cursor

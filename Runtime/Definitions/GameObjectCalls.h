@@ -44,7 +44,3 @@ inline constexpr char GetComponentFastPath[] =
 inline constexpr char GetComponentsForListInternal[] =
     "RazezAraruz.Component::GetComponentsForListInternal(System.Type,System.Object)";
 } // namespace icall::Component
-
-namespace icall::Behaviour
-{
-} // namespace icall::Behaviour

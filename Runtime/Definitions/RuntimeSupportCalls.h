@@ -5,10 +5,6 @@
 // (SCRIPTING_INTERNAL_CALL), the binding's entry the part before the parameter list
 // (ICALL_ENTRY_FOR). Constants only; the managed module and the bindings both include this.
 
-namespace icall::UnhandledExceptionHandler
-{
-} // namespace icall::UnhandledExceptionHandler
-
 namespace icall::NoAllocHelpers
 {
 inline constexpr char Internal_ResizeList[] =

@@ -18,9 +18,3 @@ inline constexpr char GetRootCountInternal[] =
 inline constexpr char GetRootGameObjectsInternal[] =
     "RazezAraruz.SceneManagement.Scene::GetRootGameObjectsInternal(System.Int32,System.Object)";
 } // namespace icall::SceneManagement::Scene
-
-namespace icall::SceneManagement::SceneManager
-{
-inline constexpr char GetActiveScene_Injected[] =
-    "RazezAraruz.SceneManagement.SceneManager::GetActiveScene_Injected(RazezAraruz.SceneManagement.Scene&)";
-} // namespace icall::SceneManagement::SceneManager

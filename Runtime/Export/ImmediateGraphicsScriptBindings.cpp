@@ -246,19 +246,8 @@ void RenderTexture_GetDepthBuffer_Injected(ScriptingObjectPtr self, ManagedRende
 ICALL_LIST(
     ImmediateGraphicsScriptBindings,
     ICALL_ENTRY_FOR(icall::Graphics::Internal_SetRTSimple_Injected, Graphics_Internal_SetRTSimple_Injected),
-    ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow1_Injected, Graphics_Internal_DrawMeshNow1_Injected),
-    ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow2_Injected, Graphics_Internal_DrawMeshNow2_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Blit2, Graphics_Blit2),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawTexture, Graphics_Internal_DrawTexture),
-    ICALL_ENTRY_FOR(icall::GL::GLClear_Injected, GL_GLClear_Injected),
-    ICALL_ENTRY_FOR(icall::GL::GetGPUProjectionMatrix_Injected, GL_GetGPUProjectionMatrix_Injected),
-    ICALL_ENTRY_FOR(icall::Gizmos::DrawWireSphere_Injected, Gizmos_DrawSphereShape),
-    ICALL_ENTRY_FOR(icall::Gizmos::DrawSphere_Injected, Gizmos_DrawSphereShape),
-    ICALL_ENTRY_FOR(icall::Gizmos::DrawWireCube_Injected, Gizmos_DrawBoxShape),
-    ICALL_ENTRY_FOR(icall::Gizmos::DrawCube_Injected, Gizmos_DrawBoxShape),
-    ICALL_ENTRY_FOR(icall::Gizmos::DrawMesh_Injected, Gizmos_DrawMeshShape),
-    ICALL_ENTRY_FOR(icall::Gizmos::DrawWireMesh_Injected, Gizmos_DrawMeshShape),
-    ICALL_ENTRY_FOR(icall::Gizmos::set_matrix_Injected, Gizmos_set_matrix_Injected),
     ICALL_ENTRY_FOR(icall::RenderTexture::SetActive, RenderTexture_SetActive),
     ICALL_ENTRY_FOR(icall::RenderTexture::GetActive, RenderTexture_GetActive),
     ICALL_ENTRY_FOR(icall::RenderTexture::GetColorBuffer_Injected, RenderTexture_GetColorBuffer_Injected),
@@ -269,3 +258,6 @@ ICALL_LIST(
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleGL
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGL.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleGizmos
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGizmos.members.inc"

@@ -99,9 +99,7 @@ ICALL_LIST(SceneIcalls,
            ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetBuildIndexInternal, Scene_GetBuildIndexInternal),
            ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetRootCountInternal, Scene_GetRootCountInternal),
            ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetRootGameObjectsInternal,
-                           Scene_GetRootGameObjectsInternal),
-           ICALL_ENTRY_FOR(icall::SceneManagement::SceneManager::GetActiveScene_Injected,
-                           SceneManager_GetActiveScene_Injected));
+                           Scene_GetRootGameObjectsInternal));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleSceneManager
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSceneManager.members.inc"
