@@ -85,11 +85,6 @@ ApplicationStatics* Statics()
     return scripting::StaticsOf<Application, ApplicationStatics>();
 }
 
-void ApplicationStaticConstructor()
-{
-    Statics()->s_BeforeRenderList = scripting::List<BeforeRenderOrderBlock*>::New();
-}
-
 // Combines or removes a handler in a slot of the delegate class `klass` (InvalidCastException for a
 // handler of another class).
 template <class Slot>
@@ -112,6 +107,11 @@ void ReleaseMonitor(scripting::Object* monitor)
     scripting::MonitorExit(monitor);
 }
 } // namespace
+
+void Application::StaticConstructor()
+{
+    Statics()->s_BeforeRenderList = scripting::List<BeforeRenderOrderBlock*>::New();
+}
 
 void LogCallback::Invoke(scripting::String* condition, scripting::String* stackTrace, LogType type)
 {
@@ -413,7 +413,9 @@ DisplayStatics* DisplayStaticsOf()
 {
     return scripting::StaticsOf<Display, DisplayStatics>();
 }
-void DisplayStaticConstructor()
+} // namespace
+
+void Display::StaticConstructor()
 {
     DisplayStatics* statics = DisplayStaticsOf();
     Display* placeholder = Display::New(nullptr);
@@ -421,7 +423,6 @@ void DisplayStaticConstructor()
     scripting::ArrayData<Display*>(statics->displays)[0] = placeholder;
     statics->s_MainDisplay = placeholder;
 }
-} // namespace
 
 Display* Display::New(void* nativeDisplay)
 {
@@ -517,61 +518,33 @@ std::int32_t Display::RelativeMouseAtImpl(std::int32_t x, std::int32_t y, std::i
 
 using namespace RazezAraruz;
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Resolution
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResolution.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Resolution, "RazezAraruz", "Resolution", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Width, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Height, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RefreshRate, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_width);
-    SCRIPTING_METHOD(get_height);
-    SCRIPTING_METHOD(get_refreshRate);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResolution.members.inc"
 }
 
-SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    scripting::StaticField<&ApplicationStatics::s_LowMemoryHandler>(builder, "s_LowMemoryHandler",
-                                                                    scripting::kFieldPrivate);
-    scripting::StaticField<&ApplicationStatics::s_LogHandlerMainThread>(builder, "s_LogHandlerMainThread",
-                                                                        scripting::kFieldPrivate);
-    scripting::StaticField<&ApplicationStatics::s_LogHandlerThreaded>(builder, "s_LogHandlerThreaded",
-                                                                      scripting::kFieldPrivate);
-    scripting::StaticField<&ApplicationStatics::s_WantsToQuitHandlers>(builder, "s_WantsToQuitHandlers",
-                                                                       scripting::kFieldPrivate);
-    scripting::StaticField<&ApplicationStatics::s_QuittingHandler>(builder, "s_QuittingHandler",
-                                                                   scripting::kFieldPrivate);
-    scripting::StaticField<&ApplicationStatics::s_BeforeRenderList>(builder, "s_BeforeRenderList",
-                                                                    scripting::kFieldPrivate);
-    builder.Method<&ApplicationStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_ApplicationWantsToQuit);
-    SCRIPTING_METHOD(CallLogCallback);
-    SCRIPTING_METHOD(CallLowMemory);
-    SCRIPTING_METHOD(Internal_ApplicationQuit);
-    SCRIPTING_METHOD(InvokeOnBeforeRender);
-    SCRIPTING_METHOD(add_lowMemory);
-    SCRIPTING_METHOD(remove_lowMemory);
-    SCRIPTING_METHOD(add_logMessageReceived);
-    SCRIPTING_METHOD(remove_logMessageReceived);
-    SCRIPTING_METHOD(add_logMessageReceivedThreaded);
-    SCRIPTING_METHOD(remove_logMessageReceivedThreaded);
-    SCRIPTING_METHOD(add_wantsToQuit);
-    SCRIPTING_METHOD(remove_wantsToQuit);
-    SCRIPTING_METHOD(add_quitting);
-    SCRIPTING_METHOD(remove_quitting);
-    SCRIPTING_METHOD(RegisterOnBeforeRender);
-    SCRIPTING_METHOD(get_isEditor);
-    SCRIPTING_METHOD(Quit);
-    SCRIPTING_METHOD(get_isPlaying);
-    SCRIPTING_METHOD(get_platform);
-    SCRIPTING_METHOD(get_runInBackground);
-    SCRIPTING_METHOD(get_dataPath);
-    SCRIPTING_METHOD(get_persistentDataPath);
-    SCRIPTING_METHOD(get_durezVersion);
-    SCRIPTING_METHOD(get_identifier);
-    SCRIPTING_METHOD(get_productName);
-    SCRIPTING_METHOD(OpenURL);
-    SCRIPTING_METHOD(set_targetFrameRate);
-    SCRIPTING_METHOD(get_systemLanguage);
+// Bodies of Application's members.
+auto Application::get_isEditor() -> bool
+{
+    return false;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Application
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::LogCallback, RazezAraruz::Application, "LogCallback")
@@ -659,33 +632,22 @@ auto Screen::set_autorotateToLandscapeRight(bool value) -> void
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileName){
+SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Display
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDisplay.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileName)
 {
-    builder.Field<&Display::m_DisplayPtr>("m_DisplayPtr", scripting::kFieldPrivate);
-    scripting::StaticField<&DisplayStatics::displays>(builder, "displays");
-    scripting::StaticField<&DisplayStatics::s_MainDisplay>(builder, "s_MainDisplay",
-                                                           scripting::kFieldPrivate);
-    scripting::StaticField<&DisplayStatics::s_DisplaysUpdated>(builder, "s_DisplaysUpdated",
-                                                               scripting::kFieldPrivate);
-    builder.Method<&DisplayStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_renderingWidth);
-    SCRIPTING_METHOD(get_renderingHeight);
-    SCRIPTING_METHOD(get_systemWidth);
-    SCRIPTING_METHOD(get_systemHeight);
-    SCRIPTING_METHOD(RelativeMouseAt);
-    SCRIPTING_METHOD(get_main);
-    SCRIPTING_METHOD(add_onDisplaysUpdated);
-    SCRIPTING_METHOD(remove_onDisplaysUpdated);
-    SCRIPTING_METHOD(FireDisplaysUpdated, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RecreateDisplayList, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetSystemExtImpl);
-    SCRIPTING_METHOD(GetRenderingExtImpl);
-    SCRIPTING_METHOD(RelativeMouseAtImpl);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDisplay.members.inc"
 }
 
 namespace RazezAraruz

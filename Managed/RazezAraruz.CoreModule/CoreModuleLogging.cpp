@@ -128,15 +128,6 @@ Logger* DefaultLogger()
     return logger;
 }
 
-void DebugStaticConstructor()
-{
-    auto* handler = static_cast<DebugLogHandler*>(scripting::ObjectNew(DebugLogHandler::ManagedClass()));
-    if (handler == nullptr)
-        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
-    scripting::StaticsOf<Debug, DebugStatics>()->s_Logger =
-        Logger::New(reinterpret_cast<ILogHandler*>(handler));
-}
-
 std::string Utf8Of(const scripting::String* text)
 {
     std::string out;
@@ -145,6 +136,15 @@ std::string Utf8Of(const scripting::String* text)
     return out;
 }
 } // namespace
+
+void Debug::StaticConstructor()
+{
+    auto* handler = static_cast<DebugLogHandler*>(scripting::ObjectNew(DebugLogHandler::ManagedClass()));
+    if (handler == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    scripting::StaticsOf<Debug, DebugStatics>()->s_Logger =
+        Logger::New(reinterpret_cast<ILogHandler*>(handler));
+}
 
 // ---- DebugLogHandler ----
 
@@ -770,27 +770,16 @@ SCRIPTING_CLASS(RazezAraruz::Logger, "RazezAraruz", "Logger", kCoreModuleFileNam
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogger.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Debug
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebug.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Debug, "RazezAraruz", "Debug", kCoreModuleFileName)
 {
-    scripting::StaticField<&DebugStatics::s_Logger>(builder, "s_Logger", scripting::kFieldPrivate);
-    builder.Method<&DebugStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_defaultLogger);
-    SCRIPTING_METHOD(get_isDebugBuild);
-    SCRIPTING_OVERLOAD(DrawLine, void(Vector3, Vector3, Color, float, bool));
-    SCRIPTING_OVERLOAD(DrawLine, void(Vector3, Vector3, Color));
-    SCRIPTING_OVERLOAD(DrawLine, void(Vector3, Vector3, Color, float));
-    SCRIPTING_METHOD(Log);
-    SCRIPTING_METHOD(LogFormat);
-    SCRIPTING_METHOD(LogWarning);
-    builder.Method<&Debug::LogWarningWithContext>("LogWarning");
-    SCRIPTING_METHOD(LogWarningFormat);
-    builder.Method<&Debug::LogWarningFormatWithContext>("LogWarningFormat");
-    SCRIPTING_METHOD(LogError);
-    builder.Method<&Debug::LogErrorWithContext>("LogError");
-    SCRIPTING_METHOD(LogErrorFormat);
-    builder.Method<&Debug::LogErrorFormatWithContext>("LogErrorFormat");
-    SCRIPTING_METHOD(LogException);
-    builder.Method<&Debug::LogExceptionWithContext>("LogException");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebug.members.inc"
 }
 
 namespace RazezAraruz

@@ -27,6 +27,8 @@ struct FrustumPlanes;
 // linear index row + 4 * column. Points are column vectors: the translation is m03, m13, m23.
 struct Matrix4x4
 {
+    // The managed static constructor.
+    static void StaticConstructor();
     float m00, m10, m20, m30;
     float m01, m11, m21, m31;
     float m02, m12, m22, m32;

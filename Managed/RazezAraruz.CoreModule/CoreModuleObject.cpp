@@ -307,15 +307,12 @@ void NoAllocHelpers::ResizeListOf(scripting::Object* list, std::int32_t count, s
     Internal_ResizeList(list, size);
 }
 
-namespace
-{
-void InitializeObjectStatics()
+void Object::StaticConstructor()
 {
     std::atomic_ref<std::int32_t>(scripting::StaticsOf<Object, ObjectStatics>()->InstanceIDOffset)
         .store(kInstanceIDOffsetUnknown, std::memory_order_relaxed);
     Object::s_KnownInstanceIDOffset.store(kInstanceIDOffsetUnknown, std::memory_order_relaxed);
 }
-} // namespace
 } // namespace RazezAraruz
 
 using RazezAraruz::kCoreModuleFileName;
@@ -343,7 +340,7 @@ SCRIPTING_CLASS(RazezAraruz::Object, "RazezAraruz", "Object", kCoreModuleFileNam
     SCRIPTING_FIELD(m_CachedPtr, scripting::kFieldPrivate);
     scripting::StaticField<&RazezAraruz::ObjectStatics::InstanceIDOffset>(builder, "InstanceIDOffset",
                                                                           scripting::kFieldPrivate);
-    builder.Method<&RazezAraruz::InitializeObjectStatics>(".cctor", scripting::kMethodPrivate);
+    builder.Method<&RazezAraruz::Object::StaticConstructor>(".cctor", scripting::kMethodPrivate);
 
     const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
     SCRIPTING_METHOD(GetInstanceID);

@@ -37,6 +37,8 @@ struct DependentOn
 struct Object : scripting::Object
 {
     SCRIPTING_OBJECT(Object, scripting::Object)
+    // The managed static constructor.
+    static void StaticConstructor();
     void* m_CachedPtr;
 
     // 0 for a wrapper without a native object, with no internal call.

@@ -82,7 +82,7 @@ Sprite* CheckedSprite(Sprite* sprite)
 } // namespace
 
 // The static constructor: both events start empty.
-void SpriteAtlasManagerStaticConstructor()
+void U2D::SpriteAtlasManager::StaticConstructor()
 {
     U2D::SpriteAtlasManager::Statics()->atlasRequested = nullptr;
     U2D::SpriteAtlasManager::Statics()->atlasRegistered = nullptr;
@@ -362,22 +362,16 @@ SCRIPTING_CLASS(RazezAraruz::U2D::RequestAtlasCallback, "RazezAraruz.U2D", "Requ
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRequestAtlasCallback.members.inc"
 }
 
+namespace RazezAraruz::U2D
+{
+#define SCRIPTING_MEMBERS_DEFINE SpriteAtlasManager
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlasManager.members.inc"
+} // namespace RazezAraruz::U2D
+
 SCRIPTING_CLASS(RazezAraruz::U2D::SpriteAtlasManager, "RazezAraruz.U2D", "SpriteAtlasManager",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&SpriteAtlasManagerStatics::atlasRequested>(builder, "atlasRequested",
-                                                                       scripting::kFieldPrivate);
-    scripting::StaticField<&SpriteAtlasManagerStatics::atlasRegistered>(builder, "atlasRegistered",
-                                                                        scripting::kFieldPrivate);
-    scripting::StaticField<&SpriteAtlasManagerStatics::registerAction>(builder, "<>f__mg$cache0",
-                                                                       scripting::kFieldPrivate);
-    builder.Method<&RazezAraruz::SpriteAtlasManagerStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Register);
-    SCRIPTING_METHOD(add_atlasRequested);
-    SCRIPTING_METHOD(remove_atlasRequested);
-    SCRIPTING_METHOD(add_atlasRegistered);
-    SCRIPTING_METHOD(remove_atlasRegistered);
-    SCRIPTING_METHOD(RequestAtlas, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(PostRegisteredAtlas, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlasManager.members.inc"
 }
