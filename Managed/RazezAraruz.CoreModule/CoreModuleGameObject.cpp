@@ -296,29 +296,16 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SendMessageOptions, "RazezAraruz", "SendMessag
     builder.Value("DontRequireReceiver", 1);
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Component
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComponent.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Component, "RazezAraruz", "Component", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_transform);
-    SCRIPTING_METHOD(get_gameObject);
-    SCRIPTING_OVERLOAD(GetComponent, Component * (scripting::SystemType*));
-    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*)>(
-        &Component::GetComponentInChildren)>("GetComponentInChildren");
-    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*, bool)>(
-        &Component::GetComponentInChildren)>("GetComponentInChildren");
-    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*)>(
-        &Component::GetComponentInParent)>("GetComponentInParent");
-    builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*)>(
-        &Component::GetComponents)>("GetComponents");
-    builder.Method<static_cast<void (Component::*)(scripting::SystemType*, scripting::Object*)>(
-        &Component::GetComponents)>("GetComponents");
-    builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*, bool)>(
-        &Component::GetComponentsInChildren)>("GetComponentsInChildren");
-    builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*, bool)>(
-        &Component::GetComponentsInParent)>("GetComponentsInParent");
-    SCRIPTING_METHOD(get_tag);
-    SCRIPTING_METHOD(set_tag);
-    SCRIPTING_METHOD(CompareTag);
-    SCRIPTING_METHOD(SendMessage);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComponent.members.inc"
 }
 namespace RazezAraruz
 {

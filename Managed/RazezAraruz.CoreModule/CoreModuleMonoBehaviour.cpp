@@ -221,13 +221,18 @@ SCRIPTING_CLASS(RazezAraruz::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCor
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.members.inc"
 }
 // RazezAraruz.ScriptableObject: its constructor binds a `new` object to a native one.
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ScriptableObject
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableObject.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::ScriptableObject, "RazezAraruz", "ScriptableObject", kCoreModuleFileName)
 {
     using scripting::String;
     using scripting::SystemType;
-    builder.Constructor<&ScriptableObject::Construct>();
-    SCRIPTING_OVERLOAD(CreateInstance, ScriptableObject * (SystemType*));
-    SCRIPTING_OVERLOAD(CreateInstance, ScriptableObject * (String*));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableObject.members.inc"
 }
 
 using RazezAraruz::ContextMenu;

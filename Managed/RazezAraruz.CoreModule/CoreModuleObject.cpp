@@ -331,43 +331,62 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::HideFlags, "RazezAraruz", "HideFlags", kCoreMo
     builder.Value("HideAndDontSave", 61);
 }
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+// Bodies of Object's members.
+auto Object::GetInstanceID() -> std::int32_t
+{
+    const void* native = m_CachedPtr;
+    const std::intptr_t offset = s_KnownInstanceIDOffset.load(std::memory_order_relaxed);
+
+    if ((static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(native) - 1) | offset) < 0) [[unlikely]]
+        return GetInstanceIDSlow();
+    return ReadInstanceID(native, offset);
+}
+
+auto Object::CompareBaseObjects(Object* left, Object* right) -> bool
+{
+    if (left == nullptr)
+        return right == nullptr || right->m_CachedPtr == nullptr;
+    if (right == nullptr)
+        return left->m_CachedPtr == nullptr;
+    return left == right;
+}
+
+auto Object::op_Equality(Object* left, Object* right) -> bool
+{
+    return CompareBaseObjects(left, right);
+}
+
+auto Object::op_Inequality(Object* left, Object* right) -> bool
+{
+    return !CompareBaseObjects(left, right);
+}
+
+auto Object::op_Implicit(Object* exists) -> bool
+{
+    return !CompareBaseObjects(exists, nullptr);
+}
+
+auto Object::IsAlive(Object* object) -> bool
+{
+    return object != nullptr && object->m_CachedPtr != nullptr;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Object
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Object, "RazezAraruz", "Object", kCoreModuleFileName)
 {
     using RazezAraruz::Quaternion;
     using RazezAraruz::Transform;
     using RazezAraruz::Vector3;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_CachedPtr, scripting::kFieldPrivate);
-    scripting::StaticField<&RazezAraruz::ObjectStatics::InstanceIDOffset>(builder, "InstanceIDOffset",
-                                                                          scripting::kFieldPrivate);
-    builder.Method<&RazezAraruz::Object::StaticConstructor>(".cctor", scripting::kMethodPrivate);
-
-    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(GetInstanceID);
-    SCRIPTING_METHOD(GetHashCode, overridden);
-    SCRIPTING_METHOD(Equals, overridden);
-    SCRIPTING_METHOD(ToString, overridden);
-    SCRIPTING_METHOD(CompareBaseObjects, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(IsAlive);
-    SCRIPTING_METHOD(get_name);
-    SCRIPTING_METHOD(set_name);
-    SCRIPTING_METHOD(get_hideFlags);
-    SCRIPTING_METHOD(set_hideFlags);
-    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*));
-    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*, Vector3, Quaternion));
-    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*, Transform*, bool));
-    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*, Transform*));
-    SCRIPTING_OVERLOAD(Destroy, void(Object*, float));
-    SCRIPTING_OVERLOAD(Destroy, void(Object*));
-    SCRIPTING_OVERLOAD(DestroyImmediate, void(Object*, bool));
-    SCRIPTING_OVERLOAD(DestroyImmediate, void(Object*));
-    SCRIPTING_METHOD(DontDestroyOnLoad);
-    SCRIPTING_OVERLOAD(FindObjectsOfType, scripting::Array * (scripting::SystemType*));
-    SCRIPTING_OVERLOAD(FindObjectOfType, Object * (scripting::SystemType*));
-    SCRIPTING_METHOD(FindObjectFromInstanceID);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.members.inc"
 }
 
 using namespace RazezAraruz;
@@ -391,10 +410,15 @@ SCRIPTING_CLASS(RazezAraruz::TrackedReference, "RazezAraruz", "TrackedReference"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTrackedReference.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE NoAllocHelpers
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNoAllocHelpers.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::NoAllocHelpers, "RazezAraruz", "NoAllocHelpers", kCoreModuleFileName)
 {
     using RazezAraruz::NoAllocHelpers;
-    SCRIPTING_METHOD(Internal_ResizeList);
-    SCRIPTING_METHOD(ExtractArrayFromList);
-    SCRIPTING_OVERLOAD(SafeLength, std::int32_t(scripting::Array*));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNoAllocHelpers.members.inc"
 }

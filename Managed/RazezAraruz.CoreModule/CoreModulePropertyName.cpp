@@ -56,21 +56,18 @@ scripting::String* PropertyName::ToString() const
 using RazezAraruz::PropertyName;
 using RazezAraruz::PropertyNameUtils;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE PropertyName
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyName.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(PropertyName, "RazezAraruz", "PropertyName", RazezAraruz::kCoreModuleFileName)
 {
-    constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_FIELD(id, scripting::kFieldPrivate);
-    builder.Constructor<&PropertyName::ConstructFromString>();
-    builder.Constructor<&PropertyName::ConstructFromPropertyName>();
-    builder.Constructor<&PropertyName::ConstructFromId>();
-    SCRIPTING_OVERLOAD(op_Implicit, PropertyName(scripting::String*));
-    SCRIPTING_OVERLOAD(op_Implicit, PropertyName(std::int32_t));
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_OVERLOAD(Equals, bool(PropertyName) const);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(ToString, kOverride);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyName.members.inc"
 }
 using namespace RazezAraruz;
 

@@ -354,10 +354,6 @@ void LineRenderer::SetPositions(scripting::Array* positions)
 
 using RazezAraruz::kCoreModuleFileName;
 
-#define CORE_REGISTER_PROPERTY(Class, Name)                                                                  \
-    builder.Method<&Class::get_##Name>("get_" #Name);                                                        \
-    builder.Method<&Class::set_##Name>("set_" #Name)
-
 SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::ShadowCastingMode, "RazezAraruz.Rendering", "ShadowCastingMode",
                      kCoreModuleFileName)
 {
@@ -420,87 +416,87 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSortingLayer.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::SortingLayer, "RazezAraruz", "SortingLayer", kCoreModuleFileName){
+SCRIPTING_VALUE_TYPE(RazezAraruz::SortingLayer, "RazezAraruz", "SortingLayer", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSortingLayer.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Renderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Renderer, "RazezAraruz", "Renderer", kCoreModuleFileName)
 {
     using RazezAraruz::Renderer;
-    CORE_REGISTER_PROPERTY(Renderer, enabled);
-    CORE_REGISTER_PROPERTY(Renderer, shadowCastingMode);
-    CORE_REGISTER_PROPERTY(Renderer, receiveShadows);
-    CORE_REGISTER_PROPERTY(Renderer, motionVectorGenerationMode);
-    CORE_REGISTER_PROPERTY(Renderer, lightProbeUsage);
-    CORE_REGISTER_PROPERTY(Renderer, reflectionProbeUsage);
-    CORE_REGISTER_PROPERTY(Renderer, sortingLayerName);
-    CORE_REGISTER_PROPERTY(Renderer, sortingLayerID);
-    CORE_REGISTER_PROPERTY(Renderer, sortingOrder);
-    SCRIPTING_METHOD(get_isPartOfStaticBatch);
-    CORE_REGISTER_PROPERTY(Renderer, lightProbeProxyVolumeOverride);
-    CORE_REGISTER_PROPERTY(Renderer, probeAnchor);
-    CORE_REGISTER_PROPERTY(Renderer, material);
-    CORE_REGISTER_PROPERTY(Renderer, sharedMaterial);
-    CORE_REGISTER_PROPERTY(Renderer, materials);
-    CORE_REGISTER_PROPERTY(Renderer, sharedMaterials);
-    CORE_REGISTER_PROPERTY(Renderer, lightmapIndex);
-    CORE_REGISTER_PROPERTY(Renderer, realtimeLightmapIndex);
-    CORE_REGISTER_PROPERTY(Renderer, lightmapScaleOffset);
-    CORE_REGISTER_PROPERTY(Renderer, realtimeLightmapScaleOffset);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderer.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of MeshFilter's members.
+auto MeshFilter::DontStripMeshFilter() -> void {}
+
+#define SCRIPTING_MEMBERS_DEFINE MeshFilter
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMeshFilter.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::MeshFilter, "RazezAraruz", "MeshFilter", kCoreModuleFileName)
 {
     using RazezAraruz::MeshFilter;
-    CORE_REGISTER_PROPERTY(MeshFilter, sharedMesh);
-    CORE_REGISTER_PROPERTY(MeshFilter, mesh);
-    SCRIPTING_METHOD(DontStripMeshFilter, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMeshFilter.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of MeshRenderer's members.
+auto MeshRenderer::DontStripMeshRenderer() -> void {}
+
+#define SCRIPTING_MEMBERS_DEFINE MeshRenderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMeshRenderer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::MeshRenderer, "RazezAraruz", "MeshRenderer", kCoreModuleFileName)
 {
     using RazezAraruz::MeshRenderer;
-    CORE_REGISTER_PROPERTY(MeshRenderer, additionalVertexStreams);
-    SCRIPTING_METHOD(DontStripMeshRenderer, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMeshRenderer.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE SkinnedMeshRenderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSkinnedMeshRenderer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::SkinnedMeshRenderer, "RazezAraruz", "SkinnedMeshRenderer", kCoreModuleFileName)
 {
     using RazezAraruz::SkinnedMeshRenderer;
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, quality);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, updateWhenOffscreen);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, rootBone);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, bones);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, sharedMesh);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, skinnedMotionVectors);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, localBounds);
-    SCRIPTING_METHOD(GetBlendShapeWeight);
-    SCRIPTING_METHOD(SetBlendShapeWeight);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSkinnedMeshRenderer.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE SpriteRenderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteRenderer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::SpriteRenderer, "RazezAraruz", "SpriteRenderer", kCoreModuleFileName)
 {
     using RazezAraruz::SpriteRenderer;
-    CORE_REGISTER_PROPERTY(SpriteRenderer, sprite);
-    CORE_REGISTER_PROPERTY(SpriteRenderer, flipX);
-    CORE_REGISTER_PROPERTY(SpriteRenderer, flipY);
-    CORE_REGISTER_PROPERTY(SpriteRenderer, size);
-    CORE_REGISTER_PROPERTY(SpriteRenderer, color);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteRenderer.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE LineRenderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLineRenderer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::LineRenderer, "RazezAraruz", "LineRenderer", kCoreModuleFileName)
 {
     using RazezAraruz::LineRenderer;
-    CORE_REGISTER_PROPERTY(LineRenderer, startWidth);
-    CORE_REGISTER_PROPERTY(LineRenderer, endWidth);
-    CORE_REGISTER_PROPERTY(LineRenderer, widthMultiplier);
-    CORE_REGISTER_PROPERTY(LineRenderer, numCornerVertices);
-    CORE_REGISTER_PROPERTY(LineRenderer, numCapVertices);
-    CORE_REGISTER_PROPERTY(LineRenderer, useWorldSpace);
-    CORE_REGISTER_PROPERTY(LineRenderer, loop);
-    CORE_REGISTER_PROPERTY(LineRenderer, positionCount);
-    CORE_REGISTER_PROPERTY(LineRenderer, textureMode);
-    CORE_REGISTER_PROPERTY(LineRenderer, alignment);
-    CORE_REGISTER_PROPERTY(LineRenderer, startColor);
-    CORE_REGISTER_PROPERTY(LineRenderer, endColor);
-    CORE_REGISTER_PROPERTY(LineRenderer, colorGradient);
-    SCRIPTING_METHOD(GetPositions);
-    SCRIPTING_METHOD(SetPositions);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLineRenderer.members.inc"
 }
-#undef CORE_REGISTER_PROPERTY

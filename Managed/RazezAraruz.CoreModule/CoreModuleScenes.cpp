@@ -401,25 +401,22 @@ using RazezAraruz::SceneManagement::Scene;
 using RazezAraruz::SceneManagement::SceneManager;
 using RazezAraruz::SceneManagement::SceneManagerStatics;
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::Scene, "RazezAraruz.SceneManagement", "Scene",
-                     kCoreModuleFileName)
+using namespace RazezAraruz;
+
+using namespace RazezAraruz::SceneManagement;
+
+namespace RazezAraruz::SceneManagement
 {
-    constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_handle);
-    SCRIPTING_METHOD(IsValid);
-    SCRIPTING_METHOD(get_name);
-    SCRIPTING_METHOD(get_isLoaded);
-    SCRIPTING_METHOD(get_buildIndex);
-    SCRIPTING_METHOD(get_rootCount);
-    SCRIPTING_OVERLOAD(GetRootGameObjects, scripting::Array * () const);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(Equals, kOverride);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-}
-SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::LoadSceneMode, "RazezAraruz.SceneManagement",
-                     "LoadSceneMode", kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE Scene
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScene.members.inc"
+} // namespace RazezAraruz::SceneManagement
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::Scene, "RazezAraruz.SceneManagement", "Scene",
+                     kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScene.members.inc"
+} SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::LoadSceneMode, "RazezAraruz.SceneManagement",
+                       "LoadSceneMode", kCoreModuleFileName)
 {
     builder.Value("Single", 0);
     builder.Value("Additive", 1);

@@ -78,29 +78,15 @@ void Input::set_compositionCursorPos(Vector2 value)
 
 using namespace RazezAraruz;
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::Touch, "RazezAraruz", "Touch", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_FingerId, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RawPosition, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PositionDelta, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TimeDelta, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TapCount, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Phase, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Type, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Pressure, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_maximumPossiblePressure, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Radius, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RadiusVariance, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AltitudeAngle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AzimuthAngle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_fingerId);
-    SCRIPTING_METHOD(get_position);
-    SCRIPTING_METHOD(get_deltaPosition);
-    SCRIPTING_METHOD(get_phase);
-    SCRIPTING_METHOD(get_type);
-    SCRIPTING_METHOD(get_pressure);
-    SCRIPTING_METHOD(get_maximumPossiblePressure);
+#define SCRIPTING_MEMBERS_DEFINE Touch
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouch.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Touch, "RazezAraruz", "Touch", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouch.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName)

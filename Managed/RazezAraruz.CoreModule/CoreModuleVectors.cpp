@@ -292,61 +292,20 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleFrustumPlanes.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::FrustumPlanes, "RazezAraruz", "FrustumPlanes", kCoreModuleFileName){
+SCRIPTING_VALUE_TYPE(RazezAraruz::FrustumPlanes, "RazezAraruz", "FrustumPlanes", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleFrustumPlanes.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Matrix4x4
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Matrix4x4, "RazezAraruz", "Matrix4x4", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m00);
-    SCRIPTING_FIELD(m10);
-    SCRIPTING_FIELD(m20);
-    SCRIPTING_FIELD(m30);
-    SCRIPTING_FIELD(m01);
-    SCRIPTING_FIELD(m11);
-    SCRIPTING_FIELD(m21);
-    SCRIPTING_FIELD(m31);
-    SCRIPTING_FIELD(m02);
-    SCRIPTING_FIELD(m12);
-    SCRIPTING_FIELD(m22);
-    SCRIPTING_FIELD(m32);
-    SCRIPTING_FIELD(m03);
-    SCRIPTING_FIELD(m13);
-    SCRIPTING_FIELD(m23);
-    SCRIPTING_FIELD(m33);
-    scripting::StaticField<&Matrix4x4Statics::zeroMatrix>(builder, "zeroMatrix", kStaticStorage);
-    scripting::StaticField<&Matrix4x4Statics::identityMatrix>(builder, "identityMatrix", kStaticStorage);
-    builder.Method<&RazezAraruz::Matrix4x4::StaticConstructor>(".cctor", scripting::kMethodPrivate);
-
-    builder.Constructor<&Matrix4x4::Construct>();
-    SCRIPTING_OVERLOAD(get_Item, float(std::int32_t) const);
-    SCRIPTING_OVERLOAD(set_Item, void(std::int32_t, float));
-    SCRIPTING_OVERLOAD(get_Item, float(std::int32_t, std::int32_t) const);
-    SCRIPTING_OVERLOAD(set_Item, void(std::int32_t, std::int32_t, float));
-    SCRIPTING_METHOD(GetColumn);
-    SCRIPTING_METHOD(GetRow);
-    SCRIPTING_METHOD(SetColumn);
-    SCRIPTING_METHOD(SetRow);
-    SCRIPTING_OVERLOAD(op_Multiply, Matrix4x4(Matrix4x4, Matrix4x4));
-    SCRIPTING_OVERLOAD(op_Multiply, Vector4(Matrix4x4, Vector4));
-    SCRIPTING_METHOD(MultiplyPoint);
-    SCRIPTING_METHOD(MultiplyPoint3x4);
-    SCRIPTING_METHOD(MultiplyVector);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
-    SCRIPTING_OVERLOAD(Equals, bool(Matrix4x4) const);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(ToString, kOverride);
-    SCRIPTING_METHOD(get_identity);
-    SCRIPTING_METHOD(DecomposeProjection);
-    SCRIPTING_METHOD(get_decomposeProjection);
-    SCRIPTING_METHOD(get_inverse);
-    SCRIPTING_METHOD(TRS);
-    SCRIPTING_METHOD(Inverse);
-    SCRIPTING_METHOD(Ortho);
-    SCRIPTING_METHOD(Perspective);
-    SCRIPTING_OVERLOAD(Frustum, Matrix4x4(float, float, float, float, float, float));
-    SCRIPTING_OVERLOAD(Frustum, Matrix4x4(FrustumPlanes));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.members.inc"
 }

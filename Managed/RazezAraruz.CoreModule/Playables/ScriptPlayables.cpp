@@ -326,17 +326,16 @@ SCRIPTING_CLASS(RazezAraruz::Playables::PlayableBehaviour, "RazezAraruz.Playable
 #include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBehaviour.members.inc"
 }
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableBinding, "RazezAraruz.Playables", "PlayableBinding",
-                     kCoreModuleFileName)
+namespace RazezAraruz::Playables
 {
-    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SourceObject, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SourceBindingType, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CreateOutput, scripting::kFieldPrivate);
-    builder.Method<&PlayableBinding::get_None>("get_None");
-    SCRIPTING_METHOD(CreateInternal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_sourceObject);
-    SCRIPTING_METHOD(CreateOutput, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_DEFINE PlayableBinding
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBinding.members.inc"
+} // namespace RazezAraruz::Playables
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableBinding, "RazezAraruz.Playables", "PlayableBinding",
+                     kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBinding.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::Playables::CreateOutputMethod, RazezAraruz::Playables::PlayableBinding,
@@ -370,14 +369,16 @@ SCRIPTING_CLASS(RazezAraruz::Playables::ScriptPlayableDefinition, "RazezAraruz.P
     builder.GenericDefinition();
 }
 
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE ScriptPlayableOutput
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayableOutput.members.inc"
+} // namespace RazezAraruz::Playables
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::ScriptPlayableOutput, "RazezAraruz.Playables",
                      "ScriptPlayableOutput", kCoreModuleFileName)
 {
     builder.Implements<IPlayableOutput>();
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    builder.Method<&ScriptPlayableOutput::FromHandle>(".ctor");
-    SCRIPTING_METHOD(Create);
-    builder.Method<&ScriptPlayableOutput::get_Null>("get_Null");
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(op_Implicit);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayableOutput.members.inc"
 }
