@@ -210,34 +210,28 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGradientAlphaKey.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName){
+SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGradientAlphaKey.members.inc"
 }
 
+namespace RazezAraruz
+{
+// Bodies of AnimationCurve's members.
+auto AnimationCurve::Evaluate(float time) -> float
+{
+    return curveslots::g_Evaluate(this, time);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE AnimationCurve
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAnimationCurve.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::AnimationCurve, "RazezAraruz", "AnimationCurve", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&AnimationCurve::Construct>();
-    builder.Constructor<&AnimationCurve::ConstructWithKeys>();
-    SCRIPTING_METHOD(Internal_Create, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_Destroy, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Evaluate);
-    SCRIPTING_METHOD(AddKey);
-    SCRIPTING_METHOD(get_length);
-    builder.Method<&AnimationCurve::GetKey>("get_Item");
-    SCRIPTING_METHOD(GetKey);
-    SCRIPTING_METHOD(get_keys);
-    SCRIPTING_METHOD(set_keys);
-    builder.Method<&AnimationCurve::get_keys>("GetKeys", scripting::kMethodPrivate);
-    builder.Method<&AnimationCurve::set_keys>("SetKeys", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_preWrapMode);
-    SCRIPTING_METHOD(set_preWrapMode);
-    SCRIPTING_METHOD(get_postWrapMode);
-    SCRIPTING_METHOD(set_postWrapMode);
-    SCRIPTING_METHOD(Linear);
-    SCRIPTING_METHOD(EaseInOut);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAnimationCurve.members.inc"
 }
 
 namespace RazezAraruz

@@ -670,21 +670,24 @@ namespace RazezAraruz::Playables
 } // namespace RazezAraruz::Playables
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableOutputHandle, "RazezAraruz.Playables",
-                     "PlayableOutputHandle", kCoreModuleFileName){
+                     "PlayableOutputHandle", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableOutputHandle.members.inc"
 }
+
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE Playable
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayable.members.inc"
+} // namespace RazezAraruz::Playables
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::Playable, "RazezAraruz.Playables", "Playable",
                      kCoreModuleFileName)
 {
     builder.Implements<IPlayable>();
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    builder.Method<&Playable::get_Null>("get_Null");
-    builder.Method<&Playable::Create>("Create");
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(GetPlayableType);
-    SCRIPTING_METHOD(Equals);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayable.members.inc"
 }
 namespace RazezAraruz::Playables
 {

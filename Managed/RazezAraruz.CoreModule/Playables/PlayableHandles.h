@@ -204,23 +204,41 @@ static_assert(sizeof(PlayableGraph) == 16 && sizeof(PlayableHandle) == 16 &&
 // The typed playable of no particular kind.
 struct Playable
 {
-    PlayableHandle m_Handle;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayable.members.inc"
 
     // Playable over the null handle.
     static const Playable Null;
-    static Playable get_Null() { return Null; }
 
     // A new node of the graph with `inputCount` inputs (the count is checked by the engine).
     static Playable Create(PlayableGraph graph, std::int32_t inputCount = 0);
-    PlayableHandle GetHandle() const { return m_Handle; }
-    scripting::SystemType* GetPlayableType() { return m_Handle.GetPlayableType(); }
-    bool Equals(Playable other) { return PlayableHandle::CompareVersion(m_Handle, other.m_Handle); }
     template <class T>
     bool IsPlayableOfType()
     {
         return m_Handle.IsPlayableOfType<T>();
     }
 };
+
+// Bodies of Playable's members, inline as before.
+inline auto Playable::get_Null() -> Playable
+{
+    return Null;
+}
+
+inline auto Playable::GetHandle() const -> PlayableHandle
+{
+    return m_Handle;
+}
+
+inline auto Playable::GetPlayableType() -> scripting::SystemType*
+{
+    return m_Handle.GetPlayableType();
+}
+
+inline auto Playable::Equals(Playable other) -> bool
+{
+    return PlayableHandle::CompareVersion(m_Handle, other.m_Handle);
+}
 
 struct PlayableOutput
 {

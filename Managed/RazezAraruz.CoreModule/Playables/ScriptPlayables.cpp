@@ -277,15 +277,20 @@ PlayableHandle CreateScriptHandle(PlayableGraph graph, scripting::Object* instan
 using namespace RazezAraruz::Playables;
 using RazezAraruz::kCoreModuleFileName;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayableAsset
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableAsset.members.inc"
+} // namespace RazezAraruz::Playables
+
 SCRIPTING_CLASS(RazezAraruz::Playables::PlayableAsset, "RazezAraruz.Playables", "PlayableAsset",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    builder.AbstractMethod<Playable(PlayableGraph, RazezAraruz::GameObject*)>("CreatePlayable");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
-    SCRIPTING_METHOD(Internal_CreatePlayable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_GetPlayableAssetDuration, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableAsset.members.inc"
 }
 
 using namespace RazezAraruz;

@@ -55,15 +55,8 @@ struct PlayableAsset : ScriptableObject
     double get_duration();
     scripting::Array* get_outputs(); // PlayableBinding[]
 
-    double DurationBody();
-    scripting::Array* OutputsBody();
-
-    // Entry points the engine invokes by name. A null or destroyed asset gives Playable.Null; the
-    // 16-byte handle goes to `destination`.
-    static void Internal_CreatePlayable(PlayableAsset* asset, PlayableGraph graph, GameObject* owner,
-                                        void* destination);
-    // A null asset raises NullReferenceException.
-    static void Internal_GetPlayableAssetDuration(PlayableAsset* asset, void* destination);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableAsset.members.inc"
 };
 struct PlayableAssetVirtuals
 {
