@@ -27,19 +27,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Quit, icall::Application::Quit, void());
-SCRIPTING_INTERNAL_CALL(g_IsPlaying, icall::Application::get_isPlaying, bool());
-SCRIPTING_INTERNAL_CALL(g_Platform, icall::Application::get_platform, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RunInBackground, icall::Application::get_runInBackground, bool());
-SCRIPTING_INTERNAL_CALL(g_DataPath, icall::Application::get_dataPath, scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_PersistentDataPath, icall::Application::get_persistentDataPath,
-                        scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_DurezVersion, icall::Application::get_durezVersion, scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_Identifier, icall::Application::get_identifier, scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_ProductName, icall::Application::get_productName, scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_OpenURL, icall::Application::OpenURL, void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_SetTargetFrameRate, icall::Application::set_targetFrameRate, void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SystemLanguage, icall::Application::get_systemLanguage, std::int32_t());
 
 SCRIPTING_INTERNAL_CALL(g_RequestOrientation, icall::Screen::RequestOrientation, void(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetOrientationEnabled, icall::Screen::SetOrientationEnabled,
@@ -49,8 +36,6 @@ SCRIPTING_INTERNAL_CALL(g_DisplaySystemExt, icall::Display::GetSystemExtImpl,
                         void(void*, std::int32_t*, std::int32_t*));
 SCRIPTING_INTERNAL_CALL(g_DisplayRenderingExt, icall::Display::GetRenderingExtImpl,
                         void(void*, std::int32_t*, std::int32_t*));
-SCRIPTING_INTERNAL_CALL(g_DisplayRelativeMouseAt, icall::Display::RelativeMouseAtImpl,
-                        std::int32_t(std::int32_t, std::int32_t, std::int32_t*, std::int32_t*));
 
 } // namespace
 
@@ -325,55 +310,6 @@ BootConfigData* BootConfigData::WrapBootConfigData(void* nativeHandle)
     return wrapper;
 }
 
-void Application::Quit()
-{
-    g_Quit();
-}
-bool Application::get_isPlaying()
-{
-    return g_IsPlaying();
-}
-std::int32_t Application::get_platform()
-{
-    return g_Platform();
-}
-bool Application::get_runInBackground()
-{
-    return g_RunInBackground();
-}
-scripting::String* Application::get_dataPath()
-{
-    return g_DataPath();
-}
-scripting::String* Application::get_persistentDataPath()
-{
-    return g_PersistentDataPath();
-}
-scripting::String* Application::get_durezVersion()
-{
-    return g_DurezVersion();
-}
-scripting::String* Application::get_identifier()
-{
-    return g_Identifier();
-}
-scripting::String* Application::get_productName()
-{
-    return g_ProductName();
-}
-void Application::OpenURL(scripting::String* url)
-{
-    g_OpenURL(url);
-}
-void Application::set_targetFrameRate(std::int32_t rate)
-{
-    g_SetTargetFrameRate(rate);
-}
-std::int32_t Application::get_systemLanguage()
-{
-    return g_SystemLanguage();
-}
-
 scripting::String* Resolution::ToString()
 {
     auto box = [](std::int32_t value) { return scripting::ValueBox(scripting::Int32Class(), &value); };
@@ -511,7 +447,7 @@ void Display::GetRenderingExtImpl(void* nativeDisplay, std::int32_t& width, std:
 }
 std::int32_t Display::RelativeMouseAtImpl(std::int32_t x, std::int32_t y, std::int32_t& rx, std::int32_t& ry)
 {
-    return g_DisplayRelativeMouseAt(x, y, &rx, &ry);
+    return RazezAraruz::Display::s_RelativeMouseAtImpl(x, y, &rx, &ry);
 }
 
 } // namespace RazezAraruz

@@ -5,6 +5,7 @@
 #include "Runtime/Definitions/CurveCalls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Classes.h"
@@ -27,20 +28,10 @@ namespace
 {
 SCRIPTING_INTERNAL_CALL(g_CurveCreate, icall::AnimationCurve::Internal_Create, void*(scripting::Array*));
 SCRIPTING_INTERNAL_CALL(g_CurveDestroy, icall::AnimationCurve::Internal_Destroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_CurveAddKey, icall::AnimationCurve::AddKey_Internal_Injected,
-                        std::int32_t(AnimationCurve*, Keyframe*));
-SCRIPTING_INTERNAL_CALL(g_CurveLength, icall::AnimationCurve::get_length, std::int32_t(AnimationCurve*));
 SCRIPTING_INTERNAL_CALL(g_CurveSetKeys, icall::AnimationCurve::SetKeys,
                         void(AnimationCurve*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetKey, icall::AnimationCurve::GetKey_Injected,
-                        void(AnimationCurve*, std::int32_t, Keyframe*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetKeys, icall::AnimationCurve::GetKeys, scripting::Array*(AnimationCurve*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetPreWrapMode, icall::AnimationCurve::get_preWrapMode,
-                        std::int32_t(AnimationCurve*));
 SCRIPTING_INTERNAL_CALL(g_CurveSetPreWrapMode, icall::AnimationCurve::set_preWrapMode,
                         void(AnimationCurve*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CurveGetPostWrapMode, icall::AnimationCurve::get_postWrapMode,
-                        std::int32_t(AnimationCurve*));
 SCRIPTING_INTERNAL_CALL(g_CurveSetPostWrapMode, icall::AnimationCurve::set_postWrapMode,
                         void(AnimationCurve*, std::int32_t));
 
@@ -90,37 +81,21 @@ void AnimationCurve::Finalize()
 }
 std::int32_t AnimationCurve::AddKey(Keyframe key)
 {
-    return g_CurveAddKey(this, &key);
-}
-std::int32_t AnimationCurve::get_length()
-{
-    return g_CurveLength(this);
+    return RazezAraruz::AnimationCurve::s_AddKey_Internal_Injected(this, &key);
 }
 Keyframe AnimationCurve::GetKey(std::int32_t index)
 {
     Keyframe key{};
-    g_CurveGetKey(this, index, &key);
+    RazezAraruz::AnimationCurve::s_GetKey_Injected(this, index, &key);
     return key;
-}
-scripting::Array* AnimationCurve::get_keys()
-{
-    return g_CurveGetKeys(this);
 }
 void AnimationCurve::set_keys(scripting::Array* keys)
 {
     g_CurveSetKeys(this, keys);
 }
-std::int32_t AnimationCurve::get_preWrapMode()
-{
-    return g_CurveGetPreWrapMode(this);
-}
 void AnimationCurve::set_preWrapMode(std::int32_t mode)
 {
     g_CurveSetPreWrapMode(this, mode);
-}
-std::int32_t AnimationCurve::get_postWrapMode()
-{
-    return g_CurveGetPostWrapMode(this);
 }
 void AnimationCurve::set_postWrapMode(std::int32_t mode)
 {

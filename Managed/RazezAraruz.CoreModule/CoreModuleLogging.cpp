@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
@@ -34,9 +35,6 @@ SCRIPTING_INTERNAL_CALL(g_Log, icall::DebugLogHandler::Internal_Log,
                         void(LogType, scripting::String*, Object*));
 SCRIPTING_INTERNAL_CALL(g_LogException, icall::DebugLogHandler::Internal_LogException,
                         void(scripting::Exception*, Object*));
-SCRIPTING_INTERNAL_CALL(g_IsDebugBuild, icall::Debug::get_isDebugBuild, bool());
-SCRIPTING_INTERNAL_CALL(g_DrawLine, icall::Debug::DrawLine_Injected,
-                        void(Vector3*, Vector3*, Color*, float, bool));
 
 struct DebugStatics
 {
@@ -289,13 +287,9 @@ Logger* Debug::get_defaultLogger()
 {
     return DefaultLogger();
 }
-bool Debug::get_isDebugBuild()
-{
-    return g_IsDebugBuild();
-}
 void Debug::DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
 {
-    g_DrawLine(&start, &end, &color, duration, depthTest);
+    RazezAraruz::Debug::s_DrawLine_Injected(&start, &end, &color, duration, depthTest);
 }
 void Debug::DrawLine(Vector3 start, Vector3 end, Color color)
 {

@@ -39,8 +39,6 @@ SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2, icall::MonoBehaviour::StartCor
 SCRIPTING_INTERNAL_CALL(g_StopCoroutineFromEnumeratorManaged,
                         icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
                         void(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_CreateScriptableObject, icall::ScriptableObject::CreateScriptableObject,
-                        void(ScriptableObject*));
 SCRIPTING_INTERNAL_CALL(g_CreateScriptableObjectInstanceFromType,
                         icall::ScriptableObject::CreateScriptableObjectInstanceFromType,
                         Object*(scripting::SystemType*));
@@ -135,7 +133,7 @@ void ScriptableObject::Construct()
 }
 void ScriptableObject::CreateScriptableObject(ScriptableObject* self)
 {
-    g_CreateScriptableObject(self);
+    RazezAraruz::ScriptableObject::s_CreateScriptableObject(self);
 }
 ScriptableObject* ScriptableObject::CreateScriptableObjectInstanceFromType(scripting::SystemType* type)
 {

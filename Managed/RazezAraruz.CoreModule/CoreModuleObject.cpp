@@ -11,6 +11,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDurezException.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleNoAllocHelpers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
@@ -39,10 +40,7 @@ SCRIPTING_INTERNAL_CALL(g_DestroyImmediate, icall::Object::DestroyImmediate, voi
 SCRIPTING_INTERNAL_CALL(g_FindObjectsOfType, icall::Object::FindObjectsOfType,
                         scripting::Array*(scripting::SystemType*));
 SCRIPTING_INTERNAL_CALL(g_DontDestroyOnLoad, icall::Object::DontDestroyOnLoad, void(Object*));
-SCRIPTING_INTERNAL_CALL(g_GetHideFlags, icall::Object::get_hideFlags, HideFlags(Object*));
 SCRIPTING_INTERNAL_CALL(g_SetHideFlags, icall::Object::set_hideFlags, void(Object*, HideFlags));
-SCRIPTING_INTERNAL_CALL(g_GetOffsetOfInstanceID, icall::Object::GetOffsetOfInstanceIDInCPlusPlusObject,
-                        std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_CloneSingle, icall::Object::Internal_CloneSingle, Object*(Object*));
 SCRIPTING_INTERNAL_CALL(g_CloneSingleWithParent, icall::Object::Internal_CloneSingleWithParent,
                         Object*(Object*, Transform*, bool));
@@ -51,12 +49,6 @@ SCRIPTING_INTERNAL_CALL(g_InstantiateSingle, icall::Object::Internal_Instantiate
 SCRIPTING_INTERNAL_CALL(g_ToString, icall::Object::ToString, scripting::String*(Object*));
 SCRIPTING_INTERNAL_CALL(g_GetName, icall::Object::GetName, scripting::String*(Object*));
 SCRIPTING_INTERNAL_CALL(g_SetName, icall::Object::SetName, void(Object*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_FindObjectFromInstanceID, icall::Object::FindObjectFromInstanceID,
-                        Object*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ResizeList, icall::NoAllocHelpers::Internal_ResizeList,
-                        void(scripting::Object*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ExtractArrayFromList, icall::NoAllocHelpers::ExtractArrayFromList,
-                        scripting::Array*(scripting::Object*));
 
 constexpr const char* kInstantiateNullMessage = "The Object you want to instantiate is null.";
 constexpr const char* kCloneDestroyedMessage =
@@ -97,7 +89,7 @@ std::int32_t Object::LoadInstanceIDOffset()
     std::int32_t value = offset.load(std::memory_order_relaxed);
     if (value == kInstanceIDOffsetUnknown)
     {
-        value = g_GetOffsetOfInstanceID();
+        value = RazezAraruz::Object::s_GetOffsetOfInstanceIDInCPlusPlusObject();
         if (value < 0)
             RaiseDurezException("The engine reported no instance-ID offset.");
         offset.store(value, std::memory_order_relaxed);
@@ -133,10 +125,6 @@ scripting::String* Object::get_name()
 void Object::set_name(scripting::String* value)
 {
     g_SetName(this, value);
-}
-HideFlags Object::get_hideFlags()
-{
-    return g_GetHideFlags(this);
 }
 void Object::set_hideFlags(HideFlags value)
 {
@@ -227,10 +215,6 @@ scripting::SystemType* Object::TypeOf(scripting::ClassRecord* klass)
 {
     return scripting::ClassGetSystemType(klass);
 }
-Object* Object::FindObjectFromInstanceID(std::int32_t instanceID)
-{
-    return g_FindObjectFromInstanceID(instanceID);
-}
 void Object::CheckArgumentNotNull(scripting::Object* argument, const char* message)
 {
     if (argument == nullptr)
@@ -281,14 +265,6 @@ std::int32_t TrackedReference::GetHashCode()
 
 // ---- NoAllocHelpers ----
 
-void NoAllocHelpers::Internal_ResizeList(scripting::Object* list, std::int32_t size)
-{
-    g_ResizeList(list, size);
-}
-scripting::Array* NoAllocHelpers::ExtractArrayFromList(scripting::Object* list)
-{
-    return g_ExtractArrayFromList(list);
-}
 std::int32_t NoAllocHelpers::SafeLength(scripting::Array* values)
 {
     return static_cast<std::int32_t>(scripting::ArrayLength(values));

@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
@@ -96,61 +97,30 @@ CORE_RENDERER_PROPERTY(Transform*, probeAnchor)
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Renderer_get_isPartOfStaticBatch, icall::Renderer::get_isPartOfStaticBatch,
-                        bool(Renderer*));
-SCRIPTING_INTERNAL_CALL(g_Renderer_GetMaterial, icall::Renderer::GetMaterial, Material*(Renderer*));
-SCRIPTING_INTERNAL_CALL(g_Renderer_GetSharedMaterial, icall::Renderer::GetSharedMaterial,
-                        Material*(Renderer*));
 SCRIPTING_INTERNAL_CALL(g_Renderer_SetMaterial, icall::Renderer::SetMaterial, void(Renderer*, Material*));
-SCRIPTING_INTERNAL_CALL(g_Renderer_GetMaterialArray, icall::Renderer::GetMaterialArray,
-                        scripting::Array*(Renderer*));
 SCRIPTING_INTERNAL_CALL(g_Renderer_SetMaterialArray, icall::Renderer::SetMaterialArray,
                         void(Renderer*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_Renderer_GetSharedMaterialArray, icall::Renderer::GetSharedMaterialArray,
-                        scripting::Array*(Renderer*));
 SCRIPTING_INTERNAL_CALL(g_Renderer_GetLightmapIndex, icall::Renderer::GetLightmapIndex,
                         std::int32_t(Renderer*, LightmapType));
 SCRIPTING_INTERNAL_CALL(g_Renderer_SetLightmapIndex, icall::Renderer::SetLightmapIndex,
                         void(Renderer*, std::int32_t, LightmapType));
-SCRIPTING_INTERNAL_CALL(g_Renderer_SetStaticLightmapST, icall::Renderer::SetStaticLightmapST_Injected,
-                        void(Renderer*, Vector4*));
 SCRIPTING_INTERNAL_CALL(g_Renderer_GetLightmapST, icall::Renderer::GetLightmapST_Injected,
                         void(Renderer*, LightmapType, Vector4*));
 SCRIPTING_INTERNAL_CALL(g_Renderer_SetLightmapST, icall::Renderer::SetLightmapST_Injected,
                         void(Renderer*, Vector4*, LightmapType));
 } // namespace
 
-bool Renderer::get_isPartOfStaticBatch()
-{
-    return g_Renderer_get_isPartOfStaticBatch(this);
-}
-Material* Renderer::get_material()
-{
-    return g_Renderer_GetMaterial(this);
-}
 void Renderer::set_material(Material* value)
 {
     g_Renderer_SetMaterial(this, value);
-}
-Material* Renderer::get_sharedMaterial()
-{
-    return g_Renderer_GetSharedMaterial(this);
 }
 void Renderer::set_sharedMaterial(Material* value)
 {
     g_Renderer_SetMaterial(this, value);
 }
-scripting::Array* Renderer::get_materials()
-{
-    return g_Renderer_GetMaterialArray(this);
-}
 void Renderer::set_materials(scripting::Array* value)
 {
     g_Renderer_SetMaterialArray(this, value);
-}
-scripting::Array* Renderer::get_sharedMaterials()
-{
-    return g_Renderer_GetSharedMaterialArray(this);
 }
 void Renderer::set_sharedMaterials(scripting::Array* value)
 {
@@ -200,7 +170,7 @@ void Renderer::SetLightmapST(Vector4 value, LightmapType lightmapType)
 }
 void Renderer::SetStaticLightmapST(Vector4 value)
 {
-    g_Renderer_SetStaticLightmapST(this, &value);
+    RazezAraruz::Renderer::s_SetStaticLightmapST_Injected(this, &value);
 }
 
 // ---- MeshFilter, MeshRenderer ----
@@ -229,35 +199,15 @@ CORE_SKINNED_PROPERTY(Object*, sharedMesh)
 CORE_SKINNED_PROPERTY(bool, skinnedMotionVectors)
 #undef CORE_SKINNED_PROPERTY
 
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_Skinned_GetBlendShapeWeight, icall::SkinnedMeshRenderer::GetBlendShapeWeight,
-                        float(SkinnedMeshRenderer*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_Skinned_SetBlendShapeWeight, icall::SkinnedMeshRenderer::SetBlendShapeWeight,
-                        void(SkinnedMeshRenderer*, std::int32_t, float));
-SCRIPTING_INTERNAL_CALL(g_Skinned_GetLocalAABB, icall::SkinnedMeshRenderer::GetLocalAABB_Injected,
-                        void(SkinnedMeshRenderer*, Bounds*));
-SCRIPTING_INTERNAL_CALL(g_Skinned_SetLocalAABB, icall::SkinnedMeshRenderer::SetLocalAABB_Injected,
-                        void(SkinnedMeshRenderer*, Bounds*));
-} // namespace
-
-float SkinnedMeshRenderer::GetBlendShapeWeight(std::int32_t index)
-{
-    return g_Skinned_GetBlendShapeWeight(this, index);
-}
-void SkinnedMeshRenderer::SetBlendShapeWeight(std::int32_t index, float value)
-{
-    g_Skinned_SetBlendShapeWeight(this, index, value);
-}
 Bounds SkinnedMeshRenderer::GetLocalAABB()
 {
     Bounds value{};
-    g_Skinned_GetLocalAABB(this, &value);
+    RazezAraruz::SkinnedMeshRenderer::s_GetLocalAABB_Injected(this, &value);
     return value;
 }
 void SkinnedMeshRenderer::SetLocalAABB(Bounds value)
 {
-    g_Skinned_SetLocalAABB(this, &value);
+    RazezAraruz::SkinnedMeshRenderer::s_SetLocalAABB_Injected(this, &value);
 }
 Bounds SkinnedMeshRenderer::get_localBounds()
 {
@@ -319,24 +269,12 @@ CORE_BOUND_INJECTED_PROPERTY(LineRenderer, Color, endColor)
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Line_GetColorGradientCopy, icall::LineRenderer::GetColorGradientCopy,
-                        Gradient*(LineRenderer*));
-SCRIPTING_INTERNAL_CALL(g_Line_SetColorGradient, icall::LineRenderer::SetColorGradient,
-                        void(LineRenderer*, Gradient*));
 SCRIPTING_INTERNAL_CALL(g_Line_GetPositions, icall::LineRenderer::GetPositions,
                         std::int32_t(LineRenderer*, scripting::Array*));
 SCRIPTING_INTERNAL_CALL(g_Line_SetPositions, icall::LineRenderer::SetPositions,
                         void(LineRenderer*, scripting::Array*));
 } // namespace
 
-Gradient* LineRenderer::get_colorGradient()
-{
-    return g_Line_GetColorGradientCopy(this);
-}
-void LineRenderer::set_colorGradient(Gradient* value)
-{
-    g_Line_SetColorGradient(this, value);
-}
 std::int32_t LineRenderer::GetPositions(scripting::Array* positions)
 {
     return g_Line_GetPositions(this, positions);

@@ -14,7 +14,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Runtime/Definitions/ResourcesCalls.h"
-#include "Runtime/Definitions/SceneCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -34,18 +33,6 @@ namespace
 {
 using SceneManagement::LoadSceneMode;
 using SceneManagement::Scene;
-
-SCRIPTING_INTERNAL_CALL(g_SceneIsValid, icall::SceneManagement::Scene::IsValidInternal, bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetName, icall::SceneManagement::Scene::GetNameInternal,
-                        scripting::String*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetIsLoaded, icall::SceneManagement::Scene::GetIsLoadedInternal,
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetBuildIndex, icall::SceneManagement::Scene::GetBuildIndexInternal,
-                        std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetRootCount, icall::SceneManagement::Scene::GetRootCountInternal,
-                        std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetRootGameObjects, icall::SceneManagement::Scene::GetRootGameObjectsInternal,
-                        void(std::int32_t, scripting::Object*));
 
 SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, icall::Resources::FindObjectsOfTypeAll,
                         scripting::Array*(scripting::SystemType*));
@@ -115,27 +102,27 @@ namespace SceneManagement
 {
 bool Scene::IsValidInternal(std::int32_t sceneHandle)
 {
-    return g_SceneIsValid(sceneHandle);
+    return RazezAraruz::SceneManagement::Scene::s_IsValidInternal(sceneHandle);
 }
 scripting::String* Scene::GetNameInternal(std::int32_t sceneHandle)
 {
-    return g_SceneGetName(sceneHandle);
+    return RazezAraruz::SceneManagement::Scene::s_GetNameInternal(sceneHandle);
 }
 bool Scene::GetIsLoadedInternal(std::int32_t sceneHandle)
 {
-    return g_SceneGetIsLoaded(sceneHandle);
+    return RazezAraruz::SceneManagement::Scene::s_GetIsLoadedInternal(sceneHandle);
 }
 std::int32_t Scene::GetBuildIndexInternal(std::int32_t sceneHandle)
 {
-    return g_SceneGetBuildIndex(sceneHandle);
+    return RazezAraruz::SceneManagement::Scene::s_GetBuildIndexInternal(sceneHandle);
 }
 std::int32_t Scene::GetRootCountInternal(std::int32_t sceneHandle)
 {
-    return g_SceneGetRootCount(sceneHandle);
+    return RazezAraruz::SceneManagement::Scene::s_GetRootCountInternal(sceneHandle);
 }
 void Scene::GetRootGameObjectsInternal(std::int32_t sceneHandle, scripting::Object* resultRootList)
 {
-    g_SceneGetRootGameObjects(sceneHandle, resultRootList);
+    RazezAraruz::SceneManagement::Scene::s_GetRootGameObjectsInternal(sceneHandle, resultRootList);
 }
 
 bool Scene::IsValid() const

@@ -7,18 +7,7 @@
 
 namespace icall::Application
 {
-inline constexpr char Quit[] = "RazezAraruz.Application::Quit()";
-inline constexpr char get_isPlaying[] = "RazezAraruz.Application::get_isPlaying()";
 inline constexpr char get_platform[] = "RazezAraruz.Application::get_platform()";
-inline constexpr char get_runInBackground[] = "RazezAraruz.Application::get_runInBackground()";
-inline constexpr char get_dataPath[] = "RazezAraruz.Application::get_dataPath()";
-inline constexpr char get_persistentDataPath[] = "RazezAraruz.Application::get_persistentDataPath()";
-inline constexpr char get_durezVersion[] = "RazezAraruz.Application::get_durezVersion()";
-inline constexpr char get_identifier[] = "RazezAraruz.Application::get_identifier()";
-inline constexpr char get_productName[] = "RazezAraruz.Application::get_productName()";
-inline constexpr char OpenURL[] = "RazezAraruz.Application::OpenURL(System.String)";
-inline constexpr char set_targetFrameRate[] = "RazezAraruz.Application::set_targetFrameRate(System.Int32)";
-inline constexpr char get_systemLanguage[] = "RazezAraruz.Application::get_systemLanguage()";
 } // namespace icall::Application
 
 namespace icall::DebugLogHandler
@@ -28,14 +17,6 @@ inline constexpr char Internal_Log[] =
 inline constexpr char Internal_LogException[] =
     "RazezAraruz.DebugLogHandler::Internal_LogException(System.Exception,RazezAraruz.Object)";
 } // namespace icall::DebugLogHandler
-
-namespace icall::Debug
-{
-inline constexpr char get_isDebugBuild[] = "RazezAraruz.Debug::get_isDebugBuild()";
-inline constexpr char DrawLine_Injected[] =
-    "RazezAraruz.Debug::DrawLine_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&,RazezAraruz.Color&,"
-    "System.Single,System.Boolean)";
-} // namespace icall::Debug
 
 namespace icall::Screen
 {
@@ -51,8 +32,6 @@ inline constexpr char GetSystemExtImpl[] =
     "RazezAraruz.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)";
 inline constexpr char GetRenderingExtImpl[] =
     "RazezAraruz.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)";
-inline constexpr char RelativeMouseAtImpl[] =
-    "RazezAraruz.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)";
 } // namespace icall::Display
 
 namespace icall::AsyncOperation
