@@ -76,7 +76,5 @@ void RectTransform_ForceUpdateRectTransforms(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(RectTransformIcalls);
-
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleRectTransform
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.members.inc"

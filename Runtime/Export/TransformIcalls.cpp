@@ -201,7 +201,5 @@ void Transform_internal_setHierarchyCapacity(ScriptingObjectPtr self, int32_t ca
 }
 } // namespace
 
-ICALL_LIST(TransformIcalls);
-
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleTransform
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.members.inc"
