@@ -4,6 +4,7 @@
 #include "Runtime/Definitions/ApplicationCalls.h"
 #include "Runtime/Definitions/RuntimeSupportCalls.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
@@ -26,33 +27,15 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Quit, icall::Application::Quit, void());
-SCRIPTING_INTERNAL_CALL(g_IsPlaying, icall::Application::get_isPlaying, bool());
-SCRIPTING_INTERNAL_CALL(g_Platform, icall::Application::get_platform, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RunInBackground, icall::Application::get_runInBackground, bool());
-SCRIPTING_INTERNAL_CALL(g_DataPath, icall::Application::get_dataPath, scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_PersistentDataPath, icall::Application::get_persistentDataPath,
-                        scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_DurezVersion, icall::Application::get_durezVersion, scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_Identifier, icall::Application::get_identifier, scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_ProductName, icall::Application::get_productName, scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_OpenURL, icall::Application::OpenURL, void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_SetTargetFrameRate, icall::Application::set_targetFrameRate, void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SystemLanguage, icall::Application::get_systemLanguage, std::int32_t());
 
 SCRIPTING_INTERNAL_CALL(g_RequestOrientation, icall::Screen::RequestOrientation, void(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetOrientationEnabled, icall::Screen::SetOrientationEnabled,
                         void(std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_CurrentResolution, icall::Screen::get_currentResolution_Injected,
-                        void(Resolution*));
-SCRIPTING_INTERNAL_CALL(g_SafeArea, icall::Screen::get_safeArea_Injected, void(Rect*));
 
 SCRIPTING_INTERNAL_CALL(g_DisplaySystemExt, icall::Display::GetSystemExtImpl,
                         void(void*, std::int32_t*, std::int32_t*));
 SCRIPTING_INTERNAL_CALL(g_DisplayRenderingExt, icall::Display::GetRenderingExtImpl,
                         void(void*, std::int32_t*, std::int32_t*));
-SCRIPTING_INTERNAL_CALL(g_DisplayRelativeMouseAt, icall::Display::RelativeMouseAtImpl,
-                        std::int32_t(std::int32_t, std::int32_t, std::int32_t*, std::int32_t*));
 
 } // namespace
 
@@ -87,11 +70,6 @@ ApplicationStatics* Statics()
     return scripting::StaticsOf<Application, ApplicationStatics>();
 }
 
-void ApplicationStaticConstructor()
-{
-    Statics()->s_BeforeRenderList = scripting::List<BeforeRenderOrderBlock*>::New();
-}
-
 // Combines or removes a handler in a slot of the delegate class `klass` (InvalidCastException for a
 // handler of another class).
 template <class Slot>
@@ -114,6 +92,11 @@ void ReleaseMonitor(scripting::Object* monitor)
     scripting::MonitorExit(monitor);
 }
 } // namespace
+
+void Application::StaticConstructor()
+{
+    Statics()->s_BeforeRenderList = scripting::List<BeforeRenderOrderBlock*>::New();
+}
 
 void LogCallback::Invoke(scripting::String* condition, scripting::String* stackTrace, LogType type)
 {
@@ -327,55 +310,6 @@ BootConfigData* BootConfigData::WrapBootConfigData(void* nativeHandle)
     return wrapper;
 }
 
-void Application::Quit()
-{
-    g_Quit();
-}
-bool Application::get_isPlaying()
-{
-    return g_IsPlaying();
-}
-std::int32_t Application::get_platform()
-{
-    return g_Platform();
-}
-bool Application::get_runInBackground()
-{
-    return g_RunInBackground();
-}
-scripting::String* Application::get_dataPath()
-{
-    return g_DataPath();
-}
-scripting::String* Application::get_persistentDataPath()
-{
-    return g_PersistentDataPath();
-}
-scripting::String* Application::get_durezVersion()
-{
-    return g_DurezVersion();
-}
-scripting::String* Application::get_identifier()
-{
-    return g_Identifier();
-}
-scripting::String* Application::get_productName()
-{
-    return g_ProductName();
-}
-void Application::OpenURL(scripting::String* url)
-{
-    g_OpenURL(url);
-}
-void Application::set_targetFrameRate(std::int32_t rate)
-{
-    g_SetTargetFrameRate(rate);
-}
-std::int32_t Application::get_systemLanguage()
-{
-    return g_SystemLanguage();
-}
-
 scripting::String* Resolution::ToString()
 {
     auto box = [](std::int32_t value) { return scripting::ValueBox(scripting::Int32Class(), &value); };
@@ -399,13 +333,13 @@ void Screen::SetOrientationEnabled(std::int32_t orientation, bool enabled)
 Resolution Screen::get_currentResolution()
 {
     Resolution value{};
-    g_CurrentResolution(&value);
+    RazezAraruz::Screen::s_get_currentResolution_Injected(&value);
     return value;
 }
 Rect Screen::get_safeArea()
 {
     Rect value{};
-    g_SafeArea(&value);
+    RazezAraruz::Screen::s_get_safeArea_Injected(&value);
     return value;
 }
 
@@ -415,7 +349,9 @@ DisplayStatics* DisplayStaticsOf()
 {
     return scripting::StaticsOf<Display, DisplayStatics>();
 }
-void DisplayStaticConstructor()
+} // namespace
+
+void Display::StaticConstructor()
 {
     DisplayStatics* statics = DisplayStaticsOf();
     Display* placeholder = Display::New(nullptr);
@@ -423,7 +359,6 @@ void DisplayStaticConstructor()
     scripting::ArrayData<Display*>(statics->displays)[0] = placeholder;
     statics->s_MainDisplay = placeholder;
 }
-} // namespace
 
 Display* Display::New(void* nativeDisplay)
 {
@@ -512,68 +447,40 @@ void Display::GetRenderingExtImpl(void* nativeDisplay, std::int32_t& width, std:
 }
 std::int32_t Display::RelativeMouseAtImpl(std::int32_t x, std::int32_t y, std::int32_t& rx, std::int32_t& ry)
 {
-    return g_DisplayRelativeMouseAt(x, y, &rx, &ry);
+    return RazezAraruz::Display::s_RelativeMouseAtImpl(x, y, &rx, &ry);
 }
 
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Resolution
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResolution.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Resolution, "RazezAraruz", "Resolution", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Width, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Height, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RefreshRate, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_width);
-    SCRIPTING_METHOD(get_height);
-    SCRIPTING_METHOD(get_refreshRate);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResolution.members.inc"
 }
 
-SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    scripting::StaticField<&ApplicationStatics::s_LowMemoryHandler>(builder, "s_LowMemoryHandler",
-                                                                    scripting::kFieldPrivate);
-    scripting::StaticField<&ApplicationStatics::s_LogHandlerMainThread>(builder, "s_LogHandlerMainThread",
-                                                                        scripting::kFieldPrivate);
-    scripting::StaticField<&ApplicationStatics::s_LogHandlerThreaded>(builder, "s_LogHandlerThreaded",
-                                                                      scripting::kFieldPrivate);
-    scripting::StaticField<&ApplicationStatics::s_WantsToQuitHandlers>(builder, "s_WantsToQuitHandlers",
-                                                                       scripting::kFieldPrivate);
-    scripting::StaticField<&ApplicationStatics::s_QuittingHandler>(builder, "s_QuittingHandler",
-                                                                   scripting::kFieldPrivate);
-    scripting::StaticField<&ApplicationStatics::s_BeforeRenderList>(builder, "s_BeforeRenderList",
-                                                                    scripting::kFieldPrivate);
-    builder.Method<&ApplicationStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_ApplicationWantsToQuit);
-    SCRIPTING_METHOD(CallLogCallback);
-    SCRIPTING_METHOD(CallLowMemory);
-    SCRIPTING_METHOD(Internal_ApplicationQuit);
-    SCRIPTING_METHOD(InvokeOnBeforeRender);
-    SCRIPTING_METHOD(add_lowMemory);
-    SCRIPTING_METHOD(remove_lowMemory);
-    SCRIPTING_METHOD(add_logMessageReceived);
-    SCRIPTING_METHOD(remove_logMessageReceived);
-    SCRIPTING_METHOD(add_logMessageReceivedThreaded);
-    SCRIPTING_METHOD(remove_logMessageReceivedThreaded);
-    SCRIPTING_METHOD(add_wantsToQuit);
-    SCRIPTING_METHOD(remove_wantsToQuit);
-    SCRIPTING_METHOD(add_quitting);
-    SCRIPTING_METHOD(remove_quitting);
-    SCRIPTING_METHOD(RegisterOnBeforeRender);
-    SCRIPTING_METHOD(get_isEditor);
-    SCRIPTING_METHOD(Quit);
-    SCRIPTING_METHOD(get_isPlaying);
-    SCRIPTING_METHOD(get_platform);
-    SCRIPTING_METHOD(get_runInBackground);
-    SCRIPTING_METHOD(get_dataPath);
-    SCRIPTING_METHOD(get_persistentDataPath);
-    SCRIPTING_METHOD(get_durezVersion);
-    SCRIPTING_METHOD(get_identifier);
-    SCRIPTING_METHOD(get_productName);
-    SCRIPTING_METHOD(OpenURL);
-    SCRIPTING_METHOD(set_targetFrameRate);
-    SCRIPTING_METHOD(get_systemLanguage);
+// Bodies of Application's members.
+auto Application::get_isEditor() -> bool
+{
+    return false;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Application
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::LogCallback, RazezAraruz::Application, "LogCallback")
@@ -661,33 +568,22 @@ auto Screen::set_autorotateToLandscapeRight(bool value) -> void
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileName){
+SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Display
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDisplay.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileName)
 {
-    builder.Field<&Display::m_DisplayPtr>("m_DisplayPtr", scripting::kFieldPrivate);
-    scripting::StaticField<&DisplayStatics::displays>(builder, "displays");
-    scripting::StaticField<&DisplayStatics::s_MainDisplay>(builder, "s_MainDisplay",
-                                                           scripting::kFieldPrivate);
-    scripting::StaticField<&DisplayStatics::s_DisplaysUpdated>(builder, "s_DisplaysUpdated",
-                                                               scripting::kFieldPrivate);
-    builder.Method<&DisplayStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_renderingWidth);
-    SCRIPTING_METHOD(get_renderingHeight);
-    SCRIPTING_METHOD(get_systemWidth);
-    SCRIPTING_METHOD(get_systemHeight);
-    SCRIPTING_METHOD(RelativeMouseAt);
-    SCRIPTING_METHOD(get_main);
-    SCRIPTING_METHOD(add_onDisplaysUpdated);
-    SCRIPTING_METHOD(remove_onDisplaysUpdated);
-    SCRIPTING_METHOD(FireDisplaysUpdated, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RecreateDisplayList, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetSystemExtImpl);
-    SCRIPTING_METHOD(GetRenderingExtImpl);
-    SCRIPTING_METHOD(RelativeMouseAtImpl);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDisplay.members.inc"
 }
 
 namespace RazezAraruz

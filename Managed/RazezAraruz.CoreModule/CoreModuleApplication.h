@@ -30,16 +30,26 @@ namespace RazezAraruz
 {
 struct Resolution
 {
-    std::int32_t m_Width;
-    std::int32_t m_Height;
-    std::int32_t m_RefreshRate;
-
-    std::int32_t get_width() { return m_Width; }
-    std::int32_t get_height() { return m_Height; }
-    std::int32_t get_refreshRate() { return m_RefreshRate; }
-    // "<width> x <height> @ <refresh rate>Hz".
-    scripting::String* ToString();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResolution.members.inc"
 };
+
+// Bodies of Resolution's members, inline as before.
+inline auto Resolution::get_width() -> std::int32_t
+{
+    return m_Width;
+}
+
+inline auto Resolution::get_height() -> std::int32_t
+{
+    return m_Height;
+}
+
+inline auto Resolution::get_refreshRate() -> std::int32_t
+{
+    return m_RefreshRate;
+}
+
 static_assert(sizeof(Resolution) == 12, "three 32-bit integers");
 
 // Application.LogCallback (logString, stackTrace, type) and Application.LowMemoryCallback ().
@@ -71,43 +81,11 @@ struct BeforeRenderOrderBlock : scripting::Object
 struct Application : scripting::Object
 {
     SCRIPTING_OBJECT(Application, scripting::Object)
-    // Engine entry points.
-    static bool Internal_ApplicationWantsToQuit();
-    static void CallLogCallback(scripting::String* logString, scripting::String* stackTrace,
-                                std::int32_t type, bool invokedOnMainThread);
-    static void CallLowMemory();
-    static void Internal_ApplicationQuit();
-    static void InvokeOnBeforeRender();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.members.inc"
 
-    // The handler slots (a null handler changes nothing).
-    static void add_lowMemory(scripting::Delegate* handler);
-    static void remove_lowMemory(scripting::Delegate* handler);
-    static void add_logMessageReceived(scripting::Delegate* handler);
-    static void remove_logMessageReceived(scripting::Delegate* handler);
-    static void add_logMessageReceivedThreaded(scripting::Delegate* handler);
-    static void remove_logMessageReceivedThreaded(scripting::Delegate* handler);
-    static void add_wantsToQuit(scripting::Delegate* handler);
-    static void remove_wantsToQuit(scripting::Delegate* handler);
-    static void add_quitting(scripting::Delegate* handler);
-    static void remove_quitting(scripting::Delegate* handler);
-    // Adds an entry to the before-render list, kept sorted by order (equal orders in call order).
-    static void RegisterOnBeforeRender(std::int32_t order, scripting::Delegate* callback);
     // The list object, which is also its monitor.
     static scripting::Object* GetBeforeRenderList();
-
-    static bool get_isEditor() { return false; }
-    static void Quit();
-    static bool get_isPlaying();
-    static std::int32_t get_platform();
-    static bool get_runInBackground();
-    static scripting::String* get_dataPath();
-    static scripting::String* get_persistentDataPath();
-    static scripting::String* get_durezVersion();
-    static scripting::String* get_identifier();
-    static scripting::String* get_productName();
-    static void OpenURL(scripting::String* url);
-    static void set_targetFrameRate(std::int32_t rate);
-    static std::int32_t get_systemLanguage();
 };
 
 // Connects the runtime's unhandled-exception event to the log and the engine's crash path.
@@ -145,27 +123,11 @@ struct DisplaysUpdatedCallback : scripting::MulticastDelegate
 struct Display : scripting::Object
 {
     SCRIPTING_OBJECT(Display, scripting::Object)
-    void* m_DisplayPtr;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDisplay.members.inc"
 
     static Display* New(void* nativeDisplay);
-    std::int32_t get_renderingWidth();
-    std::int32_t get_renderingHeight();
-    std::int32_t get_systemWidth();
-    std::int32_t get_systemHeight();
-    // (x, y, display index) of a screen position; the zero vector when no display holds it.
-    static Vector3 RelativeMouseAt(Vector3 inputMouseCoordinates);
     static scripting::Array* get_displays();
-    static Display* get_main();
-    static void add_onDisplaysUpdated(scripting::Delegate* handler);
-    static void remove_onDisplaysUpdated(scripting::Delegate* handler);
-
-    static void FireDisplaysUpdated();
-    // An empty (or null) array changes nothing.
-    static void RecreateDisplayList(scripting::Array* nativeDisplays);
-    static void GetSystemExtImpl(void* nativeDisplay, std::int32_t& width, std::int32_t& height);
-    static void GetRenderingExtImpl(void* nativeDisplay, std::int32_t& width, std::int32_t& height);
-    static std::int32_t RelativeMouseAtImpl(std::int32_t x, std::int32_t y, std::int32_t& rx,
-                                            std::int32_t& ry);
 };
 
 struct Cursor : scripting::Object

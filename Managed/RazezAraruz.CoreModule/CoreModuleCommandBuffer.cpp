@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StringFormat.h"
@@ -599,6 +600,16 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::RenderBufferStoreAction, "RazezArar
     builder.Value("StoreAndResolve", 2);
     builder.Value("DontCare", 3);
 }
+using namespace RazezAraruz;
+
+using namespace RazezAraruz::Rendering;
+
+namespace RazezAraruz::Rendering
+{
+#define SCRIPTING_MEMBERS_DEFINE RenderTargetIdentifier
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderTargetIdentifier.members.inc"
+} // namespace RazezAraruz::Rendering
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::RenderTargetIdentifier, "RazezAraruz.Rendering",
                      "RenderTargetIdentifier", kCoreModuleFileName)
 {
@@ -606,25 +617,8 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::RenderTargetIdentifier, "RazezAraru
     using RazezAraruz::Texture;
     using RazezAraruz::Rendering::RenderTargetIdentifier;
     using RazezAraruz::Rendering::RenderTargetKind;
-    constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_FIELD(m_Kind, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PropertyId, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_InstanceId, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_BufferPointer, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_MipLevel, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CubeFace, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DepthSlice, scripting::kFieldPrivate);
-    builder.Constructor<&RenderTargetIdentifier::ConstructWithKind>();
-    builder.Constructor<&RenderTargetIdentifier::ConstructWithPropertyId>();
-    builder.Constructor<&RenderTargetIdentifier::ConstructWithTexture>();
-    builder.Constructor<&RenderTargetIdentifier::ConstructWithIdentifier>();
-    SCRIPTING_OVERLOAD(op_Implicit, RenderTargetIdentifier(RenderTargetKind));
-    SCRIPTING_OVERLOAD(op_Implicit, RenderTargetIdentifier(std::int32_t));
-    SCRIPTING_OVERLOAD(op_Implicit, RenderTargetIdentifier(Texture*));
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
-    SCRIPTING_OVERLOAD(Equals, bool(RenderTargetIdentifier) const);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(ToString, kOverride);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderTargetIdentifier.members.inc"
 }
 SCRIPTING_CLASS(RazezAraruz::Rendering::CommandBuffer, "RazezAraruz.Rendering", "CommandBuffer",
                 kCoreModuleFileName)

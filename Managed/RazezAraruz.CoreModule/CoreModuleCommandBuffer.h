@@ -28,6 +28,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -165,22 +166,13 @@ void CheckCommandBufferArguments(scripting::ClassRecord* eventClass, const char*
 // from these constructors (a 64-bit field here, so the value is 40 bytes).
 struct RenderTargetIdentifier
 {
-    RenderTargetKind m_Kind;
-    std::int32_t m_PropertyId; // -1 unless a temporary
-    std::int32_t m_InstanceId; // 0 unless a texture object
-    void* m_BufferPointer;
-    std::int32_t m_MipLevel;   // 0 by default
-    CubemapFace m_CubeFace;    // Unknown by default
-    std::int32_t m_DepthSlice; // 0 by default; -1 is every slice
-
-    void ConstructWithKind(RenderTargetKind kind);
-    void ConstructWithPropertyId(std::int32_t nameID);
-    // Kind None and instance ID 0 for a null or destroyed texture, RenderTexture for a render texture
-    // (or a class derived from it), BindableTexture for any other.
-    void ConstructWithTexture(Texture* texture);
-    // Kind, property, instance ID and buffer pointer of `identifier`; the rest from the arguments.
-    void ConstructWithIdentifier(RenderTargetIdentifier identifier, std::int32_t mipLevel,
-                                 CubemapFace cubeFace, std::int32_t depthSlice);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderTargetIdentifier.members.inc"
+    // -1 unless a temporary
+    // 0 unless a texture object
+    // 0 by default
+    // Unknown by default
+    // 0 by default; -1 is every slice
 
     // The constructors as native code calls them.
     static RenderTargetIdentifier Of(RenderTargetKind kind);
@@ -188,20 +180,23 @@ struct RenderTargetIdentifier
     static RenderTargetIdentifier Of(Texture* texture);
     static RenderTargetIdentifier Of(RenderTargetIdentifier identifier, std::int32_t mipLevel,
                                      CubemapFace cubeFace, std::int32_t depthSlice);
-
-    static RenderTargetIdentifier op_Implicit(RenderTargetKind kind) { return Of(kind); }
-    static RenderTargetIdentifier op_Implicit(std::int32_t nameID) { return Of(nameID); }
-    static RenderTargetIdentifier op_Implicit(Texture* texture) { return Of(texture); }
-
-    // All seven fields equal.
-    bool Equals(RenderTargetIdentifier other) const;
-    // False for null and anything but a boxed RenderTargetIdentifier.
-    bool Equals(scripting::Object* other) const;
-    // kind × 529 + property × 23 + instance ID, wrapping: mip, face and slice do not count.
-    std::int32_t GetHashCode() const;
-    // "<kind name> <property id> <instance id>".
-    scripting::String* ToString() const;
 };
+
+// Bodies of RenderTargetIdentifier's members, inline as before.
+inline auto RenderTargetIdentifier::op_Implicit(RenderTargetKind kind) -> RenderTargetIdentifier
+{
+    return Of(kind);
+}
+
+inline auto RenderTargetIdentifier::op_Implicit(std::int32_t nameID) -> RenderTargetIdentifier
+{
+    return Of(nameID);
+}
+
+inline auto RenderTargetIdentifier::op_Implicit(Texture* texture) -> RenderTargetIdentifier
+{
+    return Of(texture);
+}
 
 struct CommandBuffer : scripting::Object
 {

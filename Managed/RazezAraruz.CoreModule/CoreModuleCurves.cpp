@@ -5,6 +5,7 @@
 #include "Runtime/Definitions/CurveCalls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Classes.h"
@@ -27,20 +28,10 @@ namespace
 {
 SCRIPTING_INTERNAL_CALL(g_CurveCreate, icall::AnimationCurve::Internal_Create, void*(scripting::Array*));
 SCRIPTING_INTERNAL_CALL(g_CurveDestroy, icall::AnimationCurve::Internal_Destroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_CurveAddKey, icall::AnimationCurve::AddKey_Internal_Injected,
-                        std::int32_t(AnimationCurve*, Keyframe*));
-SCRIPTING_INTERNAL_CALL(g_CurveLength, icall::AnimationCurve::get_length, std::int32_t(AnimationCurve*));
 SCRIPTING_INTERNAL_CALL(g_CurveSetKeys, icall::AnimationCurve::SetKeys,
                         void(AnimationCurve*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetKey, icall::AnimationCurve::GetKey_Injected,
-                        void(AnimationCurve*, std::int32_t, Keyframe*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetKeys, icall::AnimationCurve::GetKeys, scripting::Array*(AnimationCurve*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetPreWrapMode, icall::AnimationCurve::get_preWrapMode,
-                        std::int32_t(AnimationCurve*));
 SCRIPTING_INTERNAL_CALL(g_CurveSetPreWrapMode, icall::AnimationCurve::set_preWrapMode,
                         void(AnimationCurve*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CurveGetPostWrapMode, icall::AnimationCurve::get_postWrapMode,
-                        std::int32_t(AnimationCurve*));
 SCRIPTING_INTERNAL_CALL(g_CurveSetPostWrapMode, icall::AnimationCurve::set_postWrapMode,
                         void(AnimationCurve*, std::int32_t));
 
@@ -90,37 +81,21 @@ void AnimationCurve::Finalize()
 }
 std::int32_t AnimationCurve::AddKey(Keyframe key)
 {
-    return g_CurveAddKey(this, &key);
-}
-std::int32_t AnimationCurve::get_length()
-{
-    return g_CurveLength(this);
+    return RazezAraruz::AnimationCurve::s_AddKey_Internal_Injected(this, &key);
 }
 Keyframe AnimationCurve::GetKey(std::int32_t index)
 {
     Keyframe key{};
-    g_CurveGetKey(this, index, &key);
+    RazezAraruz::AnimationCurve::s_GetKey_Injected(this, index, &key);
     return key;
-}
-scripting::Array* AnimationCurve::get_keys()
-{
-    return g_CurveGetKeys(this);
 }
 void AnimationCurve::set_keys(scripting::Array* keys)
 {
     g_CurveSetKeys(this, keys);
 }
-std::int32_t AnimationCurve::get_preWrapMode()
-{
-    return g_CurveGetPreWrapMode(this);
-}
 void AnimationCurve::set_preWrapMode(std::int32_t mode)
 {
     g_CurveSetPreWrapMode(this, mode);
-}
-std::int32_t AnimationCurve::get_postWrapMode()
-{
-    return g_CurveGetPostWrapMode(this);
 }
 void AnimationCurve::set_postWrapMode(std::int32_t mode)
 {
@@ -210,34 +185,28 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGradientAlphaKey.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName){
+SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGradientAlphaKey.members.inc"
 }
 
+namespace RazezAraruz
+{
+// Bodies of AnimationCurve's members.
+auto AnimationCurve::Evaluate(float time) -> float
+{
+    return curveslots::g_Evaluate(this, time);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE AnimationCurve
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAnimationCurve.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::AnimationCurve, "RazezAraruz", "AnimationCurve", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&AnimationCurve::Construct>();
-    builder.Constructor<&AnimationCurve::ConstructWithKeys>();
-    SCRIPTING_METHOD(Internal_Create, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_Destroy, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Evaluate);
-    SCRIPTING_METHOD(AddKey);
-    SCRIPTING_METHOD(get_length);
-    builder.Method<&AnimationCurve::GetKey>("get_Item");
-    SCRIPTING_METHOD(GetKey);
-    SCRIPTING_METHOD(get_keys);
-    SCRIPTING_METHOD(set_keys);
-    builder.Method<&AnimationCurve::get_keys>("GetKeys", scripting::kMethodPrivate);
-    builder.Method<&AnimationCurve::set_keys>("SetKeys", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_preWrapMode);
-    SCRIPTING_METHOD(set_preWrapMode);
-    SCRIPTING_METHOD(get_postWrapMode);
-    SCRIPTING_METHOD(set_postWrapMode);
-    SCRIPTING_METHOD(Linear);
-    SCRIPTING_METHOD(EaseInOut);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAnimationCurve.members.inc"
 }
 
 namespace RazezAraruz

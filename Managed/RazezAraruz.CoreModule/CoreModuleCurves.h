@@ -40,36 +40,8 @@ extern scripting::InternalCall<float(AnimationCurve*, float)> g_Evaluate;
 struct AnimationCurve : scripting::Object
 {
     SCRIPTING_OBJECT(AnimationCurve, scripting::Object)
-    void* m_Ptr;
-
-    // An empty curve; with keys, a curve of those keys (a null array gives an empty curve).
-    void Construct();
-    void ConstructWithKeys(scripting::Array* keys);
-    // The native curve of the keys (null: an empty curve), and its release.
-    static void* Internal_Create(scripting::Array* keys);
-    static void Internal_Destroy(void* curve);
-    // Frees the block once; the holder is unusable afterwards. Runs on the main thread (the kit runs
-    // finalizers there), so the native free does too.
-    void Finalize();
-
-    float Evaluate(float time) { return curveslots::g_Evaluate(this, time); }
-    // The key's index, or -1 when a key with the same time exists.
-    std::int32_t AddKey(Keyframe key);
-    std::int32_t get_length();
-    // An index outside the keys raises IndexOutOfRangeException "GetKey".
-    Keyframe GetKey(std::int32_t index);
-    scripting::Array* get_keys();
-    void set_keys(scripting::Array* keys);
-    std::int32_t get_preWrapMode();
-    void set_preWrapMode(std::int32_t mode);
-    std::int32_t get_postWrapMode();
-    void set_postWrapMode(std::int32_t mode);
-
-    // Two keys joined by a straight line: the slope (valueEnd - valueStart) / (timeEnd - timeStart)
-    // leaves the first key and reaches the second. Equal times store the infinite (or NaN) slope.
-    static AnimationCurve* Linear(float timeStart, float valueStart, float timeEnd, float valueEnd);
-    // The same two keys, flat at both ends.
-    static AnimationCurve* EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAnimationCurve.members.inc"
 };
 
 struct Gradient : scripting::Object

@@ -40,12 +40,6 @@ struct LocalNotificationStatics
 // 2001-01-01 is 730485 days after 0001-01-01.
 constexpr std::int64_t kReferenceDateTicks = std::int64_t{730485} * 86400 * 10000000;
 
-void LocalNotificationStaticConstructor()
-{
-    scripting::StaticsOf<LocalNotification, LocalNotificationStatics>()->m_NSReferenceDateTicks =
-        kReferenceDateTicks;
-}
-
 constexpr const char* kUndefinedRenderTextureFormat =
     "Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat";
 constexpr const char* kUndefinedTextureFormat =
@@ -56,6 +50,12 @@ constexpr std::uint64_t kUnixEpochTicks = 621355968000000000ull;
 constexpr std::uint64_t kKindUtc = std::uint64_t{1} << 62;
 constexpr std::uint64_t kKindLocal = std::uint64_t{2} << 62;
 } // namespace
+
+void LocalNotification::StaticConstructor()
+{
+    scripting::StaticsOf<LocalNotification, LocalNotificationStatics>()->m_NSReferenceDateTicks =
+        kReferenceDateTicks;
+}
 
 bool EnumValueIsDefined(scripting::ClassRecord* enumClass, std::int64_t value)
 {
@@ -224,19 +224,23 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleWallClock.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::WallClock, "RazezAraruz", "WallClock", kCoreModuleFileName){
+SCRIPTING_CLASS(RazezAraruz::WallClock, "RazezAraruz", "WallClock", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleWallClock.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE LocalNotification
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLocalNotification.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::LocalNotification, "RazezAraruz.iOS", "LocalNotification", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Field<&LocalNotification::m_Ptr>("notificationWrapper", scripting::kFieldPrivate);
-    scripting::StaticField<&LocalNotificationStatics::m_NSReferenceDateTicks>(
-        builder, "m_NSReferenceDateTicks", scripting::kFieldPrivate);
-    builder.Method<&LocalNotificationStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLocalNotification.members.inc"
 }
 namespace RazezAraruz
 {

@@ -57,8 +57,8 @@ struct WallClock : scripting::Object
 struct LocalNotification : scripting::Object
 {
     SCRIPTING_OBJECT(LocalNotification, scripting::Object)
-    void* m_Ptr;
-    void Finalize();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLocalNotification.members.inc"
     // Ticks (100 ns since 0001-01-01) of 2001-01-01 00:00:00 UTC, the platform's reference date.
     static std::int64_t GetReferenceTicks();
 };

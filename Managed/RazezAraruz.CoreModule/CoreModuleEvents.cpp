@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/StringFormat.h"
 
 namespace RazezAraruz::Events
@@ -681,44 +682,72 @@ using RazezAraruz::Events::kEventsNamespace;
 EVENTS_DEFINITIONS(REGISTER_DEFINITION)
 #undef REGISTER_DEFINITION
 
+using namespace RazezAraruz;
+
+using namespace RazezAraruz::Events;
+
+namespace RazezAraruz::Events
+{
+#define SCRIPTING_MEMBERS_DEFINE DelegateHelpers
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDelegateHelpers.members.inc"
+} // namespace RazezAraruz::Events
+
 SCRIPTING_CLASS(RazezAraruz::Events::DelegateHelpers, kEventsNamespace, "DelegateHelpers",
                 kCoreModuleFileName)
 {
     using RazezAraruz::Events::DelegateHelpers;
     builder.Flags(scripting::kTypeNotPublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    SCRIPTING_OVERLOAD(CreateDelegate, scripting::Delegate * (scripting::MethodInfo*, scripting::SystemType*,
-                                                              scripting::Object*));
-    builder.Method<static_cast<scripting::Delegate* (*)(scripting::SystemType*, scripting::MethodInfo*)>(
-        &DelegateHelpers::CreateDelegate)>("CreateDelegate");
-    SCRIPTING_METHOD(GetMethod);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDelegateHelpers.members.inc"
 }
+
+namespace RazezAraruz::Events
+{
+// Bodies of EventCallBase's members.
+auto EventCallBase::Construct() -> void {}
+
+auto EventCallBase::CanInvoke(scripting::Delegate* callback) -> bool
+{
+    if (callback == nullptr)
+        scripting::RaiseNullReference();
+    scripting::Object* target = callback->m_Target;
+    if (target == nullptr)
+        return true;
+    return !IsEngineObject(target) || static_cast<RazezAraruz::Object*>(target)->m_CachedPtr != nullptr;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE EventCallBase
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEventCallBase.members.inc"
+} // namespace RazezAraruz::Events
 
 SCRIPTING_CLASS(RazezAraruz::Events::EventCallBase, kEventsNamespace, "EventCallBase", kCoreModuleFileName)
 {
     using RazezAraruz::Events::EventCallBase;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    builder.Constructor<&EventCallBase::Construct>();
-    builder.Method<&EventCallBase::ConstructChecked>(".ctor");
-    builder.AbstractMethod<void(scripting::Array*)>("Invoke");
-    builder.AbstractMethod<bool(scripting::Object*, scripting::MethodInfo*)>("Matches");
-    SCRIPTING_METHOD(CanInvoke);
-    SCRIPTING_METHOD(CheckArgumentType);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEventCallBase.members.inc"
 }
+
+namespace RazezAraruz::Events
+{
+// Bodies of EventCallList's members.
+auto EventCallList::BuildInvokeList() -> CallList*
+{
+    if (!m_NeedsRebuild)
+        return m_CallsToInvoke;
+    return Rebuild();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE EventCallList
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEventCallList.members.inc"
+} // namespace RazezAraruz::Events
 
 SCRIPTING_CLASS(RazezAraruz::Events::EventCallList, kEventsNamespace, "EventCallList", kCoreModuleFileName)
 {
     using RazezAraruz::Events::EventCallList;
     builder.Flags(scripting::kTypeNotPublic);
-    SCRIPTING_FIELD(m_PersistentCalls, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RuntimeCalls, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CallsToInvoke, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_NeedsRebuild, scripting::kFieldPrivate);
-    builder.Constructor<&EventCallList::Construct>();
-    SCRIPTING_METHOD(AddPersistentCall);
-    SCRIPTING_METHOD(AddRuntimeCall);
-    SCRIPTING_METHOD(RemoveRuntimeCalls);
-    SCRIPTING_METHOD(ClearPersistentCalls);
-    SCRIPTING_METHOD(BuildInvokeList);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEventCallList.members.inc"
 }
 
 namespace
@@ -728,7 +757,29 @@ scripting::ClassRecord* SerializeFieldClass()
     return scripting::ClassFromName(scripting::ImageFind(kCoreModuleFileName), "RazezAraruz",
                                     "SerializeField");
 }
+// A private field the serializer writes all the same.
+scripting::FieldRecord& AddSerializeField(scripting::FieldRecord& field)
+{
+    field.m_Attributes.push_back(SerializeFieldClass());
+    return field;
+}
 } // namespace
+
+namespace RazezAraruz::Events
+{
+// Bodies of DurezEventBase's members.
+auto DurezEventBase::OnBeforeSerialize() -> void {}
+
+auto DurezEventBase::CollectCalls() -> EventCallList::CallList*
+{
+    if (m_PersistentCallsDirty)
+        RebuildPersistentCallsIfDirty();
+    return m_Calls->BuildInvokeList();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE DurezEventBase
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezEventBase.members.inc"
+} // namespace RazezAraruz::Events
 
 SCRIPTING_CLASS(RazezAraruz::Events::DurezEventBase, kEventsNamespace, "DurezEventBase", kCoreModuleFileName)
 {
@@ -736,27 +787,8 @@ SCRIPTING_CLASS(RazezAraruz::Events::DurezEventBase, kEventsNamespace, "DurezEve
     using RazezAraruz::Events::EventCallBase;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    SCRIPTING_FIELD(m_Calls, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_PersistentListeners, scripting::kFieldPrivate)
-        .m_Attributes.push_back(SerializeFieldClass());
-    SCRIPTING_FIELD(m_TypeName, scripting::kFieldPrivate).m_Attributes.push_back(SerializeFieldClass());
-    SCRIPTING_FIELD(m_PersistentCallsDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    const std::uint16_t implemented = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Constructor<&DurezEventBase::Construct>();
-    SCRIPTING_METHOD(OnBeforeSerialize, implemented);
-    SCRIPTING_METHOD(OnAfterDeserialize, implemented);
-    builder.AbstractMethod<scripting::MethodInfo*(scripting::String*, scripting::Object*)>("FindEventMethod");
-    builder.AbstractMethod<EventCallBase*(scripting::Object*, scripting::MethodInfo*)>("CreateCall");
-    SCRIPTING_METHOD(MarkPersistentCallsDirty);
-    SCRIPTING_METHOD(RebuildPersistentCallsIfDirty);
-    SCRIPTING_METHOD(AddRuntimeCall);
-    builder.Method<static_cast<void (DurezEventBase::*)(scripting::Object*, scripting::MethodInfo*)>(
-        &DurezEventBase::RemoveListener)>("RemoveListener");
-    SCRIPTING_METHOD(CollectCalls);
-    SCRIPTING_METHOD(ToString, implemented);
-    SCRIPTING_METHOD(FindListenerMethod);
-    SCRIPTING_METHOD(FindMethodForMode);
-    SCRIPTING_METHOD(FindValidMethod);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezEventBase.members.inc"
 }
 
 // The non-generic classes are found by name, so they exist from start-up.

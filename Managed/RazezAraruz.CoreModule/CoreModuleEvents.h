@@ -34,6 +34,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/PreparedCall.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
@@ -224,12 +225,8 @@ using EngineParameterlessDelegate = EngineDelegate<>;
 struct DelegateHelpers : scripting::Object
 {
     SCRIPTING_OBJECT(DelegateHelpers, scripting::Object)
-    // A delegate of the type bound to the target and method; ArgumentException when it does not fit.
-    static scripting::Delegate* CreateDelegate(scripting::MethodInfo* method, scripting::SystemType* type,
-                                               scripting::Object* target);
-    static scripting::Delegate* CreateDelegate(scripting::SystemType* type, scripting::MethodInfo* method);
-    // NullReferenceException for a null delegate.
-    static scripting::MethodInfo* GetMethod(scripting::Delegate* callback);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDelegateHelpers.members.inc"
 
     // The native forms used by the calls (they raise as the managed ones do).
     static scripting::Delegate* CreateDelegateOf(scripting::ClassRecord* delegateClass,
@@ -244,21 +241,9 @@ struct EventCallBase : scripting::Object
 {
     SCRIPTING_OBJECT(EventCallBase, scripting::Object)
 
-    void Construct() {}
-    // ArgumentNullException naming the target, then the method (a reference test: destroyed engine
-    // objects pass).
-    void ConstructChecked(scripting::Object* target, scripting::MethodInfo* method);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEventCallBase.members.inc"
 
-    // False when the callback's target is a destroyed engine object; NullReferenceException for null.
-    static bool CanInvoke(scripting::Delegate* callback)
-    {
-        if (callback == nullptr)
-            scripting::RaiseNullReference();
-        scripting::Object* target = callback->m_Target;
-        if (target == nullptr)
-            return true;
-        return !IsEngineObject(target) || static_cast<RazezAraruz::Object*>(target)->m_CachedPtr != nullptr;
-    }
     // An instance of the engine's Object class or a class derived from it (a walk up the parents).
     static bool IsEngineObject(scripting::Object* target)
     {
@@ -273,10 +258,6 @@ struct EventCallBase : scripting::Object
         static scripting::ClassRecord* const engineObject = RazezAraruz::Object::ManagedClass();
         return engineObject;
     }
-
-    // ArgumentException when the argument is not null and not exactly (value types) or assignably
-    // (references) of the type.
-    static void CheckArgumentType(scripting::Object* argument, scripting::SystemType* type);
 
     // The virtual members, dispatched on the object's class.
     void Invoke(scripting::Array* arguments);
@@ -595,16 +576,11 @@ struct EventCallList : scripting::Object
     SCRIPTING_OBJECT(EventCallList, scripting::Object)
     using CallList = scripting::List<EventCallBase*>;
 
-    CallList* m_PersistentCalls;
-    CallList* m_RuntimeCalls;
-    CallList* m_CallsToInvoke; // one object for the list's lifetime, refilled in place
-    bool m_NeedsRebuild;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEventCallList.members.inc"
+    // one object for the list's lifetime, refilled in place
 
     static EventCallList* New();
-    void Construct();
-    void AddPersistentCall(EventCallBase* call);
-    void AddRuntimeCall(EventCallBase* call);
-    void RemoveRuntimeCalls(scripting::Object* target, scripting::MethodInfo* method);
     // The same over a managed list of the matches (lists too long for the stack's record of them).
     void RemoveRuntimeCallsByList(scripting::Object* target, scripting::MethodInfo* method);
     // What a call of the event's own typed class answers without its virtual Matches: 1 or 0, or -1
@@ -616,13 +592,6 @@ struct EventCallList : scripting::Object
     // removing a listener from an event of its own calls allocates nothing.
     void RemoveRuntimeCallsOf(scripting::Object* target, scripting::MethodRecord* method,
                               OwnCallMatch ownMatch);
-    void ClearPersistentCalls();
-    CallList* BuildInvokeList()
-    {
-        if (!m_NeedsRebuild)
-            return m_CallsToInvoke;
-        return Rebuild();
-    }
 
 private:
     CallList* Rebuild();
@@ -655,24 +624,10 @@ struct ListenerArguments : scripting::Object
 {
     SCRIPTING_OBJECT(ListenerArguments, scripting::Object)
 
-    RazezAraruz::Object* m_ObjectArgument;
-    scripting::String* m_ObjectArgumentAssemblyTypeName;
-    std::int32_t m_IntArgument;
-    float m_FloatArgument;
-    scripting::String* m_StringArgument;
-    bool m_BoolArgument;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleListenerArguments.members.inc"
 
     static ListenerArguments* New();
-    RazezAraruz::Object* get_objectArgument() { return m_ObjectArgument; }
-    scripting::String* get_objectArgumentTypeName() { return m_ObjectArgumentAssemblyTypeName; }
-    std::int32_t get_intArgument() { return m_IntArgument; }
-    float get_floatArgument() { return m_FloatArgument; }
-    scripting::String* get_stringArgument() { return m_StringArgument; }
-    bool get_boolArgument() { return m_BoolArgument; }
-
-    void OnBeforeSerialize() { TidyTypeName(); }
-    void OnAfterDeserialize() { TidyTypeName(); }
-    void TidyTypeName();
 
     // The class the object argument type name names among the registered classes, else the engine
     // Object class. Names of arrays or generic instances are refused, so data never makes a class.
@@ -687,23 +642,10 @@ struct PersistentListener : scripting::Object
 {
     SCRIPTING_OBJECT(PersistentListener, scripting::Object)
 
-    RazezAraruz::Object* m_Target;
-    scripting::String* m_MethodName;
-    ListenerArgumentMode m_Mode;
-    ListenerArguments* m_Arguments;
-    ListenerCallState m_CallState;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePersistentListener.members.inc"
 
     static PersistentListener* New();
-    void Construct();
-    RazezAraruz::Object* get_target() { return m_Target; }
-    scripting::String* get_methodName() { return m_MethodName; }
-    ListenerArgumentMode get_mode() { return m_Mode; }
-    ListenerArguments* get_arguments() { return m_Arguments; }
-
-    bool IsValid();
-    EventCallBase* CreateRuntimeCall(DurezEventBase* event);
-    static EventCallBase* CreateObjectArgumentCall(RazezAraruz::Object* target, scripting::MethodInfo* method,
-                                                   ListenerArguments* arguments);
 };
 
 // "PersistentListenerGroup": the listeners of one event, in order.
@@ -712,11 +654,10 @@ struct PersistentListenerGroup : scripting::Object
     SCRIPTING_OBJECT(PersistentListenerGroup, scripting::Object)
     using ListenerList = scripting::List<PersistentListener*>;
 
-    ListenerList* m_Listeners;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePersistentListenerGroup.members.inc"
 
     static PersistentListenerGroup* New();
-    void Construct();
-    void AddCallsTo(EventCallList* calls, DurezEventBase* event);
 };
 
 // ---- Events ----
@@ -726,39 +667,13 @@ struct DurezEventBase : scripting::Object
 {
     SCRIPTING_OBJECT(DurezEventBase, scripting::Object)
 
-    EventCallList* m_Calls;
-    PersistentListenerGroup* m_PersistentListeners;
-    scripting::String* m_TypeName;
-    bool m_PersistentCallsDirty;
-
-    void Construct();
-    void OnBeforeSerialize() {}
-    void OnAfterDeserialize();
-    void MarkPersistentCallsDirty();
-    void RebuildPersistentCallsIfDirty();
-    void AddRuntimeCall(EventCallBase* call);
-    void RemoveListener(scripting::Object* target, scripting::MethodInfo* method);
-    EventCallList::CallList* CollectCalls()
-    {
-        if (m_PersistentCallsDirty)
-            RebuildPersistentCallsIfDirty();
-        return m_Calls->BuildInvokeList();
-    }
-    scripting::String* ToString();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezEventBase.members.inc"
 
     // The virtual members, dispatched to the concrete form.
     scripting::MethodInfo* FindEventMethod(scripting::String* name, scripting::Object* target);
     EventCallBase* CreateCall(scripting::Object* target, scripting::MethodInfo* method);
 
-    // Method search for persistent listeners.
-    scripting::MethodInfo* FindListenerMethod(PersistentListener* listener);
-    scripting::MethodInfo* FindMethodForMode(scripting::String* name, scripting::Object* target,
-                                             ListenerArgumentMode mode, scripting::SystemType* argumentType);
-    // An instance method (public or not) of the target's class or a base, whose parameters a delegate
-    // over the argument types binds: value types exactly, references by assignability, and a
-    // primitive argument only to a primitive parameter. NullReferenceException for a null target.
-    static scripting::MethodInfo* FindValidMethod(scripting::Object* target, scripting::String* name,
-                                                  scripting::Array* argumentTypes);
     static scripting::MethodRecord* FindValidMethodRecord(scripting::Object* target, const char* name,
                                                           scripting::ClassRecord* const* types,
                                                           std::size_t count);

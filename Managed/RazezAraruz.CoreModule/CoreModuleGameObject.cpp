@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
@@ -60,8 +61,6 @@ SCRIPTING_INTERNAL_CALL(g_InternalCreateGameObject, icall::GameObject::Internal_
                         void(GameObject*, String*));
 
 // ---- Component ----
-SCRIPTING_INTERNAL_CALL(g_ComponentGetTransform, icall::Component::get_transform, Transform*(Component*));
-SCRIPTING_INTERNAL_CALL(g_ComponentGetGameObject, icall::Component::get_gameObject, GameObject*(Component*));
 SCRIPTING_INTERNAL_CALL(g_GetComponentsForListInternal, icall::Component::GetComponentsForListInternal,
                         void(Component*, SystemType*, scripting::Object*));
 
@@ -208,7 +207,7 @@ Component* Component::StrictCast(Component* component, scripting::ClassRecord* k
 }
 GameObject& Component::OwnerOrThrow()
 {
-    GameObject* gameObject = g_ComponentGetGameObject(this);
+    GameObject* gameObject = RazezAraruz::Component::s_get_gameObject(this);
     if (gameObject == nullptr)
         scripting::RaiseNullReference();
     return *gameObject;
@@ -216,14 +215,6 @@ GameObject& Component::OwnerOrThrow()
 void Component::GetComponentsForList(scripting::ClassRecord* klass, scripting::Object* results)
 {
     g_GetComponentsForListInternal(this, SystemTypeOf(klass), results);
-}
-Transform* Component::get_transform()
-{
-    return g_ComponentGetTransform(this);
-}
-GameObject* Component::get_gameObject()
-{
-    return g_ComponentGetGameObject(this);
 }
 Component* Component::GetComponent(SystemType* type)
 {
@@ -296,29 +287,16 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SendMessageOptions, "RazezAraruz", "SendMessag
     builder.Value("DontRequireReceiver", 1);
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Component
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComponent.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Component, "RazezAraruz", "Component", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(get_transform);
-    SCRIPTING_METHOD(get_gameObject);
-    SCRIPTING_OVERLOAD(GetComponent, Component * (scripting::SystemType*));
-    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*)>(
-        &Component::GetComponentInChildren)>("GetComponentInChildren");
-    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*, bool)>(
-        &Component::GetComponentInChildren)>("GetComponentInChildren");
-    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*)>(
-        &Component::GetComponentInParent)>("GetComponentInParent");
-    builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*)>(
-        &Component::GetComponents)>("GetComponents");
-    builder.Method<static_cast<void (Component::*)(scripting::SystemType*, scripting::Object*)>(
-        &Component::GetComponents)>("GetComponents");
-    builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*, bool)>(
-        &Component::GetComponentsInChildren)>("GetComponentsInChildren");
-    builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*, bool)>(
-        &Component::GetComponentsInParent)>("GetComponentsInParent");
-    SCRIPTING_METHOD(get_tag);
-    SCRIPTING_METHOD(set_tag);
-    SCRIPTING_METHOD(CompareTag);
-    SCRIPTING_METHOD(SendMessage);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComponent.members.inc"
 }
 namespace RazezAraruz
 {

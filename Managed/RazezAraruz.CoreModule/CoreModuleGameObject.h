@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/InternalCallSlot.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/RuntimeLayout.h"
 
@@ -54,22 +55,8 @@ extern scripting::InternalCall<void(Component*, scripting::SystemType*, void*)>
 struct Component : Object
 {
     SCRIPTING_OBJECT(Component, Object)
-    Transform* get_transform();
-    GameObject* get_gameObject();
-    // The game object's members, through the component.
-    Component* GetComponent(scripting::SystemType* type);
-    Component* GetComponentInChildren(scripting::SystemType* type);
-    Component* GetComponentInChildren(scripting::SystemType* type, bool includeInactive);
-    Component* GetComponentInParent(scripting::SystemType* type);
-    scripting::Array* GetComponents(scripting::SystemType* type);
-    // Fills `results` (a List<Component>) with the components of the type on the game object.
-    void GetComponents(scripting::SystemType* type, scripting::Object* results);
-    scripting::Array* GetComponentsInChildren(scripting::SystemType* type, bool includeInactive);
-    scripting::Array* GetComponentsInParent(scripting::SystemType* type, bool includeInactive);
-    scripting::String* get_tag();
-    void set_tag(scripting::String* tag);
-    bool CompareTag(scripting::String* tag);
-    void SendMessage(scripting::String* methodName, scripting::Object* value, SendMessageOptions options);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComponent.members.inc"
 
     // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame. A
     // missing T is a plain null: no exception, no cast, no allocation.

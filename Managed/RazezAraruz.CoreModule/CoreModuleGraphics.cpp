@@ -3,6 +3,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
@@ -23,10 +24,6 @@ SCRIPTING_INTERNAL_CALL(g_ConvertTexture, icall::Graphics::ConvertTexture_Full,
                         bool(Texture*, std::int32_t, Texture*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetRTSimple, icall::Graphics::Internal_SetRTSimple_Injected,
                         void(RenderBuffer*, RenderBuffer*, std::int32_t, std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_DrawMeshNow1, icall::Graphics::Internal_DrawMeshNow1_Injected,
-                        void(Mesh*, std::int32_t, Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_DrawMeshNow2, icall::Graphics::Internal_DrawMeshNow2_Injected,
-                        void(Mesh*, std::int32_t, Matrix4x4*));
 SCRIPTING_INTERNAL_CALL(g_Blit2, icall::Graphics::Blit2, void(Texture*, RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_GLClear, icall::GL::GLClear_Injected, void(bool, bool, Color*, float));
 SCRIPTING_INTERNAL_CALL(g_GPUProjection, icall::GL::GetGPUProjectionMatrix_Injected,
@@ -73,13 +70,13 @@ void Graphics::DrawMeshNow(Mesh* mesh, Vector3 position, Quaternion rotation, st
 {
     if (RazezAraruz::Object::op_Equality(mesh, nullptr))
         scripting::RaiseArgumentNull("mesh");
-    g_DrawMeshNow1(mesh, materialIndex, &position, &rotation);
+    RazezAraruz::Graphics::s_Internal_DrawMeshNow1_Injected(mesh, materialIndex, &position, &rotation);
 }
 void Graphics::DrawMeshNow(Mesh* mesh, Matrix4x4 matrix, std::int32_t materialIndex)
 {
     if (RazezAraruz::Object::op_Equality(mesh, nullptr))
         scripting::RaiseArgumentNull("mesh");
-    g_DrawMeshNow2(mesh, materialIndex, &matrix);
+    RazezAraruz::Graphics::s_Internal_DrawMeshNow2_Injected(mesh, materialIndex, &matrix);
 }
 void Graphics::DrawMeshNow(Mesh* mesh, Matrix4x4 matrix)
 {
@@ -130,34 +127,34 @@ void GL::Clear(bool clearDepth, bool clearColor, Color backgroundColor)
 }
 void GL::Clear(bool clearDepth, bool clearColor, Color backgroundColor, float depth)
 {
-    g_GLClear(clearDepth, clearColor, &backgroundColor, depth);
+    RazezAraruz::GL::s_GLClear_Injected(clearDepth, clearColor, &backgroundColor, depth);
 }
 Matrix4x4 GL::GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture)
 {
     Matrix4x4 converted{};
-    g_GPUProjection(&proj, renderIntoTexture, &converted);
+    RazezAraruz::GL::s_GetGPUProjectionMatrix_Injected(&proj, renderIntoTexture, &converted);
     return converted;
 }
 void Gizmos::DrawWireSphere(Vector3 center, float radius)
 {
-    g_GizmoWireSphere(&center, radius);
+    RazezAraruz::Gizmos::s_DrawWireSphere_Injected(&center, radius);
 }
 void Gizmos::DrawSphere(Vector3 center, float radius)
 {
-    g_GizmoSphere(&center, radius);
+    RazezAraruz::Gizmos::s_DrawSphere_Injected(&center, radius);
 }
 void Gizmos::DrawWireCube(Vector3 center, Vector3 size)
 {
-    g_GizmoWireCube(&center, &size);
+    RazezAraruz::Gizmos::s_DrawWireCube_Injected(&center, &size);
 }
 void Gizmos::DrawCube(Vector3 center, Vector3 size)
 {
-    g_GizmoCube(&center, &size);
+    RazezAraruz::Gizmos::s_DrawCube_Injected(&center, &size);
 }
 void Gizmos::DrawMesh(Mesh* mesh, std::int32_t submeshIndex, Vector3 position, Quaternion rotation,
                       Vector3 scale)
 {
-    g_GizmoMesh(mesh, submeshIndex, &position, &rotation, &scale);
+    RazezAraruz::Gizmos::s_DrawMesh_Injected(mesh, submeshIndex, &position, &rotation, &scale);
 }
 void Gizmos::DrawMesh(Mesh* mesh, Vector3 position, Quaternion rotation, Vector3 scale)
 {
@@ -170,7 +167,7 @@ void Gizmos::DrawMesh(Mesh* mesh)
 void Gizmos::DrawWireMesh(Mesh* mesh, std::int32_t submeshIndex, Vector3 position, Quaternion rotation,
                           Vector3 scale)
 {
-    g_GizmoWireMesh(mesh, submeshIndex, &position, &rotation, &scale);
+    RazezAraruz::Gizmos::s_DrawWireMesh_Injected(mesh, submeshIndex, &position, &rotation, &scale);
 }
 void Gizmos::DrawWireMesh(Mesh* mesh, Vector3 position, Quaternion rotation, Vector3 scale)
 {
@@ -178,7 +175,7 @@ void Gizmos::DrawWireMesh(Mesh* mesh, Vector3 position, Quaternion rotation, Vec
 }
 void Gizmos::set_matrix(Matrix4x4 value)
 {
-    g_GizmoMatrix(&value);
+    RazezAraruz::Gizmos::s_set_matrix_Injected(&value);
 }
 } // namespace RazezAraruz
 

@@ -9,6 +9,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -68,11 +69,23 @@ scripting::Object* JsonUtility::FromJson(scripting::String* json, scripting::Sys
 }
 } // namespace RazezAraruz
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+// Bodies of JsonUtility's members.
+auto JsonUtility::ToJson(scripting::Object* obj) -> scripting::String*
+{
+    return ToJson(obj, false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE JsonUtility
+#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::JsonUtility, "RazezAraruz", "JsonUtility", RazezAraruz::kCoreModuleFileName)
 {
     using RazezAraruz::JsonUtility;
-    SCRIPTING_OVERLOAD(ToJson, scripting::String * (scripting::Object*, bool));
-    SCRIPTING_OVERLOAD(ToJson, scripting::String * (scripting::Object*));
-    builder.Method<static_cast<scripting::Object* (*)(scripting::String*, scripting::SystemType*)>(
-        &JsonUtility::FromJson)>("FromJson");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.members.inc"
 }

@@ -9,6 +9,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -23,15 +24,8 @@ struct JsonUtility : scripting::Object
 {
     SCRIPTING_OBJECT(JsonUtility, scripting::Object)
 
-    // The empty string for null (no native call). An engine object that is neither a MonoBehaviour
-    // nor a ScriptableObject raises ArgumentException.
-    static scripting::String* ToJson(scripting::Object* obj, bool prettyPrint);
-    static scripting::String* ToJson(scripting::Object* obj) { return ToJson(obj, false); }
-
-    // Null for a null or empty text (the type is not looked at). A null type raises
-    // ArgumentNullException ("type"); an abstract type or one derived from the engine's Object raises
-    // ArgumentException naming it. Otherwise a new instance of the type filled from the text.
-    static scripting::Object* FromJson(scripting::String* json, scripting::SystemType* type);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.members.inc"
 
     // FromJson(json, typeof(T)) cast to T: a result of another class raises InvalidCastException.
     template <class T>

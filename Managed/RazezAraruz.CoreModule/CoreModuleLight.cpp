@@ -2,6 +2,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLight.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/Definitions/LightCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -18,10 +19,6 @@ SCRIPTING_INTERNAL_CALL(g_Set_shadows, icall::Light::set_shadows, void(Light*, s
 SCRIPTING_INTERNAL_CALL(g_Set_shadowResolution, icall::Light::set_shadowResolution,
                         void(Light*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetCookie, icall::Light::set_cookie, void(Light*, Texture*));
-SCRIPTING_INTERNAL_CALL(g_SetFlare, icall::Light::set_flare, void(Light*, Flare*));
-SCRIPTING_INTERNAL_CALL(g_GetColor, icall::Light::get_color_Injected, void(Light*, Color*));
-SCRIPTING_INTERNAL_CALL(g_SetColor, icall::Light::set_color_Injected, void(Light*, Color*));
-SCRIPTING_INTERNAL_CALL(g_FlareInternalCreate, icall::Flare::Internal_Create, void(Flare*));
 SCRIPTING_INTERNAL_CALL(g_AddCommandBufferImpl, icall::Light::AddCommandBufferImpl,
                         void(Light*, std::int32_t, Rendering::CommandBuffer*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_RemoveCommandBufferImpl, icall::Light::RemoveCommandBufferImpl,
@@ -40,7 +37,7 @@ scripting::ClassRecord* LightEventClass()
 
 void Flare::Construct()
 {
-    g_FlareInternalCreate(this);
+    RazezAraruz::Flare::s_Internal_Create(this);
 }
 
 void Light::set_type(std::int32_t value)
@@ -63,19 +60,15 @@ void Light::set_cookie(Texture* value)
 {
     g_SetCookie(this, value);
 }
-void Light::set_flare(Flare* value)
-{
-    g_SetFlare(this, value);
-}
 Color Light::get_color()
 {
     Color value{};
-    g_GetColor(this, &value);
+    RazezAraruz::Light::s_get_color_Injected(this, &value);
     return value;
 }
 void Light::set_color(Color value)
 {
-    g_SetColor(this, &value);
+    RazezAraruz::Light::s_set_color_Injected(this, &value);
 }
 
 void Light::AddCommandBuffer(Rendering::LightEvent evt, Rendering::CommandBuffer* buffer)

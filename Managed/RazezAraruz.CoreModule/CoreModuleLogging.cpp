@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
@@ -34,9 +35,6 @@ SCRIPTING_INTERNAL_CALL(g_Log, icall::DebugLogHandler::Internal_Log,
                         void(LogType, scripting::String*, Object*));
 SCRIPTING_INTERNAL_CALL(g_LogException, icall::DebugLogHandler::Internal_LogException,
                         void(scripting::Exception*, Object*));
-SCRIPTING_INTERNAL_CALL(g_IsDebugBuild, icall::Debug::get_isDebugBuild, bool());
-SCRIPTING_INTERNAL_CALL(g_DrawLine, icall::Debug::DrawLine_Injected,
-                        void(Vector3*, Vector3*, Color*, float, bool));
 
 struct DebugStatics
 {
@@ -128,15 +126,6 @@ Logger* DefaultLogger()
     return logger;
 }
 
-void DebugStaticConstructor()
-{
-    auto* handler = static_cast<DebugLogHandler*>(scripting::ObjectNew(DebugLogHandler::ManagedClass()));
-    if (handler == nullptr)
-        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
-    scripting::StaticsOf<Debug, DebugStatics>()->s_Logger =
-        Logger::New(reinterpret_cast<ILogHandler*>(handler));
-}
-
 std::string Utf8Of(const scripting::String* text)
 {
     std::string out;
@@ -145,6 +134,15 @@ std::string Utf8Of(const scripting::String* text)
     return out;
 }
 } // namespace
+
+void Debug::StaticConstructor()
+{
+    auto* handler = static_cast<DebugLogHandler*>(scripting::ObjectNew(DebugLogHandler::ManagedClass()));
+    if (handler == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    scripting::StaticsOf<Debug, DebugStatics>()->s_Logger =
+        Logger::New(reinterpret_cast<ILogHandler*>(handler));
+}
 
 // ---- DebugLogHandler ----
 
@@ -289,13 +287,9 @@ Logger* Debug::get_defaultLogger()
 {
     return DefaultLogger();
 }
-bool Debug::get_isDebugBuild()
-{
-    return g_IsDebugBuild();
-}
 void Debug::DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
 {
-    g_DrawLine(&start, &end, &color, duration, depthTest);
+    RazezAraruz::Debug::s_DrawLine_Injected(&start, &end, &color, duration, depthTest);
 }
 void Debug::DrawLine(Vector3 start, Vector3 end, Color color)
 {
@@ -770,27 +764,16 @@ SCRIPTING_CLASS(RazezAraruz::Logger, "RazezAraruz", "Logger", kCoreModuleFileNam
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogger.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Debug
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebug.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Debug, "RazezAraruz", "Debug", kCoreModuleFileName)
 {
-    scripting::StaticField<&DebugStatics::s_Logger>(builder, "s_Logger", scripting::kFieldPrivate);
-    builder.Method<&DebugStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_defaultLogger);
-    SCRIPTING_METHOD(get_isDebugBuild);
-    SCRIPTING_OVERLOAD(DrawLine, void(Vector3, Vector3, Color, float, bool));
-    SCRIPTING_OVERLOAD(DrawLine, void(Vector3, Vector3, Color));
-    SCRIPTING_OVERLOAD(DrawLine, void(Vector3, Vector3, Color, float));
-    SCRIPTING_METHOD(Log);
-    SCRIPTING_METHOD(LogFormat);
-    SCRIPTING_METHOD(LogWarning);
-    builder.Method<&Debug::LogWarningWithContext>("LogWarning");
-    SCRIPTING_METHOD(LogWarningFormat);
-    builder.Method<&Debug::LogWarningFormatWithContext>("LogWarningFormat");
-    SCRIPTING_METHOD(LogError);
-    builder.Method<&Debug::LogErrorWithContext>("LogError");
-    SCRIPTING_METHOD(LogErrorFormat);
-    builder.Method<&Debug::LogErrorFormatWithContext>("LogErrorFormat");
-    SCRIPTING_METHOD(LogException);
-    builder.Method<&Debug::LogExceptionWithContext>("LogException");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebug.members.inc"
 }
 
 namespace RazezAraruz

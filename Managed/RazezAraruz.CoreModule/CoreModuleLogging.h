@@ -72,27 +72,8 @@ struct Logger : scripting::Object
 struct Debug : scripting::Object
 {
     SCRIPTING_OBJECT(Debug, scripting::Object)
-    static Logger* get_defaultLogger();
-    static bool get_isDebugBuild();
-    // No effect in the player.
-    static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest);
-    static void DrawLine(Vector3 start, Vector3 end, Color color);
-    static void DrawLine(Vector3 start, Vector3 end, Color color, float duration);
-
-    static void Log(scripting::Object* message);
-    static void LogFormat(scripting::String* format, scripting::Array* args);
-    static void LogWarning(scripting::Object* message);
-    static void LogWarningWithContext(scripting::Object* message, RazezAraruz::Object* context);
-    static void LogWarningFormat(scripting::String* format, scripting::Array* args);
-    static void LogWarningFormatWithContext(RazezAraruz::Object* context, scripting::String* format,
-                                            scripting::Array* args);
-    static void LogError(scripting::Object* message);
-    static void LogErrorWithContext(scripting::Object* message, RazezAraruz::Object* context);
-    static void LogErrorFormat(scripting::String* format, scripting::Array* args);
-    static void LogErrorFormatWithContext(RazezAraruz::Object* context, scripting::String* format,
-                                          scripting::Array* args);
-    static void LogException(scripting::Exception* exception);
-    static void LogExceptionWithContext(scripting::Exception* exception, RazezAraruz::Object* context);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebug.members.inc"
 };
 
 // Console text into the engine log (UTF-8); null texts are ignored.

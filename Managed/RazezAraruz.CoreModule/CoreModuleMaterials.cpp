@@ -7,6 +7,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
@@ -34,26 +35,11 @@ SCRIPTING_INTERNAL_CALL(g_CreateWithShader, icall::Material::CreateWithShader, v
 SCRIPTING_INTERNAL_CALL(g_CreateWithMaterial, icall::Material::CreateWithMaterial,
                         void(Material*, Material*));
 SCRIPTING_INTERNAL_CALL(g_CreateWithString, icall::Material::CreateWithString, void(Material*));
-SCRIPTING_INTERNAL_CALL(g_SetShader, icall::Material::set_shader, void(Material*, Shader*));
-SCRIPTING_INTERNAL_CALL(g_SetGIFlags, icall::Material::set_globalIlluminationFlags,
-                        void(Material*, MaterialGlobalIlluminationFlags));
 SCRIPTING_INTERNAL_CALL(g_CopyProperties, icall::Material::CopyPropertiesFromMaterial,
                         void(Material*, Material*));
 SCRIPTING_INTERNAL_CALL(g_SetKeywords, icall::Material::SetShaderKeywords, void(Material*, Array*));
 SCRIPTING_INTERNAL_CALL(g_SetTextureImpl, icall::Material::SetTextureImpl,
                         void(Material*, std::int32_t, Texture*));
-SCRIPTING_INTERNAL_CALL(g_SetColorImpl, icall::Material::SetColorImpl_Injected,
-                        void(Material*, std::int32_t, Color*));
-SCRIPTING_INTERNAL_CALL(g_SetMatrixImpl, icall::Material::SetMatrixImpl_Injected,
-                        void(Material*, std::int32_t, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_GetColorImpl, icall::Material::GetColorImpl_Injected,
-                        void(Material*, std::int32_t, Color*));
-SCRIPTING_INTERNAL_CALL(g_GetScaleAndOffsetImpl, icall::Material::GetTextureScaleAndOffsetImpl_Injected,
-                        void(Material*, std::int32_t, Vector4*));
-SCRIPTING_INTERNAL_CALL(g_SetTextureOffsetImpl, icall::Material::SetTextureOffsetImpl_Injected,
-                        void(Material*, std::int32_t, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_SetTextureScaleImpl, icall::Material::SetTextureScaleImpl_Injected,
-                        void(Material*, std::int32_t, Vector2*));
 
 // MaterialPropertyBlock.
 SCRIPTING_INTERNAL_CALL(g_BlockCreate, "RazezAraruz.MaterialPropertyBlock::CreateImpl()", void*());
@@ -89,7 +75,6 @@ SCRIPTING_INTERNAL_CALL(
 // ComputeShader, ComputeBuffer.
 SCRIPTING_INTERNAL_CALL(g_InitBuffer, icall::ComputeBuffer::InitBuffer,
                         void(ComputeBuffer*, std::int32_t, std::int32_t, ComputeBufferType));
-SCRIPTING_INTERNAL_CALL(g_DestroyBuffer, icall::ComputeBuffer::DestroyBuffer, void(ComputeBuffer*));
 
 std::int32_t IdOf(String* name)
 {
@@ -146,14 +131,6 @@ Material* Material::New(Material* source)
     return material;
 }
 
-void Material::set_shader(Shader* value)
-{
-    g_SetShader(this, value);
-}
-void Material::set_globalIlluminationFlags(MaterialGlobalIlluminationFlags value)
-{
-    g_SetGIFlags(this, value);
-}
 void Material::CopyPropertiesFromMaterial(Material* mat)
 {
     g_CopyProperties(this, mat);
@@ -285,31 +262,31 @@ Vector2 Material::GetTextureScale(std::int32_t nameID)
 
 void Material::SetColorImpl(std::int32_t nameID, Color value)
 {
-    g_SetColorImpl(this, nameID, &value);
+    RazezAraruz::Material::s_SetColorImpl_Injected(this, nameID, &value);
 }
 void Material::SetMatrixImpl(std::int32_t nameID, Matrix4x4 value)
 {
-    g_SetMatrixImpl(this, nameID, &value);
+    RazezAraruz::Material::s_SetMatrixImpl_Injected(this, nameID, &value);
 }
 Color Material::GetColorImpl(std::int32_t nameID)
 {
     Color value{};
-    g_GetColorImpl(this, nameID, &value);
+    RazezAraruz::Material::s_GetColorImpl_Injected(this, nameID, &value);
     return value;
 }
 Vector4 Material::GetTextureScaleAndOffsetImpl(std::int32_t nameID)
 {
     Vector4 value{};
-    g_GetScaleAndOffsetImpl(this, nameID, &value);
+    RazezAraruz::Material::s_GetTextureScaleAndOffsetImpl_Injected(this, nameID, &value);
     return value;
 }
 void Material::SetTextureOffsetImpl(std::int32_t nameID, Vector2 offset)
 {
-    g_SetTextureOffsetImpl(this, nameID, &offset);
+    RazezAraruz::Material::s_SetTextureOffsetImpl_Injected(this, nameID, &offset);
 }
 void Material::SetTextureScaleImpl(std::int32_t nameID, Vector2 scale)
 {
-    g_SetTextureScaleImpl(this, nameID, &scale);
+    RazezAraruz::Material::s_SetTextureScaleImpl_Injected(this, nameID, &scale);
 }
 
 // ---- MaterialPropertyBlock ----
@@ -414,7 +391,7 @@ void ComputeBuffer::Dispose(bool disposing)
         Debug::LogWarning(scripting::StringNew(kComputeBufferLeakWarning));
     // Released in both cases: a collected buffer's native side would otherwise never be given back.
     if (disposing || m_Ptr != nullptr)
-        g_DestroyBuffer(this);
+        RazezAraruz::ComputeBuffer::s_DestroyBuffer(this);
     m_Ptr = nullptr;
 }
 void ComputeBuffer::Release()

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
@@ -55,8 +56,6 @@ SCRIPTING_INTERNAL_CALL(g_AngleAxis, icall::Quaternion::AngleAxis_Injected,
                         void(float, const Vector3*, Quaternion*));
 SCRIPTING_INTERNAL_CALL(g_LookRotation, icall::Quaternion::LookRotation_Injected,
                         void(const Vector3*, const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_InsideUnitSphere, icall::Random::get_insideUnitSphere_Injected, void(Vector3*));
-SCRIPTING_INTERNAL_CALL(g_RandomRotation, icall::Random::get_rotation_Injected, void(Quaternion*));
 } // namespace
 
 namespace math
@@ -428,13 +427,13 @@ std::int32_t Random::RandomRangeInt(std::int32_t min, std::int32_t max)
 Vector3 Random::get_insideUnitSphere()
 {
     Vector3 out{};
-    g_InsideUnitSphere(&out);
+    RazezAraruz::Random::s_get_insideUnitSphere_Injected(&out);
     return out;
 }
 Quaternion Random::get_rotation()
 {
     Quaternion out{};
-    g_RandomRotation(&out);
+    RazezAraruz::Random::s_get_rotation_Injected(&out);
     return out;
 }
 } // namespace RazezAraruz

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -27,136 +28,35 @@ struct FrustumPlanes;
 // linear index row + 4 * column. Points are column vectors: the translation is m03, m13, m23.
 struct Matrix4x4
 {
-    float m00, m10, m20, m30;
-    float m01, m11, m21, m31;
-    float m02, m12, m22, m32;
-    float m03, m13, m23, m33;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.members.inc"
 
-    // Managed constructor: column c becomes elements (0, c) to (3, c).
-    void Construct(Vector4 column0, Vector4 column1, Vector4 column2, Vector4 column3);
-
-    // Memory order, 0 to 15.
-    float get_Item(std::int32_t index) const
+    static constexpr Matrix4x4 get_zero()
     {
-        if (static_cast<std::uint32_t>(index) >= 16u)
-            vectormath::RaiseIndexOutOfRange(vectormath::kMatrixIndexMessage);
-        float value;
-        std::memcpy(&value, reinterpret_cast<const unsigned char*>(this) + 4 * index, sizeof(value));
-        return value;
+        return Matrix4x4{};
     }
-    void set_Item(std::int32_t index, float value)
-    {
-        if (static_cast<std::uint32_t>(index) >= 16u)
-            vectormath::RaiseIndexOutOfRange(vectormath::kMatrixIndexMessage);
-        std::memcpy(reinterpret_cast<unsigned char*>(this) + 4 * index, &value, sizeof(value));
-    }
-    // Row and column each in 0 to 3 (a pair whose linear index merely lands in range still raises).
-    float get_Item(std::int32_t row, std::int32_t column) const
-    {
-        CheckRowColumn(row, column);
-        return get_Item(row + 4 * column);
-    }
-    void set_Item(std::int32_t row, std::int32_t column, float value)
-    {
-        CheckRowColumn(row, column);
-        set_Item(row + 4 * column, value);
-    }
-    Vector4 GetColumn(std::int32_t index) const;
-    Vector4 GetRow(std::int32_t index) const;
-    // Both check the index before writing anything.
-    void SetColumn(std::int32_t index, Vector4 column);
-    void SetRow(std::int32_t index, Vector4 row);
-
-    static Matrix4x4 op_Multiply(Matrix4x4 l, Matrix4x4 r)
-    {
-        Matrix4x4 out;
-        out.m00 = l.m00 * r.m00 + l.m01 * r.m10 + l.m02 * r.m20 + l.m03 * r.m30;
-        out.m10 = l.m10 * r.m00 + l.m11 * r.m10 + l.m12 * r.m20 + l.m13 * r.m30;
-        out.m20 = l.m20 * r.m00 + l.m21 * r.m10 + l.m22 * r.m20 + l.m23 * r.m30;
-        out.m30 = l.m30 * r.m00 + l.m31 * r.m10 + l.m32 * r.m20 + l.m33 * r.m30;
-        out.m01 = l.m00 * r.m01 + l.m01 * r.m11 + l.m02 * r.m21 + l.m03 * r.m31;
-        out.m11 = l.m10 * r.m01 + l.m11 * r.m11 + l.m12 * r.m21 + l.m13 * r.m31;
-        out.m21 = l.m20 * r.m01 + l.m21 * r.m11 + l.m22 * r.m21 + l.m23 * r.m31;
-        out.m31 = l.m30 * r.m01 + l.m31 * r.m11 + l.m32 * r.m21 + l.m33 * r.m31;
-        out.m02 = l.m00 * r.m02 + l.m01 * r.m12 + l.m02 * r.m22 + l.m03 * r.m32;
-        out.m12 = l.m10 * r.m02 + l.m11 * r.m12 + l.m12 * r.m22 + l.m13 * r.m32;
-        out.m22 = l.m20 * r.m02 + l.m21 * r.m12 + l.m22 * r.m22 + l.m23 * r.m32;
-        out.m32 = l.m30 * r.m02 + l.m31 * r.m12 + l.m32 * r.m22 + l.m33 * r.m32;
-        out.m03 = l.m00 * r.m03 + l.m01 * r.m13 + l.m02 * r.m23 + l.m03 * r.m33;
-        out.m13 = l.m10 * r.m03 + l.m11 * r.m13 + l.m12 * r.m23 + l.m13 * r.m33;
-        out.m23 = l.m20 * r.m03 + l.m21 * r.m13 + l.m22 * r.m23 + l.m23 * r.m33;
-        out.m33 = l.m30 * r.m03 + l.m31 * r.m13 + l.m32 * r.m23 + l.m33 * r.m33;
-        return out;
-    }
-    static Vector4 op_Multiply(Matrix4x4 m, Vector4 v)
-    {
-        return Vector4{m.m00 * v.x + m.m01 * v.y + m.m02 * v.z + m.m03 * v.w,
-                       m.m10 * v.x + m.m11 * v.y + m.m12 * v.z + m.m13 * v.w,
-                       m.m20 * v.x + m.m21 * v.y + m.m22 * v.z + m.m23 * v.w,
-                       m.m30 * v.x + m.m31 * v.y + m.m32 * v.z + m.m33 * v.w};
-    }
-    // The full projective transform: multiplied by the reciprocal of w (no test for w = 0).
-    Vector3 MultiplyPoint(Vector3 point) const
-    {
-        const float px = m00 * point.x + m01 * point.y + m02 * point.z + m03;
-        const float py = m10 * point.x + m11 * point.y + m12 * point.z + m13;
-        const float pz = m20 * point.x + m21 * point.y + m22 * point.z + m23;
-        const float inverseW = 1.0f / (m30 * point.x + m31 * point.y + m32 * point.z + m33);
-        return Vector3{px * inverseW, py * inverseW, pz * inverseW};
-    }
-    // The affine transform: the bottom row is ignored.
-    Vector3 MultiplyPoint3x4(Vector3 point) const
-    {
-        return Vector3{m00 * point.x + m01 * point.y + m02 * point.z + m03,
-                       m10 * point.x + m11 * point.y + m12 * point.z + m13,
-                       m20 * point.x + m21 * point.y + m22 * point.z + m23};
-    }
-    Vector3 MultiplyVector(Vector3 vector) const
-    {
-        return Vector3{m00 * vector.x + m01 * vector.y + m02 * vector.z,
-                       m10 * vector.x + m11 * vector.y + m12 * vector.z,
-                       m20 * vector.x + m21 * vector.y + m22 * vector.z};
-    }
-    // Column by column, each with the tolerant Vector4 ==.
-    static bool op_Equality(Matrix4x4 a, Matrix4x4 b)
-    {
-        return Vector4::op_Equality(Vector4{a.m00, a.m10, a.m20, a.m30},
-                                    Vector4{b.m00, b.m10, b.m20, b.m30}) &&
-               Vector4::op_Equality(Vector4{a.m01, a.m11, a.m21, a.m31},
-                                    Vector4{b.m01, b.m11, b.m21, b.m31}) &&
-               Vector4::op_Equality(Vector4{a.m02, a.m12, a.m22, a.m32},
-                                    Vector4{b.m02, b.m12, b.m22, b.m32}) &&
-               Vector4::op_Equality(Vector4{a.m03, a.m13, a.m23, a.m33}, Vector4{b.m03, b.m13, b.m23, b.m33});
-    }
-    static bool op_Inequality(Matrix4x4 a, Matrix4x4 b) { return !op_Equality(a, b); }
-    bool Equals(scripting::Object* other) const;
-    bool Equals(Matrix4x4 other) const;
-    std::int32_t GetHashCode() const;
-    // Row by row: m00, m01, m02, m03, m10, ...
-    scripting::String* ToString() const;
-
-    static constexpr Matrix4x4 get_zero() { return Matrix4x4{}; }
     static constexpr Matrix4x4 get_identity()
     {
         return Matrix4x4{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
                          0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     }
 
-    // Statics and members over internal calls (CoreModuleValueTypeStatics.cpp).
-    FrustumPlanes DecomposeProjection() const;
-    FrustumPlanes get_decomposeProjection() const;
-    Matrix4x4 get_inverse() const;
-    static Matrix4x4 TRS(Vector3 position, Quaternion rotation, Vector3 scale);
-    static Matrix4x4 Inverse(Matrix4x4 matrix);
-    static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
-    static Matrix4x4 Perspective(float fov, float aspect, float zNear, float zFar);
-    static Matrix4x4 Frustum(float left, float right, float bottom, float top, float zNear, float zFar);
-    static Matrix4x4 Frustum(FrustumPlanes planes);
-
-    friend Matrix4x4 operator*(Matrix4x4 l, Matrix4x4 r) { return op_Multiply(l, r); }
-    friend Vector4 operator*(Matrix4x4 m, Vector4 v) { return op_Multiply(m, v); }
-    friend bool operator==(Matrix4x4 a, Matrix4x4 b) { return op_Equality(a, b); }
-    friend bool operator!=(Matrix4x4 a, Matrix4x4 b) { return op_Inequality(a, b); }
+    friend Matrix4x4 operator*(Matrix4x4 l, Matrix4x4 r)
+    {
+        return op_Multiply(l, r);
+    }
+    friend Vector4 operator*(Matrix4x4 m, Vector4 v)
+    {
+        return op_Multiply(m, v);
+    }
+    friend bool operator==(Matrix4x4 a, Matrix4x4 b)
+    {
+        return op_Equality(a, b);
+    }
+    friend bool operator!=(Matrix4x4 a, Matrix4x4 b)
+    {
+        return op_Inequality(a, b);
+    }
 
 private:
     static void CheckRowColumn(std::int32_t row, std::int32_t column)
@@ -165,6 +65,101 @@ private:
             vectormath::RaiseIndexOutOfRange(vectormath::kMatrixRowColumnMessage);
     }
 };
+
+// Bodies of Matrix4x4's members, inline as before.
+inline auto Matrix4x4::get_Item(std::int32_t index) const -> float
+{
+    if (static_cast<std::uint32_t>(index) >= 16u)
+        vectormath::RaiseIndexOutOfRange(vectormath::kMatrixIndexMessage);
+    float value;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(this) + 4 * index, sizeof(value));
+    return value;
+}
+
+inline auto Matrix4x4::set_Item(std::int32_t index, float value) -> void
+{
+    if (static_cast<std::uint32_t>(index) >= 16u)
+        vectormath::RaiseIndexOutOfRange(vectormath::kMatrixIndexMessage);
+    std::memcpy(reinterpret_cast<unsigned char*>(this) + 4 * index, &value, sizeof(value));
+}
+
+inline auto Matrix4x4::get_Item(std::int32_t row, std::int32_t column) const -> float
+{
+    CheckRowColumn(row, column);
+    return get_Item(row + 4 * column);
+}
+
+inline auto Matrix4x4::set_Item(std::int32_t row, std::int32_t column, float value) -> void
+{
+    CheckRowColumn(row, column);
+    set_Item(row + 4 * column, value);
+}
+
+inline auto Matrix4x4::op_Multiply(Matrix4x4 l, Matrix4x4 r) -> Matrix4x4
+{
+    Matrix4x4 out;
+    out.m00 = l.m00 * r.m00 + l.m01 * r.m10 + l.m02 * r.m20 + l.m03 * r.m30;
+    out.m10 = l.m10 * r.m00 + l.m11 * r.m10 + l.m12 * r.m20 + l.m13 * r.m30;
+    out.m20 = l.m20 * r.m00 + l.m21 * r.m10 + l.m22 * r.m20 + l.m23 * r.m30;
+    out.m30 = l.m30 * r.m00 + l.m31 * r.m10 + l.m32 * r.m20 + l.m33 * r.m30;
+    out.m01 = l.m00 * r.m01 + l.m01 * r.m11 + l.m02 * r.m21 + l.m03 * r.m31;
+    out.m11 = l.m10 * r.m01 + l.m11 * r.m11 + l.m12 * r.m21 + l.m13 * r.m31;
+    out.m21 = l.m20 * r.m01 + l.m21 * r.m11 + l.m22 * r.m21 + l.m23 * r.m31;
+    out.m31 = l.m30 * r.m01 + l.m31 * r.m11 + l.m32 * r.m21 + l.m33 * r.m31;
+    out.m02 = l.m00 * r.m02 + l.m01 * r.m12 + l.m02 * r.m22 + l.m03 * r.m32;
+    out.m12 = l.m10 * r.m02 + l.m11 * r.m12 + l.m12 * r.m22 + l.m13 * r.m32;
+    out.m22 = l.m20 * r.m02 + l.m21 * r.m12 + l.m22 * r.m22 + l.m23 * r.m32;
+    out.m32 = l.m30 * r.m02 + l.m31 * r.m12 + l.m32 * r.m22 + l.m33 * r.m32;
+    out.m03 = l.m00 * r.m03 + l.m01 * r.m13 + l.m02 * r.m23 + l.m03 * r.m33;
+    out.m13 = l.m10 * r.m03 + l.m11 * r.m13 + l.m12 * r.m23 + l.m13 * r.m33;
+    out.m23 = l.m20 * r.m03 + l.m21 * r.m13 + l.m22 * r.m23 + l.m23 * r.m33;
+    out.m33 = l.m30 * r.m03 + l.m31 * r.m13 + l.m32 * r.m23 + l.m33 * r.m33;
+    return out;
+}
+
+inline auto Matrix4x4::op_Multiply(Matrix4x4 m, Vector4 v) -> Vector4
+{
+    return Vector4{m.m00 * v.x + m.m01 * v.y + m.m02 * v.z + m.m03 * v.w,
+                   m.m10 * v.x + m.m11 * v.y + m.m12 * v.z + m.m13 * v.w,
+                   m.m20 * v.x + m.m21 * v.y + m.m22 * v.z + m.m23 * v.w,
+                   m.m30 * v.x + m.m31 * v.y + m.m32 * v.z + m.m33 * v.w};
+}
+
+inline auto Matrix4x4::MultiplyPoint(Vector3 point) const -> Vector3
+{
+    const float px = m00 * point.x + m01 * point.y + m02 * point.z + m03;
+    const float py = m10 * point.x + m11 * point.y + m12 * point.z + m13;
+    const float pz = m20 * point.x + m21 * point.y + m22 * point.z + m23;
+    const float inverseW = 1.0f / (m30 * point.x + m31 * point.y + m32 * point.z + m33);
+    return Vector3{px * inverseW, py * inverseW, pz * inverseW};
+}
+
+inline auto Matrix4x4::MultiplyPoint3x4(Vector3 point) const -> Vector3
+{
+    return Vector3{m00 * point.x + m01 * point.y + m02 * point.z + m03,
+                   m10 * point.x + m11 * point.y + m12 * point.z + m13,
+                   m20 * point.x + m21 * point.y + m22 * point.z + m23};
+}
+
+inline auto Matrix4x4::MultiplyVector(Vector3 vector) const -> Vector3
+{
+    return Vector3{m00 * vector.x + m01 * vector.y + m02 * vector.z,
+                   m10 * vector.x + m11 * vector.y + m12 * vector.z,
+                   m20 * vector.x + m21 * vector.y + m22 * vector.z};
+}
+
+inline auto Matrix4x4::op_Equality(Matrix4x4 a, Matrix4x4 b) -> bool
+{
+    return Vector4::op_Equality(Vector4{a.m00, a.m10, a.m20, a.m30}, Vector4{b.m00, b.m10, b.m20, b.m30}) &&
+           Vector4::op_Equality(Vector4{a.m01, a.m11, a.m21, a.m31}, Vector4{b.m01, b.m11, b.m21, b.m31}) &&
+           Vector4::op_Equality(Vector4{a.m02, a.m12, a.m22, a.m32}, Vector4{b.m02, b.m12, b.m22, b.m32}) &&
+           Vector4::op_Equality(Vector4{a.m03, a.m13, a.m23, a.m33}, Vector4{b.m03, b.m13, b.m23, b.m33});
+}
+
+inline auto Matrix4x4::op_Inequality(Matrix4x4 a, Matrix4x4 b) -> bool
+{
+    return !op_Equality(a, b);
+}
 
 static_assert(sizeof(Matrix4x4) == 64);
 

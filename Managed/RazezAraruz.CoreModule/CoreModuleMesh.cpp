@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StringFormat.h"
 
@@ -534,70 +535,19 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::MeshTopology, "RazezAraruz", "MeshTopology",
     builder.Value("Points", 5);
 }
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+// Bodies of Mesh's members.
+auto Mesh::Optimize() -> void {}
+
+#define SCRIPTING_MEMBERS_DEFINE Mesh
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Mesh, "RazezAraruz", "Mesh", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Constructor<&RazezAraruz::Mesh::Construct>();
-    SCRIPTING_METHOD(get_indexFormat);
-    SCRIPTING_METHOD(get_vertexBufferCount);
-    SCRIPTING_METHOD(GetNativeIndexBufferPtr);
-    SCRIPTING_METHOD(get_blendShapeCount);
-    SCRIPTING_METHOD(ClearBlendShapes);
-    SCRIPTING_METHOD(GetBoneWeightCount);
-    SCRIPTING_METHOD(get_boneWeights);
-    SCRIPTING_METHOD(set_boneWeights);
-    SCRIPTING_METHOD(GetBindposeCount);
-    SCRIPTING_METHOD(get_bindposes);
-    SCRIPTING_METHOD(set_bindposes);
-    SCRIPTING_METHOD(get_isReadable);
-    SCRIPTING_METHOD(get_canAccess);
-    SCRIPTING_METHOD(get_vertexCount);
-    SCRIPTING_METHOD(get_subMeshCount);
-    SCRIPTING_METHOD(set_subMeshCount);
-    SCRIPTING_METHOD(get_bounds);
-    SCRIPTING_METHOD(set_bounds);
-    SCRIPTING_METHOD(get_vertices);
-    SCRIPTING_METHOD(set_vertices);
-    SCRIPTING_METHOD(get_normals);
-    SCRIPTING_METHOD(set_normals);
-    SCRIPTING_METHOD(get_tangents);
-    SCRIPTING_METHOD(set_tangents);
-    SCRIPTING_METHOD(get_uv);
-    SCRIPTING_METHOD(set_uv);
-    SCRIPTING_METHOD(get_uv2);
-    SCRIPTING_METHOD(set_uv2);
-    SCRIPTING_METHOD(get_uv3);
-    SCRIPTING_METHOD(set_uv3);
-    SCRIPTING_METHOD(get_uv4);
-    SCRIPTING_METHOD(set_uv4);
-    SCRIPTING_METHOD(get_uv5);
-    SCRIPTING_METHOD(get_uv6);
-    SCRIPTING_METHOD(get_uv7);
-    SCRIPTING_METHOD(get_uv8);
-    SCRIPTING_METHOD(get_colors);
-    SCRIPTING_METHOD(set_colors);
-    SCRIPTING_METHOD(get_colors32);
-    SCRIPTING_METHOD(set_colors32);
-    SCRIPTING_METHOD(SetVertices);
-    SCRIPTING_METHOD(SetNormals);
-    SCRIPTING_METHOD(SetTangents);
-    SCRIPTING_METHOD(SetColors);
-    SCRIPTING_METHOD(SetUVs);
-    builder.Method<&RazezAraruz::Mesh::SetUVs4>("SetUVs");
-    SCRIPTING_METHOD(GetUVs);
-    SCRIPTING_METHOD(get_triangles);
-    SCRIPTING_METHOD(set_triangles);
-    SCRIPTING_METHOD(GetTriangles);
-    SCRIPTING_METHOD(GetIndices);
-    SCRIPTING_METHOD(GetIndexCount);
-    SCRIPTING_METHOD(SetTriangles);
-    builder.Method<&RazezAraruz::Mesh::SetTrianglesList>("SetTriangles");
-    SCRIPTING_METHOD(SetIndices);
-    SCRIPTING_METHOD(GetTopology);
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(RecalculateBounds);
-    SCRIPTING_METHOD(RecalculateNormals);
-    SCRIPTING_METHOD(RecalculateTangents);
-    SCRIPTING_METHOD(MarkDynamic);
-    SCRIPTING_METHOD(UploadMeshData);
-    SCRIPTING_METHOD(Optimize);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.members.inc"
 }

@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -61,87 +62,23 @@ struct Mesh : Object
         Color = 2,
     };
 
-    // new Mesh(): an empty native mesh bound to this wrapper.
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.members.inc"
 
-    // ---- Plain internal calls ----
-    std::int32_t get_indexFormat();
-    std::int32_t get_vertexBufferCount();
-    void* GetNativeIndexBufferPtr();
-    std::int32_t get_blendShapeCount();
-    void ClearBlendShapes();
-    std::int32_t GetBoneWeightCount();
-    scripting::Array* get_boneWeights(); // BoneWeight[]
-    void set_boneWeights(scripting::Array* value);
-    std::int32_t GetBindposeCount();
-    scripting::Array* get_bindposes(); // Matrix4x4[]
-    void set_bindposes(scripting::Array* value);
-    bool get_isReadable();
-    bool get_canAccess();
-    std::int32_t get_vertexCount();
-    std::int32_t get_subMeshCount();
-    void set_subMeshCount(std::int32_t value);
-    Bounds get_bounds();
-    void set_bounds(Bounds value);
+    // BoneWeight[]
+    // Matrix4x4[]
 
-    // ---- Channel arrays (Vector3[], Vector4[], Vector2[], Color[], Color32[]) ----
-    scripting::Array* get_vertices();
-    void set_vertices(scripting::Array* value);
-    scripting::Array* get_normals();
-    void set_normals(scripting::Array* value);
-    scripting::Array* get_tangents();
-    void set_tangents(scripting::Array* value);
-    scripting::Array* get_uv();
-    void set_uv(scripting::Array* value);
-    scripting::Array* get_uv2();
-    void set_uv2(scripting::Array* value);
-    scripting::Array* get_uv3();
-    void set_uv3(scripting::Array* value);
-    scripting::Array* get_uv4();
-    void set_uv4(scripting::Array* value);
-    scripting::Array* get_uv5();
-    scripting::Array* get_uv6();
-    scripting::Array* get_uv7();
-    scripting::Array* get_uv8();
-    scripting::Array* get_colors();
-    void set_colors(scripting::Array* value);
-    scripting::Array* get_colors32();
-    void set_colors32(scripting::Array* value);
-
-    // ---- Channel lists ----
-    void SetVertices(scripting::List<Vector3>* inVertices);
-    void SetNormals(scripting::List<Vector3>* inNormals);
-    void SetTangents(scripting::List<Vector4>* inTangents);
-    void SetColors(scripting::List<Color32>* inColors);
-    void SetUVs(std::int32_t channel, scripting::List<Vector2>* uvs);
-    void SetUVs4(std::int32_t channel, scripting::List<Vector4>* uvs);
-    void GetUVs(std::int32_t channel, scripting::List<Vector4>* uvs);
-
-    // ---- Indices and sub-meshes ----
-    scripting::Array* get_triangles(); // int[] of every sub-mesh, base vertices applied
-    void set_triangles(scripting::Array* value);
+    // int[] of every sub-mesh, base vertices applied
     scripting::Array* GetTriangles(std::int32_t submesh, bool applyBaseVertex = true);
     scripting::Array* GetIndices(std::int32_t submesh, bool applyBaseVertex = true);
-    // IndexOutOfRangeException for a sub-mesh outside 0 .. subMeshCount - 1.
-    std::uint32_t GetIndexCount(std::int32_t submesh);
     void SetTriangles(scripting::Array* triangles, std::int32_t submesh, bool calculateBounds = true,
                       std::int32_t baseVertex = 0);
     void SetTrianglesList(scripting::List<std::int32_t>* triangles, std::int32_t submesh,
                           bool calculateBounds = true, std::int32_t baseVertex = 0);
     void SetIndices(scripting::Array* indices, MeshTopology topology, std::int32_t submesh,
                     bool calculateBounds = true, std::int32_t baseVertex = 0);
-    // 0 (logged) for a sub-mesh outside the range.
-    MeshTopology GetTopology(std::int32_t submesh);
 
-    // ---- Maintenance ----
-    void Clear(); // keeps the vertex layout
-    void RecalculateBounds();
-    void RecalculateNormals();
-    void RecalculateTangents();
-    void MarkDynamic();
-    void UploadMeshData(bool markNoLongerReadable);
-    // Obsolete, does nothing: "This method is no longer supported (DurezUpgradable)".
-    void Optimize() {}
+    // keeps the vertex layout
 
     // ---- Channel rules ----
     // Channel 4 + uvIndex; ArgumentException for an index outside 0 .. 7.
@@ -175,8 +112,14 @@ private:
 
     void PrintErrorCantAccessIndices();
     bool CheckCanAccessSubmesh(std::int32_t submesh, bool errorAboutTriangles);
-    bool CheckCanAccessSubmeshTriangles(std::int32_t submesh) { return CheckCanAccessSubmesh(submesh, true); }
-    bool CheckCanAccessSubmeshIndices(std::int32_t submesh) { return CheckCanAccessSubmesh(submesh, false); }
+    bool CheckCanAccessSubmeshTriangles(std::int32_t submesh)
+    {
+        return CheckCanAccessSubmesh(submesh, true);
+    }
+    bool CheckCanAccessSubmeshIndices(std::int32_t submesh)
+    {
+        return CheckCanAccessSubmesh(submesh, false);
+    }
     void SetTrianglesImpl(std::int32_t submesh, scripting::Array* triangles, std::int32_t arraySize,
                           bool calculateBounds, std::int32_t baseVertex);
 };

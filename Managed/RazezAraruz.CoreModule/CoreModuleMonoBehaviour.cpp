@@ -9,6 +9,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
@@ -32,25 +33,12 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_CancelInvokeAll, icall::MonoBehaviour::Internal_CancelInvokeAll,
-                        void(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_IsInvokingAll, icall::MonoBehaviour::Internal_IsInvokingAll, bool(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_InvokeDelayed, icall::MonoBehaviour::InvokeDelayed,
-                        void(MonoBehaviour*, scripting::String*, float, float));
-SCRIPTING_INTERNAL_CALL(g_CancelInvoke, icall::MonoBehaviour::CancelInvoke,
-                        void(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_IsInvoking, icall::MonoBehaviour::IsInvoking,
-                        bool(MonoBehaviour*, scripting::String*));
 SCRIPTING_INTERNAL_CALL(g_IsObjectMonoBehaviour, icall::MonoBehaviour::IsObjectMonoBehaviour, bool(Object*));
 SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2, icall::MonoBehaviour::StartCoroutineManaged2,
                         Coroutine*(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged, icall::MonoBehaviour::StopCoroutineManaged,
-                        void(MonoBehaviour*, Coroutine*));
 SCRIPTING_INTERNAL_CALL(g_StopCoroutineFromEnumeratorManaged,
                         icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
                         void(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_CreateScriptableObject, icall::ScriptableObject::CreateScriptableObject,
-                        void(ScriptableObject*));
 SCRIPTING_INTERNAL_CALL(g_CreateScriptableObjectInstanceFromType,
                         icall::ScriptableObject::CreateScriptableObjectInstanceFromType,
                         Object*(scripting::SystemType*));
@@ -79,29 +67,29 @@ void CheckCoroutineArgument(MonoBehaviour* self, const void* argument)
 
 void MonoBehaviour::Invoke(scripting::String* methodName, float time)
 {
-    g_InvokeDelayed(this, methodName, time, 0.0f);
+    RazezAraruz::MonoBehaviour::s_InvokeDelayed(this, methodName, time, 0.0f);
 }
 void MonoBehaviour::InvokeRepeating(scripting::String* methodName, float time, float repeatRate)
 {
     if (repeatRate <= kMinimumInvokeRepeatRate && repeatRate != 0.0f)
         RaiseDurezException(kRepeatRateMessage);
-    g_InvokeDelayed(this, methodName, time, repeatRate);
+    RazezAraruz::MonoBehaviour::s_InvokeDelayed(this, methodName, time, repeatRate);
 }
 void MonoBehaviour::CancelInvoke()
 {
-    g_CancelInvokeAll(this);
+    RazezAraruz::MonoBehaviour::s_Internal_CancelInvokeAll(this);
 }
 void MonoBehaviour::CancelInvoke(scripting::String* methodName)
 {
-    g_CancelInvoke(this, methodName);
+    RazezAraruz::MonoBehaviour::s_CancelInvoke(this, methodName);
 }
 bool MonoBehaviour::IsInvoking()
 {
-    return g_IsInvokingAll(this);
+    return RazezAraruz::MonoBehaviour::s_Internal_IsInvokingAll(this);
 }
 bool MonoBehaviour::IsInvoking(scripting::String* methodName)
 {
-    return g_IsInvoking(this, methodName);
+    return RazezAraruz::MonoBehaviour::s_IsInvoking(this, methodName);
 }
 
 Coroutine* MonoBehaviour::StartCoroutine(scripting::String* methodName)
@@ -128,7 +116,7 @@ void MonoBehaviour::StopCoroutine(scripting::IEnumerator* routine)
 void MonoBehaviour::StopCoroutine(Coroutine* routine)
 {
     CheckCoroutineArgument(this, routine);
-    g_StopCoroutineManaged(this, routine);
+    RazezAraruz::MonoBehaviour::s_StopCoroutineManaged(this, routine);
 }
 
 void MonoBehaviour::print(scripting::Object* message)
@@ -145,7 +133,7 @@ void ScriptableObject::Construct()
 }
 void ScriptableObject::CreateScriptableObject(ScriptableObject* self)
 {
-    g_CreateScriptableObject(self);
+    RazezAraruz::ScriptableObject::s_CreateScriptableObject(self);
 }
 ScriptableObject* ScriptableObject::CreateScriptableObjectInstanceFromType(scripting::SystemType* type)
 {
@@ -231,13 +219,18 @@ SCRIPTING_CLASS(RazezAraruz::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCor
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.members.inc"
 }
 // RazezAraruz.ScriptableObject: its constructor binds a `new` object to a native one.
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ScriptableObject
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableObject.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::ScriptableObject, "RazezAraruz", "ScriptableObject", kCoreModuleFileName)
 {
     using scripting::String;
     using scripting::SystemType;
-    builder.Constructor<&ScriptableObject::Construct>();
-    SCRIPTING_OVERLOAD(CreateInstance, ScriptableObject * (SystemType*));
-    SCRIPTING_OVERLOAD(CreateInstance, ScriptableObject * (String*));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableObject.members.inc"
 }
 
 using RazezAraruz::ContextMenu;

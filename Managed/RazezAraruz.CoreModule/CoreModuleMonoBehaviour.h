@@ -42,13 +42,8 @@ struct MonoBehaviour : Behaviour
 struct ScriptableObject : Object
 {
     SCRIPTING_OBJECT(ScriptableObject, Object)
-    // Runs RazezAraruz.Object's static initialisation first.
-    void Construct();
-    // Null for a null type.
-    static ScriptableObject* CreateInstance(scripting::SystemType* type);
-    // The class by name ("Namespace.Name", optionally ", Assembly"): an unknown name logs an error and
-    // gives null.
-    static ScriptableObject* CreateInstance(scripting::String* className);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableObject.members.inc"
     // The generic form: the new object strictly cast to T (InvalidCastException naming both types).
     template <class T>
     static T* CreateInstance()

@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -18,12 +19,9 @@ namespace RazezAraruz
 struct NoAllocHelpers : scripting::Object
 {
     SCRIPTING_OBJECT(NoAllocHelpers, scripting::Object)
-    // Sets the count without touching the backing array (the engine refuses a size beyond it).
-    static void Internal_ResizeList(scripting::Object* list, std::int32_t size);
-    static scripting::Array* ExtractArrayFromList(scripting::Object* list);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNoAllocHelpers.members.inc"
 
-    // 0 for null.
-    static std::int32_t SafeLength(scripting::Array* values);
     template <class T>
     static std::int32_t SafeLength(scripting::List<T>* values)
     {

@@ -11,6 +11,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDurezException.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleNoAllocHelpers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
@@ -39,10 +40,7 @@ SCRIPTING_INTERNAL_CALL(g_DestroyImmediate, icall::Object::DestroyImmediate, voi
 SCRIPTING_INTERNAL_CALL(g_FindObjectsOfType, icall::Object::FindObjectsOfType,
                         scripting::Array*(scripting::SystemType*));
 SCRIPTING_INTERNAL_CALL(g_DontDestroyOnLoad, icall::Object::DontDestroyOnLoad, void(Object*));
-SCRIPTING_INTERNAL_CALL(g_GetHideFlags, icall::Object::get_hideFlags, HideFlags(Object*));
 SCRIPTING_INTERNAL_CALL(g_SetHideFlags, icall::Object::set_hideFlags, void(Object*, HideFlags));
-SCRIPTING_INTERNAL_CALL(g_GetOffsetOfInstanceID, icall::Object::GetOffsetOfInstanceIDInCPlusPlusObject,
-                        std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_CloneSingle, icall::Object::Internal_CloneSingle, Object*(Object*));
 SCRIPTING_INTERNAL_CALL(g_CloneSingleWithParent, icall::Object::Internal_CloneSingleWithParent,
                         Object*(Object*, Transform*, bool));
@@ -51,12 +49,6 @@ SCRIPTING_INTERNAL_CALL(g_InstantiateSingle, icall::Object::Internal_Instantiate
 SCRIPTING_INTERNAL_CALL(g_ToString, icall::Object::ToString, scripting::String*(Object*));
 SCRIPTING_INTERNAL_CALL(g_GetName, icall::Object::GetName, scripting::String*(Object*));
 SCRIPTING_INTERNAL_CALL(g_SetName, icall::Object::SetName, void(Object*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_FindObjectFromInstanceID, icall::Object::FindObjectFromInstanceID,
-                        Object*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ResizeList, icall::NoAllocHelpers::Internal_ResizeList,
-                        void(scripting::Object*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ExtractArrayFromList, icall::NoAllocHelpers::ExtractArrayFromList,
-                        scripting::Array*(scripting::Object*));
 
 constexpr const char* kInstantiateNullMessage = "The Object you want to instantiate is null.";
 constexpr const char* kCloneDestroyedMessage =
@@ -97,7 +89,7 @@ std::int32_t Object::LoadInstanceIDOffset()
     std::int32_t value = offset.load(std::memory_order_relaxed);
     if (value == kInstanceIDOffsetUnknown)
     {
-        value = g_GetOffsetOfInstanceID();
+        value = RazezAraruz::Object::s_GetOffsetOfInstanceIDInCPlusPlusObject();
         if (value < 0)
             RaiseDurezException("The engine reported no instance-ID offset.");
         offset.store(value, std::memory_order_relaxed);
@@ -133,10 +125,6 @@ scripting::String* Object::get_name()
 void Object::set_name(scripting::String* value)
 {
     g_SetName(this, value);
-}
-HideFlags Object::get_hideFlags()
-{
-    return g_GetHideFlags(this);
 }
 void Object::set_hideFlags(HideFlags value)
 {
@@ -227,10 +215,6 @@ scripting::SystemType* Object::TypeOf(scripting::ClassRecord* klass)
 {
     return scripting::ClassGetSystemType(klass);
 }
-Object* Object::FindObjectFromInstanceID(std::int32_t instanceID)
-{
-    return g_FindObjectFromInstanceID(instanceID);
-}
 void Object::CheckArgumentNotNull(scripting::Object* argument, const char* message)
 {
     if (argument == nullptr)
@@ -281,14 +265,6 @@ std::int32_t TrackedReference::GetHashCode()
 
 // ---- NoAllocHelpers ----
 
-void NoAllocHelpers::Internal_ResizeList(scripting::Object* list, std::int32_t size)
-{
-    g_ResizeList(list, size);
-}
-scripting::Array* NoAllocHelpers::ExtractArrayFromList(scripting::Object* list)
-{
-    return g_ExtractArrayFromList(list);
-}
 std::int32_t NoAllocHelpers::SafeLength(scripting::Array* values)
 {
     return static_cast<std::int32_t>(scripting::ArrayLength(values));
@@ -307,15 +283,12 @@ void NoAllocHelpers::ResizeListOf(scripting::Object* list, std::int32_t count, s
     Internal_ResizeList(list, size);
 }
 
-namespace
-{
-void InitializeObjectStatics()
+void Object::StaticConstructor()
 {
     std::atomic_ref<std::int32_t>(scripting::StaticsOf<Object, ObjectStatics>()->InstanceIDOffset)
         .store(kInstanceIDOffsetUnknown, std::memory_order_relaxed);
     Object::s_KnownInstanceIDOffset.store(kInstanceIDOffsetUnknown, std::memory_order_relaxed);
 }
-} // namespace
 } // namespace RazezAraruz
 
 using RazezAraruz::kCoreModuleFileName;
@@ -334,43 +307,62 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::HideFlags, "RazezAraruz", "HideFlags", kCoreMo
     builder.Value("HideAndDontSave", 61);
 }
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+// Bodies of Object's members.
+auto Object::GetInstanceID() -> std::int32_t
+{
+    const void* native = m_CachedPtr;
+    const std::intptr_t offset = s_KnownInstanceIDOffset.load(std::memory_order_relaxed);
+
+    if ((static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(native) - 1) | offset) < 0) [[unlikely]]
+        return GetInstanceIDSlow();
+    return ReadInstanceID(native, offset);
+}
+
+auto Object::CompareBaseObjects(Object* left, Object* right) -> bool
+{
+    if (left == nullptr)
+        return right == nullptr || right->m_CachedPtr == nullptr;
+    if (right == nullptr)
+        return left->m_CachedPtr == nullptr;
+    return left == right;
+}
+
+auto Object::op_Equality(Object* left, Object* right) -> bool
+{
+    return CompareBaseObjects(left, right);
+}
+
+auto Object::op_Inequality(Object* left, Object* right) -> bool
+{
+    return !CompareBaseObjects(left, right);
+}
+
+auto Object::op_Implicit(Object* exists) -> bool
+{
+    return !CompareBaseObjects(exists, nullptr);
+}
+
+auto Object::IsAlive(Object* object) -> bool
+{
+    return object != nullptr && object->m_CachedPtr != nullptr;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Object
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Object, "RazezAraruz", "Object", kCoreModuleFileName)
 {
     using RazezAraruz::Quaternion;
     using RazezAraruz::Transform;
     using RazezAraruz::Vector3;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_CachedPtr, scripting::kFieldPrivate);
-    scripting::StaticField<&RazezAraruz::ObjectStatics::InstanceIDOffset>(builder, "InstanceIDOffset",
-                                                                          scripting::kFieldPrivate);
-    builder.Method<&RazezAraruz::InitializeObjectStatics>(".cctor", scripting::kMethodPrivate);
-
-    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(GetInstanceID);
-    SCRIPTING_METHOD(GetHashCode, overridden);
-    SCRIPTING_METHOD(Equals, overridden);
-    SCRIPTING_METHOD(ToString, overridden);
-    SCRIPTING_METHOD(CompareBaseObjects, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(IsAlive);
-    SCRIPTING_METHOD(get_name);
-    SCRIPTING_METHOD(set_name);
-    SCRIPTING_METHOD(get_hideFlags);
-    SCRIPTING_METHOD(set_hideFlags);
-    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*));
-    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*, Vector3, Quaternion));
-    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*, Transform*, bool));
-    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*, Transform*));
-    SCRIPTING_OVERLOAD(Destroy, void(Object*, float));
-    SCRIPTING_OVERLOAD(Destroy, void(Object*));
-    SCRIPTING_OVERLOAD(DestroyImmediate, void(Object*, bool));
-    SCRIPTING_OVERLOAD(DestroyImmediate, void(Object*));
-    SCRIPTING_METHOD(DontDestroyOnLoad);
-    SCRIPTING_OVERLOAD(FindObjectsOfType, scripting::Array * (scripting::SystemType*));
-    SCRIPTING_OVERLOAD(FindObjectOfType, Object * (scripting::SystemType*));
-    SCRIPTING_METHOD(FindObjectFromInstanceID);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.members.inc"
 }
 
 using namespace RazezAraruz;
@@ -394,10 +386,15 @@ SCRIPTING_CLASS(RazezAraruz::TrackedReference, "RazezAraruz", "TrackedReference"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTrackedReference.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE NoAllocHelpers
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNoAllocHelpers.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::NoAllocHelpers, "RazezAraruz", "NoAllocHelpers", kCoreModuleFileName)
 {
     using RazezAraruz::NoAllocHelpers;
-    SCRIPTING_METHOD(Internal_ResizeList);
-    SCRIPTING_METHOD(ExtractArrayFromList);
-    SCRIPTING_OVERLOAD(SafeLength, std::int32_t(scripting::Array*));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNoAllocHelpers.members.inc"
 }

@@ -37,20 +37,9 @@ struct DependentOn
 struct Object : scripting::Object
 {
     SCRIPTING_OBJECT(Object, scripting::Object)
-    void* m_CachedPtr;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.members.inc"
 
-    // 0 for a wrapper without a native object, with no internal call.
-    std::int32_t GetInstanceID()
-    {
-        const void* native = m_CachedPtr;
-        const std::intptr_t offset = s_KnownInstanceIDOffset.load(std::memory_order_relaxed);
-        // One test for both rare cases: no native object (the address less one is negative: user
-        // addresses never have the top bit set) and an offset not yet known (-1).
-        if ((static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(native) - 1) | offset) < 0)
-            [[unlikely]]
-            return GetInstanceIDSlow();
-        return ReadInstanceID(native, offset);
-    }
     static std::int32_t ReadInstanceID(const void* native, std::intptr_t offset)
     {
         std::int32_t instanceID;
@@ -59,39 +48,7 @@ struct Object : scripting::Object
     }
     // GetInstanceID without a native object or before the offset is known.
     std::int32_t GetInstanceIDSlow();
-    // The runtime's identity hash of the wrapper, not the instance ID.
-    std::int32_t GetHashCode();
-    bool Equals(scripting::Object* other);
-    // The equality of two wrappers (null and destroyed wrappers are equal); the operators and the
-    // truth value of an object.
-    static bool CompareBaseObjects(Object* left, Object* right)
-    {
-        if (left == nullptr)
-            return right == nullptr || right->m_CachedPtr == nullptr;
-        if (right == nullptr)
-            return left->m_CachedPtr == nullptr;
-        return left == right;
-    }
-    static bool op_Equality(Object* left, Object* right) { return CompareBaseObjects(left, right); }
-    static bool op_Inequality(Object* left, Object* right) { return !CompareBaseObjects(left, right); }
-    static bool op_Implicit(Object* exists) { return !CompareBaseObjects(exists, nullptr); }
-    // Not a null reference and bound to a native object.
-    static bool IsAlive(Object* object) { return object != nullptr && object->m_CachedPtr != nullptr; }
 
-    scripting::String* get_name();
-    void set_name(scripting::String* value);
-    HideFlags get_hideFlags();
-    void set_hideFlags(HideFlags value);
-    // The engine's text of the object: "null" once it is gone, else "name (type)".
-    scripting::String* ToString();
-
-    // Copies. A null source raises ArgumentException before any internal call; a copy that is null
-    // or already gone raises DurezException. A null or destroyed parent copies without one (the flag
-    // is ignored); a scriptable object placed at a position raises ArgumentException.
-    static Object* Instantiate(Object* original);
-    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
-    static Object* Instantiate(Object* original, Transform* parent, bool instantiateInWorldSpace);
-    static Object* Instantiate(Object* original, Transform* parent);
     // The generic forms: the copy strictly cast to T (InvalidCastException naming both types). The
     // one-argument form casts before its null-copy test.
     template <class T>
@@ -123,16 +80,6 @@ struct Object : scripting::Object
     // Null stays null; an object of another class raises InvalidCastException.
     static Object* CastChecked(Object* object, scripting::ClassRecord* klass);
 
-    // Destruction: null and destroyed objects are ignored; Destroy happens after the delay (never
-    // inside the call), DestroyImmediate at once.
-    static void Destroy(Object* obj, float t);
-    static void Destroy(Object* obj);
-    static void DestroyImmediate(Object* obj, bool allowDestroyingAssets);
-    static void DestroyImmediate(Object* obj);
-    static void DontDestroyOnLoad(Object* target);
-    static scripting::Array* FindObjectsOfType(scripting::SystemType* type);
-    // The first of FindObjectsOfType, or null.
-    static Object* FindObjectOfType(scripting::SystemType* type);
     // The generic forms: the object strictly cast to T; a new T array of the objects, each strictly
     // cast (a null array stays null).
     template <class T>
@@ -146,7 +93,6 @@ struct Object : scripting::Object
         return FindObjectsOfTypeAs(T::ManagedClass());
     }
     static scripting::Array* FindObjectsOfTypeAs(scripting::ClassRecord* klass);
-    static Object* FindObjectFromInstanceID(std::int32_t instanceID);
     // ArgumentException with the message for a null reference (a destroyed wrapper passes).
     static void CheckArgumentNotNull(scripting::Object* argument, const char* message);
     // The System.Type of a class (the generic members' "type of T").

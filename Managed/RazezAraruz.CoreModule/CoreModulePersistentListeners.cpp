@@ -11,6 +11,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 
 namespace RazezAraruz::Events
 {
@@ -369,61 +370,114 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Events::ListenerCallState, kEventsNamespace, "
     builder.Value("OnDefault", 2);
 }
 
+using namespace RazezAraruz;
+
+using namespace RazezAraruz::Events;
+
+namespace RazezAraruz::Events
+{
+// Bodies of ListenerArguments's members.
+auto ListenerArguments::get_objectArgument() -> RazezAraruz::Object*
+{
+    return m_ObjectArgument;
+}
+
+auto ListenerArguments::get_objectArgumentTypeName() -> scripting::String*
+{
+    return m_ObjectArgumentAssemblyTypeName;
+}
+
+auto ListenerArguments::get_intArgument() -> std::int32_t
+{
+    return m_IntArgument;
+}
+
+auto ListenerArguments::get_floatArgument() -> float
+{
+    return m_FloatArgument;
+}
+
+auto ListenerArguments::get_stringArgument() -> scripting::String*
+{
+    return m_StringArgument;
+}
+
+auto ListenerArguments::get_boolArgument() -> bool
+{
+    return m_BoolArgument;
+}
+
+auto ListenerArguments::OnBeforeSerialize() -> void
+{
+    TidyTypeName();
+}
+
+auto ListenerArguments::OnAfterDeserialize() -> void
+{
+    TidyTypeName();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE ListenerArguments
+#include "Managed/RazezAraruz.CoreModule/CoreModuleListenerArguments.members.inc"
+} // namespace RazezAraruz::Events
+
 SCRIPTING_CLASS(RazezAraruz::Events::ListenerArguments, kEventsNamespace, "ListenerArguments",
                 kCoreModuleFileName)
 {
     using RazezAraruz::Events::ListenerArguments;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    MarkSerialized(
-        builder.Field<&ListenerArguments::m_ObjectArgument>("objectArgument", scripting::kFieldPrivate));
-    MarkSerialized(builder.Field<&ListenerArguments::m_ObjectArgumentAssemblyTypeName>(
-        "objectArgumentAssemblyTypeName", scripting::kFieldPrivate));
-    MarkSerialized(builder.Field<&ListenerArguments::m_IntArgument>("intArgument", scripting::kFieldPrivate));
-    MarkSerialized(
-        builder.Field<&ListenerArguments::m_FloatArgument>("floatArgument", scripting::kFieldPrivate));
-    MarkSerialized(
-        builder.Field<&ListenerArguments::m_StringArgument>("stringArgument", scripting::kFieldPrivate));
-    MarkSerialized(
-        builder.Field<&ListenerArguments::m_BoolArgument>("boolArgument", scripting::kFieldPrivate));
-    const std::uint16_t implemented = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(get_objectArgument);
-    SCRIPTING_METHOD(get_objectArgumentTypeName);
-    SCRIPTING_METHOD(get_intArgument);
-    SCRIPTING_METHOD(get_floatArgument);
-    SCRIPTING_METHOD(get_stringArgument);
-    SCRIPTING_METHOD(get_boolArgument);
-    SCRIPTING_METHOD(OnBeforeSerialize, implemented);
-    SCRIPTING_METHOD(OnAfterDeserialize, implemented);
-    SCRIPTING_METHOD(TidyTypeName, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleListenerArguments.members.inc"
 }
+
+namespace RazezAraruz::Events
+{
+// Bodies of PersistentListener's members.
+auto PersistentListener::get_target() -> RazezAraruz::Object*
+{
+    return m_Target;
+}
+
+auto PersistentListener::get_methodName() -> scripting::String*
+{
+    return m_MethodName;
+}
+
+auto PersistentListener::get_mode() -> ListenerArgumentMode
+{
+    return m_Mode;
+}
+
+auto PersistentListener::get_arguments() -> ListenerArguments*
+{
+    return m_Arguments;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE PersistentListener
+#include "Managed/RazezAraruz.CoreModule/CoreModulePersistentListener.members.inc"
+} // namespace RazezAraruz::Events
 
 SCRIPTING_CLASS(RazezAraruz::Events::PersistentListener, kEventsNamespace, "PersistentListener",
                 kCoreModuleFileName)
 {
     using RazezAraruz::Events::PersistentListener;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    MarkSerialized(builder.Field<&PersistentListener::m_Target>("instance", scripting::kFieldPrivate));
-    MarkSerialized(builder.Field<&PersistentListener::m_MethodName>("methodName", scripting::kFieldPrivate));
-    MarkSerialized(builder.Field<&PersistentListener::m_Mode>("mode", scripting::kFieldPrivate));
-    MarkSerialized(builder.Field<&PersistentListener::m_Arguments>("arguments", scripting::kFieldPrivate));
-    MarkSerialized(builder.Field<&PersistentListener::m_CallState>("m_Enabled", scripting::kFieldPrivate));
-    builder.Constructor<&PersistentListener::Construct>();
-    SCRIPTING_METHOD(get_target);
-    SCRIPTING_METHOD(get_methodName);
-    SCRIPTING_METHOD(get_mode);
-    SCRIPTING_METHOD(get_arguments);
-    SCRIPTING_METHOD(IsValid);
-    SCRIPTING_METHOD(CreateRuntimeCall);
-    SCRIPTING_METHOD(CreateObjectArgumentCall);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePersistentListener.members.inc"
 }
+
+namespace RazezAraruz::Events
+{
+#define SCRIPTING_MEMBERS_DEFINE PersistentListenerGroup
+#include "Managed/RazezAraruz.CoreModule/CoreModulePersistentListenerGroup.members.inc"
+} // namespace RazezAraruz::Events
 
 SCRIPTING_CLASS(RazezAraruz::Events::PersistentListenerGroup, kEventsNamespace, "PersistentListenerGroup",
                 kCoreModuleFileName)
 {
     using RazezAraruz::Events::PersistentListenerGroup;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    MarkSerialized(SCRIPTING_FIELD(m_Listeners, scripting::kFieldPrivate));
-    builder.Constructor<&PersistentListenerGroup::Construct>();
-    SCRIPTING_METHOD(AddCallsTo);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePersistentListenerGroup.members.inc"
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -17,16 +18,10 @@
 
 namespace RazezAraruz
 {
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_PropertyNameFromString, icall::PropertyNameUtils::PropertyNameFromString_Injected,
-                        void(scripting::String*, PropertyName*));
-} // namespace
-
 PropertyName PropertyNameUtils::PropertyNameFromString(scripting::String* name)
 {
     PropertyName result{0};
-    g_PropertyNameFromString(name, &result);
+    RazezAraruz::PropertyNameUtils::s_PropertyNameFromString_Injected(name, &result);
     return result;
 }
 
@@ -61,21 +56,18 @@ scripting::String* PropertyName::ToString() const
 using RazezAraruz::PropertyName;
 using RazezAraruz::PropertyNameUtils;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE PropertyName
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyName.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(PropertyName, "RazezAraruz", "PropertyName", RazezAraruz::kCoreModuleFileName)
 {
-    constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_FIELD(id, scripting::kFieldPrivate);
-    builder.Constructor<&PropertyName::ConstructFromString>();
-    builder.Constructor<&PropertyName::ConstructFromPropertyName>();
-    builder.Constructor<&PropertyName::ConstructFromId>();
-    SCRIPTING_OVERLOAD(op_Implicit, PropertyName(scripting::String*));
-    SCRIPTING_OVERLOAD(op_Implicit, PropertyName(std::int32_t));
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_OVERLOAD(Equals, bool(PropertyName) const);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(ToString, kOverride);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyName.members.inc"
 }
 using namespace RazezAraruz;
 

@@ -10,6 +10,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -21,98 +22,104 @@ namespace RazezAraruz
 {
 struct Quaternion
 {
-    float x, y, z, w;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.members.inc"
 
-    void Construct(float newX, float newY, float newZ, float newW)
+    static constexpr Quaternion get_identity()
     {
-        x = newX;
-        y = newY;
-        z = newZ;
-        w = newW;
+        return Quaternion{0.0f, 0.0f, 0.0f, 1.0f};
     }
-    float get_Item(std::int32_t index) const
-    {
-        switch (index)
-        {
-            case 0:
-                return x;
-            case 1:
-                return y;
-            case 2:
-                return z;
-            case 3:
-                return w;
-            default:
-                vectormath::RaiseIndexOutOfRange(vectormath::kQuaternionIndexMessage);
-        }
-    }
-    static constexpr Quaternion get_identity() { return Quaternion{0.0f, 0.0f, 0.0f, 1.0f}; }
-    static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
-    // The Hamilton product l · r (r applied first).
-    static Quaternion op_Multiply(Quaternion l, Quaternion r)
-    {
-        return Quaternion{
-            l.w * r.x + l.x * r.w + l.y * r.z - l.z * r.y, l.w * r.y + l.y * r.w + l.z * r.x - l.x * r.z,
-            l.w * r.z + l.z * r.w + l.x * r.y - l.y * r.x, l.w * r.w - l.x * r.x - l.y * r.y - l.z * r.z};
-    }
-    // The point rotated by the quaternion, which is not normalised first (a non-unit one also scales).
-    static Vector3 op_Multiply(Quaternion rotation, Vector3 point);
-    // Same rotation is not enough: == compares the dot product, so q and -q differ.
-    static bool op_Equality(Quaternion a, Quaternion b)
-    {
-        return Dot(a, b) > vectormath::kQuaternionDotThreshold;
-    }
-    static bool op_Inequality(Quaternion a, Quaternion b) { return !op_Equality(a, b); }
-    // The angle in degrees between the two rotations, in [0, 180]; q and -q are 0 apart.
-    static float Angle(Quaternion a, Quaternion b)
-    {
-        const float d = Dot(a, b);
-        if (d > vectormath::kQuaternionDotThreshold)
-            return 0.0f;
-        return 2.0f * std::acos(vectormath::Min(std::fabs(d), 1.0f)) * vectormath::kRad2Deg;
-    }
-    // Degrees; the engine turns about z, then x, then y.
-    static Quaternion Euler(float x, float y, float z)
-    {
-        return Internal_FromEulerRad(
-            Vector3{x * vectormath::kDeg2Rad, y * vectormath::kDeg2Rad, z * vectormath::kDeg2Rad});
-    }
-    static Quaternion Euler(Vector3 euler);
-    // Degrees, each wrapped into about [-0.0057, 359.9943].
-    Vector3 get_eulerAngles() const;
+    // upwards (0, 1, 0)
 
-    bool Equals(scripting::Object* other) const;
-    bool Equals(Quaternion other) const
+    friend Quaternion operator*(Quaternion l, Quaternion r)
     {
-        return vectormath::SameFloat(x, other.x) && vectormath::SameFloat(y, other.y) &&
-               vectormath::SameFloat(z, other.z) && vectormath::SameFloat(w, other.w);
+        return op_Multiply(l, r);
     }
-    std::int32_t GetHashCode() const
-    {
-        return vectormath::FloatBits(x) ^ vectormath::ShiftLeft(vectormath::FloatBits(y), 2) ^
-               (vectormath::FloatBits(z) >> 2) ^ (vectormath::FloatBits(w) >> 1);
-    }
-    scripting::String* ToString() const;
-
-    // Statics over internal calls (CoreModuleValueTypeStatics.cpp); angles of AngleAxis in degrees,
-    // of the Internal_ pair in radians.
-    static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection);
-    static Quaternion Inverse(Quaternion rotation);
-    static Quaternion Slerp(Quaternion a, Quaternion b, float t);
-    static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
-    static Quaternion Lerp(Quaternion a, Quaternion b, float t);
-    static Quaternion Internal_FromEulerRad(Vector3 euler);
-    static Vector3 Internal_ToEulerRad(Quaternion rotation);
-    static Quaternion AngleAxis(float angle, Vector3 axis);
-    static Quaternion LookRotation(Vector3 forward, Vector3 upwards);
-    static Quaternion LookRotation(Vector3 forward); // upwards (0, 1, 0)
-
-    friend Quaternion operator*(Quaternion l, Quaternion r) { return op_Multiply(l, r); }
     friend Vector3 operator*(Quaternion rotation, Vector3 point);
-    friend bool operator==(Quaternion a, Quaternion b) { return op_Equality(a, b); }
-    friend bool operator!=(Quaternion a, Quaternion b) { return op_Inequality(a, b); }
+    friend bool operator==(Quaternion a, Quaternion b)
+    {
+        return op_Equality(a, b);
+    }
+    friend bool operator!=(Quaternion a, Quaternion b)
+    {
+        return op_Inequality(a, b);
+    }
 };
+
+// Bodies of Quaternion's members, inline as before.
+inline auto Quaternion::Construct(float newX, float newY, float newZ, float newW) -> void
+{
+    x = newX;
+    y = newY;
+    z = newZ;
+    w = newW;
+}
+
+inline auto Quaternion::get_Item(std::int32_t index) const -> float
+{
+    switch (index)
+    {
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return z;
+        case 3:
+            return w;
+        default:
+            vectormath::RaiseIndexOutOfRange(vectormath::kQuaternionIndexMessage);
+    }
+}
+
+inline auto Quaternion::Dot(Quaternion a, Quaternion b) -> float
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+inline auto Quaternion::op_Multiply(Quaternion l, Quaternion r) -> Quaternion
+{
+    return Quaternion{
+        l.w * r.x + l.x * r.w + l.y * r.z - l.z * r.y, l.w * r.y + l.y * r.w + l.z * r.x - l.x * r.z,
+        l.w * r.z + l.z * r.w + l.x * r.y - l.y * r.x, l.w * r.w - l.x * r.x - l.y * r.y - l.z * r.z};
+}
+
+inline auto Quaternion::op_Equality(Quaternion a, Quaternion b) -> bool
+{
+    return Dot(a, b) > vectormath::kQuaternionDotThreshold;
+}
+
+inline auto Quaternion::op_Inequality(Quaternion a, Quaternion b) -> bool
+{
+    return !op_Equality(a, b);
+}
+
+inline auto Quaternion::Angle(Quaternion a, Quaternion b) -> float
+{
+    const float d = Dot(a, b);
+    if (d > vectormath::kQuaternionDotThreshold)
+        return 0.0f;
+    return 2.0f * std::acos(vectormath::Min(std::fabs(d), 1.0f)) * vectormath::kRad2Deg;
+}
+
+inline auto Quaternion::Euler(float x, float y, float z) -> Quaternion
+{
+    return Internal_FromEulerRad(
+        Vector3{x * vectormath::kDeg2Rad, y * vectormath::kDeg2Rad, z * vectormath::kDeg2Rad});
+}
+
+inline auto Quaternion::Equals(Quaternion other) const -> bool
+{
+    return vectormath::SameFloat(x, other.x) && vectormath::SameFloat(y, other.y) &&
+           vectormath::SameFloat(z, other.z) && vectormath::SameFloat(w, other.w);
+}
+
+inline auto Quaternion::GetHashCode() const -> std::int32_t
+{
+    return vectormath::FloatBits(x) ^ vectormath::ShiftLeft(vectormath::FloatBits(y), 2) ^
+           (vectormath::FloatBits(z) >> 2) ^ (vectormath::FloatBits(w) >> 1);
+}
 
 static_assert(sizeof(Quaternion) == 16);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
@@ -145,8 +146,6 @@ scripting::String* ToManaged(const std::string& text)
 
 // ---- RectOffset's internal calls ----
 SCRIPTING_INTERNAL_CALL(g_RectOffsetDestroy, icall::RectOffset::InternalDestroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_RectOffsetRemove, icall::RectOffset::Remove_Injected,
-                        void(RectOffset*, const Rect*, Rect*));
 } // namespace
 
 // ---- Color32 ----
@@ -863,7 +862,7 @@ void RectOffset::ConstructFromSource(scripting::Object* sourceStyle, void* sourc
 Rect RectOffset::Remove(Rect rect)
 {
     Rect result{};
-    g_RectOffsetRemove(this, &rect, &result);
+    RazezAraruz::RectOffset::s_Remove_Injected(this, &rect, &result);
     return result;
 }
 scripting::String* RectOffset::ToString()

@@ -88,22 +88,46 @@ struct BoneWeight
 // are in CoreModulePropertyName.cpp; the text constructor goes through PropertyNameUtils.
 struct PropertyName
 {
-    std::int32_t id;
-
-    void ConstructFromString(scripting::String* name);
-    void ConstructFromPropertyName(PropertyName other) { id = other.id; }
-    void ConstructFromId(std::int32_t identifier) { id = identifier; }
-    static PropertyName op_Implicit(scripting::String* name);
-    static PropertyName op_Implicit(std::int32_t identifier) { return PropertyName{identifier}; }
-    static bool op_Equality(PropertyName lhs, PropertyName rhs) { return lhs.id == rhs.id; }
-    static bool op_Inequality(PropertyName lhs, PropertyName rhs) { return lhs.id != rhs.id; }
-    bool Equals(PropertyName other) const { return id == other.id; }
-    // True only for a boxed PropertyName (of exactly that class) with the same identifier.
-    bool Equals(scripting::Object* other) const;
-    std::int32_t GetHashCode() const { return id; }
-    // The identifier in decimal in a fixed format ("PropertyName(<id>)").
-    scripting::String* ToString() const;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyName.members.inc"
 };
+
+// Bodies of PropertyName's members, inline as before.
+inline auto PropertyName::ConstructFromPropertyName(PropertyName other) -> void
+{
+    id = other.id;
+}
+
+inline auto PropertyName::ConstructFromId(std::int32_t identifier) -> void
+{
+    id = identifier;
+}
+
+inline auto PropertyName::op_Implicit(std::int32_t identifier) -> PropertyName
+{
+    return PropertyName{identifier};
+}
+
+inline auto PropertyName::op_Equality(PropertyName lhs, PropertyName rhs) -> bool
+{
+    return lhs.id == rhs.id;
+}
+
+inline auto PropertyName::op_Inequality(PropertyName lhs, PropertyName rhs) -> bool
+{
+    return lhs.id != rhs.id;
+}
+
+inline auto PropertyName::Equals(PropertyName other) const -> bool
+{
+    return id == other.id;
+}
+
+inline auto PropertyName::GetHashCode() const -> std::int32_t
+{
+    return id;
+}
+
 // An animation-curve key (time, value, slopes, weighting).
 struct Keyframe
 {

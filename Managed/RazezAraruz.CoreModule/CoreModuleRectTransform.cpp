@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
@@ -13,7 +14,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
-#include "Runtime/Definitions/RectTransformCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Interlocked.h"
@@ -30,25 +30,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_GetRect, icall::RectTransform::get_rect_Injected, void(RectTransform*, Rect*));
-SCRIPTING_INTERNAL_CALL(g_GetAnchorMin, icall::RectTransform::get_anchorMin_Injected,
-                        void(RectTransform*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_SetAnchorMin, icall::RectTransform::set_anchorMin_Injected,
-                        void(RectTransform*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_GetAnchorMax, icall::RectTransform::get_anchorMax_Injected,
-                        void(RectTransform*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_SetAnchorMax, icall::RectTransform::set_anchorMax_Injected,
-                        void(RectTransform*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_GetAnchoredPosition, icall::RectTransform::get_anchoredPosition_Injected,
-                        void(RectTransform*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_SetAnchoredPosition, icall::RectTransform::set_anchoredPosition_Injected,
-                        void(RectTransform*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_GetSizeDelta, icall::RectTransform::get_sizeDelta_Injected,
-                        void(RectTransform*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_SetSizeDelta, icall::RectTransform::set_sizeDelta_Injected,
-                        void(RectTransform*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_GetPivot, icall::RectTransform::get_pivot_Injected, void(RectTransform*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_SetPivot, icall::RectTransform::set_pivot_Injected, void(RectTransform*, Vector2*));
 
 // Refuses (logged, nothing raised) an array that cannot take four Vector3 corners.
 bool IsCornerArray(scripting::Array* corners, const char* message)
@@ -112,58 +93,58 @@ void ReapplyDrivenProperties::Invoke(RectTransform* driven)
 Rect RectTransform::get_rect()
 {
     Rect value{};
-    g_GetRect(this, &value);
+    RazezAraruz::RectTransform::s_get_rect_Injected(this, &value);
     return value;
 }
 Vector2 RectTransform::get_anchorMin()
 {
     Vector2 value{};
-    g_GetAnchorMin(this, &value);
+    RazezAraruz::RectTransform::s_get_anchorMin_Injected(this, &value);
     return value;
 }
 void RectTransform::set_anchorMin(Vector2 value)
 {
-    g_SetAnchorMin(this, &value);
+    RazezAraruz::RectTransform::s_set_anchorMin_Injected(this, &value);
 }
 Vector2 RectTransform::get_anchorMax()
 {
     Vector2 value{};
-    g_GetAnchorMax(this, &value);
+    RazezAraruz::RectTransform::s_get_anchorMax_Injected(this, &value);
     return value;
 }
 void RectTransform::set_anchorMax(Vector2 value)
 {
-    g_SetAnchorMax(this, &value);
+    RazezAraruz::RectTransform::s_set_anchorMax_Injected(this, &value);
 }
 Vector2 RectTransform::get_anchoredPosition()
 {
     Vector2 value{};
-    g_GetAnchoredPosition(this, &value);
+    RazezAraruz::RectTransform::s_get_anchoredPosition_Injected(this, &value);
     return value;
 }
 void RectTransform::set_anchoredPosition(Vector2 value)
 {
-    g_SetAnchoredPosition(this, &value);
+    RazezAraruz::RectTransform::s_set_anchoredPosition_Injected(this, &value);
 }
 Vector2 RectTransform::get_sizeDelta()
 {
     Vector2 value{};
-    g_GetSizeDelta(this, &value);
+    RazezAraruz::RectTransform::s_get_sizeDelta_Injected(this, &value);
     return value;
 }
 void RectTransform::set_sizeDelta(Vector2 value)
 {
-    g_SetSizeDelta(this, &value);
+    RazezAraruz::RectTransform::s_set_sizeDelta_Injected(this, &value);
 }
 Vector2 RectTransform::get_pivot()
 {
     Vector2 value{};
-    g_GetPivot(this, &value);
+    RazezAraruz::RectTransform::s_get_pivot_Injected(this, &value);
     return value;
 }
 void RectTransform::set_pivot(Vector2 value)
 {
-    g_SetPivot(this, &value);
+    RazezAraruz::RectTransform::s_set_pivot_Injected(this, &value);
 }
 
 // Each value is read through its call when needed, in the order written (locals sequence the reads).

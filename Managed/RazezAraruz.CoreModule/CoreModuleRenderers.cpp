@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
@@ -96,61 +97,30 @@ CORE_RENDERER_PROPERTY(Transform*, probeAnchor)
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Renderer_get_isPartOfStaticBatch, icall::Renderer::get_isPartOfStaticBatch,
-                        bool(Renderer*));
-SCRIPTING_INTERNAL_CALL(g_Renderer_GetMaterial, icall::Renderer::GetMaterial, Material*(Renderer*));
-SCRIPTING_INTERNAL_CALL(g_Renderer_GetSharedMaterial, icall::Renderer::GetSharedMaterial,
-                        Material*(Renderer*));
 SCRIPTING_INTERNAL_CALL(g_Renderer_SetMaterial, icall::Renderer::SetMaterial, void(Renderer*, Material*));
-SCRIPTING_INTERNAL_CALL(g_Renderer_GetMaterialArray, icall::Renderer::GetMaterialArray,
-                        scripting::Array*(Renderer*));
 SCRIPTING_INTERNAL_CALL(g_Renderer_SetMaterialArray, icall::Renderer::SetMaterialArray,
                         void(Renderer*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_Renderer_GetSharedMaterialArray, icall::Renderer::GetSharedMaterialArray,
-                        scripting::Array*(Renderer*));
 SCRIPTING_INTERNAL_CALL(g_Renderer_GetLightmapIndex, icall::Renderer::GetLightmapIndex,
                         std::int32_t(Renderer*, LightmapType));
 SCRIPTING_INTERNAL_CALL(g_Renderer_SetLightmapIndex, icall::Renderer::SetLightmapIndex,
                         void(Renderer*, std::int32_t, LightmapType));
-SCRIPTING_INTERNAL_CALL(g_Renderer_SetStaticLightmapST, icall::Renderer::SetStaticLightmapST_Injected,
-                        void(Renderer*, Vector4*));
 SCRIPTING_INTERNAL_CALL(g_Renderer_GetLightmapST, icall::Renderer::GetLightmapST_Injected,
                         void(Renderer*, LightmapType, Vector4*));
 SCRIPTING_INTERNAL_CALL(g_Renderer_SetLightmapST, icall::Renderer::SetLightmapST_Injected,
                         void(Renderer*, Vector4*, LightmapType));
 } // namespace
 
-bool Renderer::get_isPartOfStaticBatch()
-{
-    return g_Renderer_get_isPartOfStaticBatch(this);
-}
-Material* Renderer::get_material()
-{
-    return g_Renderer_GetMaterial(this);
-}
 void Renderer::set_material(Material* value)
 {
     g_Renderer_SetMaterial(this, value);
-}
-Material* Renderer::get_sharedMaterial()
-{
-    return g_Renderer_GetSharedMaterial(this);
 }
 void Renderer::set_sharedMaterial(Material* value)
 {
     g_Renderer_SetMaterial(this, value);
 }
-scripting::Array* Renderer::get_materials()
-{
-    return g_Renderer_GetMaterialArray(this);
-}
 void Renderer::set_materials(scripting::Array* value)
 {
     g_Renderer_SetMaterialArray(this, value);
-}
-scripting::Array* Renderer::get_sharedMaterials()
-{
-    return g_Renderer_GetSharedMaterialArray(this);
 }
 void Renderer::set_sharedMaterials(scripting::Array* value)
 {
@@ -200,7 +170,7 @@ void Renderer::SetLightmapST(Vector4 value, LightmapType lightmapType)
 }
 void Renderer::SetStaticLightmapST(Vector4 value)
 {
-    g_Renderer_SetStaticLightmapST(this, &value);
+    RazezAraruz::Renderer::s_SetStaticLightmapST_Injected(this, &value);
 }
 
 // ---- MeshFilter, MeshRenderer ----
@@ -229,35 +199,15 @@ CORE_SKINNED_PROPERTY(Object*, sharedMesh)
 CORE_SKINNED_PROPERTY(bool, skinnedMotionVectors)
 #undef CORE_SKINNED_PROPERTY
 
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_Skinned_GetBlendShapeWeight, icall::SkinnedMeshRenderer::GetBlendShapeWeight,
-                        float(SkinnedMeshRenderer*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_Skinned_SetBlendShapeWeight, icall::SkinnedMeshRenderer::SetBlendShapeWeight,
-                        void(SkinnedMeshRenderer*, std::int32_t, float));
-SCRIPTING_INTERNAL_CALL(g_Skinned_GetLocalAABB, icall::SkinnedMeshRenderer::GetLocalAABB_Injected,
-                        void(SkinnedMeshRenderer*, Bounds*));
-SCRIPTING_INTERNAL_CALL(g_Skinned_SetLocalAABB, icall::SkinnedMeshRenderer::SetLocalAABB_Injected,
-                        void(SkinnedMeshRenderer*, Bounds*));
-} // namespace
-
-float SkinnedMeshRenderer::GetBlendShapeWeight(std::int32_t index)
-{
-    return g_Skinned_GetBlendShapeWeight(this, index);
-}
-void SkinnedMeshRenderer::SetBlendShapeWeight(std::int32_t index, float value)
-{
-    g_Skinned_SetBlendShapeWeight(this, index, value);
-}
 Bounds SkinnedMeshRenderer::GetLocalAABB()
 {
     Bounds value{};
-    g_Skinned_GetLocalAABB(this, &value);
+    RazezAraruz::SkinnedMeshRenderer::s_GetLocalAABB_Injected(this, &value);
     return value;
 }
 void SkinnedMeshRenderer::SetLocalAABB(Bounds value)
 {
-    g_Skinned_SetLocalAABB(this, &value);
+    RazezAraruz::SkinnedMeshRenderer::s_SetLocalAABB_Injected(this, &value);
 }
 Bounds SkinnedMeshRenderer::get_localBounds()
 {
@@ -319,24 +269,12 @@ CORE_BOUND_INJECTED_PROPERTY(LineRenderer, Color, endColor)
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Line_GetColorGradientCopy, icall::LineRenderer::GetColorGradientCopy,
-                        Gradient*(LineRenderer*));
-SCRIPTING_INTERNAL_CALL(g_Line_SetColorGradient, icall::LineRenderer::SetColorGradient,
-                        void(LineRenderer*, Gradient*));
 SCRIPTING_INTERNAL_CALL(g_Line_GetPositions, icall::LineRenderer::GetPositions,
                         std::int32_t(LineRenderer*, scripting::Array*));
 SCRIPTING_INTERNAL_CALL(g_Line_SetPositions, icall::LineRenderer::SetPositions,
                         void(LineRenderer*, scripting::Array*));
 } // namespace
 
-Gradient* LineRenderer::get_colorGradient()
-{
-    return g_Line_GetColorGradientCopy(this);
-}
-void LineRenderer::set_colorGradient(Gradient* value)
-{
-    g_Line_SetColorGradient(this, value);
-}
 std::int32_t LineRenderer::GetPositions(scripting::Array* positions)
 {
     return g_Line_GetPositions(this, positions);
@@ -353,10 +291,6 @@ void LineRenderer::SetPositions(scripting::Array* positions)
 } // namespace RazezAraruz
 
 using RazezAraruz::kCoreModuleFileName;
-
-#define CORE_REGISTER_PROPERTY(Class, Name)                                                                  \
-    builder.Method<&Class::get_##Name>("get_" #Name);                                                        \
-    builder.Method<&Class::set_##Name>("set_" #Name)
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::ShadowCastingMode, "RazezAraruz.Rendering", "ShadowCastingMode",
                      kCoreModuleFileName)
@@ -420,87 +354,87 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSortingLayer.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::SortingLayer, "RazezAraruz", "SortingLayer", kCoreModuleFileName){
+SCRIPTING_VALUE_TYPE(RazezAraruz::SortingLayer, "RazezAraruz", "SortingLayer", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSortingLayer.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Renderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::Renderer, "RazezAraruz", "Renderer", kCoreModuleFileName)
 {
     using RazezAraruz::Renderer;
-    CORE_REGISTER_PROPERTY(Renderer, enabled);
-    CORE_REGISTER_PROPERTY(Renderer, shadowCastingMode);
-    CORE_REGISTER_PROPERTY(Renderer, receiveShadows);
-    CORE_REGISTER_PROPERTY(Renderer, motionVectorGenerationMode);
-    CORE_REGISTER_PROPERTY(Renderer, lightProbeUsage);
-    CORE_REGISTER_PROPERTY(Renderer, reflectionProbeUsage);
-    CORE_REGISTER_PROPERTY(Renderer, sortingLayerName);
-    CORE_REGISTER_PROPERTY(Renderer, sortingLayerID);
-    CORE_REGISTER_PROPERTY(Renderer, sortingOrder);
-    SCRIPTING_METHOD(get_isPartOfStaticBatch);
-    CORE_REGISTER_PROPERTY(Renderer, lightProbeProxyVolumeOverride);
-    CORE_REGISTER_PROPERTY(Renderer, probeAnchor);
-    CORE_REGISTER_PROPERTY(Renderer, material);
-    CORE_REGISTER_PROPERTY(Renderer, sharedMaterial);
-    CORE_REGISTER_PROPERTY(Renderer, materials);
-    CORE_REGISTER_PROPERTY(Renderer, sharedMaterials);
-    CORE_REGISTER_PROPERTY(Renderer, lightmapIndex);
-    CORE_REGISTER_PROPERTY(Renderer, realtimeLightmapIndex);
-    CORE_REGISTER_PROPERTY(Renderer, lightmapScaleOffset);
-    CORE_REGISTER_PROPERTY(Renderer, realtimeLightmapScaleOffset);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderer.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of MeshFilter's members.
+auto MeshFilter::DontStripMeshFilter() -> void {}
+
+#define SCRIPTING_MEMBERS_DEFINE MeshFilter
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMeshFilter.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::MeshFilter, "RazezAraruz", "MeshFilter", kCoreModuleFileName)
 {
     using RazezAraruz::MeshFilter;
-    CORE_REGISTER_PROPERTY(MeshFilter, sharedMesh);
-    CORE_REGISTER_PROPERTY(MeshFilter, mesh);
-    SCRIPTING_METHOD(DontStripMeshFilter, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMeshFilter.members.inc"
 }
+namespace RazezAraruz
+{
+// Bodies of MeshRenderer's members.
+auto MeshRenderer::DontStripMeshRenderer() -> void {}
+
+#define SCRIPTING_MEMBERS_DEFINE MeshRenderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMeshRenderer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::MeshRenderer, "RazezAraruz", "MeshRenderer", kCoreModuleFileName)
 {
     using RazezAraruz::MeshRenderer;
-    CORE_REGISTER_PROPERTY(MeshRenderer, additionalVertexStreams);
-    SCRIPTING_METHOD(DontStripMeshRenderer, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMeshRenderer.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE SkinnedMeshRenderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSkinnedMeshRenderer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::SkinnedMeshRenderer, "RazezAraruz", "SkinnedMeshRenderer", kCoreModuleFileName)
 {
     using RazezAraruz::SkinnedMeshRenderer;
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, quality);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, updateWhenOffscreen);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, rootBone);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, bones);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, sharedMesh);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, skinnedMotionVectors);
-    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, localBounds);
-    SCRIPTING_METHOD(GetBlendShapeWeight);
-    SCRIPTING_METHOD(SetBlendShapeWeight);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSkinnedMeshRenderer.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE SpriteRenderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteRenderer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::SpriteRenderer, "RazezAraruz", "SpriteRenderer", kCoreModuleFileName)
 {
     using RazezAraruz::SpriteRenderer;
-    CORE_REGISTER_PROPERTY(SpriteRenderer, sprite);
-    CORE_REGISTER_PROPERTY(SpriteRenderer, flipX);
-    CORE_REGISTER_PROPERTY(SpriteRenderer, flipY);
-    CORE_REGISTER_PROPERTY(SpriteRenderer, size);
-    CORE_REGISTER_PROPERTY(SpriteRenderer, color);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteRenderer.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE LineRenderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLineRenderer.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::LineRenderer, "RazezAraruz", "LineRenderer", kCoreModuleFileName)
 {
     using RazezAraruz::LineRenderer;
-    CORE_REGISTER_PROPERTY(LineRenderer, startWidth);
-    CORE_REGISTER_PROPERTY(LineRenderer, endWidth);
-    CORE_REGISTER_PROPERTY(LineRenderer, widthMultiplier);
-    CORE_REGISTER_PROPERTY(LineRenderer, numCornerVertices);
-    CORE_REGISTER_PROPERTY(LineRenderer, numCapVertices);
-    CORE_REGISTER_PROPERTY(LineRenderer, useWorldSpace);
-    CORE_REGISTER_PROPERTY(LineRenderer, loop);
-    CORE_REGISTER_PROPERTY(LineRenderer, positionCount);
-    CORE_REGISTER_PROPERTY(LineRenderer, textureMode);
-    CORE_REGISTER_PROPERTY(LineRenderer, alignment);
-    CORE_REGISTER_PROPERTY(LineRenderer, startColor);
-    CORE_REGISTER_PROPERTY(LineRenderer, endColor);
-    CORE_REGISTER_PROPERTY(LineRenderer, colorGradient);
-    SCRIPTING_METHOD(GetPositions);
-    SCRIPTING_METHOD(SetPositions);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLineRenderer.members.inc"
 }
-#undef CORE_REGISTER_PROPERTY

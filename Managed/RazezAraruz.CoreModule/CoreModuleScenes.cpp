@@ -14,7 +14,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Runtime/Definitions/ResourcesCalls.h"
-#include "Runtime/Definitions/SceneCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -34,20 +33,6 @@ namespace
 {
 using SceneManagement::LoadSceneMode;
 using SceneManagement::Scene;
-
-SCRIPTING_INTERNAL_CALL(g_SceneIsValid, icall::SceneManagement::Scene::IsValidInternal, bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetName, icall::SceneManagement::Scene::GetNameInternal,
-                        scripting::String*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetIsLoaded, icall::SceneManagement::Scene::GetIsLoadedInternal,
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetBuildIndex, icall::SceneManagement::Scene::GetBuildIndexInternal,
-                        std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetRootCount, icall::SceneManagement::Scene::GetRootCountInternal,
-                        std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetRootGameObjects, icall::SceneManagement::Scene::GetRootGameObjectsInternal,
-                        void(std::int32_t, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_GetActiveScene, icall::SceneManagement::SceneManager::GetActiveScene_Injected,
-                        void(Scene*));
 
 SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, icall::Resources::FindObjectsOfTypeAll,
                         scripting::Array*(scripting::SystemType*));
@@ -117,27 +102,27 @@ namespace SceneManagement
 {
 bool Scene::IsValidInternal(std::int32_t sceneHandle)
 {
-    return g_SceneIsValid(sceneHandle);
+    return RazezAraruz::SceneManagement::Scene::s_IsValidInternal(sceneHandle);
 }
 scripting::String* Scene::GetNameInternal(std::int32_t sceneHandle)
 {
-    return g_SceneGetName(sceneHandle);
+    return RazezAraruz::SceneManagement::Scene::s_GetNameInternal(sceneHandle);
 }
 bool Scene::GetIsLoadedInternal(std::int32_t sceneHandle)
 {
-    return g_SceneGetIsLoaded(sceneHandle);
+    return RazezAraruz::SceneManagement::Scene::s_GetIsLoadedInternal(sceneHandle);
 }
 std::int32_t Scene::GetBuildIndexInternal(std::int32_t sceneHandle)
 {
-    return g_SceneGetBuildIndex(sceneHandle);
+    return RazezAraruz::SceneManagement::Scene::s_GetBuildIndexInternal(sceneHandle);
 }
 std::int32_t Scene::GetRootCountInternal(std::int32_t sceneHandle)
 {
-    return g_SceneGetRootCount(sceneHandle);
+    return RazezAraruz::SceneManagement::Scene::s_GetRootCountInternal(sceneHandle);
 }
 void Scene::GetRootGameObjectsInternal(std::int32_t sceneHandle, scripting::Object* resultRootList)
 {
-    g_SceneGetRootGameObjects(sceneHandle, resultRootList);
+    RazezAraruz::SceneManagement::Scene::s_GetRootGameObjectsInternal(sceneHandle, resultRootList);
 }
 
 bool Scene::IsValid() const
@@ -203,7 +188,7 @@ SceneManagerStatics* SceneManager::Statics()
 Scene SceneManager::GetActiveScene()
 {
     Scene scene{0};
-    g_GetActiveScene(&scene);
+    RazezAraruz::SceneManagement::SceneManager::s_GetActiveScene_Injected(&scene);
     return scene;
 }
 AsyncOperation* SceneManager::LoadSceneAsyncNameIndexInternal(scripting::String* sceneName,
@@ -403,25 +388,22 @@ using RazezAraruz::SceneManagement::Scene;
 using RazezAraruz::SceneManagement::SceneManager;
 using RazezAraruz::SceneManagement::SceneManagerStatics;
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::Scene, "RazezAraruz.SceneManagement", "Scene",
-                     kCoreModuleFileName)
+using namespace RazezAraruz;
+
+using namespace RazezAraruz::SceneManagement;
+
+namespace RazezAraruz::SceneManagement
 {
-    constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_handle);
-    SCRIPTING_METHOD(IsValid);
-    SCRIPTING_METHOD(get_name);
-    SCRIPTING_METHOD(get_isLoaded);
-    SCRIPTING_METHOD(get_buildIndex);
-    SCRIPTING_METHOD(get_rootCount);
-    SCRIPTING_OVERLOAD(GetRootGameObjects, scripting::Array * () const);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(Equals, kOverride);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-}
-SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::LoadSceneMode, "RazezAraruz.SceneManagement",
-                     "LoadSceneMode", kCoreModuleFileName)
+#define SCRIPTING_MEMBERS_DEFINE Scene
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScene.members.inc"
+} // namespace RazezAraruz::SceneManagement
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::Scene, "RazezAraruz.SceneManagement", "Scene",
+                     kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScene.members.inc"
+} SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::LoadSceneMode, "RazezAraruz.SceneManagement",
+                       "LoadSceneMode", kCoreModuleFileName)
 {
     builder.Value("Single", 0);
     builder.Value("Additive", 1);

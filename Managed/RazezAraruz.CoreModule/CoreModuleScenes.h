@@ -38,28 +38,13 @@ enum class LoadSceneMode : std::int32_t
 
 struct Scene
 {
-    std::int32_t m_Handle;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScene.members.inc"
 
-    std::int32_t get_handle() const { return m_Handle; }
-    bool IsValid() const;
-    // Null when no scene has the handle.
-    scripting::String* get_name() const;
-    bool get_isLoaded() const;
-    // -1 when no scene has the handle.
-    std::int32_t get_buildIndex() const;
-    std::int32_t get_rootCount() const;
-    // The scene's root game objects as a new GameObject[]; raises as the list form does.
-    scripting::Array* GetRootGameObjects() const;
     // Fills `rootGameObjects`: its capacity is raised to rootCount, it is cleared, then an invalid
     // scene, or one not loaded while the application is not playing, raises ArgumentException. A
     // null list raises ArgumentNullException "rootGameObjects".
     void GetRootGameObjects(scripting::List<GameObject*>* rootGameObjects) const;
-
-    // The handle; a boxed Scene of exactly this class with the same handle is equal.
-    std::int32_t GetHashCode() const { return m_Handle; }
-    bool Equals(scripting::Object* other) const;
-    static bool op_Equality(Scene left, Scene right) { return left.m_Handle == right.m_Handle; }
-    static bool op_Inequality(Scene left, Scene right) { return left.m_Handle != right.m_Handle; }
 
     static bool IsValidInternal(std::int32_t sceneHandle);
     static scripting::String* GetNameInternal(std::int32_t sceneHandle);
@@ -68,6 +53,28 @@ struct Scene
     static std::int32_t GetRootCountInternal(std::int32_t sceneHandle);
     static void GetRootGameObjectsInternal(std::int32_t sceneHandle, scripting::Object* resultRootList);
 };
+
+// Bodies of Scene's members, inline as before.
+inline auto Scene::get_handle() const -> std::int32_t
+{
+    return m_Handle;
+}
+
+inline auto Scene::GetHashCode() const -> std::int32_t
+{
+    return m_Handle;
+}
+
+inline auto Scene::op_Equality(Scene left, Scene right) -> bool
+{
+    return left.m_Handle == right.m_Handle;
+}
+
+inline auto Scene::op_Inequality(Scene left, Scene right) -> bool
+{
+    return left.m_Handle != right.m_Handle;
+}
+
 static_assert(sizeof(Scene) == 4, "a scene value is its handle");
 
 // The statics of SceneManager: the three event slots (delegates taking the event's arguments).

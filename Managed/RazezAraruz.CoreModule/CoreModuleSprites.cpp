@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Definitions/SpriteCalls.h"
 #include "ScriptingRuntime/Classes.h"
@@ -28,18 +29,9 @@ using U2D::SpriteAtlas;
 using U2D::SpriteAtlasAction;
 using U2D::SpriteAtlasManager;
 
-SCRIPTING_INTERNAL_CALL(g_GetTextureRect, icall::Sprite::GetTextureRect_Injected, void(Sprite*, Rect*));
-SCRIPTING_INTERNAL_CALL(g_GetInnerUVs, icall::Sprite::GetInnerUVs_Injected, void(Sprite*, Vector4*));
-SCRIPTING_INTERNAL_CALL(g_GetOuterUVs, icall::Sprite::GetOuterUVs_Injected, void(Sprite*, Vector4*));
-SCRIPTING_INTERNAL_CALL(g_GetPadding, icall::Sprite::GetPadding_Injected, void(Sprite*, Vector4*));
 SCRIPTING_INTERNAL_CALL(g_CreateSprite, icall::Sprite::CreateSprite_Injected,
                         Sprite*(Texture2D*, Rect*, Vector2*, float, std::uint32_t, std::int32_t, Vector4*,
                                 bool));
-SCRIPTING_INTERNAL_CALL(g_GetBounds, icall::Sprite::get_bounds_Injected, void(Sprite*, Bounds*));
-SCRIPTING_INTERNAL_CALL(g_GetRect, icall::Sprite::get_rect_Injected, void(Sprite*, Rect*));
-SCRIPTING_INTERNAL_CALL(g_GetBorder, icall::Sprite::get_border_Injected, void(Sprite*, Vector4*));
-SCRIPTING_INTERNAL_CALL(g_GetPivot, icall::Sprite::get_pivot_Injected, void(Sprite*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_CanBindTo, icall::U2D::SpriteAtlas::CanBindTo, bool(SpriteAtlas*, Sprite*));
 SCRIPTING_INTERNAL_CALL(g_Register, icall::U2D::SpriteAtlasManager::Register, void(SpriteAtlas*));
 
 template <class... Arguments>
@@ -90,7 +82,7 @@ Sprite* CheckedSprite(Sprite* sprite)
 } // namespace
 
 // The static constructor: both events start empty.
-void SpriteAtlasManagerStaticConstructor()
+void U2D::SpriteAtlasManager::StaticConstructor()
 {
     U2D::SpriteAtlasManager::Statics()->atlasRequested = nullptr;
     U2D::SpriteAtlasManager::Statics()->atlasRegistered = nullptr;
@@ -99,49 +91,49 @@ void SpriteAtlasManagerStaticConstructor()
 Bounds Sprite::get_bounds()
 {
     Bounds bounds{};
-    g_GetBounds(this, &bounds);
+    RazezAraruz::Sprite::s_get_bounds_Injected(this, &bounds);
     return bounds;
 }
 Rect Sprite::get_rect()
 {
     Rect rect{};
-    g_GetRect(this, &rect);
+    RazezAraruz::Sprite::s_get_rect_Injected(this, &rect);
     return rect;
 }
 Vector4 Sprite::get_border()
 {
     Vector4 border{};
-    g_GetBorder(this, &border);
+    RazezAraruz::Sprite::s_get_border_Injected(this, &border);
     return border;
 }
 Vector2 Sprite::get_pivot()
 {
     Vector2 pivot{};
-    g_GetPivot(this, &pivot);
+    RazezAraruz::Sprite::s_get_pivot_Injected(this, &pivot);
     return pivot;
 }
 Rect Sprite::GetTextureRect()
 {
     Rect rect{};
-    g_GetTextureRect(this, &rect);
+    RazezAraruz::Sprite::s_GetTextureRect_Injected(this, &rect);
     return rect;
 }
 Vector4 Sprite::GetInnerUVs()
 {
     Vector4 uvs{};
-    g_GetInnerUVs(this, &uvs);
+    RazezAraruz::Sprite::s_GetInnerUVs_Injected(this, &uvs);
     return uvs;
 }
 Vector4 Sprite::GetOuterUVs()
 {
     Vector4 uvs{};
-    g_GetOuterUVs(this, &uvs);
+    RazezAraruz::Sprite::s_GetOuterUVs_Injected(this, &uvs);
     return uvs;
 }
 Vector4 Sprite::GetPadding()
 {
     Vector4 padding{};
-    g_GetPadding(this, &padding);
+    RazezAraruz::Sprite::s_GetPadding_Injected(this, &padding);
     return padding;
 }
 Rect Sprite::get_textureRect()
@@ -219,10 +211,6 @@ Vector2 DataUtility::GetMinSize(Sprite* sprite)
 
 namespace U2D
 {
-bool SpriteAtlas::CanBindTo(Sprite* sprite)
-{
-    return g_CanBindTo(this, sprite);
-}
 
 void RequestAtlasCallback::Invoke(scripting::String* tag, SpriteAtlasAction* action)
 {
@@ -374,22 +362,16 @@ SCRIPTING_CLASS(RazezAraruz::U2D::RequestAtlasCallback, "RazezAraruz.U2D", "Requ
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRequestAtlasCallback.members.inc"
 }
 
+namespace RazezAraruz::U2D
+{
+#define SCRIPTING_MEMBERS_DEFINE SpriteAtlasManager
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlasManager.members.inc"
+} // namespace RazezAraruz::U2D
+
 SCRIPTING_CLASS(RazezAraruz::U2D::SpriteAtlasManager, "RazezAraruz.U2D", "SpriteAtlasManager",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
-    scripting::StaticField<&SpriteAtlasManagerStatics::atlasRequested>(builder, "atlasRequested",
-                                                                       scripting::kFieldPrivate);
-    scripting::StaticField<&SpriteAtlasManagerStatics::atlasRegistered>(builder, "atlasRegistered",
-                                                                        scripting::kFieldPrivate);
-    scripting::StaticField<&SpriteAtlasManagerStatics::registerAction>(builder, "<>f__mg$cache0",
-                                                                       scripting::kFieldPrivate);
-    builder.Method<&RazezAraruz::SpriteAtlasManagerStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Register);
-    SCRIPTING_METHOD(add_atlasRequested);
-    SCRIPTING_METHOD(remove_atlasRequested);
-    SCRIPTING_METHOD(add_atlasRegistered);
-    SCRIPTING_METHOD(remove_atlasRegistered);
-    SCRIPTING_METHOD(RequestAtlas, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(PostRegisteredAtlas, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlasManager.members.inc"
 }

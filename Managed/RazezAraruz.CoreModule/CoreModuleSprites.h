@@ -93,17 +93,8 @@ struct SpriteAtlasManagerStatics
 struct SpriteAtlasManager : scripting::Object
 {
     SCRIPTING_OBJECT(SpriteAtlasManager, scripting::Object)
-    // Hands an atlas (null allowed: nothing happens) to the engine's manager.
-    static void Register(SpriteAtlas* spriteAtlas);
-    // A null callback changes nothing; one of another delegate class raises InvalidCastException.
-    static void add_atlasRequested(scripting::Delegate* value);
-    static void remove_atlasRequested(scripting::Delegate* value);
-    static void add_atlasRegistered(scripting::Delegate* value);
-    static void remove_atlasRegistered(scripting::Delegate* value);
-
-    // Engine entry points.
-    static bool RequestAtlas(scripting::String* tag);
-    static void PostRegisteredAtlas(SpriteAtlas* spriteAtlas);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlasManager.members.inc"
 
     static SpriteAtlasManagerStatics* Statics();
     // The cached registering action (made when absent).

@@ -3,6 +3,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Runtime/Definitions/InputCalls.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
@@ -18,15 +19,7 @@ namespace
 SCRIPTING_INTERNAL_CALL(g_GetKeyInt, icall::Input::GetKeyInt, bool(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GetKeyDownInt, icall::Input::GetKeyDownInt, bool(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GetKeyUpInt, icall::Input::GetKeyUpInt, bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMousePosition, icall::Input::INTERNAL_get_mousePosition, void(Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetMouseScrollDelta, icall::Input::INTERNAL_get_mouseScrollDelta, void(Vector2*));
-SCRIPTING_INTERNAL_CALL(g_GetAcceleration, icall::Input::INTERNAL_get_acceleration, void(Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetTouch, icall::Input::INTERNAL_CALL_GetTouch, void(std::int32_t, Touch*));
 SCRIPTING_INTERNAL_CALL(g_SetIMECompositionMode, icall::Input::set_imeCompositionMode, void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetCompositionCursorPos, icall::Input::INTERNAL_get_compositionCursorPos,
-                        void(Vector2*));
-SCRIPTING_INTERNAL_CALL(g_SetCompositionCursorPos, icall::Input::INTERNAL_set_compositionCursorPos,
-                        void(Vector2*));
 } // namespace
 
 bool Input::GetKey(std::int32_t key)
@@ -44,25 +37,25 @@ bool Input::GetKeyUp(std::int32_t key)
 Vector3 Input::get_mousePosition()
 {
     Vector3 value{};
-    g_GetMousePosition(&value);
+    RazezAraruz::Input::s_INTERNAL_get_mousePosition(&value);
     return value;
 }
 Vector2 Input::get_mouseScrollDelta()
 {
     Vector2 value{};
-    g_GetMouseScrollDelta(&value);
+    RazezAraruz::Input::s_INTERNAL_get_mouseScrollDelta(&value);
     return value;
 }
 Vector3 Input::get_acceleration()
 {
     Vector3 value{};
-    g_GetAcceleration(&value);
+    RazezAraruz::Input::s_INTERNAL_get_acceleration(&value);
     return value;
 }
 Touch Input::GetTouch(std::int32_t index)
 {
     Touch touch{};
-    g_GetTouch(index, &touch);
+    RazezAraruz::Input::s_INTERNAL_CALL_GetTouch(index, &touch);
     return touch;
 }
 void Input::set_imeCompositionMode(std::int32_t mode)
@@ -72,12 +65,12 @@ void Input::set_imeCompositionMode(std::int32_t mode)
 Vector2 Input::get_compositionCursorPos()
 {
     Vector2 value{};
-    g_GetCompositionCursorPos(&value);
+    RazezAraruz::Input::s_INTERNAL_get_compositionCursorPos(&value);
     return value;
 }
 void Input::set_compositionCursorPos(Vector2 value)
 {
-    g_SetCompositionCursorPos(&value);
+    RazezAraruz::Input::s_INTERNAL_set_compositionCursorPos(&value);
 }
 #define SCRIPTING_MEMBERS_DEFINE Time
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.members.inc"
@@ -85,29 +78,15 @@ void Input::set_compositionCursorPos(Vector2 value)
 
 using namespace RazezAraruz;
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::Touch, "RazezAraruz", "Touch", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    SCRIPTING_FIELD(m_FingerId, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RawPosition, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PositionDelta, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TimeDelta, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TapCount, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Phase, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Type, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Pressure, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_maximumPossiblePressure, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Radius, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RadiusVariance, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AltitudeAngle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AzimuthAngle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_fingerId);
-    SCRIPTING_METHOD(get_position);
-    SCRIPTING_METHOD(get_deltaPosition);
-    SCRIPTING_METHOD(get_phase);
-    SCRIPTING_METHOD(get_type);
-    SCRIPTING_METHOD(get_pressure);
-    SCRIPTING_METHOD(get_maximumPossiblePressure);
+#define SCRIPTING_MEMBERS_DEFINE Touch
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouch.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Touch, "RazezAraruz", "Touch", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouch.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName)

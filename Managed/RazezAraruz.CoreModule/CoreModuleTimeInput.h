@@ -17,30 +17,46 @@ namespace RazezAraruz
 {
 struct Touch
 {
-    std::int32_t m_FingerId;
-    Vector2 m_Position;
-    Vector2 m_RawPosition;
-    Vector2 m_PositionDelta;
-    float m_TimeDelta;
-    std::int32_t m_TapCount;
-    std::int32_t m_Phase;
-    std::int32_t m_Type;
-    float m_Pressure;
-    float m_maximumPossiblePressure;
-    float m_Radius;
-    float m_RadiusVariance;
-    float m_AltitudeAngle;
-    float m_AzimuthAngle;
-
-    // The readers of the named fields; the record has no writers.
-    std::int32_t get_fingerId() const { return m_FingerId; }
-    Vector2 get_position() const { return m_Position; }
-    Vector2 get_deltaPosition() const { return m_PositionDelta; }
-    std::int32_t get_phase() const { return m_Phase; }
-    std::int32_t get_type() const { return m_Type; }
-    float get_pressure() const { return m_Pressure; }
-    float get_maximumPossiblePressure() const { return m_maximumPossiblePressure; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouch.members.inc"
 };
+
+// Bodies of Touch's members, inline as before.
+inline auto Touch::get_fingerId() const -> std::int32_t
+{
+    return m_FingerId;
+}
+
+inline auto Touch::get_position() const -> Vector2
+{
+    return m_Position;
+}
+
+inline auto Touch::get_deltaPosition() const -> Vector2
+{
+    return m_PositionDelta;
+}
+
+inline auto Touch::get_phase() const -> std::int32_t
+{
+    return m_Phase;
+}
+
+inline auto Touch::get_type() const -> std::int32_t
+{
+    return m_Type;
+}
+
+inline auto Touch::get_pressure() const -> float
+{
+    return m_Pressure;
+}
+
+inline auto Touch::get_maximumPossiblePressure() const -> float
+{
+    return m_maximumPossiblePressure;
+}
+
 static_assert(sizeof(Touch) == 68, "the touch table's record");
 
 struct Input : scripting::Object

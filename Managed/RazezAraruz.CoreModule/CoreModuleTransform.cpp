@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
@@ -31,112 +32,74 @@ namespace
 // Degrees to radians as the managed Rotate passes them (180 degrees give 3.14159274).
 constexpr float kDegreesToRadians = vectormath::kDeg2Rad;
 
-SCRIPTING_INTERNAL_CALL(g_GetPosition, icall::Transform::get_position_Injected, void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_SetPosition, icall::Transform::set_position_Injected, void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalPosition, icall::Transform::get_localPosition_Injected,
-                        void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_SetLocalPosition, icall::Transform::set_localPosition_Injected,
-                        void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetRotation, icall::Transform::get_rotation_Injected,
-                        void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_SetRotation, icall::Transform::set_rotation_Injected,
-                        void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalRotation, icall::Transform::get_localRotation_Injected,
-                        void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_SetLocalRotation, icall::Transform::set_localRotation_Injected,
-                        void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalScale, icall::Transform::get_localScale_Injected,
-                        void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_SetLocalScale, icall::Transform::set_localScale_Injected,
-                        void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_SetParent, icall::Transform::SetParent, void(Transform*, Transform*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetWorldToLocalMatrix, icall::Transform::get_worldToLocalMatrix_Injected,
-                        void(Transform*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalToWorldMatrix, icall::Transform::get_localToWorldMatrix_Injected,
-                        void(Transform*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_RotateAroundInternal, icall::Transform::RotateAroundInternal_Injected,
-                        void(Transform*, Vector3*, float));
-SCRIPTING_INTERNAL_CALL(g_LookAt, icall::Transform::Internal_LookAt_Injected,
-                        void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_TransformDirection, icall::Transform::TransformDirection_Injected,
-                        void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_InverseTransformDirection, icall::Transform::InverseTransformDirection_Injected,
-                        void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_TransformPoint, icall::Transform::TransformPoint_Injected,
-                        void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_InverseTransformPoint, icall::Transform::InverseTransformPoint_Injected,
-                        void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetLossyScale, icall::Transform::get_lossyScale_Injected,
-                        void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_IsChildOf, icall::Transform::IsChildOf, bool(Transform*, Transform*));
 } // namespace
 
 Vector3 Transform::get_position()
 {
     Vector3 value{};
-    g_GetPosition(this, &value);
+    RazezAraruz::Transform::s_get_position_Injected(this, &value);
     return value;
 }
 void Transform::set_position(Vector3 value)
 {
-    g_SetPosition(this, &value);
+    RazezAraruz::Transform::s_set_position_Injected(this, &value);
 }
 Vector3 Transform::get_localPosition()
 {
     Vector3 value{};
-    g_GetLocalPosition(this, &value);
+    RazezAraruz::Transform::s_get_localPosition_Injected(this, &value);
     return value;
 }
 void Transform::set_localPosition(Vector3 value)
 {
-    g_SetLocalPosition(this, &value);
+    RazezAraruz::Transform::s_set_localPosition_Injected(this, &value);
 }
 Quaternion Transform::get_rotation()
 {
     Quaternion value{};
-    g_GetRotation(this, &value);
+    RazezAraruz::Transform::s_get_rotation_Injected(this, &value);
     return value;
 }
 void Transform::set_rotation(Quaternion value)
 {
-    g_SetRotation(this, &value);
+    RazezAraruz::Transform::s_set_rotation_Injected(this, &value);
 }
 Quaternion Transform::get_localRotation()
 {
     Quaternion value{};
-    g_GetLocalRotation(this, &value);
+    RazezAraruz::Transform::s_get_localRotation_Injected(this, &value);
     return value;
 }
 void Transform::set_localRotation(Quaternion value)
 {
-    g_SetLocalRotation(this, &value);
+    RazezAraruz::Transform::s_set_localRotation_Injected(this, &value);
 }
 Vector3 Transform::get_localScale()
 {
     Vector3 value{};
-    g_GetLocalScale(this, &value);
+    RazezAraruz::Transform::s_get_localScale_Injected(this, &value);
     return value;
 }
 void Transform::set_localScale(Vector3 value)
 {
-    g_SetLocalScale(this, &value);
+    RazezAraruz::Transform::s_set_localScale_Injected(this, &value);
 }
 Vector3 Transform::get_lossyScale()
 {
     Vector3 value{};
-    g_GetLossyScale(this, &value);
+    RazezAraruz::Transform::s_get_lossyScale_Injected(this, &value);
     return value;
 }
 Matrix4x4 Transform::get_worldToLocalMatrix()
 {
     Matrix4x4 value{};
-    g_GetWorldToLocalMatrix(this, &value);
+    RazezAraruz::Transform::s_get_worldToLocalMatrix_Injected(this, &value);
     return value;
 }
 Matrix4x4 Transform::get_localToWorldMatrix()
 {
     Matrix4x4 value{};
-    g_GetLocalToWorldMatrix(this, &value);
+    RazezAraruz::Transform::s_get_localToWorldMatrix_Injected(this, &value);
     return value;
 }
 // The property keeps the world pose, as SetParent(parent, true); on a rect transform (that class
@@ -158,14 +121,6 @@ void Transform::set_parentInternal(Transform* parent)
 void Transform::SetParent(Transform* parent)
 {
     SetParent(parent, true);
-}
-void Transform::SetParent(Transform* parent, bool worldPositionStays)
-{
-    g_SetParent(this, parent, worldPositionStays);
-}
-bool Transform::IsChildOf(Transform* parent)
-{
-    return g_IsChildOf(this, parent);
 }
 Vector3 Transform::get_eulerAngles()
 {
@@ -234,7 +189,7 @@ void Transform::Rotate(float xAngle, float yAngle, float zAngle)
 }
 void Transform::RotateAroundInternal(Vector3 axis, float angleRadians)
 {
-    g_RotateAroundInternal(this, &axis, angleRadians);
+    RazezAraruz::Transform::s_RotateAroundInternal_Injected(this, &axis, angleRadians);
 }
 
 void Transform::Translate(Vector3 translation, Space relativeTo)
@@ -333,30 +288,30 @@ scripting::Object* TransformEnumerator::get_Current()
 }
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp)
 {
-    g_LookAt(this, &worldPosition, &worldUp);
+    RazezAraruz::Transform::s_Internal_LookAt_Injected(this, &worldPosition, &worldUp);
 }
 Vector3 Transform::TransformPoint(Vector3 position)
 {
     Vector3 value{};
-    g_TransformPoint(this, &position, &value);
+    RazezAraruz::Transform::s_TransformPoint_Injected(this, &position, &value);
     return value;
 }
 Vector3 Transform::InverseTransformPoint(Vector3 position)
 {
     Vector3 value{};
-    g_InverseTransformPoint(this, &position, &value);
+    RazezAraruz::Transform::s_InverseTransformPoint_Injected(this, &position, &value);
     return value;
 }
 Vector3 Transform::TransformDirection(Vector3 direction)
 {
     Vector3 value{};
-    g_TransformDirection(this, &direction, &value);
+    RazezAraruz::Transform::s_TransformDirection_Injected(this, &direction, &value);
     return value;
 }
 Vector3 Transform::InverseTransformDirection(Vector3 direction)
 {
     Vector3 value{};
-    g_InverseTransformDirection(this, &direction, &value);
+    RazezAraruz::Transform::s_InverseTransformDirection_Injected(this, &direction, &value);
     return value;
 }
 } // namespace RazezAraruz

@@ -129,172 +129,292 @@ inline constexpr const char* kMatrixRowColumnMessage =
 
 struct Vector3
 {
-    float x, y, z;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.members.inc"
 
-    // Managed constructors; the two-component one sets z = 0.
-    void Construct(float newX, float newY, float newZ)
+    static constexpr Vector3 get_zero()
     {
-        x = newX;
-        y = newY;
-        z = newZ;
-    }
-    void Construct(float newX, float newY) { Construct(newX, newY, 0.0f); }
-    float get_Item(std::int32_t index) const
-    {
-        switch (index)
-        {
-            case 0:
-                return x;
-            case 1:
-                return y;
-            case 2:
-                return z;
-            default:
-                vectormath::RaiseIndexOutOfRange(vectormath::kVector3IndexMessage);
-        }
-    }
-    void set_Item(std::int32_t index, float value)
-    {
-        switch (index)
-        {
-            case 0:
-                x = value;
-                break;
-            case 1:
-                y = value;
-                break;
-            case 2:
-                z = value;
-                break;
-            default:
-                vectormath::RaiseIndexOutOfRange(vectormath::kVector3IndexMessage);
-        }
-    }
-
-    static Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, vectormath::Clamp01(t)); }
-    static Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t)
-    {
-        return Vector3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-    }
-    static Vector3 Scale(Vector3 a, Vector3 b) { return Vector3{a.x * b.x, a.y * b.y, a.z * b.z}; }
-    // Multiplies this vector in place, component by component.
-    void Scale(Vector3 scale)
-    {
-        x *= scale.x;
-        y *= scale.y;
-        z *= scale.z;
-    }
-    static Vector3 Cross(Vector3 lhs, Vector3 rhs)
-    {
-        return Vector3{lhs.y * rhs.z - lhs.z * rhs.y, lhs.z * rhs.x - lhs.x * rhs.z,
-                       lhs.x * rhs.y - lhs.y * rhs.x};
-    }
-    static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-    float get_sqrMagnitude() const { return x * x + y * y + z * z; }
-    static float SqrMagnitude(Vector3 v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-    float get_magnitude() const { return std::sqrt(x * x + y * y + z * z); }
-    static float Magnitude(Vector3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-    static Vector3 Normalize(Vector3 v)
-    {
-        const float m = Magnitude(v);
-        if (m > vectormath::kNormalizeThreshold)
-        {
-            // x / m, y / m, z / m in one division (the fourth lane is 0 / m, unused).
-            const vectormath::Lanes q = vectormath::Lanes{v.x, v.y, v.z, 0.0f} / vectormath::Broadcast(m);
-            return Vector3{q[0], q[1], q[2]};
-        }
         return Vector3{0.0f, 0.0f, 0.0f};
     }
-    void Normalize() { *this = Normalize(*this); }
-    Vector3 get_normalized() const { return Normalize(*this); }
-    static float Distance(Vector3 a, Vector3 b)
+    static constexpr Vector3 get_one()
     {
-        const float dx = a.x - b.x;
-        const float dy = a.y - b.y;
-        const float dz = a.z - b.z;
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
+        return Vector3{1.0f, 1.0f, 1.0f};
     }
-    static float Angle(Vector3 from, Vector3 to)
+    static constexpr Vector3 get_forward()
     {
-        const float d = std::sqrt(from.get_sqrMagnitude() * to.get_sqrMagnitude());
-        if (d < vectormath::kAngleThreshold)
-            return 0.0f;
-        const float c = vectormath::Clamp(Dot(from, to) / d, -1.0f, 1.0f);
-        return std::acos(c) * vectormath::kRad2Deg;
+        return Vector3{0.0f, 0.0f, 1.0f};
     }
-    // Zero for a normal whose squared length is below the smallest normal float.
-    static Vector3 Project(Vector3 vector, Vector3 onNormal)
+    static constexpr Vector3 get_back()
     {
-        const float s = Dot(onNormal, onNormal);
-        if (s < vectormath::kEpsilon)
-            return Vector3{0.0f, 0.0f, 0.0f};
-        const float dot = Dot(vector, onNormal);
-        return Vector3{onNormal.x * dot / s, onNormal.y * dot / s, onNormal.z * dot / s};
+        return Vector3{0.0f, 0.0f, -1.0f};
     }
-    static Vector3 ProjectOnPlane(Vector3 vector, Vector3 planeNormal)
+    static constexpr Vector3 get_up()
     {
-        return op_Subtraction(vector, Project(vector, planeNormal));
+        return Vector3{0.0f, 1.0f, 0.0f};
     }
-    static Vector3 Min(Vector3 a, Vector3 b)
+    static constexpr Vector3 get_down()
     {
-        return Vector3{vectormath::Min(a.x, b.x), vectormath::Min(a.y, b.y), vectormath::Min(a.z, b.z)};
+        return Vector3{0.0f, -1.0f, 0.0f};
     }
-    static Vector3 Max(Vector3 a, Vector3 b)
+    static constexpr Vector3 get_left()
     {
-        return Vector3{vectormath::Max(a.x, b.x), vectormath::Max(a.y, b.y), vectormath::Max(a.z, b.z)};
+        return Vector3{-1.0f, 0.0f, 0.0f};
+    }
+    static constexpr Vector3 get_right()
+    {
+        return Vector3{1.0f, 0.0f, 0.0f};
     }
 
-    static Vector3 op_Addition(Vector3 a, Vector3 b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-    static Vector3 op_Subtraction(Vector3 a, Vector3 b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-    static Vector3 op_Multiply(Vector3 a, float d) { return Vector3{a.x * d, a.y * d, a.z * d}; }
-    static Vector3 op_Multiply(float d, Vector3 a) { return Vector3{a.x * d, a.y * d, a.z * d}; }
-    static Vector3 op_Division(Vector3 a, float d) { return Vector3{a.x / d, a.y / d, a.z / d}; }
-    static Vector3 op_UnaryNegation(Vector3 a) { return Vector3{-a.x, -a.y, -a.z}; }
-    static bool op_Equality(Vector3 a, Vector3 b)
+    friend Vector3 operator+(Vector3 a, Vector3 b)
     {
-        const float dx = a.x - b.x;
-        const float dy = a.y - b.y;
-        const float dz = a.z - b.z;
-        return dx * dx + dy * dy + dz * dz < vectormath::kEqualityTolerance;
+        return op_Addition(a, b);
     }
-    static bool op_Inequality(Vector3 a, Vector3 b) { return !op_Equality(a, b); }
-
-    bool Equals(scripting::Object* other) const;
-    bool Equals(Vector3 other) const
+    friend Vector3 operator-(Vector3 a, Vector3 b)
     {
-        return vectormath::SameFloat(x, other.x) && vectormath::SameFloat(y, other.y) &&
-               vectormath::SameFloat(z, other.z);
+        return op_Subtraction(a, b);
     }
-    std::int32_t GetHashCode() const
+    friend Vector3 operator*(Vector3 a, float d)
     {
-        return vectormath::FloatBits(x) ^ vectormath::ShiftLeft(vectormath::FloatBits(y), 2) ^
-               (vectormath::FloatBits(z) >> 2);
+        return op_Multiply(a, d);
     }
-    scripting::String* ToString() const;
-
-    static constexpr Vector3 get_zero() { return Vector3{0.0f, 0.0f, 0.0f}; }
-    static constexpr Vector3 get_one() { return Vector3{1.0f, 1.0f, 1.0f}; }
-    static constexpr Vector3 get_forward() { return Vector3{0.0f, 0.0f, 1.0f}; }
-    static constexpr Vector3 get_back() { return Vector3{0.0f, 0.0f, -1.0f}; }
-    static constexpr Vector3 get_up() { return Vector3{0.0f, 1.0f, 0.0f}; }
-    static constexpr Vector3 get_down() { return Vector3{0.0f, -1.0f, 0.0f}; }
-    static constexpr Vector3 get_left() { return Vector3{-1.0f, 0.0f, 0.0f}; }
-    static constexpr Vector3 get_right() { return Vector3{1.0f, 0.0f, 0.0f}; }
-
-    // Statics over internal calls (CoreModuleValueTypeStatics.cpp). OrthoNormalize rewrites both
-    // vectors in place.
-    static Vector3 Slerp(Vector3 a, Vector3 b, float t);
-    static void OrthoNormalize(Vector3& normal, Vector3& tangent);
-
-    friend Vector3 operator+(Vector3 a, Vector3 b) { return op_Addition(a, b); }
-    friend Vector3 operator-(Vector3 a, Vector3 b) { return op_Subtraction(a, b); }
-    friend Vector3 operator*(Vector3 a, float d) { return op_Multiply(a, d); }
-    friend Vector3 operator*(float d, Vector3 a) { return op_Multiply(d, a); }
-    friend Vector3 operator/(Vector3 a, float d) { return op_Division(a, d); }
-    friend Vector3 operator-(Vector3 a) { return op_UnaryNegation(a); }
-    friend bool operator==(Vector3 a, Vector3 b) { return op_Equality(a, b); }
-    friend bool operator!=(Vector3 a, Vector3 b) { return op_Inequality(a, b); }
+    friend Vector3 operator*(float d, Vector3 a)
+    {
+        return op_Multiply(d, a);
+    }
+    friend Vector3 operator/(Vector3 a, float d)
+    {
+        return op_Division(a, d);
+    }
+    friend Vector3 operator-(Vector3 a)
+    {
+        return op_UnaryNegation(a);
+    }
+    friend bool operator==(Vector3 a, Vector3 b)
+    {
+        return op_Equality(a, b);
+    }
+    friend bool operator!=(Vector3 a, Vector3 b)
+    {
+        return op_Inequality(a, b);
+    }
 };
+
+// Bodies of Vector3's members, inline as before.
+inline auto Vector3::Construct(float newX, float newY, float newZ) -> void
+{
+    x = newX;
+    y = newY;
+    z = newZ;
+}
+
+inline auto Vector3::Construct(float newX, float newY) -> void
+{
+    Construct(newX, newY, 0.0f);
+}
+
+inline auto Vector3::get_Item(std::int32_t index) const -> float
+{
+    switch (index)
+    {
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return z;
+        default:
+            vectormath::RaiseIndexOutOfRange(vectormath::kVector3IndexMessage);
+    }
+}
+
+inline auto Vector3::set_Item(std::int32_t index, float value) -> void
+{
+    switch (index)
+    {
+        case 0:
+            x = value;
+            break;
+        case 1:
+            y = value;
+            break;
+        case 2:
+            z = value;
+            break;
+        default:
+            vectormath::RaiseIndexOutOfRange(vectormath::kVector3IndexMessage);
+    }
+}
+
+inline auto Vector3::Lerp(Vector3 a, Vector3 b, float t) -> Vector3
+{
+    return LerpUnclamped(a, b, vectormath::Clamp01(t));
+}
+
+inline auto Vector3::LerpUnclamped(Vector3 a, Vector3 b, float t) -> Vector3
+{
+    return Vector3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
+inline auto Vector3::Scale(Vector3 a, Vector3 b) -> Vector3
+{
+    return Vector3{a.x * b.x, a.y * b.y, a.z * b.z};
+}
+
+inline auto Vector3::Scale(Vector3 scale) -> void
+{
+    x *= scale.x;
+    y *= scale.y;
+    z *= scale.z;
+}
+
+inline auto Vector3::Cross(Vector3 lhs, Vector3 rhs) -> Vector3
+{
+    return Vector3{lhs.y * rhs.z - lhs.z * rhs.y, lhs.z * rhs.x - lhs.x * rhs.z,
+                   lhs.x * rhs.y - lhs.y * rhs.x};
+}
+
+inline auto Vector3::Dot(Vector3 a, Vector3 b) -> float
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+inline auto Vector3::get_magnitude() const -> float
+{
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+inline auto Vector3::Magnitude(Vector3 v) -> float
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+inline auto Vector3::get_sqrMagnitude() const -> float
+{
+    return x * x + y * y + z * z;
+}
+
+inline auto Vector3::SqrMagnitude(Vector3 v) -> float
+{
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+inline auto Vector3::Normalize(Vector3 v) -> Vector3
+{
+    const float m = Magnitude(v);
+    if (m > vectormath::kNormalizeThreshold)
+    {
+
+        const vectormath::Lanes q = vectormath::Lanes{v.x, v.y, v.z, 0.0f} / vectormath::Broadcast(m);
+        return Vector3{q[0], q[1], q[2]};
+    }
+    return Vector3{0.0f, 0.0f, 0.0f};
+}
+
+inline auto Vector3::Normalize() -> void
+{
+    *this = Normalize(*this);
+}
+
+inline auto Vector3::get_normalized() const -> Vector3
+{
+    return Normalize(*this);
+}
+
+inline auto Vector3::Distance(Vector3 a, Vector3 b) -> float
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+inline auto Vector3::Angle(Vector3 from, Vector3 to) -> float
+{
+    const float d = std::sqrt(from.get_sqrMagnitude() * to.get_sqrMagnitude());
+    if (d < vectormath::kAngleThreshold)
+        return 0.0f;
+    const float c = vectormath::Clamp(Dot(from, to) / d, -1.0f, 1.0f);
+    return std::acos(c) * vectormath::kRad2Deg;
+}
+
+inline auto Vector3::Project(Vector3 vector, Vector3 onNormal) -> Vector3
+{
+    const float s = Dot(onNormal, onNormal);
+    if (s < vectormath::kEpsilon)
+        return Vector3{0.0f, 0.0f, 0.0f};
+    const float dot = Dot(vector, onNormal);
+    return Vector3{onNormal.x * dot / s, onNormal.y * dot / s, onNormal.z * dot / s};
+}
+
+inline auto Vector3::ProjectOnPlane(Vector3 vector, Vector3 planeNormal) -> Vector3
+{
+    return op_Subtraction(vector, Project(vector, planeNormal));
+}
+
+inline auto Vector3::Min(Vector3 a, Vector3 b) -> Vector3
+{
+    return Vector3{vectormath::Min(a.x, b.x), vectormath::Min(a.y, b.y), vectormath::Min(a.z, b.z)};
+}
+
+inline auto Vector3::Max(Vector3 a, Vector3 b) -> Vector3
+{
+    return Vector3{vectormath::Max(a.x, b.x), vectormath::Max(a.y, b.y), vectormath::Max(a.z, b.z)};
+}
+
+inline auto Vector3::op_Addition(Vector3 a, Vector3 b) -> Vector3
+{
+    return Vector3{a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+inline auto Vector3::op_Subtraction(Vector3 a, Vector3 b) -> Vector3
+{
+    return Vector3{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+inline auto Vector3::op_Multiply(Vector3 a, float d) -> Vector3
+{
+    return Vector3{a.x * d, a.y * d, a.z * d};
+}
+
+inline auto Vector3::op_Multiply(float d, Vector3 a) -> Vector3
+{
+    return Vector3{a.x * d, a.y * d, a.z * d};
+}
+
+inline auto Vector3::op_Division(Vector3 a, float d) -> Vector3
+{
+    return Vector3{a.x / d, a.y / d, a.z / d};
+}
+
+inline auto Vector3::op_UnaryNegation(Vector3 a) -> Vector3
+{
+    return Vector3{-a.x, -a.y, -a.z};
+}
+
+inline auto Vector3::op_Equality(Vector3 a, Vector3 b) -> bool
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz < vectormath::kEqualityTolerance;
+}
+
+inline auto Vector3::op_Inequality(Vector3 a, Vector3 b) -> bool
+{
+    return !op_Equality(a, b);
+}
+
+inline auto Vector3::Equals(Vector3 other) const -> bool
+{
+    return vectormath::SameFloat(x, other.x) && vectormath::SameFloat(y, other.y) &&
+           vectormath::SameFloat(z, other.z);
+}
+
+inline auto Vector3::GetHashCode() const -> std::int32_t
+{
+    return vectormath::FloatBits(x) ^ vectormath::ShiftLeft(vectormath::FloatBits(y), 2) ^
+           (vectormath::FloatBits(z) >> 2);
+}
 
 struct Vector2Int
 {
@@ -304,31 +424,61 @@ struct Vector2Int
 
 struct Vector3Int
 {
-    std::int32_t m_X, m_Y, m_Z;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3Int.members.inc"
 
-    void Construct(std::int32_t x, std::int32_t y, std::int32_t z)
+    friend bool operator==(Vector3Int a, Vector3Int b)
     {
-        m_X = x;
-        m_Y = y;
-        m_Z = z;
+        return op_Equality(a, b);
     }
-    std::int32_t get_x() const { return m_X; }
-    std::int32_t get_y() const { return m_Y; }
-    std::int32_t get_z() const { return m_Z; }
-    static bool op_Equality(Vector3Int a, Vector3Int b)
+    friend bool operator!=(Vector3Int a, Vector3Int b)
     {
-        return a.m_X == b.m_X && a.m_Y == b.m_Y && a.m_Z == b.m_Z;
+        return op_Inequality(a, b);
     }
-    static bool op_Inequality(Vector3Int a, Vector3Int b) { return !op_Equality(a, b); }
-    bool Equals(scripting::Object* other) const;
-    bool Equals(Vector3Int other) const { return op_Equality(*this, other); }
-    // x ^ (y << 2) ^ (z >> 2), the right shift arithmetic.
-    std::int32_t GetHashCode() const { return m_X ^ vectormath::ShiftLeft(m_Y, 2) ^ (m_Z >> 2); }
-    scripting::String* ToString() const;
-
-    friend bool operator==(Vector3Int a, Vector3Int b) { return op_Equality(a, b); }
-    friend bool operator!=(Vector3Int a, Vector3Int b) { return op_Inequality(a, b); }
 };
+
+// Bodies of Vector3Int's members, inline as before.
+inline auto Vector3Int::Construct(std::int32_t x, std::int32_t y, std::int32_t z) -> void
+{
+    m_X = x;
+    m_Y = y;
+    m_Z = z;
+}
+
+inline auto Vector3Int::get_x() const -> std::int32_t
+{
+    return m_X;
+}
+
+inline auto Vector3Int::get_y() const -> std::int32_t
+{
+    return m_Y;
+}
+
+inline auto Vector3Int::get_z() const -> std::int32_t
+{
+    return m_Z;
+}
+
+inline auto Vector3Int::op_Equality(Vector3Int a, Vector3Int b) -> bool
+{
+    return a.m_X == b.m_X && a.m_Y == b.m_Y && a.m_Z == b.m_Z;
+}
+
+inline auto Vector3Int::op_Inequality(Vector3Int a, Vector3Int b) -> bool
+{
+    return !op_Equality(a, b);
+}
+
+inline auto Vector3Int::Equals(Vector3Int other) const -> bool
+{
+    return op_Equality(*this, other);
+}
+
+inline auto Vector3Int::GetHashCode() const -> std::int32_t
+{
+    return m_X ^ vectormath::ShiftLeft(m_Y, 2) ^ (m_Z >> 2);
+}
 
 static_assert(sizeof(Vector3) == 12);
 static_assert(sizeof(Vector2Int) == 8 && sizeof(Vector3Int) == 12);

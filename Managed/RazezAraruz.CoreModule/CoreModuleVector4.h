@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -21,124 +22,184 @@ namespace RazezAraruz
 {
 struct Vector4
 {
-    float x, y, z, w;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.members.inc"
 
-    void Construct(float newX, float newY, float newZ, float newW)
+    static constexpr Vector4 get_zero()
     {
-        x = newX;
-        y = newY;
-        z = newZ;
-        w = newW;
-    }
-    float get_Item(std::int32_t index) const
-    {
-        switch (index)
-        {
-            case 0:
-                return x;
-            case 1:
-                return y;
-            case 2:
-                return z;
-            case 3:
-                return w;
-            default:
-                vectormath::RaiseIndexOutOfRange(vectormath::kVector4IndexMessage);
-        }
-    }
-    void set_Item(std::int32_t index, float value)
-    {
-        switch (index)
-        {
-            case 0:
-                x = value;
-                break;
-            case 1:
-                y = value;
-                break;
-            case 2:
-                z = value;
-                break;
-            case 3:
-                w = value;
-                break;
-            default:
-                vectormath::RaiseIndexOutOfRange(vectormath::kVector4IndexMessage);
-        }
-    }
-
-    static Vector4 Lerp(Vector4 a, Vector4 b, float t)
-    {
-        t = vectormath::Clamp01(t);
-        return Vector4{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                       a.w + (b.w - a.w) * t};
-    }
-    static float Dot(Vector4 a, Vector4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-    float get_sqrMagnitude() const { return x * x + y * y + z * z + w * w; }
-    static float SqrMagnitude(Vector4 v) { return v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w; }
-    static float Magnitude(Vector4 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w); }
-    static Vector4 Normalize(Vector4 v)
-    {
-        const float m = Magnitude(v);
-        if (m > vectormath::kNormalizeThreshold)
-        {
-            const vectormath::Lanes q = vectormath::Lanes{v.x, v.y, v.z, v.w} / vectormath::Broadcast(m);
-            return Vector4{q[0], q[1], q[2], q[3]};
-        }
         return Vector4{0.0f, 0.0f, 0.0f, 0.0f};
     }
-    void Normalize() { *this = Normalize(*this); }
-    Vector4 get_normalized() const { return Normalize(*this); }
+    static constexpr Vector4 get_one()
+    {
+        return Vector4{1.0f, 1.0f, 1.0f, 1.0f};
+    }
 
-    static Vector4 op_Addition(Vector4 a, Vector4 b)
+    friend Vector4 operator+(Vector4 a, Vector4 b)
     {
-        return Vector4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+        return op_Addition(a, b);
     }
-    static Vector4 op_Subtraction(Vector4 a, Vector4 b)
+    friend Vector4 operator-(Vector4 a, Vector4 b)
     {
-        return Vector4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+        return op_Subtraction(a, b);
     }
-    static Vector4 op_Multiply(Vector4 a, float d) { return Vector4{a.x * d, a.y * d, a.z * d, a.w * d}; }
-    static Vector4 op_Division(Vector4 a, float d) { return Vector4{a.x / d, a.y / d, a.z / d, a.w / d}; }
-    static bool op_Equality(Vector4 a, Vector4 b)
+    friend Vector4 operator*(Vector4 a, float d)
     {
-        const float dx = a.x - b.x;
-        const float dy = a.y - b.y;
-        const float dz = a.z - b.z;
-        const float dw = a.w - b.w;
-        return dx * dx + dy * dy + dz * dz + dw * dw < vectormath::kEqualityTolerance;
+        return op_Multiply(a, d);
     }
-    static bool op_Inequality(Vector4 a, Vector4 b) { return !op_Equality(a, b); }
-    // The conversions: from Vector3 (w = 0) and Vector2 (z = w = 0); to Vector3 and Vector2 (the
-    // extra components dropped). The managed names are all op_Implicit.
-    static Vector4 op_Implicit(Vector3 v);
-    static Vector4 op_Implicit(Vector2 v);
-    static Vector3 ToVector3(Vector4 v);
-    static Vector2 ToVector2(Vector4 v);
-
-    bool Equals(scripting::Object* other) const;
-    bool Equals(Vector4 other) const
+    friend Vector4 operator/(Vector4 a, float d)
     {
-        return vectormath::SameFloat(x, other.x) && vectormath::SameFloat(y, other.y) &&
-               vectormath::SameFloat(z, other.z) && vectormath::SameFloat(w, other.w);
+        return op_Division(a, d);
     }
-    std::int32_t GetHashCode() const
+    friend bool operator==(Vector4 a, Vector4 b)
     {
-        return vectormath::FloatBits(x) ^ vectormath::ShiftLeft(vectormath::FloatBits(y), 2) ^
-               (vectormath::FloatBits(z) >> 2) ^ (vectormath::FloatBits(w) >> 1);
+        return op_Equality(a, b);
     }
-    scripting::String* ToString() const;
-
-    static constexpr Vector4 get_zero() { return Vector4{0.0f, 0.0f, 0.0f, 0.0f}; }
-    static constexpr Vector4 get_one() { return Vector4{1.0f, 1.0f, 1.0f, 1.0f}; }
-
-    friend Vector4 operator+(Vector4 a, Vector4 b) { return op_Addition(a, b); }
-    friend Vector4 operator-(Vector4 a, Vector4 b) { return op_Subtraction(a, b); }
-    friend Vector4 operator*(Vector4 a, float d) { return op_Multiply(a, d); }
-    friend Vector4 operator/(Vector4 a, float d) { return op_Division(a, d); }
-    friend bool operator==(Vector4 a, Vector4 b) { return op_Equality(a, b); }
-    friend bool operator!=(Vector4 a, Vector4 b) { return op_Inequality(a, b); }
+    friend bool operator!=(Vector4 a, Vector4 b)
+    {
+        return op_Inequality(a, b);
+    }
 };
+
+// Bodies of Vector4's members, inline as before.
+inline auto Vector4::Construct(float newX, float newY, float newZ, float newW) -> void
+{
+    x = newX;
+    y = newY;
+    z = newZ;
+    w = newW;
+}
+
+inline auto Vector4::get_Item(std::int32_t index) const -> float
+{
+    switch (index)
+    {
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return z;
+        case 3:
+            return w;
+        default:
+            vectormath::RaiseIndexOutOfRange(vectormath::kVector4IndexMessage);
+    }
+}
+
+inline auto Vector4::set_Item(std::int32_t index, float value) -> void
+{
+    switch (index)
+    {
+        case 0:
+            x = value;
+            break;
+        case 1:
+            y = value;
+            break;
+        case 2:
+            z = value;
+            break;
+        case 3:
+            w = value;
+            break;
+        default:
+            vectormath::RaiseIndexOutOfRange(vectormath::kVector4IndexMessage);
+    }
+}
+
+inline auto Vector4::Lerp(Vector4 a, Vector4 b, float t) -> Vector4
+{
+    t = vectormath::Clamp01(t);
+    return Vector4{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                   a.w + (b.w - a.w) * t};
+}
+
+inline auto Vector4::Dot(Vector4 a, Vector4 b) -> float
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+inline auto Vector4::Magnitude(Vector4 v) -> float
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w);
+}
+
+inline auto Vector4::get_sqrMagnitude() const -> float
+{
+    return x * x + y * y + z * z + w * w;
+}
+
+inline auto Vector4::SqrMagnitude(Vector4 v) -> float
+{
+    return v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w;
+}
+
+inline auto Vector4::Normalize(Vector4 v) -> Vector4
+{
+    const float m = Magnitude(v);
+    if (m > vectormath::kNormalizeThreshold)
+    {
+        const vectormath::Lanes q = vectormath::Lanes{v.x, v.y, v.z, v.w} / vectormath::Broadcast(m);
+        return Vector4{q[0], q[1], q[2], q[3]};
+    }
+    return Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+inline auto Vector4::Normalize() -> void
+{
+    *this = Normalize(*this);
+}
+
+inline auto Vector4::get_normalized() const -> Vector4
+{
+    return Normalize(*this);
+}
+
+inline auto Vector4::op_Addition(Vector4 a, Vector4 b) -> Vector4
+{
+    return Vector4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+}
+
+inline auto Vector4::op_Subtraction(Vector4 a, Vector4 b) -> Vector4
+{
+    return Vector4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+}
+
+inline auto Vector4::op_Multiply(Vector4 a, float d) -> Vector4
+{
+    return Vector4{a.x * d, a.y * d, a.z * d, a.w * d};
+}
+
+inline auto Vector4::op_Division(Vector4 a, float d) -> Vector4
+{
+    return Vector4{a.x / d, a.y / d, a.z / d, a.w / d};
+}
+
+inline auto Vector4::op_Equality(Vector4 a, Vector4 b) -> bool
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    const float dw = a.w - b.w;
+    return dx * dx + dy * dy + dz * dz + dw * dw < vectormath::kEqualityTolerance;
+}
+
+inline auto Vector4::op_Inequality(Vector4 a, Vector4 b) -> bool
+{
+    return !op_Equality(a, b);
+}
+
+inline auto Vector4::Equals(Vector4 other) const -> bool
+{
+    return vectormath::SameFloat(x, other.x) && vectormath::SameFloat(y, other.y) &&
+           vectormath::SameFloat(z, other.z) && vectormath::SameFloat(w, other.w);
+}
+
+inline auto Vector4::GetHashCode() const -> std::int32_t
+{
+    return vectormath::FloatBits(x) ^ vectormath::ShiftLeft(vectormath::FloatBits(y), 2) ^
+           (vectormath::FloatBits(z) >> 2) ^ (vectormath::FloatBits(w) >> 1);
+}
 
 static_assert(sizeof(Vector4) == 16);
 

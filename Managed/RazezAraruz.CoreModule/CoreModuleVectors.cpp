@@ -155,18 +155,36 @@ namespace
 {
 using vectormath::kInfinity;
 
-void InitializeVector2Statics()
+constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
+constexpr std::uint16_t kStaticStorage = scripting::kFieldPrivate | scripting::kFieldInitOnly;
+} // namespace
+
+void Matrix4x4::StaticConstructor()
 {
-    *scripting::StaticsOf<Vector2, Vector2Statics>() = Vector2Statics{Vector2::get_zero(),
-                                                                      Vector2::get_one(),
-                                                                      Vector2::get_up(),
-                                                                      Vector2{0.0f, -1.0f},
-                                                                      Vector2{-1.0f, 0.0f},
-                                                                      Vector2::get_right(),
-                                                                      Vector2{kInfinity, kInfinity},
-                                                                      Vector2{-kInfinity, -kInfinity}};
+    *scripting::StaticsOf<Matrix4x4, Matrix4x4Statics>() =
+        Matrix4x4Statics{Matrix4x4::get_zero(), Matrix4x4::get_identity()};
 }
-void InitializeVector3Statics()
+
+void Quaternion::StaticConstructor()
+{
+    *scripting::StaticsOf<Quaternion, QuaternionStatics>() = QuaternionStatics{Quaternion::get_identity()};
+}
+
+void Vector3Int::StaticConstructor()
+{
+    *scripting::StaticsOf<Vector3Int, Vector3IntStatics>() =
+        Vector3IntStatics{Vector3Int{0, 0, 0},  Vector3Int{1, 1, 1},  Vector3Int{0, 1, 0},
+                          Vector3Int{0, -1, 0}, Vector3Int{-1, 0, 0}, Vector3Int{1, 0, 0}};
+}
+
+void Vector4::StaticConstructor()
+{
+    *scripting::StaticsOf<Vector4, Vector4Statics>() = Vector4Statics{
+        Vector4::get_zero(), Vector4::get_one(), Vector4{kInfinity, kInfinity, kInfinity, kInfinity},
+        Vector4{-kInfinity, -kInfinity, -kInfinity, -kInfinity}};
+}
+
+void Vector3::StaticConstructor()
 {
     *scripting::StaticsOf<Vector3, Vector3Statics>() =
         Vector3Statics{Vector3::get_zero(),
@@ -180,195 +198,56 @@ void InitializeVector3Statics()
                        Vector3{kInfinity, kInfinity, kInfinity},
                        Vector3{-kInfinity, -kInfinity, -kInfinity}};
 }
-void InitializeVector3IntStatics()
-{
-    *scripting::StaticsOf<Vector3Int, Vector3IntStatics>() =
-        Vector3IntStatics{Vector3Int{0, 0, 0},  Vector3Int{1, 1, 1},  Vector3Int{0, 1, 0},
-                          Vector3Int{0, -1, 0}, Vector3Int{-1, 0, 0}, Vector3Int{1, 0, 0}};
-}
-void InitializeVector4Statics()
-{
-    *scripting::StaticsOf<Vector4, Vector4Statics>() = Vector4Statics{
-        Vector4::get_zero(), Vector4::get_one(), Vector4{kInfinity, kInfinity, kInfinity, kInfinity},
-        Vector4{-kInfinity, -kInfinity, -kInfinity, -kInfinity}};
-}
-void InitializeQuaternionStatics()
-{
-    *scripting::StaticsOf<Quaternion, QuaternionStatics>() = QuaternionStatics{Quaternion::get_identity()};
-}
-void InitializeMatrix4x4Statics()
-{
-    *scripting::StaticsOf<Matrix4x4, Matrix4x4Statics>() =
-        Matrix4x4Statics{Matrix4x4::get_zero(), Matrix4x4::get_identity()};
-}
 
-constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
-constexpr std::uint16_t kStaticStorage = scripting::kFieldPrivate | scripting::kFieldInitOnly;
-} // namespace
+void Vector2::StaticConstructor()
+{
+    *scripting::StaticsOf<Vector2, Vector2Statics>() = Vector2Statics{Vector2::get_zero(),
+                                                                      Vector2::get_one(),
+                                                                      Vector2::get_up(),
+                                                                      Vector2{0.0f, -1.0f},
+                                                                      Vector2{-1.0f, 0.0f},
+                                                                      Vector2::get_right(),
+                                                                      Vector2{kInfinity, kInfinity},
+                                                                      Vector2{-kInfinity, -kInfinity}};
+}
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Vector2
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Vector2, "RazezAraruz", "Vector2", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
-    scripting::StaticField<&Vector2Statics::zeroVector>(builder, "zeroVector", kStaticStorage);
-    scripting::StaticField<&Vector2Statics::oneVector>(builder, "oneVector", kStaticStorage);
-    scripting::StaticField<&Vector2Statics::upVector>(builder, "upVector", kStaticStorage);
-    scripting::StaticField<&Vector2Statics::downVector>(builder, "downVector", kStaticStorage);
-    scripting::StaticField<&Vector2Statics::leftVector>(builder, "leftVector", kStaticStorage);
-    scripting::StaticField<&Vector2Statics::rightVector>(builder, "rightVector", kStaticStorage);
-    scripting::StaticField<&Vector2Statics::positiveInfinityVector>(builder, "positiveInfinityVector",
-                                                                    kStaticStorage);
-    scripting::StaticField<&Vector2Statics::negativeInfinityVector>(builder, "negativeInfinityVector",
-                                                                    kStaticStorage);
-    builder.Method<&InitializeVector2Statics>(".cctor", scripting::kMethodPrivate);
-
-    builder.Constructor<&Vector2::Construct>();
-    SCRIPTING_METHOD(Set);
-    SCRIPTING_METHOD(get_Item);
-    SCRIPTING_METHOD(set_Item);
-    SCRIPTING_METHOD(Lerp);
-    SCRIPTING_METHOD(Scale);
-    SCRIPTING_METHOD(Dot);
-    SCRIPTING_METHOD(get_magnitude);
-    SCRIPTING_METHOD(get_sqrMagnitude);
-    SCRIPTING_METHOD(SqrMagnitude);
-    SCRIPTING_METHOD(Normalize);
-    SCRIPTING_METHOD(get_normalized);
-    SCRIPTING_METHOD(Distance);
-    SCRIPTING_METHOD(Angle);
-    SCRIPTING_METHOD(Min);
-    SCRIPTING_METHOD(ClampMagnitude);
-    SCRIPTING_METHOD(op_Addition);
-    SCRIPTING_METHOD(op_Subtraction);
-    SCRIPTING_OVERLOAD(op_Multiply, Vector2(Vector2, Vector2));
-    SCRIPTING_OVERLOAD(op_Multiply, Vector2(Vector2, float));
-    SCRIPTING_OVERLOAD(op_Multiply, Vector2(float, Vector2));
-    SCRIPTING_METHOD(op_Division);
-    SCRIPTING_METHOD(op_UnaryNegation);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_OVERLOAD(op_Implicit, Vector2(Vector3));
-    SCRIPTING_OVERLOAD(op_Implicit, Vector3(Vector2));
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
-    SCRIPTING_OVERLOAD(Equals, bool(Vector2) const);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(ToString, kOverride);
-    SCRIPTING_METHOD(get_zero);
-    SCRIPTING_METHOD(get_one);
-    SCRIPTING_METHOD(get_up);
-    SCRIPTING_METHOD(get_right);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Vector3
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Vector3, "RazezAraruz", "Vector3", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
-    SCRIPTING_FIELD(z);
-    scripting::StaticField<&Vector3Statics::zeroVector>(builder, "zeroVector", kStaticStorage);
-    scripting::StaticField<&Vector3Statics::oneVector>(builder, "oneVector", kStaticStorage);
-    scripting::StaticField<&Vector3Statics::upVector>(builder, "upVector", kStaticStorage);
-    scripting::StaticField<&Vector3Statics::downVector>(builder, "downVector", kStaticStorage);
-    scripting::StaticField<&Vector3Statics::leftVector>(builder, "leftVector", kStaticStorage);
-    scripting::StaticField<&Vector3Statics::rightVector>(builder, "rightVector", kStaticStorage);
-    scripting::StaticField<&Vector3Statics::forwardVector>(builder, "forwardVector", kStaticStorage);
-    scripting::StaticField<&Vector3Statics::backVector>(builder, "backVector", kStaticStorage);
-    scripting::StaticField<&Vector3Statics::positiveInfinityVector>(builder, "positiveInfinityVector",
-                                                                    kStaticStorage);
-    scripting::StaticField<&Vector3Statics::negativeInfinityVector>(builder, "negativeInfinityVector",
-                                                                    kStaticStorage);
-    builder.Method<&InitializeVector3Statics>(".cctor", scripting::kMethodPrivate);
-
-    builder.Constructor<static_cast<void (Vector3::*)(float, float, float)>(&Vector3::Construct)>();
-    builder.Constructor<static_cast<void (Vector3::*)(float, float)>(&Vector3::Construct)>();
-    SCRIPTING_METHOD(get_Item);
-    SCRIPTING_METHOD(set_Item);
-    SCRIPTING_METHOD(Lerp);
-    SCRIPTING_METHOD(LerpUnclamped);
-    SCRIPTING_OVERLOAD(Scale, Vector3(Vector3, Vector3));
-    SCRIPTING_OVERLOAD(Scale, void(Vector3));
-    SCRIPTING_METHOD(Cross);
-    SCRIPTING_METHOD(Dot);
-    SCRIPTING_METHOD(get_magnitude);
-    SCRIPTING_METHOD(Magnitude);
-    SCRIPTING_METHOD(get_sqrMagnitude);
-    SCRIPTING_METHOD(SqrMagnitude);
-    SCRIPTING_OVERLOAD(Normalize, Vector3(Vector3));
-    SCRIPTING_OVERLOAD(Normalize, void());
-    SCRIPTING_METHOD(get_normalized);
-    SCRIPTING_METHOD(Distance);
-    SCRIPTING_METHOD(Angle);
-    SCRIPTING_METHOD(Project);
-    SCRIPTING_METHOD(ProjectOnPlane);
-    SCRIPTING_METHOD(Min);
-    SCRIPTING_METHOD(Max);
-    SCRIPTING_METHOD(op_Addition);
-    SCRIPTING_METHOD(op_Subtraction);
-    SCRIPTING_OVERLOAD(op_Multiply, Vector3(Vector3, float));
-    SCRIPTING_OVERLOAD(op_Multiply, Vector3(float, Vector3));
-    SCRIPTING_METHOD(op_Division);
-    SCRIPTING_METHOD(op_UnaryNegation);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
-    SCRIPTING_OVERLOAD(Equals, bool(Vector3) const);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(ToString, kOverride);
-    SCRIPTING_METHOD(get_zero);
-    SCRIPTING_METHOD(get_one);
-    SCRIPTING_METHOD(get_forward);
-    SCRIPTING_METHOD(get_back);
-    SCRIPTING_METHOD(get_up);
-    SCRIPTING_METHOD(get_down);
-    SCRIPTING_METHOD(get_left);
-    SCRIPTING_METHOD(get_right);
-    SCRIPTING_METHOD(Slerp);
-    SCRIPTING_METHOD(OrthoNormalize);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Vector4
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Vector4, "RazezAraruz", "Vector4", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
-    SCRIPTING_FIELD(z);
-    SCRIPTING_FIELD(w);
-    scripting::StaticField<&Vector4Statics::zeroVector>(builder, "zeroVector", kStaticStorage);
-    scripting::StaticField<&Vector4Statics::oneVector>(builder, "oneVector", kStaticStorage);
-    scripting::StaticField<&Vector4Statics::positiveInfinityVector>(builder, "positiveInfinityVector",
-                                                                    kStaticStorage);
-    scripting::StaticField<&Vector4Statics::negativeInfinityVector>(builder, "negativeInfinityVector",
-                                                                    kStaticStorage);
-    builder.Method<&InitializeVector4Statics>(".cctor", scripting::kMethodPrivate);
-
-    builder.Constructor<&Vector4::Construct>();
-    SCRIPTING_METHOD(get_Item);
-    SCRIPTING_METHOD(set_Item);
-    SCRIPTING_METHOD(Lerp);
-    SCRIPTING_METHOD(Dot);
-    SCRIPTING_METHOD(Magnitude);
-    SCRIPTING_METHOD(get_sqrMagnitude);
-    SCRIPTING_METHOD(SqrMagnitude);
-    SCRIPTING_OVERLOAD(Normalize, Vector4(Vector4));
-    SCRIPTING_OVERLOAD(Normalize, void());
-    SCRIPTING_METHOD(get_normalized);
-    SCRIPTING_METHOD(op_Addition);
-    SCRIPTING_METHOD(op_Subtraction);
-    SCRIPTING_METHOD(op_Multiply);
-    SCRIPTING_METHOD(op_Division);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_OVERLOAD(op_Implicit, Vector4(Vector3));
-    SCRIPTING_OVERLOAD(op_Implicit, Vector4(Vector2));
-    builder.Method<&Vector4::ToVector3>("op_Implicit");
-    builder.Method<&Vector4::ToVector2>("op_Implicit");
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
-    SCRIPTING_OVERLOAD(Equals, bool(Vector4) const);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(ToString, kOverride);
-    SCRIPTING_METHOD(get_zero);
-    SCRIPTING_METHOD(get_one);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.members.inc"
 }
 
 namespace RazezAraruz
@@ -377,72 +256,34 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2Int.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::Vector2Int, "RazezAraruz", "Vector2Int", kCoreModuleFileName){
+SCRIPTING_VALUE_TYPE(RazezAraruz::Vector2Int, "RazezAraruz", "Vector2Int", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2Int.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Vector3Int
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3Int.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Vector3Int, "RazezAraruz", "Vector3Int", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_X, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Y, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Z, scripting::kFieldPrivate);
-    scripting::StaticField<&Vector3IntStatics::s_Zero>(builder, "s_Zero", kStaticStorage);
-    scripting::StaticField<&Vector3IntStatics::s_One>(builder, "s_One", kStaticStorage);
-    scripting::StaticField<&Vector3IntStatics::s_Up>(builder, "s_Up", kStaticStorage);
-    scripting::StaticField<&Vector3IntStatics::s_Down>(builder, "s_Down", kStaticStorage);
-    scripting::StaticField<&Vector3IntStatics::s_Left>(builder, "s_Left", kStaticStorage);
-    scripting::StaticField<&Vector3IntStatics::s_Right>(builder, "s_Right", kStaticStorage);
-    builder.Method<&InitializeVector3IntStatics>(".cctor", scripting::kMethodPrivate);
-
-    builder.Constructor<&Vector3Int::Construct>();
-    SCRIPTING_METHOD(get_x);
-    SCRIPTING_METHOD(get_y);
-    SCRIPTING_METHOD(get_z);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
-    SCRIPTING_OVERLOAD(Equals, bool(Vector3Int) const);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(ToString, kOverride);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3Int.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Quaternion
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Quaternion, "RazezAraruz", "Quaternion", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
-    SCRIPTING_FIELD(z);
-    SCRIPTING_FIELD(w);
-    scripting::StaticField<&QuaternionStatics::identityQuaternion>(builder, "identityQuaternion",
-                                                                   kStaticStorage);
-    builder.Method<&InitializeQuaternionStatics>(".cctor", scripting::kMethodPrivate);
-
-    builder.Constructor<&Quaternion::Construct>();
-    SCRIPTING_METHOD(get_Item);
-    SCRIPTING_METHOD(get_identity);
-    SCRIPTING_METHOD(Dot);
-    SCRIPTING_OVERLOAD(op_Multiply, Quaternion(Quaternion, Quaternion));
-    SCRIPTING_OVERLOAD(op_Multiply, Vector3(Quaternion, Vector3));
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_METHOD(Angle);
-    SCRIPTING_OVERLOAD(Euler, Quaternion(float, float, float));
-    SCRIPTING_OVERLOAD(Euler, Quaternion(Vector3));
-    SCRIPTING_METHOD(get_eulerAngles);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
-    SCRIPTING_OVERLOAD(Equals, bool(Quaternion) const);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(ToString, kOverride);
-    SCRIPTING_METHOD(FromToRotation);
-    SCRIPTING_METHOD(Inverse);
-    SCRIPTING_METHOD(Slerp);
-    SCRIPTING_METHOD(SlerpUnclamped);
-    SCRIPTING_METHOD(Lerp);
-    SCRIPTING_METHOD(Internal_FromEulerRad, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_ToEulerRad, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(AngleAxis);
-    SCRIPTING_OVERLOAD(LookRotation, Quaternion(Vector3, Vector3));
-    SCRIPTING_OVERLOAD(LookRotation, Quaternion(Vector3));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.members.inc"
 }
 
 namespace RazezAraruz
@@ -451,61 +292,20 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleFrustumPlanes.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::FrustumPlanes, "RazezAraruz", "FrustumPlanes", kCoreModuleFileName){
+SCRIPTING_VALUE_TYPE(RazezAraruz::FrustumPlanes, "RazezAraruz", "FrustumPlanes", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleFrustumPlanes.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE Matrix4x4
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Matrix4x4, "RazezAraruz", "Matrix4x4", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m00);
-    SCRIPTING_FIELD(m10);
-    SCRIPTING_FIELD(m20);
-    SCRIPTING_FIELD(m30);
-    SCRIPTING_FIELD(m01);
-    SCRIPTING_FIELD(m11);
-    SCRIPTING_FIELD(m21);
-    SCRIPTING_FIELD(m31);
-    SCRIPTING_FIELD(m02);
-    SCRIPTING_FIELD(m12);
-    SCRIPTING_FIELD(m22);
-    SCRIPTING_FIELD(m32);
-    SCRIPTING_FIELD(m03);
-    SCRIPTING_FIELD(m13);
-    SCRIPTING_FIELD(m23);
-    SCRIPTING_FIELD(m33);
-    scripting::StaticField<&Matrix4x4Statics::zeroMatrix>(builder, "zeroMatrix", kStaticStorage);
-    scripting::StaticField<&Matrix4x4Statics::identityMatrix>(builder, "identityMatrix", kStaticStorage);
-    builder.Method<&InitializeMatrix4x4Statics>(".cctor", scripting::kMethodPrivate);
-
-    builder.Constructor<&Matrix4x4::Construct>();
-    SCRIPTING_OVERLOAD(get_Item, float(std::int32_t) const);
-    SCRIPTING_OVERLOAD(set_Item, void(std::int32_t, float));
-    SCRIPTING_OVERLOAD(get_Item, float(std::int32_t, std::int32_t) const);
-    SCRIPTING_OVERLOAD(set_Item, void(std::int32_t, std::int32_t, float));
-    SCRIPTING_METHOD(GetColumn);
-    SCRIPTING_METHOD(GetRow);
-    SCRIPTING_METHOD(SetColumn);
-    SCRIPTING_METHOD(SetRow);
-    SCRIPTING_OVERLOAD(op_Multiply, Matrix4x4(Matrix4x4, Matrix4x4));
-    SCRIPTING_OVERLOAD(op_Multiply, Vector4(Matrix4x4, Vector4));
-    SCRIPTING_METHOD(MultiplyPoint);
-    SCRIPTING_METHOD(MultiplyPoint3x4);
-    SCRIPTING_METHOD(MultiplyVector);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
-    SCRIPTING_OVERLOAD(Equals, bool(Matrix4x4) const);
-    SCRIPTING_METHOD(GetHashCode, kOverride);
-    SCRIPTING_METHOD(ToString, kOverride);
-    SCRIPTING_METHOD(get_identity);
-    SCRIPTING_METHOD(DecomposeProjection);
-    SCRIPTING_METHOD(get_decomposeProjection);
-    SCRIPTING_METHOD(get_inverse);
-    SCRIPTING_METHOD(TRS);
-    SCRIPTING_METHOD(Inverse);
-    SCRIPTING_METHOD(Ortho);
-    SCRIPTING_METHOD(Perspective);
-    SCRIPTING_OVERLOAD(Frustum, Matrix4x4(float, float, float, float, float, float));
-    SCRIPTING_OVERLOAD(Frustum, Matrix4x4(FrustumPlanes));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.members.inc"
 }

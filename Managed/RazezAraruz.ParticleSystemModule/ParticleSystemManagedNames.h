@@ -13,7 +13,6 @@
 namespace RazezAraruz
 {
 struct Light;
-struct Mesh;
 struct MeshRenderer;
 struct ParticleSystem;
 enum class ParticleSystemAnimationType : std::int32_t;
@@ -33,16 +32,11 @@ enum class ParticleSystemSimulationSpace : std::int32_t;
 enum class ParticleSystemStopBehavior : std::int32_t;
 enum class ParticleSystemTrailTextureMode : std::int32_t;
 struct SkinnedMeshRenderer;
-struct Transform;
 } // namespace RazezAraruz
 
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Light)
 #define SCRIPTING_NAMED_RazezAraruz__Light
 SCRIPTING_MANAGED_NAME(RazezAraruz::Light, "RazezAraruz.Light")
-#endif
-#if !defined(SCRIPTING_NAMED_RazezAraruz__Mesh)
-#define SCRIPTING_NAMED_RazezAraruz__Mesh
-SCRIPTING_MANAGED_NAME(RazezAraruz::Mesh, "RazezAraruz.Mesh")
 #endif
 #if !defined(SCRIPTING_NAMED_RazezAraruz__MeshRenderer)
 #define SCRIPTING_NAMED_RazezAraruz__MeshRenderer
@@ -122,8 +116,4 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::ParticleSystemTrailTextureMode,
 #if !defined(SCRIPTING_NAMED_RazezAraruz__SkinnedMeshRenderer)
 #define SCRIPTING_NAMED_RazezAraruz__SkinnedMeshRenderer
 SCRIPTING_MANAGED_NAME(RazezAraruz::SkinnedMeshRenderer, "RazezAraruz.SkinnedMeshRenderer")
-#endif
-#if !defined(SCRIPTING_NAMED_RazezAraruz__Transform)
-#define SCRIPTING_NAMED_RazezAraruz__Transform
-SCRIPTING_MANAGED_NAME(RazezAraruz::Transform, "RazezAraruz.Transform")
 #endif

@@ -14,10 +14,7 @@ namespace RazezAraruz
 {
 struct Object;
 struct Material;
-struct Mesh;
-struct RectTransform;
 struct Texture;
-struct Transform;
 struct Canvas;
 enum class RenderMode : std::int32_t;
 enum class AdditionalCanvasShaderChannels : std::int32_t;
@@ -30,10 +27,7 @@ SCRIPTING_MANAGED_ENUM(SampleType, std::int32_t)
 
 SCRIPTING_MANAGED_NAME(RazezAraruz::Object, "RazezAraruz.Object")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Material, "RazezAraruz.Material")
-SCRIPTING_MANAGED_NAME(RazezAraruz::Mesh, "RazezAraruz.Mesh")
-SCRIPTING_MANAGED_NAME(RazezAraruz::RectTransform, "RazezAraruz.RectTransform")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Texture, "RazezAraruz.Texture")
-SCRIPTING_MANAGED_NAME(RazezAraruz::Transform, "RazezAraruz.Transform")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Canvas, "RazezAraruz.Canvas")
 SCRIPTING_MANAGED_NAME(RazezAraruz::RenderMode, "RazezAraruz.RenderMode")
 SCRIPTING_MANAGED_NAME(RazezAraruz::AdditionalCanvasShaderChannels,

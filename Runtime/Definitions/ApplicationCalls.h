@@ -7,18 +7,7 @@
 
 namespace icall::Application
 {
-inline constexpr char Quit[] = "RazezAraruz.Application::Quit()";
-inline constexpr char get_isPlaying[] = "RazezAraruz.Application::get_isPlaying()";
 inline constexpr char get_platform[] = "RazezAraruz.Application::get_platform()";
-inline constexpr char get_runInBackground[] = "RazezAraruz.Application::get_runInBackground()";
-inline constexpr char get_dataPath[] = "RazezAraruz.Application::get_dataPath()";
-inline constexpr char get_persistentDataPath[] = "RazezAraruz.Application::get_persistentDataPath()";
-inline constexpr char get_durezVersion[] = "RazezAraruz.Application::get_durezVersion()";
-inline constexpr char get_identifier[] = "RazezAraruz.Application::get_identifier()";
-inline constexpr char get_productName[] = "RazezAraruz.Application::get_productName()";
-inline constexpr char OpenURL[] = "RazezAraruz.Application::OpenURL(System.String)";
-inline constexpr char set_targetFrameRate[] = "RazezAraruz.Application::set_targetFrameRate(System.Int32)";
-inline constexpr char get_systemLanguage[] = "RazezAraruz.Application::get_systemLanguage()";
 } // namespace icall::Application
 
 namespace icall::DebugLogHandler
@@ -29,28 +18,12 @@ inline constexpr char Internal_LogException[] =
     "RazezAraruz.DebugLogHandler::Internal_LogException(System.Exception,RazezAraruz.Object)";
 } // namespace icall::DebugLogHandler
 
-namespace icall::Debug
-{
-inline constexpr char get_isDebugBuild[] = "RazezAraruz.Debug::get_isDebugBuild()";
-inline constexpr char DrawLine_Injected[] =
-    "RazezAraruz.Debug::DrawLine_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&,RazezAraruz.Color&,"
-    "System.Single,System.Boolean)";
-} // namespace icall::Debug
-
-namespace icall::DurezLogWriter
-{
-} // namespace icall::DurezLogWriter
-
 namespace icall::Screen
 {
 inline constexpr char RequestOrientation[] =
     "RazezAraruz.Screen::RequestOrientation(RazezAraruz.ScreenOrientation)";
 inline constexpr char SetOrientationEnabled[] =
     "RazezAraruz.Screen::SetOrientationEnabled(RazezAraruz.EnabledOrientation,System.Boolean)";
-inline constexpr char get_currentResolution_Injected[] =
-    "RazezAraruz.Screen::get_currentResolution_Injected(RazezAraruz.Resolution&)";
-inline constexpr char get_safeArea_Injected[] =
-    "RazezAraruz.Screen::get_safeArea_Injected(RazezAraruz.Rect&)";
 } // namespace icall::Screen
 
 namespace icall::Display
@@ -59,15 +32,9 @@ inline constexpr char GetSystemExtImpl[] =
     "RazezAraruz.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)";
 inline constexpr char GetRenderingExtImpl[] =
     "RazezAraruz.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)";
-inline constexpr char RelativeMouseAtImpl[] =
-    "RazezAraruz.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)";
 } // namespace icall::Display
 
 namespace icall::AsyncOperation
 {
 inline constexpr char InternalDestroy[] = "RazezAraruz.AsyncOperation::InternalDestroy(System.IntPtr)";
 } // namespace icall::AsyncOperation
-
-namespace icall::Cursor
-{
-} // namespace icall::Cursor

@@ -43,5 +43,4 @@ namespace icall::ComputeBuffer
 inline constexpr char InitBuffer[] =
     "RazezAraruz.ComputeBuffer::InitBuffer(RazezAraruz.ComputeBuffer,System.Int32,"
     "System.Int32,RazezAraruz.ComputeBufferType)";
-inline constexpr char DestroyBuffer[] = "RazezAraruz.ComputeBuffer::DestroyBuffer(RazezAraruz.ComputeBuffer)";
 } // namespace icall::ComputeBuffer

@@ -11,16 +11,8 @@ inline constexpr char Internal_Create[] =
     "RazezAraruz.AnimationCurve::Internal_Create(RazezAraruz.Keyframe[])";
 inline constexpr char Internal_Destroy[] = "RazezAraruz.AnimationCurve::Internal_Destroy(System.IntPtr)";
 inline constexpr char Evaluate[] = "RazezAraruz.AnimationCurve::Evaluate(System.Single)";
-inline constexpr char AddKey_Internal_Injected[] =
-    "RazezAraruz.AnimationCurve::AddKey_Internal_Injected(RazezAraruz.Keyframe&)";
-inline constexpr char get_length[] = "RazezAraruz.AnimationCurve::get_length()";
 inline constexpr char SetKeys[] = "RazezAraruz.AnimationCurve::SetKeys(RazezAraruz.Keyframe[])";
-inline constexpr char GetKey_Injected[] =
-    "RazezAraruz.AnimationCurve::GetKey_Injected(System.Int32,RazezAraruz.Keyframe&)";
-inline constexpr char GetKeys[] = "RazezAraruz.AnimationCurve::GetKeys()";
-inline constexpr char get_preWrapMode[] = "RazezAraruz.AnimationCurve::get_preWrapMode()";
 inline constexpr char set_preWrapMode[] = "RazezAraruz.AnimationCurve::set_preWrapMode(RazezAraruz.WrapMode)";
-inline constexpr char get_postWrapMode[] = "RazezAraruz.AnimationCurve::get_postWrapMode()";
 inline constexpr char set_postWrapMode[] =
     "RazezAraruz.AnimationCurve::set_postWrapMode(RazezAraruz.WrapMode)";
 } // namespace icall::AnimationCurve

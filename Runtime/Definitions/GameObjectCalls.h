@@ -37,14 +37,8 @@ inline constexpr char Internal_CreateGameObject[] =
 
 namespace icall::Component
 {
-inline constexpr char get_transform[] = "RazezAraruz.Component::get_transform()";
-inline constexpr char get_gameObject[] = "RazezAraruz.Component::get_gameObject()";
 inline constexpr char GetComponentFastPath[] =
     "RazezAraruz.Component::GetComponentFastPath(System.Type,System.IntPtr)";
 inline constexpr char GetComponentsForListInternal[] =
     "RazezAraruz.Component::GetComponentsForListInternal(System.Type,System.Object)";
 } // namespace icall::Component
-
-namespace icall::Behaviour
-{
-} // namespace icall::Behaviour

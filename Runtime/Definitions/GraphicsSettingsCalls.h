@@ -6,10 +6,6 @@
 // takes the whole text (SCRIPTING_INTERNAL_CALL), the binding's entry the part before the parameter
 // list (ICALL_ENTRY_FOR). Constants only; the managed module and the bindings both include this.
 
-namespace icall::QualitySettings
-{
-} // namespace icall::QualitySettings
-
 namespace icall::Rendering::GraphicsSettings
 {
 inline constexpr char GetShaderMode[] =

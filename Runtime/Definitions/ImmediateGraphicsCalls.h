@@ -10,41 +10,10 @@ namespace icall::Graphics
 inline constexpr char Internal_SetRTSimple_Injected[] =
     "RazezAraruz.Graphics::Internal_SetRTSimple_Injected(RazezAraruz.RenderBuffer&,RazezAraruz.RenderBuffer&,"
     "System.Int32,RazezAraruz.CubemapFace,System.Int32)";
-inline constexpr char Internal_DrawMeshNow1_Injected[] =
-    "RazezAraruz.Graphics::Internal_DrawMeshNow1_Injected(RazezAraruz.Mesh,System.Int32,RazezAraruz.Vector3&,"
-    "RazezAraruz.Quaternion&)";
-inline constexpr char Internal_DrawMeshNow2_Injected[] =
-    "RazezAraruz.Graphics::Internal_DrawMeshNow2_Injected(RazezAraruz.Mesh,System.Int32,RazezAraruz.Matrix4x4&)";
 inline constexpr char Blit2[] = "RazezAraruz.Graphics::Blit2(RazezAraruz.Texture,RazezAraruz.RenderTexture)";
 inline constexpr char Internal_DrawTexture[] =
     "RazezAraruz.Graphics::Internal_DrawTexture(RazezAraruz.Internal_DrawTextureArguments&)";
 } // namespace icall::Graphics
-
-namespace icall::GL
-{
-inline constexpr char GLClear_Injected[] =
-    "RazezAraruz.GL::GLClear_Injected(System.Boolean,System.Boolean,RazezAraruz.Color&,System.Single)";
-inline constexpr char GetGPUProjectionMatrix_Injected[] =
-    "RazezAraruz.GL::GetGPUProjectionMatrix_Injected(RazezAraruz.Matrix4x4&,System.Boolean,"
-    "RazezAraruz.Matrix4x4&)";
-} // namespace icall::GL
-
-namespace icall::Gizmos
-{
-inline constexpr char DrawWireSphere_Injected[] =
-    "RazezAraruz.Gizmos::DrawWireSphere_Injected(RazezAraruz.Vector3&,System.Single)";
-inline constexpr char DrawSphere_Injected[] = "RazezAraruz.Gizmos::DrawSphere_Injected(RazezAraruz.Vector3&,System.Single)";
-inline constexpr char DrawWireCube_Injected[] =
-    "RazezAraruz.Gizmos::DrawWireCube_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)";
-inline constexpr char DrawCube_Injected[] = "RazezAraruz.Gizmos::DrawCube_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)";
-inline constexpr char DrawMesh_Injected[] =
-    "RazezAraruz.Gizmos::DrawMesh_Injected(RazezAraruz.Mesh,System.Int32,RazezAraruz.Vector3&,RazezAraruz.Quaternion&,"
-    "RazezAraruz.Vector3&)";
-inline constexpr char DrawWireMesh_Injected[] =
-    "RazezAraruz.Gizmos::DrawWireMesh_Injected(RazezAraruz.Mesh,System.Int32,RazezAraruz.Vector3&,"
-    "RazezAraruz.Quaternion&,RazezAraruz.Vector3&)";
-inline constexpr char set_matrix_Injected[] = "RazezAraruz.Gizmos::set_matrix_Injected(RazezAraruz.Matrix4x4&)";
-} // namespace icall::Gizmos
 
 namespace icall::RenderTexture
 {

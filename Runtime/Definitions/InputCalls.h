@@ -10,19 +10,7 @@ namespace icall::Input
 inline constexpr char GetKeyInt[] = "RazezAraruz.Input::GetKeyInt(RazezAraruz.KeyCode)";
 inline constexpr char GetKeyDownInt[] = "RazezAraruz.Input::GetKeyDownInt(RazezAraruz.KeyCode)";
 inline constexpr char GetKeyUpInt[] = "RazezAraruz.Input::GetKeyUpInt(RazezAraruz.KeyCode)";
-inline constexpr char INTERNAL_get_mousePosition[] =
-    "RazezAraruz.Input::INTERNAL_get_mousePosition(RazezAraruz.Vector3&)";
-inline constexpr char INTERNAL_get_mouseScrollDelta[] =
-    "RazezAraruz.Input::INTERNAL_get_mouseScrollDelta(RazezAraruz.Vector2&)";
-inline constexpr char INTERNAL_get_acceleration[] =
-    "RazezAraruz.Input::INTERNAL_get_acceleration(RazezAraruz.Vector3&)";
-inline constexpr char INTERNAL_CALL_GetTouch[] =
-    "RazezAraruz.Input::INTERNAL_CALL_GetTouch(System.Int32,RazezAraruz.Touch&)";
 inline constexpr char set_imeCompositionMode[] =
     "RazezAraruz.Input::set_imeCompositionMode(RazezAraruz.IMECompositionMode)";
 inline constexpr char get_compositionString[] = "RazezAraruz.Input::get_compositionString()";
-inline constexpr char INTERNAL_get_compositionCursorPos[] =
-    "RazezAraruz.Input::INTERNAL_get_compositionCursorPos(RazezAraruz.Vector2&)";
-inline constexpr char INTERNAL_set_compositionCursorPos[] =
-    "RazezAraruz.Input::INTERNAL_set_compositionCursorPos(RazezAraruz.Vector2&)";
 } // namespace icall::Input

@@ -9,12 +9,9 @@ namespace icall::Light
 inline constexpr char set_type[] = "RazezAraruz.Light::set_type(RazezAraruz.LightType)";
 inline constexpr char set_renderMode[] = "RazezAraruz.Light::set_renderMode(RazezAraruz.LightRenderMode)";
 inline constexpr char set_cookie[] = "RazezAraruz.Light::set_cookie(RazezAraruz.Texture)";
-inline constexpr char set_flare[] = "RazezAraruz.Light::set_flare(RazezAraruz.Flare)";
 inline constexpr char set_shadows[] = "RazezAraruz.Light::set_shadows(RazezAraruz.LightShadows)";
 inline constexpr char set_shadowResolution[] =
     "RazezAraruz.Light::set_shadowResolution(RazezAraruz.Rendering.LightShadowResolution)";
-inline constexpr char get_color_Injected[] = "RazezAraruz.Light::get_color_Injected(RazezAraruz.Color&)";
-inline constexpr char set_color_Injected[] = "RazezAraruz.Light::set_color_Injected(RazezAraruz.Color&)";
 inline constexpr char AddCommandBufferImpl[] =
     "RazezAraruz.Light::AddCommandBufferImpl(RazezAraruz.Rendering.LightEvent,RazezAraruz.Rendering."
     "CommandBuffer,RazezAraruz.Rendering.ShadowMapPass)";
@@ -26,8 +23,3 @@ inline constexpr char RemoveCommandBuffers[] =
 inline constexpr char GetCommandBuffers[] =
     "RazezAraruz.Light::GetCommandBuffers(RazezAraruz.Rendering.LightEvent)";
 } // namespace icall::Light
-
-namespace icall::Flare
-{
-inline constexpr char Internal_Create[] = "RazezAraruz.Flare::Internal_Create(RazezAraruz.Flare)";
-} // namespace icall::Flare

@@ -55,15 +55,3 @@ inline constexpr char AngleAxis_Injected[] =
 inline constexpr char LookRotation_Injected[] = "RazezAraruz.Quaternion::LookRotation_Injected(RazezAraruz."
                                                 "Vector3&,RazezAraruz.Vector3&,RazezAraruz.Quaternion&)";
 } // namespace icall::Quaternion
-
-namespace icall::Mathf
-{
-} // namespace icall::Mathf
-
-namespace icall::Random
-{
-inline constexpr char get_insideUnitSphere_Injected[] =
-    "RazezAraruz.Random::get_insideUnitSphere_Injected(RazezAraruz.Vector3&)";
-inline constexpr char get_rotation_Injected[] =
-    "RazezAraruz.Random::get_rotation_Injected(RazezAraruz.Quaternion&)";
-} // namespace icall::Random

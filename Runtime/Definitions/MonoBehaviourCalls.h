@@ -7,22 +7,10 @@
 
 namespace icall::MonoBehaviour
 {
-inline constexpr char Internal_CancelInvokeAll[] =
-    "RazezAraruz.MonoBehaviour::Internal_CancelInvokeAll(RazezAraruz.MonoBehaviour)";
-inline constexpr char Internal_IsInvokingAll[] =
-    "RazezAraruz.MonoBehaviour::Internal_IsInvokingAll(RazezAraruz.MonoBehaviour)";
-inline constexpr char InvokeDelayed[] = "RazezAraruz.MonoBehaviour::InvokeDelayed(RazezAraruz.MonoBehaviour,"
-                                        "System.String,System.Single,System.Single)";
-inline constexpr char CancelInvoke[] =
-    "RazezAraruz.MonoBehaviour::CancelInvoke(RazezAraruz.MonoBehaviour,System.String)";
-inline constexpr char IsInvoking[] =
-    "RazezAraruz.MonoBehaviour::IsInvoking(RazezAraruz.MonoBehaviour,System.String)";
 inline constexpr char IsObjectMonoBehaviour[] =
     "RazezAraruz.MonoBehaviour::IsObjectMonoBehaviour(RazezAraruz.Object)";
 inline constexpr char StartCoroutineManaged2[] =
     "RazezAraruz.MonoBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)";
-inline constexpr char StopCoroutineManaged[] =
-    "RazezAraruz.MonoBehaviour::StopCoroutineManaged(RazezAraruz.Coroutine)";
 inline constexpr char StopCoroutineFromEnumeratorManaged[] =
     "RazezAraruz.MonoBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)";
 } // namespace icall::MonoBehaviour

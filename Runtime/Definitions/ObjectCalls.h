@@ -12,10 +12,7 @@ inline constexpr char DestroyImmediate[] =
     "RazezAraruz.Object::DestroyImmediate(RazezAraruz.Object,System.Boolean)";
 inline constexpr char FindObjectsOfType[] = "RazezAraruz.Object::FindObjectsOfType(System.Type)";
 inline constexpr char DontDestroyOnLoad[] = "RazezAraruz.Object::DontDestroyOnLoad(RazezAraruz.Object)";
-inline constexpr char get_hideFlags[] = "RazezAraruz.Object::get_hideFlags()";
 inline constexpr char set_hideFlags[] = "RazezAraruz.Object::set_hideFlags(RazezAraruz.HideFlags)";
-inline constexpr char GetOffsetOfInstanceIDInCPlusPlusObject[] =
-    "RazezAraruz.Object::GetOffsetOfInstanceIDInCPlusPlusObject()";
 inline constexpr char Internal_CloneSingle[] = "RazezAraruz.Object::Internal_CloneSingle(RazezAraruz.Object)";
 inline constexpr char Internal_CloneSingleWithParent[] =
     "RazezAraruz.Object::Internal_CloneSingleWithParent(RazezAraruz.Object,RazezAraruz.Transform,System."
@@ -26,6 +23,4 @@ inline constexpr char Internal_InstantiateSingle_Injected[] =
 inline constexpr char ToString[] = "RazezAraruz.Object::ToString(RazezAraruz.Object)";
 inline constexpr char GetName[] = "RazezAraruz.Object::GetName(RazezAraruz.Object)";
 inline constexpr char SetName[] = "RazezAraruz.Object::SetName(RazezAraruz.Object,System.String)";
-inline constexpr char FindObjectFromInstanceID[] =
-    "RazezAraruz.Object::FindObjectFromInstanceID(System.Int32)";
 } // namespace icall::Object

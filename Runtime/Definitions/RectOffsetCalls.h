@@ -8,6 +8,4 @@ namespace icall::RectOffset
 {
 inline constexpr char InternalCreate[] = "RazezAraruz.RectOffset::InternalCreate()";
 inline constexpr char InternalDestroy[] = "RazezAraruz.RectOffset::InternalDestroy(System.IntPtr)";
-inline constexpr char Remove_Injected[] =
-    "RazezAraruz.RectOffset::Remove_Injected(RazezAraruz.Rect&,RazezAraruz.Rect&)";
 } // namespace icall::RectOffset

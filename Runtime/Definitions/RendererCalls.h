@@ -29,19 +29,14 @@ inline constexpr char get_sortingLayerID[] = "RazezAraruz.Renderer::get_sortingL
 inline constexpr char set_sortingLayerID[] = "RazezAraruz.Renderer::set_sortingLayerID(System.Int32)";
 inline constexpr char get_sortingOrder[] = "RazezAraruz.Renderer::get_sortingOrder()";
 inline constexpr char set_sortingOrder[] = "RazezAraruz.Renderer::set_sortingOrder(System.Int32)";
-inline constexpr char get_isPartOfStaticBatch[] = "RazezAraruz.Renderer::get_isPartOfStaticBatch()";
 inline constexpr char get_lightProbeProxyVolumeOverride[] =
     "RazezAraruz.Renderer::get_lightProbeProxyVolumeOverride()";
 inline constexpr char set_lightProbeProxyVolumeOverride[] =
     "RazezAraruz.Renderer::set_lightProbeProxyVolumeOverride(RazezAraruz.GameObject)";
 inline constexpr char get_probeAnchor[] = "RazezAraruz.Renderer::get_probeAnchor()";
 inline constexpr char set_probeAnchor[] = "RazezAraruz.Renderer::set_probeAnchor(RazezAraruz.Transform)";
-inline constexpr char GetMaterial[] = "RazezAraruz.Renderer::GetMaterial()";
-inline constexpr char GetSharedMaterial[] = "RazezAraruz.Renderer::GetSharedMaterial()";
 inline constexpr char SetMaterial[] = "RazezAraruz.Renderer::SetMaterial(RazezAraruz.Material)";
-inline constexpr char GetMaterialArray[] = "RazezAraruz.Renderer::GetMaterialArray()";
 inline constexpr char SetMaterialArray[] = "RazezAraruz.Renderer::SetMaterialArray(RazezAraruz.Material[])";
-inline constexpr char GetSharedMaterialArray[] = "RazezAraruz.Renderer::GetSharedMaterialArray()";
 inline constexpr char GetLightmapIndex[] =
     "RazezAraruz.Renderer::GetLightmapIndex(RazezAraruzInternal.LightmapType)";
 inline constexpr char SetLightmapIndex[] =
@@ -50,6 +45,4 @@ inline constexpr char GetLightmapST_Injected[] =
     "RazezAraruz.Renderer::GetLightmapST_Injected(RazezAraruzInternal.LightmapType,RazezAraruz.Vector4&)";
 inline constexpr char SetLightmapST_Injected[] =
     "RazezAraruz.Renderer::SetLightmapST_Injected(RazezAraruz.Vector4&,RazezAraruzInternal.LightmapType)";
-inline constexpr char SetStaticLightmapST_Injected[] =
-    "RazezAraruz.Renderer::SetStaticLightmapST_Injected(RazezAraruz.Vector4&)";
 } // namespace icall::Renderer

@@ -16,8 +16,6 @@ inline constexpr char GetBuiltinResource[] =
 
 namespace icall::ScriptableObject
 {
-inline constexpr char CreateScriptableObject[] =
-    "RazezAraruz.ScriptableObject::CreateScriptableObject(RazezAraruz.ScriptableObject)";
 inline constexpr char CreateScriptableObjectInstanceFromType[] =
     "RazezAraruz.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)";
 } // namespace icall::ScriptableObject

@@ -22,12 +22,4 @@ inline constexpr char get_skinnedMotionVectors[] =
     "RazezAraruz.SkinnedMeshRenderer::get_skinnedMotionVectors()";
 inline constexpr char set_skinnedMotionVectors[] =
     "RazezAraruz.SkinnedMeshRenderer::set_skinnedMotionVectors(System.Boolean)";
-inline constexpr char GetBlendShapeWeight[] =
-    "RazezAraruz.SkinnedMeshRenderer::GetBlendShapeWeight(System.Int32)";
-inline constexpr char SetBlendShapeWeight[] =
-    "RazezAraruz.SkinnedMeshRenderer::SetBlendShapeWeight(System.Int32,System.Single)";
-inline constexpr char GetLocalAABB_Injected[] =
-    "RazezAraruz.SkinnedMeshRenderer::GetLocalAABB_Injected(RazezAraruz.Bounds&)";
-inline constexpr char SetLocalAABB_Injected[] =
-    "RazezAraruz.SkinnedMeshRenderer::SetLocalAABB_Injected(RazezAraruz.Bounds&)";
 } // namespace icall::SkinnedMeshRenderer

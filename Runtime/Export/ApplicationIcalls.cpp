@@ -314,31 +314,14 @@ void AsyncOperationRelease(AsyncOperation* operation)
     operation->Release();
 }
 
-ICALL_LIST(ApplicationIcalls, ICALL_ENTRY_FOR(icall::Application::Quit, Application_Quit),
-           ICALL_ENTRY_FOR(icall::Application::get_isPlaying, Application_get_isPlaying),
-           ICALL_ENTRY_FOR(icall::Application::get_platform, Application_get_platform),
-           ICALL_ENTRY_FOR(icall::Application::get_runInBackground, Application_get_runInBackground),
-           ICALL_ENTRY_FOR(icall::Application::get_dataPath, Application_get_dataPath),
-           ICALL_ENTRY_FOR(icall::Application::get_persistentDataPath, Application_get_persistentDataPath),
-           ICALL_ENTRY_FOR(icall::Application::get_durezVersion, Application_get_durezVersion),
-           ICALL_ENTRY_FOR(icall::Application::get_identifier, Application_get_identifier),
-           ICALL_ENTRY_FOR(icall::Application::get_productName, Application_get_productName),
-           ICALL_ENTRY_FOR(icall::Application::OpenURL, Application_OpenURL),
-           ICALL_ENTRY_FOR(icall::Application::set_targetFrameRate, Application_set_targetFrameRate),
-           ICALL_ENTRY_FOR(icall::Application::get_systemLanguage, Application_get_systemLanguage),
+ICALL_LIST(ApplicationIcalls,
            ICALL_ENTRY_FOR(icall::DebugLogHandler::Internal_Log, DebugLogHandler_Internal_Log),
            ICALL_ENTRY_FOR(icall::DebugLogHandler::Internal_LogException,
                            DebugLogHandler_Internal_LogException),
-           ICALL_ENTRY_FOR(icall::Debug::get_isDebugBuild, Debug_get_isDebugBuild),
-           ICALL_ENTRY_FOR(icall::Debug::DrawLine_Injected, Debug_DrawLine_Injected),
            ICALL_ENTRY_FOR(icall::Screen::RequestOrientation, Screen_RequestOrientation),
            ICALL_ENTRY_FOR(icall::Screen::SetOrientationEnabled, Screen_SetOrientationEnabled),
-           ICALL_ENTRY_FOR(icall::Screen::get_currentResolution_Injected,
-                           Screen_get_currentResolution_Injected),
-           ICALL_ENTRY_FOR(icall::Screen::get_safeArea_Injected, Screen_get_safeArea_Injected),
            ICALL_ENTRY_FOR(icall::Display::GetSystemExtImpl, Display_GetSystemExtImpl),
            ICALL_ENTRY_FOR(icall::Display::GetRenderingExtImpl, Display_GetRenderingExtImpl),
-           ICALL_ENTRY_FOR(icall::Display::RelativeMouseAtImpl, Display_RelativeMouseAtImpl),
            ICALL_ENTRY_FOR(icall::AsyncOperation::InternalDestroy, AsyncOperation_InternalDestroy));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleScreen
@@ -352,3 +335,12 @@ ICALL_LIST(ApplicationIcalls, ICALL_ENTRY_FOR(icall::Application::Quit, Applicat
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleDurezLogWriter
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDurezLogWriter.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleApplication
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleDisplay
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDisplay.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleDebug
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebug.members.inc"

@@ -41,8 +41,7 @@ int32_t ComputeBuffer_get_count(ScriptingObjectPtr self)
 } // namespace
 
 ICALL_LIST(ComputeBufferScriptBindings,
-           ICALL_ENTRY_FOR(icall::ComputeBuffer::InitBuffer, ComputeBuffer_InitBuffer),
-           ICALL_ENTRY_FOR(icall::ComputeBuffer::DestroyBuffer, ComputeBuffer_DestroyBuffer));
+           ICALL_ENTRY_FOR(icall::ComputeBuffer::InitBuffer, ComputeBuffer_InitBuffer));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleComputeBuffer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleComputeBuffer.members.inc"

@@ -235,15 +235,8 @@ ICALL_LIST(CurveIcalls,
            ICALL_ENTRY_FOR(icall::AnimationCurve::Internal_Create, AnimationCurve_Internal_Create),
            ICALL_ENTRY_FOR(icall::AnimationCurve::Internal_Destroy, AnimationCurve_Internal_Destroy),
            ICALL_ENTRY_FOR(icall::AnimationCurve::Evaluate, AnimationCurve_Evaluate),
-           ICALL_ENTRY_FOR(icall::AnimationCurve::AddKey_Internal_Injected,
-                           AnimationCurve_AddKey_Internal_Injected),
-           ICALL_ENTRY_FOR(icall::AnimationCurve::get_length, AnimationCurve_get_length),
            ICALL_ENTRY_FOR(icall::AnimationCurve::SetKeys, AnimationCurve_SetKeys),
-           ICALL_ENTRY_FOR(icall::AnimationCurve::GetKey_Injected, AnimationCurve_GetKey_Injected),
-           ICALL_ENTRY_FOR(icall::AnimationCurve::GetKeys, AnimationCurve_GetKeys),
-           ICALL_ENTRY_FOR(icall::AnimationCurve::get_preWrapMode, AnimationCurve_get_preWrapMode),
            ICALL_ENTRY_FOR(icall::AnimationCurve::set_preWrapMode, AnimationCurve_set_preWrapMode),
-           ICALL_ENTRY_FOR(icall::AnimationCurve::get_postWrapMode, AnimationCurve_get_postWrapMode),
            ICALL_ENTRY_FOR(icall::AnimationCurve::set_postWrapMode, AnimationCurve_set_postWrapMode),
            ICALL_ENTRY_FOR(icall::Gradient::set_colorKeys, Gradient_set_colorKeys),
            ICALL_ENTRY_FOR(icall::Gradient::set_alphaKeys, Gradient_set_alphaKeys),
@@ -252,3 +245,6 @@ ICALL_LIST(CurveIcalls,
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleGradient
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGradient.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleAnimationCurve
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAnimationCurve.members.inc"

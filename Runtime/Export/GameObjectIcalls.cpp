@@ -561,11 +561,12 @@ ICALL_LIST(GameObjectIcalls, ICALL_ENTRY_FOR(icall::GameObject::CreatePrimitive,
            ICALL_ENTRY_FOR(icall::GameObject::SendMessage, GameObject_SendMessage),
            ICALL_ENTRY_FOR(icall::GameObject::Internal_CreateGameObject,
                            GameObject_Internal_CreateGameObject),
-           ICALL_ENTRY_FOR(icall::Component::get_transform, Component_get_transform),
-           ICALL_ENTRY_FOR(icall::Component::get_gameObject, Component_get_gameObject),
            ICALL_ENTRY_FOR(icall::Component::GetComponentFastPath, Component_GetComponentFastPath),
            ICALL_ENTRY_FOR(icall::Component::GetComponentsForListInternal,
                            Component_GetComponentsForListInternal));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleBehaviour
 #include "Managed/RazezAraruz.CoreModule/CoreModuleBehaviour.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleComponent
+#include "Managed/RazezAraruz.CoreModule/CoreModuleComponent.members.inc"

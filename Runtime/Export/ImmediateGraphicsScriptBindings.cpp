@@ -246,8 +246,6 @@ void RenderTexture_GetDepthBuffer_Injected(ScriptingObjectPtr self, ManagedRende
 ICALL_LIST(
     ImmediateGraphicsScriptBindings,
     ICALL_ENTRY_FOR(icall::Graphics::Internal_SetRTSimple_Injected, Graphics_Internal_SetRTSimple_Injected),
-    ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow1_Injected, Graphics_Internal_DrawMeshNow1_Injected),
-    ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow2_Injected, Graphics_Internal_DrawMeshNow2_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Blit2, Graphics_Blit2),
     ICALL_ENTRY_FOR(icall::GL::GLClear_Injected, GL_GLClear_Injected),
     ICALL_ENTRY_FOR(icall::GL::GetGPUProjectionMatrix_Injected, GL_GetGPUProjectionMatrix_Injected),
@@ -268,3 +266,6 @@ ICALL_LIST(
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleGL
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGL.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleGizmos
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGizmos.members.inc"

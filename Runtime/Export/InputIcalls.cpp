@@ -242,15 +242,7 @@ void Input_INTERNAL_set_compositionCursorPos(Vector2f* value)
 ICALL_LIST(InputIcalls, ICALL_ENTRY_FOR(icall::Input::GetKeyInt, Input_GetKeyInt),
            ICALL_ENTRY_FOR(icall::Input::GetKeyDownInt, Input_GetKeyDownInt),
            ICALL_ENTRY_FOR(icall::Input::GetKeyUpInt, Input_GetKeyUpInt),
-           ICALL_ENTRY_FOR(icall::Input::INTERNAL_get_mousePosition, Input_INTERNAL_get_mousePosition),
-           ICALL_ENTRY_FOR(icall::Input::INTERNAL_get_mouseScrollDelta, Input_INTERNAL_get_mouseScrollDelta),
-           ICALL_ENTRY_FOR(icall::Input::INTERNAL_get_acceleration, Input_INTERNAL_get_acceleration),
-           ICALL_ENTRY_FOR(icall::Input::INTERNAL_CALL_GetTouch, Input_INTERNAL_CALL_GetTouch),
-           ICALL_ENTRY_FOR(icall::Input::set_imeCompositionMode, Input_set_imeCompositionMode),
-           ICALL_ENTRY_FOR(icall::Input::INTERNAL_get_compositionCursorPos,
-                           Input_INTERNAL_get_compositionCursorPos),
-           ICALL_ENTRY_FOR(icall::Input::INTERNAL_set_compositionCursorPos,
-                           Input_INTERNAL_set_compositionCursorPos));
+           ICALL_ENTRY_FOR(icall::Input::set_imeCompositionMode, Input_set_imeCompositionMode));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleInput
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInput.members.inc"

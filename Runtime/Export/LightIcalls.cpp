@@ -275,15 +275,11 @@ int32_t Light_get_commandBufferCount(ScriptingObjectPtr receiver)
 }
 } // namespace
 
-ICALL_LIST(LightIcalls, ICALL_ENTRY_FOR(icall::Flare::Internal_Create, Flare_Internal_Create),
-           ICALL_ENTRY_FOR(icall::Light::set_type, Light_set_type),
+ICALL_LIST(LightIcalls, ICALL_ENTRY_FOR(icall::Light::set_type, Light_set_type),
            ICALL_ENTRY_FOR(icall::Light::set_renderMode, Light_set_renderMode),
            ICALL_ENTRY_FOR(icall::Light::set_shadows, Light_set_shadows),
            ICALL_ENTRY_FOR(icall::Light::set_shadowResolution, Light_set_shadowResolution),
            ICALL_ENTRY_FOR(icall::Light::set_cookie, Light_set_cookie),
-           ICALL_ENTRY_FOR(icall::Light::set_flare, Light_set_flare),
-           ICALL_ENTRY_FOR(icall::Light::get_color_Injected, Light_get_color_Injected),
-           ICALL_ENTRY_FOR(icall::Light::set_color_Injected, Light_set_color_Injected),
            ICALL_ENTRY_FOR(icall::Light::AddCommandBufferImpl, Light_AddCommandBufferImpl),
            ICALL_ENTRY_FOR(icall::Light::RemoveCommandBufferImpl, Light_RemoveCommandBufferImpl),
            ICALL_ENTRY_FOR(icall::Light::RemoveCommandBuffers, Light_RemoveCommandBuffers),
@@ -291,3 +287,6 @@ ICALL_LIST(LightIcalls, ICALL_ENTRY_FOR(icall::Flare::Internal_Create, Flare_Int
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleLight
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLight.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleFlare
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFlare.members.inc"

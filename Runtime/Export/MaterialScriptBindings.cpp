@@ -197,22 +197,13 @@ void Material_SetTextureScaleImpl_Injected(ScriptingObjectPtr self, int32_t name
 }
 } // namespace
 
-ICALL_LIST(
-    MaterialScriptBindings, ICALL_ENTRY_FOR(icall::Material::CreateWithShader, Material_CreateWithShader),
-    ICALL_ENTRY_FOR(icall::Material::CreateWithMaterial, Material_CreateWithMaterial),
-    ICALL_ENTRY_FOR(icall::Material::CreateWithString, Material_CreateWithString),
-    ICALL_ENTRY_FOR(icall::Material::set_shader, Material_set_shader),
-    ICALL_ENTRY_FOR(icall::Material::set_globalIlluminationFlags, Material_set_globalIlluminationFlags),
-    ICALL_ENTRY_FOR(icall::Material::CopyPropertiesFromMaterial, Material_CopyPropertiesFromMaterial),
-    ICALL_ENTRY_FOR(icall::Material::SetShaderKeywords, Material_SetShaderKeywords),
-    ICALL_ENTRY_FOR(icall::Material::SetColorImpl_Injected, Material_SetColorImpl_Injected),
-    ICALL_ENTRY_FOR(icall::Material::SetMatrixImpl_Injected, Material_SetMatrixImpl_Injected),
-    ICALL_ENTRY_FOR(icall::Material::SetTextureImpl, Material_SetTextureImpl),
-    ICALL_ENTRY_FOR(icall::Material::GetColorImpl_Injected, Material_GetColorImpl_Injected),
-    ICALL_ENTRY_FOR(icall::Material::GetTextureScaleAndOffsetImpl_Injected,
-                    Material_GetTextureScaleAndOffsetImpl_Injected),
-    ICALL_ENTRY_FOR(icall::Material::SetTextureOffsetImpl_Injected, Material_SetTextureOffsetImpl_Injected),
-    ICALL_ENTRY_FOR(icall::Material::SetTextureScaleImpl_Injected, Material_SetTextureScaleImpl_Injected));
+ICALL_LIST(MaterialScriptBindings,
+           ICALL_ENTRY_FOR(icall::Material::CreateWithShader, Material_CreateWithShader),
+           ICALL_ENTRY_FOR(icall::Material::CreateWithMaterial, Material_CreateWithMaterial),
+           ICALL_ENTRY_FOR(icall::Material::CreateWithString, Material_CreateWithString),
+           ICALL_ENTRY_FOR(icall::Material::CopyPropertiesFromMaterial, Material_CopyPropertiesFromMaterial),
+           ICALL_ENTRY_FOR(icall::Material::SetShaderKeywords, Material_SetShaderKeywords),
+           ICALL_ENTRY_FOR(icall::Material::SetTextureImpl, Material_SetTextureImpl));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleMaterial
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterial.members.inc"

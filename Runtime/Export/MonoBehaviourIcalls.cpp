@@ -116,18 +116,12 @@ ScriptingStringPtr MonoBehaviour_GetScriptClassName(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(
-    MonoBehaviourIcalls,
-    ICALL_ENTRY_FOR(icall::MonoBehaviour::Internal_CancelInvokeAll, MonoBehaviour_Internal_CancelInvokeAll),
-    ICALL_ENTRY_FOR(icall::MonoBehaviour::Internal_IsInvokingAll, MonoBehaviour_Internal_IsInvokingAll),
-    ICALL_ENTRY_FOR(icall::MonoBehaviour::InvokeDelayed, MonoBehaviour_InvokeDelayed),
-    ICALL_ENTRY_FOR(icall::MonoBehaviour::CancelInvoke, MonoBehaviour_CancelInvoke),
-    ICALL_ENTRY_FOR(icall::MonoBehaviour::IsInvoking, MonoBehaviour_IsInvoking),
-    ICALL_ENTRY_FOR(icall::MonoBehaviour::IsObjectMonoBehaviour, MonoBehaviour_IsObjectMonoBehaviour),
-    ICALL_ENTRY_FOR(icall::MonoBehaviour::StartCoroutineManaged2, MonoBehaviour_StartCoroutineManaged2),
-    ICALL_ENTRY_FOR(icall::MonoBehaviour::StopCoroutineManaged, MonoBehaviour_StopCoroutineManaged),
-    ICALL_ENTRY_FOR(icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
-                    MonoBehaviour_StopCoroutineFromEnumeratorManaged));
+ICALL_LIST(MonoBehaviourIcalls,
+           ICALL_ENTRY_FOR(icall::MonoBehaviour::IsObjectMonoBehaviour, MonoBehaviour_IsObjectMonoBehaviour),
+           ICALL_ENTRY_FOR(icall::MonoBehaviour::StartCoroutineManaged2,
+                           MonoBehaviour_StartCoroutineManaged2),
+           ICALL_ENTRY_FOR(icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
+                           MonoBehaviour_StopCoroutineFromEnumeratorManaged));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleMonoBehaviour
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.members.inc"

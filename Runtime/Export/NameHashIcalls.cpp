@@ -34,7 +34,7 @@ int32_t Animator_StringToHash(ScriptingStringPtr name)
 }
 } // namespace
 
-ICALL_LIST(NameHashIcalls,
-           ICALL_ENTRY_FOR(icall::PropertyNameUtils::PropertyNameFromString_Injected,
-                           PropertyNameUtils_PropertyNameFromString_Injected),
-           ICALL_ENTRY_FOR(icall::Animator::StringToHash, Animator_StringToHash));
+ICALL_LIST(NameHashIcalls, ICALL_ENTRY_FOR(icall::Animator::StringToHash, Animator_StringToHash));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModulePropertyNameUtils
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyNameUtils.members.inc"

@@ -145,10 +145,7 @@ ICALL_LIST(ObjectIcalls, ICALL_ENTRY_FOR(icall::Object::Destroy, Object_Destroy)
            ICALL_ENTRY_FOR(icall::Object::DestroyImmediate, Object_DestroyImmediate),
            ICALL_ENTRY_FOR(icall::Object::FindObjectsOfType, Object_FindObjectsOfType),
            ICALL_ENTRY_FOR(icall::Object::DontDestroyOnLoad, Object_DontDestroyOnLoad),
-           ICALL_ENTRY_FOR(icall::Object::get_hideFlags, Object_get_hideFlags),
            ICALL_ENTRY_FOR(icall::Object::set_hideFlags, Object_set_hideFlags),
-           ICALL_ENTRY_FOR(icall::Object::GetOffsetOfInstanceIDInCPlusPlusObject,
-                           Object_GetOffsetOfInstanceIDInCPlusPlusObject),
            ICALL_ENTRY_FOR(icall::Object::Internal_CloneSingle, Object_Internal_CloneSingle),
            ICALL_ENTRY_FOR(icall::Object::Internal_CloneSingleWithParent,
                            Object_Internal_CloneSingleWithParent),
@@ -156,5 +153,7 @@ ICALL_LIST(ObjectIcalls, ICALL_ENTRY_FOR(icall::Object::Destroy, Object_Destroy)
                            Object_Internal_InstantiateSingle_Injected),
            ICALL_ENTRY_FOR(icall::Object::ToString, Object_ToString),
            ICALL_ENTRY_FOR(icall::Object::GetName, Object_GetName),
-           ICALL_ENTRY_FOR(icall::Object::SetName, Object_SetName),
-           ICALL_ENTRY_FOR(icall::Object::FindObjectFromInstanceID, Object_FindObjectFromInstanceID));
+           ICALL_ENTRY_FOR(icall::Object::SetName, Object_SetName));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleObject
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.members.inc"

@@ -4,7 +4,6 @@
 // date first; the setters run the rect transform's own setters, which compare within 10 units in the
 // last place and tell the children and the components only of a real change.
 
-#include "Runtime/Definitions/RectTransformCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Math/Vector2.h"
@@ -76,22 +75,6 @@ void RectTransform_ForceUpdateRectTransforms(ScriptingObjectPtr self)
     UI::RectTransform::ProcessGlobalChanges();
 }
 } // namespace
-
-ICALL_LIST(
-    RectTransformIcalls,
-    ICALL_ENTRY_FOR(icall::RectTransform::get_rect_Injected, RectTransform_get_rect_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::get_anchorMin_Injected, RectTransform_get_anchorMin_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::set_anchorMin_Injected, RectTransform_set_anchorMin_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::get_anchorMax_Injected, RectTransform_get_anchorMax_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::set_anchorMax_Injected, RectTransform_set_anchorMax_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::get_anchoredPosition_Injected,
-                    RectTransform_get_anchoredPosition_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::set_anchoredPosition_Injected,
-                    RectTransform_set_anchoredPosition_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::get_sizeDelta_Injected, RectTransform_get_sizeDelta_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::set_sizeDelta_Injected, RectTransform_set_sizeDelta_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::get_pivot_Injected, RectTransform_get_pivot_Injected),
-    ICALL_ENTRY_FOR(icall::RectTransform::set_pivot_Injected, RectTransform_set_pivot_Injected));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleRectTransform
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.members.inc"

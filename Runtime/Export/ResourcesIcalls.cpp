@@ -135,7 +135,8 @@ ICALL_LIST(ResourcesIcalls,
            ICALL_ENTRY_FOR(icall::Resources::Load, Resources_Load),
            ICALL_ENTRY_FOR(icall::Resources::LoadAll, Resources_LoadAll),
            ICALL_ENTRY_FOR(icall::Resources::GetBuiltinResource, Resources_GetBuiltinResource),
-           ICALL_ENTRY_FOR(icall::ScriptableObject::CreateScriptableObject,
-                           ScriptableObject_CreateScriptableObject),
            ICALL_ENTRY_FOR(icall::ScriptableObject::CreateScriptableObjectInstanceFromType,
                            ScriptableObject_CreateScriptableObjectInstanceFromType));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleScriptableObject
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableObject.members.inc"

@@ -129,10 +129,7 @@ void PlayerConnectionInternal_SendMessage(ScriptingStringPtr, ScriptingArrayPtr,
 void PlayerConnectionInternal_PollInternal() {}
 void PlayerConnectionInternal_DisconnectAll() {}
 
-ICALL_LIST(RuntimeSupportBindings,
-           ICALL_ENTRY_FOR(icall::NoAllocHelpers::Internal_ResizeList, NoAllocHelpers_Internal_ResizeList),
-           ICALL_ENTRY_FOR(icall::NoAllocHelpers::ExtractArrayFromList, NoAllocHelpers_ExtractArrayFromList),
-           ICALL_ENTRY_FOR(icall::iOS::Device::get_generation, Device_get_generation),
+ICALL_LIST(RuntimeSupportBindings, ICALL_ENTRY_FOR(icall::iOS::Device::get_generation, Device_get_generation),
            ICALL_ENTRY_FOR(icall::iOS::NotificationHelper::DestroyLocal, NotificationHelper_DestroyLocal),
            ICALL_ENTRY_FOR(icall::iOS::NotificationHelper::DestroyRemote, NotificationHelper_DestroyRemote),
            ICALL_ENTRY("RazezAraruz.RemoteConfigSettings::Internal_Destroy",
@@ -145,3 +142,6 @@ ICALL_LIST(RuntimeSupportBindings,
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModulePlayerConnectionInternal
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionInternal.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleNoAllocHelpers
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNoAllocHelpers.members.inc"

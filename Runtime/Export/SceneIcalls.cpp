@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "Runtime/Definitions/SceneCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/BindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -92,16 +91,8 @@ bool SceneManager_UnloadSceneNameIndexInternal(ScriptingStringPtr sceneName, int
 }
 } // namespace
 
-ICALL_LIST(SceneIcalls,
-           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::IsValidInternal, Scene_IsValidInternal),
-           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetNameInternal, Scene_GetNameInternal),
-           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetIsLoadedInternal, Scene_GetIsLoadedInternal),
-           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetBuildIndexInternal, Scene_GetBuildIndexInternal),
-           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetRootCountInternal, Scene_GetRootCountInternal),
-           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetRootGameObjectsInternal,
-                           Scene_GetRootGameObjectsInternal),
-           ICALL_ENTRY_FOR(icall::SceneManagement::SceneManager::GetActiveScene_Injected,
-                           SceneManager_GetActiveScene_Injected));
-
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleSceneManager
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSceneManager.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleScene
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScene.members.inc"

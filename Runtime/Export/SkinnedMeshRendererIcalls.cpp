@@ -121,8 +121,7 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_sharedMesh, Skinned_get_sharedMesh),
     ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_sharedMesh, Skinned_set_sharedMesh),
     ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_skinnedMotionVectors, Skinned_get_skinnedMotionVectors),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_skinnedMotionVectors, Skinned_set_skinnedMotionVectors),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::GetBlendShapeWeight, Skinned_GetBlendShapeWeight),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::SetBlendShapeWeight, Skinned_SetBlendShapeWeight),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::GetLocalAABB_Injected, Skinned_GetLocalAABB_Injected),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::SetLocalAABB_Injected, Skinned_SetLocalAABB_Injected));
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_skinnedMotionVectors, Skinned_set_skinnedMotionVectors));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleSkinnedMeshRenderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSkinnedMeshRenderer.members.inc"

@@ -181,17 +181,7 @@ const SpriteAtlasManagedCallbacks kManagedCallbacks{
 }();
 } // namespace
 
-ICALL_LIST(SpriteIcalls,
-           ICALL_ENTRY_FOR(icall::Sprite::GetTextureRect_Injected, Sprite_GetTextureRect_Injected),
-           ICALL_ENTRY_FOR(icall::Sprite::GetInnerUVs_Injected, Sprite_GetInnerUVs_Injected),
-           ICALL_ENTRY_FOR(icall::Sprite::GetOuterUVs_Injected, Sprite_GetOuterUVs_Injected),
-           ICALL_ENTRY_FOR(icall::Sprite::GetPadding_Injected, Sprite_GetPadding_Injected),
-           ICALL_ENTRY_FOR(icall::Sprite::CreateSprite_Injected, Sprite_CreateSprite_Injected),
-           ICALL_ENTRY_FOR(icall::Sprite::get_bounds_Injected, Sprite_get_bounds_Injected),
-           ICALL_ENTRY_FOR(icall::Sprite::get_rect_Injected, Sprite_get_rect_Injected),
-           ICALL_ENTRY_FOR(icall::Sprite::get_border_Injected, Sprite_get_border_Injected),
-           ICALL_ENTRY_FOR(icall::Sprite::get_pivot_Injected, Sprite_get_pivot_Injected),
-           ICALL_ENTRY_FOR(icall::U2D::SpriteAtlas::CanBindTo, SpriteAtlas_CanBindTo),
+ICALL_LIST(SpriteIcalls, ICALL_ENTRY_FOR(icall::Sprite::CreateSprite_Injected, Sprite_CreateSprite_Injected),
            ICALL_ENTRY_FOR(icall::U2D::SpriteAtlasManager::Register, SpriteAtlasManager_Register));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleSortingLayer
@@ -199,3 +189,6 @@ ICALL_LIST(SpriteIcalls,
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleSprite
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprite.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleSpriteAtlas
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlas.members.inc"

@@ -201,33 +201,5 @@ void Transform_internal_setHierarchyCapacity(ScriptingObjectPtr self, int32_t ca
 }
 } // namespace
 
-ICALL_LIST(
-    TransformIcalls,
-    ICALL_ENTRY_FOR(icall::Transform::get_position_Injected, Transform_get_position_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::set_position_Injected, Transform_set_position_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::get_localPosition_Injected, Transform_get_localPosition_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::set_localPosition_Injected, Transform_set_localPosition_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::get_rotation_Injected, Transform_get_rotation_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::set_rotation_Injected, Transform_set_rotation_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::get_localRotation_Injected, Transform_get_localRotation_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::set_localRotation_Injected, Transform_set_localRotation_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::get_localScale_Injected, Transform_get_localScale_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::set_localScale_Injected, Transform_set_localScale_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::SetParent, Transform_SetParent),
-    ICALL_ENTRY_FOR(icall::Transform::get_worldToLocalMatrix_Injected,
-                    Transform_get_worldToLocalMatrix_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::get_localToWorldMatrix_Injected,
-                    Transform_get_localToWorldMatrix_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::RotateAroundInternal_Injected, Transform_RotateAroundInternal_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::Internal_LookAt_Injected, Transform_Internal_LookAt_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::TransformDirection_Injected, Transform_TransformDirection_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::InverseTransformDirection_Injected,
-                    Transform_InverseTransformDirection_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::TransformPoint_Injected, Transform_TransformPoint_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::InverseTransformPoint_Injected,
-                    Transform_InverseTransformPoint_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::get_lossyScale_Injected, Transform_get_lossyScale_Injected),
-    ICALL_ENTRY_FOR(icall::Transform::IsChildOf, Transform_IsChildOf));
-
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleTransform
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.members.inc"

@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -647,146 +648,70 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableGraph, "RazezAraruz.Playabl
     SCRIPTING_METHOD(ConnectInternal_Injected, injected);
 }
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayableHandle
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableHandle.members.inc"
+} // namespace RazezAraruz::Playables
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableHandle, "RazezAraruz.Playables", "PlayableHandle",
                      kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
-    builder.Method<&PlayableHandle::get_Null>("get_Null");
-    SCRIPTING_METHOD(IsValid);
-    SCRIPTING_METHOD(GetPlayableType);
-    SCRIPTING_METHOD(GetPlayState);
-    SCRIPTING_METHOD(Play);
-    SCRIPTING_METHOD(Pause);
-    SCRIPTING_METHOD(SetSpeed);
-    SCRIPTING_METHOD(GetTime);
-    SCRIPTING_METHOD(SetTime);
-    SCRIPTING_METHOD(GetDuration);
-    SCRIPTING_METHOD(SetDuration);
-    SCRIPTING_METHOD(SetPropagateSetTime);
-    SCRIPTING_METHOD(GetGraph);
-    SCRIPTING_METHOD(GetInputCount);
-    SCRIPTING_METHOD(SetInputCount);
-    SCRIPTING_METHOD(GetPreviousTime);
-    SCRIPTING_METHOD(SetTraversalMode);
-    SCRIPTING_METHOD(GetScriptInstance);
-    SCRIPTING_METHOD(SetScriptInstance);
-    SCRIPTING_METHOD(GetInput);
-    SCRIPTING_METHOD(GetInputHandle);
-    SCRIPTING_METHOD(SetInputWeightFromIndex);
-    SCRIPTING_METHOD(GetInputWeightFromIndex);
-    SCRIPTING_METHOD(GetInputWeight);
-    SCRIPTING_METHOD(SetDelay);
-    SCRIPTING_METHOD(GetDelay);
-    SCRIPTING_OVERLOAD(SetInputWeight, bool(std::int32_t, float));
-    SCRIPTING_OVERLOAD(SetInputWeight, void(PlayableHandle, float));
-    SCRIPTING_OVERLOAD(CheckInputBounds, bool(std::int32_t, bool));
-    SCRIPTING_OVERLOAD(CheckInputBounds, bool(std::int32_t));
-    SCRIPTING_METHOD(CompareVersion);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_METHOD(Equals);
-    builder.Method<&PlayableHandle::EqualsObject>("Equals",
-                                                  scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&PlayableHandle::GetHashCode>("GetHashCode",
-                                                 scripting::kMethodPublic | scripting::kMethodVirtual);
-    const std::uint16_t injected = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(IsValid_Injected, injected);
-    SCRIPTING_METHOD(GetPlayableType_Injected, injected);
-    SCRIPTING_METHOD(SetScriptInstance_Injected, injected);
-    SCRIPTING_METHOD(GetScriptInstance_Injected, injected);
-    SCRIPTING_METHOD(GetPlayState_Injected, injected);
-    SCRIPTING_METHOD(Play_Injected, injected);
-    SCRIPTING_METHOD(Pause_Injected, injected);
-    SCRIPTING_METHOD(SetSpeed_Injected, injected);
-    SCRIPTING_METHOD(GetTime_Injected, injected);
-    SCRIPTING_METHOD(SetTime_Injected, injected);
-    SCRIPTING_METHOD(GetDuration_Injected, injected);
-    SCRIPTING_METHOD(SetDuration_Injected, injected);
-    SCRIPTING_METHOD(SetPropagateSetTime_Injected, injected);
-    SCRIPTING_METHOD(GetGraph_Injected, injected);
-    SCRIPTING_METHOD(GetInputCount_Injected, injected);
-    SCRIPTING_METHOD(SetInputCount_Injected, injected);
-    SCRIPTING_METHOD(SetInputWeight_Injected, injected);
-    SCRIPTING_METHOD(GetPreviousTime_Injected, injected);
-    SCRIPTING_METHOD(SetTraversalMode_Injected, injected);
-    SCRIPTING_METHOD(GetInputHandle_Injected, injected);
-    SCRIPTING_METHOD(SetInputWeightFromIndex_Injected, injected);
-    SCRIPTING_METHOD(GetInputWeightFromIndex_Injected, injected);
-    SCRIPTING_METHOD(SetDelay_Injected, injected);
-    SCRIPTING_METHOD(GetDelay_Injected, injected);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableHandle.members.inc"
 }
+
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayableOutputHandle
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableOutputHandle.members.inc"
+} // namespace RazezAraruz::Playables
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableOutputHandle, "RazezAraruz.Playables",
                      "PlayableOutputHandle", kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
-    builder.Method<&PlayableOutputHandle::get_Null>("get_Null");
-    SCRIPTING_METHOD(IsValid);
-    SCRIPTING_METHOD(GetPlayableOutputType);
-    SCRIPTING_METHOD(SetReferenceObject);
-    SCRIPTING_METHOD(GetSourcePlayable);
-    SCRIPTING_METHOD(SetSourcePlayable);
-    SCRIPTING_METHOD(GetSourceOutputPort);
-    SCRIPTING_METHOD(SetSourceOutputPort);
-    SCRIPTING_METHOD(SetWeight);
-    SCRIPTING_METHOD(CompareVersion);
-    SCRIPTING_METHOD(op_Equality);
-    SCRIPTING_METHOD(op_Inequality);
-    SCRIPTING_METHOD(Equals);
-    builder.Method<&PlayableOutputHandle::EqualsObject>("Equals",
-                                                        scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&PlayableOutputHandle::GetHashCode>("GetHashCode",
-                                                       scripting::kMethodPublic | scripting::kMethodVirtual);
-    const std::uint16_t injected = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(IsValid_Injected, injected);
-    SCRIPTING_METHOD(GetPlayableOutputType_Injected, injected);
-    SCRIPTING_METHOD(SetReferenceObject_Injected, injected);
-    SCRIPTING_METHOD(GetSourcePlayable_Injected, injected);
-    SCRIPTING_METHOD(SetSourcePlayable_Injected, injected);
-    SCRIPTING_METHOD(GetSourceOutputPort_Injected, injected);
-    SCRIPTING_METHOD(SetSourceOutputPort_Injected, injected);
-    SCRIPTING_METHOD(SetWeight_Injected, injected);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableOutputHandle.members.inc"
 }
+
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE Playable
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayable.members.inc"
+} // namespace RazezAraruz::Playables
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::Playable, "RazezAraruz.Playables", "Playable",
                      kCoreModuleFileName)
 {
     builder.Implements<IPlayable>();
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    builder.Method<&Playable::get_Null>("get_Null");
-    builder.Method<&Playable::Create>("Create");
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(GetPlayableType);
-    SCRIPTING_METHOD(Equals);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayable.members.inc"
 }
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayableOutput
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableOutput.members.inc"
+} // namespace RazezAraruz::Playables
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableOutput, "RazezAraruz.Playables", "PlayableOutput",
                      kCoreModuleFileName)
 {
     builder.Implements<IPlayableOutput>();
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    builder.Method<&PlayableOutput::get_Null>("get_Null");
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(GetPlayableOutputType);
-    SCRIPTING_METHOD(Equals);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableOutput.members.inc"
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::FrameData, "RazezAraruz.Playables", "FrameData",
-                     kCoreModuleFileName)
+namespace RazezAraruz::Playables
 {
-    SCRIPTING_FIELD(m_FrameID, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DeltaTime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Weight, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_EffectiveWeight, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_EffectiveParentDelay, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_EffectiveParentSpeed, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_EffectiveSpeed, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Flags, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_deltaTime);
-    SCRIPTING_METHOD(get_effectiveSpeed);
-    SCRIPTING_METHOD(get_seekOccurred);
-    SCRIPTING_METHOD(get_timeLooped);
-    SCRIPTING_METHOD(get_timeHeld);
+#define SCRIPTING_MEMBERS_DEFINE FrameData
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleFrameData.members.inc"
+} // namespace RazezAraruz::Playables
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::FrameData, "RazezAraruz.Playables", "FrameData",
+                     kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleFrameData.members.inc"
 }
 
 #define REGISTER_EXPERIMENTAL_PLAYABLE(Type, Interface)                                                      \
@@ -798,6 +723,6 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::FrameData, "RazezAraruz.Playables",
         SCRIPTING_METHOD(GetHandle);                                                                         \
     }
 REGISTER_EXPERIMENTAL_PLAYABLE(CameraPlayable, IPlayable)
-REGISTER_EXPERIMENTAL_PLAYABLE(MaterialEffectPlayable, IPlayable)
-REGISTER_EXPERIMENTAL_PLAYABLE(TextureMixerPlayable, IPlayable)
-REGISTER_EXPERIMENTAL_PLAYABLE(TexturePlayableOutput, IPlayableOutput)
+    REGISTER_EXPERIMENTAL_PLAYABLE(MaterialEffectPlayable, IPlayable)
+        REGISTER_EXPERIMENTAL_PLAYABLE(TextureMixerPlayable, IPlayable)
+            REGISTER_EXPERIMENTAL_PLAYABLE(TexturePlayableOutput, IPlayableOutput)

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -101,58 +102,8 @@ struct PlayableGraph
 
 struct PlayableHandle
 {
-    void* m_Pointer;
-    std::uint32_t m_Version;
-
-    // (null, 0xFFFFFFFF), a new value each time.
-    static PlayableHandle get_Null() { return PlayableHandle{nullptr, kNullHandleVersion}; }
-
-    bool IsValid();
-    scripting::SystemType* GetPlayableType();
-    void SetScriptInstance(scripting::Object* instance);
-    scripting::Object* GetScriptInstance();
-    PlayState GetPlayState();
-    void Play();
-    void Pause();
-    void SetSpeed(double speed);
-    double GetTime();
-    void SetTime(double time);
-    double GetDuration();
-    void SetDuration(double duration);
-    void SetPropagateSetTime(bool value);
-    PlayableGraph GetGraph();
-    std::int32_t GetInputCount();
-    void SetInputCount(std::int32_t count);
-    void SetInputWeight(PlayableHandle input, float weight);
-    double GetPreviousTime();
-    void SetTraversalMode(PlayableTraversalMode mode);
-    PlayableHandle GetInputHandle(std::int32_t index);
-    void SetInputWeightFromIndex(std::int32_t index, float weight);
-    float GetInputWeightFromIndex(std::int32_t index);
-    // The start delay, in the parent's time.
-    void SetDelay(double delay);
-    double GetDelay();
-
-    PlayableHandle GetInput(std::int32_t inputPort) { return GetInputHandle(inputPort); }
-    // With the bounds check; raises IndexOutOfRangeException before the engine changes anything.
-    bool SetInputWeight(std::int32_t inputIndex, float weight);
-    float GetInputWeight(std::int32_t inputIndex);
-    // -1 with acceptAny passes without asking the engine; a negative index or one not below the input
-    // count raises IndexOutOfRangeException; true otherwise.
-    bool CheckInputBounds(std::int32_t inputIndex, bool acceptAny);
-    bool CheckInputBounds(std::int32_t inputIndex) { return CheckInputBounds(inputIndex, false); }
-
-    static bool CompareVersion(PlayableHandle lhs, PlayableHandle rhs)
-    {
-        return lhs.m_Pointer == rhs.m_Pointer && lhs.m_Version == rhs.m_Version;
-    }
-    static bool op_Equality(PlayableHandle x, PlayableHandle y) { return CompareVersion(x, y); }
-    static bool op_Inequality(PlayableHandle x, PlayableHandle y) { return !CompareVersion(x, y); }
-    bool Equals(PlayableHandle other) { return CompareVersion(*this, other); }
-    // False for null and for a box of any class but exactly PlayableHandle.
-    bool EqualsObject(scripting::Object* other);
-    // The pointer's 32-bit hash XOR the version.
-    std::int32_t GetHashCode();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableHandle.members.inc"
 
     // Reference identity of the node's type with T's (no derived types).
     template <class T>
@@ -169,61 +120,48 @@ struct PlayableHandle
         return static_cast<T*>(GetObjectOfClass(scripting::ManagedClassOf<T>::Get()));
     }
     scripting::Object* GetObjectOfClass(scripting::ClassRecord* klass);
-
-    static bool IsValid_Injected(PlayableHandle* self);
-    static scripting::SystemType* GetPlayableType_Injected(PlayableHandle* self);
-    static void SetScriptInstance_Injected(PlayableHandle* self, scripting::Object* instance);
-    static scripting::Object* GetScriptInstance_Injected(PlayableHandle* self);
-    static PlayState GetPlayState_Injected(PlayableHandle* self);
-    static void Play_Injected(PlayableHandle* self);
-    static void Pause_Injected(PlayableHandle* self);
-    static void SetSpeed_Injected(PlayableHandle* self, double speed);
-    static double GetTime_Injected(PlayableHandle* self);
-    static void SetTime_Injected(PlayableHandle* self, double time);
-    static double GetDuration_Injected(PlayableHandle* self);
-    static void SetDuration_Injected(PlayableHandle* self, double duration);
-    static void SetPropagateSetTime_Injected(PlayableHandle* self, bool value);
-    static void GetGraph_Injected(PlayableHandle* self, PlayableGraph* graph);
-    static std::int32_t GetInputCount_Injected(PlayableHandle* self);
-    static void SetInputCount_Injected(PlayableHandle* self, std::int32_t count);
-    static void SetInputWeight_Injected(PlayableHandle* self, PlayableHandle* input, float weight);
-    static double GetPreviousTime_Injected(PlayableHandle* self);
-    static void SetTraversalMode_Injected(PlayableHandle* self, PlayableTraversalMode mode);
-    static void GetInputHandle_Injected(PlayableHandle* self, std::int32_t index, PlayableHandle* handle);
-    static void SetInputWeightFromIndex_Injected(PlayableHandle* self, std::int32_t index, float weight);
-    static float GetInputWeightFromIndex_Injected(PlayableHandle* self, std::int32_t index);
-    static void SetDelay_Injected(PlayableHandle* self, double delay);
-    static double GetDelay_Injected(PlayableHandle* self);
 };
+
+// Bodies of PlayableHandle's members, inline as before.
+inline auto PlayableHandle::get_Null() -> PlayableHandle
+{
+    return PlayableHandle{nullptr, kNullHandleVersion};
+}
+
+inline auto PlayableHandle::GetInput(std::int32_t inputPort) -> PlayableHandle
+{
+    return GetInputHandle(inputPort);
+}
+
+inline auto PlayableHandle::CheckInputBounds(std::int32_t inputIndex) -> bool
+{
+    return CheckInputBounds(inputIndex, false);
+}
+
+inline auto PlayableHandle::CompareVersion(PlayableHandle lhs, PlayableHandle rhs) -> bool
+{
+    return lhs.m_Pointer == rhs.m_Pointer && lhs.m_Version == rhs.m_Version;
+}
+
+inline auto PlayableHandle::op_Equality(PlayableHandle x, PlayableHandle y) -> bool
+{
+    return CompareVersion(x, y);
+}
+
+inline auto PlayableHandle::op_Inequality(PlayableHandle x, PlayableHandle y) -> bool
+{
+    return !CompareVersion(x, y);
+}
+
+inline auto PlayableHandle::Equals(PlayableHandle other) -> bool
+{
+    return CompareVersion(*this, other);
+}
 
 struct PlayableOutputHandle
 {
-    void* m_Pointer;
-    std::uint32_t m_Version;
-
-    static PlayableOutputHandle get_Null() { return PlayableOutputHandle{nullptr, kNullHandleVersion}; }
-
-    bool IsValid();
-    scripting::SystemType* GetPlayableOutputType();
-    void SetReferenceObject(RazezAraruz::Object* target);
-    PlayableHandle GetSourcePlayable();
-    void SetSourcePlayable(PlayableHandle target);
-    std::int32_t GetSourceOutputPort();
-    void SetSourceOutputPort(std::int32_t port);
-    void SetWeight(float weight);
-
-    static bool CompareVersion(PlayableOutputHandle lhs, PlayableOutputHandle rhs)
-    {
-        return lhs.m_Pointer == rhs.m_Pointer && lhs.m_Version == rhs.m_Version;
-    }
-    static bool op_Equality(PlayableOutputHandle x, PlayableOutputHandle y) { return CompareVersion(x, y); }
-    static bool op_Inequality(PlayableOutputHandle x, PlayableOutputHandle y)
-    {
-        return !CompareVersion(x, y);
-    }
-    bool Equals(PlayableOutputHandle other) { return CompareVersion(*this, other); }
-    bool EqualsObject(scripting::Object* other);
-    std::int32_t GetHashCode();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableOutputHandle.members.inc"
 
     template <class T>
     bool IsPlayableOutputOfType()
@@ -231,16 +169,34 @@ struct PlayableOutputHandle
         return IsOfClass(scripting::ManagedClassOf<T>::Get());
     }
     bool IsOfClass(scripting::ClassRecord* klass);
-
-    static bool IsValid_Injected(PlayableOutputHandle* self);
-    static scripting::SystemType* GetPlayableOutputType_Injected(PlayableOutputHandle* self);
-    static void SetReferenceObject_Injected(PlayableOutputHandle* self, RazezAraruz::Object* target);
-    static void GetSourcePlayable_Injected(PlayableOutputHandle* self, PlayableHandle* handle);
-    static void SetSourcePlayable_Injected(PlayableOutputHandle* self, PlayableHandle* target);
-    static std::int32_t GetSourceOutputPort_Injected(PlayableOutputHandle* self);
-    static void SetSourceOutputPort_Injected(PlayableOutputHandle* self, std::int32_t port);
-    static void SetWeight_Injected(PlayableOutputHandle* self, float weight);
 };
+
+// Bodies of PlayableOutputHandle's members, inline as before.
+inline auto PlayableOutputHandle::get_Null() -> PlayableOutputHandle
+{
+    return PlayableOutputHandle{nullptr, kNullHandleVersion};
+}
+
+inline auto PlayableOutputHandle::CompareVersion(PlayableOutputHandle lhs, PlayableOutputHandle rhs) -> bool
+{
+    return lhs.m_Pointer == rhs.m_Pointer && lhs.m_Version == rhs.m_Version;
+}
+
+inline auto PlayableOutputHandle::op_Equality(PlayableOutputHandle x, PlayableOutputHandle y) -> bool
+{
+    return CompareVersion(x, y);
+}
+
+inline auto PlayableOutputHandle::op_Inequality(PlayableOutputHandle x, PlayableOutputHandle y) -> bool
+{
+    return !CompareVersion(x, y);
+}
+
+inline auto PlayableOutputHandle::Equals(PlayableOutputHandle other) -> bool
+{
+    return CompareVersion(*this, other);
+}
+
 static_assert(sizeof(PlayableGraph) == 16 && sizeof(PlayableHandle) == 16 &&
                   sizeof(PlayableOutputHandle) == 16,
               "handles are the engine's 16-byte records");
@@ -248,17 +204,14 @@ static_assert(sizeof(PlayableGraph) == 16 && sizeof(PlayableHandle) == 16 &&
 // The typed playable of no particular kind.
 struct Playable
 {
-    PlayableHandle m_Handle;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayable.members.inc"
 
     // Playable over the null handle.
     static const Playable Null;
-    static Playable get_Null() { return Null; }
 
     // A new node of the graph with `inputCount` inputs (the count is checked by the engine).
     static Playable Create(PlayableGraph graph, std::int32_t inputCount = 0);
-    PlayableHandle GetHandle() const { return m_Handle; }
-    scripting::SystemType* GetPlayableType() { return m_Handle.GetPlayableType(); }
-    bool Equals(Playable other) { return PlayableHandle::CompareVersion(m_Handle, other.m_Handle); }
     template <class T>
     bool IsPlayableOfType()
     {
@@ -266,25 +219,61 @@ struct Playable
     }
 };
 
+// Bodies of Playable's members, inline as before.
+inline auto Playable::get_Null() -> Playable
+{
+    return Null;
+}
+
+inline auto Playable::GetHandle() const -> PlayableHandle
+{
+    return m_Handle;
+}
+
+inline auto Playable::GetPlayableType() -> scripting::SystemType*
+{
+    return m_Handle.GetPlayableType();
+}
+
+inline auto Playable::Equals(Playable other) -> bool
+{
+    return PlayableHandle::CompareVersion(m_Handle, other.m_Handle);
+}
+
 struct PlayableOutput
 {
-    PlayableOutputHandle m_Handle;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableOutput.members.inc"
 
     static const PlayableOutput Null;
-    static PlayableOutput get_Null() { return Null; }
 
-    PlayableOutputHandle GetHandle() const { return m_Handle; }
-    scripting::SystemType* GetPlayableOutputType() { return m_Handle.GetPlayableOutputType(); }
-    bool Equals(PlayableOutput other)
-    {
-        return PlayableOutputHandle::CompareVersion(m_Handle, other.m_Handle);
-    }
     template <class T>
     bool IsPlayableOutputOfType()
     {
         return m_Handle.IsPlayableOutputOfType<T>();
     }
 };
+
+// Bodies of PlayableOutput's members, inline as before.
+inline auto PlayableOutput::get_Null() -> PlayableOutput
+{
+    return Null;
+}
+
+inline auto PlayableOutput::GetHandle() const -> PlayableOutputHandle
+{
+    return m_Handle;
+}
+
+inline auto PlayableOutput::GetPlayableOutputType() -> scripting::SystemType*
+{
+    return m_Handle.GetPlayableOutputType();
+}
+
+inline auto PlayableOutput::Equals(PlayableOutput other) -> bool
+{
+    return PlayableOutputHandle::CompareVersion(m_Handle, other.m_Handle);
+}
 
 // The record the engine hands to behaviour callbacks; scripts only read it.
 #pragma pack(push, 4)
@@ -303,25 +292,41 @@ struct FrameData
         Playback = 1,
     };
 
-    std::uint64_t m_FrameID;
-    double m_DeltaTime;
-    float m_Weight;
-    float m_EffectiveWeight;
-    double m_EffectiveParentDelay;
-    float m_EffectiveParentSpeed;
-    float m_EffectiveSpeed;
-    std::uint32_t m_Flags;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleFrameData.members.inc"
 
-    float get_deltaTime() const { return static_cast<float>(m_DeltaTime); }
-    float get_effectiveSpeed() const { return m_EffectiveSpeed; }
     EvaluationType get_evaluationType() const
     {
         return (m_Flags & kEvaluate) == 0 ? EvaluationType::Playback : EvaluationType::Evaluate;
     }
-    bool get_seekOccurred() const { return (m_Flags & kSeekOccurred) != 0; }
-    bool get_timeLooped() const { return (m_Flags & kTimeLooped) != 0; }
-    bool get_timeHeld() const { return (m_Flags & kTimeHeld) != 0; }
 };
+
+// Bodies of FrameData's members, inline as before.
+inline auto FrameData::get_deltaTime() const -> float
+{
+    return static_cast<float>(m_DeltaTime);
+}
+
+inline auto FrameData::get_effectiveSpeed() const -> float
+{
+    return m_EffectiveSpeed;
+}
+
+inline auto FrameData::get_seekOccurred() const -> bool
+{
+    return (m_Flags & kSeekOccurred) != 0;
+}
+
+inline auto FrameData::get_timeLooped() const -> bool
+{
+    return (m_Flags & kTimeLooped) != 0;
+}
+
+inline auto FrameData::get_timeHeld() const -> bool
+{
+    return (m_Flags & kTimeHeld) != 0;
+}
+
 #pragma pack(pop)
 static_assert(sizeof(FrameData) == 44, "the engine's frame record is 44 bytes");
 

@@ -277,15 +277,20 @@ PlayableHandle CreateScriptHandle(PlayableGraph graph, scripting::Object* instan
 using namespace RazezAraruz::Playables;
 using RazezAraruz::kCoreModuleFileName;
 
+using namespace RazezAraruz;
+
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayableAsset
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableAsset.members.inc"
+} // namespace RazezAraruz::Playables
+
 SCRIPTING_CLASS(RazezAraruz::Playables::PlayableAsset, "RazezAraruz.Playables", "PlayableAsset",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    builder.AbstractMethod<Playable(PlayableGraph, RazezAraruz::GameObject*)>("CreatePlayable");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
-    SCRIPTING_METHOD(Internal_CreatePlayable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_GetPlayableAssetDuration, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableAsset.members.inc"
 }
 
 using namespace RazezAraruz;
@@ -326,17 +331,16 @@ SCRIPTING_CLASS(RazezAraruz::Playables::PlayableBehaviour, "RazezAraruz.Playable
 #include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBehaviour.members.inc"
 }
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableBinding, "RazezAraruz.Playables", "PlayableBinding",
-                     kCoreModuleFileName)
+namespace RazezAraruz::Playables
 {
-    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SourceObject, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SourceBindingType, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CreateOutput, scripting::kFieldPrivate);
-    builder.Method<&PlayableBinding::get_None>("get_None");
-    SCRIPTING_METHOD(CreateInternal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_sourceObject);
-    SCRIPTING_METHOD(CreateOutput, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_DEFINE PlayableBinding
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBinding.members.inc"
+} // namespace RazezAraruz::Playables
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableBinding, "RazezAraruz.Playables", "PlayableBinding",
+                     kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBinding.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::Playables::CreateOutputMethod, RazezAraruz::Playables::PlayableBinding,
@@ -370,14 +374,16 @@ SCRIPTING_CLASS(RazezAraruz::Playables::ScriptPlayableDefinition, "RazezAraruz.P
     builder.GenericDefinition();
 }
 
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE ScriptPlayableOutput
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayableOutput.members.inc"
+} // namespace RazezAraruz::Playables
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::ScriptPlayableOutput, "RazezAraruz.Playables",
                      "ScriptPlayableOutput", kCoreModuleFileName)
 {
     builder.Implements<IPlayableOutput>();
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    builder.Method<&ScriptPlayableOutput::FromHandle>(".ctor");
-    SCRIPTING_METHOD(Create);
-    builder.Method<&ScriptPlayableOutput::get_Null>("get_Null");
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(op_Implicit);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayableOutput.members.inc"
 }

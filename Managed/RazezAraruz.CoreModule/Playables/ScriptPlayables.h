@@ -55,15 +55,8 @@ struct PlayableAsset : ScriptableObject
     double get_duration();
     scripting::Array* get_outputs(); // PlayableBinding[]
 
-    double DurationBody();
-    scripting::Array* OutputsBody();
-
-    // Entry points the engine invokes by name. A null or destroyed asset gives Playable.Null; the
-    // 16-byte handle goes to `destination`.
-    static void Internal_CreatePlayable(PlayableAsset* asset, PlayableGraph graph, GameObject* owner,
-                                        void* destination);
-    // A null asset raises NullReferenceException.
-    static void Internal_GetPlayableAssetDuration(PlayableAsset* asset, void* destination);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableAsset.members.inc"
 };
 struct PlayableAssetVirtuals
 {
@@ -94,23 +87,10 @@ struct CreateOutputMethod : scripting::MulticastDelegate
 
 struct PlayableBinding
 {
-    scripting::String* m_Name;
-    RazezAraruz::Object* m_SourceObject;
-    scripting::SystemType* m_SourceBindingType;
-    CreateOutputMethod* m_CreateOutput;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBinding.members.inc"
 
-    // An empty PlayableBinding[] (made once).
-    static scripting::Array* get_None();
     static constexpr double DefaultDuration = __builtin_inf();
-
-    static PlayableBinding CreateInternal(scripting::String* name, RazezAraruz::Object* sourceObject,
-                                          scripting::SystemType* type, CreateOutputMethod* createFunction)
-    {
-        return PlayableBinding{name, sourceObject, type, createFunction};
-    }
-    RazezAraruz::Object* get_sourceObject() const { return m_SourceObject; }
-    // The create method's output for the graph and the name, or PlayableOutput.Null without one.
-    PlayableOutput CreateOutput(PlayableGraph graph);
 
     // No plain native form (the fields are references): both directions raise
     // MarshalDirectiveException naming m_SourceBindingType.
@@ -119,19 +99,45 @@ struct PlayableBinding
     static void ReleaseNative(void*) {}
 };
 
+// Bodies of PlayableBinding's members, inline as before.
+inline auto PlayableBinding::CreateInternal(scripting::String* name, RazezAraruz::Object* sourceObject,
+                                            scripting::SystemType* type, CreateOutputMethod* createFunction)
+    -> PlayableBinding
+{
+    return PlayableBinding{name, sourceObject, type, createFunction};
+}
+
+inline auto PlayableBinding::get_sourceObject() const -> RazezAraruz::Object*
+{
+    return m_SourceObject;
+}
+
 struct ScriptPlayableOutput
 {
-    PlayableOutputHandle m_Handle;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayableOutput.members.inc"
 
-    // A valid handle of another kind of output raises InvalidCastException.
-    static ScriptPlayableOutput FromHandle(PlayableOutputHandle handle);
-    // The null output when the engine makes none.
-    static ScriptPlayableOutput Create(PlayableGraph graph, scripting::String* name);
-    static ScriptPlayableOutput get_Null() { return ScriptPlayableOutput{PlayableOutputHandle::get_Null()}; }
-    PlayableOutputHandle GetHandle() const { return m_Handle; }
-    static PlayableOutput op_Implicit(ScriptPlayableOutput output) { return PlayableOutput{output.m_Handle}; }
-    operator PlayableOutput() const { return PlayableOutput{m_Handle}; }
+    operator PlayableOutput() const
+    {
+        return PlayableOutput{m_Handle};
+    }
 };
+
+// Bodies of ScriptPlayableOutput's members, inline as before.
+inline auto ScriptPlayableOutput::get_Null() -> ScriptPlayableOutput
+{
+    return ScriptPlayableOutput{PlayableOutputHandle::get_Null()};
+}
+
+inline auto ScriptPlayableOutput::GetHandle() const -> PlayableOutputHandle
+{
+    return m_Handle;
+}
+
+inline auto ScriptPlayableOutput::op_Implicit(ScriptPlayableOutput output) -> PlayableOutput
+{
+    return PlayableOutput{output.m_Handle};
+}
 
 struct ScriptPlayableBinding : scripting::Object
 {

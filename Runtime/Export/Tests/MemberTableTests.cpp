@@ -419,6 +419,28 @@ TEST_F(MemberTableProbeCalls, OverrideRowsRegisterAVirtualAndFillTheFamilysSlot)
             .empty());
 }
 
+TEST_F(MemberTableProbeCalls, AbstractRowsRegisterAVirtualWithoutABodyInTheirPlace)
+{
+    NewProbe(1); // the class is registered
+    scripting::ClassRecord* klass = MemberTableProbe::ManagedClass();
+    scripting::MethodRecord* measure = scripting::ClassGetMethodFromName(klass, "Measure", 1);
+    ASSERT_NE(measure, nullptr);
+    EXPECT_EQ(measure->m_Flags,
+              scripting::kMethodPublic | scripting::kMethodVirtual | scripting::kMethodAbstract);
+    EXPECT_EQ(measure->m_Invoker, nullptr);
+    // Registered between the rows around it.
+    auto indexOf = [&](std::string_view name)
+    {
+        for (std::size_t i = 0; i < klass->m_Methods.size(); ++i)
+            if (name == klass->m_Methods[i]->m_Name)
+                return static_cast<std::ptrdiff_t>(i);
+        return std::ptrdiff_t{-1};
+    };
+    EXPECT_LT(indexOf("ToLabel"), indexOf("Measure"));
+    EXPECT_LT(indexOf("Measure"), indexOf("GetTotal"));
+    EXPECT_NE(indexOf("ToLabel"), -1);
+}
+
 TEST_F(MemberTableProbeCalls, FieldRowsWithAFurtherStepHandTheirOwnRecordOnWithTheirArguments)
 {
     NewProbe(1); // the class is registered

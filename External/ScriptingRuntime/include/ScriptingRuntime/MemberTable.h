@@ -50,6 +50,9 @@
 //   MEMBER_STATIC_ALIAS / MEMBER_CONST_ALIAS(Body, "Managed", Result, (Params), Flags)
 //   MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, Result, (Params), Flags)  an override whose Body is
 //                                                          shared with another row, which declares it
+//   MEMBER_ABSTRACT(Name, Result, (Params), Flags)          a managed method without a body (an
+//                                                          abstract class's, an interface's), virtual
+//                                                          and abstract, in its place among the rows
 //   MEMBER_FIELD_WITH(Name, Type, Flags, Fn, Args...)        a field whose record is then passed to
 //                                                          Fn(record, Args...): an attribute, a
 //                                                          former name, a stored type

@@ -49,6 +49,7 @@
 #define MEMBER_STATIC_ALIAS(Body, Managed, R, Ps, Flags)
 #define MEMBER_CONST_ALIAS(Body, Managed, R, Ps, Flags)
 #define MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, R, Ps, Flags)
+#define MEMBER_ABSTRACT(N, R, Ps, Flags)
 #define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...) std::type_identity_t<T> Name;
 #define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...) std::type_identity_t<T> Name;
 
@@ -144,6 +145,9 @@
     SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), Flags)
 #define MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, R, Ps, Flags)                                               \
     SMT_DEFINE_METHOD_ROW(SMT_C, #Slot, false, SMT_MEMBER_SIG(R, Ps), (Flags) | ::scripting::kMethodVirtual)
+#define MEMBER_ABSTRACT(N, R, Ps, Flags)                                                                     \
+    SMT_DEFINE_METHOD_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps),                                           \
+                          (Flags) | ::scripting::kMethodVirtual | ::scripting::kMethodAbstract)
 #define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...) SMT_DEFINE_FIELD_ROW(SMT_C, #Name, false, T, Flags)
 #define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...)                                               \
     SMT_DEFINE_FIELD_ROW(SMT_C, Managed, false, T, Flags)
@@ -195,6 +199,7 @@
     SMT_REGISTER_AS(Body, Managed, SMT_MEMBER_SIG(R, Ps) const, Flags)
 #define MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, R, Ps, Flags)                                               \
     ::scripting::Override<&Table::Slot, SMT_PICK(Body, SMT_MEMBER_SIG(R, Ps))>(builder, #Slot, Flags);
+#define MEMBER_ABSTRACT(N, R, Ps, Flags) builder.template AbstractMethod<SMT_MEMBER_SIG(R, Ps)>(#N, Flags);
 // A field row's further registration: Fn(record, extra arguments...), e.g. an attribute.
 #define SMT_FIELD_THEN(Name, Managed, Flags, Fn, ...)                                                        \
     Fn(builder.template Field<SCRIPTING_MEMBER_POINTER(Name)>(Managed, Flags) __VA_OPT__(, ) __VA_ARGS__);
@@ -236,6 +241,7 @@
 #define MEMBER_STATIC_ALIAS(Body, Managed, R, Ps, Flags)
 #define MEMBER_CONST_ALIAS(Body, Managed, R, Ps, Flags)
 #define MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, R, Ps, Flags)
+#define MEMBER_ABSTRACT(N, R, Ps, Flags)
 #define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...)
 #define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...)
 
