@@ -25,18 +25,6 @@ SCRIPTING_INTERNAL_CALL(g_ConvertTexture, icall::Graphics::ConvertTexture_Full,
 SCRIPTING_INTERNAL_CALL(g_SetRTSimple, icall::Graphics::Internal_SetRTSimple_Injected,
                         void(RenderBuffer*, RenderBuffer*, std::int32_t, std::int32_t, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_Blit2, icall::Graphics::Blit2, void(Texture*, RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_GLClear, icall::GL::GLClear_Injected, void(bool, bool, Color*, float));
-SCRIPTING_INTERNAL_CALL(g_GPUProjection, icall::GL::GetGPUProjectionMatrix_Injected,
-                        void(Matrix4x4*, bool, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_GizmoWireSphere, icall::Gizmos::DrawWireSphere_Injected, void(Vector3*, float));
-SCRIPTING_INTERNAL_CALL(g_GizmoSphere, icall::Gizmos::DrawSphere_Injected, void(Vector3*, float));
-SCRIPTING_INTERNAL_CALL(g_GizmoWireCube, icall::Gizmos::DrawWireCube_Injected, void(Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GizmoCube, icall::Gizmos::DrawCube_Injected, void(Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GizmoMesh, icall::Gizmos::DrawMesh_Injected,
-                        void(Mesh*, std::int32_t, Vector3*, Quaternion*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GizmoWireMesh, icall::Gizmos::DrawWireMesh_Injected,
-                        void(Mesh*, std::int32_t, Vector3*, Quaternion*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GizmoMatrix, icall::Gizmos::set_matrix_Injected, void(Matrix4x4*));
 constexpr std::int32_t kAllSubmeshes = -1;
 } // namespace
 

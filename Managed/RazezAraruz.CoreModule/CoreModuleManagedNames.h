@@ -85,69 +85,252 @@ SCRIPTING_MANAGED_ENUM(TransparencySortMode, std::int32_t)
 } // namespace Enums
 } // namespace RazezAraruz
 
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Camera)
+#define SCRIPTING_NAMED_RazezAraruz__Camera
 SCRIPTING_MANAGED_NAME(RazezAraruz::Camera, "RazezAraruz.Camera")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__RenderSettings)
+#define SCRIPTING_NAMED_RazezAraruz__RenderSettings
 SCRIPTING_MANAGED_NAME(RazezAraruz::RenderSettings, "RazezAraruz.RenderSettings")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Color)
+#define SCRIPTING_NAMED_RazezAraruz__Color
 SCRIPTING_MANAGED_NAME(RazezAraruz::Color, "RazezAraruz.Color")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__GameObject)
+#define SCRIPTING_NAMED_RazezAraruz__GameObject
 SCRIPTING_MANAGED_NAME(RazezAraruz::GameObject, "RazezAraruz.GameObject")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__GUIElement)
+#define SCRIPTING_NAMED_RazezAraruz__GUIElement
 SCRIPTING_MANAGED_NAME(RazezAraruz::GUIElement, "RazezAraruz.GUIElement")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__GUILayer)
+#define SCRIPTING_NAMED_RazezAraruz__GUILayer
 SCRIPTING_MANAGED_NAME(RazezAraruz::GUILayer, "RazezAraruz.GUILayer")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Matrix4x4)
+#define SCRIPTING_NAMED_RazezAraruz__Matrix4x4
 SCRIPTING_MANAGED_NAME(RazezAraruz::Matrix4x4, "RazezAraruz.Matrix4x4")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Mesh)
+#define SCRIPTING_NAMED_RazezAraruz__Mesh
 SCRIPTING_MANAGED_NAME(RazezAraruz::Mesh, "RazezAraruz.Mesh")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Ray)
+#define SCRIPTING_NAMED_RazezAraruz__Ray
 SCRIPTING_MANAGED_NAME(RazezAraruz::Ray, "RazezAraruz.Ray")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Rect)
+#define SCRIPTING_NAMED_RazezAraruz__Rect
 SCRIPTING_MANAGED_NAME(RazezAraruz::Rect, "RazezAraruz.Rect")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__RectTransform)
+#define SCRIPTING_NAMED_RazezAraruz__RectTransform
 SCRIPTING_MANAGED_NAME(RazezAraruz::RectTransform, "RazezAraruz.RectTransform")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__RenderTexture)
+#define SCRIPTING_NAMED_RazezAraruz__RenderTexture
 SCRIPTING_MANAGED_NAME(RazezAraruz::RenderTexture, "RazezAraruz.RenderTexture")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Shader)
+#define SCRIPTING_NAMED_RazezAraruz__Shader
 SCRIPTING_MANAGED_NAME(RazezAraruz::Shader, "RazezAraruz.Shader")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Transform)
+#define SCRIPTING_NAMED_RazezAraruz__Transform
 SCRIPTING_MANAGED_NAME(RazezAraruz::Transform, "RazezAraruz.Transform")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Vector2)
+#define SCRIPTING_NAMED_RazezAraruz__Vector2
 SCRIPTING_MANAGED_NAME(RazezAraruz::Vector2, "RazezAraruz.Vector2")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Vector3)
+#define SCRIPTING_NAMED_RazezAraruz__Vector3
 SCRIPTING_MANAGED_NAME(RazezAraruz::Vector3, "RazezAraruz.Vector3")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__RenderTextureFormat)
+#define SCRIPTING_NAMED_RazezAraruz__RenderTextureFormat
 SCRIPTING_MANAGED_NAME(RazezAraruz::RenderTextureFormat, "RazezAraruz.RenderTextureFormat")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__TextureFormat)
+#define SCRIPTING_NAMED_RazezAraruz__TextureFormat
 SCRIPTING_MANAGED_NAME(RazezAraruz::TextureFormat, "RazezAraruz.TextureFormat")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Rendering__CommandBuffer)
+#define SCRIPTING_NAMED_RazezAraruz__Rendering__CommandBuffer
 SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::CommandBuffer, "RazezAraruz.Rendering.CommandBuffer")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Rendering__CameraEvent)
+#define SCRIPTING_NAMED_RazezAraruz__Rendering__CameraEvent
 SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::CameraEvent, "RazezAraruz.Rendering.CameraEvent")
+#endif
 
+#if !defined(SCRIPTING_NAMED_RazezAraruz__BoneWeight)
+#define SCRIPTING_NAMED_RazezAraruz__BoneWeight
 SCRIPTING_MANAGED_NAME(RazezAraruz::BoneWeight, "RazezAraruz.BoneWeight")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Bounds)
+#define SCRIPTING_NAMED_RazezAraruz__Bounds
 SCRIPTING_MANAGED_NAME(RazezAraruz::Bounds, "RazezAraruz.Bounds")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Color32)
+#define SCRIPTING_NAMED_RazezAraruz__Color32
 SCRIPTING_MANAGED_NAME(RazezAraruz::Color32, "RazezAraruz.Color32")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__ComputeBuffer)
+#define SCRIPTING_NAMED_RazezAraruz__ComputeBuffer
 SCRIPTING_MANAGED_NAME(RazezAraruz::ComputeBuffer, "RazezAraruz.ComputeBuffer")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Coroutine)
+#define SCRIPTING_NAMED_RazezAraruz__Coroutine
 SCRIPTING_MANAGED_NAME(RazezAraruz::Coroutine, "RazezAraruz.Coroutine")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Cubemap)
+#define SCRIPTING_NAMED_RazezAraruz__Cubemap
 SCRIPTING_MANAGED_NAME(RazezAraruz::Cubemap, "RazezAraruz.Cubemap")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__CubemapArray)
+#define SCRIPTING_NAMED_RazezAraruz__CubemapArray
 SCRIPTING_MANAGED_NAME(RazezAraruz::CubemapArray, "RazezAraruz.CubemapArray")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Flare)
+#define SCRIPTING_NAMED_RazezAraruz__Flare
 SCRIPTING_MANAGED_NAME(RazezAraruz::Flare, "RazezAraruz.Flare")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__FrustumPlanes)
+#define SCRIPTING_NAMED_RazezAraruz__FrustumPlanes
 SCRIPTING_MANAGED_NAME(RazezAraruz::FrustumPlanes, "RazezAraruz.FrustumPlanes")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Gradient)
+#define SCRIPTING_NAMED_RazezAraruz__Gradient
 SCRIPTING_MANAGED_NAME(RazezAraruz::Gradient, "RazezAraruz.Gradient")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__GradientAlphaKey)
+#define SCRIPTING_NAMED_RazezAraruz__GradientAlphaKey
 SCRIPTING_MANAGED_NAME(RazezAraruz::GradientAlphaKey, "RazezAraruz.GradientAlphaKey")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__GradientColorKey)
+#define SCRIPTING_NAMED_RazezAraruz__GradientColorKey
 SCRIPTING_MANAGED_NAME(RazezAraruz::GradientColorKey, "RazezAraruz.GradientColorKey")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Keyframe)
+#define SCRIPTING_NAMED_RazezAraruz__Keyframe
 SCRIPTING_MANAGED_NAME(RazezAraruz::Keyframe, "RazezAraruz.Keyframe")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__MonoBehaviour)
+#define SCRIPTING_NAMED_RazezAraruz__MonoBehaviour
 SCRIPTING_MANAGED_NAME(RazezAraruz::MonoBehaviour, "RazezAraruz.MonoBehaviour")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__PropertyName)
+#define SCRIPTING_NAMED_RazezAraruz__PropertyName
 SCRIPTING_MANAGED_NAME(RazezAraruz::PropertyName, "RazezAraruz.PropertyName")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Quaternion)
+#define SCRIPTING_NAMED_RazezAraruz__Quaternion
 SCRIPTING_MANAGED_NAME(RazezAraruz::Quaternion, "RazezAraruz.Quaternion")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__RenderBuffer)
+#define SCRIPTING_NAMED_RazezAraruz__RenderBuffer
 SCRIPTING_MANAGED_NAME(RazezAraruz::RenderBuffer, "RazezAraruz.RenderBuffer")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__RenderTextureDescriptor)
+#define SCRIPTING_NAMED_RazezAraruz__RenderTextureDescriptor
 SCRIPTING_MANAGED_NAME(RazezAraruz::RenderTextureDescriptor, "RazezAraruz.RenderTextureDescriptor")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Resolution)
+#define SCRIPTING_NAMED_RazezAraruz__Resolution
 SCRIPTING_MANAGED_NAME(RazezAraruz::Resolution, "RazezAraruz.Resolution")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__ScriptableObject)
+#define SCRIPTING_NAMED_RazezAraruz__ScriptableObject
 SCRIPTING_MANAGED_NAME(RazezAraruz::ScriptableObject, "RazezAraruz.ScriptableObject")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Sprite)
+#define SCRIPTING_NAMED_RazezAraruz__Sprite
 SCRIPTING_MANAGED_NAME(RazezAraruz::Sprite, "RazezAraruz.Sprite")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Texture2D)
+#define SCRIPTING_NAMED_RazezAraruz__Texture2D
 SCRIPTING_MANAGED_NAME(RazezAraruz::Texture2D, "RazezAraruz.Texture2D")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Texture2DArray)
+#define SCRIPTING_NAMED_RazezAraruz__Texture2DArray
 SCRIPTING_MANAGED_NAME(RazezAraruz::Texture2DArray, "RazezAraruz.Texture2DArray")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Texture3D)
+#define SCRIPTING_NAMED_RazezAraruz__Texture3D
 SCRIPTING_MANAGED_NAME(RazezAraruz::Texture3D, "RazezAraruz.Texture3D")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Touch)
+#define SCRIPTING_NAMED_RazezAraruz__Touch
 SCRIPTING_MANAGED_NAME(RazezAraruz::Touch, "RazezAraruz.Touch")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Vector4)
+#define SCRIPTING_NAMED_RazezAraruz__Vector4
 SCRIPTING_MANAGED_NAME(RazezAraruz::Vector4, "RazezAraruz.Vector4")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__LogType)
+#define SCRIPTING_NAMED_RazezAraruz__LogType
 SCRIPTING_MANAGED_NAME(RazezAraruz::LogType, "RazezAraruz.LogType")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__MaterialGlobalIlluminationFlags)
+#define SCRIPTING_NAMED_RazezAraruz__MaterialGlobalIlluminationFlags
 SCRIPTING_MANAGED_NAME(RazezAraruz::MaterialGlobalIlluminationFlags,
                        "RazezAraruz.MaterialGlobalIlluminationFlags")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Rendering__AsyncGPUReadbackRequest)
+#define SCRIPTING_NAMED_RazezAraruz__Rendering__AsyncGPUReadbackRequest
 SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::AsyncGPUReadbackRequest,
                        "RazezAraruz.Rendering.AsyncGPUReadbackRequest")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__SceneManagement__Scene)
+#define SCRIPTING_NAMED_RazezAraruz__SceneManagement__Scene
 SCRIPTING_MANAGED_NAME(RazezAraruz::SceneManagement::Scene, "RazezAraruz.SceneManagement.Scene")
+#endif
 
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__CameraClearFlags)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__CameraClearFlags
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::CameraClearFlags, "RazezAraruz.CameraClearFlags")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__CameraType)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__CameraType
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::CameraType, "RazezAraruz.CameraType")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__DepthTextureMode)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__DepthTextureMode
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::DepthTextureMode, "RazezAraruz.DepthTextureMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__FormatUsage)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__FormatUsage
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::FormatUsage, "RazezAraruz.Experimental.Rendering.FormatUsage")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__GraphicsFormat)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__GraphicsFormat
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::GraphicsFormat,
                        "RazezAraruz.Experimental.Rendering.GraphicsFormat")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__MonoOrStereoscopicEye)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__MonoOrStereoscopicEye
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::MonoOrStereoscopicEye, "RazezAraruz.Camera/MonoOrStereoscopicEye")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__OpaqueSortMode)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__OpaqueSortMode
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::OpaqueSortMode, "RazezAraruz.Rendering.OpaqueSortMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__RenderingPath)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__RenderingPath
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::RenderingPath, "RazezAraruz.RenderingPath")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__StereoTargetEyeMask)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__StereoTargetEyeMask
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::StereoTargetEyeMask, "RazezAraruz.StereoTargetEyeMask")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__StereoscopicEye)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__StereoscopicEye
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::StereoscopicEye, "RazezAraruz.Camera/StereoscopicEye")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__TransparencySortMode)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__TransparencySortMode
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::TransparencySortMode, "RazezAraruz.TransparencySortMode")
+#endif

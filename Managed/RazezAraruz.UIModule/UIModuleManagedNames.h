@@ -25,12 +25,33 @@ SCRIPTING_MANAGED_ENUM(SampleType, std::int32_t)
 } // namespace UIModuleEnums
 } // namespace RazezAraruz
 
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Object)
+#define SCRIPTING_NAMED_RazezAraruz__Object
 SCRIPTING_MANAGED_NAME(RazezAraruz::Object, "RazezAraruz.Object")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Material)
+#define SCRIPTING_NAMED_RazezAraruz__Material
 SCRIPTING_MANAGED_NAME(RazezAraruz::Material, "RazezAraruz.Material")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Texture)
+#define SCRIPTING_NAMED_RazezAraruz__Texture
 SCRIPTING_MANAGED_NAME(RazezAraruz::Texture, "RazezAraruz.Texture")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Canvas)
+#define SCRIPTING_NAMED_RazezAraruz__Canvas
 SCRIPTING_MANAGED_NAME(RazezAraruz::Canvas, "RazezAraruz.Canvas")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__RenderMode)
+#define SCRIPTING_NAMED_RazezAraruz__RenderMode
 SCRIPTING_MANAGED_NAME(RazezAraruz::RenderMode, "RazezAraruz.RenderMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__AdditionalCanvasShaderChannels)
+#define SCRIPTING_NAMED_RazezAraruz__AdditionalCanvasShaderChannels
 SCRIPTING_MANAGED_NAME(RazezAraruz::AdditionalCanvasShaderChannels,
                        "RazezAraruz.AdditionalCanvasShaderChannels")
+#endif
 
+#if !defined(SCRIPTING_NAMED_RazezAraruz__UIModuleEnums__SampleType)
+#define SCRIPTING_NAMED_RazezAraruz__UIModuleEnums__SampleType
 SCRIPTING_MANAGED_NAME(RazezAraruz::UIModuleEnums::SampleType, "RazezAraruz.UISystemProfilerApi/SampleType")
+#endif
