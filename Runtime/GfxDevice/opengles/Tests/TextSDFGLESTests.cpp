@@ -16,6 +16,7 @@
 
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESSampleShaderTest.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -65,6 +66,9 @@ protected:
         MaterialSetFloatProperty(*material, FastPropertyNameFromString("_FieldSpread"), 6.0f);
         MaterialSetFloatProperty(*material, FastPropertyNameFromString("_RatioA"), 5.0f / 6.0f);
         MaterialSetColor(*material, FastPropertyNameFromString("_FaceTint"), ColorRGBAf(1, 1, 1, 1));
+        // The text shaders depth-test by the canvas's mode, a global an earlier test may have left
+        // set: these draws take the mode of a canvas a camera draws, less or equal.
+        GetGlobalShaderProperties().SetFloat(FastPropertyNameFromString("durez_GUIZTestMode"), 4.0f);
         Matrix4x4f projection;
         Matrix4x4SetOrtho(projection, 0.0f, float(kSide), 0.0f, float(kSide), 0.1f, 100.0f);
         device->SetProjectionMatrix(projection);
