@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -57,6 +58,21 @@ std::vector<scripting::MemberRow> MemberRowsUnder(std::vector<std::string_view> 
                 rows.push_back(row);
                 break;
             }
+    }
+    return rows;
+}
+
+std::vector<scripting::MemberRow> MemberRowsOfImage(std::string_view fileName)
+{
+    std::vector<scripting::MemberRow> rows;
+    for (std::size_t i = 0; i < scripting::MemberRowCount(); ++i)
+    {
+        const scripting::MemberRow& row = *scripting::MemberRowAt(i);
+        const scripting::ClassRecord* klass = row.klass();
+        while (klass != nullptr && klass->m_Image == nullptr)
+            klass = klass->m_DeclaringType;
+        if (klass != nullptr && klass->m_Image->m_FileName == fileName)
+            rows.push_back(row);
     }
     return rows;
 }

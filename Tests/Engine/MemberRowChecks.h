@@ -19,6 +19,9 @@ namespace enginetests
 // The rows of the program whose class name starts with one of the prefixes ("RazezAraruz.UI."), in
 // the order declared.
 std::vector<scripting::MemberRow> MemberRowsUnder(std::vector<std::string_view> prefixes);
+// The rows of the program whose class (a nested class: its outer class) belongs to the image of that
+// file name ("RazezAraruz.IMGUIModule.dll"), in the order declared.
+std::vector<scripting::MemberRow> MemberRowsOfImage(std::string_view fileName);
 // The managed name a row gives its class: "Namespace.Class", "Namespace.Outer/Inner" for a nested
 // class, "Class" for a class of no namespace (the game's).
 std::string MemberRowClassName(scripting::ClassRecord* klass);

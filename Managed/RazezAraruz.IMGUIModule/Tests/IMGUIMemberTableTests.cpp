@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
-#include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/MemberRowChecks.h"
@@ -17,25 +13,6 @@ namespace imguitests
 {
 namespace
 {
-// The image a row's class belongs to (a nested class: its outer class's).
-const scripting::ImageRecord* ImageOf(const scripting::MemberRow& row)
-{
-    const scripting::ClassRecord* klass = row.klass();
-    while (klass != nullptr && klass->m_Image == nullptr)
-        klass = klass->m_DeclaringType;
-    return klass != nullptr ? klass->m_Image : nullptr;
-}
-
-std::vector<scripting::MemberRow> ModuleRows()
-{
-    std::vector<scripting::MemberRow> rows;
-    for (const scripting::MemberRow& row : enginetests::MemberRowsUnder({"RazezAraruz."}))
-        if (const scripting::ImageRecord* image = ImageOf(row);
-            image != nullptr && image->m_FileName == std::string(RazezAraruz::kIMGUIModuleFileName))
-            rows.push_back(row);
-    return rows;
-}
-
 class IMGUIMemberTableRow : public ::testing::TestWithParam<scripting::MemberRow>
 {
 };
@@ -45,8 +22,10 @@ TEST_P(IMGUIMemberTableRow, RegistersItsMemberWithTheRowsTypes)
     enginetests::ExpectMemberRowResolves(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(IMGUI, IMGUIMemberTableRow, ::testing::ValuesIn(ModuleRows()),
-                         [](const ::testing::TestParamInfo<scripting::MemberRow>& info)
-                         { return enginetests::MemberRowTestName(info.param, info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    IMGUI, IMGUIMemberTableRow,
+    ::testing::ValuesIn(enginetests::MemberRowsOfImage(RazezAraruz::kIMGUIModuleFileName)),
+    [](const ::testing::TestParamInfo<scripting::MemberRow>& info)
+    { return enginetests::MemberRowTestName(info.param, info.index); });
 } // namespace
 } // namespace imguitests
