@@ -181,12 +181,19 @@ double CeilingFormFactor(double x, double z)
            CornerFormFactor(1 - x, 1 - z, 1);
 }
 
-TEST(GISolverBox, FloorTexelsMatchTheAnalyticFormFactorOfAnEmissiveCeiling)
+// The unit box of 16 × 16 texels a wall, each texel gathering up to 1,024 samples, as the analytic
+// comparisons need.
+bool PrecomputeFineUnitBox(PrecomputeResult& result)
 {
     PrecomputeOptions options;
     options.maxGather = 1024;
+    return RunGIPrecompute(UnitBox(16), {}, options, result);
+}
+
+TEST(GISolverBox, FloorTexelsMatchTheAnalyticFormFactorOfAnEmissiveCeiling)
+{
     PrecomputeResult result;
-    ASSERT_TRUE(RunGIPrecompute(UnitBox(16), {}, options, result));
+    ASSERT_TRUE(PrecomputeFineUnitBox(result));
     Solved solved(result);
     MultithreadCpuUpdateManager manager(nullptr);
     SolverSettings settings;
@@ -212,10 +219,8 @@ TEST(GISolverBox, FloorTexelsMatchTheAnalyticFormFactorOfAnEmissiveCeiling)
 
 TEST(GISolverBox, UniformEmissionWithHalfAlbedoConvergesToTwiceTheEmission)
 {
-    PrecomputeOptions options;
-    options.maxGather = 1024;
     PrecomputeResult result;
-    ASSERT_TRUE(RunGIPrecompute(UnitBox(16), {}, options, result));
+    ASSERT_TRUE(PrecomputeFineUnitBox(result));
     Solved solved(result);
     MultithreadCpuUpdateManager manager(nullptr);
     const float e = 0.25f;
