@@ -37,8 +37,13 @@ uint64_t DurezGeoStream::FileLength()
 
 bool DurezGeoStream::LoadPage(uint64_t base)
 {
+    // Once the file's length is known the last page asks only for the bytes the file holds, so
+    // a file's end costs no second, empty read.
+    uint64_t want = kPageSize;
+    if (m_FileLength != GIKit::kGeoStreamLengthUnknown && base < m_FileLength)
+        want = std::min(kPageSize, m_FileLength - base);
     uint64_t got = 0;
-    if (!FileAccessorReadAt(*m_File, base, kPageSize, m_Page, &got))
+    if (!FileAccessorReadAt(*m_File, base, want, m_Page, &got))
     {
         m_PageLength = 0;
         m_Ok = false;
@@ -47,7 +52,7 @@ bool DurezGeoStream::LoadPage(uint64_t base)
         return false;
     }
     m_PageStart = base;
-    m_PageLength = std::min(got, kPageSize);
+    m_PageLength = std::min(got, want);
     return true;
 }
 
@@ -123,6 +128,7 @@ bool DurezGeoStream::Flush()
     uint64_t written = 0;
     const bool ok =
         FileAccessorWriteAt(*m_File, m_PageStart, m_PageLength, m_Page, &written) && written == m_PageLength;
+    NoteWritten(m_PageStart + std::min(written, m_PageLength));
     m_PageLength = 0;
     m_PagePending = false;
     if (!ok)
