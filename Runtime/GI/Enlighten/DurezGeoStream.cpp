@@ -1,6 +1,7 @@
 #include "Runtime/GI/Enlighten/DurezGeoStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/File/FileAccessor.h"
@@ -96,11 +97,18 @@ size_t DurezGeoStream::Read(void* destination, size_t elementSize, size_t elemen
         m_PageLength = pending;
     }
     const uint64_t n = uint64_t(elementSize) * elementCount;
+    // A request whose end lies beyond the last position there is (SetPosition takes any value)
+    // would wrap the page tests below; no file holds it.
+    if (n > UINT64_MAX - m_Position)
+    {
+        m_Ok = false;
+        return 0;
+    }
     auto inPage = [&] { return m_Position >= m_PageStart && m_Position + n <= m_PageStart + m_PageLength; };
     if (!inPage())
     {
         const uint64_t base = m_Position & ~(kPageSize - 1);
-        if (m_Position + n <= base + kPageSize && !LoadPage(base))
+        if (n <= kPageSize - (m_Position - base) && !LoadPage(base))
             return 0;
     }
     if (inPage())
@@ -146,6 +154,11 @@ size_t DurezGeoStream::Write(const void* source, size_t elementSize, size_t elem
         return 0;
     }
     const uint64_t n = uint64_t(elementSize) * elementCount;
+    if (n > UINT64_MAX - m_Position)
+    {
+        m_Ok = false; // the end would wrap past the last position
+        return 0;
+    }
     auto joins = [&]
     {
         return m_Position >= m_PageStart && m_Position + n <= m_PageStart + kPageSize &&

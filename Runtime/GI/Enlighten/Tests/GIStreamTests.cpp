@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -216,6 +217,30 @@ TEST_F(GIStream, AReadThatDeliversNothingFails)
         EXPECT_FALSE(stream.IsOk());
         EXPECT_TRUE(stream.IsEof());
     }
+}
+
+TEST_F(GIStream, PositionsNearTheTopOfTheRangeFailWithoutTouchingThePage)
+{
+    Open(10000);
+    DurezGeoStream stream(accessor);
+    uint32_t value = 0;
+    ASSERT_EQ(stream.Read(&value, 4, 1), 1u); // the page at 0 is loaded
+    // position + size wraps past zero: neither the page nor a page load may serve it.
+    for (uint64_t position : {UINT64_MAX, UINT64_MAX - 1, UINT64_MAX - 4095})
+    {
+        SCOPED_TRACE(position);
+        ASSERT_TRUE(stream.SetPosition(position));
+        std::vector<uint8_t> got(8);
+        EXPECT_EQ(stream.Read(got.data(), 8, 1), 0u);
+        EXPECT_FALSE(stream.IsOk());
+    }
+    // A write there is refused too, and nothing reaches the file.
+    DurezGeoStream writer(accessor);
+    ASSERT_TRUE(writer.SetPosition(UINT64_MAX - 1));
+    EXPECT_EQ(writer.Write(&value, 4, 1), 0u);
+    EXPECT_FALSE(writer.IsOk());
+    EXPECT_TRUE(file->writes.empty());
+    EXPECT_EQ(bytes.size(), 10000u);
 }
 
 TEST_F(GIStream, AFullDirectReadToTheEndMarksTheEnd)
