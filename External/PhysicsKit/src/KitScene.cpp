@@ -762,6 +762,7 @@ void KitScene::resolvePair(const btPersistentManifold& manifold, const btManifol
     const KitShape* first = out.swapped ? shape1 : shape0;
     const KitShape* second = out.swapped ? shape0 : shape1;
     out.actorKey = PairKeyOrdered(first->getActor()->getSerial(), second->getActor()->getSerial());
+    out.reach = out.trigger ? 0.0f : shape0->getContactOffset() + shape1->getContactOffset();
 }
 
 // The manifold at `index` was most likely there in the last step, between the same shapes: what its
@@ -832,8 +833,7 @@ void KitScene::collectTouches()
                 {
                     continue;
                 }
-                reach = pair->trigger ? 0.0f
-                                      : pair->shape0->getContactOffset() + pair->shape1->getContactOffset();
+                reach = pair->reach;
                 swapped = pair->swapped;
                 touch = &touchFor(pair->key);
                 touch->shapes[0] = swapped ? pair->shape1 : pair->shape0;

@@ -86,6 +86,46 @@ TEST_F(KitContactTest, BoxOnPlaneReportsFoundThenPersistsThenLostWhenLifted)
     EXPECT_TRUE(errors.take().empty());
 }
 
+// The pair touches while its points are within the two contact offsets: a box held just above the
+// plane is lost when both offsets shrink below the gap and found again when they grow back.
+TEST_F(KitContactTest, ContactOffsetsSetTheReachOfATouch)
+{
+    scene->setGravity({0.0f, 0.0f, 0.0f});
+    KitRigidStatic* ground = Plane();
+    const float gap = 0.01f;
+    KitRigidDynamic* box = Box(0, 0.5f + gap, 0);
+    KitShape* groundShape = nullptr;
+    KitShape* boxShape = nullptr;
+    ground->getShapes(&groundShape, 1);
+    box->getShapes(&boxShape, 1);
+    const float offset = groundShape->getContactOffset();
+    ASSERT_GT(offset + boxShape->getContactOffset(), 2.0f * gap);
+    ASSERT_LT(boxShape->getRestOffset(), 0.004f);
+
+    Step();
+    ASSERT_EQ(EventsOf(events), std::vector<std::uint32_t>{kNotifyTouchFound});
+    ASSERT_FALSE(events.contacts[0].points.empty());
+    EXPECT_NEAR(events.contacts[0].points[0].separation, gap, 0.005f);
+    events.clear();
+    Step();
+    ASSERT_EQ(EventsOf(events), std::vector<std::uint32_t>{kNotifyTouchPersists});
+    events.clear();
+
+    groundShape->setContactOffset(0.004f);
+    boxShape->setContactOffset(0.004f);
+    Step();
+    EXPECT_EQ(EventsOf(events), std::vector<std::uint32_t>{kNotifyTouchLost});
+    events.clear();
+    Step();
+    EXPECT_TRUE(events.contacts.empty());
+
+    boxShape->setContactOffset(offset);
+    Step();
+    EXPECT_EQ(EventsOf(events), std::vector<std::uint32_t>{kNotifyTouchFound});
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f + gap, 1e-4f) << "reporting changes nothing in the motion";
+    EXPECT_TRUE(errors.take().empty());
+}
+
 namespace
 {
 // Each onContact call: its header's actor serials and the shape serials of its pairs.

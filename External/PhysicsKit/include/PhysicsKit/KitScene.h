@@ -94,6 +94,8 @@ struct KitResolvedPair
     std::uint64_t key = 0;
     // The actors' serials, the lower-serial shape's actor first (KitTouchRecord::actorKey).
     std::uint64_t actorKey = 0;
+    // How far apart the shapes still touch: the sum of their contact offsets, 0 for a trigger pair.
+    float reach = 0.0f;
     bool found = false;
     bool trigger = false;
     // The second shape has the lower serial.
@@ -101,7 +103,8 @@ struct KitResolvedPair
 };
 
 // What a manifold slot resolved to in an earlier step (kit internal). The pair is a copy, valid
-// while the generation is current: records, shapes and trigger flags change only with a new one.
+// while the generation is current: records, shapes, trigger flags and contact offsets change only
+// with a new one.
 struct KitManifoldCache
 {
     const btPersistentManifold* manifold = nullptr;
@@ -166,6 +169,8 @@ public:
     void addShapeObject(KitShape& shape);
     void removeShapeObject(KitShape& shape);
     void refreshActorPairs(KitRigidActor& actor);
+    // A shape's contact offset changed: what the manifold slots remember is stale.
+    void onShapeOffsetChanged() { ++pairGeneration; }
     void runStep();
     void finishStep();
     KitShape* shapeBySerial(std::uint32_t serial) const;
