@@ -317,6 +317,9 @@ KitScene::KitScene(KitPhysics& owner, const KitSceneDesc& desc)
     b.world = std::make_unique<btDiscreteDynamicsWorld>(b.dispatcher.get(), b.broadPhase.get(),
                                                         b.solver.get(), b.configuration.get());
     InstallPairCallbacks(*this, *b.broadPhase);
+    // Only awake objects move in a step; every pose, shape or body change the kit makes refreshes
+    // the object's bounds itself, so sleeping and static objects keep theirs between steps.
+    b.world->setForceUpdateAllAabbs(false);
     b.world->setGravity(ToBullet(gravity));
     b.world->getSolverInfo().m_restitutionVelocityThreshold = bounceThreshold;
     b.stepTask = std::make_unique<KitStepTask>(*this);

@@ -4,6 +4,7 @@
 #include "External/PhysicsKit/tests/KitTestSupport.h"
 
 #include <cmath>
+#include <vector>
 
 namespace PhysicsKitTests
 {
@@ -125,6 +126,46 @@ TEST_F(KitSceneTest, RestingBodySleepsAndStatisticsCountIt)
     EXPECT_EQ(stats.nbActiveDynamicBodies, 0u);
     box->wakeUp();
     EXPECT_FALSE(box->isSleeping());
+}
+
+// Sleeping and static objects keep their bounds between steps, so every move that does not wake
+// them must still reach the broad phase: boxes falling onto a sleeping box moved into their way
+// without waking, and onto a moved static box, land on them.
+TEST_F(KitSceneTest, ObjectsMovedWithoutWakingStillCollideWhereTheyNowAre)
+{
+    Plane();
+    KitRigidDynamic* sleeper = Box(-10, 0.5f, 0);
+    KitRigidStatic* block = physics->createRigidStatic(At(-30, 0.5f, 0));
+    block->createShape(KitGeometry::Box({0.5f, 0.5f, 0.5f}), *material);
+    scene->addActor(*block);
+    int steps = 0;
+    while (!sleeper->isSleeping() && steps < 600)
+    {
+        Step();
+        ++steps;
+    }
+    ASSERT_TRUE(sleeper->isSleeping());
+
+    sleeper->setGlobalPose(At(0, 0.5f, 0), false);
+    block->setGlobalPose(At(10, 0.5f, 0));
+    ASSERT_TRUE(sleeper->isSleeping()) << "the move must not wake it";
+
+    std::vector<KitRigidDynamic*> falling;
+    for (float x : {0.0f, 10.0f})
+    {
+        falling.push_back(Box(x, 3.0f, 0));
+    }
+    for (int i = 0; i < 120; ++i)
+    {
+        Step();
+    }
+    for (KitRigidDynamic* body : falling)
+    {
+        EXPECT_NEAR(body->getGlobalPose().p.y, 1.5f, 0.05f)
+            << "the box at x " << body->getGlobalPose().p.x << " must rest on the one moved below it";
+    }
+    EXPECT_NEAR(sleeper->getGlobalPose().p.x, 0.0f, 0.05f);
+    EXPECT_TRUE(errors.take().empty());
 }
 
 TEST_F(KitSceneTest, KinematicTargetIsReachedOverTheStepAndPushesBodies)
