@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 IMPLEMENT_OBJECT_CLASS(AudioManager, kAudioManagerClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(AudioManager)
@@ -84,6 +85,8 @@ AudioOutputClock& GetAudioOutputClock()
 AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
     ApplyDefaults();
+    m_ScriptBufferCallbackRegistered = GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].RegisterWith(
+        &AudioManager::OnScriptDomainReady, this);
 }
 
 AudioManager::~AudioManager()
@@ -94,6 +97,10 @@ AudioManager::~AudioManager()
         m_SoundKitSystem->release();
         m_SoundKitSystem = nullptr;
     }
+    DestroyScriptBuffers();
+    if (m_ScriptBufferCallbackRegistered)
+        GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].UnregisterWith(&AudioManager::OnScriptDomainReady,
+                                                                         this);
 }
 
 bool AudioManager::RegisterAudioManagerClass()
@@ -514,7 +521,59 @@ void AudioManager::MainThreadCleanup()
         REPORT_KIT(m_SoundKitSystem->release());
         m_SoundKitSystem = nullptr;
     }
+    DestroyScriptBuffers();
+    if (m_ScriptBufferCallbackRegistered)
+    {
+        GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].UnregisterWith(&AudioManager::OnScriptDomainReady,
+                                                                         this);
+        m_ScriptBufferCallbackRegistered = false;
+    }
     Super::MainThreadCleanup();
+}
+
+// ---- script buffers ----
+
+AudioScriptBuffers& AudioManager::GetScriptBuffers()
+{
+    if (m_ScriptBuffers == nullptr)
+    {
+        m_ScriptBuffers = NEW_WITH_LABEL(AudioScriptBuffers, kMemAudio)();
+        RecreateScriptBuffers();
+    }
+    return *m_ScriptBuffers;
+}
+
+size_t AudioManager::ScriptFilterLength() const
+{
+    if (m_SoundKitSystem == nullptr)
+        return 0;
+    int outputChannels = 0;
+    int inputChannels = 0;
+    if (m_SoundKitSystem->getSoftwareFormat(nullptr, nullptr, &outputChannels, &inputChannels, nullptr,
+                                            nullptr) != SoundKit::Result::Ok)
+        return 0;
+    const int channels = std::max({outputChannels, inputChannels, 0});
+    return static_cast<size_t>(std::max(GetDSPBufferSize(), 0)) * static_cast<size_t>(channels);
+}
+
+void AudioManager::RecreateScriptBuffers()
+{
+    if (m_ScriptBuffers == nullptr || m_Settings.disableAudio)
+        return;
+    m_ScriptBuffers->Recreate(ScriptFilterLength());
+}
+
+void AudioManager::DestroyScriptBuffers()
+{
+    if (m_ScriptBuffers == nullptr)
+        return;
+    DeleteWithLabel(m_ScriptBuffers, kMemAudio);
+    m_ScriptBuffers = nullptr;
+}
+
+void AudioManager::OnScriptDomainReady(void* manager)
+{
+    static_cast<AudioManager*>(manager)->RecreateScriptBuffers();
 }
 
 void AudioManager::Reload(SoundKit::OutputType* previousOutput)

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -209,6 +210,16 @@ public:
     const AudioEffectDefinition* GetAmbisonicDecoderDefinition(int32_t kind) const;
     core::string GetAmbisonicDecoderName(int32_t kind);
     void SetPluginData(const void* data16);
+
+    // ---- script buffers ----
+    // The buffers, made (and their arrays made) on the first request. The manager remakes the
+    // arrays whenever a script domain is ready (its callback, registered at construction); nothing
+    // is made while audio is disabled. The filter array holds the DSP buffer length times the wider
+    // of the output and input channel counts.
+    AudioScriptBuffers& GetScriptBuffers();
+    bool HasScriptBuffers() const { return m_ScriptBuffers != nullptr; }
+    // The filter array's length for the kit as it runs now (0 without a system).
+    size_t ScriptFilterLength() const;
     const uint8_t* GetPluginData() const { return m_PluginData; }
 
     // The kit call guard: true on success; a failure is kept as the last error and logged.
@@ -228,6 +239,9 @@ private:
     bool CreateGroupGraph();
     void ReleaseGroupGraph();
     void ReportFailure(SoundKit::Result result, int line, const char* call);
+    void RecreateScriptBuffers();
+    void DestroyScriptBuffers();
+    static void OnScriptDomainReady(void* manager);
 
     AudioManagerSettings m_Settings;
     float m_AppliedVolume = 1.0f;
@@ -269,6 +283,8 @@ private:
     SoundKit::PluginHandle m_RecorderHandle = 0;
     int32_t m_RecorderRate = 0;
     int32_t m_RecorderChannels = 0;
+    AudioScriptBuffers* m_ScriptBuffers = nullptr;
+    bool m_ScriptBufferCallbackRegistered = false;
 };
 
 // The manager in slot 3 (null when the slot is empty or holds another class).

@@ -19,9 +19,12 @@
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -140,6 +143,65 @@ TEST_F(AudioManagerTest, DisabledAudioCreatesNoSystemAndEveryQueryReadsNothing)
     EXPECT_EQ(audio->GetDSPBufferSize(), 0);
     EXPECT_EQ(audio->GetOutputChannelCount(), 2);
     EXPECT_FALSE(audio->SetOutputDevice(nullptr));
+}
+
+// The script buffers: made on the first request at 4096 floats and at the DSP buffer length times
+// the wider channel count, the same object on later requests, remade (fresh, zeroed arrays) when a
+// script domain is ready, nothing made while audio is disabled, and the domain callback gone with
+// the manager (under ASan a manager left registered is a use after free).
+TEST_F(AudioManagerTest, ScriptBuffersAreMadeOnFirstUseAndRemadeWhenADomainIsReady)
+{
+    AudioManager* audio = Started();
+    ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+    EXPECT_FALSE(audio->HasScriptBuffers());
+    int outputChannels = 0;
+    int inputChannels = 0;
+    ASSERT_EQ(audio->GetSoundKitSystem()->getSoftwareFormat(nullptr, nullptr, &outputChannels, &inputChannels,
+                                                            nullptr, nullptr),
+              SoundKit::Result::Ok);
+    const size_t filterLength =
+        size_t(audio->GetDSPBufferSize()) * size_t(std::max(outputChannels, inputChannels));
+    ASSERT_GT(filterLength, 0u);
+
+    AudioScriptBuffers& buffers = audio->GetScriptBuffers();
+    EXPECT_EQ(&audio->GetScriptBuffers(), &buffers);
+    ScriptingArrayPtr reader = buffers.PCMReaderArray();
+    ScriptingArrayPtr filter = buffers.FilterArray();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(ScriptingArrayLength(reader), 4096u);
+    EXPECT_EQ(buffers.PCMReaderLength(), 4096u);
+    EXPECT_EQ(ScriptingArrayLength(filter), filterLength);
+    EXPECT_EQ(buffers.FilterLength(), filterLength);
+
+    // Marks in the old arrays: remade arrays are new and start at zero.
+    *static_cast<float*>(ManagedArrayElementAddress(reader, 7, sizeof(float))) = 0.5f;
+    *static_cast<float*>(ManagedArrayElementAddress(filter, 3, sizeof(float))) = -0.25f;
+    GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].InvokeAll();
+    ScriptingArrayPtr newReader = buffers.PCMReaderArray();
+    ScriptingArrayPtr newFilter = buffers.FilterArray();
+    ASSERT_NE(newReader, nullptr);
+    ASSERT_NE(newFilter, nullptr);
+    EXPECT_EQ(ScriptingArrayLength(newReader), 4096u);
+    EXPECT_EQ(ScriptingArrayLength(newFilter), filterLength);
+    EXPECT_EQ(*static_cast<float*>(ManagedArrayElementAddress(newReader, 7, sizeof(float))), 0.0f);
+    EXPECT_EQ(*static_cast<float*>(ManagedArrayElementAddress(newFilter, 3, sizeof(float))), 0.0f);
+
+    // Audio disabled: the request gives buffers without arrays, and the callback makes none.
+    AudioManager* silent = NewManagerObject<AudioManager>();
+    silent->GetSettings().disableAudio = true;
+    AudioScriptBuffers& none = silent->GetScriptBuffers();
+    GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].InvokeAll();
+    EXPECT_EQ(none.PCMReaderArray(), nullptr);
+    EXPECT_EQ(none.FilterArray(), nullptr);
+    EXPECT_EQ(none.PCMReaderLength(), 0u);
+
+    // Removal from the manager table drops the buffers; a destroyed manager is not called again.
+    audio->MainThreadCleanup();
+    EXPECT_FALSE(audio->HasScriptBuffers());
+    DestroyObjectImmediately(silent);
+    GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].InvokeAll();
+    EXPECT_FALSE(audio->HasScriptBuffers());
 }
 
 TEST_F(AudioManagerTest, StartUpBuildsTheGroupGraphAndKeepsTheBufferLengthInUse)
