@@ -85,8 +85,10 @@ AudioOutputClock& GetAudioOutputClock()
 AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
     ApplyDefaults();
-    m_ScriptBufferCallbackRegistered = GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].RegisterWith(
-        &AudioManager::OnScriptDomainReady, this);
+    // A manager read from data may be made on the loading thread: it joins the (main-thread) list
+    // in its awake-after-load instead.
+    if (mode != kCreateObjectFromNonMainThread)
+        RegisterScriptBufferCallback();
 }
 
 AudioManager::~AudioManager()
@@ -571,6 +573,14 @@ void AudioManager::DestroyScriptBuffers()
     m_ScriptBuffers = nullptr;
 }
 
+void AudioManager::RegisterScriptBufferCallback()
+{
+    if (m_ScriptBufferCallbackRegistered)
+        return;
+    m_ScriptBufferCallbackRegistered = GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].RegisterWith(
+        &AudioManager::OnScriptDomainReady, this);
+}
+
 void AudioManager::OnScriptDomainReady(void* manager)
 {
     static_cast<AudioManager*>(manager)->RecreateScriptBuffers();
@@ -591,6 +601,7 @@ void AudioManager::Reload(SoundKit::OutputType* previousOutput)
 void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    RegisterScriptBufferCallback();
     if (m_Settings.disableAudio)
         return;
     if (m_SoundKitSystem == nullptr)

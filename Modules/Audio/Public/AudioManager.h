@@ -210,17 +210,18 @@ public:
     const AudioEffectDefinition* GetAmbisonicDecoderDefinition(int32_t kind) const;
     core::string GetAmbisonicDecoderName(int32_t kind);
     void SetPluginData(const void* data16);
+    const uint8_t* GetPluginData() const { return m_PluginData; }
 
     // ---- script buffers ----
     // The buffers, made (and their arrays made) on the first request. The manager remakes the
-    // arrays whenever a script domain is ready (its callback, registered at construction); nothing
+    // arrays whenever a script domain is ready (its callback, registered at construction, or at
+    // awake-after-load for a manager read from data, which may be made off the main thread); nothing
     // is made while audio is disabled. The filter array holds the DSP buffer length times the wider
     // of the output and input channel counts.
     AudioScriptBuffers& GetScriptBuffers();
     bool HasScriptBuffers() const { return m_ScriptBuffers != nullptr; }
     // The filter array's length for the kit as it runs now (0 without a system).
     size_t ScriptFilterLength() const;
-    const uint8_t* GetPluginData() const { return m_PluginData; }
 
     // The kit call guard: true on success; a failure is kept as the last error and logged.
     bool Check(SoundKit::Result result, const char* step);
@@ -239,6 +240,7 @@ private:
     bool CreateGroupGraph();
     void ReleaseGroupGraph();
     void ReportFailure(SoundKit::Result result, int line, const char* call);
+    void RegisterScriptBufferCallback();
     void RecreateScriptBuffers();
     void DestroyScriptBuffers();
     static void OnScriptDomainReady(void* manager);

@@ -204,6 +204,36 @@ TEST_F(AudioManagerTest, ScriptBuffersAreMadeOnFirstUseAndRemadeWhenADomainIsRea
     EXPECT_FALSE(audio->HasScriptBuffers());
 }
 
+// A manager read from data is made in the off-main-thread mode, so its constructor leaves the
+// main-thread callback list alone; it joins the list in its awake-after-load.
+TEST_F(AudioManagerTest, AManagerReadFromDataJoinsTheDomainListAtItsAwake)
+{
+    CallbackArray& list = GlobalCallbacksGet()[kGlobalCallbackDomainLoaded];
+    const size_t before = list.Count();
+    Object* made = ProduceObjectFromType(Object::GetClassRuntimeType(), AudioManager::GetClassRuntimeType(),
+                                         -910, kMemBaseObject, kCreateObjectFromNonMainThread);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(RegisterObjectWithID(made));
+    auto* audio = static_cast<AudioManager*>(made);
+    EXPECT_EQ(list.Count(), before) << "registered from the constructor";
+    audio->AwakeFromLoad(kAwakeAfterLoading);
+    ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+    EXPECT_EQ(list.Count(), before + 1);
+    audio->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(list.Count(), before + 1) << "joined once";
+
+    AudioScriptBuffers& buffers = audio->GetScriptBuffers();
+    ScriptingArrayPtr reader = buffers.PCMReaderArray();
+    ASSERT_NE(reader, nullptr);
+    *static_cast<float*>(ManagedArrayElementAddress(reader, 0, sizeof(float))) = 1.0f;
+    list.InvokeAll();
+    ASSERT_NE(buffers.PCMReaderArray(), nullptr);
+    EXPECT_EQ(*static_cast<float*>(ManagedArrayElementAddress(buffers.PCMReaderArray(), 0, sizeof(float))),
+              0.0f);
+    DestroyObjectImmediately(made);
+    EXPECT_EQ(list.Count(), before);
+}
+
 TEST_F(AudioManagerTest, StartUpBuildsTheGroupGraphAndKeepsTheBufferLengthInUse)
 {
     LogCapture log;
