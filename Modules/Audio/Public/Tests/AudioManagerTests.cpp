@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -19,6 +21,7 @@
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -71,6 +74,17 @@ protected:
     }
     VirtualClock clock;
 };
+
+std::string g_Console;
+
+// Keeps what is printed to the console (and suppresses it).
+int RecordConsole(int, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof(text), format, args);
+    g_Console += text;
+    return 0;
+}
 
 int g_ConfigurationCalls = 0;
 AudioManager* g_Nesting = nullptr;
@@ -293,6 +307,60 @@ TEST_F(AudioManagerTest, StartUpBuildsTheGroupGraphAndKeepsTheBufferLengthInUse)
     AudioManager::RemoveConfigurationCallback(&CountConfiguration);
 }
 
+// The output's rate: a stored rate the kit takes is used as it is; one the kit refuses warns and
+// falls back to the kit's own rate; the forced path warns and runs at the driver's rate.
+TEST_F(AudioManagerTest, ARefusedSampleRateFallsBackToTheKitsRateAndTheForcedPathToTheDrivers)
+{
+    int kitRate = 0;
+    {
+        SoundKit::System* probe = nullptr;
+        ASSERT_EQ(SoundKit::System_Create(&probe), SoundKit::Result::Ok);
+        ASSERT_EQ(probe->getSoftwareFormat(&kitRate, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  SoundKit::Result::Ok);
+        probe->release();
+    }
+    ASSERT_NE(kitRate, 22050) << "the accepted case must differ from the kit's own rate";
+    struct Case
+    {
+        int32_t stored;
+        int32_t expected;
+        bool warns;
+    };
+    for (const Case& c : {Case{22050, 22050, false}, Case{4000, kitRate, true}})
+    {
+        SCOPED_TRACE(c.stored);
+        LogCapture log;
+        AudioManager* audio = Started([&](AudioManagerSettings& s) { s.sampleRate = c.stored; });
+        ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+        EXPECT_EQ(audio->GetOutputSampleRate(), c.expected);
+        const std::string warning = "SoundKit failed to set the software format to the custom sample rate " +
+                                    std::to_string(c.stored) + ", trying software fallback rate " +
+                                    std::to_string(kitRate);
+        EXPECT_EQ(log.Count(warning.c_str()), c.warns ? 1u : 0u);
+        EXPECT_FALSE(log.Contains("Forced to initialize"));
+        audio->MainThreadCleanup();
+    }
+
+    // The forced path (the second output attempt) on a closed kit: the driver's own rate.
+    LogCapture log;
+    AudioManager* audio = Started([](AudioManagerSettings& s) { s.sampleRate = 22050; });
+    ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+    audio->CloseSoundKit();
+    ASSERT_TRUE(audio->InitOutput(true, SoundKit::OutputType::NoSound));
+    int driver = -1;
+    int driverRate = 0;
+    ASSERT_EQ(audio->GetSoundKitSystem()->getDriver(&driver), SoundKit::Result::Ok);
+    ASSERT_EQ(audio->GetSoundKitSystem()->getDriverCaps(driver, nullptr, &driverRate, nullptr),
+              SoundKit::Result::Ok);
+    EXPECT_EQ(audio->GetOutputSampleRate(), driverRate);
+    const std::string forced = "Forced to initialize SoundKit to to the device driver's system output rate " +
+                               std::to_string(driverRate) +
+                               ", this may impact performance and/or give inconsistent experiences compared "
+                               "to selected sample rate 22050";
+    EXPECT_EQ(log.Count(forced.c_str()), 1u);
+    audio->MainThreadCleanup();
+}
+
 TEST_F(AudioManagerTest, AStereoDriverNarrowsSurroundButKeepsTheEncodedMode)
 {
     for (int requested : {5, 7})
@@ -347,7 +415,14 @@ TEST_F(AudioManagerTest, WithoutADeviceTheKitFallsBackToNoSoundAndRetriesOnResum
     SoundKit::SetDeviceBackend(nullptr);
     AudioManager* audio = NewManagerObject<AudioManager>();
     LogCapture log;
-    ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::Device));
+    g_Console.clear();
+    SetConsoleHook(&RecordConsole);
+    const bool started = audio->InitSoundKit(SoundKit::OutputType::Device);
+    SetConsoleHook(nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(g_Console,
+              "SoundKit failed to initialize any audio devices, running on emulated software output with no "
+              "sound. Please check your audio drivers and/or hardware for malfunction.\n");
     SoundKit::OutputType output = SoundKit::OutputType::Unknown;
     ASSERT_EQ(audio->GetSoundKitSystem()->getOutput(&output), SoundKit::Result::Ok);
     EXPECT_EQ(output, SoundKit::OutputType::NoSound);
