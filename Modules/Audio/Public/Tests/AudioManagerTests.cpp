@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Modules/Audio/Public/AudioManager.h"
@@ -503,6 +504,70 @@ TEST_F(AudioManagerTest, DeviceSelectionAndTheDeviceListCallback)
     audio->Update();
     EXPECT_FALSE(audio->IsConfigurationChanged());
     SetManagerInContext(kManagerAudioManager, nullptr);
+}
+
+// A device backend whose list the test edits; nothing pulls (the device output waits on no one).
+class ListedDevices final : public SoundKit::DeviceBackend
+{
+public:
+    int DeviceCount() override { return int(names.size()); }
+    bool DeviceName(int index, char* name, int nameLength) override
+    {
+        if (index < 0 || index >= DeviceCount())
+            return false;
+        std::snprintf(name, size_t(nameLength), "%s", names[size_t(index)].c_str());
+        return true;
+    }
+    int PreferredRate() override { return 48000; }
+    bool Open(int, int, int, int, PullFunction, void*) override { return true; }
+    void Close() override {}
+    bool TakeDeviceListChanged() override { return std::exchange(changed, false); }
+
+    std::vector<std::string> names{"Speakers", "Headphones"};
+    bool changed = false;
+};
+
+// The device the player chose leaves the list: the kit's device-list callback cannot select it
+// again, warns, and asks for a reload, which the next frame runs (on the automatic output).
+TEST_F(AudioManagerTest, ALostChosenDeviceWarnsAndReloadsOnTheNextFrame)
+{
+    ListedDevices devices;
+    SoundKit::SetDeviceBackend(&devices);
+    AudioManager* audio = NewManagerObject<AudioManager>();
+    SetManagerInContext(kManagerAudioManager, audio);
+    ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::Device));
+    SoundKit::System* system = audio->GetSoundKitSystem();
+    SoundKit::Guid headphones{};
+    char name[64];
+    ASSERT_EQ(system->getDriverInfo(1, name, sizeof(name), &headphones), SoundKit::Result::Ok);
+    ASSERT_TRUE(audio->SetOutputDevice(&headphones));
+    EXPECT_TRUE(audio->IsDeviceWasChanged());
+    audio->Update();
+    EXPECT_FALSE(audio->IsConfigurationChanged());
+
+    LogCapture log;
+    g_ConfigurationCalls = 0;
+    AudioManager::AddConfigurationCallback(&CountConfiguration);
+    devices.names = {"Speakers"};
+    devices.changed = true;
+    ASSERT_EQ(system->update(), SoundKit::Result::Ok); // delivers the list change (kind 0)
+    EXPECT_EQ(log.Count("Default audio device was changed, but the audio system failed to initialize it. "
+                        "Attempting to reset sound system."),
+              1u);
+    EXPECT_TRUE(audio->IsReloadRequested());
+    EXPECT_FALSE(audio->IsConfigurationChanged());
+
+    audio->Update();
+    AudioManager::RemoveConfigurationCallback(&CountConfiguration);
+    EXPECT_FALSE(audio->IsReloadRequested());
+    ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+    SoundKit::OutputType output = SoundKit::OutputType::Unknown;
+    ASSERT_EQ(audio->GetSoundKitSystem()->getOutput(&output), SoundKit::Result::Ok);
+    EXPECT_EQ(output, SoundKit::OutputType::Automatic) << "the reload asks for the automatic output";
+    EXPECT_EQ(g_ConfigurationCalls, 1) << "scripts hear of the reloaded configuration";
+    audio->MainThreadCleanup();
+    SetManagerInContext(kManagerAudioManager, nullptr);
+    SoundKit::SetDeviceBackend(nullptr);
 }
 
 TEST_F(AudioManagerTest, TheGuardKeepsTheErrorAndLogsTheStep)
