@@ -524,6 +524,8 @@ void AudioManager::MainThreadCleanup()
         m_SoundKitSystem = nullptr;
     }
     DestroyScriptBuffers();
+    // The definitions go before the libraries that registered them; the storage stays reserved.
+    m_EffectDefinitions.clear();
     if (m_ScriptBufferCallbackRegistered)
     {
         GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].UnregisterWith(&AudioManager::OnScriptDomainReady,

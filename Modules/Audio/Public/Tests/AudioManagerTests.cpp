@@ -661,6 +661,11 @@ TEST_F(AudioManagerTest, PluginLookupFindsTheNamedDefinitionOfItsKind)
     EXPECT_EQ(audio->GetSpatializerName(), core::string());
     add("Late", kAudioEffectKindSpatializer);
     EXPECT_EQ(audio->GetSpatializerName(), core::string("Late"));
+
+    // Removal from the manager table destroys the definitions (their libraries may go next).
+    audio->MainThreadCleanup();
+    EXPECT_TRUE(audio->GetRegisteredEffectDefinitions().empty());
+    EXPECT_EQ(audio->GetSpatializerDefinition(), nullptr);
 }
 
 TEST(AudioManagerModes, WebStreamSoundsGetTheirModeBits)
