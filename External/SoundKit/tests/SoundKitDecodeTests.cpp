@@ -97,6 +97,25 @@ INSTANTIATE_TEST_SUITE_P(Formats, DecodeTest,
                                            Encoding::AacAdts, Encoding::AacM4a),
                          [](const auto& info) { return std::string(EncodingName(info.param)); });
 
+// The writer's encodings are a function of the signal alone: the same signal encodes to the same
+// bytes, and no encoding carries the time it was written (libsndfile's float WAV "PEAK" chunk
+// does), so the checked-in seeds and every tool run can be reproduced.
+TEST(SoundKitWriter, EncodingsAreReproducibleAndCarryNoTimeStamp)
+{
+    std::vector<float> signal(2 * 3000);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = static_cast<float>(0.4 * std::sin(static_cast<double>(i) * 0.03));
+    for (Encoding e : kAllEncodings)
+    {
+        SCOPED_TRACE(EncodingName(e));
+        const std::vector<uint8_t> first = Encode(e, signal, 2, 44100);
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(Encode(e, signal, 2, 44100), first);
+        const std::string bytes(first.begin(), first.end());
+        EXPECT_EQ(bytes.find("PEAK"), std::string::npos);
+    }
+}
+
 TEST_F(KitFixture, ModulesEqualTheReferencePlayer)
 {
     StartKit();
