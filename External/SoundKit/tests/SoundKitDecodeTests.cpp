@@ -294,6 +294,10 @@ const BadFile kBadFiles[] = {
      Result::BadFormat},
     {"rate_200000", [] { return Encode(Encoding::Wav16, TestSignal(100, 1, 2), 1, 200000); }, 0, 0,
      Result::BadFormat},
+    {"rate_999", [] { return Encode(Encoding::Wav16, TestSignal(100, 1, 2), 1, 999); }, 0, 0,
+     Result::BadFormat},
+    {"rate_192001", [] { return Encode(Encoding::Wav16, TestSignal(100, 1, 2), 1, 192001); }, 0, 0,
+     Result::BadFormat},
     {"range_past_the_file", GoodWav, 100, 100000, Result::ReadFailed},
     {"offset_past_the_file", GoodWav, 100000, 0, Result::ReadFailed},
     {"garbage_ogg",
@@ -331,6 +335,37 @@ TEST_P(BadFileTest, IsRefusedWithItsCode)
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The limits themselves open: 1000 and 192000 Hz, one and eight channels.
+TEST_F(KitFixture, TheLayoutLimitsThemselvesOpen)
+{
+    StartKit();
+    struct Case
+    {
+        int channels;
+        int rate;
+    };
+    for (const Case& c : {Case{1, 1000}, Case{1, 192000}, Case{8, 44100}})
+    {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate));
+        const std::vector<uint8_t> bytes =
+            Encode(Encoding::Wav16, TestSignal(100, c.channels, 2), c.channels, c.rate);
+        ASSERT_FALSE(bytes.empty());
+        CreateSoundExInfo info;
+        info.length = static_cast<unsigned int>(bytes.size());
+        Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(bytes.data()),
+                                      kModeOpenMemory | kModeCreateSample, &info, &sound),
+                  Result::Ok);
+        int channels = 0;
+        float frequency = 0.0f;
+        EXPECT_EQ(sound->getFormat(nullptr, nullptr, &channels, nullptr), Result::Ok);
+        EXPECT_EQ(sound->getDefaults(&frequency, nullptr, nullptr, nullptr), Result::Ok);
+        EXPECT_EQ(channels, c.channels);
+        EXPECT_EQ(frequency, float(c.rate));
+        sound->release();
+    }
+}
 
 TEST_F(KitFixture, MissingFilesAndTruncatedDataAndRangesInsideAFile)
 {
