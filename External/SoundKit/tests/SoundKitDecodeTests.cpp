@@ -199,6 +199,66 @@ INSTANTIATE_TEST_SUITE_P(Formats, ModeAgreementTest,
                          ::testing::Values(Encoding::Wav16, Encoding::Vorbis, Encoding::Mp3),
                          [](const auto& info) { return std::string(EncodingName(info.param)); });
 
+// Plays the file on the WAV writer and, at the fifth frame, seeks twice in a row (to 6000, then
+// 1000); each seek's answer goes to `answers`.
+std::vector<uint8_t> PlaySeekingToWav(const std::string& source, Mode mode, const std::string& out,
+                                      std::vector<Result>& answers)
+{
+    System* system = nullptr;
+    EXPECT_EQ(System_Create(&system), Result::Ok);
+    Clock clock;
+    system->setOutput(OutputType::WavWriter);
+    system->setOutputFileName(out.c_str());
+    system->setClock(&Clock::Read, &clock);
+    EXPECT_EQ(system->init(8, 0, nullptr), Result::Ok);
+    Sound* sound = nullptr;
+    EXPECT_EQ(system->createSound(source.c_str(), mode, nullptr, &sound), Result::Ok);
+    Channel* channel = nullptr;
+    EXPECT_EQ(system->playSound(sound, false, &channel), Result::Ok);
+    for (int frame = 1; frame <= 40; ++frame)
+    {
+        clock.seconds = frame / 60.0;
+        EXPECT_EQ(system->update(), Result::Ok);
+        if (frame == 5)
+        {
+            answers.push_back(channel->setPosition(6000, TimeUnit::Pcm));
+            answers.push_back(channel->setPosition(1000, TimeUnit::Pcm));
+        }
+    }
+    EXPECT_EQ(system->release(), Result::Ok);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::remove(out.c_str());
+    return bytes;
+}
+
+// On the WAV writer a stream seeks as a sample does, however fast the stream thread is: a seek
+// that follows another before the stream thread took it replaces it (no "not ready" answer), and
+// a stream whose whole data already sat in its buffer waits for the data after the seek instead
+// of playing a block of silence.
+TEST(SoundKitStreamSeeks, TwoSeeksInARowOnTheWavWriterPlayAsOnASample)
+{
+    const std::string path = TempFile("seeks.wav");
+    // 8000 frames: the whole stream fits its buffer, so the buffer has ended before the seeks.
+    ASSERT_TRUE(WriteFile(path, Encode(Encoding::Wav16, TestSignal(8000, 1, 5), 1, 44100)));
+    std::vector<Result> sampleAnswers;
+    std::vector<Result> streamAnswers;
+    const std::vector<uint8_t> sample =
+        PlaySeekingToWav(path, kModeCreateSample, TempFile("seek-sample.wav"), sampleAnswers);
+    for (int run = 0; run < 3; ++run)
+    {
+        SCOPED_TRACE(run);
+        streamAnswers.clear();
+        const std::vector<uint8_t> stream =
+            PlaySeekingToWav(path, kModeCreateStream, TempFile("seek-stream.wav"), streamAnswers);
+        EXPECT_EQ(streamAnswers, (std::vector<Result>{Result::Ok, Result::Ok}));
+        ASSERT_GT(stream.size(), 44u);
+        EXPECT_EQ(stream, sample);
+    }
+    EXPECT_EQ(sampleAnswers, (std::vector<Result>{Result::Ok, Result::Ok}));
+    std::remove(path.c_str());
+}
+
 TEST(SoundKitDecodeErrors, DataCutMidStreamEndsEveryModeAtTheSameLastGoodBlock)
 {
     const std::vector<float> signal = TestSignal(30000, 2, 71);
