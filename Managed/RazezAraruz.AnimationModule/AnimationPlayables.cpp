@@ -27,10 +27,8 @@ namespace calls = icall::Animations;
 
 // The natives are the animation playables' bindings, which stand above the managed modules' checks.
 
-SCRIPTING_INTERNAL_CALL(g_SetRemoveStartOffset, calls::AnimationClipPlayable::SetRemoveStartOffsetInternal,
-                        void(PlayableHandle*, std::uint8_t));
 SCRIPTING_INTERNAL_CALL(g_CreateMixer, calls::AnimationMixerPlayable::CreateHandleInternal_Injected,
-                        bool(PlayableGraph*, std::int32_t, std::uint8_t, PlayableHandle*));
+                        bool(PlayableGraph*, std::int32_t, bool, PlayableHandle*));
 SCRIPTING_INTERNAL_CALL(g_CreateOutput,
                         calls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
                         bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
@@ -107,14 +105,14 @@ bool AnimationClipPlayable::GetRemoveStartOffset()
 }
 void AnimationClipPlayable::SetRemoveStartOffset(bool value)
 {
-    g_SetRemoveStartOffset(&m_Handle, value ? 1 : 0);
+    RazezAraruz::Animations::AnimationClipPlayable::s_SetRemoveStartOffsetInternal(&m_Handle, value);
 }
 
 AnimationMixerPlayable AnimationMixerPlayable::Create(PlayableGraph graph, std::int32_t inputCount,
                                                       bool normalizeWeights)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateMixer(&graph, inputCount, normalizeWeights ? 1 : 0, &handle))
+    if (!g_CreateMixer(&graph, inputCount, normalizeWeights, &handle))
         return get_Null();
     handle.SetInputCount(inputCount);
     return FromHandle(handle);
