@@ -195,9 +195,7 @@ namespace animcalls = icall::Animations;
 
 ICALL_LIST(AnimationPlayableIcalls,
            ICALL_ENTRY_FOR(animcalls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
-                           AnimationPlayableGraphExtensions_InternalCreateAnimationOutput),
-           ICALL_ENTRY_FOR(animcalls::AnimationMixerPlayable::CreateHandleInternal_Injected,
-                           AnimationMixerPlayable_CreateHandleInternal_Injected));
+                           AnimationPlayableGraphExtensions_InternalCreateAnimationOutput));
 
 #define SCRIPTING_MEMBERS_ENTRIES AnimationPlayableExtensions
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableExtensions.members.inc"
@@ -213,6 +211,9 @@ ICALL_LIST(AnimationPlayableIcalls,
 
 #define SCRIPTING_MEMBERS_ENTRIES AnimationLayerMixerPlayable
 #include "Managed/RazezAraruz.AnimationModule/AnimationLayerMixerPlayable.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AnimationMixerPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationMixerPlayable.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES AnimationClipPlayable
 #include "Managed/RazezAraruz.AnimationModule/AnimationClipPlayable.members.inc"
