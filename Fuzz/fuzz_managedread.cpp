@@ -60,8 +60,8 @@ inline constexpr const char* kNamespace = "ManagedReadFuzz";
 
 struct FuzzReadItem
 {
-    bool flag;
-    int32_t value;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/FuzzReadItem.members.inc"
 };
 struct FuzzReadBuffer
 {
@@ -70,15 +70,14 @@ struct FuzzReadBuffer
 };
 struct FuzzReadBufferHolder
 {
-    FuzzReadBuffer buffer; // [FixedBuffer(short, 4)]
-    uint8_t tail;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/FuzzReadBufferHolder.members.inc"
 };
 // Plain values from end to end: an array of it is read and written as its memory.
 struct FuzzReadPoint
 {
-    int32_t x;
-    float y;
-    float z;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/FuzzReadPoint.members.inc"
 };
 SCRIPTING_DECLARE_VALUE_TYPE(FuzzReadPoint)
 SCRIPTING_DECLARE_VALUE_TYPE(FuzzReadItem)
@@ -138,18 +137,23 @@ constexpr uint32_t kSerializableStruct = scripting::kTypePublic | scripting::kTy
                                          scripting::kTypeSequentialLayout | scripting::kTypeSerializable;
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE FuzzReadItem
+#include "Fuzz/FuzzReadItem.members.inc"
+
 SCRIPTING_VALUE_TYPE(FuzzReadItem, fuzzread::kNamespace, "Item", fuzzread::kAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(flag);
-    SCRIPTING_FIELD(value);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/FuzzReadItem.members.inc"
 }
+#define SCRIPTING_MEMBERS_DEFINE FuzzReadPoint
+#include "Fuzz/FuzzReadPoint.members.inc"
+
 SCRIPTING_VALUE_TYPE(FuzzReadPoint, fuzzread::kNamespace, "Point", fuzzread::kAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
-    SCRIPTING_FIELD(z);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/FuzzReadPoint.members.inc"
 }
 namespace fuzzread
 {
@@ -168,11 +172,14 @@ SCRIPTING_VALUE_TYPE(FuzzReadBuffer, fuzzread::kNamespace, "<buffer>e__FixedBuff
 {
     SCRIPTING_FIELD(FixedElementField);
 }
+#define SCRIPTING_MEMBERS_DEFINE FuzzReadBufferHolder
+#include "Fuzz/FuzzReadBufferHolder.members.inc"
+
 SCRIPTING_VALUE_TYPE(FuzzReadBufferHolder, fuzzread::kNamespace, "BufferHolder", fuzzread::kAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(buffer).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
-    SCRIPTING_FIELD(tail);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/FuzzReadBufferHolder.members.inc"
 }
 namespace fuzzread
 {

@@ -546,13 +546,19 @@ namespace
 constexpr std::uint16_t kMessageMethod = scripting::kMethodPrivate;
 } // namespace
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BlockSpriteData
+#include "Game/Board/BlockSpriteData.members.inc"
+} // namespace Game
+
 SCRIPTING_VALUE_TYPE(Game::BlockSpriteData, Game::kGameNamespace, "BlockSpriteData", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(Sprite);
-    GAME_SERIALIZED_FIELD(m_FlipX);
-    GAME_SERIALIZED_FIELD(m_FlipY);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockSpriteData.members.inc"
 }
 
 namespace Game

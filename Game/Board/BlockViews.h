@@ -126,9 +126,8 @@ struct RandomBlockSprite : BlockSpriteView
 // One facing's look for FacingSprite.
 struct BlockSpriteData
 {
-    RazezAraruz::Sprite* Sprite;
-    bool m_FlipX;
-    bool m_FlipY;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockSpriteData.members.inc"
 };
 
 // FacingSprite: the sprite and flips of the record for the block's facing.

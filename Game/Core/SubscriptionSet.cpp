@@ -103,10 +103,17 @@ SubscriptionSet* SubscriptionSet::New()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ABinding
+#include "Game/Core/ABinding.members.inc"
+} // namespace Game
+
 SCRIPTING_VALUE_TYPE(Game::ABinding, Game::kGameNamespace, "ABinding", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(Event);
-    SCRIPTING_FIELD(Handler);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/ABinding.members.inc"
 }
 
 namespace Game

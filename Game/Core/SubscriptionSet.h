@@ -35,8 +35,8 @@ namespace Game
 {
 struct ABinding
 {
-    GameEventBase* Event;
-    scripting::Delegate* Handler;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/ABinding.members.inc"
 };
 } // namespace Game
 

@@ -78,15 +78,21 @@ void SideButton::Setup(RazezAraruz::Sprite* icon, RazezAraruz::Sprite* secondary
 using Game::LabelledButton;
 using Game::SideButton;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE UIMainMenuSideButtonData
+#include "Game/Screens/UIMainMenuSideButtonData.members.inc"
+} // namespace Game
+
 SCRIPTING_VALUE_TYPE(Game::UIMainMenuSideButtonData, Game::kGameNamespace, "UIMainMenuSideButtonData",
                      Game::kGameImageName)
 {
     // Scene data: the menu's entry records are written with the screen.
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(Icon);
-    SCRIPTING_FIELD(SecondaryIcon);
-    SCRIPTING_FIELD(Label);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/UIMainMenuSideButtonData.members.inc"
 }
 
 namespace Game

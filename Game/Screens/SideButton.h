@@ -32,9 +32,8 @@ struct LabelledButton;
 
 struct UIMainMenuSideButtonData
 {
-    RazezAraruz::Sprite* Icon;
-    RazezAraruz::Sprite* SecondaryIcon;
-    scripting::String* Label;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/UIMainMenuSideButtonData.members.inc"
 };
 } // namespace Game
 

@@ -47,18 +47,34 @@ SCRIPTING_VALUE_TYPE(checkedreadfixture::IntBuffer, "CheckedReadFixture", "<ints
     SCRIPTING_FIELD(FixedElementField);
 }
 
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ShortBufferHolder
+#include "Runtime/Mono/Serialization/Tests/ShortBufferHolder.members.inc"
+} // namespace checkedreadfixture
+
 SCRIPTING_VALUE_TYPE(checkedreadfixture::ShortBufferHolder, "CheckedReadFixture", "ShortBufferHolder",
                      kCheckedReadAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(values).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ShortBufferHolder.members.inc"
 }
+
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE IntBufferHolder
+#include "Runtime/Mono/Serialization/Tests/IntBufferHolder.members.inc"
+} // namespace checkedreadfixture
 
 SCRIPTING_VALUE_TYPE(checkedreadfixture::IntBufferHolder, "CheckedReadFixture", "IntBufferHolder",
                      kCheckedReadAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(values).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/IntBufferHolder.members.inc"
 }
 
 namespace checkedreadfixture

@@ -40,11 +40,13 @@ struct IntBuffer
 // Serializable structs: one holding a fixed buffer of four 16-bit integers, one of four ints.
 struct ShortBufferHolder
 {
-    ShortBuffer values;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ShortBufferHolder.members.inc"
 };
 struct IntBufferHolder
 {
-    IntBuffer values;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/IntBufferHolder.members.inc"
 };
 } // namespace checkedreadfixture
 

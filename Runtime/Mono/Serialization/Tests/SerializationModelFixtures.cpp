@@ -92,25 +92,34 @@ SCRIPTING_VALUE_TYPE(ModelFixtureFourInts, "ModelFixture", "<values>e__FixedBuff
     SCRIPTING_FIELD(FixedElementField);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE ModelFixtureBufferStruct
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureBufferStruct.members.inc"
+
 SCRIPTING_VALUE_TYPE(ModelFixtureBufferStruct, "ModelFixture", "BufferStruct", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(values).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
-    SCRIPTING_FIELD(tail);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureBufferStruct.members.inc"
 }
+
+#define SCRIPTING_MEMBERS_DEFINE ModelFixtureInner
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureInner.members.inc"
 
 SCRIPTING_VALUE_TYPE(ModelFixtureInner, "ModelFixture", "Inner", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(a);
-    SCRIPTING_FIELD(b);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureInner.members.inc"
 }
+
+#define SCRIPTING_MEMBERS_DEFINE ModelFixtureOuter
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureOuter.members.inc"
 
 SCRIPTING_VALUE_TYPE(ModelFixtureOuter, "ModelFixture", "Outer", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(first);
-    SCRIPTING_FIELD(inner);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureOuter.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(ModelFixtureSmallEnum, "ModelFixture", "SmallEnum", kModelFixtureAssembly)

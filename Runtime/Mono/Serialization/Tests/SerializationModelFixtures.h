@@ -65,19 +65,19 @@ struct ModelFixtureFourInts
 };
 struct ModelFixtureBufferStruct
 {
-    ModelFixtureFourInts values; // [FixedBuffer(int, 4)]
-    int32_t tail;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureBufferStruct.members.inc"
 };
 // Members of a list shape.
 struct ModelFixtureInner
 {
-    int32_t a;
-    int32_t b;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureInner.members.inc"
 };
 struct ModelFixtureOuter
 {
-    int32_t first;
-    ModelFixtureInner inner;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureOuter.members.inc"
 };
 // Enums over 32 and 64 bits.
 enum class ModelFixtureSmallEnum : int32_t

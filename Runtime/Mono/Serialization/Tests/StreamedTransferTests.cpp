@@ -186,8 +186,8 @@ struct HollowPair : MonoBehaviour
 
 struct StreamFixtureFlagItem
 {
-    bool flag;
-    int32_t value;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureFlagItem.members.inc"
 };
 struct StreamFixtureShortBuffer
 {
@@ -196,15 +196,14 @@ struct StreamFixtureShortBuffer
 };
 struct StreamFixtureBufferHolder
 {
-    StreamFixtureShortBuffer buffer; // [FixedBuffer(short, 3)]
-    int32_t tail;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureBufferHolder.members.inc"
 };
 // Plain values from end to end: an array of it is stored as its memory.
 struct StreamFixturePoint
 {
-    int32_t x;
-    float y;
-    RazezAraruz::Vector3 v;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StreamFixturePoint.members.inc"
 };
 SCRIPTING_DECLARE_VALUE_TYPE(StreamFixturePoint)
 SCRIPTING_DECLARE_VALUE_TYPE(StreamFixtureFlagItem)
@@ -247,20 +246,25 @@ const scripting::TypeRecord* ArrayTypeOf(scripting::ClassRecord* element)
 using streamfixture::kAssembly;
 using streamfixture::kNamespace;
 
+#define SCRIPTING_MEMBERS_DEFINE StreamFixtureFlagItem
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureFlagItem.members.inc"
+
 SCRIPTING_VALUE_TYPE(StreamFixtureFlagItem, streamfixture::kNamespace, "FlagItem", streamfixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(flag);
-    SCRIPTING_FIELD(value);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureFlagItem.members.inc"
 }
+#define SCRIPTING_MEMBERS_DEFINE StreamFixturePoint
+#include "Runtime/Mono/Serialization/Tests/StreamFixturePoint.members.inc"
+
 SCRIPTING_VALUE_TYPE(StreamFixturePoint, streamfixture::kNamespace, "Point", streamfixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
-    SCRIPTING_FIELD(v);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StreamFixturePoint.members.inc"
 }
 namespace streamfixture
 {
@@ -280,13 +284,16 @@ SCRIPTING_VALUE_TYPE(StreamFixtureShortBuffer, streamfixture::kNamespace, "<buff
 {
     SCRIPTING_FIELD(FixedElementField);
 }
+#define SCRIPTING_MEMBERS_DEFINE StreamFixtureBufferHolder
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureBufferHolder.members.inc"
+
 SCRIPTING_VALUE_TYPE(StreamFixtureBufferHolder, streamfixture::kNamespace, "BufferHolder",
                      streamfixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(buffer).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
-    SCRIPTING_FIELD(tail);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureBufferHolder.members.inc"
 }
 namespace streamfixture
 {
