@@ -99,17 +99,8 @@ struct Inner : scripting::Object
 struct Linked : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Linked, RazezAraruz::MonoBehaviour)
-    Mode mode;
-    Inner* inner;
-    Point point;
-    scripting::List<Inner*>* inners;
-    scripting::Array* points;
-    RazezAraruz::GameObject* target;
-    RazezAraruz::Transform* targetTransform;
-    FieldKinds* peer;
-    RazezAraruz::GameObject* prefab;
-    scripting::Array* many;
-    RazezAraruz::Material* look;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Tools/PlayerDataBuilder/Tests/Linked.members.inc"
 };
 
 // Derives from ScriptableObject: no script behaviour.
@@ -626,18 +617,16 @@ SCRIPTING_CLASS(builderscripts::Inner, "BuilderScripts", "Inner", builderscripts
 #include "Tools/PlayerDataBuilder/Tests/Inner.members.inc"
 }
 
+namespace builderscripts
+{
+#define SCRIPTING_MEMBERS_DEFINE Linked
+#include "Tools/PlayerDataBuilder/Tests/Linked.members.inc"
+} // namespace builderscripts
+
 SCRIPTING_CLASS(builderscripts::Linked, "BuilderScripts", "Linked", builderscripts::kAssembly)
 {
     using builderscripts::Linked;
-    SCRIPTING_FIELD(mode);
-    SCRIPTING_FIELD(inner);
-    SCRIPTING_FIELD(point);
-    SCRIPTING_FIELD(inners);
-    TypeAsArray(SCRIPTING_FIELD(points), scripting::ManagedClassOf<builderscripts::Point>::Get());
-    SCRIPTING_FIELD(target);
-    SCRIPTING_FIELD(targetTransform);
-    SCRIPTING_FIELD(peer);
-    SCRIPTING_FIELD(prefab);
-    TypeAsArray(SCRIPTING_FIELD(many), RazezAraruz::GameObject::ManagedClass());
-    SCRIPTING_FIELD(look);
+    using namespace builderscripts;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Tools/PlayerDataBuilder/Tests/Linked.members.inc"
 }

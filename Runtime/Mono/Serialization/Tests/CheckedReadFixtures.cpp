@@ -172,7 +172,6 @@ namespace checkedreadfixture
 
 SCRIPTING_CLASS(checkedreadfixture::HollowScript, "CheckedReadFixture", "HollowScript", kCheckedReadAssembly)
 {
-    TypeAsArray(SCRIPTING_FIELD(items), Hollow::ManagedClass());
     using namespace checkedreadfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/HollowScript.members.inc"

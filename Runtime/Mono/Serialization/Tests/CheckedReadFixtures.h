@@ -126,7 +126,6 @@ struct Hollow : scripting::Object
 struct HollowScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(HollowScript, RazezAraruz::MonoBehaviour)
-    scripting::Array* items; // Hollow[]
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/HollowScript.members.inc"
 };

@@ -28,12 +28,6 @@ void MarkField(scripting::FieldRecord& field, const char* attributeName)
     field.m_Attributes.push_back(CoreModuleClass(attributeName));
 }
 
-// A field declared as scripting::Array* typed as a single-dimension array of the element class.
-void TypeAsArray(scripting::FieldRecord& field, scripting::ClassRecord* elementClass)
-{
-    field.m_Type = scripting::ClassGetType(scripting::ArrayClassOf(elementClass, 1));
-}
-
 [[maybe_unused]] const bool s_WarmedUp = serializationtests::RegisterWarmUpAssembly(kModelFixtureAssembly);
 
 constexpr uint32_t kSerializableClass = scripting::kTypePublic | scripting::kTypeSerializable;
@@ -181,17 +175,6 @@ namespace modelfixture
 SCRIPTING_CLASS(modelfixture::ShapeDerived, "ModelFixture", "ShapeDerived", kModelFixtureAssembly)
 {
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    SCRIPTING_FIELD(derivedValue);
-    SCRIPTING_FIELD(outer);
-    TypeAsArray(SCRIPTING_FIELD(elements), Element::ManagedClass());
-    TypeAsArray(SCRIPTING_FIELD(values), scripting::Int32Class());
-    SCRIPTING_FIELD(numbers);
-    SCRIPTING_FIELD(elementList);
-    SCRIPTING_FIELD(ratio);
-    SCRIPTING_FIELD(target);
-    SCRIPTING_FIELD(smallEnum);
-    SCRIPTING_FIELD(bigEnum);
-    TypeAsArray(SCRIPTING_FIELD(outers), scripting::ManagedClassOf<ModelFixtureOuter>::Get());
     using namespace modelfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/ShapeDerived.members.inc"
@@ -288,7 +271,6 @@ SCRIPTING_CLASS(modelfixture::PlainScript, "ModelFixture", "PlainScript", kModel
     using namespace modelfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/PlainScript.members.inc"
-    TypeAsArray(SCRIPTING_FIELD(values), scripting::Int32Class());
 }
 
 SCRIPTING_CLASS(modelfixture::ReferenceScript, "ModelFixture", "ReferenceScript", kModelFixtureAssembly)

@@ -125,18 +125,6 @@ struct ShapeBase : RazezAraruz::MonoBehaviour
 struct ShapeDerived : ShapeBase
 {
     SCRIPTING_OBJECT(ShapeDerived, ShapeBase)
-    int32_t derivedValue;
-    ModelFixtureOuter outer;
-    scripting::Array* elements; // Element[]
-    scripting::Array* values;   // int[]
-    scripting::List<int32_t>* numbers;
-    scripting::List<Element*>* elementList;
-    float ratio;
-    RazezAraruz::GameObject* target;
-    ModelFixtureSmallEnum smallEnum;
-    ModelFixtureBigEnum bigEnum;
-    scripting::Array* outers; // ModelFixtureOuter[]
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/ShapeDerived.members.inc"
 };
@@ -190,7 +178,6 @@ struct PlainScript : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(PlainScript, RazezAraruz::MonoBehaviour)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/PlainScript.members.inc"
-    scripting::Array* values; // int[]
 };
 struct ReferenceScript : RazezAraruz::MonoBehaviour
 {
