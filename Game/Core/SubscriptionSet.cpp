@@ -130,10 +130,18 @@ SCRIPTING_CLASS(Game::SubscriptionSetBase, Game::kGameNamespace, "SubscriptionSe
 #include "Game/Core/SubscriptionSetBase.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SubscriptionSet
+#include "Game/Core/SubscriptionSet.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::SubscriptionSet, Game::kGameNamespace, "SubscriptionSet", Game::kGameImageName)
 {
     using Game::SubscriptionSet;
-    builder.Constructor<&SubscriptionSet::Construct>();
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/SubscriptionSet.members.inc"
     builder.GenericMethodDefinition<void(Game::GameEventDefinition1*, scripting::Delegate*)>("Subscribe", 1);
     builder.GenericMethodDefinition<bool(Game::GameEventDefinition1*, scripting::Delegate*)>("Unsubscribe",
                                                                                              1);

@@ -163,6 +163,10 @@ struct SubscriptionSet : SubscriptionSetBase
 
 private:
     using ClassRecordPtr = scripting::ClassRecord*;
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/SubscriptionSet.members.inc"
 };
 } // namespace Game
 
