@@ -273,12 +273,17 @@ SCRIPTING_CLASS(modelfixture::PlainScript, "ModelFixture", "PlainScript", kModel
 #include "Runtime/Mono/Serialization/Tests/PlainScript.members.inc"
 }
 
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ReferenceScript
+#include "Runtime/Mono/Serialization/Tests/SerializationModelFixturesReferenceScript.members.inc"
+} // namespace modelfixture
+
 SCRIPTING_CLASS(modelfixture::ReferenceScript, "ModelFixture", "ReferenceScript", kModelFixtureAssembly)
 {
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(target);
-    SCRIPTING_FIELD(outer);
-    SCRIPTING_FIELD(label);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/SerializationModelFixturesReferenceScript.members.inc"
 }
 
 namespace modelfixture

@@ -182,10 +182,8 @@ struct PlainScript : RazezAraruz::MonoBehaviour
 struct ReferenceScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ReferenceScript, RazezAraruz::MonoBehaviour)
-    int32_t count;
-    RazezAraruz::GameObject* target;
-    ModelFixtureOuter outer;
-    scripting::String* label;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/SerializationModelFixturesReferenceScript.members.inc"
 };
 
 // ---- Exposed references ----

@@ -129,7 +129,8 @@ inline void Throwing::OnAfterDeserialize()
 struct Hollow : scripting::Object
 {
     SCRIPTING_OBJECT(Hollow, scripting::Object)
-    int32_t notStored;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsHollow.members.inc"
 };
 struct Hollows : MonoBehaviour
 {
@@ -182,7 +183,8 @@ struct Points : MonoBehaviour
 struct BufferScript : MonoBehaviour
 {
     SCRIPTING_OBJECT(BufferScript, MonoBehaviour)
-    StreamFixtureBufferHolder holder;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsBufferScript.members.inc"
 };
 } // namespace streamfixture
 
@@ -342,10 +344,18 @@ SCRIPTING_CLASS(streamfixture::Items, streamfixture::kNamespace, "Items", stream
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/Items.members.inc"
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE BufferScript
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsBufferScript.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::BufferScript, streamfixture::kNamespace, "BufferScript",
                 streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(holder);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsBufferScript.members.inc"
 }
 namespace streamfixture
 {
@@ -383,10 +393,18 @@ SCRIPTING_CLASS(streamfixture::References, streamfixture::kNamespace, "Reference
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/References.members.inc"
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Hollow
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsHollow.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::Hollow, streamfixture::kNamespace, "Hollow", streamfixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(notStored, scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsHollow.members.inc"
 }
 namespace streamfixture
 {
