@@ -46,11 +46,9 @@ enum class GUILayoutOptionType : std::int32_t
 struct GUILayoutOption : scripting::Object
 {
     SCRIPTING_OBJECT(GUILayoutOption, scripting::Object)
-    std::int32_t type; // GUILayoutOptionType
-    scripting::Object* value;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutOption.members.inc"
+
     static GUILayoutOption* New(GUILayoutOptionType optionType, scripting::Object* optionValue);
     // The value unboxed; a box of the other kind (or none) raises InvalidCastException.
     float FloatValue();
@@ -70,9 +68,6 @@ struct GUILayoutEntry : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
 
-    void Construct(float minW, float maxW, float minH, float maxH, GUIStyle* style);
-    void ConstructWithOptions(float minW, float maxW, float minH, float maxH, GUIStyle* style,
-                              scripting::Array* options);
     static GUILayoutEntry* New(float minW, float maxW, float minH, float maxH, GUIStyle* style,
                                scripting::Array* options = nullptr);
 
@@ -128,10 +123,6 @@ struct GUILayoutGroup : GUILayoutEntry
 
     static GUILayoutGroup* New();
 
-    void ResetCursor()
-    {
-        m_Cursor = 0;
-    }
     std::int32_t GetEntryCount();
     // The child at the index (ArgumentOutOfRangeException outside the children).
     GUILayoutEntry* GetEntry(std::int32_t index);
@@ -146,6 +137,11 @@ struct GUILayoutGroup : GUILayoutEntry
     scripting::String* ToStringBody();
 };
 
+inline void GUILayoutGroup::ResetCursor()
+{
+    m_Cursor = 0;
+}
+
 // Word-wrapped text: its widths are the content's narrowest and widest line, its height is measured
 // for the width it was placed with. Heights given by options are kept ("forced").
 struct WrappedTextEntry : GUILayoutEntry
@@ -155,8 +151,6 @@ struct WrappedTextEntry : GUILayoutEntry
 #include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
 
     static WrappedTextEntry* New(GUIStyle* style, GUIContent* source, scripting::Array* options);
-    void CalcWidthBody();
-    void CalcHeightBody();
 };
 
 // One owner's (or window's) tree: the group new entries go to, the open groups (innermost on top)
@@ -184,11 +178,6 @@ struct GUIScrollGroup : GUILayoutGroup
     // fixed width and left margin (a missing style raises NullReferenceException).
     float HorizontalBarHeight();
     float VerticalBarWidth();
-
-    void CalcWidthBody();
-    void CalcHeightBody();
-    void SetHorizontalBody(float x, float width);
-    void SetVerticalBody(float y, float height);
 };
 
 // Controls placed by the layout: each asks GUILayoutUtility for its rect (recorded in Layout, handed

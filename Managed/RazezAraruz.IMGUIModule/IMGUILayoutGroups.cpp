@@ -815,8 +815,6 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutOption, "RazezAraruz", "GUILayoutOption",
                 RazezAraruz::kIMGUIModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(type, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(value, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutOption.members.inc"
 }
@@ -826,9 +824,6 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutEntry, "RazezAraruz", "GUILayoutEntry",
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
-    scripting::StaticField<&GUILayoutEntryStatics::s_Indent>(builder, "indent");
-    builder.Constructor<&GUILayoutEntry::Construct>();
-    builder.Constructor<&GUILayoutEntry::ConstructWithOptions>();
     OverrideEveryEntryVirtual(builder);
 }
 
@@ -837,7 +832,6 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutGroup, "RazezAraruz", "GUILayoutGroup",
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
-    SCRIPTING_METHOD(ResetCursor);
     OverrideEveryEntryVirtual(builder);
 }
 
@@ -847,6 +841,4 @@ SCRIPTING_CLASS(RazezAraruz::WrappedTextEntry, "RazezAraruz", "WrappedTextEntry"
     builder.Flags(scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
 }
