@@ -172,15 +172,17 @@ SCRIPTING_CLASS(Samples::LapRunner, Samples::kSamplesNamespace, Samples::kLapRun
     SCRIPTING_METHOD(LapLoop, callback);
 }
 
+namespace Samples
+{
+#define SCRIPTING_MEMBERS_DEFINE LapLoopEnumerator
+#include "Managed/Samples/LapLoopEnumerator.members.inc"
+} // namespace Samples
+
 SCRIPTING_NESTED_CLASS(Samples::LapLoopEnumerator, Samples::LapRunner, "LapLoopEnumerator")
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
-    SCRIPTING_FIELD(m_Runner, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Current, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_State, scripting::kFieldPrivate);
-    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(MoveNext, member);
-    builder.Method<&LapLoopEnumerator::GetCurrent>("get_Current", member);
-    SCRIPTING_METHOD(Reset, member);
+    using namespace Samples;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/LapLoopEnumerator.members.inc"
 }

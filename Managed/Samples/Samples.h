@@ -104,13 +104,12 @@ struct LapRunner : RazezAraruz::MonoBehaviour
 struct LapLoopEnumerator : scripting::Object
 {
     SCRIPTING_OBJECT(LapLoopEnumerator, scripting::Object)
-    LapRunner* m_Runner;
-    scripting::Object* m_Current;
-    std::int32_t m_State;
-
-    bool MoveNext();
-    scripting::Object* GetCurrent() { return m_Current; }
-    // Iterator enumerators cannot restart: raises NotSupportedException.
-    void Reset();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/LapLoopEnumerator.members.inc"
 };
+
+inline scripting::Object* LapLoopEnumerator::GetCurrent()
+{
+    return m_Current;
+}
 } // namespace Samples
