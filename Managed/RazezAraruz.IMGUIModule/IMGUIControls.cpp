@@ -1234,34 +1234,6 @@ SCRIPTING_CLASS(RazezAraruz::GUISettings, "RazezAraruz", "GUISettings", RazezAra
 SCRIPTING_CLASS(RazezAraruz::GUISkin, "RazezAraruz", "GUISkin", RazezAraruz::kIMGUIModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    const std::uint16_t hidden = scripting::kFieldPrivate;
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Font, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_box, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_button, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_toggle, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_label, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_textField, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_textArea, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_window, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalSlider, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalSliderThumb, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalSlider, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalSliderThumb, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbar, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbarThumb, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbarLeftButton, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbarRightButton, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbar, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbarThumb, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbarUpButton, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbarDownButton, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ScrollView, hidden));
-    auto& customStyles = SCRIPTING_FIELD(m_CustomStyles, hidden);
-    customStyles.m_Type = scripting::ClassGetType(scripting::ArrayClassOf(GUIStyle::ManagedClass(), 1));
-    scripting::AddAttribute<SerializeField>(customStyles);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Settings, hidden));
-    SCRIPTING_FIELD(m_StyleCache, hidden);
-    builder.Constructor<&GUISkin::Construct>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUISkin.members.inc"
 }

@@ -83,22 +83,16 @@ struct GUILayoutEntry : scripting::Object
     // A debug line: indentation, style, class, rect ranges, sizes ('+' marks a stretching axis).
     scripting::String* ToString();
 
-    // The entry's own forms.
-    RectOffset* MarginBody();
-    void CalcWidthBody() {}
-    void CalcHeightBody() {}
-    void SetHorizontalBody(float x, float width);
-    void SetVerticalBody(float y, float height);
-    void ApplyStyleSizesBody(GUIStyle* style);
-    void ApplyOptionsBody(scripting::Array* options);
-    scripting::String* ToStringBody();
-
     // The rect a failed lookup answers.
     static constexpr Rect kFallbackRect{0.0f, 0.0f, 1.0f, 1.0f};
     // The indentation of the debug text.
     static std::int32_t get_indent();
     static void set_indent(std::int32_t value);
 };
+
+// An entry's own sizes come from its options and style alone.
+inline void GUILayoutEntry::CalcWidthBody() {}
+inline void GUILayoutEntry::CalcHeightBody() {}
 
 struct GUILayoutEntryVirtuals
 {
@@ -126,15 +120,6 @@ struct GUILayoutGroup : GUILayoutEntry
     std::int32_t GetEntryCount();
     // The child at the index (ArgumentOutOfRangeException outside the children).
     GUILayoutEntry* GetEntry(std::int32_t index);
-
-    RectOffset* MarginBody();
-    void CalcWidthBody();
-    void CalcHeightBody();
-    void SetHorizontalBody(float x, float width);
-    void SetVerticalBody(float y, float height);
-    void ApplyStyleSizesBody(GUIStyle* style);
-    void ApplyOptionsBody(scripting::Array* options);
-    scripting::String* ToStringBody();
 };
 
 inline void GUILayoutGroup::ResetCursor()

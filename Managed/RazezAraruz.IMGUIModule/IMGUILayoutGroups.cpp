@@ -793,24 +793,6 @@ void WrappedTextEntry::CalcHeightBody()
 
 using namespace RazezAraruz;
 
-namespace
-{
-// The entry fills every slot of the family and a group overrides every one: the same lines for both
-// classes' own bodies.
-template <class Builder>
-void OverrideEveryEntryVirtual(Builder& builder)
-{
-    SCRIPTING_OVERRIDE_AS(GUILayoutEntryVirtuals, Margin, MarginBody, "get_margin");
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetHorizontal, SetHorizontalBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetVertical, SetVerticalBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyStyleSizes, ApplyStyleSizesBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyOptions, ApplyOptionsBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ToString, ToStringBody);
-}
-} // namespace
-
 SCRIPTING_CLASS(RazezAraruz::GUILayoutOption, "RazezAraruz", "GUILayoutOption",
                 RazezAraruz::kIMGUIModuleFileName)
 {
@@ -820,19 +802,15 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutOption, "RazezAraruz", "GUILayoutOption",
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutEntry, "RazezAraruz", "GUILayoutEntry",
-                RazezAraruz::kIMGUIModuleFileName)
-{
+                RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
-    OverrideEveryEntryVirtual(builder);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutGroup, "RazezAraruz", "GUILayoutGroup",
-                RazezAraruz::kIMGUIModuleFileName)
-{
+                RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
-    OverrideEveryEntryVirtual(builder);
 }
 
 SCRIPTING_CLASS(RazezAraruz::WrappedTextEntry, "RazezAraruz", "WrappedTextEntry",

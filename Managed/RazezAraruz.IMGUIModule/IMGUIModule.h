@@ -187,37 +187,12 @@ inline constexpr char kGUISkinErrorStyleName[] = "StyleNotFoundError";
 struct GUISkin : ScriptableObject
 {
     SCRIPTING_OBJECT(GUISkin, ScriptableObject)
-    Font* m_Font;
-    GUIStyle* m_box;
-    GUIStyle* m_button;
-    GUIStyle* m_toggle;
-    GUIStyle* m_label;
-    GUIStyle* m_textField;
-    GUIStyle* m_textArea;
-    GUIStyle* m_window;
-    GUIStyle* m_horizontalSlider;
-    GUIStyle* m_horizontalSliderThumb;
-    GUIStyle* m_verticalSlider;
-    GUIStyle* m_verticalSliderThumb;
-    GUIStyle* m_horizontalScrollbar;
-    GUIStyle* m_horizontalScrollbarThumb;
-    GUIStyle* m_horizontalScrollbarLeftButton;
-    GUIStyle* m_horizontalScrollbarRightButton;
-    GUIStyle* m_verticalScrollbar;
-    GUIStyle* m_verticalScrollbarThumb;
-    GUIStyle* m_verticalScrollbarUpButton;
-    GUIStyle* m_verticalScrollbarDownButton;
-    GUIStyle* m_ScrollView;
-    scripting::Array* m_CustomStyles; // GUIStyle[], elements may be null
-    GUISettings* m_Settings;
-    // Name (folded to upper case) to style; null until the first lookup.
-    scripting::Dictionary<scripting::String*, GUIStyle*>* m_StyleCache;
-
-    void Construct();
-    // The twenty built-in style fields in order.
-    GUIStyle** BuiltinStyle(std::size_t slot);
+    using StyleCache = scripting::Dictionary<scripting::String*, GUIStyle*>;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUISkin.members.inc"
+
+    // The twenty built-in style fields in order.
+    GUIStyle** BuiltinStyle(std::size_t slot);
 };
 
 // Raised by GUIUtility.ExitGUI to leave the OnGUI pass; the pass's end takes it for a normal end.

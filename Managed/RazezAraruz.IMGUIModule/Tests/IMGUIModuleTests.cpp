@@ -193,8 +193,11 @@ inline void PassProbe::OnGUI()
 struct SecondDisplayGui : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SecondDisplayGui, RazezAraruz::MonoBehaviour)
-    void OnGUI() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayGui.members.inc"
 };
+
+inline void SecondDisplayGui::OnGUI() {}
 } // namespace enginetests
 
 namespace enginetests
@@ -269,6 +272,8 @@ namespace enginetests
 {
 #define SCRIPTING_MEMBERS_DEFINE PassProbe
 #include "Managed/RazezAraruz.IMGUIModule/Tests/PassProbe.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SecondDisplayGui
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayGui.members.inc"
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::PassProbe, "ExportFixture", "PassProbe", enginetests::kExportTestAssembly)
@@ -281,7 +286,8 @@ SCRIPTING_CLASS(enginetests::PassProbe, "ExportFixture", "PassProbe", enginetest
 SCRIPTING_CLASS(enginetests::SecondDisplayGui, "ExportFixture", "SecondDisplayGui",
                 enginetests::kExportTestAssembly)
 {
-    scripting::AddAttribute<RazezAraruz::GUITargetAttribute>(SCRIPTING_METHOD(OnGUI), std::int32_t(1));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayGui.members.inc"
 }
 
 namespace enginetests
