@@ -454,3 +454,11 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::TextureFormat, "RazezAraruz.TextureFo
 #define SCRIPTING_NAMED_RazezAraruz__Enums__TextureWrapMode
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::TextureWrapMode, "RazezAraruz.TextureWrapMode")
 #endif
+#if !defined(SCRIPTING_NAMED_scripting__Array)
+#define SCRIPTING_NAMED_scripting__Array
+namespace scripting
+{
+struct Array;
+}
+SCRIPTING_MANAGED_NAME(scripting::Array, "System.Array")
+#endif
