@@ -4,7 +4,6 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.h"
-#include "Runtime/Definitions/GraphicsSettingsCalls.h"
 
 #include <chrono>
 #include <ctime>
@@ -30,8 +29,6 @@ enum class RenderTextureFormat : std::int32_t
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_GetShaderMode, icall::Rendering::GraphicsSettings::GetShaderMode,
-                        std::int32_t(std::int32_t));
 
 struct LocalNotificationStatics
 {
@@ -101,10 +98,6 @@ RenderPipelineAsset* Rendering::GraphicsSettings::get_renderPipelineAsset()
 {
     return static_cast<RenderPipelineAsset*>(
         scripting::ObjectIsInstance(get_INTERNAL_renderPipelineAsset(), RenderPipelineAsset::ManagedClass()));
-}
-std::int32_t Rendering::GraphicsSettings::GetShaderMode(std::int32_t type)
-{
-    return g_GetShaderMode(type);
 }
 
 scripting::DateTime WallClock::get_currentTime()

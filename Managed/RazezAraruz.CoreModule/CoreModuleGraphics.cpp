@@ -22,9 +22,6 @@ constexpr std::int32_t kCubemapFaceUnknown = -1;
 
 SCRIPTING_INTERNAL_CALL(g_ConvertTexture, icall::Graphics::ConvertTexture_Full,
                         bool(Texture*, std::int32_t, Texture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetRTSimple, icall::Graphics::Internal_SetRTSimple_Injected,
-                        void(RenderBuffer*, RenderBuffer*, std::int32_t, std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_Blit2, icall::Graphics::Blit2, void(Texture*, RenderTexture*));
 constexpr std::int32_t kAllSubmeshes = -1;
 } // namespace
 
@@ -52,7 +49,8 @@ void Graphics::SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffe
 void Graphics::SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, std::int32_t mipLevel,
                                std::int32_t face, std::int32_t depthSlice)
 {
-    g_SetRTSimple(&colorBuffer, &depthBuffer, mipLevel, face, depthSlice);
+    RazezAraruz::Graphics::s_Internal_SetRTSimple_Injected(&colorBuffer, &depthBuffer, mipLevel,
+                                                           Enums::CubemapFace(face), depthSlice);
 }
 void Graphics::DrawMeshNow(Mesh* mesh, Vector3 position, Quaternion rotation, std::int32_t materialIndex)
 {
@@ -69,10 +67,6 @@ void Graphics::DrawMeshNow(Mesh* mesh, Matrix4x4 matrix, std::int32_t materialIn
 void Graphics::DrawMeshNow(Mesh* mesh, Matrix4x4 matrix)
 {
     DrawMeshNow(mesh, matrix, -1);
-}
-void Graphics::Blit(Texture* source, RenderTexture* dest)
-{
-    g_Blit2(source, dest);
 }
 
 void Graphics::DrawTexture(Rect screenRect, Texture* texture)

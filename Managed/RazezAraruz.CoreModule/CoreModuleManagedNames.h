@@ -398,4 +398,131 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::ScreenOrientation, "RazezAraruz.Scree
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__WrapMode)
 #define SCRIPTING_NAMED_RazezAraruz__Enums__WrapMode
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::WrapMode, "RazezAraruz.WrapMode")
+
+// The rendering classes' own types their slots name.
+namespace RazezAraruz
+{
+struct Texture;
+struct Material;
+enum class LightmapType : std::int32_t;
+enum class ComputeBufferType : std::int32_t;
+namespace U2D
+{
+struct SpriteAtlas;
+} // namespace U2D
+} // namespace RazezAraruz
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Texture)
+#define SCRIPTING_NAMED_RazezAraruz__Texture
+SCRIPTING_MANAGED_NAME(RazezAraruz::Texture, "RazezAraruz.Texture")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Material)
+#define SCRIPTING_NAMED_RazezAraruz__Material
+SCRIPTING_MANAGED_NAME(RazezAraruz::Material, "RazezAraruz.Material")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__LightmapType)
+#define SCRIPTING_NAMED_RazezAraruz__LightmapType
+SCRIPTING_MANAGED_NAME(RazezAraruz::LightmapType, "RazezAraruzInternal.LightmapType")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__ComputeBufferType)
+#define SCRIPTING_NAMED_RazezAraruz__ComputeBufferType
+SCRIPTING_MANAGED_NAME(RazezAraruz::ComputeBufferType, "RazezAraruz.ComputeBufferType")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__U2D__SpriteAtlas)
+#define SCRIPTING_NAMED_RazezAraruz__U2D__SpriteAtlas
+SCRIPTING_MANAGED_NAME(RazezAraruz::U2D::SpriteAtlas, "RazezAraruz.U2D.SpriteAtlas")
+#endif
+
+// Enums the rendering classes' slots name.
+namespace RazezAraruz::Enums
+{
+SCRIPTING_MANAGED_ENUM(AnisotropicFiltering, std::int32_t)
+SCRIPTING_MANAGED_ENUM(FilterMode, std::int32_t)
+SCRIPTING_MANAGED_ENUM(RenderTextureFormat, std::int32_t)
+SCRIPTING_MANAGED_ENUM(TextureCreationFlags, std::int32_t)
+SCRIPTING_MANAGED_ENUM(TextureDimension, std::int32_t)
+SCRIPTING_MANAGED_ENUM(TextureFormat, std::int32_t)
+SCRIPTING_MANAGED_ENUM(TextureWrapMode, std::int32_t)
+SCRIPTING_MANAGED_ENUM(LightEvent, std::int32_t)
+SCRIPTING_MANAGED_ENUM(LightRenderMode, std::int32_t)
+SCRIPTING_MANAGED_ENUM(LightShadowResolution, std::int32_t)
+SCRIPTING_MANAGED_ENUM(LightShadows, std::int32_t)
+SCRIPTING_MANAGED_ENUM(LightType, std::int32_t)
+SCRIPTING_MANAGED_ENUM(ShadowMapPass, std::int32_t)
+SCRIPTING_MANAGED_ENUM(CubemapFace, std::int32_t)
+SCRIPTING_MANAGED_ENUM(SpriteMeshType, std::int32_t)
+SCRIPTING_MANAGED_ENUM(BuiltinShaderType, std::int32_t)
+} // namespace RazezAraruz::Enums
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__BuiltinShaderType)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__BuiltinShaderType
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::BuiltinShaderType, "RazezAraruz.Rendering.BuiltinShaderType")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__SpriteMeshType)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__SpriteMeshType
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::SpriteMeshType, "RazezAraruz.SpriteMeshType")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__CubemapFace)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__CubemapFace
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::CubemapFace, "RazezAraruz.CubemapFace")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__LightEvent)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__LightEvent
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::LightEvent, "RazezAraruz.Rendering.LightEvent")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__LightRenderMode)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__LightRenderMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::LightRenderMode, "RazezAraruz.LightRenderMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__LightShadowResolution)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__LightShadowResolution
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::LightShadowResolution,
+                       "RazezAraruz.Rendering.LightShadowResolution")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__LightShadows)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__LightShadows
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::LightShadows, "RazezAraruz.LightShadows")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__LightType)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__LightType
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::LightType, "RazezAraruz.LightType")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__ShadowMapPass)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__ShadowMapPass
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::ShadowMapPass, "RazezAraruz.Rendering.ShadowMapPass")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__AnisotropicFiltering)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__AnisotropicFiltering
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::AnisotropicFiltering, "RazezAraruz.AnisotropicFiltering")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__FilterMode)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__FilterMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::FilterMode, "RazezAraruz.FilterMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__RenderTextureFormat)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__RenderTextureFormat
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::RenderTextureFormat, "RazezAraruz.RenderTextureFormat")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__TextureCreationFlags)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__TextureCreationFlags
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::TextureCreationFlags,
+                       "RazezAraruz.Experimental.Rendering.TextureCreationFlags")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__TextureDimension)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__TextureDimension
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::TextureDimension, "RazezAraruz.Rendering.TextureDimension")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__TextureFormat)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__TextureFormat
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::TextureFormat, "RazezAraruz.TextureFormat")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__TextureWrapMode)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__TextureWrapMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::TextureWrapMode, "RazezAraruz.TextureWrapMode")
+#endif
+#if !defined(SCRIPTING_NAMED_scripting__Array)
+#define SCRIPTING_NAMED_scripting__Array
+namespace scripting
+{
+struct Array;
+}
+SCRIPTING_MANAGED_NAME(scripting::Array, "System.Array")
 #endif

@@ -31,15 +31,7 @@ using scripting::Array;
 using scripting::String;
 
 // Material.
-SCRIPTING_INTERNAL_CALL(g_CreateWithShader, icall::Material::CreateWithShader, void(Material*, Shader*));
-SCRIPTING_INTERNAL_CALL(g_CreateWithMaterial, icall::Material::CreateWithMaterial,
-                        void(Material*, Material*));
-SCRIPTING_INTERNAL_CALL(g_CreateWithString, icall::Material::CreateWithString, void(Material*));
-SCRIPTING_INTERNAL_CALL(g_CopyProperties, icall::Material::CopyPropertiesFromMaterial,
-                        void(Material*, Material*));
 SCRIPTING_INTERNAL_CALL(g_SetKeywords, icall::Material::SetShaderKeywords, void(Material*, Array*));
-SCRIPTING_INTERNAL_CALL(g_SetTextureImpl, icall::Material::SetTextureImpl,
-                        void(Material*, std::int32_t, Texture*));
 
 // MaterialPropertyBlock.
 SCRIPTING_INTERNAL_CALL(g_BlockCreate, "RazezAraruz.MaterialPropertyBlock::CreateImpl()", void*());
@@ -73,8 +65,6 @@ SCRIPTING_INTERNAL_CALL(
 // Shader.
 
 // ComputeShader, ComputeBuffer.
-SCRIPTING_INTERNAL_CALL(g_InitBuffer, icall::ComputeBuffer::InitBuffer,
-                        void(ComputeBuffer*, std::int32_t, std::int32_t, ComputeBufferType));
 
 std::int32_t IdOf(String* name)
 {
@@ -108,15 +98,15 @@ T* NewObject()
 
 void Material::ConstructWithShader(Shader* shader)
 {
-    g_CreateWithShader(this, shader);
+    RazezAraruz::Material::s_CreateWithShader(this, shader);
 }
 void Material::ConstructWithMaterial(Material* source)
 {
-    g_CreateWithMaterial(this, source);
+    RazezAraruz::Material::s_CreateWithMaterial(this, source);
 }
 void Material::ConstructWithString(String*)
 {
-    g_CreateWithString(this);
+    RazezAraruz::Material::s_CreateWithString(this);
 }
 Material* Material::New(Shader* shader)
 {
@@ -131,10 +121,6 @@ Material* Material::New(Material* source)
     return material;
 }
 
-void Material::CopyPropertiesFromMaterial(Material* mat)
-{
-    g_CopyProperties(this, mat);
-}
 void Material::set_shaderKeywords(Array* value)
 {
     g_SetKeywords(this, value);
@@ -158,7 +144,7 @@ Texture* Material::get_mainTexture()
 }
 void Material::set_mainTexture(Texture* value)
 {
-    g_SetTextureImpl(this, IdOf(kMainTextureProperty), value);
+    RazezAraruz::Material::s_SetTextureImpl(this, IdOf(kMainTextureProperty), value);
 }
 Vector2 Material::get_mainTextureOffset()
 {
@@ -203,11 +189,7 @@ void Material::SetMatrix(std::int32_t nameID, Matrix4x4 value)
 }
 void Material::SetTexture(String* name, Texture* value)
 {
-    g_SetTextureImpl(this, IdOf(name), value);
-}
-void Material::SetTexture(std::int32_t nameID, Texture* value)
-{
-    g_SetTextureImpl(this, nameID, value);
+    RazezAraruz::Material::s_SetTextureImpl(this, IdOf(name), value);
 }
 float Material::GetFloat(String* name)
 {
@@ -377,7 +359,7 @@ void ComputeBuffer::ConstructWithType(std::int32_t count, std::int32_t stride, C
                                                          "stride",
                                                          "stride"));
     m_Ptr = nullptr;
-    g_InitBuffer(this, count, stride, type);
+    RazezAraruz::ComputeBuffer::s_InitBuffer(this, count, stride, type);
 }
 ComputeBuffer* ComputeBuffer::New(std::int32_t count, std::int32_t stride, ComputeBufferType type)
 {

@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleNoAllocHelpers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
@@ -25,51 +26,6 @@ namespace
 {
 using Channel = Mesh::InternalShaderChannel;
 using ChannelType = Mesh::InternalVertexChannelType;
-
-SCRIPTING_INTERNAL_CALL(g_InternalCreate, icall::Mesh::Internal_Create, void(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_GetIndexFormat, icall::Mesh::get_indexFormat, std::int32_t(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_GetIndexCountImpl, icall::Mesh::GetIndexCountImpl,
-                        std::uint32_t(Mesh*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetTopologyImpl, icall::Mesh::GetTopologyImpl, MeshTopology(Mesh*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetTrianglesImpl, icall::Mesh::GetTrianglesImpl,
-                        scripting::Array*(Mesh*, std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_GetIndicesImpl, icall::Mesh::GetIndicesImpl,
-                        scripting::Array*(Mesh*, std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_SetIndicesImpl, icall::Mesh::SetIndicesImpl,
-                        void(Mesh*, std::int32_t, MeshTopology, scripting::Array*, std::int32_t, bool,
-                             std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_PrintErrorCantAccessChannel, icall::Mesh::PrintErrorCantAccessChannel,
-                        void(Mesh*, Channel));
-SCRIPTING_INTERNAL_CALL(g_HasChannel, icall::Mesh::HasChannel, bool(Mesh*, Channel));
-SCRIPTING_INTERNAL_CALL(g_SetArrayForChannelImpl, icall::Mesh::SetArrayForChannelImpl,
-                        void(Mesh*, Channel, ChannelType, std::int32_t, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetAllocArrayFromChannelImpl, icall::Mesh::GetAllocArrayFromChannelImpl,
-                        scripting::Array*(Mesh*, Channel, ChannelType, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetArrayFromChannelImpl, icall::Mesh::GetArrayFromChannelImpl,
-                        void(Mesh*, Channel, ChannelType, std::int32_t, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GetVertexBufferCount, icall::Mesh::get_vertexBufferCount, std::int32_t(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_GetNativeIndexBufferPtr, icall::Mesh::GetNativeIndexBufferPtr, void*(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_GetBlendShapeCount, icall::Mesh::get_blendShapeCount, std::int32_t(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_ClearBlendShapes, icall::Mesh::ClearBlendShapes, void(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_GetBoneWeightCount, icall::Mesh::GetBoneWeightCount, std::int32_t(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_GetBoneWeights, icall::Mesh::get_boneWeights, scripting::Array*(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_SetBoneWeights, icall::Mesh::set_boneWeights, void(Mesh*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GetBindposeCount, icall::Mesh::GetBindposeCount, std::int32_t(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_GetBindposes, icall::Mesh::get_bindposes, scripting::Array*(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_SetBindposes, icall::Mesh::set_bindposes, void(Mesh*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GetIsReadable, icall::Mesh::get_isReadable, bool(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_GetCanAccess, icall::Mesh::get_canAccess, bool(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_GetVertexCount, icall::Mesh::get_vertexCount, std::int32_t(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_GetSubMeshCount, icall::Mesh::get_subMeshCount, std::int32_t(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_SetSubMeshCount, icall::Mesh::set_subMeshCount, void(Mesh*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetBounds, icall::Mesh::get_bounds_Injected, void(Mesh*, Bounds*));
-SCRIPTING_INTERNAL_CALL(g_SetBounds, icall::Mesh::set_bounds_Injected, void(Mesh*, Bounds*));
-SCRIPTING_INTERNAL_CALL(g_ClearImpl, icall::Mesh::ClearImpl, void(Mesh*, bool));
-SCRIPTING_INTERNAL_CALL(g_RecalculateBoundsImpl, icall::Mesh::RecalculateBoundsImpl, void(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_RecalculateNormalsImpl, icall::Mesh::RecalculateNormalsImpl, void(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_RecalculateTangentsImpl, icall::Mesh::RecalculateTangentsImpl, void(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_MarkDynamicImpl, icall::Mesh::MarkDynamicImpl, void(Mesh*));
-SCRIPTING_INTERNAL_CALL(g_UploadMeshDataImpl, icall::Mesh::UploadMeshDataImpl, void(Mesh*, bool));
 
 constexpr const char* kRecalculateBoundsRefused = "Not allowed to call RecalculateBounds() on mesh '{0}' "
                                                   "(isReadable is false; Read/Write must be enabled in "
@@ -117,84 +73,20 @@ scripting::Array* BackingArray(scripting::Object* list)
 
 void Mesh::Construct()
 {
-    g_InternalCreate(this);
+    RazezAraruz::Mesh::s_Internal_Create(this);
 }
 
 // ---- Plain internal calls ----
 
-std::int32_t Mesh::get_indexFormat()
-{
-    return g_GetIndexFormat(this);
-}
-std::int32_t Mesh::get_vertexBufferCount()
-{
-    return g_GetVertexBufferCount(this);
-}
-void* Mesh::GetNativeIndexBufferPtr()
-{
-    return g_GetNativeIndexBufferPtr(this);
-}
-std::int32_t Mesh::get_blendShapeCount()
-{
-    return g_GetBlendShapeCount(this);
-}
-void Mesh::ClearBlendShapes()
-{
-    g_ClearBlendShapes(this);
-}
-std::int32_t Mesh::GetBoneWeightCount()
-{
-    return g_GetBoneWeightCount(this);
-}
-scripting::Array* Mesh::get_boneWeights()
-{
-    return g_GetBoneWeights(this);
-}
-void Mesh::set_boneWeights(scripting::Array* value)
-{
-    g_SetBoneWeights(this, value);
-}
-std::int32_t Mesh::GetBindposeCount()
-{
-    return g_GetBindposeCount(this);
-}
-scripting::Array* Mesh::get_bindposes()
-{
-    return g_GetBindposes(this);
-}
-void Mesh::set_bindposes(scripting::Array* value)
-{
-    g_SetBindposes(this, value);
-}
-bool Mesh::get_isReadable()
-{
-    return g_GetIsReadable(this);
-}
-bool Mesh::get_canAccess()
-{
-    return g_GetCanAccess(this);
-}
-std::int32_t Mesh::get_vertexCount()
-{
-    return g_GetVertexCount(this);
-}
-std::int32_t Mesh::get_subMeshCount()
-{
-    return g_GetSubMeshCount(this);
-}
-void Mesh::set_subMeshCount(std::int32_t value)
-{
-    g_SetSubMeshCount(this, value);
-}
 Bounds Mesh::get_bounds()
 {
     Bounds value{};
-    g_GetBounds(this, &value);
+    RazezAraruz::Mesh::s_get_bounds_Injected(this, &value);
     return value;
 }
 void Mesh::set_bounds(Bounds value)
 {
-    g_SetBounds(this, &value);
+    RazezAraruz::Mesh::s_set_bounds_Injected(this, &value);
 }
 
 // ---- Channel rules ----
@@ -228,9 +120,9 @@ void Mesh::SetSizedArrayForChannel(InternalShaderChannel channel, InternalVertex
                                    std::int32_t dim, scripting::Array* values, std::int32_t count)
 {
     if (get_canAccess())
-        g_SetArrayForChannelImpl(this, channel, format, dim, values, count);
+        RazezAraruz::Mesh::s_SetArrayForChannelImpl(this, channel, format, dim, values, count);
     else
-        g_PrintErrorCantAccessChannel(this, channel);
+        RazezAraruz::Mesh::s_PrintErrorCantAccessChannel(this, channel);
 }
 void Mesh::SetArrayForChannel(InternalShaderChannel channel, scripting::Array* values)
 {
@@ -268,12 +160,12 @@ scripting::Array* Mesh::GetAllocArrayFromChannel(InternalShaderChannel channel,
 {
     if (!get_canAccess())
     {
-        g_PrintErrorCantAccessChannel(this, channel);
+        RazezAraruz::Mesh::s_PrintErrorCantAccessChannel(this, channel);
         return EmptyArray(elementClass);
     }
-    if (!g_HasChannel(this, channel))
+    if (!RazezAraruz::Mesh::s_HasChannel(this, channel))
         return EmptyArray(elementClass);
-    scripting::Array* result = g_GetAllocArrayFromChannelImpl(this, channel, format, dim);
+    scripting::Array* result = RazezAraruz::Mesh::s_GetAllocArrayFromChannelImpl(this, channel, format, dim);
     if (result != nullptr &&
         scripting::ObjectGetClass(result) != scripting::ObjectGetClass(EmptyArray(elementClass)))
         scripting::Raise(scripting::ExceptionNew(scripting::InvalidCastException::ManagedClass(), nullptr));
@@ -294,13 +186,14 @@ void Mesh::GetListForChannel(scripting::List<T>* buffer, std::int32_t capacity, 
     buffer->Clear();
     if (!get_canAccess())
     {
-        g_PrintErrorCantAccessChannel(this, channel);
+        RazezAraruz::Mesh::s_PrintErrorCantAccessChannel(this, channel);
         return;
     }
-    if (!g_HasChannel(this, channel))
+    if (!RazezAraruz::Mesh::s_HasChannel(this, channel))
         return;
     NoAllocHelpers::EnsureListElemCount(buffer, capacity);
-    g_GetArrayFromChannelImpl(this, channel, format, dim, NoAllocHelpers::ExtractArrayFromList(buffer));
+    RazezAraruz::Mesh::s_GetArrayFromChannelImpl(this, channel, format, dim,
+                                                 NoAllocHelpers::ExtractArrayFromList(buffer));
 }
 template <class T>
 void Mesh::GetUVsImpl(std::int32_t uvIndex, scripting::List<T>* uvs, std::int32_t dim)
@@ -417,28 +310,28 @@ bool Mesh::CheckCanAccessSubmesh(std::int32_t submesh, bool errorAboutTriangles)
 scripting::Array* Mesh::get_triangles()
 {
     if (get_canAccess())
-        return g_GetTrianglesImpl(this, -1, true);
+        return RazezAraruz::Mesh::s_GetTrianglesImpl(this, -1, true);
     PrintErrorCantAccessIndices();
     return EmptyArray(scripting::ManagedClassOf<std::int32_t>::Get());
 }
 void Mesh::set_triangles(scripting::Array* value)
 {
     if (get_canAccess())
-        g_SetIndicesImpl(this, -1, MeshTopology::Triangles, value, NoAllocHelpers::SafeLength(value), true,
-                         0);
+        RazezAraruz::Mesh::s_SetIndicesImpl(this, -1, MeshTopology::Triangles, value,
+                                            NoAllocHelpers::SafeLength(value), true, 0);
     else
         PrintErrorCantAccessIndices();
 }
 scripting::Array* Mesh::GetTriangles(std::int32_t submesh, bool applyBaseVertex)
 {
     if (CheckCanAccessSubmeshTriangles(submesh))
-        return g_GetTrianglesImpl(this, submesh, applyBaseVertex);
+        return RazezAraruz::Mesh::s_GetTrianglesImpl(this, submesh, applyBaseVertex);
     return EmptyArray(scripting::ManagedClassOf<std::int32_t>::Get());
 }
 scripting::Array* Mesh::GetIndices(std::int32_t submesh, bool applyBaseVertex)
 {
     if (CheckCanAccessSubmeshIndices(submesh))
-        return g_GetIndicesImpl(this, submesh, applyBaseVertex);
+        return RazezAraruz::Mesh::s_GetIndicesImpl(this, submesh, applyBaseVertex);
     return EmptyArray(scripting::ManagedClassOf<std::int32_t>::Get());
 }
 std::uint32_t Mesh::GetIndexCount(std::int32_t submesh)
@@ -447,20 +340,21 @@ std::uint32_t Mesh::GetIndexCount(std::int32_t submesh)
         RaiseIndexOutOfRange(
             "Specified sub mesh is out of range. Must be greater or equal to 0 and less than "
             "subMeshCount.");
-    return g_GetIndexCountImpl(this, submesh);
+    return RazezAraruz::Mesh::s_GetIndexCountImpl(this, submesh);
 }
 void Mesh::SetTriangles(scripting::Array* triangles, std::int32_t submesh, bool calculateBounds,
                         std::int32_t baseVertex)
 {
     if (CheckCanAccessSubmeshTriangles(submesh))
-        g_SetIndicesImpl(this, submesh, MeshTopology::Triangles, triangles,
-                         NoAllocHelpers::SafeLength(triangles), calculateBounds, baseVertex);
+        RazezAraruz::Mesh::s_SetIndicesImpl(this, submesh, MeshTopology::Triangles, triangles,
+                                            NoAllocHelpers::SafeLength(triangles), calculateBounds,
+                                            baseVertex);
 }
 void Mesh::SetTrianglesImpl(std::int32_t submesh, scripting::Array* triangles, std::int32_t arraySize,
                             bool calculateBounds, std::int32_t baseVertex)
 {
-    g_SetIndicesImpl(this, submesh, MeshTopology::Triangles, triangles, arraySize, calculateBounds,
-                     baseVertex);
+    RazezAraruz::Mesh::s_SetIndicesImpl(this, submesh, MeshTopology::Triangles, triangles, arraySize,
+                                        calculateBounds, baseVertex);
 }
 void Mesh::SetTrianglesList(scripting::List<std::int32_t>* triangles, std::int32_t submesh,
                             bool calculateBounds, std::int32_t baseVertex)
@@ -473,8 +367,8 @@ void Mesh::SetIndices(scripting::Array* indices, MeshTopology topology, std::int
                       bool calculateBounds, std::int32_t baseVertex)
 {
     if (CheckCanAccessSubmeshIndices(submesh))
-        g_SetIndicesImpl(this, submesh, topology, indices, NoAllocHelpers::SafeLength(indices),
-                         calculateBounds, baseVertex);
+        RazezAraruz::Mesh::s_SetIndicesImpl(this, submesh, topology, indices,
+                                            NoAllocHelpers::SafeLength(indices), calculateBounds, baseVertex);
 }
 MeshTopology Mesh::GetTopology(std::int32_t submesh)
 {
@@ -483,45 +377,45 @@ MeshTopology Mesh::GetTopology(std::int32_t submesh)
         Debug::LogErrorWithContext(scripting::StringNew(kMeshTopologyOutOfRange), this);
         return MeshTopology::Triangles;
     }
-    return g_GetTopologyImpl(this, submesh);
+    return RazezAraruz::Mesh::s_GetTopologyImpl(this, submesh);
 }
 
 // ---- Maintenance ----
 
 void Mesh::Clear()
 {
-    g_ClearImpl(this, true);
+    RazezAraruz::Mesh::s_ClearImpl(this, true);
 }
 void Mesh::RecalculateBounds()
 {
     if (get_canAccess())
-        g_RecalculateBoundsImpl(this);
+        RazezAraruz::Mesh::s_RecalculateBoundsImpl(this);
     else
         Debug::LogError(WithName(this, kRecalculateBoundsRefused));
 }
 void Mesh::RecalculateNormals()
 {
     if (get_canAccess())
-        g_RecalculateNormalsImpl(this);
+        RazezAraruz::Mesh::s_RecalculateNormalsImpl(this);
     else
         Debug::LogError(WithName(this, kRecalculateNormalsRefused));
 }
 void Mesh::RecalculateTangents()
 {
     if (get_canAccess())
-        g_RecalculateTangentsImpl(this);
+        RazezAraruz::Mesh::s_RecalculateTangentsImpl(this);
     else
         Debug::LogError(WithName(this, kRecalculateTangentsRefused));
 }
 void Mesh::MarkDynamic()
 {
     if (get_canAccess())
-        g_MarkDynamicImpl(this);
+        RazezAraruz::Mesh::s_MarkDynamicImpl(this);
 }
 void Mesh::UploadMeshData(bool markNoLongerReadable)
 {
     if (get_canAccess())
-        g_UploadMeshDataImpl(this, markNoLongerReadable);
+        RazezAraruz::Mesh::s_UploadMeshDataImpl(this, markNoLongerReadable);
 }
 } // namespace RazezAraruz
 

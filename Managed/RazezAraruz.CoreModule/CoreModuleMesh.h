@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
@@ -137,6 +138,20 @@ inline constexpr const char* kMeshUvIndexInvalid = "The uv index is invalid. Mus
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::MeshTopology)
+// The types the mesh slots' texts name.
+#if !defined(SCRIPTING_NAMED_RazezAraruz__MeshTopology)
+#define SCRIPTING_NAMED_RazezAraruz__MeshTopology
+SCRIPTING_MANAGED_NAME(RazezAraruz::MeshTopology, "RazezAraruz.MeshTopology")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Mesh__InternalShaderChannel)
+#define SCRIPTING_NAMED_RazezAraruz__Mesh__InternalShaderChannel
+SCRIPTING_MANAGED_NAME(RazezAraruz::Mesh::InternalShaderChannel, "RazezAraruz.Mesh/InternalShaderChannel")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Mesh__InternalVertexChannelType)
+#define SCRIPTING_NAMED_RazezAraruz__Mesh__InternalVertexChannelType
+SCRIPTING_MANAGED_NAME(RazezAraruz::Mesh::InternalVertexChannelType,
+                       "RazezAraruz.Mesh/InternalVertexChannelType")
+#endif
 
 namespace RazezAraruz::detail
 {

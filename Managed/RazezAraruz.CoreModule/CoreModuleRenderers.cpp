@@ -21,7 +21,6 @@
 #include "Runtime/Definitions/MeshFilterCalls.h"
 #include "Runtime/Definitions/RendererCalls.h"
 #include "Runtime/Definitions/SkinnedMeshRendererCalls.h"
-#include "Runtime/Definitions/SpriteCalls.h"
 #include "Runtime/Definitions/SpriteRendererCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -95,52 +94,29 @@ CORE_RENDERER_PROPERTY(GameObject*, lightProbeProxyVolumeOverride)
 CORE_RENDERER_PROPERTY(Transform*, probeAnchor)
 #undef CORE_RENDERER_PROPERTY
 
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_Renderer_SetMaterial, icall::Renderer::SetMaterial, void(Renderer*, Material*));
-SCRIPTING_INTERNAL_CALL(g_Renderer_SetMaterialArray, icall::Renderer::SetMaterialArray,
-                        void(Renderer*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_Renderer_GetLightmapIndex, icall::Renderer::GetLightmapIndex,
-                        std::int32_t(Renderer*, LightmapType));
-SCRIPTING_INTERNAL_CALL(g_Renderer_SetLightmapIndex, icall::Renderer::SetLightmapIndex,
-                        void(Renderer*, std::int32_t, LightmapType));
-SCRIPTING_INTERNAL_CALL(g_Renderer_GetLightmapST, icall::Renderer::GetLightmapST_Injected,
-                        void(Renderer*, LightmapType, Vector4*));
-SCRIPTING_INTERNAL_CALL(g_Renderer_SetLightmapST, icall::Renderer::SetLightmapST_Injected,
-                        void(Renderer*, Vector4*, LightmapType));
-} // namespace
-
-void Renderer::set_material(Material* value)
-{
-    g_Renderer_SetMaterial(this, value);
-}
 void Renderer::set_sharedMaterial(Material* value)
 {
-    g_Renderer_SetMaterial(this, value);
-}
-void Renderer::set_materials(scripting::Array* value)
-{
-    g_Renderer_SetMaterialArray(this, value);
+    RazezAraruz::Renderer::s_SetMaterial(this, value);
 }
 void Renderer::set_sharedMaterials(scripting::Array* value)
 {
-    g_Renderer_SetMaterialArray(this, value);
+    RazezAraruz::Renderer::s_SetMaterialArray(this, scripting::AsArrayOf<Material>(value));
 }
 std::int32_t Renderer::get_lightmapIndex()
 {
-    return g_Renderer_GetLightmapIndex(this, LightmapType::StaticLightmap);
+    return RazezAraruz::Renderer::s_GetLightmapIndex(this, LightmapType::StaticLightmap);
 }
 void Renderer::set_lightmapIndex(std::int32_t value)
 {
-    g_Renderer_SetLightmapIndex(this, value, LightmapType::StaticLightmap);
+    RazezAraruz::Renderer::s_SetLightmapIndex(this, value, LightmapType::StaticLightmap);
 }
 std::int32_t Renderer::get_realtimeLightmapIndex()
 {
-    return g_Renderer_GetLightmapIndex(this, LightmapType::DynamicLightmap);
+    return RazezAraruz::Renderer::s_GetLightmapIndex(this, LightmapType::DynamicLightmap);
 }
 void Renderer::set_realtimeLightmapIndex(std::int32_t value)
 {
-    g_Renderer_SetLightmapIndex(this, value, LightmapType::DynamicLightmap);
+    RazezAraruz::Renderer::s_SetLightmapIndex(this, value, LightmapType::DynamicLightmap);
 }
 Vector4 Renderer::get_lightmapScaleOffset()
 {
@@ -161,12 +137,12 @@ void Renderer::set_realtimeLightmapScaleOffset(Vector4 value)
 Vector4 Renderer::GetLightmapST(LightmapType lightmapType)
 {
     Vector4 value{};
-    g_Renderer_GetLightmapST(this, lightmapType, &value);
+    RazezAraruz::Renderer::s_GetLightmapST_Injected(this, lightmapType, &value);
     return value;
 }
 void Renderer::SetLightmapST(Vector4 value, LightmapType lightmapType)
 {
-    g_Renderer_SetLightmapST(this, &value, lightmapType);
+    RazezAraruz::Renderer::s_SetLightmapST_Injected(this, &value, lightmapType);
 }
 void Renderer::SetStaticLightmapST(Vector4 value)
 {
@@ -266,23 +242,6 @@ CORE_BOUND_INJECTED_PROPERTY(LineRenderer, Color, startColor)
 CORE_BOUND_INJECTED_PROPERTY(LineRenderer, Color, endColor)
 #undef CORE_BOUND_INJECTED_PROPERTY
 #undef CORE_BOUND_PROPERTY
-
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_Line_GetPositions, icall::LineRenderer::GetPositions,
-                        std::int32_t(LineRenderer*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_Line_SetPositions, icall::LineRenderer::SetPositions,
-                        void(LineRenderer*, scripting::Array*));
-} // namespace
-
-std::int32_t LineRenderer::GetPositions(scripting::Array* positions)
-{
-    return g_Line_GetPositions(this, positions);
-}
-void LineRenderer::SetPositions(scripting::Array* positions)
-{
-    g_Line_SetPositions(this, positions);
-}
 
 // ---- SortingLayer ----
 

@@ -9,7 +9,6 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
-#include "Runtime/Definitions/SpriteCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -28,11 +27,6 @@ using U2D::RequestAtlasCallback;
 using U2D::SpriteAtlas;
 using U2D::SpriteAtlasAction;
 using U2D::SpriteAtlasManager;
-
-SCRIPTING_INTERNAL_CALL(g_CreateSprite, icall::Sprite::CreateSprite_Injected,
-                        Sprite*(Texture2D*, Rect*, Vector2*, float, std::uint32_t, std::int32_t, Vector4*,
-                                bool));
-SCRIPTING_INTERNAL_CALL(g_Register, icall::U2D::SpriteAtlasManager::Register, void(SpriteAtlas*));
 
 template <class... Arguments>
 [[noreturn]] void RaiseArgument(const char* format, Arguments... arguments)
@@ -183,8 +177,9 @@ Sprite* Sprite::CreateSprite(Texture2D* texture, Rect rect, Vector2 pivot, float
                              std::uint32_t extrude, SpriteMeshType meshType, Vector4 border,
                              bool generateFallbackPhysicsShape)
 {
-    return g_CreateSprite(texture, &rect, &pivot, pixelsPerUnit, extrude, static_cast<std::int32_t>(meshType),
-                          &border, generateFallbackPhysicsShape);
+    return RazezAraruz::Sprite::s_CreateSprite_Injected(
+        texture, &rect, &pivot, pixelsPerUnit, extrude,
+        Enums::SpriteMeshType(static_cast<std::int32_t>(meshType)), &border, generateFallbackPhysicsShape);
 }
 
 namespace Sprites
@@ -221,11 +216,6 @@ void RequestAtlasCallback::Invoke(scripting::String* tag, SpriteAtlasAction* act
 SpriteAtlasManagerStatics* SpriteAtlasManager::Statics()
 {
     return scripting::StaticsOf<SpriteAtlasManager, SpriteAtlasManagerStatics>();
-}
-
-void SpriteAtlasManager::Register(SpriteAtlas* spriteAtlas)
-{
-    g_Register(spriteAtlas);
 }
 
 void SpriteAtlasManager::add_atlasRequested(scripting::Delegate* value)

@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDurezException.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
@@ -29,39 +30,6 @@ namespace RazezAraruz
 namespace
 {
 constexpr std::int32_t kRGBA32 = 4;
-
-SCRIPTING_INTERNAL_CALL(g_SetFilterMode, icall::Texture::set_filterMode, void(Texture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetWrapMode, icall::Texture::set_wrapMode, void(Texture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetAniso, icall::Texture::set_anisotropicFiltering, void(std::int32_t));
-
-SCRIPTING_INTERNAL_CALL(g_SetPixels32, icall::Texture2D::SetPixels32,
-                        void(Texture2D*, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CreateImpl, icall::Texture2D::Internal_CreateImpl,
-                        bool(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, void*));
-SCRIPTING_INTERNAL_CALL(g_SetPixelsBlock, icall::Texture2D::SetPixelsImpl,
-                        void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                             scripting::Array*, std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_LoadRaw, icall::Texture2D::LoadRawTextureDataImplArray,
-                        bool(Texture2D*, scripting::Array*));
-
-SCRIPTING_INTERNAL_CALL(g_Create3D, icall::Texture3D::Internal_CreateImpl,
-                        bool(Texture3D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                             std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetPixels3D, icall::Texture3D::SetPixels,
-                        void(Texture3D*, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CreateArray, icall::Texture2DArray::Internal_CreateImpl,
-                        bool(Texture2DArray*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                             std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CreateCube, icall::Cubemap::Internal_CreateImpl,
-                        bool(Cubemap*, std::int32_t, std::int32_t, std::int32_t, void*));
-SCRIPTING_INTERNAL_CALL(g_CreateCubeArray, icall::CubemapArray::Internal_CreateImpl,
-                        bool(CubemapArray*, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GraphicsFormatOf,
-                        icall::GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat,
-                        std::int32_t(std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_IsSRGBFormat, icall::GraphicsFormatUtility::IsSRGBFormat, bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RenderTextureFormatOf, icall::GraphicsFormatUtility::GetRenderTextureFormat,
-                        std::int32_t(std::int32_t));
 
 constexpr const char* kNonReadableFormat =
     "Texture '{0}' is not readable: its pixels cannot be reached from scripts. Make it readable when it is "
@@ -102,42 +70,8 @@ void RaiseIfNotReadable(Texture* texture, bool readable)
         scripting::Raise(Texture::CreateNonReadableException(texture));
 }
 
-SCRIPTING_INTERNAL_CALL(g_RTCreateObject, icall::RenderTexture::Internal_Create, void(RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_RTCreate, icall::RenderTexture::Create, bool(RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_RTIsCreated, icall::RenderTexture::IsCreated, bool(RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_RTRelease, icall::RenderTexture::Release, void(RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_RTDiscard, icall::RenderTexture::DiscardContents, void(RenderTexture*, bool, bool));
-SCRIPTING_INTERNAL_CALL(g_RTGetWidth, icall::RenderTexture::get_width, std::int32_t(RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_RTGetHeight, icall::RenderTexture::get_height, std::int32_t(RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_RTGetFormat, icall::RenderTexture::get_format, std::int32_t(RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_RTSetWidth, icall::RenderTexture::set_width, void(RenderTexture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RTSetHeight, icall::RenderTexture::set_height, void(RenderTexture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RTSetDimension, icall::RenderTexture::set_dimension,
-                        void(RenderTexture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RTSetVolumeDepth, icall::RenderTexture::set_volumeDepth,
-                        void(RenderTexture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RTSetUseMipMap, icall::RenderTexture::set_useMipMap, void(RenderTexture*, bool));
-SCRIPTING_INTERNAL_CALL(g_RTSetAutoMips, icall::RenderTexture::set_autoGenerateMips,
-                        void(RenderTexture*, bool));
-SCRIPTING_INTERNAL_CALL(g_RTSetSRGB, icall::RenderTexture::SetSRGBReadWrite, void(RenderTexture*, bool));
-SCRIPTING_INTERNAL_CALL(g_RTSetRandomWrite, icall::RenderTexture::set_enableRandomWrite,
-                        void(RenderTexture*, bool));
-SCRIPTING_INTERNAL_CALL(g_RTSetFormat, icall::RenderTexture::set_format, void(RenderTexture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RTSetDepth, icall::RenderTexture::set_depth, void(RenderTexture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RTSetDescriptor, icall::RenderTexture::INTERNAL_CALL_SetRenderTextureDescriptor,
-                        void(RenderTexture*, RenderTextureDescriptor*));
-SCRIPTING_INTERNAL_CALL(g_RTGetDescriptor, icall::RenderTexture::INTERNAL_CALL_GetDescriptor,
-                        void(RenderTexture*, RenderTextureDescriptor*));
-SCRIPTING_INTERNAL_CALL(g_RTGetTemporary, icall::RenderTexture::INTERNAL_CALL_GetTemporary_Internal,
-                        RenderTexture*(RenderTextureDescriptor*));
-SCRIPTING_INTERNAL_CALL(g_RTReleaseTemporary, icall::RenderTexture::ReleaseTemporary, void(RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_RTSetActive, icall::RenderTexture::SetActive, void(RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_RTGetActive, icall::RenderTexture::GetActive, RenderTexture*());
-SCRIPTING_INTERNAL_CALL(g_RTGetVolumeDepth, icall::RenderTexture::get_volumeDepth,
-                        std::int32_t(RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_RTGetDimension, icall::RenderTexture::get_dimension, std::int32_t(RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_RTGetRandomWrite, icall::RenderTexture::get_enableRandomWrite,
-                        bool(RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_RTColorBuffer, icall::RenderTexture::GetColorBuffer_Injected,
                         void(RenderTexture*, RenderBuffer*));
 SCRIPTING_INTERNAL_CALL(g_RTDepthBuffer, icall::RenderTexture::GetDepthBuffer_Injected,
@@ -190,23 +124,11 @@ std::int32_t Texture::GetDimension()
 {
     return RazezAraruz::Texture::s_GetDimension(this);
 }
-void Texture::set_filterMode(std::int32_t mode)
-{
-    g_SetFilterMode(this, mode);
-}
-void Texture::set_wrapMode(std::int32_t mode)
-{
-    g_SetWrapMode(this, mode);
-}
 Vector2 Texture::get_texelSize()
 {
     Vector2 size{};
     RazezAraruz::Texture::s_get_texelSize_Injected(this, &size);
     return size;
-}
-void Texture::set_anisotropicFiltering(std::int32_t mode)
-{
-    g_SetAniso(mode);
 }
 
 void Texture::set_width(std::int32_t)
@@ -267,9 +189,11 @@ void Texture2D::ConstructFull(std::int32_t width, std::int32_t height, std::int3
 {
     const std::int32_t graphicsFormat =
         Experimental::Rendering::GraphicsFormatUtility::GetGraphicsFormat(format, !linear);
-    RaiseIfRefused(
-        g_CreateImpl(this, width, height, graphicsFormat, ClassicCreationFlags(format, mipChain), nativeTex),
-        kTextureCreationRefused);
+    RaiseIfRefused(RazezAraruz::Texture2D::s_Internal_CreateImpl(
+                       this, width, height, Enums::GraphicsFormat(graphicsFormat),
+                       Enums::TextureCreationFlags(ClassicCreationFlags(format, mipChain)),
+                       scripting::IntPtr{nativeTex}),
+                   kTextureCreationRefused);
 }
 scripting::Array* Texture2D::GetPixelsBlock(std::int32_t x, std::int32_t y, std::int32_t blockWidth,
                                             std::int32_t blockHeight, std::int32_t mip)
@@ -300,10 +224,6 @@ Color Texture2D::GetPixelBilinear(float u, float v)
     RazezAraruz::Texture2D::s_GetPixelBilinearImpl_Injected(this, 0, u, v, &color);
     return color;
 }
-void Texture2D::SetPixels32(scripting::Array* colors, std::int32_t mip)
-{
-    g_SetPixels32(this, colors, mip);
-}
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     RaiseIfNotReadable(this, get_isReadable());
@@ -317,13 +237,16 @@ bool Texture2D::Resize(std::int32_t width, std::int32_t height)
 void Texture2D::ConstructWithGraphicsFormat(std::int32_t width, std::int32_t height,
                                             std::int32_t graphicsFormat, std::int32_t flags)
 {
-    g_CreateImpl(this, width, height, graphicsFormat, flags, nullptr);
+    RazezAraruz::Texture2D::s_Internal_CreateImpl(this, width, height, Enums::GraphicsFormat(graphicsFormat),
+                                                  Enums::TextureCreationFlags(flags),
+                                                  scripting::IntPtr{nullptr});
 }
 void Texture2D::SetPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                           scripting::Array* colors, std::int32_t mip)
 {
     RaiseIfNotReadable(this, get_isReadable());
-    g_SetPixelsBlock(this, x, y, width, height, colors, mip, 0);
+    RazezAraruz::Texture2D::s_SetPixelsImpl(this, x, y, width, height, scripting::AsArrayOf<Color>(colors),
+                                            mip, 0);
 }
 void Texture2D::SetPixelsAll(scripting::Array* colors)
 {
@@ -337,7 +260,8 @@ bool Texture2D::LoadRawTextureData(scripting::Array* data)
         Debug::LogErrorWithContext(scripting::StringNew(kRawDataEmpty), this);
         return false;
     }
-    if (!g_LoadRaw(this, data))
+    if (!RazezAraruz::Texture2D::s_LoadRawTextureDataImplArray(this,
+                                                               scripting::AsArrayOf<std::uint8_t>(data)))
         RaiseDurezException(kRawDataSizeRefused);
     return true;
 }
@@ -362,18 +286,6 @@ RenderTexture* RenderTexture::get_active()
 {
     return GetActive();
 }
-std::int32_t RenderTexture::get_volumeDepth()
-{
-    return g_RTGetVolumeDepth(this);
-}
-std::int32_t RenderTexture::get_dimension()
-{
-    return g_RTGetDimension(this);
-}
-bool RenderTexture::get_enableRandomWrite()
-{
-    return g_RTGetRandomWrite(this);
-}
 RenderBuffer RenderTexture::get_colorBuffer()
 {
     RenderBuffer buffer{};
@@ -392,20 +304,20 @@ void Texture3D::Construct(std::int32_t width, std::int32_t height, std::int32_t 
 {
     if (!ValidateFormat(graphicsFormat, kFormatUsageSample))
         return;
-    RaiseIfRefused(g_Create3D(this, width, height, depth, graphicsFormat, flags), kTextureCreationRefused);
+    RaiseIfRefused(RazezAraruz::Texture3D::s_Internal_CreateImpl(this, width, height, depth,
+                                                                 Enums::GraphicsFormat(graphicsFormat),
+                                                                 Enums::TextureCreationFlags(flags)),
+                   kTextureCreationRefused);
 }
 void Texture3D::ConstructWithTextureFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
                                            std::int32_t textureFormat, bool mipChain)
 {
     const std::int32_t graphicsFormat =
         Experimental::Rendering::GraphicsFormatUtility::GetGraphicsFormat(textureFormat, false);
-    RaiseIfRefused(
-        g_Create3D(this, width, height, depth, graphicsFormat, ClassicCreationFlags(textureFormat, mipChain)),
-        kTextureCreationRefused);
-}
-void Texture3D::SetPixels(scripting::Array* colors, std::int32_t mipLevel)
-{
-    g_SetPixels3D(this, colors, mipLevel);
+    RaiseIfRefused(RazezAraruz::Texture3D::s_Internal_CreateImpl(
+                       this, width, height, depth, Enums::GraphicsFormat(graphicsFormat),
+                       Enums::TextureCreationFlags(ClassicCreationFlags(textureFormat, mipChain))),
+                   kTextureCreationRefused);
 }
 void Texture3D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
@@ -418,21 +330,25 @@ void Texture2DArray::Construct(std::int32_t width, std::int32_t height, std::int
 {
     if (!ValidateFormat(graphicsFormat, kFormatUsageSample))
         return;
-    RaiseIfRefused(g_CreateArray(this, width, height, depth, graphicsFormat, flags), kArrayCreationRefused);
+    RaiseIfRefused(RazezAraruz::Texture2DArray::s_Internal_CreateImpl(this, width, height, depth,
+                                                                      Enums::GraphicsFormat(graphicsFormat),
+                                                                      Enums::TextureCreationFlags(flags)),
+                   kArrayCreationRefused);
 }
 void Texture2DArray::ConstructWithTextureFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
                                                 std::int32_t textureFormat, bool mipChain, bool linear)
 {
     const std::int32_t graphicsFormat =
         Experimental::Rendering::GraphicsFormatUtility::GetGraphicsFormat(textureFormat, !linear);
-    RaiseIfRefused(g_CreateArray(this, width, height, depth, graphicsFormat,
-                                 ClassicCreationFlags(textureFormat, mipChain)),
+    RaiseIfRefused(RazezAraruz::Texture2DArray::s_Internal_CreateImpl(
+                       this, width, height, depth, Enums::GraphicsFormat(graphicsFormat),
+                       Enums::TextureCreationFlags(ClassicCreationFlags(textureFormat, mipChain))),
                    kArrayCreationRefused);
 }
 
 void RenderTexture::Construct()
 {
-    g_RTCreateObject(this);
+    RazezAraruz::RenderTexture::s_Internal_Create(this);
 }
 void RenderTexture::ValidateRenderTextureDesc(RenderTextureDescriptor desc)
 {
@@ -456,7 +372,7 @@ void RenderTexture::ValidateRenderTextureDesc(RenderTextureDescriptor desc)
 void RenderTexture::ConstructWithDescriptor(RenderTextureDescriptor desc)
 {
     ValidateRenderTextureDesc(desc);
-    g_RTCreateObject(this);
+    RazezAraruz::RenderTexture::s_Internal_Create(this);
     SetRenderTextureDescriptor(desc);
 }
 void RenderTexture::ConstructCopy(RenderTexture* textureToCopy)
@@ -464,7 +380,7 @@ void RenderTexture::ConstructCopy(RenderTexture* textureToCopy)
     if (!Object::IsAlive(textureToCopy))
         scripting::RaiseArgumentNull("textureToCopy");
     ValidateRenderTextureDesc(textureToCopy->get_descriptor());
-    g_RTCreateObject(this);
+    RazezAraruz::RenderTexture::s_Internal_Create(this);
     SetRenderTextureDescriptor(textureToCopy->get_descriptor());
 }
 void RenderTexture::ConstructWithGraphicsFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
@@ -472,7 +388,7 @@ void RenderTexture::ConstructWithGraphicsFormat(std::int32_t width, std::int32_t
 {
     if (!ValidateFormat(graphicsFormat, kFormatUsageRender))
         return;
-    g_RTCreateObject(this);
+    RazezAraruz::RenderTexture::s_Internal_Create(this);
     set_width(width);
     set_height(height);
     set_depth(depth);
@@ -483,7 +399,7 @@ void RenderTexture::ConstructWithFormatAndReadWrite(std::int32_t width, std::int
                                                     std::int32_t depth, RenderTextureFormat format,
                                                     RenderTextureReadWrite readWrite)
 {
-    g_RTCreateObject(this);
+    RazezAraruz::RenderTexture::s_Internal_Create(this);
     set_width(width);
     set_height(height);
     set_depth(depth);
@@ -502,83 +418,15 @@ void RenderTexture::ConstructWithDepth(std::int32_t width, std::int32_t height, 
 {
     ConstructWithFormat(width, height, depth, static_cast<RenderTextureFormat>(kRenderTextureFormatDefault));
 }
-std::int32_t RenderTexture::get_width()
-{
-    return g_RTGetWidth(this);
-}
-std::int32_t RenderTexture::get_height()
-{
-    return g_RTGetHeight(this);
-}
-std::int32_t RenderTexture::get_format()
-{
-    return g_RTGetFormat(this);
-}
-bool RenderTexture::Create()
-{
-    return g_RTCreate(this);
-}
-bool RenderTexture::IsCreated()
-{
-    return g_RTIsCreated(this);
-}
-void RenderTexture::Release()
-{
-    g_RTRelease(this);
-}
-void RenderTexture::DiscardContents(bool color, bool depth)
-{
-    g_RTDiscard(this, color, depth);
-}
-void RenderTexture::set_width(std::int32_t width)
-{
-    g_RTSetWidth(this, width);
-}
-void RenderTexture::set_height(std::int32_t height)
-{
-    g_RTSetHeight(this, height);
-}
-void RenderTexture::set_dimension(std::int32_t dimension)
-{
-    g_RTSetDimension(this, dimension);
-}
-void RenderTexture::set_volumeDepth(std::int32_t depth)
-{
-    g_RTSetVolumeDepth(this, depth);
-}
-void RenderTexture::set_useMipMap(bool value)
-{
-    g_RTSetUseMipMap(this, value);
-}
-void RenderTexture::set_autoGenerateMips(bool value)
-{
-    g_RTSetAutoMips(this, value);
-}
-void RenderTexture::SetSRGBReadWrite(bool value)
-{
-    g_RTSetSRGB(this, value);
-}
-void RenderTexture::set_enableRandomWrite(bool value)
-{
-    g_RTSetRandomWrite(this, value);
-}
-void RenderTexture::set_format(std::int32_t format)
-{
-    g_RTSetFormat(this, format);
-}
-void RenderTexture::set_depth(std::int32_t bits)
-{
-    g_RTSetDepth(this, bits);
-}
 RenderTextureDescriptor RenderTexture::get_descriptor()
 {
     RenderTextureDescriptor desc{};
-    g_RTGetDescriptor(this, &desc);
+    RazezAraruz::RenderTexture::s_INTERNAL_CALL_GetDescriptor(this, &desc);
     return desc;
 }
 void RenderTexture::SetRenderTextureDescriptor(RenderTextureDescriptor desc)
 {
-    g_RTSetDescriptor(this, &desc);
+    RazezAraruz::RenderTexture::s_INTERNAL_CALL_SetRenderTextureDescriptor(this, &desc);
 }
 RenderTexture* RenderTexture::GetTemporary(RenderTextureDescriptor desc)
 {
@@ -588,27 +436,30 @@ RenderTexture* RenderTexture::GetTemporary(RenderTextureDescriptor desc)
 }
 RenderTexture* RenderTexture::GetTemporary_Internal(RenderTextureDescriptor desc)
 {
-    return g_RTGetTemporary(&desc);
-}
-void RenderTexture::ReleaseTemporary(RenderTexture* temp)
-{
-    g_RTReleaseTemporary(temp);
+    return RazezAraruz::RenderTexture::s_INTERNAL_CALL_GetTemporary_Internal(&desc);
 }
 
 void Cubemap::Construct(std::int32_t width, std::int32_t graphicsFormat, std::int32_t flags)
 {
     if (!ValidateFormat(graphicsFormat, kFormatUsageSample))
         return;
-    RaiseIfRefused(g_CreateCube(this, width, graphicsFormat, flags, nullptr), kTextureCreationRefused);
+    RaiseIfRefused(RazezAraruz::Cubemap::s_Internal_CreateImpl(
+                       this, width, Enums::GraphicsFormat(graphicsFormat), Enums::TextureCreationFlags(flags),
+                       scripting::IntPtr{nullptr}),
+                   kTextureCreationRefused);
 }
 void Cubemap::ConstructWithTextureFormat(std::int32_t width, std::int32_t textureFormat, bool mipChain,
                                          void* nativeTex)
 {
     // Never sRGB, and no crunch bit: a cubemap's faces keep the classic format as it is.
-    const std::int32_t graphicsFormat = g_GraphicsFormatOf(textureFormat, false);
-    RaiseIfRefused(
-        g_CreateCube(this, width, graphicsFormat, mipChain ? kTextureCreationMipChain : 0, nativeTex),
-        kTextureCreationRefused);
+    const std::int32_t graphicsFormat =
+        RazezAraruz::Experimental::Rendering::GraphicsFormatUtility::s_GetGraphicsFormat_Native_TextureFormat(
+            Enums::TextureFormat(textureFormat), false);
+    RaiseIfRefused(RazezAraruz::Cubemap::s_Internal_CreateImpl(
+                       this, width, Enums::GraphicsFormat(graphicsFormat),
+                       Enums::TextureCreationFlags(mipChain ? kTextureCreationMipChain : 0),
+                       scripting::IntPtr{nativeTex}),
+                   kTextureCreationRefused);
 }
 
 void CubemapArray::Construct(std::int32_t faceSize, std::int32_t cubemapCount, std::int32_t graphicsFormat,
@@ -616,7 +467,9 @@ void CubemapArray::Construct(std::int32_t faceSize, std::int32_t cubemapCount, s
 {
     if (!ValidateFormat(graphicsFormat, kFormatUsageSample))
         return;
-    RaiseIfRefused(g_CreateCubeArray(this, faceSize, cubemapCount, graphicsFormat, flags),
+    RaiseIfRefused(RazezAraruz::CubemapArray::s_Internal_CreateImpl(this, faceSize, cubemapCount,
+                                                                    Enums::GraphicsFormat(graphicsFormat),
+                                                                    Enums::TextureCreationFlags(flags)),
                    kArrayCreationRefused);
 }
 void CubemapArray::ConstructWithTextureFormat(std::int32_t faceSize, std::int32_t cubemapCount,
@@ -624,8 +477,9 @@ void CubemapArray::ConstructWithTextureFormat(std::int32_t faceSize, std::int32_
 {
     const std::int32_t graphicsFormat =
         Experimental::Rendering::GraphicsFormatUtility::GetGraphicsFormat(textureFormat, !linear);
-    RaiseIfRefused(g_CreateCubeArray(this, faceSize, cubemapCount, graphicsFormat,
-                                     ClassicCreationFlags(textureFormat, mipChain)),
+    RaiseIfRefused(RazezAraruz::CubemapArray::s_Internal_CreateImpl(
+                       this, faceSize, cubemapCount, Enums::GraphicsFormat(graphicsFormat),
+                       Enums::TextureCreationFlags(ClassicCreationFlags(textureFormat, mipChain))),
                    kArrayCreationRefused);
 }
 void CubemapArray::Apply(bool updateMipmaps, bool makeNoLongerReadable)
@@ -636,18 +490,6 @@ void CubemapArray::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 
 namespace Experimental::Rendering
 {
-std::int32_t GraphicsFormatUtility::GetGraphicsFormat(std::int32_t textureFormat, bool isSRGB)
-{
-    return g_GraphicsFormatOf(textureFormat, isSRGB);
-}
-bool GraphicsFormatUtility::IsSRGBFormat(std::int32_t graphicsFormat)
-{
-    return g_IsSRGBFormat(graphicsFormat);
-}
-std::int32_t GraphicsFormatUtility::GetRenderTextureFormat(std::int32_t graphicsFormat)
-{
-    return g_RenderTextureFormatOf(graphicsFormat);
-}
 } // namespace Experimental::Rendering
 } // namespace RazezAraruz
 
@@ -675,44 +517,23 @@ auto Texture::get_dimension() -> std::int32_t
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTexture.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCoreModuleFileName){
+SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTexture.members.inc"
-} SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor, "RazezAraruz", "RenderTextureDescriptor",
-                       RazezAraruz::kCoreModuleFileName)
-{
-    SCRIPTING_FIELD(width);
-    SCRIPTING_FIELD(height);
-    SCRIPTING_FIELD(msaaSamples);
-    SCRIPTING_FIELD(volumeDepth);
-    SCRIPTING_FIELD(colorFormat);
-    // The depth index and the flag word are private: scripts reach them through the depthBufferBits
-    // and flag properties.
-    builder.Field<&RazezAraruz::RenderTextureDescriptor::depthBufferBits>("_depthBufferBits",
-                                                                          scripting::kFieldPrivate);
-    SCRIPTING_FIELD(dimension);
-    SCRIPTING_FIELD(shadowSamplingMode);
-    SCRIPTING_FIELD(vrUsage);
-    builder.Field<&RazezAraruz::RenderTextureDescriptor::flags>("_flags", scripting::kFieldPrivate);
-    SCRIPTING_FIELD(memoryless);
-    builder.Constructor<&RazezAraruz::RenderTextureDescriptor::Construct>();
-    builder.Constructor<&RazezAraruz::RenderTextureDescriptor::ConstructWithFormat>();
-    SCRIPTING_METHOD(get_depthBufferBits);
-    SCRIPTING_METHOD(set_depthBufferBits);
-    SCRIPTING_METHOD(get_useMipMap);
-    SCRIPTING_METHOD(set_useMipMap);
-    SCRIPTING_METHOD(get_autoGenerateMips);
-    SCRIPTING_METHOD(set_autoGenerateMips);
-    SCRIPTING_METHOD(get_sRGB);
-    SCRIPTING_METHOD(set_sRGB);
-    SCRIPTING_METHOD(get_enableRandomWrite);
-    SCRIPTING_METHOD(set_enableRandomWrite);
-    SCRIPTING_METHOD(get_createdFromScript);
-    SCRIPTING_METHOD(set_createdFromScript);
-    SCRIPTING_METHOD(SetOrClearFlags, scripting::kMethodPrivate);
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureReadWrite, "RazezAraruz", "RenderTextureReadWrite",
-                     RazezAraruz::kCoreModuleFileName)
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE RenderTextureDescriptor
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderTextureDescriptor.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor, "RazezAraruz", "RenderTextureDescriptor",
+                     RazezAraruz::kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderTextureDescriptor.members.inc"
+} SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureReadWrite, "RazezAraruz", "RenderTextureReadWrite",
+                       RazezAraruz::kCoreModuleFileName)
 {
     builder.Value("Default", 0);
     builder.Value("Linear", 1);
@@ -727,52 +548,32 @@ namespace RazezAraruz
 } // namespace RazezAraruz
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::RenderBuffer, "RazezAraruz", "RenderBuffer",
-                     RazezAraruz::kCoreModuleFileName){
+                     RazezAraruz::kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderBuffer.members.inc"
-} SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture",
-                  RazezAraruz::kCoreModuleFileName)
+}
+namespace RazezAraruz
 {
-    builder.Constructor<&RazezAraruz::RenderTexture::Construct>();
-    builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithDescriptor>();
-    builder.Constructor<&RazezAraruz::RenderTexture::ConstructCopy>();
-    builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithGraphicsFormat>();
-    builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithFormatAndReadWrite>();
-    builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithFormat>();
-    builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithDepth>();
-    SCRIPTING_METHOD(ValidateRenderTextureDesc, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_width, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(get_height, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(get_format);
-    builder.Method<&RazezAraruz::RenderTexture::DiscardContentsAll>("DiscardContents");
-    SCRIPTING_METHOD(SetRenderTextureDescriptor, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(IsCreated);
-    SCRIPTING_METHOD(Release);
-    SCRIPTING_METHOD(DiscardContents);
-    SCRIPTING_METHOD(set_width);
-    SCRIPTING_METHOD(set_height);
-    SCRIPTING_METHOD(set_dimension);
-    SCRIPTING_METHOD(set_volumeDepth);
-    SCRIPTING_METHOD(set_useMipMap);
-    SCRIPTING_METHOD(set_autoGenerateMips);
-    SCRIPTING_METHOD(SetSRGBReadWrite);
-    SCRIPTING_METHOD(set_enableRandomWrite);
-    SCRIPTING_METHOD(set_format);
-    SCRIPTING_METHOD(set_depth);
-    SCRIPTING_METHOD(get_descriptor);
-    SCRIPTING_METHOD(set_descriptor);
-    SCRIPTING_METHOD(GetTemporary);
-    SCRIPTING_METHOD(GetTemporary_Internal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ReleaseTemporary);
-    SCRIPTING_METHOD(set_active);
-    SCRIPTING_METHOD(GetActive, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(get_active);
-    SCRIPTING_METHOD(get_volumeDepth);
-    SCRIPTING_METHOD(get_dimension);
-    SCRIPTING_METHOD(get_enableRandomWrite);
-    SCRIPTING_METHOD(get_colorBuffer);
-    SCRIPTING_METHOD(get_depthBuffer);
+// Bodies of RenderTexture's members.
+auto RenderTexture::DiscardContentsAll() -> void
+{
+    DiscardContents(true, true);
+}
+
+auto RenderTexture::set_descriptor(RenderTextureDescriptor desc) -> void
+{
+    SetRenderTextureDescriptor(desc);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE RenderTexture
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderTexture.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", RazezAraruz::kCoreModuleFileName)
+{
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderTexture.members.inc"
 }
 namespace RazezAraruz
 {

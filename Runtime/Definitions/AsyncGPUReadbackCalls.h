@@ -37,10 +37,3 @@ inline constexpr char GetData[] =
     "RazezAraruz.Rendering.AsyncGPUReadbackRequest::GetData_Injected(RazezAraruz."
     "Rendering.AsyncGPUReadbackRequest&,System.Int32)";
 } // namespace icall::AsyncGPUReadbackRequest
-
-namespace icall::ComputeBuffer
-{
-inline constexpr char InitBuffer[] =
-    "RazezAraruz.ComputeBuffer::InitBuffer(RazezAraruz.ComputeBuffer,System.Int32,"
-    "System.Int32,RazezAraruz.ComputeBufferType)";
-} // namespace icall::ComputeBuffer

@@ -36,6 +36,4 @@ inline constexpr char get_endColor_Injected[] =
     "RazezAraruz.LineRenderer::get_endColor_Injected(RazezAraruz.Color&)";
 inline constexpr char set_endColor_Injected[] =
     "RazezAraruz.LineRenderer::set_endColor_Injected(RazezAraruz.Color&)";
-inline constexpr char GetPositions[] = "RazezAraruz.LineRenderer::GetPositions(RazezAraruz.Vector3[])";
-inline constexpr char SetPositions[] = "RazezAraruz.LineRenderer::SetPositions(RazezAraruz.Vector3[])";
 } // namespace icall::LineRenderer

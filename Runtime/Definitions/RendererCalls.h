@@ -35,14 +35,4 @@ inline constexpr char set_lightProbeProxyVolumeOverride[] =
     "RazezAraruz.Renderer::set_lightProbeProxyVolumeOverride(RazezAraruz.GameObject)";
 inline constexpr char get_probeAnchor[] = "RazezAraruz.Renderer::get_probeAnchor()";
 inline constexpr char set_probeAnchor[] = "RazezAraruz.Renderer::set_probeAnchor(RazezAraruz.Transform)";
-inline constexpr char SetMaterial[] = "RazezAraruz.Renderer::SetMaterial(RazezAraruz.Material)";
-inline constexpr char SetMaterialArray[] = "RazezAraruz.Renderer::SetMaterialArray(RazezAraruz.Material[])";
-inline constexpr char GetLightmapIndex[] =
-    "RazezAraruz.Renderer::GetLightmapIndex(RazezAraruzInternal.LightmapType)";
-inline constexpr char SetLightmapIndex[] =
-    "RazezAraruz.Renderer::SetLightmapIndex(System.Int32,RazezAraruzInternal.LightmapType)";
-inline constexpr char GetLightmapST_Injected[] =
-    "RazezAraruz.Renderer::GetLightmapST_Injected(RazezAraruzInternal.LightmapType,RazezAraruz.Vector4&)";
-inline constexpr char SetLightmapST_Injected[] =
-    "RazezAraruz.Renderer::SetLightmapST_Injected(RazezAraruz.Vector4&,RazezAraruzInternal.LightmapType)";
 } // namespace icall::Renderer

@@ -40,8 +40,5 @@ int32_t ComputeBuffer_get_count(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(ComputeBufferScriptBindings,
-           ICALL_ENTRY_FOR(icall::ComputeBuffer::InitBuffer, ComputeBuffer_InitBuffer));
-
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleComputeBuffer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleComputeBuffer.members.inc"

@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Definitions/GraphicsSettingsCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -45,9 +44,6 @@ int32_t GraphicsSettings_GetShaderMode(int32_t kind)
                                : kBuiltinShaderModeBuiltin;
 }
 } // namespace
-
-ICALL_LIST(GraphicsSettingsIcalls, ICALL_ENTRY_FOR(icall::Rendering::GraphicsSettings::GetShaderMode,
-                                                   GraphicsSettings_GetShaderMode));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleQualitySettings
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQualitySettings.members.inc"

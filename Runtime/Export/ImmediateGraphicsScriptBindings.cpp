@@ -243,14 +243,13 @@ void RenderTexture_GetDepthBuffer_Injected(ScriptingObjectPtr self, ManagedRende
 }
 } // namespace
 
-ICALL_LIST(
-    ImmediateGraphicsScriptBindings,
-    ICALL_ENTRY_FOR(icall::Graphics::Internal_SetRTSimple_Injected, Graphics_Internal_SetRTSimple_Injected),
-    ICALL_ENTRY_FOR(icall::Graphics::Blit2, Graphics_Blit2),
-    ICALL_ENTRY_FOR(icall::RenderTexture::SetActive, RenderTexture_SetActive),
-    ICALL_ENTRY_FOR(icall::RenderTexture::GetActive, RenderTexture_GetActive),
-    ICALL_ENTRY_FOR(icall::RenderTexture::GetColorBuffer_Injected, RenderTexture_GetColorBuffer_Injected),
-    ICALL_ENTRY_FOR(icall::RenderTexture::GetDepthBuffer_Injected, RenderTexture_GetDepthBuffer_Injected));
+ICALL_LIST(ImmediateGraphicsScriptBindings,
+           ICALL_ENTRY_FOR(icall::RenderTexture::SetActive, RenderTexture_SetActive),
+           ICALL_ENTRY_FOR(icall::RenderTexture::GetActive, RenderTexture_GetActive),
+           ICALL_ENTRY_FOR(icall::RenderTexture::GetColorBuffer_Injected,
+                           RenderTexture_GetColorBuffer_Injected),
+           ICALL_ENTRY_FOR(icall::RenderTexture::GetDepthBuffer_Injected,
+                           RenderTexture_GetDepthBuffer_Injected));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleGraphics
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.members.inc"

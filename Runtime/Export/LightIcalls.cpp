@@ -8,7 +8,6 @@
 
 #include "Runtime/Camera/Component/Flare.h"
 #include "Runtime/Camera/Component/Light.h"
-#include "Runtime/Definitions/LightCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/CommandBufferBindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -274,16 +273,6 @@ int32_t Light_get_commandBufferCount(ScriptingObjectPtr receiver)
     return static_cast<int32_t>(self.GetCommandBufferCount());
 }
 } // namespace
-
-ICALL_LIST(LightIcalls, ICALL_ENTRY_FOR(icall::Light::set_type, Light_set_type),
-           ICALL_ENTRY_FOR(icall::Light::set_renderMode, Light_set_renderMode),
-           ICALL_ENTRY_FOR(icall::Light::set_shadows, Light_set_shadows),
-           ICALL_ENTRY_FOR(icall::Light::set_shadowResolution, Light_set_shadowResolution),
-           ICALL_ENTRY_FOR(icall::Light::set_cookie, Light_set_cookie),
-           ICALL_ENTRY_FOR(icall::Light::AddCommandBufferImpl, Light_AddCommandBufferImpl),
-           ICALL_ENTRY_FOR(icall::Light::RemoveCommandBufferImpl, Light_RemoveCommandBufferImpl),
-           ICALL_ENTRY_FOR(icall::Light::RemoveCommandBuffers, Light_RemoveCommandBuffers),
-           ICALL_ENTRY_FOR(icall::Light::GetCommandBuffers, Light_GetCommandBuffers));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleLight
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLight.members.inc"

@@ -264,9 +264,7 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::LineRenderer::get_startColor_Injected, LineRenderer_get_startColor_Injected),
     ICALL_ENTRY_FOR(icall::LineRenderer::set_startColor_Injected, LineRenderer_set_startColor_Injected),
     ICALL_ENTRY_FOR(icall::LineRenderer::get_endColor_Injected, LineRenderer_get_endColor_Injected),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_endColor_Injected, LineRenderer_set_endColor_Injected),
-    ICALL_ENTRY_FOR(icall::LineRenderer::GetPositions, LineRenderer_GetPositions),
-    ICALL_ENTRY_FOR(icall::LineRenderer::SetPositions, LineRenderer_SetPositions));
+    ICALL_ENTRY_FOR(icall::LineRenderer::set_endColor_Injected, LineRenderer_set_endColor_Injected));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleLineRenderer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLineRenderer.members.inc"

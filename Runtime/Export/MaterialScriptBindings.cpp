@@ -198,12 +198,7 @@ void Material_SetTextureScaleImpl_Injected(ScriptingObjectPtr self, int32_t name
 } // namespace
 
 ICALL_LIST(MaterialScriptBindings,
-           ICALL_ENTRY_FOR(icall::Material::CreateWithShader, Material_CreateWithShader),
-           ICALL_ENTRY_FOR(icall::Material::CreateWithMaterial, Material_CreateWithMaterial),
-           ICALL_ENTRY_FOR(icall::Material::CreateWithString, Material_CreateWithString),
-           ICALL_ENTRY_FOR(icall::Material::CopyPropertiesFromMaterial, Material_CopyPropertiesFromMaterial),
-           ICALL_ENTRY_FOR(icall::Material::SetShaderKeywords, Material_SetShaderKeywords),
-           ICALL_ENTRY_FOR(icall::Material::SetTextureImpl, Material_SetTextureImpl));
+           ICALL_ENTRY_FOR(icall::Material::SetShaderKeywords, Material_SetShaderKeywords));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleMaterial
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterial.members.inc"

@@ -436,18 +436,5 @@ void Mesh_UploadMeshDataImpl(ScriptingObjectPtr self, bool markNoLongerReadable)
 }
 } // namespace
 
-#define MESH_ENTRY(name) ICALL_ENTRY_FOR(icall::Mesh::name, Mesh_##name)
-
-ICALL_LIST(MeshIcalls, MESH_ENTRY(Internal_Create), MESH_ENTRY(get_indexFormat),
-           MESH_ENTRY(GetIndexCountImpl), MESH_ENTRY(GetTopologyImpl), MESH_ENTRY(GetTrianglesImpl),
-           MESH_ENTRY(GetIndicesImpl), MESH_ENTRY(SetIndicesImpl), MESH_ENTRY(PrintErrorCantAccessChannel),
-           MESH_ENTRY(HasChannel), MESH_ENTRY(SetArrayForChannelImpl),
-           MESH_ENTRY(GetAllocArrayFromChannelImpl), MESH_ENTRY(GetArrayFromChannelImpl),
-           MESH_ENTRY(get_vertexBufferCount), MESH_ENTRY(GetNativeIndexBufferPtr),
-           MESH_ENTRY(get_blendShapeCount), MESH_ENTRY(ClearBlendShapes), MESH_ENTRY(GetBoneWeightCount),
-           MESH_ENTRY(get_boneWeights), MESH_ENTRY(set_boneWeights), MESH_ENTRY(GetBindposeCount),
-           MESH_ENTRY(get_bindposes), MESH_ENTRY(set_bindposes), MESH_ENTRY(get_isReadable),
-           MESH_ENTRY(get_canAccess), MESH_ENTRY(get_vertexCount), MESH_ENTRY(get_subMeshCount),
-           MESH_ENTRY(set_subMeshCount), MESH_ENTRY(get_bounds_Injected), MESH_ENTRY(set_bounds_Injected),
-           MESH_ENTRY(ClearImpl), MESH_ENTRY(RecalculateBoundsImpl), MESH_ENTRY(RecalculateNormalsImpl),
-           MESH_ENTRY(RecalculateTangentsImpl), MESH_ENTRY(MarkDynamicImpl), MESH_ENTRY(UploadMeshDataImpl));
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleMesh
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.members.inc"

@@ -1,8 +1,8 @@
 // Internal calls of RazezAraruz.RenderTexture: construction, creation and release, the setters (each
 // refused by the texture once it is created) and the stored size, format, volume depth, dimension and
 // random-write flag, the descriptor both ways and the temporary pool. The descriptor crosses as the
-// engine's eleven 32-bit fields; receivers are checked first (engine-object form), and an argument that is not a render texture is
-// refused like a missing one.
+// engine's eleven 32-bit fields; receivers are checked first (engine-object form), and an argument that is
+// not a render texture is refused like a missing one.
 
 #include "Runtime/Definitions/TextureCalls.h"
 #include "Runtime/Export/BindingConventions.h"
@@ -149,31 +149,5 @@ void RenderTexture_ReleaseTemporary(ScriptingObjectPtr temp)
 }
 } // namespace
 
-ICALL_LIST(RenderTextureIcalls,
-           ICALL_ENTRY_FOR(icall::RenderTexture::Internal_Create, RenderTexture_Internal_Create),
-           ICALL_ENTRY_FOR(icall::RenderTexture::Create, RenderTexture_Create),
-           ICALL_ENTRY_FOR(icall::RenderTexture::IsCreated, RenderTexture_IsCreated),
-           ICALL_ENTRY_FOR(icall::RenderTexture::Release, RenderTexture_Release),
-           ICALL_ENTRY_FOR(icall::RenderTexture::DiscardContents, RenderTexture_DiscardContents),
-           ICALL_ENTRY_FOR(icall::RenderTexture::get_width, RenderTexture_get_width),
-           ICALL_ENTRY_FOR(icall::RenderTexture::get_height, RenderTexture_get_height),
-           ICALL_ENTRY_FOR(icall::RenderTexture::get_format, RenderTexture_get_format),
-           ICALL_ENTRY_FOR(icall::RenderTexture::set_width, RenderTexture_set_width),
-           ICALL_ENTRY_FOR(icall::RenderTexture::set_height, RenderTexture_set_height),
-           ICALL_ENTRY_FOR(icall::RenderTexture::set_dimension, RenderTexture_set_dimension),
-           ICALL_ENTRY_FOR(icall::RenderTexture::set_volumeDepth, RenderTexture_set_volumeDepth),
-           ICALL_ENTRY_FOR(icall::RenderTexture::get_volumeDepth, RenderTexture_get_volumeDepth),
-           ICALL_ENTRY_FOR(icall::RenderTexture::get_dimension, RenderTexture_get_dimension),
-           ICALL_ENTRY_FOR(icall::RenderTexture::get_enableRandomWrite, RenderTexture_get_enableRandomWrite),
-           ICALL_ENTRY_FOR(icall::RenderTexture::set_useMipMap, RenderTexture_set_useMipMap),
-           ICALL_ENTRY_FOR(icall::RenderTexture::set_autoGenerateMips, RenderTexture_set_autoGenerateMips),
-           ICALL_ENTRY_FOR(icall::RenderTexture::SetSRGBReadWrite, RenderTexture_SetSRGBReadWrite),
-           ICALL_ENTRY_FOR(icall::RenderTexture::set_enableRandomWrite, RenderTexture_set_enableRandomWrite),
-           ICALL_ENTRY_FOR(icall::RenderTexture::set_format, RenderTexture_set_format),
-           ICALL_ENTRY_FOR(icall::RenderTexture::set_depth, RenderTexture_set_depth),
-           ICALL_ENTRY_FOR(icall::RenderTexture::INTERNAL_CALL_SetRenderTextureDescriptor,
-                           RenderTexture_SetRenderTextureDescriptor),
-           ICALL_ENTRY_FOR(icall::RenderTexture::INTERNAL_CALL_GetDescriptor, RenderTexture_GetDescriptor),
-           ICALL_ENTRY_FOR(icall::RenderTexture::INTERNAL_CALL_GetTemporary_Internal,
-                           RenderTexture_GetTemporary_Internal),
-           ICALL_ENTRY_FOR(icall::RenderTexture::ReleaseTemporary, RenderTexture_ReleaseTemporary));
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleRenderTexture
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderTexture.members.inc"

@@ -245,13 +245,7 @@ ICALL_LIST(RendererIcalls, ICALL_ENTRY_FOR(icall::Renderer::get_enabled, Rendere
            ICALL_ENTRY_FOR(icall::Renderer::set_lightProbeProxyVolumeOverride,
                            Renderer_set_lightProbeProxyVolumeOverride),
            ICALL_ENTRY_FOR(icall::Renderer::get_probeAnchor, Renderer_get_probeAnchor),
-           ICALL_ENTRY_FOR(icall::Renderer::set_probeAnchor, Renderer_set_probeAnchor),
-           ICALL_ENTRY_FOR(icall::Renderer::SetMaterial, Renderer_SetMaterial),
-           ICALL_ENTRY_FOR(icall::Renderer::SetMaterialArray, Renderer_SetMaterialArray),
-           ICALL_ENTRY_FOR(icall::Renderer::GetLightmapIndex, Renderer_GetLightmapIndex),
-           ICALL_ENTRY_FOR(icall::Renderer::SetLightmapIndex, Renderer_SetLightmapIndex),
-           ICALL_ENTRY_FOR(icall::Renderer::GetLightmapST_Injected, Renderer_GetLightmapST_Injected),
-           ICALL_ENTRY_FOR(icall::Renderer::SetLightmapST_Injected, Renderer_SetLightmapST_Injected));
+           ICALL_ENTRY_FOR(icall::Renderer::set_probeAnchor, Renderer_set_probeAnchor));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleRenderer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderer.members.inc"

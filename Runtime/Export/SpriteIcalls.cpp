@@ -9,7 +9,6 @@
 // bound to an object of another class raises NullReferenceException without a message.
 
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Definitions/SpriteCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Geometry/AABB.h"
@@ -181,9 +180,6 @@ const SpriteAtlasManagedCallbacks kManagedCallbacks{
 }();
 } // namespace
 
-ICALL_LIST(SpriteIcalls, ICALL_ENTRY_FOR(icall::Sprite::CreateSprite_Injected, Sprite_CreateSprite_Injected),
-           ICALL_ENTRY_FOR(icall::U2D::SpriteAtlasManager::Register, SpriteAtlasManager_Register));
-
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleSortingLayer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSortingLayer.members.inc"
 
@@ -192,3 +188,6 @@ ICALL_LIST(SpriteIcalls, ICALL_ENTRY_FOR(icall::Sprite::CreateSprite_Injected, S
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleSpriteAtlas
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlas.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleSpriteAtlasManager
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteAtlasManager.members.inc"

@@ -438,25 +438,6 @@ int32_t GraphicsFormatUtility_GetRenderTextureFormat(int32_t format)
 }
 } // namespace
 
-ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::set_filterMode, Texture_set_filterMode),
-           ICALL_ENTRY_FOR(icall::Texture::set_wrapMode, Texture_set_wrapMode),
-           ICALL_ENTRY_FOR(icall::Texture::set_anisotropicFiltering, Texture_set_anisotropicFiltering),
-           ICALL_ENTRY_FOR(icall::Texture2D::SetPixels32, Texture2D_SetPixels32),
-           ICALL_ENTRY_FOR(icall::Texture2D::Internal_CreateImpl, Texture2D_Internal_CreateImpl),
-           ICALL_ENTRY_FOR(icall::Texture2D::SetPixelsImpl, Texture2D_SetPixelsImpl),
-           ICALL_ENTRY_FOR(icall::Texture2D::LoadRawTextureDataImplArray,
-                           Texture2D_LoadRawTextureDataImplArray),
-           ICALL_ENTRY_FOR(icall::Texture3D::Internal_CreateImpl, Texture3D_Internal_CreateImpl),
-           ICALL_ENTRY_FOR(icall::Texture3D::SetPixels, Texture3D_SetPixels),
-           ICALL_ENTRY_FOR(icall::Texture2DArray::Internal_CreateImpl, Texture2DArray_Internal_CreateImpl),
-           ICALL_ENTRY_FOR(icall::Cubemap::Internal_CreateImpl, Cubemap_Internal_CreateImpl),
-           ICALL_ENTRY_FOR(icall::CubemapArray::Internal_CreateImpl, CubemapArray_Internal_CreateImpl),
-           ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat,
-                           GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat),
-           ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::IsSRGBFormat, GraphicsFormatUtility_IsSRGBFormat),
-           ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::GetRenderTextureFormat,
-                           GraphicsFormatUtility_GetRenderTextureFormat));
-
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleTexture
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTexture.members.inc"
 
@@ -468,3 +449,12 @@ ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::set_filterMode, Textur
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleCubemapArray
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCubemapArray.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleTexture2DArray
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTexture2DArray.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleCubemap
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCubemap.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleGraphicsFormatUtility
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphicsFormatUtility.members.inc"
