@@ -1,20 +1,31 @@
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 
+#include <cstring>
 #include <new>
 
+#include "GIKit/GeoRGBXTexture.h"
 #include "GIKit/Materials.h"
 #include "GIKit/Records.h"
+#include "Runtime/GI/Enlighten/DurezGPUTexture.h"
+#include "Runtime/GI/Enlighten/Manager/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTThreadGroup.h"
+#include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
+#include "Runtime/GI/Enlighten/Textures/GITextureType.h"
 
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GfxDevice/Formats/ImageBlit.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DPixels.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/ProfilerMarkerRegistry.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -34,6 +45,8 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
     ClearAllGI();
     DestroyUpdateManager();
+    // The kit's systems are gone, so every atlas has lost its users.
+    ReleaseAllAtlases();
     FreeWithLabel(m_EnvironmentBuffer, kMemGI);
     m_EnvironmentBuffer = nullptr;
     m_EnvironmentBufferSize = 0;
@@ -49,6 +62,28 @@ void EnlightenRuntimeManager::Update()
 {
     if (m_UpdateManager == nullptr || IsSuspended())
         return;
+    StepKit();
+    UploadAtlasTextures();
+    ReleaseAllAtlases();
+}
+
+void EnlightenRuntimeManager::UploadAtlasTextures()
+{
+    for (auto& [hash, record] : m_Atlases)
+        for (int32_t slot = 0; slot < kGIAtlasSlotCount; ++slot)
+        {
+            if (record->pendingApply[slot] == 0)
+                continue;
+            record->pendingApply[slot] = 0;
+            if (Object* object =
+                    record->textures[slot] != 0 ? ObjectFromInstanceID(record->textures[slot]) : nullptr)
+                if (object->Is<Texture2D>())
+                    static_cast<Texture2D*>(object)->ApplyWithoutMips();
+        }
+}
+
+void EnlightenRuntimeManager::StepKit()
+{
     if (!m_SynchronousUpdate)
     {
         m_UpdateManager->Update();
@@ -141,7 +176,7 @@ void EnlightenRuntimeManager::RemoveSystemFromKit(const Hash128& hash)
         }
 }
 
-void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash)
+void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash, const EnlightenSceneMapping* mapping)
 {
     const core::string name = Hash128ToString(hash);
     RadiosityData* rad = m_DataStore.FindSystemData(hash);
@@ -165,8 +200,279 @@ void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash)
     if (rad->emissiveBuffer != nullptr)
         system->SetEmission(GIKit::GetEmissiveBufferValues(rad->emissiveBuffer),
                             GIKit::GetEmissiveBufferClusterCount(rad->emissiveBuffer));
+    if (mapping != nullptr)
+        if (AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system))
+            AttachOutputs(system->GetId(), *atlased, *rad, *mapping);
     m_SystemIdByHash[hash] = system->GetId();
     m_PendingMaterialSystems.push_back(system->GetId());
+}
+
+namespace
+{
+const EnlightenSceneMapping* CurrentSceneMapping()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? GetEnlightenSceneMapping(*settings) : nullptr;
+}
+
+Hash128 HashOfGuid(const GIKit::GeoGuid& id)
+{
+    Hash128 hash{};
+    static_assert(sizeof(hash.u32) == sizeof(GIKit::GeoGuid), "a kit id is a 128-bit hash");
+    std::memcpy(hash.u32, &id, sizeof(hash.u32));
+    return hash;
+}
+
+// The mapping's system whose input system hash is the kit id, and its atlas; null when either is
+// missing.
+const EnlightenSystemInformation* FindSystemOfId(const EnlightenSceneMapping& mapping,
+                                                 const GIKit::GeoGuid& id,
+                                                 const EnlightenSystemAtlasInformation** atlas)
+{
+    const Hash128 hash = HashOfGuid(id);
+    for (const EnlightenSystemInformation& info : mapping.m_Systems)
+    {
+        if (info.inputSystemHash != hash)
+            continue;
+        if (info.atlasIndex < 0 || size_t(info.atlasIndex) >= mapping.m_SystemAtlases.size())
+            return nullptr;
+        *atlas = &mapping.m_SystemAtlases[size_t(info.atlasIndex)];
+        return &info;
+    }
+    return nullptr;
+}
+
+Texture2D* LiveTexture(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = ObjectFromInstanceID(instanceID);
+    return object != nullptr && object->Is<Texture2D>() ? static_cast<Texture2D*>(object) : nullptr;
+}
+
+int32_t SlotTextureKind(int32_t slot)
+{
+    return slot == 0 ? GITextureIrradiance : GITextureRealtimeDirectionality;
+}
+
+// The slot's texture, made (size × size, zero texels) when the record names none that lives.
+Texture2D* EnsureSlotTexture(AtlasRecord& record, int32_t slot, int32_t size, bool& made)
+{
+    made = false;
+    if (Texture2D* texture = LiveTexture(record.textures[slot]))
+        return texture;
+    Texture2D* texture = BuildSystemTexture(size, size, SlotTextureKind(slot));
+    record.textures[slot] = texture != nullptr ? texture->GetInstanceID() : 0;
+    made = true;
+    return texture;
+}
+
+// Copies the system's RGBX image into slot 2 at the system's offset.
+void CopyRGBXImage(Texture2D& texture, const RadiosityData* rad, int32_t x, int32_t y)
+{
+    if (rad == nullptr || rad->rgbxTexture == nullptr || rad->rgbxTexture->GetTexels() == nullptr)
+        return;
+    const GIKit::GeoRGBXTexture& rgbx = *rad->rgbxTexture;
+    ImageReference target;
+    if (!Texture2DGetWriteImageReference(texture, target, 0, 0))
+        return;
+    const TextureFormat format = texture.GetTextureFormat();
+    const int32_t rowBytes = rgbx.GetWidth() * GetTextureFormatBytesPerPixel(format);
+    const ImageReference source = ImageReferenceInit(rgbx.GetWidth(), rgbx.GetHeight(), rowBytes, format,
+                                                     const_cast<uint8_t*>(rgbx.GetTexels()));
+    BlitImageAt(target, x, y, source);
+}
+} // namespace
+
+AtlasRecord* EnlightenRuntimeManager::FindAtlasRecord(const Hash128& atlasHash) const
+{
+    const auto it = m_Atlases.find(atlasHash);
+    return it != m_Atlases.end() ? it->second : nullptr;
+}
+
+void* EnlightenRuntimeManager::AttachAtlasTexture(const GIKit::GeoGuid& id, AtlasedSystem& system,
+                                                  int32_t slot, const EnlightenSceneMapping& mapping)
+{
+    const EnlightenSystemAtlasInformation* atlas = nullptr;
+    const EnlightenSystemInformation* info = FindSystemOfId(mapping, id, &atlas);
+    if (info == nullptr || slot < 0 || slot > 1)
+    {
+        system.atlasRecord = nullptr;
+        return nullptr;
+    }
+    // The kit writes the whole output rectangle from this address: one that does not fit the
+    // atlas would write past the texels.
+    const int32_t size = atlas->atlasSize;
+    if (size < 1 || info->atlasOffsetX < 0 || info->atlasOffsetY < 0 ||
+        int64_t(info->atlasOffsetX) + system.GetOutputWidth() > size ||
+        int64_t(info->atlasOffsetY) + system.GetOutputHeight() > size)
+    {
+        ErrorStringMsg("GI system %s does not fit its %d x %d atlas at (%d, %d).",
+                       Hash128ToString(info->inputSystemHash).c_str(), size, size, info->atlasOffsetX,
+                       info->atlasOffsetY);
+        system.atlasRecord = nullptr;
+        return nullptr;
+    }
+    AtlasRecord*& found = m_Atlases[atlas->atlasHash];
+    if (found == nullptr)
+    {
+        found = CreateAtlasRecord();
+        if (found == nullptr)
+        {
+            m_Atlases.erase(atlas->atlasHash);
+            system.atlasRecord = nullptr;
+            return nullptr;
+        }
+    }
+    else
+        found->users.fetch_add(1, std::memory_order_seq_cst);
+    AtlasRecord& record = *found;
+
+    bool made = false;
+    Texture2D* texture = EnsureSlotTexture(record, slot, size, made);
+    if (made)
+    {
+        record.pendingApply[slot] = 1;
+        record.updated[slot] = 0;
+    }
+    if (slot == 1)
+    {
+        bool madeRGBX = false;
+        if (Texture2D* rgbx = EnsureSlotTexture(record, 2, size, madeRGBX))
+        {
+            CopyRGBXImage(*rgbx, m_DataStore.FindSystemData(info->radiositySystemHash), info->atlasOffsetX,
+                          info->atlasOffsetY);
+            record.pendingApply[2] = 1;
+            record.updated[2] = 1;
+        }
+    }
+    system.atlasRecord = &record;
+    if (texture == nullptr)
+        return nullptr;
+    texture->MakeUnique();
+    SharedTextureData* data = texture->GetSharedData();
+    if (data == nullptr || data->imageData.empty())
+        return nullptr;
+    const int32_t bytes = GetTextureFormatBytesPerPixel(TextureFormat(data->format));
+    return data->imageData.data() + size_t(info->atlasOffsetY) * size_t(size) * size_t(bytes) +
+           size_t(info->atlasOffsetX) * size_t(bytes);
+}
+
+int32_t EnlightenRuntimeManager::GetAtlasRowPitch(const GIKit::GeoGuid& id, int32_t slot,
+                                                  const EnlightenSceneMapping& mapping)
+{
+    const EnlightenSystemAtlasInformation* atlas = nullptr;
+    if (FindSystemOfId(mapping, id, &atlas) == nullptr)
+        return 0;
+    return atlas->atlasSize * GetTextureFormatBytesPerPixel(TextureFormat(GIOutputTextureFormats(slot)));
+}
+
+bool EnlightenRuntimeManager::ReleaseAtlasRecord(AtlasRecord& record)
+{
+    if (record.users.load(std::memory_order_seq_cst) > 0)
+    {
+        ErrorString("Attempting to release atlas texture that is in use. Cannot release texture.");
+        return false;
+    }
+    for (int32_t& id : record.textures)
+    {
+        if (Texture2D* texture = LiveTexture(id))
+            DeleteObjectInternal(texture);
+        id = 0;
+    }
+    return true;
+}
+
+void EnlightenRuntimeManager::ReleaseAllAtlases()
+{
+    // A record still used by a live system stays where the system finds it; it is freed once
+    // its users are gone.
+    for (auto it = m_Atlases.begin(); it != m_Atlases.end();)
+    {
+        AtlasRecord* record = it->second;
+        if (record->users.load(std::memory_order_seq_cst) > 0 ||
+            record->holds.load(std::memory_order_seq_cst) > 0)
+        {
+            ++it;
+            continue;
+        }
+        ReleaseAtlasRecord(*record);
+        FreeAtlasRecord(record);
+        it = m_Atlases.erase(it);
+    }
+}
+
+Texture2D* EnlightenRuntimeManager::GetSystemAtlasTexture(const Hash128& hash, int32_t slot) const
+{
+    if (m_UpdateManager == nullptr || slot < 0 || slot >= kGIAtlasSlotCount)
+        return nullptr;
+    const auto it = m_SystemIdByHash.find(hash);
+    if (it == m_SystemIdByHash.end())
+        return nullptr;
+    const AtlasedSystem* system = dynamic_cast<const AtlasedSystem*>(m_UpdateManager->FindSystem(it->second));
+    if (system == nullptr || system->atlasRecord == nullptr)
+        return nullptr;
+    return LiveTexture(system->atlasRecord->textures[slot]);
+}
+
+void EnlightenRuntimeManager::BuildRealtimeLightmapTable()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return;
+    const EnlightenSceneMapping* mapping = GetEnlightenSceneMapping(*settings);
+    const size_t count = mapping != nullptr ? mapping->m_SystemAtlases.size() : 0;
+    dynamic_array<LightmapTextureIDs> table(kMemTempAlloc);
+    table.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t first = mapping->m_SystemAtlases[i].firstSystemId;
+        if (first < 0 || size_t(first) >= mapping->m_Systems.size())
+        {
+            ErrorStringMsg("GI atlas %u names no system.", unsigned(i));
+            continue;
+        }
+        const EnlightenSystemInformation& info = mapping->m_Systems[size_t(first)];
+        Texture2D* textures[kGIAtlasSlotCount];
+        for (int32_t slot = 0; slot < kGIAtlasSlotCount; ++slot)
+            textures[slot] = GetSystemAtlasTexture(info.radiositySystemHash, slot);
+        if (textures[0] == nullptr)
+            WarningStringMsg("GI output for inputsystem: %s (%s) is missing.",
+                             Hash128ToString(info.inputSystemHash).c_str(),
+                             Hash128ToString(info.radiositySystemHash).c_str());
+        table[i].lightmap = textures[0] != nullptr ? textures[0]->GetInstanceID() : 0;
+        table[i].directional = textures[1] != nullptr ? textures[1]->GetInstanceID() : 0;
+        table[i].shadowMask = textures[2] != nullptr ? textures[2]->GetInstanceID() : 0;
+    }
+    SetRealtimeLightmapTextures(*settings, table.data(), uint32_t(count));
+}
+
+void EnlightenRuntimeManager::AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system,
+                                            const RadiosityData&, const EnlightenSceneMapping& mapping)
+{
+    const int32_t width = system.GetOutputWidth();
+    const int32_t height = system.GetOutputHeight();
+    const bool rgb9e5 = GIOutputTextureFormat == kGIOutputFormatRGB9e5;
+    const int32_t colorSpace = PlayerSettingsGetColorSpace();
+    void* texels[2] = {nullptr, nullptr};
+    int32_t pitches[2] = {0, 0};
+    for (int32_t slot = 0; slot < 2; ++slot)
+    {
+        pitches[slot] = GetAtlasRowPitch(id, slot, mapping);
+        texels[slot] = AttachAtlasTexture(id, system, slot, mapping);
+        const int32_t kitFormat =
+            slot == 0 && rgb9e5 ? int32_t(GIKit::kSolverOutputRGB9E5) : int32_t(GIKit::kSolverOutputRGBM);
+        DurezGPUTextureUpdater* updater = CreateDurezGPUTextureUpdater(
+            kitFormat, pitches[slot], texels[slot], width, height, colorSpace,
+            slot == 0 ? GIOutputTextureKind::kIrradiance : GIOutputTextureKind::kDirectionality);
+        system.outputTextures[slot] = CreateDurezGPUTexture(updater);
+        if (system.outputTextures[slot] == nullptr && updater != nullptr)
+            updater->Release();
+    }
+    if (system.atlasRecord == nullptr)
+        return;
+    system.SetOutput(texels[0], pitches[0], rgb9e5 ? GIKit::kSolverOutputRGB9E5 : GIKit::kSolverOutputRGBM);
+    system.SetDirectionalOutput(texels[1], pitches[1]);
 }
 
 void EnlightenRuntimeManager::SyncSystems(Hash128SortedSet& list, bool full)
@@ -184,9 +490,10 @@ void EnlightenRuntimeManager::SyncSystems(Hash128SortedSet& list, bool full)
     }
     if (m_UpdateManager == nullptr)
         return;
+    const EnlightenSceneMapping* mapping = CurrentSceneMapping();
     for (const Hash128& hash : list)
         if (m_SystemIdByHash.find(hash) == m_SystemIdByHash.end())
-            AddSystemToKit(hash);
+            AddSystemToKit(hash, mapping);
     if (!removed.empty() || list.Size() != 0)
         m_UpdateManager->ResetUpdateCounters();
 }
@@ -197,9 +504,10 @@ void EnlightenRuntimeManager::ReaddAllLoaded()
         return;
     Hash128SortedSet& loaded = m_DataStore.GetLoadedSystems();
     loaded.Normalise();
+    const EnlightenSceneMapping* mapping = CurrentSceneMapping();
     for (const Hash128& hash : loaded)
         if (m_SystemIdByHash.find(hash) == m_SystemIdByHash.end())
-            AddSystemToKit(hash);
+            AddSystemToKit(hash, mapping);
 }
 
 void EnlightenRuntimeManager::LoadSceneGI(int32_t sceneHandle, int32_t loadMode)

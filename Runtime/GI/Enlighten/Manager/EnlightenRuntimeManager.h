@@ -21,8 +21,11 @@
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Hash128.h"
 
+struct AtlasRecord;
+class AtlasedSystem;
 class EnlightenSceneMapping;
 class HLRTManager;
+class Texture2D;
 class HLRTThreadGroup;
 class LightmapSettings;
 
@@ -68,7 +71,8 @@ public:
     bool IsSuspended() const { return m_Suspended.load(std::memory_order_relaxed); }
 
     // The per-frame update: nothing while suspended, nor while no kit update manager exists;
-    // else one kit step (synchronous: steps until no system has one pending).
+    // else one kit step (synchronous: steps until no system has one pending), the upload of the
+    // atlas textures the step wrote and the release of atlases nobody uses any more.
     void Update();
 
     // Replaces the kit's update manager and its thread group (CalculateWorkerThreadCount
@@ -84,6 +88,31 @@ public:
     bool IsSystemInKit(const Hash128& hash) const;
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
     size_t GetKitSystemCount() const { return m_SystemIdByHash.size(); }
+
+    // ---- Output atlases ----
+    // A system's output rectangle in its atlas: the system named by the mapping entry whose
+    // inputSystemHash is id writes slot 0 (irradiance) or 1 (directionality) of the atlas at its
+    // offset. Makes the atlas record and the slot's texture on first use (slot 1 also makes slot 2
+    // and copies the system's RGBX image into it), counts one user and answers the address of the
+    // rectangle's first texel; null, and the system without a record, when the mapping has no atlas
+    // for it.
+    void* AttachAtlasTexture(const GIKit::GeoGuid& id, AtlasedSystem& system, int32_t slot,
+                             const EnlightenSceneMapping& mapping);
+    // Bytes per texel row of the system's atlas texture of slot (0 without an atlas).
+    static int32_t GetAtlasRowPitch(const GIKit::GeoGuid& id, int32_t slot,
+                                    const EnlightenSceneMapping& mapping);
+    // Destroys the record's live textures and answers true; a record that still has users keeps
+    // them, is reported and answers false (it must then stay where its users find it).
+    static bool ReleaseAtlasRecord(AtlasRecord& record);
+    // Releases and frees every atlas record nobody uses (all of them once the kit's manager is gone).
+    void ReleaseAllAtlases();
+    // The live texture of slot 0..2 of the atlas the system of a data hash writes into, or null.
+    Texture2D* GetSystemAtlasTexture(const Hash128& hash, int32_t slot) const;
+    // Hands the atlases' textures (one entry per atlas of the current settings' mapping) to the
+    // lighting settings as their realtime lightmaps, warning about atlases without irradiance.
+    void BuildRealtimeLightmapTable();
+    size_t GetAtlasCount() const { return m_Atlases.size(); }
+    AtlasRecord* FindAtlasRecord(const Hash128& atlasHash) const;
 
     // Empties the manager: every loaded system and probe set is unloaded, the material queues are
     // emptied and the environment counts as never sent.
@@ -124,12 +153,17 @@ public:
 
 private:
     void DestroyUpdateManager();
+    void StepKit();
+    void UploadAtlasTextures();
     void RemoveSystemFromKit(const Hash128& hash);
-    void AddSystemToKit(const Hash128& hash);
+    void AddSystemToKit(const Hash128& hash, const EnlightenSceneMapping* mapping);
+    void AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system, const RadiosityData& rad,
+                       const EnlightenSceneMapping& mapping);
 
     HLRTManager* m_UpdateManager = nullptr;
     HLRTThreadGroup* m_ThreadGroup = nullptr;
     std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction> m_SystemIdByHash;
+    std::map<Hash128, AtlasRecord*, Hash128LessFunction> m_Atlases;
     bool m_SynchronousUpdate = false;
     dynamic_array<GIKit::GeoGuid> m_PendingMaterialSystems;
     dynamic_array<GIKit::GeoGuid> m_ReadyMaterialSystems;

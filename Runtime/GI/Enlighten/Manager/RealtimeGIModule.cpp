@@ -15,6 +15,11 @@
 
 int32_t GIOutputTextureFormat = kGIOutputFormatRGB9e5;
 
+int32_t GIOutputTextureFormats(int32_t slot)
+{
+    return slot == 0 ? GIOutputTextureFormat : kGIOutputFormatRGBM;
+}
+
 namespace
 {
 GIKit::GeoAllocator* gKitAllocator = nullptr;

@@ -12,6 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GI/Enlighten/DurezGPUTexture.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/GI/Enlighten/Manager/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
@@ -451,8 +452,9 @@ TEST_F(GIManagerSceneLoads, LoadedSystemsJoinTheKitAndLeaveItWithTheirScene)
         ASSERT_NE(system, nullptr);
         AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system);
         ASSERT_NE(atlased, nullptr) << "the engine's factory makes every system";
-        EXPECT_EQ(atlased->atlasRecord, nullptr);
-        EXPECT_EQ(atlased->outputTextures[0], nullptr);
+        EXPECT_EQ(atlased->atlasRecord, nullptr) << "the mapping places the system in no atlas";
+        ASSERT_NE(atlased->outputTextures[0], nullptr);
+        EXPECT_EQ(atlased->outputTextures[0]->GetUpdater()->GetTexelData(), nullptr) << "nowhere to write";
     }
     EXPECT_EQ(manager.GetPendingMaterialSystems().size(), 2u);
 
