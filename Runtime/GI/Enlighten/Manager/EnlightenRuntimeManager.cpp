@@ -1,5 +1,6 @@
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -7,7 +8,9 @@
 #include "GIKit/Materials.h"
 #include "GIKit/Records.h"
 #include "Runtime/GI/Enlighten/DurezGPUTexture.h"
+#include "Runtime/GI/Enlighten/Lights/GILights.h"
 #include "Runtime/GI/Enlighten/Manager/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/Manager/GIEnvironment.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
@@ -16,7 +19,10 @@
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/Formats/ImageBlit.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
@@ -29,6 +35,7 @@
 #include "Runtime/Profiler/ProfilerMarkerRegistry.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PublishedHashes.h"
 
 EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount)
     : m_ProcessorCount(processorCount > 0 ? processorCount : ::GetProcessorCount())
@@ -47,6 +54,9 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     DestroyUpdateManager();
     // The kit's systems are gone, so every atlas has lost its users.
     ReleaseAllAtlases();
+    if (m_FalloffTable != nullptr)
+        m_FalloffTable->Release();
+    m_FalloffTable = nullptr;
     FreeWithLabel(m_EnvironmentBuffer, kMemGI);
     m_EnvironmentBuffer = nullptr;
     m_EnvironmentBufferSize = 0;
@@ -62,6 +72,9 @@ void EnlightenRuntimeManager::Update()
 {
     if (m_UpdateManager == nullptr || IsSuspended())
         return;
+    UpdateGISettings(false);
+    UpdateEnvironment();
+    UpdateLights();
     StepKit();
     UploadAtlasTextures();
     ReleaseAllAtlases();
@@ -149,6 +162,10 @@ void EnlightenRuntimeManager::CreateUpdateManager()
         return;
     }
     m_UpdateManager = new (memory) HLRTManager(m_ThreadGroup);
+    // A new kit manager knows no light, environment or settings yet.
+    m_LightSet.clear();
+    m_KitLights.clear();
+    UpdateGISettings(true);
     ReaddAllLoaded();
 }
 
@@ -692,4 +709,253 @@ core::string EnlightenRuntimeManager::GetGIFolderForScene(const core::string& sc
 {
     const core::string giFolder = AppendPathName(DeleteLastPathNameComponent(scenePath), core::string("GI"));
     return AppendPathName(giFolder, DeletePathNameExtension(GetLastPathNameComponent(scenePath)));
+}
+
+// ---- Settings, environment and lights ----
+
+void EnlightenRuntimeManager::UpdateGISettings(bool force)
+{
+    float bounce = 1.0f, indirect = 1.0f, threshold = 1.0f;
+    if (const LightmapSettings* settings = GetLightmapSettings())
+    {
+        const GISettings& gi = settings->GetGISettings();
+        bounce = gi.m_BounceScale;
+        indirect = gi.m_IndirectOutputScale;
+        threshold = gi.m_TemporalCoherenceThreshold;
+    }
+    UpdateManagerWorkerProperties& p = m_WorkerProperties;
+    if (!force && p.bounceScale == bounce && p.indirectOutputScale == indirect &&
+        p.temporalCoherenceThreshold == threshold && (p.flags & 64u) == 0 && p.state == 2)
+        return;
+    p.fifthValue = 0.2f;
+    p.flags = uint8_t(p.flags & ~64u);
+    p.bounceScale = bounce;
+    p.indirectOutputScale = indirect;
+    p.temporalCoherenceThreshold = threshold;
+    p.state = 2;
+    ++m_SettingsPushCount;
+    if (m_UpdateManager == nullptr)
+        return;
+    GIKit::SolverSettings solver = m_UpdateManager->GetSettings();
+    solver.bounceScale = bounce;
+    solver.indirectScale = indirect;
+    solver.convergenceThreshold = threshold;
+    m_UpdateManager->SetSettings(solver);
+    m_UpdateManager->ResetUpdateCounters();
+}
+
+Hash128 EnlightenRuntimeManager::GetEnvironmentHash() const
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return Hash128{};
+    if (!IsRealtimeEnvironmentLighting(settings->GetGISettings()))
+        return Hash128{};
+    Hash128 hash{};
+    ComputeEnvironmentHash(GetRenderSettingsPtr(), hash);
+    return hash;
+}
+
+namespace
+{
+bool EnsureEnvironmentBuffer(float*& buffer, uint32_t& bufferSize, int32_t resolution)
+{
+    const uint32_t size = uint32_t(resolution) * uint32_t(resolution) * 96u;
+    if (buffer != nullptr && bufferSize == size)
+        return true;
+    FreeWithLabel(buffer, kMemGI);
+    buffer =
+        static_cast<float*>(AllocateWithLabel(size, 16, kMemGI, kAllocateOptionNone, __FILE__, __LINE__));
+    bufferSize = buffer != nullptr ? size : 0;
+    return buffer != nullptr;
+}
+} // namespace
+
+void EnlightenRuntimeManager::UpdateEnvironment()
+{
+    const Hash128 hash = GetEnvironmentHash();
+    if (hash == m_EnvironmentHash)
+        return;
+    const bool none = hash == Hash128{};
+    const bool filled =
+        !none &&
+        EnsureEnvironmentBuffer(m_EnvironmentBuffer, m_EnvironmentBufferSize, m_EnvironmentResolution) &&
+        ProcessSkybox(GetRenderSettingsPtr(), m_EnvironmentResolution, m_EnvironmentBuffer);
+    if (m_UpdateManager != nullptr)
+    {
+        if (filled)
+            m_UpdateManager->UpdateEnvironment(m_EnvironmentBuffer, m_EnvironmentResolution);
+        else
+            m_UpdateManager->ClearEnvironment();
+        m_UpdateManager->FlushUpdates();
+    }
+    ++m_EnvironmentSendCount;
+    m_EnvironmentHash = hash;
+}
+
+bool EnlightenRuntimeManager::SetEnvironmentTexels(const float* texels, size_t count)
+{
+    if (count == 0)
+    {
+        m_EnvironmentHash = Hash128{};
+        return true;
+    }
+    const size_t expected = size_t(m_EnvironmentResolution) * size_t(m_EnvironmentResolution) * 24u;
+    if (count != expected || texels == nullptr)
+        return false;
+    if (!EnsureEnvironmentBuffer(m_EnvironmentBuffer, m_EnvironmentBufferSize, m_EnvironmentResolution))
+        return false;
+    std::memcpy(m_EnvironmentBuffer, texels, count * sizeof(float));
+    if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->UpdateEnvironment(m_EnvironmentBuffer, m_EnvironmentResolution);
+        m_UpdateManager->FlushUpdates();
+    }
+    ++m_EnvironmentSendCount;
+    m_EnvironmentHash = GetEnvironmentHash();
+    return true;
+}
+
+void EnlightenRuntimeManager::ComputeGILightColor(const SharedLightData& light, bool linearIntensity,
+                                                  float out[4])
+{
+    const float bounce = light.m_BounceIntensity;
+    if (linearIntensity)
+    {
+        const ColorRGBAf& c = light.m_FinalColor;
+        out[0] = c.r * bounce;
+        out[1] = c.g * bounce;
+        out[2] = c.b * bounce;
+        out[3] = c.a * bounce;
+        return;
+    }
+    const ColorRGBAf& c = light.m_Color;
+    const float scale = light.m_Intensity * bounce;
+    out[0] = GammaToLinear(c.r * scale);
+    out[1] = GammaToLinear(c.g * scale);
+    out[2] = GammaToLinear(c.b * scale);
+    out[3] = c.a * scale;
+}
+
+float EnlightenRuntimeManager::ComputeSpotInnerAngle(float spotAngleDegrees)
+{
+    const double half = double(spotAngleDegrees * 3.1415927f / 360.0f);
+    return float(2.0 * std::atan(std::tan(half) * 0.71875));
+}
+
+SharedLightData::DurezInputLightFalloffTable* EnlightenRuntimeManager::GetLightFalloffTable()
+{
+    if (m_FalloffTable != nullptr)
+        return m_FalloffTable;
+    static constexpr float kDistances[13] = {0.68138516f, 0.5345225f,   0.44320264f, 0.37796447f, 0.32732683f,
+                                             0.2857143f,  0.25f,        0.2182179f,  0.18898223f, 0.1611646f,
+                                             0.13363062f, 0.104828484f, 0.071428575f};
+    // The table's own reference is the manager's.
+    m_FalloffTable = new SharedLightData::DurezInputLightFalloffTable(kMemGI);
+    dynamic_array<float>& samples = m_FalloffTable->GetSamples();
+    samples.resize(kGILightFalloffSampleCount, 0.0f);
+    for (int32_t i = 2; i <= 14; ++i)
+        samples[size_t(i)] = LightAttenuationForSquaredDistance(kDistances[i - 2] * kDistances[i - 2]);
+    return m_FalloffTable;
+}
+
+void EnlightenRuntimeManager::SendLight(const Hash128& key, const SharedLightData& light)
+{
+    const int32_t type = light.m_Type;
+    if (light.m_BounceIntensity == 0.0f || type < 0 || type > 2)
+        return;
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    GIKit::SolverLight kit;
+    float colour[4];
+    ComputeGILightColor(light, graphics != nullptr && graphics->GetLightsUseLinearIntensity(), colour);
+    std::memcpy(kit.colour, colour, sizeof(kit.colour));
+    const Vector3f position = light.m_LocalToWorld.GetPosition();
+    Vector3f direction = light.m_LocalToWorld.GetAxisZ();
+    const float length =
+        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (length > 0.0f)
+        direction = Vector3f(direction.x / length, direction.y / length, direction.z / length);
+    kit.type = type == 1   ? GIKit::kSolverLightDirectional
+               : type == 2 ? GIKit::kSolverLightPoint
+                           : GIKit::kSolverLightSpot;
+    kit.position = GIKit::GeoVec3{position.x, position.y, position.z};
+    kit.direction = GIKit::GeoVec3{direction.x, direction.y, direction.z};
+    if (type != 1)
+    {
+        kit.range = light.m_Range;
+        kit.falloff = m_KitFalloff;
+        kit.falloffCount = kGIKitFalloffSampleCount;
+    }
+    if (type == 0)
+    {
+        const float cone = light.m_SpotAngle * 3.1415927f / 180.0f;
+        kit.cosOuter = std::cos(0.5f * cone);
+        kit.cosInner = std::cos(0.5f * ComputeSpotInnerAngle(light.m_SpotAngle));
+    }
+    m_KitLights[key] = kit;
+    ++m_SentLightCount;
+}
+
+void EnlightenRuntimeManager::SendKitLights()
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    dynamic_array<GIKit::SolverLight> lights(kMemTempAlloc);
+    for (const auto& [key, light] : m_KitLights)
+        lights.push_back(light);
+    m_UpdateManager->SetLights(lights.data(), uint32_t(lights.size()));
+    m_UpdateManager->FlushUpdates();
+}
+
+void EnlightenRuntimeManager::UpdateLights()
+{
+    if (m_KitFalloff[0] == 0.0f)
+        for (int32_t i = 0; i < kGIKitFalloffSampleCount; ++i)
+        {
+            const float d = float(i) / float(kGIKitFalloffSampleCount - 1);
+            m_KitFalloff[i] = LightAttenuationForSquaredDistance(d * d);
+        }
+    dynamic_array<Light*> lights(kMemTempAlloc);
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings != nullptr && IsRealtimeGIEnabled(settings->GetGISettings()))
+        GatherRealtimeGILights(lights);
+    std::map<Hash128, int32_t, Hash128LessFunction> current;
+    for (Light* light : lights)
+    {
+        Hash128 lightHash{};
+        ComputeLightHash(lightHash, *light);
+        const GIBakeMode mode = GetLightBakeModeFromBakingOutput(light->GetLightData());
+        uint64_t modeKey[2] = {0, 0};
+        for (int32_t value : {mode.lightmapBakeType, mode.mixedLightingMode})
+            SpookyHashV2Hash128(&value, sizeof(value), &modeKey[0], &modeKey[1]);
+        uint64_t seeds[2];
+        std::memcpy(seeds, lightHash.u32, sizeof(seeds));
+        SpookyHashV2Hash128(modeKey, sizeof(modeKey), &seeds[0], &seeds[1]);
+        Hash128 key{};
+        std::memcpy(key.u32, seeds, sizeof(seeds));
+        current[key] = light->GetInstanceID();
+    }
+    bool changed = false;
+    for (auto it = m_LightSet.begin(); it != m_LightSet.end();)
+    {
+        if (current.count(it->first) != 0)
+        {
+            ++it;
+            continue;
+        }
+        m_KitLights.erase(it->first);
+        it = m_LightSet.erase(it);
+        changed = true;
+    }
+    for (const auto& [key, instanceID] : current)
+    {
+        if (m_LightSet.count(key) != 0)
+            continue;
+        m_LightSet[key] = instanceID;
+        changed = true;
+        if (Light* light = InstanceIDToLight(instanceID))
+            SendLight(key, light->GetLightData());
+    }
+    if (changed)
+        SendKitLights();
 }

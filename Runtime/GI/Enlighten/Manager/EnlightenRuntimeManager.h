@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <map>
 
+#include "GIKit/CpuSystem.h"
 #include "GIKit/GeoBase.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -28,6 +30,27 @@ class HLRTManager;
 class Texture2D;
 class HLRTThreadGroup;
 class LightmapSettings;
+
+// The worker properties the manager pushes to the kit: state 1 until the first push, then 2; the
+// three tuning values of the lighting settings' GI settings; the kit's own fifth to seventh values
+// and flags (bit 6, 64, cleared by every push).
+struct UpdateManagerWorkerProperties
+{
+    int32_t state = 1;
+    float indirectOutputScale = 1.0f;
+    float bounceScale = 0.9f;
+    float temporalCoherenceThreshold = 1.0f;
+    float fifthValue = 0.0625f;
+    float sixthValue = 1.0f;
+    int32_t seventhValue = 0;
+    uint8_t flags = 60;
+};
+
+// Sixteen samples of the light falloff curve (entries 2 to 14 at fixed distances), shared by every
+// realtime light through the falloff table.
+inline constexpr int32_t kGILightFalloffSampleCount = 16;
+// The kit's own falloff samples: the curve at evenly spaced distances over a light's range.
+inline constexpr int32_t kGIKitFalloffSampleCount = 33;
 
 // The face resolution of the environment sent to the kit until the settings choose another.
 inline constexpr int32_t kGIDefaultEnvironmentResolution = 8;
@@ -67,6 +90,33 @@ public:
     bool GetSynchronousUpdate() const override { return m_SynchronousUpdate; }
     void SetSynchronousUpdate(bool synchronous) override { m_SynchronousUpdate = synchronous; }
     int32_t GetEnvironmentResolution() const override { return m_EnvironmentResolution; }
+
+    // ---- Settings, environment and lights ----
+    // Pushes the lighting settings' bounce scale, indirect output scale and temporal coherence
+    // threshold to the kit (1.0 each without settings) when forced or when any changed, and
+    // restarts the kit's update counts.
+    void UpdateGISettings(bool force);
+    // The hash of the scene's ambient when the GI settings light realtime GI from it; else zero.
+    Hash128 GetEnvironmentHash() const;
+    // Sends the environment again when its hash changed (cleared when the hash is zero).
+    void UpdateEnvironment();
+    // Replaces the environment by 6 × resolution² RGBA floats: false for another count (nothing
+    // changes); count 0 makes the next frame send the computed environment again.
+    bool SetEnvironmentTexels(const float* texels, size_t count);
+    // Sends the realtime lights that changed and removes those gone since the last call.
+    void UpdateLights();
+    // The falloff table every realtime light shares (made on first use).
+    SharedLightData::DurezInputLightFalloffTable* GetLightFalloffTable();
+    // The light's colour as the kit sees it: linear final colour × bounce intensity when the
+    // lights use linear intensity, else colour × intensity × bounce intensity, gamma to linear.
+    static void ComputeGILightColor(const SharedLightData& light, bool linearIntensity, float out[4]);
+    // The full-light cone of a spot of the given angle (degrees): 2 atan(tan(angle / 2) × 0.71875).
+    static float ComputeSpotInnerAngle(float spotAngleDegrees);
+    const UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
+    size_t GetLightSetSize() const { return m_LightSet.size(); }
+    uint32_t GetSentLightCount() const { return m_SentLightCount; }
+    uint32_t GetEnvironmentSendCount() const { return m_EnvironmentSendCount; }
+    uint32_t GetSettingsPushCount() const { return m_SettingsPushCount; }
 
     bool IsSuspended() const { return m_Suspended.load(std::memory_order_relaxed); }
 
@@ -137,7 +187,7 @@ public:
     static core::string GetSceneGIPath(int32_t sceneHandle);
     static core::string GetGIFolderForScene(const core::string& scenePath);
 
-    const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
+    const Hash128& GetSentEnvironmentHash() const { return m_EnvironmentHash; }
     const GIKit::GeoGuid& GetEnvironmentId() const { return m_EnvironmentId; }
     int32_t GetProcessorCount() const { return m_ProcessorCount; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
@@ -154,6 +204,8 @@ public:
 private:
     void DestroyUpdateManager();
     void StepKit();
+    void SendLight(const Hash128& key, const SharedLightData& light);
+    void SendKitLights();
     void UploadAtlasTextures();
     void RemoveSystemFromKit(const Hash128& hash);
     void AddSystemToKit(const Hash128& hash, const EnlightenSceneMapping* mapping);
@@ -164,6 +216,14 @@ private:
     HLRTThreadGroup* m_ThreadGroup = nullptr;
     std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction> m_SystemIdByHash;
     std::map<Hash128, AtlasRecord*, Hash128LessFunction> m_Atlases;
+    std::map<Hash128, int32_t, Hash128LessFunction> m_LightSet;             // key → light instance id
+    std::map<Hash128, GIKit::SolverLight, Hash128LessFunction> m_KitLights; // what the kit was sent
+    float m_KitFalloff[kGIKitFalloffSampleCount] = {};
+    SharedLightData::DurezInputLightFalloffTable* m_FalloffTable = nullptr;
+    UpdateManagerWorkerProperties m_WorkerProperties;
+    uint32_t m_SentLightCount = 0;
+    uint32_t m_EnvironmentSendCount = 0;
+    uint32_t m_SettingsPushCount = 0;
     bool m_SynchronousUpdate = false;
     dynamic_array<GIKit::GeoGuid> m_PendingMaterialSystems;
     dynamic_array<GIKit::GeoGuid> m_ReadyMaterialSystems;

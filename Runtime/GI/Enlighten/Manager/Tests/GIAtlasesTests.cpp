@@ -117,6 +117,10 @@ protected:
             mapping.m_Systems.push_back(system);
         }
         SetManagerInContext(kManagerLightmapSettings, settings);
+        // No environment: what a system shows is its own emission.
+        GISettings* gi = GetCurrentGISettings();
+        gi->m_EnvironmentLightingMode = 1;
+        gi->m_EnableBakedLightmaps = true;
         return settings;
     }
     static AtlasedSystem* KitSystem(EnlightenRuntimeManager& manager, const GIKit::SampleSystemFiles& files)

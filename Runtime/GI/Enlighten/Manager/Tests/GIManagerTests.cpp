@@ -105,6 +105,7 @@ TEST_F(GIManagerModule, CleanupTakesEverythingDownAndStartUpBuildsItAgain)
     EXPECT_FALSE(KitUsesGILabel());
     EXPECT_EQ(FormatEntries(), formatEntries - 1);
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 0);
+    EXPECT_EQ(GetDefaultLightFalloffTable(), nullptr);
     // The player-loop slot may stay filled: its callback answers nothing without a manager.
     RealtimeGIPlayerLoopUpdate();
     // A second shutdown finds nothing to free; it unregisters one more capabilities callback.
@@ -118,7 +119,10 @@ TEST_F(GIManagerModule, CleanupTakesEverythingDownAndStartUpBuildsItAgain)
     EXPECT_TRUE(KitUsesGILabel());
     EXPECT_EQ(CleanupEntries(), 1u);
     EXPECT_EQ(FormatEntries(), afterShutdowns + 1);
-    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 2) << "the kit's allocator and the manager";
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 3)
+        << "the kit's allocator, the manager and the lights' falloff samples";
+    EXPECT_EQ(GetDefaultLightFalloffTable(), EnlightenRuntimeManagerInstance()->GetLightFalloffTable())
+        << "lights share the manager's falloff table";
     void* block = GEO_ALLOCATE(64, 16, "GI module test");
     EXPECT_NE(block, nullptr);
     GEO_FREE(block, "GI module test");
@@ -171,7 +175,7 @@ TEST(GIManager, StartsWithItsDocumentedState)
     EXPECT_EQ(manager.GetOutputFormat(), kGIOutputFormatRGB9e5);
     EXPECT_EQ(manager.GetLightmapsMode(), 0);
     EXPECT_EQ(manager.GetUpdateCount(), 0u);
-    EXPECT_EQ(manager.GetEnvironmentHash(), Hash128{});
+    EXPECT_EQ(manager.GetSentEnvironmentHash(), Hash128{});
     const GIKit::GeoGuid environment{0, 0, 8, 0};
     EXPECT_EQ(manager.GetEnvironmentId(), environment);
     EXPECT_EQ(manager.GetDataStore().GetLoadedSystems().Size(), 0u);
@@ -189,13 +193,13 @@ TEST(GIManager, SwitchesAndTheEnvironmentHash)
     EXPECT_FALSE(manager.GetSynchronousUpdate());
 
     manager.InvalidateEnvironment();
-    for (uint32_t word : manager.GetEnvironmentHash().u32)
+    for (uint32_t word : manager.GetSentEnvironmentHash().u32)
         EXPECT_EQ(word, 0xFFFFFFFFu);
 
     manager.GetPendingMaterialSystems().push_back(GIKit::GeoGuid{1, 2, 3, 4});
     manager.GetReadyMaterialSystems().push_back(GIKit::GeoGuid{5, 6, 7, 8});
     manager.ClearAllGI();
-    EXPECT_EQ(manager.GetEnvironmentHash(), Hash128{});
+    EXPECT_EQ(manager.GetSentEnvironmentHash(), Hash128{});
     EXPECT_TRUE(manager.GetPendingMaterialSystems().empty());
     EXPECT_TRUE(manager.GetReadyMaterialSystems().empty());
 
