@@ -1,5 +1,6 @@
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -45,7 +46,9 @@ EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount)
     m_DataStore.SetKitPresenceQueries(
         [](void* user, const Hash128& hash)
         { return static_cast<const EnlightenRuntimeManager*>(user)->IsSystemInKit(hash); },
-        nullptr, this);
+        [](void* user, const Hash128& hash)
+        { return static_cast<const EnlightenRuntimeManager*>(user)->IsProbeSetInKit(hash); },
+        this);
 }
 
 EnlightenRuntimeManager::~EnlightenRuntimeManager()
@@ -77,6 +80,11 @@ void EnlightenRuntimeManager::Update()
     UpdateLights();
     StepKit();
     UploadAtlasTextures();
+    // The probes take the solved output once it covers every one of them.
+    if (!m_ProbeSetIdByHash.empty())
+        if (LightProbeData* probes = GetCurrentLightProbes())
+            if (size_t(probes->GetProbeCount()) * 27u == m_ProbeOutput.size())
+                ApplyProbeOutput(*probes);
     ReleaseAllAtlases();
 }
 
@@ -147,6 +155,8 @@ void EnlightenRuntimeManager::CreateUpdateManager()
 {
     Hash128SortedSet none;
     SyncSystems(none, false);
+    Hash128SortedSet noProbeSets;
+    SyncProbeSets(noProbeSets, false);
     DestroyUpdateManager();
     m_EnvironmentHash = Hash128{};
     m_WorkerThreadCount = CalculateWorkerThreadCount(m_ProcessorCount);
@@ -167,6 +177,8 @@ void EnlightenRuntimeManager::CreateUpdateManager()
     m_KitLights.clear();
     UpdateGISettings(true);
     ReaddAllLoaded();
+    Hash128SortedSet& probeSets = m_DataStore.GetLoadedProbeSets();
+    SyncProbeSets(probeSets, false);
 }
 
 bool EnlightenRuntimeManager::IsSystemInKit(const Hash128& hash) const
@@ -575,6 +587,8 @@ void EnlightenRuntimeManager::ClearAllGI()
 {
     Hash128SortedSet nothing;
     SyncSystems(nothing, false);
+    Hash128SortedSet noProbeSets;
+    SyncProbeSets(noProbeSets, false);
     m_DataStore.UnloadUnusedSystems();
     m_DataStore.UnloadUnusedProbeSets();
     // With nothing wanted every system and probe set leaves and its data is unloaded.
@@ -958,4 +972,155 @@ void EnlightenRuntimeManager::UpdateLights()
     }
     if (changed)
         SendKitLights();
+}
+
+// ---- Probe sets ----
+
+bool EnlightenRuntimeManager::IsProbeSetInKit(const Hash128& hash) const
+{
+    const auto it = m_ProbeSetIdByHash.find(hash);
+    return it != m_ProbeSetIdByHash.end() && m_UpdateManager != nullptr &&
+           m_UpdateManager->FindProbeSet(it->second) != nullptr;
+}
+
+void EnlightenRuntimeManager::ResizeProbeOutput(uint32_t count)
+{
+    // Update is synchronous: no worker writes the output while this runs.
+    m_ProbeOutput.resize(size_t(count) * 27u, 0.0f);
+    std::fill(m_ProbeOutput.begin(), m_ProbeOutput.end(), 0.0f);
+}
+
+bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& data)
+{
+    if (m_UpdateManager == nullptr || data.probeSetCore == nullptr)
+        return false;
+    int32_t first = -1;
+    for (const LightProbeSetRecord& record : m_ProbeSetRecords)
+        if (record.hash == hash)
+        {
+            first = record.firstProbe;
+            break;
+        }
+    if (first < 0)
+        return false;
+    const core::string name = Hash128ToString(hash);
+    const uint32_t count = data.probeSetCore->m_Header.m_ProbeCount;
+    // The kit writes count records from the first probe's: they must lie inside the output.
+    if (uint64_t(first) + count > m_ProbeOutput.size() / 27u)
+    {
+        ErrorStringMsg("Error adding Enlighten probe set %s: its %u probes from probe %d do not fit the %u "
+                       "light probes.",
+                       name.c_str(), unsigned(count), first, unsigned(m_ProbeOutput.size() / 27u));
+        return false;
+    }
+    // A probe set gathers from the scene's systems in the mapping's order, the order the
+    // precompute was given them.
+    dynamic_array<GIKit::GeoGuid> systems(kMemTempAlloc);
+    if (const EnlightenSceneMapping* mapping = CurrentSceneMapping())
+        for (const EnlightenSystemInformation& info : mapping->m_Systems)
+        {
+            GIKit::GeoGuid id;
+            std::memcpy(&id, info.inputSystemHash.u32, sizeof(id));
+            systems.push_back(id);
+        }
+    GIKit::BaseProbeSet* probeSet =
+        m_UpdateManager->AddProbeSet(data.probeSetCore, systems.data(), uint32_t(systems.size()));
+    if (probeSet == nullptr)
+    {
+        ErrorStringMsg("Error adding Enlighten probe set: Failed to allocate probe set %s.", name.c_str());
+        return false;
+    }
+    probeSet->SetOutput(m_ProbeOutput.data() + size_t(first) * 27u);
+    m_ProbeSetIdByHash[hash] = probeSet->GetId();
+    return true;
+}
+
+void EnlightenRuntimeManager::SyncProbeSets(Hash128SortedSet& list, bool full)
+{
+    list.Normalise();
+    dynamic_array<Hash128> removed(kMemTempAlloc);
+    for (const auto& entry : m_ProbeSetIdByHash)
+        if (!list.Contains(entry.first))
+            removed.push_back(entry.first);
+    for (const Hash128& hash : removed)
+    {
+        if (m_UpdateManager != nullptr)
+            m_UpdateManager->RemoveProbeSet(m_ProbeSetIdByHash[hash]);
+        m_ProbeSetIdByHash.erase(hash);
+        if (full)
+            m_DataStore.UnloadProbeSet(hash);
+    }
+    if (m_UpdateManager == nullptr)
+        return;
+    size_t added = 0;
+    for (const Hash128& hash : list)
+    {
+        if (m_ProbeSetIdByHash.count(hash) != 0)
+            continue;
+        ProbeSetData* data = m_DataStore.FindProbeSetData(hash);
+        if (data == nullptr || data->probeSetCore == nullptr)
+        {
+            ErrorStringMsg("Error adding Enlighten probeset %s: Data not available.",
+                           Hash128ToString(hash).c_str());
+            continue;
+        }
+        added += AddProbeSet(hash, *data) ? 1 : 0;
+    }
+    if (!removed.empty() || added != 0)
+        m_UpdateManager->ResetUpdateCounters();
+}
+
+void EnlightenRuntimeManager::SyncLightProbes(const LightProbeSetRecord* records, size_t count,
+                                              uint32_t probeCount)
+{
+    Hash128SortedSet wanted;
+    for (size_t i = 0; records != nullptr && i < count; ++i)
+        wanted.Insert(records[i].hash);
+    wanted.Normalise();
+    bool removal = false;
+    for (const auto& entry : m_ProbeSetIdByHash)
+        removal = removal || !wanted.Contains(entry.first);
+    // A changed probe count moves every probe set's records: it counts as a removal.
+    const bool resized = m_ProbeOutput.size() != size_t(probeCount) * 27u;
+    if (resized && !m_ProbeSetIdByHash.empty())
+        removal = true;
+    // So does a kit probe set whose first probe moved: it would go on writing at the old place.
+    const auto firstProbeOf = [](const LightProbeSetRecord* list, size_t n, const Hash128& hash)
+    {
+        for (size_t i = 0; list != nullptr && i < n; ++i)
+            if (list[i].hash == hash)
+                return list[i].firstProbe;
+        return -1;
+    };
+    for (const auto& entry : m_ProbeSetIdByHash)
+        removal = removal || firstProbeOf(m_ProbeSetRecords.data(), m_ProbeSetRecords.size(), entry.first) !=
+                                 firstProbeOf(records, count, entry.first);
+    m_ProbeSetRecords.clear();
+    for (size_t i = 0; records != nullptr && i < count; ++i)
+        m_ProbeSetRecords.push_back(records[i]);
+    if (removal)
+    {
+        Hash128SortedSet none;
+        SyncProbeSets(none, false); // the data stays loaded
+    }
+    if (resized || removal)
+        ResizeProbeOutput(probeCount);
+    // Every loaded probe set the light probes place joins the kit.
+    Hash128SortedSet loaded;
+    for (const Hash128& hash : wanted)
+        if (m_DataStore.FindProbeSetData(hash) != nullptr)
+            loaded.Insert(hash);
+    SyncProbeSets(loaded, false);
+}
+
+bool EnlightenRuntimeManager::ApplyProbeOutput(LightProbeData& probes) const
+{
+    const size_t count = m_ProbeOutput.size() / 27u;
+    dynamic_array<SphericalHarmonicsL2> coefficients(kMemTempAlloc);
+    coefficients.resize(count);
+    for (size_t p = 0; p < count; ++p)
+        for (int k = 0; k < 9; ++k)
+            for (int c = 0; c < 3; ++c)
+                coefficients[p].sh[c][k] = m_ProbeOutput[p * 27u + size_t(k) * 3u + size_t(c)];
+    return SetLightProbesRealtimeData(probes, coefficients.data(), count);
 }

@@ -16,6 +16,7 @@
 
 #include "GIKit/CpuSystem.h"
 #include "GIKit/GeoBase.h"
+#include "Runtime/Camera/LightProbeData.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -139,6 +140,27 @@ public:
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
     size_t GetKitSystemCount() const { return m_SystemIdByHash.size(); }
 
+    // ---- Probe sets ----
+    // Keeps the kit's probe sets in step with the engine's light probes: records name each probe
+    // set's hash and first probe, probeCount is the light probes' count. The probe output holds
+    // 27 floats a probe; a removed probe set or a changed probe count removes every probe set from
+    // the kit, sizes the output again and adds them back, so each writes inside the new output.
+    void SyncLightProbes(const LightProbeSetRecord* records, size_t count, uint32_t probeCount);
+    // Makes the kit's probe sets those of list that the light probes place (full: the removed ones
+    // are unloaded from the data store too).
+    void SyncProbeSets(Hash128SortedSet& list, bool full);
+    // Adds one loaded probe set: false, and nothing added, when the light probes do not place it
+    // (silently), when its probes do not fit the output or when the kit refuses it (each logged).
+    bool AddProbeSet(const Hash128& hash, ProbeSetData& data);
+    bool IsProbeSetInKit(const Hash128& hash) const;
+    // Zeroed output for count probes.
+    void ResizeProbeOutput(uint32_t count);
+    const dynamic_array<float>& GetProbeOutput() const { return m_ProbeOutput; }
+    size_t GetKitProbeSetCount() const { return m_ProbeSetIdByHash.size(); }
+    // The probe output as light-probe coefficients (channel-major), handed to probes when its
+    // count is theirs; false otherwise.
+    bool ApplyProbeOutput(LightProbeData& probes) const;
+
     // ---- Output atlases ----
     // A system's output rectangle in its atlas: the system named by the mapping entry whose
     // inputSystemHash is id writes slot 0 (irradiance) or 1 (directionality) of the atlas at its
@@ -216,6 +238,9 @@ private:
     HLRTThreadGroup* m_ThreadGroup = nullptr;
     std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction> m_SystemIdByHash;
     std::map<Hash128, AtlasRecord*, Hash128LessFunction> m_Atlases;
+    std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction> m_ProbeSetIdByHash;
+    dynamic_array<LightProbeSetRecord> m_ProbeSetRecords{kMemDynamicArray};
+    dynamic_array<float> m_ProbeOutput{kMemDynamicArray};
     std::map<Hash128, int32_t, Hash128LessFunction> m_LightSet;             // key → light instance id
     std::map<Hash128, GIKit::SolverLight, Hash128LessFunction> m_KitLights; // what the kit was sent
     float m_KitFalloff[kGIKitFalloffSampleCount] = {};

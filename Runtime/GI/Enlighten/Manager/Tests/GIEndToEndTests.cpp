@@ -1,7 +1,8 @@
 // The realtime GI manager over data our precompute wrote: a closed unit box of six systems packed
 // into one 64 × 64 atlas, loaded from its GI folder like a scene's, stepped through the per-frame
 // update, and its irradiance atlas texels decoded and checked against the analytic
-// point-to-rectangle form factor in double precision, at one and at eight workers.
+// point-to-rectangle form factor in double precision, at one and at eight workers; and the box's
+// probe set placed in the light probes' output, its SH checked against the box's uniform radiance.
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,17 @@ protected:
 
         GIKit::PrecomputeOptions options;
         options.maxGather = 1024;
-        ASSERT_TRUE(GIKit::RunGIPrecompute(UnitBox(), {}, options, m_Result));
+        GIKit::PrecomputeProbeSetDesc probes;
+        probes.id = GIKit::GeoGuid{0x9A0BE5u, 1, 2, 3};
+        probes.positions = {GIKit::GeoVec3{0.5f, 0.5f, 0.5f}, GIKit::GeoVec3{0.25f, 0.3f, 0.6f}};
+        ASSERT_TRUE(GIKit::RunGIPrecompute(UnitBox(), {probes}, options, m_Result));
+        ASSERT_EQ(m_Result.probeSets.size(), 1u);
+        m_ProbeHash = HashOf(probes.id);
+        ASSERT_TRUE(WriteMemoryFile(GIFilePath(kGITestFolder, m_ProbeHash, "rpc"),
+                                    GIKit::WriteRadProbeSetCoreFile(m_Result.probeSets[0])));
+        ASSERT_TRUE(WriteMemoryFile(
+            GIFilePath(kGITestFolder, m_ProbeHash, "pos"),
+            GIKit::WritePositionsFile({{0.5f, 0.5f, 0.5f, 1.0f}, {0.25f, 0.3f, 0.6f, 1.0f}})));
         // The store wants every file of a system; the material, RGBX and emission images are not
         // what this test looks at, so a sample system's serve.
         const GIKit::SampleSystemFiles sample = GIKit::MakeSampleSystem(GIKit::SampleSystemOptions{});
@@ -136,6 +147,7 @@ protected:
             system.atlasOffsetY = int32_t(i / 4) * kWall;
             mapping.m_Systems.push_back(system);
         }
+        mapping.m_Probesets.push_back(m_ProbeHash);
         SetManagerInContext(kManagerLightmapSettings, settings);
         // Bounce 0 and no sky: the floor shows the ceiling's emission times its form factor.
         GISettings* gi = GetCurrentGISettings();
@@ -192,7 +204,21 @@ protected:
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
 
+    // Every wall of the box emits e.
+    static void EmitEverywhere(EnlightenRuntimeManager& manager, const GIKit::PrecomputeResult& result,
+                               float e)
+    {
+        for (const GIKit::PrecomputedSystem& s : result.systems)
+        {
+            GIKit::CpuSystem* system = manager.GetUpdateManager()->FindSystem(s.id);
+            ASSERT_NE(system, nullptr);
+            std::vector<float> emission(size_t(system->GetClusterCount()) * 4, e);
+            ASSERT_TRUE(system->SetEmission(emission.data(), system->GetClusterCount()));
+        }
+    }
+
     GIKit::PrecomputeResult m_Result;
+    Hash128 m_ProbeHash{};
     LogCapture m_Log;
 
 private:
@@ -262,5 +288,69 @@ TEST_F(GIManagerEndToEnd, OneAndEightWorkersWriteTheSameAtlasBytes)
     for (size_t i = 0; i < one.size(); i += 4)
         lit += (one[i] | one[i + 1] | one[i + 2]) != 0 ? 1 : 0;
     EXPECT_EQ(lit, size_t(6 * kWall * kWall)) << "with bounces the ceiling is lit too";
+}
+TEST_F(GIManagerEndToEnd, ProbeSetsWriteTheirProbesSHIntoTheirPlaceOfTheOutput)
+{
+    // Inside a box of uniform radiance e every probe sees e in every direction: band 0 holds
+    // e · √(4π), the other bands nothing.
+    const float e = 0.8f;
+    EnlightenRuntimeManager manager(1);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    ASSERT_NE(manager.GetDataStore().FindProbeSetData(m_ProbeHash), nullptr);
+    EXPECT_EQ(manager.GetKitProbeSetCount(), 0u) << "no light probe places it yet";
+    EXPECT_FALSE(manager.IsProbeSetInKit(m_ProbeHash));
+
+    const LightProbeSetRecord placed[] = {{MakeTestHash(77), 0, 2}, {m_ProbeHash, 2, 2}};
+    manager.SyncLightProbes(placed, 2, 5);
+    EXPECT_TRUE(manager.IsProbeSetInKit(m_ProbeHash));
+    ASSERT_EQ(manager.GetProbeOutput().size(), 5u * 27u);
+    EmitEverywhere(manager, m_Result, e);
+    manager.Update();
+    manager.Update();
+    const auto band0 = [&](size_t probe, int channel)
+    { return manager.GetProbeOutput()[probe * 27 + size_t(channel)]; };
+    const float expected = e * std::sqrt(4.0f * float(kPi));
+    for (size_t probe : {2u, 3u})
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(band0(probe, c), expected, 0.02f * expected) << probe;
+            for (int k = 1; k < 9; ++k)
+                EXPECT_NEAR(manager.GetProbeOutput()[probe * 27 + size_t(k) * 3 + size_t(c)], 0.0f,
+                            0.02f * expected)
+                    << probe << " k " << k;
+        }
+    for (size_t probe : {0u, 1u, 4u})
+        EXPECT_EQ(band0(probe, 0), 0.0f) << "probes of no kit probe set stay 0";
+
+    // The light probes grow: every probe set leaves, the output is sized again and the set comes
+    // back at its new place.
+    const LightProbeSetRecord moved[] = {{m_ProbeHash, 4, 2}};
+    manager.SyncLightProbes(moved, 1, 7);
+    ASSERT_EQ(manager.GetProbeOutput().size(), 7u * 27u);
+    EXPECT_TRUE(manager.IsProbeSetInKit(m_ProbeHash));
+    EXPECT_EQ(band0(2, 0), 0.0f) << "the new output starts at 0";
+    manager.Update();
+    EXPECT_NEAR(band0(4, 0), expected, 0.02f * expected);
+    EXPECT_NEAR(band0(5, 1), expected, 0.02f * expected);
+    EXPECT_EQ(band0(2, 0), 0.0f);
+
+    // A place the output cannot hold is refused, not written past.
+    const LightProbeSetRecord outside[] = {{m_ProbeHash, 6, 2}};
+    manager.SyncLightProbes(outside, 1, 7);
+    EXPECT_FALSE(manager.IsProbeSetInKit(m_ProbeHash));
+    EXPECT_EQ(m_Log.Count("do not fit the 7 light probes."), 1u);
+
+    // No light probes: no probe set, its data still loaded for when they come back.
+    manager.SyncLightProbes(nullptr, 0, 0);
+    EXPECT_EQ(manager.GetKitProbeSetCount(), 0u);
+    EXPECT_TRUE(manager.GetProbeOutput().empty());
+    EXPECT_NE(manager.GetDataStore().FindProbeSetData(m_ProbeHash), nullptr);
+    manager.SyncLightProbes(placed, 2, 5);
+    EXPECT_TRUE(manager.IsProbeSetInKit(m_ProbeHash));
+    manager.CreateUpdateManager();
+    EXPECT_TRUE(manager.IsProbeSetInKit(m_ProbeHash)) << "a new kit manager takes the probe sets again";
+    manager.ClearAllGI();
+    EXPECT_EQ(manager.GetKitProbeSetCount(), 0u);
+    EXPECT_EQ(manager.GetDataStore().FindProbeSetData(m_ProbeHash), nullptr);
 }
 } // namespace
