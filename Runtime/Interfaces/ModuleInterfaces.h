@@ -233,6 +233,15 @@ public:
     virtual int32_t GetEnvironmentResolution() const { return 0; }
 };
 
+// Told when the realtime GI output changed (new texels uploaded). Nothing in the player registers
+// one: the slot answers null unless a host sets it.
+class IGIOutputListener
+{
+public:
+    virtual ~IGIOutputListener() = default;
+    virtual void OnGIOutputChanged() = 0;
+};
+
 class MonoBehaviour;
 struct MonoBehaviourListNode;
 
@@ -626,6 +635,8 @@ IAudio* GetAudioModule();
 void SetAudioModule(IAudio* module);
 IEnlighten* GetIEnlighten();
 void SetIEnlighten(IEnlighten* module);
+IGIOutputListener* GetGIOutputListener();
+void SetGIOutputListener(IGIOutputListener* listener);
 IIMGUI* GetIMGUIModule();
 void SetIMGUIModule(IIMGUI* module);
 IInput* GetIInput();

@@ -90,17 +90,22 @@ void EnlightenRuntimeManager::Update()
 
 void EnlightenRuntimeManager::UploadAtlasTextures()
 {
+    bool uploaded = false;
     for (auto& [hash, record] : m_Atlases)
         for (int32_t slot = 0; slot < kGIAtlasSlotCount; ++slot)
         {
             if (record->pendingApply[slot] == 0)
                 continue;
             record->pendingApply[slot] = 0;
+            uploaded = true;
             if (Object* object =
                     record->textures[slot] != 0 ? ObjectFromInstanceID(record->textures[slot]) : nullptr)
                 if (object->Is<Texture2D>())
                     static_cast<Texture2D*>(object)->ApplyWithoutMips();
         }
+    if (uploaded)
+        if (IGIOutputListener* listener = GetGIOutputListener())
+            listener->OnGIOutputChanged();
 }
 
 void EnlightenRuntimeManager::StepKit()

@@ -163,8 +163,17 @@ private:
     std::vector<GIKit::SampleSystemFiles> m_Files;
 };
 
+struct CountingListener final : IGIOutputListener
+{
+    void OnGIOutputChanged() override { ++calls; }
+    int calls = 0;
+};
+
 TEST_F(GIManagerAtlases, SystemsOfOneAtlasShareItsRecordAndTexturesAndWriteTheirOwnRectangles)
 {
+    EXPECT_EQ(GetGIOutputListener(), nullptr) << "nothing in the player registers one";
+    CountingListener listener;
+    SetGIOutputListener(&listener);
     UseSettings({{kFirst, 0, 0, 0}, {kSecond, 0, 16, 8}}, 1);
     {
         EnlightenRuntimeManager manager(1);
@@ -226,6 +235,7 @@ TEST_F(GIManagerAtlases, SystemsOfOneAtlasShareItsRecordAndTexturesAndWriteTheir
         Emit(*first, 0, 0, 0);
         Emit(*second, 2.0f, 1.0f, 0.5f);
         manager.Update();
+        EXPECT_EQ(listener.calls, 1) << "told once about the frame's uploads";
         EXPECT_EQ(record->updated[0], 1);
         EXPECT_EQ(record->pendingApply[0], 0) << "the frame uploaded what the step wrote";
         const int32_t w = second->GetOutputWidth(), h = second->GetOutputHeight();
@@ -256,6 +266,7 @@ TEST_F(GIManagerAtlases, SystemsOfOneAtlasShareItsRecordAndTexturesAndWriteTheir
             EXPECT_EQ(ObjectFromInstanceID(id), nullptr);
     }
     EXPECT_EQ(m_Log.Count("Error adding Enlighten system"), 0u);
+    SetGIOutputListener(nullptr);
 }
 
 TEST_F(GIManagerAtlases, RowPitchAndKitFormatFollowTheOutputFormat)
