@@ -86,6 +86,12 @@ void EnlightenRuntimeManager::Update()
             if (size_t(probes->GetProbeCount()) * 27u == m_ProbeOutput.size())
                 ApplyProbeOutput(*probes);
     ReleaseAllAtlases();
+    // The lighting settings learn of atlas textures made or destroyed since the last frame.
+    if (m_LightmapTableDirty)
+    {
+        m_LightmapTableDirty = false;
+        BuildRealtimeLightmapTable();
+    }
 }
 
 void EnlightenRuntimeManager::UploadAtlasTextures()
@@ -364,6 +370,7 @@ void* EnlightenRuntimeManager::AttachAtlasTexture(const GIKit::GeoGuid& id, Atla
 
     bool made = false;
     Texture2D* texture = EnsureSlotTexture(record, slot, size, made);
+    m_LightmapTableDirty = m_LightmapTableDirty || made;
     if (made)
     {
         record.pendingApply[slot] = 1;
@@ -433,6 +440,7 @@ void EnlightenRuntimeManager::ReleaseAllAtlases()
         ReleaseAtlasRecord(*record);
         FreeAtlasRecord(record);
         it = m_Atlases.erase(it);
+        m_LightmapTableDirty = true;
     }
 }
 

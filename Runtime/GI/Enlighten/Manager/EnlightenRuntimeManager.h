@@ -122,8 +122,10 @@ public:
     bool IsSuspended() const { return m_Suspended.load(std::memory_order_relaxed); }
 
     // The per-frame update: nothing while suspended, nor while no kit update manager exists;
-    // else one kit step (synchronous: steps until no system has one pending), the upload of the
-    // atlas textures the step wrote and the release of atlases nobody uses any more.
+    // else the settings, environment and lights, one kit step (synchronous: steps until no system
+    // has one pending), the upload of the atlas textures the step wrote, the probes' output, the
+    // realtime lightmap table when atlas textures came or went, and the release of atlases nobody
+    // uses any more.
     void Update();
 
     // Replaces the kit's update manager and its thread group (CalculateWorkerThreadCount
@@ -249,6 +251,7 @@ private:
     uint32_t m_SentLightCount = 0;
     uint32_t m_EnvironmentSendCount = 0;
     uint32_t m_SettingsPushCount = 0;
+    bool m_LightmapTableDirty = false;
     bool m_SynchronousUpdate = false;
     dynamic_array<GIKit::GeoGuid> m_PendingMaterialSystems;
     dynamic_array<GIKit::GeoGuid> m_ReadyMaterialSystems;

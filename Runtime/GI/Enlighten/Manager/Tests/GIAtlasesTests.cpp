@@ -234,8 +234,12 @@ TEST_F(GIManagerAtlases, SystemsOfOneAtlasShareItsRecordAndTexturesAndWriteTheir
         // Only the second system emits: its rectangle is lit, the first system's stays black.
         Emit(*first, 0, 0, 0);
         Emit(*second, 2.0f, 1.0f, 0.5f);
+        EXPECT_EQ(GetOrCreateSharedLightmapData(*GetLightmapSettings())->realtimeLightmapTextureCount, 0u);
         manager.Update();
         EXPECT_EQ(listener.calls, 1) << "told once about the frame's uploads";
+        const SharedLightmapSettingsData* shared = GetOrCreateSharedLightmapData(*GetLightmapSettings());
+        ASSERT_EQ(shared->realtimeLightmapTextureCount, 1u) << "the frame hands the new atlas over";
+        EXPECT_EQ(shared->realtimeLightmapTextures[0].lightmap, irradiance->GetInstanceID());
         EXPECT_EQ(record->updated[0], 1);
         EXPECT_EQ(record->pendingApply[0], 0) << "the frame uploaded what the step wrote";
         const int32_t w = second->GetOutputWidth(), h = second->GetOutputHeight();
@@ -262,6 +266,8 @@ TEST_F(GIManagerAtlases, SystemsOfOneAtlasShareItsRecordAndTexturesAndWriteTheir
         EXPECT_EQ(record->users.load(), 0);
         manager.Update();
         EXPECT_EQ(manager.GetAtlasCount(), 0u);
+        EXPECT_EQ(GetOrCreateSharedLightmapData(*GetLightmapSettings())->realtimeLightmapTextureCount, 0u)
+            << "the settings lose the freed atlas's textures";
         for (int32_t id : ids)
             EXPECT_EQ(ObjectFromInstanceID(id), nullptr);
     }
@@ -324,8 +330,8 @@ TEST_F(GIManagerAtlases, SystemsWithoutAFittingAtlasGetNoAddressAndTheTableWarns
     EXPECT_EQ(manager.GetSystemAtlasTexture(kThird, 0), nullptr);
     Emit(*third, 1, 1, 1);
     manager.Update(); // nowhere to write: no texel outside the atlases is touched
+    manager.Update(); // no atlas texture came or went: the table is not built again
 
-    manager.BuildRealtimeLightmapTable();
     const SharedLightmapSettingsData* shared = GetOrCreateSharedLightmapData(*settings);
     ASSERT_NE(shared, nullptr);
     ASSERT_EQ(shared->realtimeLightmapTextureCount, 2u);
@@ -339,7 +345,9 @@ TEST_F(GIManagerAtlases, SystemsWithoutAFittingAtlasGetNoAddressAndTheTableWarns
     const core::string warning = core::string("GI output for inputsystem: ") +
                                  Hash128ToString(HashOf(FilesOf(kThird).systemGuid)) + " (" +
                                  Hash128ToString(kThird) + ") is missing.";
-    EXPECT_EQ(m_Log.Count(warning.c_str()), 1u);
+    EXPECT_EQ(m_Log.Count(warning.c_str()), 1u) << "the first frame built the table";
+    manager.BuildRealtimeLightmapTable();
+    EXPECT_EQ(m_Log.Count(warning.c_str()), 2u);
 
     UseSettings({}, 0);
     manager.BuildRealtimeLightmapTable();
