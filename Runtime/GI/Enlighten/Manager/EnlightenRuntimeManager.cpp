@@ -589,11 +589,16 @@ void EnlightenRuntimeManager::LoadGIData(int32_t sceneHandle, bool additive, con
     if (!additive)
     {
         SyncSystems(systems, true);
+        // Probe sets the mapping no longer lists leave the kit before their data goes.
+        SyncProbeSets(probeSets, true);
         m_DataStore.UnloadSystemsNotIn(systems);
         m_DataStore.UnloadProbeSetsNotIn(probeSets);
     }
     else
+    {
         ReaddAllLoaded(); // adds this scene's systems, removes nothing
+        SyncProbeSets(m_DataStore.GetLoadedProbeSets(), false);
+    }
 }
 
 void EnlightenRuntimeManager::ClearAllGI()

@@ -349,6 +349,15 @@ TEST_F(GIManagerEndToEnd, ProbeSetsWriteTheirProbesSHIntoTheirPlaceOfTheOutput)
     EXPECT_TRUE(manager.IsProbeSetInKit(m_ProbeHash));
     manager.CreateUpdateManager();
     EXPECT_TRUE(manager.IsProbeSetInKit(m_ProbeHash)) << "a new kit manager takes the probe sets again";
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    EXPECT_TRUE(manager.IsProbeSetInKit(m_ProbeHash)) << "loading the same scene again keeps it";
+    GetEnlightenSceneMapping(*GetLightmapSettings())->m_Probesets.clear();
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    EXPECT_FALSE(manager.IsProbeSetInKit(m_ProbeHash)) << "a probe set the mapping dropped leaves the kit";
+    EXPECT_EQ(manager.GetDataStore().FindProbeSetData(m_ProbeHash), nullptr);
+    GetEnlightenSceneMapping(*GetLightmapSettings())->m_Probesets.push_back(m_ProbeHash);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    EXPECT_TRUE(manager.IsProbeSetInKit(m_ProbeHash)) << "and comes back with its scene";
     manager.ClearAllGI();
     EXPECT_EQ(manager.GetKitProbeSetCount(), 0u);
     EXPECT_EQ(manager.GetDataStore().FindProbeSetData(m_ProbeHash), nullptr);
