@@ -187,11 +187,11 @@ TEST_F(GIManagerAtlases, SystemsOfOneAtlasShareItsRecordAndTexturesAndWriteTheir
         for (int32_t slot = 0; slot < kGIAtlasSlotCount; ++slot)
         {
             EXPECT_NE(record->textures[slot], 0) << slot;
-            EXPECT_EQ(record->pendingApply[slot], 1) << slot;
+            EXPECT_EQ(record->pendingApply[slot].load(), 1) << slot;
         }
-        EXPECT_EQ(record->updated[0], 0);
-        EXPECT_EQ(record->updated[1], 0);
-        EXPECT_EQ(record->updated[2], 1) << "the RGBX images are copied in at once";
+        EXPECT_EQ(record->updated[0].load(), 0);
+        EXPECT_EQ(record->updated[1].load(), 0);
+        EXPECT_EQ(record->updated[2].load(), 1) << "the RGBX images are copied in at once";
 
         AtlasedSystem* first = KitSystem(manager, FilesOf(kFirst));
         AtlasedSystem* second = KitSystem(manager, FilesOf(kSecond));
@@ -240,8 +240,8 @@ TEST_F(GIManagerAtlases, SystemsOfOneAtlasShareItsRecordAndTexturesAndWriteTheir
         const SharedLightmapSettingsData* shared = GetOrCreateSharedLightmapData(*GetLightmapSettings());
         ASSERT_EQ(shared->realtimeLightmapTextureCount, 1u) << "the frame hands the new atlas over";
         EXPECT_EQ(shared->realtimeLightmapTextures[0].lightmap, irradiance->GetInstanceID());
-        EXPECT_EQ(record->updated[0], 1);
-        EXPECT_EQ(record->pendingApply[0], 0) << "the frame uploaded what the step wrote";
+        EXPECT_EQ(record->updated[0].load(), 1);
+        EXPECT_EQ(record->pendingApply[0].load(), 0) << "the frame uploaded what the step wrote";
         const int32_t w = second->GetOutputWidth(), h = second->GetOutputHeight();
         EXPECT_TRUE(RectangleWritten(*irradiance, 16, 8, w, h));
         EXPECT_FALSE(RectangleWritten(*irradiance, 0, 0, first->GetOutputWidth(), first->GetOutputHeight()));

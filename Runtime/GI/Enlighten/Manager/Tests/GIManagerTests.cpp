@@ -533,8 +533,8 @@ TEST(GIAtlases, SystemsShareARecordAndGiveBackTheirUsers)
     for (int32_t slot = 0; slot < kGIAtlasSlotCount; ++slot)
     {
         EXPECT_EQ(record->textures[slot], 0);
-        EXPECT_EQ(record->pendingApply[slot], 0);
-        EXPECT_EQ(record->updated[slot], 0);
+        EXPECT_EQ(record->pendingApply[slot].load(), 0);
+        EXPECT_EQ(record->updated[slot].load(), 0);
     }
     {
         // Two systems, two slots each: the first attachment made the record (1), three more.
@@ -544,10 +544,10 @@ TEST(GIAtlases, SystemsShareARecordAndGiveBackTheirUsers)
         first.atlasRecord = record;
         second.atlasRecord = record;
         first.OnOutputCommitted();
-        EXPECT_EQ(record->pendingApply[0], 1);
-        EXPECT_EQ(record->pendingApply[1], 1);
-        EXPECT_EQ(record->updated[1], 1);
-        EXPECT_EQ(record->pendingApply[2], 0) << "the RGBX slot is not the solver's";
+        EXPECT_EQ(record->pendingApply[0].load(), 1);
+        EXPECT_EQ(record->pendingApply[1].load(), 1);
+        EXPECT_EQ(record->updated[1].load(), 1);
+        EXPECT_EQ(record->pendingApply[2].load(), 0) << "the RGBX slot is not the solver's";
         EXPECT_EQ(record->users.load(), 4);
     }
     EXPECT_EQ(record->users.load(), 0);
