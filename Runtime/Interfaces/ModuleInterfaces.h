@@ -231,6 +231,14 @@ public:
     virtual bool GetSynchronousUpdate() const { return false; }
     virtual void SetSynchronousUpdate(bool synchronous) { (void)synchronous; }
     virtual int32_t GetEnvironmentResolution() const { return 0; }
+    // Replaces the environment the GI solve is lit from by 6 × resolution² RGBA floats; false for
+    // another count. Count 0 hands the environment back to the scene's ambient.
+    virtual bool SetEnvironmentTexels(const float* texels, size_t count)
+    {
+        (void)texels;
+        (void)count;
+        return false;
+    }
 };
 
 // Told when the realtime GI output changed (new texels uploaded). Nothing in the player registers

@@ -103,7 +103,7 @@ public:
     void UpdateEnvironment();
     // Replaces the environment by 6 × resolution² RGBA floats: false for another count (nothing
     // changes); count 0 makes the next frame send the computed environment again.
-    bool SetEnvironmentTexels(const float* texels, size_t count);
+    bool SetEnvironmentTexels(const float* texels, size_t count) override;
     // Sends the realtime lights that changed and removes those gone since the last call.
     void UpdateLights();
     // The falloff table every realtime light shares (made on first use).

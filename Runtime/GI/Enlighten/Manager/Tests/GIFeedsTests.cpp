@@ -132,7 +132,7 @@ TEST_F(GIManagerFeeds, TheEnvironmentIsSentWhenItChangesAndGivenTexelsReplaceIt)
     std::vector<float> texels(size_t(res) * size_t(res) * 24u, 0.25f);
     EXPECT_FALSE(manager.SetEnvironmentTexels(texels.data(), texels.size() - 1)) << "a wrong count";
     EXPECT_EQ(manager.GetEnvironmentSendCount(), 2u);
-    EXPECT_TRUE(manager.SetEnvironmentTexels(texels.data(), texels.size()));
+    EXPECT_TRUE(static_cast<IEnlighten&>(manager).SetEnvironmentTexels(texels.data(), texels.size()));
     GIKit::EnvironmentIrradiance(manager.GetUpdateManager()->GetEnvironment(), GIKit::GeoVec3{0, -1, 0}, rgb);
     EXPECT_NEAR(rgb[2], 0.25f, 1e-3f);
     manager.Update();
