@@ -692,7 +692,7 @@ engine_area(GILights
 # player-loop update, and the realtime GI manager it owns (Runtime/GI/Enlighten/Manager).
 engine_area(GIRuntime
     DIRS Runtime/GI/Enlighten/Manager
-    DEPS GILights
+    DEPS GILights GITextures
     TEST_DEPS EngineTestSupport)
 
 # The renderer component base and the renderer transform-update table: the component joins the
