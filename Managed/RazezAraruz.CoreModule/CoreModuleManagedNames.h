@@ -398,6 +398,7 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::ScreenOrientation, "RazezAraruz.Scree
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__WrapMode)
 #define SCRIPTING_NAMED_RazezAraruz__Enums__WrapMode
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::WrapMode, "RazezAraruz.WrapMode")
+#endif
 
 // The rendering classes' own types their slots name.
 namespace RazezAraruz
