@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,6 +16,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Tests/ParticleModelCurve.h"
 #include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Runtime/Transform/Transform.h"
@@ -366,6 +369,59 @@ TEST_F(ParticleUpdateTest, RotationAndSizeModulesActInTheStep)
         EXPECT_NEAR(storage.rotation[2][0], c.wantRotation, 1e-5f)
             << c.lifetime << c.bySpeed << c.size << " angular speed " << storage.rotationalSpeed[2][0];
         EXPECT_FLOAT_EQ(storage.size[0][0], c.wantSize) << c.lifetime << c.bySpeed << c.size;
+    }
+}
+
+// Rotation over lifetime alone, in each curve form, on six particles of their own seeds: every
+// step adds sign · ω(t) · dt to a particle's angle, ω read at the age the particle has when the step
+// starts, r drawn from the seed on the module's stream and the sign from the direction stream
+// against the main module's threshold. The model is worked in double precision here and compared
+// after the first, second and tenth step.
+TEST_F(ParticleUpdateTest, RotationOverLifetimeTurnsEachParticleByItsOwnRateStepByStep)
+{
+    using namespace particle_reference;
+    const float dt = 0.05f;
+    const float lifetime = 1.0f;
+    const size_t count = 6;
+    RefRandom random(2027u);
+    for (CurveForm form : kAllCurveForms)
+    {
+        SCOPED_TRACE(int(form));
+        ParticleSystem* system = MakePlaying(0.0f);
+        ParticleModuleSet& modules = system->GetModules();
+        modules.initial.randomizeRotationDirection = 0.5f;
+        modules.rotation.enabled = true;
+        const ModelCurve model = RandomModelCurve(random, form, 2, -3.0, 3.0);
+        ApplyModelCurve(modules.rotation.curve, model);
+        AddParticles(*system, count, 1.0f, lifetime);
+        ParticleStorage& storage = system->GetParticles();
+        EnableRotationalSpeed(storage);
+        std::vector<double> angle(count, 0.0), r(count), sign(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            storage.randomSeed[i] = 0x9E3779B9u * uint32_t(i + 1);
+            storage.rotation[2][i] = 0.0f;
+            storage.rotationalSpeed[2][i] = 0.0f;
+            r[i] = double(float(RefRandom(storage.randomSeed[i] + 0x6AED452Eu).Next() & 0x7FFFFFu) *
+                          std::bit_cast<float>(kParticleRandomFactorBits));
+            const float d = float(RefRandom(storage.randomSeed[i] + 0xFF2BB1A4u).Next() & 0x7FFFFFu) *
+                            std::bit_cast<float>(kParticleRandomFactorBits);
+            sign[i] = d > 0.5f ? 1.0 : -1.0;
+        }
+        ASSERT_NE(*std::min_element(sign.begin(), sign.end()), *std::max_element(sign.begin(), sign.end()))
+            << "the seeds give both directions";
+        for (int step = 1; step <= 10; ++step)
+        {
+            const double t = double(step - 1) * dt / lifetime;
+            for (size_t i = 0; i < count; ++i)
+                angle[i] += sign[i] * ModelValue(model, t, r[i]) * dt;
+            UpdateImmediate(*system, dt, 0, 0, FrameTime(dt, 0.1f));
+            ASSERT_EQ(storage.GetParticleCount(), count);
+            if (step != 1 && step != 2 && step != 10)
+                continue;
+            for (size_t i = 0; i < count; ++i)
+                EXPECT_NEAR(storage.rotation[2][i], angle[i], 1e-5) << "step " << step << " particle " << i;
+        }
     }
 }
 
