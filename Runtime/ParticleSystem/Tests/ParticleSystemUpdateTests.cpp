@@ -425,6 +425,55 @@ TEST_F(ParticleUpdateTest, RotationOverLifetimeTurnsEachParticleByItsOwnRateStep
     }
 }
 
+// Size over lifetime alone, in each curve form: after every frame a particle's size is its start
+// size times max(0, v(t)), v read at the age the particle has at the end of the frame and r drawn
+// from its seed on the module's stream. The curves reach below zero, so some sizes are clamped.
+TEST_F(ParticleUpdateTest, SizeOverLifetimeScalesEachStartSizeByTheCurveAtTheParticlesAge)
+{
+    using namespace particle_reference;
+    const float dt = 0.05f;
+    const float lifetime = 1.0f;
+    const size_t count = 6;
+    RefRandom random(61u);
+    bool clamped = false;
+    for (CurveForm form : kAllCurveForms)
+    {
+        SCOPED_TRACE(int(form));
+        ParticleSystem* system = MakePlaying(0.0f);
+        ParticleModuleSet& modules = system->GetModules();
+        modules.size.enabled = true;
+        const ModelCurve model = RandomModelCurve(random, form, 2, -1.0, 3.0);
+        ApplyModelCurve(modules.size.curve, model);
+        AddParticles(*system, count, 1.0f, lifetime);
+        ParticleStorage& storage = system->GetParticles();
+        EnableSize(storage);
+        std::vector<double> r(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            storage.randomSeed[i] = 0x2545F491u * uint32_t(i + 3);
+            storage.startSize[0][i] = 0.5f + 0.25f * float(i);
+            r[i] = double(float(RefRandom(storage.randomSeed[i] + 0x8D2C8431u).Next() & 0x7FFFFFu) *
+                          std::bit_cast<float>(kParticleRandomFactorBits));
+        }
+        for (int step = 1; step <= 10; ++step)
+        {
+            UpdateImmediate(*system, dt, 0, 0, FrameTime(dt, 0.1f));
+            ASSERT_EQ(storage.GetParticleCount(), count);
+            const double t = double(step) * dt / lifetime;
+            for (size_t i = 0; i < count; ++i)
+            {
+                if (step != 1 && step != 2 && step != 10)
+                    continue;
+                const double v = ModelValue(model, t, r[i]);
+                clamped |= v < 0.0;
+                EXPECT_NEAR(storage.size[0][i], double(storage.startSize[0][i]) * std::max(0.0, v), 1e-5)
+                    << "step " << step << " particle " << i;
+            }
+        }
+    }
+    EXPECT_TRUE(clamped) << "some particle's curve value lies below zero";
+}
+
 TEST_F(ParticleUpdateTest, GravityAcceleratesParticlesEachStep)
 {
     ParticleSystem* system = MakePlaying(0.0f);
