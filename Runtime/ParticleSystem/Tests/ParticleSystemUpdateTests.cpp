@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -472,6 +473,81 @@ TEST_F(ParticleUpdateTest, SizeOverLifetimeScalesEachStartSizeByTheCurveAtThePar
         }
     }
     EXPECT_TRUE(clamped) << "some particle's curve value lies below zero";
+}
+
+// Rotation by speed and size by speed alone, in each curve form: a particle's speed |v + w| maps to
+// t = clamp((speed − 1.5) / 3, 0, 1) through the range (1.5, 4.5), so of the speeds 1 to 6 the
+// first and the last two sit at the clamps. Rotation by speed adds sign · ω(t) · dt each step, size
+// by speed makes the size the start size times max(0, v(t)); r is drawn on each module's stream.
+TEST_F(ParticleUpdateTest, TheBySpeedModulesMapEachParticlesSpeedThroughTheRange)
+{
+    using namespace particle_reference;
+    const float dt = 0.05f;
+    const size_t count = 6;
+    RefRandom random(8u);
+    for (bool rotation : {true, false})
+    {
+        for (CurveForm form : kAllCurveForms)
+        {
+            SCOPED_TRACE(std::string(rotation ? "rotation" : "size") + " form " + std::to_string(int(form)));
+            ParticleSystem* system = MakePlaying(0.0f);
+            ParticleModuleSet& modules = system->GetModules();
+            modules.initial.randomizeRotationDirection = 0.5f;
+            const ModelCurve model = RandomModelCurve(random, form, 2, -1.0, 3.0);
+            if (rotation)
+            {
+                modules.rotationBySpeed.enabled = true;
+                modules.rotationBySpeed.range = Vector2f(1.5f, 4.5f);
+                ApplyModelCurve(modules.rotationBySpeed.curve, model);
+            }
+            else
+            {
+                modules.sizeBySpeed.enabled = true;
+                modules.sizeBySpeed.range = Vector2f(1.5f, 4.5f);
+                ApplyModelCurve(modules.sizeBySpeed.curve, model);
+            }
+            // Particle i moves along x at i + 1.
+            AddParticles(*system, count, 1.0f, 10.0f);
+            ParticleStorage& storage = system->GetParticles();
+            EnableRotationalSpeed(storage);
+            EnableSize(storage);
+            std::vector<double> angle(count, 0.0), v(count), sign(count);
+            const uint32_t stream = rotation ? 0xDEC4AEA1u : 0xF3857F6Fu;
+            for (size_t i = 0; i < count; ++i)
+            {
+                storage.randomSeed[i] = 0x85EBCA6Bu * uint32_t(i + 1);
+                storage.rotation[2][i] = 0.0f;
+                storage.rotationalSpeed[2][i] = 0.0f;
+                storage.startSize[0][i] = 1.0f + 0.5f * float(i);
+                const double r = double(float(RefRandom(storage.randomSeed[i] + stream).Next() & 0x7FFFFFu) *
+                                        std::bit_cast<float>(kParticleRandomFactorBits));
+                const float d = float(RefRandom(storage.randomSeed[i] + 0xFF2BB1A4u).Next() & 0x7FFFFFu) *
+                                std::bit_cast<float>(kParticleRandomFactorBits);
+                sign[i] = d > 0.5f ? 1.0 : -1.0;
+                const double t = std::clamp((double(i + 1) - 1.5) / 3.0, 0.0, 1.0);
+                v[i] = ModelValue(model, t, r);
+            }
+            for (int step = 1; step <= 10; ++step)
+            {
+                for (size_t i = 0; i < count; ++i)
+                    angle[i] += sign[i] * v[i] * dt;
+                UpdateImmediate(*system, dt, 0, 0, FrameTime(dt, 0.1f));
+                ASSERT_EQ(storage.GetParticleCount(), count);
+                if (step != 1 && step != 2 && step != 10)
+                    continue;
+                for (size_t i = 0; i < count; ++i)
+                {
+                    if (rotation)
+                        EXPECT_NEAR(storage.rotation[2][i], angle[i], 1e-5)
+                            << "step " << step << " particle " << i;
+                    else
+                        EXPECT_NEAR(storage.size[0][i], double(storage.startSize[0][i]) * std::max(0.0, v[i]),
+                                    1e-5)
+                            << "step " << step << " particle " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ParticleUpdateTest, GravityAcceleratesParticlesEachStep)
