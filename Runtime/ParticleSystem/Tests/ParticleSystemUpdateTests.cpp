@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -546,6 +547,65 @@ TEST_F(ParticleUpdateTest, TheBySpeedModulesMapEachParticlesSpeedThroughTheRange
                             << "step " << step << " particle " << i;
                 }
             }
+        }
+    }
+}
+
+// Linear velocity over lifetime alone, in each curve form: every step a particle moves by
+// (v + w(t)) · dt, w the x, y and z curves at the age it has when the step starts, their random
+// factors the first, second and third draws of its seed's sequence on the linear stream.
+TEST_F(ParticleUpdateTest, VelocityOverLifetimeMovesEachParticleByItsOwnCurvesStepByStep)
+{
+    using namespace particle_reference;
+    const float dt = 0.05f;
+    const float lifetime = 1.0f;
+    const size_t count = 6;
+    RefRandom random(404u);
+    for (CurveForm form : kAllCurveForms)
+    {
+        SCOPED_TRACE(int(form));
+        ParticleSystem* system = MakePlaying(0.0f);
+        VelocityModule& velocity = system->GetModules().velocity;
+        velocity.enabled = true;
+        ModelCurve model[3];
+        MinMaxCurve* curves[3] = {&velocity.x, &velocity.y, &velocity.z};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            // One state for the three axes: the keyframe form of every axis then has two curves.
+            model[axis] = RandomModelCurve(random, form, 2, -3.0, 3.0);
+            ApplyModelCurve(*curves[axis], model[axis]);
+        }
+        AddParticles(*system, count, 1.0f, lifetime);
+        ParticleStorage& storage = system->GetParticles();
+        std::vector<std::array<double, 3>> position(count), r(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            storage.randomSeed[i] = 0xC2B2AE35u * uint32_t(i + 1);
+            RefRandom sequence(storage.randomSeed[i] + 0xE0FBD834u);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                position[i][axis] = 0.0;
+                r[i][axis] = double(float(sequence.Next() & 0x7FFFFFu) *
+                                    std::bit_cast<float>(kParticleRandomFactorBits));
+            }
+        }
+        for (int step = 1; step <= 10; ++step)
+        {
+            const double t = double(step - 1) * dt / lifetime;
+            for (size_t i = 0; i < count; ++i)
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    const double v = axis == 0 ? double(i + 1) : 0.0;
+                    position[i][axis] += (v + ModelValue(model[axis], t, r[i][axis])) * dt;
+                }
+            UpdateImmediate(*system, dt, 0, 0, FrameTime(dt, 0.1f));
+            ASSERT_EQ(storage.GetParticleCount(), count);
+            if (step != 1 && step != 2 && step != 10)
+                continue;
+            for (size_t i = 0; i < count; ++i)
+                for (int axis = 0; axis < 3; ++axis)
+                    EXPECT_NEAR(storage.position[axis][i], position[i][axis], 1e-5)
+                        << "step " << step << " particle " << i << " axis " << axis;
         }
     }
 }
