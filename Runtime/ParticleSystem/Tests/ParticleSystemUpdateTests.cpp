@@ -610,6 +610,68 @@ TEST_F(ParticleUpdateTest, VelocityOverLifetimeMovesEachParticleByItsOwnCurvesSt
     }
 }
 
+// Size over lifetime on three-dimensional sizes: with separate axes each axis takes its own curve
+// (x the module's curve, then y and z), without them all three take the curve; one random factor of
+// the particle serves every axis.
+TEST_F(ParticleUpdateTest, SizeOverLifetimeOnThreeAxesTakesACurvePerAxisOnlyWithSeparateAxes)
+{
+    using namespace particle_reference;
+    const float dt = 0.05f;
+    const size_t count = 5;
+    RefRandom random(913u);
+    for (bool separate : {false, true})
+    {
+        for (CurveForm form : kAllCurveForms)
+        {
+            SCOPED_TRACE(std::string(separate ? "separate" : "one curve") + " form " +
+                         std::to_string(int(form)));
+            ParticleSystem* system = MakePlaying(0.0f);
+            // Start sizes per axis keep the three size arrays on for both settings of the module.
+            system->GetModules().initial.size3D = true;
+            SizeModule& size = system->GetModules().size;
+            size.enabled = true;
+            size.separateAxes = separate;
+            ModelCurve model[3];
+            MinMaxCurve* curves[3] = {&size.curve, &size.y, &size.z};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                model[axis] = RandomModelCurve(random, form, 2, 0.0, 3.0);
+                ApplyModelCurve(*curves[axis], model[axis]);
+            }
+            AddParticles(*system, count, 1.0f, 1.0f);
+            ParticleStorage& storage = system->GetParticles();
+            EnableSize(storage);
+            Enable3DSize(storage);
+            std::vector<double> r(count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                storage.randomSeed[i] = 0x27D4EB2Fu * uint32_t(i + 5);
+                for (int axis = 0; axis < 3; ++axis)
+                    storage.startSize[axis][i] = 1.0f + 0.5f * float(axis) + 0.25f * float(i);
+                r[i] = double(float(RefRandom(storage.randomSeed[i] + 0x8D2C8431u).Next() & 0x7FFFFFu) *
+                              std::bit_cast<float>(kParticleRandomFactorBits));
+            }
+            for (int step = 1; step <= 10; ++step)
+            {
+                UpdateImmediate(*system, dt, 0, 0, FrameTime(dt, 0.1f));
+                ASSERT_EQ(storage.GetParticleCount(), count);
+                if (step != 1 && step != 2 && step != 10)
+                    continue;
+                const double t = double(step) * dt;
+                for (size_t i = 0; i < count; ++i)
+                    for (int axis = 0; axis < 3; ++axis)
+                    {
+                        const ModelCurve& c = model[separate ? axis : 0];
+                        EXPECT_NEAR(
+                            storage.size[axis][i],
+                            double(storage.startSize[axis][i]) * std::max(0.0, ModelValue(c, t, r[i])), 1e-5)
+                            << "step " << step << " particle " << i << " axis " << axis;
+                    }
+            }
+        }
+    }
+}
+
 TEST_F(ParticleUpdateTest, GravityAcceleratesParticlesEachStep)
 {
     ParticleSystem* system = MakePlaying(0.0f);
