@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Modules/Physics/Public/CapsuleCollider.h"
+#include "Modules/Physics/Public/Collider.h"
 #include "Modules/Physics/Public/ControllerCallbacks.h"
 #include "Modules/Physics/Public/MeshCooking.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/SphereCollider.h"
 #include "PhysicsKit/KitMaterial.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -42,13 +45,16 @@ bool LayersIgnore(int32_t a, int32_t b)
     return manager != nullptr && manager->GetIgnoreLayerCollision(a, b);
 }
 
-// The module's classes in the engine class list: the material, then the manager, whose class
-// initialisation starts the kit.
+// The module's classes in the engine class list: the material, the colliders, then the manager,
+// whose class initialisation starts the kit.
 bool RegisterPhysicsEngineClasses()
 {
     const bool material = PhysicMaterial::RegisterPhysicMaterialClass();
+    const bool collider = Collider::RegisterColliderClass();
+    const bool sphere = SphereCollider::RegisterSphereColliderClass();
+    const bool capsule = CapsuleCollider::RegisterCapsuleColliderClass();
     const bool manager = PhysicsManager::RegisterPhysicsManagerClass();
-    return material && manager;
+    return material && collider && sphere && capsule && manager;
 }
 } // namespace
 
