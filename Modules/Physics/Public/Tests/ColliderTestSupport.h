@@ -3,6 +3,7 @@
 // physics manager (in the manager context) and the collider classes, a default kit scene, and game
 // objects made with a transform at a position and scale.
 
+#include "Modules/Physics/Public/BoxCollider.h"
 #include "Modules/Physics/Public/CapsuleCollider.h"
 #include "Modules/Physics/Public/Collider.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
@@ -27,7 +28,12 @@ protected:
         ASSERT_TRUE(Collider::RegisterColliderClass("Physics"));
         ASSERT_TRUE(SphereCollider::RegisterSphereColliderClass("Physics"));
         ASSERT_TRUE(CapsuleCollider::RegisterCapsuleColliderClass("Physics"));
+        ASSERT_TRUE(BoxCollider::RegisterBoxColliderClass("Physics"));
+        RegisterExtraColliderClasses();
     }
+
+    // Test classes of a fixture (stored older forms).
+    virtual void RegisterExtraColliderClasses() {}
 
     void RegisterTestMessages(MessageHandler& messages) override
     {
