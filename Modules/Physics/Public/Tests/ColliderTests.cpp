@@ -6,17 +6,54 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Modules/Physics/Public/Tests/ColliderTestSupport.h"
 #include "PhysicsKit/KitMaterial.h"
 #include "PhysicsKit/KitScene.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Tests/LogCapture.h"
 
 namespace
 {
+// A collider kind without materials or triggers: its stored block holds "m_Enabled" alone.
+class PlainTestCollider : public Collider
+{
+    DECLARE_OBJECT_CLASS(PlainTestCollider, Collider)
+    DECLARE_OBJECT_TRANSFER(PlainTestCollider)
+public:
+    PlainTestCollider(MemLabelId label, ObjectCreationMode mode) : Collider(label, mode) {}
+    bool SupportsMaterialSlot() const override { return false; }
+    bool SupportsTriggerSlot() const override { return false; }
+    void CreateShapeSlot(Object* exclude) override
+    {
+        if (shape != nullptr)
+            CleanupShapeSlot();
+        AttachShapeToActor(PhysicsKit::KitGeometry::Sphere(1.0f), exclude);
+    }
+};
+
+IMPLEMENT_OBJECT_CLASS(PlainTestCollider, 90056, "", kObjectClassNone)
+
+template <class TransferFunction>
+void PlainTestCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_TRANSFER(PlainTestCollider)
+
+class PlainColliderTest : public ColliderTest
+{
+protected:
+    void RegisterExtraColliderClasses() override { ASSERT_TRUE(PlainTestCollider::RegisterClass("Core")); }
+};
+
 bool InterestedInColliderChanges(Transform& transform)
 {
     const TransformAccess access = TransformGetTransformAccess(transform);
@@ -282,4 +319,29 @@ TEST_F(ColliderTest, PoseAndScaleChangesUpdateTheShapeInPlace)
     EXPECT_FLOAT_EQ(shape->getActor()->getGlobalPose().p.y, 4.0f) << "nothing changed, nothing applied";
     sphere->TransformChangedSlot(true, false, false);
     EXPECT_FLOAT_EQ(shape->getActor()->getGlobalPose().p.y, 6.0f);
+}
+
+TEST_F(PlainColliderTest, MaterialOnAKindWithoutMaterialsIsLoggedAndStoredAnyway)
+{
+    Transform* transform = MakeObject("Wheel");
+    auto* plain = AddCollider<PlainTestCollider>(*transform);
+    ASSERT_NE(plain->GetShape(), nullptr);
+    auto* material = Make<PhysicMaterial>();
+    material->Reset();
+    material->AwakeFromLoad(kAwakeFromCode);
+    LogCapture capture;
+    plain->SetMaterial(PPtr<PhysicMaterial>(material));
+    EXPECT_EQ(capture.Count("Setting the Material property is not supported for Colliders of type "
+                            "PlainTestCollider."),
+              1u);
+    EXPECT_EQ(plain->GetMaterial().GetInstanceID(), material->GetInstanceID());
+    EXPECT_EQ(plain->GetShape()->getMaterial(0), material->GetKitMaterial());
+
+    TypeTree tree;
+    BuildObjectTypeTree(*plain, tree, 0);
+    std::vector<std::string> names;
+    for (TypeTreeIterator it = TypeTreeIteratorFirstChild(TypeTreeRoot(tree)); !it.IsNull();
+         it = TypeTreeIteratorNext(it))
+        names.emplace_back(TypeTreeIteratorName(it));
+    EXPECT_EQ(names, (std::vector<std::string>{"m_GameObject", "m_Enabled"}));
 }
