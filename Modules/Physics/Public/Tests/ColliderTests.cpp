@@ -345,3 +345,29 @@ TEST_F(PlainColliderTest, MaterialOnAKindWithoutMaterialsIsLoggedAndStoredAnyway
         names.emplace_back(TypeTreeIteratorName(it));
     EXPECT_EQ(names, (std::vector<std::string>{"m_GameObject", "m_Enabled"}));
 }
+
+TEST_F(ColliderTest, AtTheShapeLimitANewColliderLogsAndStaysWithoutAShape)
+{
+    auto* first = AddCollider<SphereCollider>(*MakeObject("First"));
+    ASSERT_NE(first->GetShape(), nullptr);
+    // The kit's count is raised to the limit with its own bookkeeping (no real shapes behind it).
+    auto* second = AddCollider<BoxCollider>(*MakeObject("Second"));
+    second->CleanupShapeSlot();
+    PhysicsKit::KitPhysics* physics = GetPhysicsSDK();
+    const uint32_t missing = kMaxColliderShapes - physics->getNbShapes();
+    for (uint32_t i = 0; i < missing; ++i)
+        physics->onShapeCreated();
+    LogCapture capture;
+    second->CreateShapeIfNeededSlot();
+    for (uint32_t i = 0; i < missing; ++i)
+        physics->onShapeReleased();
+    EXPECT_EQ(second->GetShape(), nullptr);
+    EXPECT_EQ(
+        capture.Count("Could not create Collider. You cannot have more than 262143 Colliders enabled in "
+                      "total, including Tree Colliders. Try to disable some Colliders or merge adjacent "
+                      "Colliders together."),
+        1u);
+    EXPECT_NE(first->GetShape(), nullptr) << "others are unaffected";
+    second->CreateShapeIfNeededSlot();
+    EXPECT_NE(second->GetShape(), nullptr) << "below the limit again it is made";
+}
