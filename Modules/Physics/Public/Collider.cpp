@@ -18,6 +18,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -165,6 +166,9 @@ void Collider::Transfer(TransferFunction& transfer)
         transfer.Align();
     }
 }
+
+// Every collider class transfers this block first, from its own source file.
+INSTANTIATE_TRANSFER(Collider)
 
 Transform* Collider::GetTransformPtr() const
 {
