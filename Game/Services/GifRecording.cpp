@@ -469,13 +469,17 @@ void GifWorker::Finalize()
 }
 } // namespace Game::Recording
 
+namespace Game::Recording
+{
+#define SCRIPTING_MEMBERS_DEFINE GifFrame
+#include "Game/Services/GifFrame.members.inc"
+} // namespace Game::Recording
+
 SCRIPTING_CLASS(Game::Recording::GifFrame, Game::kGameNamespace, "GifFrame", Game::kGameImageName)
 {
-    using Game::Recording::GifFrame;
-    SCRIPTING_FIELD(Width);
-    SCRIPTING_FIELD(Height);
-    SCRIPTING_FIELD(Data);
-    builder.Constructor<&GifFrame::Construct>();
+    using namespace Game::Recording;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/GifFrame.members.inc"
 }
 
 namespace Game::Recording

@@ -45,12 +45,11 @@ struct GifFrame : scripting::Object
 {
     SCRIPTING_OBJECT(GifFrame, scripting::Object)
 
-    std::int32_t Width;
-    std::int32_t Height;
-    scripting::Array* Data; // Color32[], row-major, bottom row first
-
-    void Construct() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/GifFrame.members.inc"
 };
+
+inline void GifFrame::Construct() {}
 
 struct GifEncoder : scripting::Object
 {
