@@ -32,12 +32,13 @@ struct AddCommand : Game::ConsoleCommand
     SCRIPTING_OBJECT(AddCommand, Game::ConsoleCommand)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Benchmarks/AddCommand.members.inc"
-    Game::CommandResult* Run(std::int32_t a, std::int32_t b)
-    {
-        m_Sum += a + b;
-        return Game::CommandResult::New(Game::CommandStatus::Success, std::u16string_view(u"added"));
-    }
 };
+
+inline Game::CommandResult* AddCommand::Run(std::int32_t a, std::int32_t b)
+{
+    m_Sum += a + b;
+    return Game::CommandResult::New(Game::CommandStatus::Success, std::u16string_view(u"added"));
+}
 } // namespace consolebench
 
 namespace consolebench
@@ -51,8 +52,6 @@ SCRIPTING_CLASS(consolebench::AddCommand, "ConsoleBench", "AddCommand", Game::kG
     using namespace consolebench;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Benchmarks/AddCommand.members.inc"
-    scripting::MethodDeclareParameters(builder.Method<&consolebench::AddCommand::Run>("Run"),
-                                       {scripting::Param("a"), scripting::Param("b")});
 }
 
 namespace consolebench

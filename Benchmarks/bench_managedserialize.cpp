@@ -46,6 +46,8 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -58,18 +60,8 @@ inline constexpr int kArrayLength = 8;
 struct BenchScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(BenchScript, RazezAraruz::MonoBehaviour)
-    int32_t a;
-    int32_t b;
-    int32_t c;
-    int32_t d;
-    float e;
-    float f;
-    float g;
-    float h;
-    RazezAraruz::Vector3 position;
-    scripting::String* label;
-    scripting::Array* values; // int[8]
-    RazezAraruz::GameObject* target;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Benchmarks/BenchScript.members.inc"
 };
 
 // A PPtr naming any engine object.
@@ -196,21 +188,17 @@ void StartDomain()
 
 using namespace managedserializebench;
 
+namespace managedserializebench
+{
+#define SCRIPTING_MEMBERS_DEFINE BenchScript
+#include "Benchmarks/BenchScript.members.inc"
+} // namespace managedserializebench
+
 SCRIPTING_CLASS(managedserializebench::BenchScript, "Bench", "BenchScript", kBenchAssembly)
 {
-    SCRIPTING_FIELD(a);
-    SCRIPTING_FIELD(b);
-    SCRIPTING_FIELD(c);
-    SCRIPTING_FIELD(d);
-    SCRIPTING_FIELD(e);
-    SCRIPTING_FIELD(f);
-    SCRIPTING_FIELD(g);
-    SCRIPTING_FIELD(h);
-    SCRIPTING_FIELD(position);
-    SCRIPTING_FIELD(label);
-    SCRIPTING_FIELD(values).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
-    SCRIPTING_FIELD(target);
+    using namespace managedserializebench;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Benchmarks/BenchScript.members.inc"
 }
 
 // ---- First transfer: building the command lists ----

@@ -5,7 +5,10 @@
 // CookConvex: a convex mesh from a 2,000-vertex sphere mesh through CreateMeshFromSource (hull,
 // vertex limit, cooked bytes, kit mesh), against btConvexHullComputer into a btConvexHullShape.
 // The kit's step runs inline (a dispatcher that runs each task at once), as Bullet's does; the bare
-// bodies sleep by the kit's rule and the plane is a static body, as Bullet's users add one.
+// bodies sleep by the kit's rule and the plane is a static body, as Bullet's users add one. The bare
+// world keeps Bullet's defaults, so it recomputes the bounds of sleeping bodies every step, which
+// the kit does not (told with setForceUpdateAllAabbs(false), the bare world steps about a third
+// faster than here).
 // Runs standalone: `bench_physics_kit --benchmark_repetitions=5`; compare the medians.
 
 #include <cmath>

@@ -5,6 +5,7 @@
 // also become solver systems and probe sets (paired with a plain partner record) and take a step.
 // Every block the kit allocated must be back when
 // the input is done.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -141,7 +142,8 @@ void StepSystem(const GIKit::InputWorkspace* iws, const GIKit::RadSystemCore* co
     std::vector<uint32_t> output(texels), directional(texels);
     system->SetOutput(output.data(), system->GetOutputWidth() * 4, GIKit::kSolverOutputRGB9E5);
     system->SetDirectionalOutput(directional.data(), system->GetOutputWidth() * 4);
-    std::vector<float> albedo(size_t(system->GetClusterCount()) * 4, 0.5f);
+    // Never an empty vector's null data: a system of no clusters takes its (empty) values too.
+    std::vector<float> albedo(std::max<size_t>(1, system->GetClusterCount()) * 4, 0.5f);
     Check(system->SetAlbedo(albedo.data(), system->GetClusterCount()));
     Check(system->SetEmission(albedo.data(), system->GetClusterCount()));
     manager.Update();

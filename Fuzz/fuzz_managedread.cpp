@@ -60,8 +60,8 @@ inline constexpr const char* kNamespace = "ManagedReadFuzz";
 
 struct FuzzReadItem
 {
-    bool flag;
-    int32_t value;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/FuzzReadItem.members.inc"
 };
 struct FuzzReadBuffer
 {
@@ -70,15 +70,14 @@ struct FuzzReadBuffer
 };
 struct FuzzReadBufferHolder
 {
-    FuzzReadBuffer buffer; // [FixedBuffer(short, 4)]
-    uint8_t tail;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/FuzzReadBufferHolder.members.inc"
 };
 // Plain values from end to end: an array of it is read and written as its memory.
 struct FuzzReadPoint
 {
-    int32_t x;
-    float y;
-    float z;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/FuzzReadPoint.members.inc"
 };
 SCRIPTING_DECLARE_VALUE_TYPE(FuzzReadPoint)
 SCRIPTING_DECLARE_VALUE_TYPE(FuzzReadItem)
@@ -105,51 +104,34 @@ struct Hollow : scripting::Object
 struct Script : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Script, RazezAraruz::MonoBehaviour)
-    int32_t count;
-    bool enabled;
-    float scale;
-    scripting::String* label;
-    RazezAraruz::Vector3 position;
-    RazezAraruz::Matrix4x4 matrix;
-    RazezAraruz::PropertyName property;
-    scripting::Array* ints;    // int[]
-    scripting::Array* strings; // string[]
-    scripting::Array* flags;   // bool[]
-    scripting::List<int16_t>* shorts;
-    scripting::Array* items; // FuzzReadItem[]
-    Inner* inner;
-    scripting::Array* inners; // Inner[]
-    FuzzReadBufferHolder holder;
-    RazezAraruz::RectOffset* offset;
-    RazezAraruz::GameObject* target;
-    int64_t last;
-    scripting::Array* points;  // FuzzReadPoint[]
-    scripting::Array* hollows; // Hollow[]
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/Script.members.inc"
 };
 } // namespace fuzzread
 
 namespace
 {
-const scripting::TypeRecord* ArrayTypeOf(scripting::ClassRecord* element)
-{
-    return &scripting::ArrayClassOf(element, 1)->m_Type;
-}
 constexpr uint32_t kSerializableStruct = scripting::kTypePublic | scripting::kTypeSealed |
                                          scripting::kTypeSequentialLayout | scripting::kTypeSerializable;
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE FuzzReadItem
+#include "Fuzz/FuzzReadItem.members.inc"
+
 SCRIPTING_VALUE_TYPE(FuzzReadItem, fuzzread::kNamespace, "Item", fuzzread::kAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(flag);
-    SCRIPTING_FIELD(value);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/FuzzReadItem.members.inc"
 }
+#define SCRIPTING_MEMBERS_DEFINE FuzzReadPoint
+#include "Fuzz/FuzzReadPoint.members.inc"
+
 SCRIPTING_VALUE_TYPE(FuzzReadPoint, fuzzread::kNamespace, "Point", fuzzread::kAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
-    SCRIPTING_FIELD(z);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/FuzzReadPoint.members.inc"
 }
 namespace fuzzread
 {
@@ -168,11 +150,14 @@ SCRIPTING_VALUE_TYPE(FuzzReadBuffer, fuzzread::kNamespace, "<buffer>e__FixedBuff
 {
     SCRIPTING_FIELD(FixedElementField);
 }
+#define SCRIPTING_MEMBERS_DEFINE FuzzReadBufferHolder
+#include "Fuzz/FuzzReadBufferHolder.members.inc"
+
 SCRIPTING_VALUE_TYPE(FuzzReadBufferHolder, fuzzread::kNamespace, "BufferHolder", fuzzread::kAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(buffer).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
-    SCRIPTING_FIELD(tail);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/FuzzReadBufferHolder.members.inc"
 }
 namespace fuzzread
 {
@@ -187,29 +172,18 @@ SCRIPTING_CLASS(fuzzread::Inner, fuzzread::kNamespace, "Inner", fuzzread::kAssem
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Fuzz/Inner.members.inc"
 }
+namespace fuzzread
+{
+#define SCRIPTING_MEMBERS_DEFINE Script
+#include "Fuzz/Script.members.inc"
+} // namespace fuzzread
+
 SCRIPTING_CLASS(fuzzread::Script, fuzzread::kNamespace, "Script", fuzzread::kAssembly)
 {
     using fuzzread::Script;
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(enabled);
-    SCRIPTING_FIELD(scale);
-    SCRIPTING_FIELD(label);
-    SCRIPTING_FIELD(position);
-    SCRIPTING_FIELD(matrix);
-    SCRIPTING_FIELD(property);
-    SCRIPTING_FIELD(ints).m_Type = ArrayTypeOf(scripting::Int32Class());
-    SCRIPTING_FIELD(strings).m_Type = ArrayTypeOf(scripting::StringClass());
-    SCRIPTING_FIELD(flags).m_Type = ArrayTypeOf(scripting::BooleanClass());
-    SCRIPTING_FIELD(shorts);
-    SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(scripting::ManagedClassOf<FuzzReadItem>::Get());
-    SCRIPTING_FIELD(inner);
-    SCRIPTING_FIELD(inners).m_Type = ArrayTypeOf(fuzzread::Inner::ManagedClass());
-    SCRIPTING_FIELD(holder);
-    SCRIPTING_FIELD(offset);
-    SCRIPTING_FIELD(target);
-    SCRIPTING_FIELD(last);
-    SCRIPTING_FIELD(points).m_Type = ArrayTypeOf(scripting::ManagedClassOf<FuzzReadPoint>::Get());
-    SCRIPTING_FIELD(hollows).m_Type = ArrayTypeOf(fuzzread::Hollow::ManagedClass());
+    using namespace fuzzread;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/Script.members.inc"
 }
 
 namespace

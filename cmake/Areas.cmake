@@ -692,7 +692,7 @@ engine_area(GILights
 # player-loop update, and the realtime GI manager it owns (Runtime/GI/Enlighten/Manager).
 engine_area(GIRuntime
     DIRS Runtime/GI/Enlighten/Manager
-    DEPS GILights
+    DEPS GILights GITextures
     TEST_DEPS EngineTestSupport)
 
 # The renderer component base and the renderer transform-update table: the component joins the
@@ -889,6 +889,14 @@ engine_area(ManagedAnimationModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
+# The managed director module "RazezAraruz.DirectorModule.dll" (PlayableDirector over its internal
+# calls, with its played, paused and stopped events); an OBJECT library like the core module, so its
+# registrations are kept.
+engine_area(ManagedDirectorModule
+    DIRS Managed/RazezAraruz.DirectorModule
+    DEPS Definitions ManagedCoreModule
+    LIBS ScriptingRuntime)
+
 # The bindings' floor: the native bodies of the internal calls, one function per managed member,
 # registered by name before the runtime starts, between the engine and the managed layer. It stands
 # on every engine area it binds and on the managed modules whose member tables name its natives
@@ -908,7 +916,7 @@ engine_area(Export
     DEPS Mono UI CameraComponent RendererComponents Animation ParticleSystem AnimationPlayables
         AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
         ManagedUIModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
-        ManagedDurezWebRequestModule ManagedTextRenderingModule ManagedIMGUIModule
+        ManagedDurezWebRequestModule ManagedTextRenderingModule ManagedIMGUIModule ManagedDirectorModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
         ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport)
 
@@ -918,14 +926,6 @@ engine_area(Export
 engine_area(ManagedAnimationSamples
     DIRS Managed/Samples/Animation
     DEPS ManagedSamples ManagedAnimationModule
-    LIBS ScriptingRuntime)
-
-# The managed director module "RazezAraruz.DirectorModule.dll" (PlayableDirector over its internal
-# calls, with its played, paused and stopped events); an OBJECT library like the core module, so its
-# registrations are kept.
-engine_area(ManagedDirectorModule
-    DIRS Managed/RazezAraruz.DirectorModule
-    DEPS Definitions ManagedCoreModule
     LIBS ScriptingRuntime)
 
 # The director samples of "Samples.dll" (Samples.BobAsset, a playable asset of one clip, and

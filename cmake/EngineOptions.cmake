@@ -25,6 +25,15 @@ endif()
 # scan (the board program's torture run then fails its memory-label check now and then).
 set(ENGINE_TEST_OPT_LEVEL "-O1" CACHE STRING "Optimisation of test code in sanitizer builds")
 
+# clang's ThreadSanitizer runtime is linked statically and defines the global operators new and
+# delete, which the engine defines too (its memory manager serves them), so no engine program links;
+# its shared runtime does not start on this system. g++ links its runtime as a shared library, whose
+# operators the program's own replace.
+if(ENGINE_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ThreadSanitizer builds are g++ builds (make tsan configures one): with clang the "
+                        "engine's global operator new and the sanitizer runtime's are defined twice")
+endif()
+
 if(ENGINE_SANITIZE)
     set(_engine_opt "$<IF:$<BOOL:$<TARGET_PROPERTY:ENGINE_TEST_CODE>>,${ENGINE_TEST_OPT_LEVEL},-O1>")
     target_compile_options(engine_options INTERFACE ${_engine_opt} -g -fsanitize=${ENGINE_SANITIZE}

@@ -546,13 +546,19 @@ namespace
 constexpr std::uint16_t kMessageMethod = scripting::kMethodPrivate;
 } // namespace
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BlockSpriteData
+#include "Game/Board/BlockSpriteData.members.inc"
+} // namespace Game
+
 SCRIPTING_VALUE_TYPE(Game::BlockSpriteData, Game::kGameNamespace, "BlockSpriteData", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(Sprite);
-    GAME_SERIALIZED_FIELD(m_FlipX);
-    GAME_SERIALIZED_FIELD(m_FlipY);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockSpriteData.members.inc"
 }
 
 namespace Game
@@ -638,29 +644,17 @@ SCRIPTING_CLASS(Game::FacingSprite, Game::kGameNamespace, "FacingSprite", Game::
 #include "Game/Board/FacingSprite.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE EdgeShade
+#include "Game/Board/EdgeShade.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::EdgeShade, Game::kGameNamespace, "EdgeShade", Game::kGameImageName)
 {
-    GAME_SERIALIZED_FIELD(m_PillarMode);
-    GAME_SERIALIZED_FIELD(m_BlackPillar);
-    GAME_SERIALIZED_FIELD(m_RampBlend);
-    GAME_SERIALIZED_FIELD(m_Offset);
-    GAME_SERIALIZED_FIELD(m_Side);
-    scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(GAME_SERIALIZED_FIELD(m_PillarSide),
-                                                                        "m_IsPillar");
-    GAME_RUNTIME_FIELD(m_Owner);
-    GAME_RUNTIME_FIELD(m_AuthoredZ);
-    GAME_RUNTIME_FIELD(m_HasAuthoredZ);
-    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
-    SCRIPTING_METHOD(Blends);
-    SCRIPTING_METHOD(HeightMatch, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(UpdateBlackPillar);
-    SCRIPTING_METHOD(NeighbourHeight, scripting::kMethodPrivate);
-    scripting::AddAttribute<RazezAraruz::ContextMenu>(SCRIPTING_METHOD(VerifyNeighborBlend),
-                                                      kVerifyNeighborBlendCommand);
-    scripting::AddAttribute<RazezAraruz::ContextMenu>(SCRIPTING_METHOD(VerifyPillarBlend),
-                                                      kVerifyPillarBlendCommand);
-    scripting::AddAttribute<RazezAraruz::ContextMenu>(SCRIPTING_METHOD(VerifyBlackPillarBlend),
-                                                      kVerifyBlackPillarBlendCommand);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/EdgeShade.members.inc"
 }
 
 SCRIPTING_CLASS(Game::RandomSpriteView, Game::kGameNamespace, "RandomSpriteView", Game::kGameImageName)

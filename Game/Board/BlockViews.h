@@ -126,9 +126,8 @@ struct RandomBlockSprite : BlockSpriteView
 // One facing's look for FacingSprite.
 struct BlockSpriteData
 {
-    RazezAraruz::Sprite* Sprite;
-    bool m_FlipX;
-    bool m_FlipY;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockSpriteData.members.inc"
 };
 
 // FacingSprite: the sprite and flips of the record for the block's facing.
@@ -167,37 +166,26 @@ struct EdgeShade : BlockSpriteView
 {
     SCRIPTING_OBJECT(EdgeShade, BlockSpriteView)
 
-    bool m_PillarMode;
-    bool m_BlackPillar;
-    bool m_RampBlend;
-    bool m_Offset;
-    std::int32_t m_Side;
-    std::int32_t m_PillarSide; // older data stored it as "m_IsPillar"
-    BoardBlock* m_Owner;
-    // Run-time: the local z the shade was authored at, kept at the first offset Setup, so that a
-    // repeated Setup places it from the same rest position instead of flipping it back.
-    float m_AuthoredZ;
-    bool m_HasAuthoredZ;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/EdgeShade.members.inc"
 
-    void SetupBody(BoardBlock* block);
-    // Whether the neighbour on the side continues this block's surface (see the rules in the .cpp).
-    bool Blends(std::int32_t side);
-    bool HeightMatch(BoardBlock* neighbour, std::int32_t side, std::int32_t a, std::int32_t b,
-                     std::int32_t c);
-    void UpdateBlackPillar();
-    // The data height of the neighbour on the side; kHoleNeighbourHeight for a hole. At the border
-    // the neighbour is the block itself; a neighbour that cannot be found counts as the block's own
-    // height (logged once).
-    std::int32_t NeighbourHeight(std::int32_t side);
     // The neighbour in the side's direction, or null (no owner, no board, an empty cell).
     BoardBlock* NeighbourOnSide(std::int32_t side);
     std::int32_t SideDirection(std::int32_t side);
-
-    // The inspector commands (context-menu entries under the kVerify... texts).
-    bool VerifyNeighborBlend() { return Blends(m_Side); }
-    bool VerifyPillarBlend() { return Blends(m_PillarSide); }
-    void VerifyBlackPillarBlend() { UpdateBlackPillar(); }
 };
+
+inline bool EdgeShade::VerifyNeighborBlend()
+{
+    return Blends(m_Side);
+}
+inline bool EdgeShade::VerifyPillarBlend()
+{
+    return Blends(m_PillarSide);
+}
+inline void EdgeShade::VerifyBlackPillarBlend()
+{
+    UpdateBlackPillar();
+}
 
 // RandomSpriteView: a prop's look, a random sprite tinted with the block palette's main colour.
 struct RandomSpriteView : GameBehaviour

@@ -272,23 +272,32 @@ SCRIPTING_VALUE_TYPE(Game::Direction, Game::kGameNamespace, "Direction", Game::k
     builder.Value("South", static_cast<std::int64_t>(Direction::South));
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GridOffset
+#include "Game/Board/GridOffset.members.inc"
+} // namespace Game
+
 SCRIPTING_VALUE_TYPE(Game::GridOffset, Game::kGameNamespace, "GridOffset", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(dx);
-    SCRIPTING_FIELD(dy);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/GridOffset.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BlockData
+#include "Game/Board/BlockData.members.inc"
+} // namespace Game
 
 SCRIPTING_VALUE_TYPE(Game::BlockData, Game::kGameNamespace, "BlockData", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(X);
-    SCRIPTING_FIELD(Y);
-    SCRIPTING_FIELD(Type);
-    SCRIPTING_FIELD(Height);
-    SCRIPTING_FIELD(Facing);
-    SCRIPTING_FIELD(ColorIndex);
-    builder.Constructor<&BlockData::Construct>();
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BlockData.members.inc"
 }
 
 namespace Game

@@ -33,8 +33,8 @@ enum class Direction : std::int32_t
 
 struct GridOffset
 {
-    std::int32_t dx;
-    std::int32_t dy;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/GridOffset.members.inc"
 };
 
 // The static class "Directions".
@@ -80,16 +80,8 @@ inline RazezAraruz::Vector3 Directions::WorldVector(std::int32_t direction)
 // One cell's data: six ints in stored order.
 struct BlockData
 {
-    std::int32_t X;
-    std::int32_t Y;
-    std::int32_t Type;
-    std::int32_t Height;
-    std::int32_t Facing;
-    std::int32_t ColorIndex;
-
-    // From the cell (x, y) and the parts of the cell's text (a string array; null or empty: Type −1).
-    // A part that does not parse raises FormatException (ints) or ArgumentException (direction).
-    void Construct(std::int32_t x, std::int32_t y, scripting::Array* parts);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BlockData.members.inc"
 };
 
 struct Board : scripting::Object

@@ -7,6 +7,7 @@
 #include "Game/Board/BoardBlock.h"
 #include "Game/Board/BoardHooks.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -55,9 +56,15 @@ CommandResult* BoardCommand::Run(std::int32_t row, std::int32_t column)
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE BoardCommand
+#include "Game/Board/BoardCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::BoardCommand, Game::kGameNamespace, "BoardCommand", Game::kGameImageName)
 {
-    scripting::MethodDeclareParameters(
-        builder.Method<&Game::BoardCommand::Run>("Run", scripting::kMethodPrivate),
-        {scripting::Param("row"), scripting::Param("column")});
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/BoardCommand.members.inc"
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Game/Console/DevConsole.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -21,6 +22,7 @@ struct BoardCommand : ConsoleCommand
     static constexpr const char* kName = "ball";
 
     static BoardCommand* New(DevConsole* console);
-    CommandResult* Run(std::int32_t row, std::int32_t column);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/BoardCommand.members.inc"
 };
 } // namespace Game

@@ -109,15 +109,18 @@ SCRIPTING_CLASS(Game::CardData, Game::kGameNamespace, "CardData", Game::kGameIma
 #include "Game/Board/CardData.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE RectSplit
+#include "Game/Board/RectSplit.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::RectSplit, Game::kGameNamespace, "RectSplit", Game::kGameImageName)
 {
     using Game::RectSplit;
     using RazezAraruz::Rect;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    SCRIPTING_OVERLOAD(Columns, scripting::Array * (Rect));
-    SCRIPTING_OVERLOAD(Columns, scripting::Array * (Rect, float));
-    SCRIPTING_OVERLOAD(Columns, scripting::Array * (Rect, scripting::Array*));
-    SCRIPTING_OVERLOAD(Rows, scripting::Array * (Rect));
-    SCRIPTING_OVERLOAD(Rows, scripting::Array * (Rect, float));
-    SCRIPTING_OVERLOAD(Rows, scripting::Array * (Rect, scripting::Array*));
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Board/RectSplit.members.inc"
 }

@@ -45,13 +45,7 @@ struct RectSplit : scripting::Object
 {
     SCRIPTING_OBJECT(RectSplit, scripting::Object)
 
-    // n + 1 rectangles: the first n by the weights, the last the remainder 1 − Σw. A null weights
-    // array raises NullReferenceException. The one-argument forms split at 0.5.
-    static scripting::Array* Columns(RazezAraruz::Rect r);
-    static scripting::Array* Columns(RazezAraruz::Rect r, float weight);
-    static scripting::Array* Columns(RazezAraruz::Rect r, scripting::Array* weights);
-    static scripting::Array* Rows(RazezAraruz::Rect r);
-    static scripting::Array* Rows(RazezAraruz::Rect r, float weight);
-    static scripting::Array* Rows(RazezAraruz::Rect r, scripting::Array* weights);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Board/RectSplit.members.inc"
 };
 } // namespace Game

@@ -558,11 +558,6 @@ FieldRecord& Serialized(FieldRecord& field)
 {
     return scripting::AddAttribute<RazezAraruz::SerializeField>(field);
 }
-
-const scripting::TypeRecord* ArrayTypeOf(scripting::ClassRecord* element)
-{
-    return scripting::ClassGetType(scripting::ArrayClassOf(element, 1));
-}
 } // namespace
 
 using Game::BlockList;
@@ -652,9 +647,6 @@ SCRIPTING_CLASS(Game::LevelList, Game::kGameNamespace, "LevelList", Game::kGameI
 SCRIPTING_CLASS(Game::BlockList, Game::kGameNamespace, "BlockList", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kBlockListMenu, Game::kBlockListFileName);
-    Serialized(SCRIPTING_FIELD(m_Blocks, kStored));
-    SCRIPTING_FIELD(m_NameCache, kCache).m_Type = ArrayTypeOf(scripting::StringClass());
-    SCRIPTING_FIELD(m_Dirty, kCache);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/BlockList.members.inc"
@@ -677,8 +669,6 @@ SCRIPTING_CLASS(Game::MaterialPaletteEntry, Game::kGameNamespace, "MaterialPalet
 
 SCRIPTING_CLASS(Game::MaterialPalette, Game::kGameNamespace, "MaterialPalette", Game::kGameImageName)
 {
-    Serialized(SCRIPTING_FIELD(m_Entries, kStored)).m_Type =
-        ArrayTypeOf(MaterialPaletteEntry::ManagedClass());
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/MaterialPalette.members.inc"

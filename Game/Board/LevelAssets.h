@@ -141,10 +141,6 @@ struct BlockList : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(BlockList, RazezAraruz::ScriptableObject)
 
-    scripting::List<BoardBlock*>* m_Blocks;
-    scripting::Array* m_NameCache; // string[], not serialized
-    bool m_Dirty;                  // not serialized: true after construction and after loading
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/BlockList.members.inc"
 };
@@ -165,8 +161,6 @@ struct MaterialPaletteEntry : scripting::Object
 struct MaterialPalette : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(MaterialPalette, RazezAraruz::ScriptableObject)
-
-    scripting::Array* m_Entries; // MaterialPaletteEntry[]
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/MaterialPalette.members.inc"

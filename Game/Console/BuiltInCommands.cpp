@@ -196,12 +196,17 @@ SCRIPTING_CLASS(Game::ClearHistoryCommand, Game::kGameNamespace, "ClearHistoryCo
 #include "Game/Console/ClearHistoryCommand.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE EchoCommand
+#include "Game/Console/EchoCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::EchoCommand, Game::kGameNamespace, "EchoCommand", Game::kGameImageName)
 {
-    scripting::MethodDeclareParameters(
-        builder.Method<&Game::EchoCommand::Run>("Run"),
-        {scripting::Param("text"),
-         scripting::Param("status", &scripting::DefaultOf<Game::CommandStatus::Info>)});
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/EchoCommand.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(Game::MacroAction, Game::kGameNamespace, "MacroAction", Game::kGameImageName)
@@ -210,22 +215,41 @@ SCRIPTING_VALUE_TYPE(Game::MacroAction, Game::kGameNamespace, "MacroAction", Gam
         builder.Value(member.name, static_cast<std::int64_t>(member.value));
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE MacroCommand
+#include "Game/Console/MacroCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::MacroCommand, Game::kGameNamespace, "MacroCommand", Game::kGameImageName)
 {
-    scripting::MethodDeclareParameters(
-        builder.Method<&Game::MacroCommand::Run>("Run"),
-        {scripting::Param("action"), scripting::Param("name", &scripting::DefaultText<Game::kNoMacroName>)});
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/MacroCommand.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ListCommandsCommand
+#include "Game/Console/ListCommandsCommand.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::ListCommandsCommand, Game::kGameNamespace, "ListCommandsCommand", Game::kGameImageName)
 {
-    scripting::MethodDeclareParameters(
-        builder.Method<&Game::ListCommandsCommand::Run>("Run"),
-        {scripting::Param("kind", &scripting::DefaultOf<Game::CommandListKind::Commands>)});
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/ListCommandsCommand.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE RepeatModifier
+#include "Game/Console/RepeatModifier.members.inc"
+} // namespace Game
 
 SCRIPTING_CLASS(Game::RepeatModifier, Game::kGameNamespace, "RepeatModifier", Game::kGameImageName)
 {
-    scripting::MethodDeclareParameters(builder.Method<&Game::RepeatModifier::Run>("Run"),
-                                       {scripting::Param("count")});
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/RepeatModifier.members.inc"
 }

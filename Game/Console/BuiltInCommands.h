@@ -48,28 +48,32 @@ struct EchoCommand : ConsoleCommand
 {
     SCRIPTING_OBJECT(EchoCommand, ConsoleCommand)
     static EchoCommand* New(DevConsole* console);
-    CommandResult* Run(scripting::String* text, CommandStatus status);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/EchoCommand.members.inc"
 };
 
 struct MacroCommand : ConsoleCommand
 {
     SCRIPTING_OBJECT(MacroCommand, ConsoleCommand)
     static MacroCommand* New(DevConsole* console);
-    CommandResult* Run(MacroAction action, scripting::String* name);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/MacroCommand.members.inc"
 };
 
 struct ListCommandsCommand : ConsoleCommand
 {
     SCRIPTING_OBJECT(ListCommandsCommand, ConsoleCommand)
     static ListCommandsCommand* New(DevConsole* console);
-    CommandResult* Run(CommandListKind kind);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/ListCommandsCommand.members.inc"
 };
 
 struct RepeatModifier : ConsoleCommand
 {
     SCRIPTING_OBJECT(RepeatModifier, ConsoleCommand)
     static RepeatModifier* New(DevConsole* console);
-    CommandResult* Run(std::int32_t count);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/RepeatModifier.members.inc"
 };
 } // namespace Game
 

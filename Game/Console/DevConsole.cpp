@@ -992,28 +992,16 @@ SCRIPTING_CLASS(Game::ConsoleCommand, Game::kGameNamespace, "ConsoleCommand", Ga
 #include "Game/Console/ConsoleCommand.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE DevConsole
+#include "Game/Console/DevConsole.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::DevConsole, Game::kGameNamespace, "DevConsole", Game::kGameImageName)
 {
     using Game::DevConsole;
-    SCRIPTING_FIELD(m_Commands, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GlobalModifiers, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Echo, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Recording, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Texts, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_History, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Storage, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Execution, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ListenerSet, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Parts, scripting::kFieldPrivate);
-    builder.Constructor<&DevConsole::Construct>();
-    SCRIPTING_METHOD(RegisterCommand);
-    SCRIPTING_METHOD(UnregisterCommand);
-    builder.Method<static_cast<Game::ConsoleCommand* (DevConsole::*)(scripting::String*)>(
-        &DevConsole::FindCommand)>("FindCommand");
-    SCRIPTING_METHOD(get_CommandCount);
-    SCRIPTING_METHOD(get_Echo);
-    SCRIPTING_METHOD(set_Echo);
-    SCRIPTING_METHOD(get_Recording);
-    SCRIPTING_METHOD(set_Recording);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/DevConsole.members.inc"
 }

@@ -264,16 +264,8 @@ struct DevConsole : scripting::Object
 
     static constexpr std::int32_t kMaxNesting = 16;
 
-    scripting::List<ConsoleCommand*>* m_Commands;
-    scripting::List<ConsoleCommand*>* m_GlobalModifiers;
-    TextTable* m_Texts;                             // key -> text
-    scripting::List<scripting::String*>* m_History; // oldest first
-    bool m_Echo;
-    bool m_Recording;
-    std::intptr_t m_Storage;    // ConsoleStorage*, not owned; 0 for none
-    std::intptr_t m_Execution;  // the running line's state (DevConsole.cpp) while one runs, else 0
-    std::int32_t m_ListenerSet; // the output listeners' entry (DevConsole.cpp), 0 for none
-    std::intptr_t m_Parts;      // the console's modules (DevConsole.cpp), owned; 0 before they start
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/DevConsole.members.inc"
 
     // A console with no texts (every text its lower-cased key) and no storage.
     static DevConsole* New();
@@ -283,10 +275,6 @@ struct DevConsole : scripting::Object
     // modules are made on first use (so are they for New()); registered commands keep their
     // signatures from then on.
     static DevConsole* New(const ConsoleStringTable& strings, ConsoleStorage* storage);
-    void Construct();
-    // Drops the output listeners and the modules still held once the collector found the console
-    // unreachable.
-    void Finalize();
 
     // The modules, made (with the console's storage) on first use when New did not make them.
     ConsoleInputLine& InputLine();
@@ -307,25 +295,11 @@ struct DevConsole : scripting::Object
     // before the modules do, so listeners they hold on the modules can still be removed.
     void Keep(std::shared_ptr<void> object);
 
-    // Raises DuplicateCommandException for a name already registered, and the signature errors;
-    // null raises ArgumentNullException. A command registered later accepts every global modifier.
-    void RegisterCommand(ConsoleCommand* command);
-    // Removes this command's registration; false when it is not registered (another command under the
-    // same name stays registered).
-    bool UnregisterCommand(ConsoleCommand* command);
     bool UnregisterCommandByName(scripting::String* name);
-    // The command registered under the name (ignoring case), or null.
-    ConsoleCommand* FindCommand(scripting::String* name);
     ConsoleCommand* FindCommand(std::u16string_view name);
     std::int32_t IndexOfCommand(scripting::String* name);
-    std::int32_t get_CommandCount();
     // A null command or one that is not a modifier raises ArgumentException.
     void AddGlobalModifier(ConsoleCommand* modifier);
-
-    bool get_Echo() { return m_Echo; }
-    void set_Echo(bool echo) { m_Echo = echo; }
-    bool get_Recording() { return m_Recording; }
-    void set_Recording(bool recording) { m_Recording = recording; }
 
     // Throws CommandParseException; never an empty list.
     std::vector<ParsedCommand> Parse(std::u16string_view line);
@@ -369,6 +343,23 @@ struct DevConsole : scripting::Object
     void Announce(CommandStatus status, ConsoleText text,
                   std::initializer_list<std::u16string_view> values = {});
 };
+
+inline bool DevConsole::get_Echo()
+{
+    return m_Echo;
+}
+inline void DevConsole::set_Echo(bool echo)
+{
+    m_Echo = echo;
+}
+inline bool DevConsole::get_Recording()
+{
+    return m_Recording;
+}
+inline void DevConsole::set_Recording(bool recording)
+{
+    m_Recording = recording;
+}
 
 // One announced result, copied out of the managed object.
 struct ConsoleLine

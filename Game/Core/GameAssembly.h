@@ -25,6 +25,7 @@
 #include <limits>
 #include <string>
 
+#include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -88,6 +89,16 @@ Record& MarkSerializeField(Record& field)
     if (scripting::ClassRecord* attribute = SerializeFieldAttributeClass())
         field.m_Attributes.push_back(attribute);
     return field;
+}
+
+// A serialized field with one attribute more, its arguments following the record: a former name
+// (MEMBER_FIELD_WITH(m_Side, ..., MarkSerializeFieldWith<FormerlySerializedAsAttribute>, "m_Old")),
+// an inspector header.
+template <class A, class Record, class... Args>
+Record& MarkSerializeFieldWith(Record& field, Args... arguments)
+{
+    MarkSerializeField(field);
+    return scripting::AddAttribute<A>(field, arguments...);
 }
 
 // A private serialized field of the class being described (`builder` is its ClassBuilder).

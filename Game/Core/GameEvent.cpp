@@ -274,12 +274,18 @@ SCRIPTING_CLASS(Game::GameEventBase, Game::kGameNamespace, "GameEventBase", Game
 #include "Game/Core/GameEventBase.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameEvent
+#include "Game/Core/GameEvent.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::GameEvent, Game::kGameNamespace, "GameEvent", Game::kGameImageName)
 {
     using Game::GameEvent;
-    builder.Constructor<&GameEvent::Construct>();
-    builder.Method<static_cast<void (GameEvent::*)()>(&GameEvent::Raise)>("Raise");
-    SCRIPTING_OVERRIDE(Game::GameEventBaseVirtuals, InvokeListener, InvokeListenerBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/GameEvent.members.inc"
 }
 
 SCRIPTING_CLASS(Game::GameEventDefinition1, Game::kGameNamespace, "GameEvent`1", Game::kGameImageName)

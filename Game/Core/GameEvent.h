@@ -189,15 +189,9 @@ struct GameEvent : GameEventBase
     static GameEvent* New();
     // The untyped raise with an empty argument array.
     void RaiseEmpty();
-    // Calls every listener of the snapshot (no allocation once the snapshot is taken); an event
-    // without listeners returns at once.
-    void Raise()
-    {
-        if (m_Listeners != nullptr && m_Listeners->m_Count != 0)
-            RaiseListeners();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/GameEvent.members.inc"
     void RaiseListeners();
-    void InvokeListenerBody(scripting::Delegate* listener, scripting::Array* arguments);
 
     // A System.Action over the target's parameterless instance method of that name (its class or a
     // base). Raises ArgumentNullException for a null target and MissingMethodException when the class
@@ -214,6 +208,12 @@ struct GameEvent : GameEventBase
     template <class Target>
     using ListenerMaker = Game::ListenerMaker<Target>;
 };
+
+inline void GameEvent::Raise()
+{
+    if (m_Listeners != nullptr && m_Listeners->m_Count != 0)
+        RaiseListeners();
+}
 
 // The open definitions "GameEvent`1" and "GameEvent`2".
 struct GameEventDefinition1 : scripting::Object

@@ -103,10 +103,17 @@ SubscriptionSet* SubscriptionSet::New()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE ABinding
+#include "Game/Core/ABinding.members.inc"
+} // namespace Game
+
 SCRIPTING_VALUE_TYPE(Game::ABinding, Game::kGameNamespace, "ABinding", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(Event);
-    SCRIPTING_FIELD(Handler);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/ABinding.members.inc"
 }
 
 namespace Game
@@ -123,10 +130,18 @@ SCRIPTING_CLASS(Game::SubscriptionSetBase, Game::kGameNamespace, "SubscriptionSe
 #include "Game/Core/SubscriptionSetBase.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE SubscriptionSet
+#include "Game/Core/SubscriptionSet.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::SubscriptionSet, Game::kGameNamespace, "SubscriptionSet", Game::kGameImageName)
 {
     using Game::SubscriptionSet;
-    builder.Constructor<&SubscriptionSet::Construct>();
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/SubscriptionSet.members.inc"
     builder.GenericMethodDefinition<void(Game::GameEventDefinition1*, scripting::Delegate*)>("Subscribe", 1);
     builder.GenericMethodDefinition<bool(Game::GameEventDefinition1*, scripting::Delegate*)>("Unsubscribe",
                                                                                              1);

@@ -35,8 +35,8 @@ namespace Game
 {
 struct ABinding
 {
-    GameEventBase* Event;
-    scripting::Delegate* Handler;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/ABinding.members.inc"
 };
 } // namespace Game
 
@@ -163,6 +163,10 @@ struct SubscriptionSet : SubscriptionSetBase
 
 private:
     using ClassRecordPtr = scripting::ClassRecord*;
+
+public:
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/SubscriptionSet.members.inc"
 };
 } // namespace Game
 

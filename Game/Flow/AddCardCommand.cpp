@@ -6,6 +6,7 @@
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -32,8 +33,15 @@ CommandResult* AddCardCommand::Run(std::int32_t jumps, std::int32_t steps)
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE AddCardCommand
+#include "Game/Flow/AddCardCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::AddCardCommand, Game::kGameNamespace, "AddCardCommand", Game::kGameImageName)
 {
-    scripting::MethodDeclareParameters(builder.Method<&Game::AddCardCommand::Run>("Run"),
-                                       {scripting::Param("jumps"), scripting::Param("steps")});
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/AddCardCommand.members.inc"
 }

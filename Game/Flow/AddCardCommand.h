@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Game/Console/DevConsole.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace Game
 {
@@ -19,6 +20,7 @@ struct AddCardCommand : ConsoleCommand
     static constexpr const char* kName = "addcard";
 
     static AddCardCommand* New(DevConsole* console);
-    CommandResult* Run(std::int32_t jumps, std::int32_t steps);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/AddCardCommand.members.inc"
 };
 } // namespace Game

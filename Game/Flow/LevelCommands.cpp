@@ -126,10 +126,17 @@ CommandResult* ListLevelsCommand::Run()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE LoadLevelCommand
+#include "Game/Flow/LoadLevelCommand.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(Game::LoadLevelCommand, Game::kGameNamespace, "LoadLevelCommand", Game::kGameImageName)
 {
-    scripting::MethodDeclareParameters(builder.Method<&Game::LoadLevelCommand::Run>("Run"),
-                                       {scripting::Param("name")});
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/LoadLevelCommand.members.inc"
 }
 
 namespace Game

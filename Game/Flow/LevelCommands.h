@@ -26,7 +26,8 @@ struct LoadLevelCommand : ConsoleCommand
     static constexpr const char* kName = "loadlevel";
 
     static LoadLevelCommand* New(DevConsole* console);
-    CommandResult* Run(scripting::String* name);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/LoadLevelCommand.members.inc"
 };
 
 struct ListLevelsCommand : ConsoleCommand

@@ -300,12 +300,17 @@ using Game::CardView;
 using Game::UICardViewBGSet;
 using namespace RazezAraruz::EventSystems;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE UICardViewBGSet
+#include "Game/Screens/UICardViewBGSet.members.inc"
+} // namespace Game
+
 SCRIPTING_VALUE_TYPE(Game::UICardViewBGSet, Game::kGameNamespace, "UICardViewBGSet", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(BGSprite);
-    SCRIPTING_FIELD(FrameSprite);
-    SCRIPTING_FIELD(NormalSprite);
-    SCRIPTING_FIELD(SelectedSprite);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/UICardViewBGSet.members.inc"
 }
 
 namespace Game

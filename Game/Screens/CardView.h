@@ -48,10 +48,8 @@ using CardEvent = GameEventOf<CardData*>;
 
 struct UICardViewBGSet
 {
-    RazezAraruz::Sprite* BGSprite;
-    RazezAraruz::Sprite* FrameSprite;
-    RazezAraruz::Sprite* NormalSprite;
-    RazezAraruz::Sprite* SelectedSprite;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/UICardViewBGSet.members.inc"
 };
 } // namespace Game
 

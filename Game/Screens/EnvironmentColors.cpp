@@ -204,21 +204,7 @@ SCRIPTING_CLASS(EffectState, Game::kGameNamespace, "EffectState", Game::kGameIma
 
 SCRIPTING_CLASS(EnvironmentColors, Game::kGameNamespace, "EnvironmentColors", Game::kGameImageName)
 {
-    Game::SerializedField<&EnvironmentColors::m_ViewCamera>(builder, "viewCamera");
-    Game::SerializedField<&EnvironmentColors::m_HiddenAtStart>(builder, "hiddenAtStart");
-    Game::SerializedField<&EnvironmentColors::m_EffectHolder>(builder, "effectHolder");
-    Game::SerializedField<&EnvironmentColors::m_RigA>(builder, "rigA");
-    Game::SerializedField<&EnvironmentColors::m_RigB>(builder, "rigB");
-    Game::SerializedField<&EnvironmentColors::m_RigC>(builder, "rigC");
-    Game::SerializedField<&EnvironmentColors::m_ParticlesA>(builder, "particlesA");
-    Game::SerializedField<&EnvironmentColors::m_ParticlesB>(builder, "particlesB");
-    Game::RuntimeField<&EnvironmentColors::m_RigBHome>(builder, "rigBHome");
-    Game::RuntimeField<&EnvironmentColors::m_TargetColour>(builder, "targetColour");
-    Game::RuntimeField<&EnvironmentColors::m_CurrentColour>(builder, "currentColour");
-    Game::RuntimeField<&EnvironmentColors::m_RevealRoutine>(builder, "revealRoutine");
-    builder.Constructor<&EnvironmentColors::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/EnvironmentColors.members.inc"
-    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
 }

@@ -62,18 +62,8 @@ struct EnvironmentColors : EventBehaviour
 {
     SCRIPTING_OBJECT(EnvironmentColors, EventBehaviour)
 
-    RazezAraruz::Camera* m_ViewCamera;
-    RazezAraruz::GameObject* m_HiddenAtStart;
-    EffectState* m_EffectHolder;
-    ViewRig* m_RigA;
-    ViewRig* m_RigB;
-    ViewRig* m_RigC;
-    RazezAraruz::ParticleSystem* m_ParticlesA;
-    RazezAraruz::ParticleSystem* m_ParticlesB;
-    RazezAraruz::Vector3 m_RigBHome;
-    RazezAraruz::Color m_TargetColour;
-    RazezAraruz::Color m_CurrentColour;
-    RazezAraruz::Coroutine* m_RevealRoutine;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/EnvironmentColors.members.inc"
 
     static constexpr float kFadeFactor = 0.03f;
     static constexpr float kLandscapeRigSize = 6.0f;
@@ -85,8 +75,6 @@ struct EnvironmentColors : EventBehaviour
     static constexpr std::int32_t kDefaultFraming = 1;
     static constexpr std::int32_t kInsetFraming = 2;
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/EnvironmentColors.members.inc"
     RazezAraruz::Color get_TargetColour()
     {
         return m_TargetColour;
@@ -100,7 +88,6 @@ struct EnvironmentColors : EventBehaviour
         return m_RevealRoutine != nullptr;
     }
 
-    void OnBeginBody();
     void RevealEnded()
     {
         m_RevealRoutine = nullptr;

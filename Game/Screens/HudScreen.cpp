@@ -187,8 +187,6 @@ namespace Game
 
 SCRIPTING_CLASS(PaletteButton, Game::kGameNamespace, "PaletteButton", Game::kGameImageName)
 {
-    Game::SerializedField<&PaletteButton::m_ColorGroup>(builder, "colorGroup");
-    builder.Constructor<&PaletteButton::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/PaletteButton.members.inc"

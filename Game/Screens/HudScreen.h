@@ -32,8 +32,6 @@ struct PaletteButton : MenuButton
 {
     SCRIPTING_OBJECT(PaletteButton, MenuButton)
 
-    ColorGroup* m_ColorGroup;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/PaletteButton.members.inc"
 };

@@ -189,8 +189,6 @@ namespace Game
 
 SCRIPTING_CLASS(SpecialLevelEntry, Game::kGameNamespace, "SpecialLevelEntry", Game::kGameImageName)
 {
-    Game::SerializedField<&SpecialLevelEntry::m_ColorGroup>(builder, "colorGroup");
-    builder.Constructor<&SpecialLevelEntry::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/SpecialLevelEntry.members.inc"

@@ -87,8 +87,6 @@ struct SpecialLevelEntry : LevelEntryButton
 {
     SCRIPTING_OBJECT(SpecialLevelEntry, LevelEntryButton)
 
-    ColorGroup* m_ColorGroup;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/SpecialLevelEntry.members.inc"
 };

@@ -353,15 +353,7 @@ namespace Game
 
 SCRIPTING_CLASS(ProgressCounter, Game::kGameNamespace, "ProgressCounter", Game::kGameImageName)
 {
-    Game::SerializedField<&ProgressCounter::m_Data>(builder, "data");
-    Game::SerializedField<&ProgressCounter::m_FinalLevel>(builder, "finalLevel");
-    Game::SerializedField<&ProgressCounter::m_CompletedText>(builder, "completedText");
-    Game::SerializedField<&ProgressCounter::m_TotalText>(builder, "totalText");
-    GAME_RUNTIME_FIELD(m_Completed);
-    GAME_RUNTIME_FIELD(m_Total);
-    builder.Constructor<&ProgressCounter::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ProgressCounter.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }

@@ -93,16 +93,9 @@ struct ProgressCounter : MenuPanel
 {
     SCRIPTING_OBJECT(ProgressCounter, MenuPanel)
 
-    LevelSelectData* m_Data;
-    LevelData* m_FinalLevel;
-    TextMesh::TMP_TextBase* m_CompletedText;
-    TextMesh::TMP_TextBase* m_TotalText;
-    std::int32_t m_Completed;
-    std::int32_t m_Total;
-
-    void StartBody();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/ProgressCounter.members.inc"
+
     std::int32_t get_Completed()
     {
         return m_Completed;

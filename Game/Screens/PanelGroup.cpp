@@ -117,13 +117,15 @@ SCRIPTING_CLASS(CollisionEventRelay, Game::kGameNamespace, "CollisionEventRelay"
 #include "Game/Screens/CollisionEventRelay.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE CollisionEventRelay2D
+#include "Game/Screens/CollisionEventRelay2D.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(CollisionEventRelay2D, Game::kGameNamespace, "CollisionEventRelay2D", Game::kGameImageName)
 {
-    builder.Constructor<&CollisionEventRelay2D::Construct>();
-    SCRIPTING_METHOD(OnTriggerEnter2D);
-    SCRIPTING_METHOD(OnTriggerStay2D);
-    SCRIPTING_METHOD(OnTriggerExit2D);
-    SCRIPTING_METHOD(OnCollisionEnter2D);
-    SCRIPTING_METHOD(OnCollisionStay2D);
-    SCRIPTING_METHOD(OnCollisionExit2D);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/CollisionEventRelay2D.members.inc"
 }

@@ -54,11 +54,32 @@ struct CollisionEventRelay2D : CollisionEventRelay
 {
     SCRIPTING_OBJECT(CollisionEventRelay2D, CollisionEventRelay)
 
-    void OnTriggerEnter2D(RazezAraruz::Component* other) { OnTriggerEnter(other); }
-    void OnTriggerStay2D(RazezAraruz::Component* other) { OnTriggerStay(other); }
-    void OnTriggerExit2D(RazezAraruz::Component* other) { OnTriggerExit(other); }
-    void OnCollisionEnter2D(scripting::Object* collision) { OnCollisionEnter(collision); }
-    void OnCollisionStay2D(scripting::Object* collision) { OnCollisionStay(collision); }
-    void OnCollisionExit2D(scripting::Object* collision) { OnCollisionExit(collision); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/CollisionEventRelay2D.members.inc"
 };
+
+inline void CollisionEventRelay2D::OnTriggerEnter2D(RazezAraruz::Component* other)
+{
+    OnTriggerEnter(other);
+}
+inline void CollisionEventRelay2D::OnTriggerStay2D(RazezAraruz::Component* other)
+{
+    OnTriggerStay(other);
+}
+inline void CollisionEventRelay2D::OnTriggerExit2D(RazezAraruz::Component* other)
+{
+    OnTriggerExit(other);
+}
+inline void CollisionEventRelay2D::OnCollisionEnter2D(scripting::Object* collision)
+{
+    OnCollisionEnter(collision);
+}
+inline void CollisionEventRelay2D::OnCollisionStay2D(scripting::Object* collision)
+{
+    OnCollisionStay(collision);
+}
+inline void CollisionEventRelay2D::OnCollisionExit2D(scripting::Object* collision)
+{
+    OnCollisionExit(collision);
+}
 } // namespace Game

@@ -78,15 +78,21 @@ void SideButton::Setup(RazezAraruz::Sprite* icon, RazezAraruz::Sprite* secondary
 using Game::LabelledButton;
 using Game::SideButton;
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE UIMainMenuSideButtonData
+#include "Game/Screens/UIMainMenuSideButtonData.members.inc"
+} // namespace Game
+
 SCRIPTING_VALUE_TYPE(Game::UIMainMenuSideButtonData, Game::kGameNamespace, "UIMainMenuSideButtonData",
                      Game::kGameImageName)
 {
     // Scene data: the menu's entry records are written with the screen.
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(Icon);
-    SCRIPTING_FIELD(SecondaryIcon);
-    SCRIPTING_FIELD(Label);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/UIMainMenuSideButtonData.members.inc"
 }
 
 namespace Game
@@ -99,22 +105,13 @@ namespace Game
 
 SCRIPTING_CLASS(LabelledButton, Game::kGameNamespace, "LabelledButton", Game::kGameImageName)
 {
-    Game::SerializedField<&LabelledButton::m_Label>(builder, "label");
-    Game::SerializedField<&LabelledButton::m_Icon>(builder, "icon");
-    Game::SerializedField<&LabelledButton::m_Extra>(builder, "extra");
-    GAME_RUNTIME_FIELD(m_MissingTextLogged);
-    builder.Constructor<&LabelledButton::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/LabelledButton.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, SetIcon, SetIconBody);
-    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, SetLabel, SetLabelBody);
 }
 
 SCRIPTING_CLASS(SideButton, Game::kGameNamespace, "SideButton", Game::kGameImageName)
 {
-    Game::SerializedField<&SideButton::m_SecondaryImage>(builder, "secondaryImage");
-    builder.Constructor<&SideButton::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/SideButton.members.inc"

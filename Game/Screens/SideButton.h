@@ -32,9 +32,8 @@ struct LabelledButton;
 
 struct UIMainMenuSideButtonData
 {
-    RazezAraruz::Sprite* Icon;
-    RazezAraruz::Sprite* SecondaryIcon;
-    scripting::String* Label;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/UIMainMenuSideButtonData.members.inc"
 };
 } // namespace Game
 
@@ -46,10 +45,8 @@ struct LabelledButton : SoundButton
 {
     SCRIPTING_OBJECT(LabelledButton, SoundButton)
 
-    LocalizedTMPText* m_Label;
-    RazezAraruz::UI::Image* m_Icon;
-    RazezAraruz::GameObject* m_Extra;
-    bool m_MissingTextLogged;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/LabelledButton.members.inc"
 
     void SetIcon(RazezAraruz::Sprite* sprite)
     {
@@ -59,17 +56,11 @@ struct LabelledButton : SoundButton
     {
         scripting::VirtualsOf<MenuButtonVirtuals>(this).SetLabel(this, text, localize);
     }
-    void SetIconBody(RazezAraruz::Sprite* sprite);
-    void SetLabelBody(scripting::String* text, bool localize);
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/LabelledButton.members.inc"
 };
 
 struct SideButton : LabelledButton
 {
     SCRIPTING_OBJECT(SideButton, LabelledButton)
-
-    RazezAraruz::UI::Image* m_SecondaryImage;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/SideButton.members.inc"

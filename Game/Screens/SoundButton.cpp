@@ -107,13 +107,9 @@ namespace Game
 
 SCRIPTING_CLASS(SoundButton, Game::kGameNamespace, "SoundButton", Game::kGameImageName)
 {
-    Game::SerializedField<&SoundButton::m_AudioSource>(builder, "audioSource");
-    Game::SerializedField<&SoundButton::m_Animator>(builder, "animator");
-    builder.Constructor<&SoundButton::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/SoundButton.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, OnClick, OnClickBody);
 }
 
 SCRIPTING_CLASS(ColorGroup, Game::kGameNamespace, "ColorGroup", Game::kGameImageName)

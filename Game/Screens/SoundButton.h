@@ -58,10 +58,6 @@ struct SoundButton : MenuButton
 {
     SCRIPTING_OBJECT(SoundButton, MenuButton)
 
-    RazezAraruz::AudioSource* m_AudioSource;
-    RazezAraruz::Animator* m_Animator;
-
-    void OnClickBody();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/SoundButton.members.inc"
 };

@@ -226,16 +226,9 @@ namespace Game
 
 SCRIPTING_CLASS(SwipeIndicator, Game::kGameNamespace, "SwipeIndicator", Game::kGameImageName)
 {
-    Game::SerializedField<&SwipeIndicator::m_Scaler>(builder, "scaler");
-    Game::SerializedField<&SwipeIndicator::m_OriginMarker>(builder, "originMarker");
-    Game::SerializedField<&SwipeIndicator::m_Arrow>(builder, "arrow");
-    Game::SerializedField<&SwipeIndicator::m_EnabledHint>(builder, "enabledHint");
-    Game::SerializedField<&SwipeIndicator::m_DisabledHint>(builder, "disabledHint");
-    builder.Constructor<&SwipeIndicator::Construct>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/SwipeIndicator.members.inc"
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
 }
 
 namespace Game

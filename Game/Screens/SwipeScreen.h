@@ -39,13 +39,6 @@ struct SwipeIndicator : MenuPanel
 {
     SCRIPTING_OBJECT(SwipeIndicator, MenuPanel)
 
-    RazezAraruz::UI::CanvasScaler* m_Scaler;
-    RazezAraruz::Transform* m_OriginMarker;
-    RazezAraruz::Component* m_Arrow;
-    RazezAraruz::GameObject* m_EnabledHint;
-    RazezAraruz::GameObject* m_DisabledHint;
-
-    void StartBody();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/SwipeIndicator.members.inc"
 };

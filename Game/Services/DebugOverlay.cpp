@@ -207,10 +207,17 @@ void DebugOverlay::Update()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE DebugOverlayTimedLine
+#include "Game/Services/DebugOverlayTimedLine.members.inc"
+} // namespace Game
+
 SCRIPTING_VALUE_TYPE(Game::DebugOverlayTimedLine, Game::kGameNamespace, "TimedLine", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(text);
-    SCRIPTING_FIELD(expiry);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/DebugOverlayTimedLine.members.inc"
 }
 
 namespace Game

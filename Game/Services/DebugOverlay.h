@@ -38,8 +38,8 @@ namespace Game
 {
 struct DebugOverlayTimedLine
 {
-    scripting::String* text;
-    float expiry; // Time.realtimeSinceStartup at which it goes
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/DebugOverlayTimedLine.members.inc"
 };
 } // namespace Game
 

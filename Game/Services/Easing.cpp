@@ -568,6 +568,8 @@ namespace Game
 {
 #define SCRIPTING_MEMBERS_DEFINE EaseFunction
 #include "Game/Services/EaseFunction.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Easing
+#include "Game/Services/Easing.members.inc"
 } // namespace Game
 
 SCRIPTING_CLASS(EaseFunction, Game::kGameNamespace, "EaseFunction", Game::kGameImageName)
@@ -581,12 +583,7 @@ SCRIPTING_CLASS(EaseFunction, Game::kGameNamespace, "EaseFunction", Game::kGameI
 SCRIPTING_CLASS(Easing, Game::kGameNamespace, "Easing", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    scripting::StaticField<&Game::EasingStatics::s_Functions>(builder, "functions", scripting::kFieldPrivate);
-#define GAME_EASE_REGISTER(Name)                                                                             \
-    builder.Method<&Easing::Name>(#Name);                                                                    \
-    builder.Method<&Easing::Name##Rate>(#Name "Rate");
-    GAME_EASE_TYPES(GAME_EASE_REGISTER)
-#undef GAME_EASE_REGISTER
-    SCRIPTING_METHOD(GetEaseFunction);
-    SCRIPTING_METHOD(GetEaseDerivative);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/Easing.members.inc"
 }

@@ -26,10 +26,11 @@ using EaseFn = float (*)(float start, float end, float value);
 #define GAME_EASE_TYPES(X)                                                                                   \
     X(QuadIn)                                                                                                \
     X(QuadOut)                                                                                               \
-    X(QuadInOut) X(CubicIn) X(CubicOut) X(CubicInOut) X(QuartIn) X(QuartOut) X(QuartInOut) X(QuintIn)        \
-        X(QuintOut) X(QuintInOut) X(SineIn) X(SineOut) X(SineInOut) X(ExpoIn) X(ExpoOut) X(ExpoInOut)        \
-            X(CircIn) X(CircOut) X(CircInOut) X(Linear) X(Spring) X(BounceIn) X(BounceOut) X(BounceInOut)    \
-                X(BackIn) X(BackOut) X(BackInOut) X(ElasticIn) X(ElasticOut) X(ElasticInOut)
+    X(QuadInOut)                                                                                             \
+    X(CubicIn) X(CubicOut) X(CubicInOut) X(QuartIn) X(QuartOut) X(QuartInOut) X(QuintIn) X(QuintOut)         \
+        X(QuintInOut) X(SineIn) X(SineOut) X(SineInOut) X(ExpoIn) X(ExpoOut) X(ExpoInOut) X(CircIn)          \
+            X(CircOut) X(CircInOut) X(Linear) X(Spring) X(BounceIn) X(BounceOut) X(BounceInOut) X(BackIn)    \
+                X(BackOut) X(BackInOut) X(ElasticIn) X(ElasticOut) X(ElasticInOut)
 
 enum class EaseType : std::int32_t
 {
@@ -55,15 +56,8 @@ struct Easing : scripting::Object
 {
     SCRIPTING_OBJECT(Easing, scripting::Object)
 
-#define GAME_EASE_DECLARE(Name)                                                                              \
-    static float Name(float start, float end, float value);                                                  \
-    static float Name##Rate(float start, float end, float value);
-    GAME_EASE_TYPES(GAME_EASE_DECLARE)
-#undef GAME_EASE_DECLARE
-
-    // The cached delegates; null outside 0..31.
-    static EaseFunction* GetEaseFunction(EaseType type);
-    static EaseFunction* GetEaseDerivative(EaseType type);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/Easing.members.inc"
 
     // The plain functions of a type; null outside 0..31.
     static EaseFn ValueFunction(EaseType type);

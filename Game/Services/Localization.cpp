@@ -75,17 +75,6 @@ constexpr LanguageRow kLanguageRows[SupportedLanguages::kLanguageCount] = {
     {SupportedLanguages::kKorean, {23, kNone}},
 };
 
-void StaticInit()
-{
-    auto* statics = scripting::StaticsOf<Localization, LocalizationStatics>();
-    static scripting::MethodRecord* const noChange =
-        scripting::ClassFindMethod(Localization::ManagedClass(), "NoChange", 0, scripting::kFindStaticOnly);
-    statics->s_LanguageChanged = static_cast<scripting::Action*>(
-        scripting::DelegateNew(scripting::Action::ManagedClass(), nullptr, noChange, nullptr));
-    statics->s_Tables = LocalizationTables::New();
-    statics->s_Language = scripting::StringNew(SupportedLanguages::kEnglish);
-}
-
 LocalizationStatics& Statics()
 {
     return *scripting::StaticsOf<Localization, LocalizationStatics>();
@@ -164,6 +153,17 @@ scripting::String* FormatOne(const char* format, scripting::Object* a)
     return scripting::StringFormat(scripting::StringNew(format), {a});
 }
 } // namespace
+
+void Localization::StaticInit()
+{
+    auto* statics = scripting::StaticsOf<Localization, LocalizationStatics>();
+    static scripting::MethodRecord* const noChange =
+        scripting::ClassFindMethod(Localization::ManagedClass(), "NoChange", 0, scripting::kFindStaticOnly);
+    statics->s_LanguageChanged = static_cast<scripting::Action*>(
+        scripting::DelegateNew(scripting::Action::ManagedClass(), nullptr, noChange, nullptr));
+    statics->s_Tables = LocalizationTables::New();
+    statics->s_Language = scripting::StringNew(SupportedLanguages::kEnglish);
+}
 
 // ---- SupportedLanguages ----
 
@@ -367,22 +367,6 @@ SCRIPTING_CLASS(Game::SupportedLanguages, Game::kGameNamespace, "SupportedLangua
 SCRIPTING_CLASS(Game::Localization, Game::kGameNamespace, "Localization", Game::kGameImageName)
 {
     using Game::Localization;
-    scripting::StaticField<&Game::LocalizationStatics::s_LanguageChanged>(builder, "LanguageChanged",
-                                                                          scripting::kFieldPrivate);
-    scripting::StaticField<&Game::LocalizationStatics::s_Tables>(builder, "tables", scripting::kFieldPrivate);
-    scripting::StaticField<&Game::LocalizationStatics::s_Language>(builder, "language",
-                                                                   scripting::kFieldPrivate);
-    scripting::StaticField<&Game::LocalizationStatics::s_LoadState>(builder, "loadState",
-                                                                    scripting::kFieldPrivate);
-    scripting::StaticField<&Game::LocalizationStatics::s_LoadCount>(builder, "loadCount",
-                                                                    scripting::kFieldPrivate);
-    scripting::StaticField<&Game::LocalizationStatics::s_CachedLanguage>(builder, "cachedLanguage",
-                                                                         scripting::kFieldPrivate);
-    scripting::StaticField<&Game::LocalizationStatics::s_CachedTable>(builder, "cachedTable",
-                                                                      scripting::kFieldPrivate);
-    scripting::StaticField<&Game::LocalizationStatics::s_CachedVersion>(builder, "cachedVersion",
-                                                                        scripting::kFieldPrivate);
-    builder.Method<&Game::StaticInit>(".cctor", scripting::kMethodPrivate);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/Localization.members.inc"

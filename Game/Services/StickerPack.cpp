@@ -385,36 +385,8 @@ SCRIPTING_CLASS(Game::RenderCapture, Game::kGameNamespace, "RenderCapture", Game
 SCRIPTING_CLASS(Game::IconSetRenderer, Game::kGameNamespace, "IconSetRenderer", Game::kGameImageName)
 {
     using Game::IconSetRenderer;
-    // Each icon field carries its size as its inspector header ("1024 x 768 px").
-    using RazezAraruz::FieldHeaderAttribute;
+    // The icon fields' inspector headers ("1024 x 768 px").
     const auto header = [](int n) { return Game::IconHeader(n); };
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon1), header(1).c_str());
-    GAME_SERIALIZED_FIELD(m_Capture);
-    GAME_SERIALIZED_FIELD(m_UseGivenTextures);
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon2), header(2).c_str());
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon3), header(3).c_str());
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon4), header(4).c_str());
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon5), header(5).c_str());
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon6), header(6).c_str());
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon7), header(7).c_str());
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon8), header(8).c_str());
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon9), header(9).c_str());
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon10), header(10).c_str());
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon11), header(11).c_str());
-    scripting::AddAttribute<FieldHeaderAttribute>(GAME_SERIALIZED_FIELD(m_Icon12), header(12).c_str());
-    builder.Constructor<&IconSetRenderer::Construct>();
-    builder.Method<&IconSetRenderer::get_Texture<1>>("get_Texture1");
-    builder.Method<&IconSetRenderer::get_Texture<2>>("get_Texture2");
-    builder.Method<&IconSetRenderer::get_Texture<3>>("get_Texture3");
-    builder.Method<&IconSetRenderer::get_Texture<4>>("get_Texture4");
-    builder.Method<&IconSetRenderer::get_Texture<5>>("get_Texture5");
-    builder.Method<&IconSetRenderer::get_Texture<6>>("get_Texture6");
-    builder.Method<&IconSetRenderer::get_Texture<7>>("get_Texture7");
-    builder.Method<&IconSetRenderer::get_Texture<8>>("get_Texture8");
-    builder.Method<&IconSetRenderer::get_Texture<9>>("get_Texture9");
-    builder.Method<&IconSetRenderer::get_Texture<10>>("get_Texture10");
-    builder.Method<&IconSetRenderer::get_Texture<11>>("get_Texture11");
-    builder.Method<&IconSetRenderer::get_Texture<12>>("get_Texture12");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/IconSetRenderer.members.inc"

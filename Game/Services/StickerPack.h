@@ -111,23 +111,9 @@ struct IconSetRenderer : scripting::Object
 {
     SCRIPTING_OBJECT(IconSetRenderer, scripting::Object)
 
-    // Icon 1 is the 1024 x 768 marketing icon; the rest follow the catalogue's order.
-    RazezAraruz::Texture2D* m_Icon1;
-    RenderCapture* m_Capture;
-    bool m_UseGivenTextures;
-    RazezAraruz::Texture2D* m_Icon2;
-    RazezAraruz::Texture2D* m_Icon3;
-    RazezAraruz::Texture2D* m_Icon4;
-    RazezAraruz::Texture2D* m_Icon5;
-    RazezAraruz::Texture2D* m_Icon6;
-    RazezAraruz::Texture2D* m_Icon7;
-    RazezAraruz::Texture2D* m_Icon8;
-    RazezAraruz::Texture2D* m_Icon9;
-    RazezAraruz::Texture2D* m_Icon10;
-    RazezAraruz::Texture2D* m_Icon11;
-    RazezAraruz::Texture2D* m_Icon12;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/IconSetRenderer.members.inc"
 
-    void Construct();
     // The given icon field of icon n (1 to 12); null for another n.
     RazezAraruz::Texture2D* GivenIcon(std::int32_t n);
     void SetGivenIcon(std::int32_t n, RazezAraruz::Texture2D* texture);
@@ -138,7 +124,5 @@ struct IconSetRenderer : scripting::Object
     {
         return GetTexture(N);
     }
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Services/IconSetRenderer.members.inc"
 };
 } // namespace Game

@@ -213,23 +213,43 @@ scripting::String* IntPair::ToString()
 }
 } // namespace Game
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE TextListEntry
+#include "Game/Services/TextListEntry.members.inc"
+} // namespace Game
+
 SCRIPTING_VALUE_TYPE(Game::TextListEntry, Game::kGameNamespace, "TextListEntry", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(name);
-    SCRIPTING_FIELD(detail);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/TextListEntry.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE TextLineEntry
+#include "Game/Services/TextLineEntry.members.inc"
+} // namespace Game
 
 SCRIPTING_VALUE_TYPE(Game::TextLineEntry, Game::kGameNamespace, "TextLineEntry", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(text);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/TextLineEntry.members.inc"
 }
+
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE IntPair
+#include "Game/Services/IntPair.members.inc"
+} // namespace Game
 
 SCRIPTING_VALUE_TYPE(Game::IntPair, Game::kGameNamespace, "IntPair", Game::kGameImageName)
 {
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
-    SCRIPTING_METHOD(Parse);
-    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/IntPair.members.inc"
 }
 
 namespace Game

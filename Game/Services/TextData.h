@@ -38,13 +38,14 @@ struct TextSection : RazezAraruz::ScriptableObject
 
 struct TextListEntry
 {
-    scripting::String* name;
-    scripting::String* detail; // may be empty
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/TextListEntry.members.inc"
 };
 
 struct TextLineEntry
 {
-    scripting::String* text;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/TextLineEntry.members.inc"
 };
 } // namespace Game
 
@@ -109,16 +110,15 @@ struct TextData : RazezAraruz::ScriptableObject
 
 struct IntPair
 {
-    std::int32_t x;
-    std::int32_t y;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/IntPair.members.inc"
 
     static constexpr const char* kFormat = "{0},{1}";
 
-    static IntPair Make(std::int32_t x, std::int32_t y) { return IntPair{x, y}; }
-    // The first two comma-separated parts as decimal integers; FormatException when the text does
-    // not hold two (ArgumentNullException for null), OverflowException beyond the 32-bit range.
-    static IntPair Parse(scripting::String* text);
-    scripting::String* ToString();
+    static IntPair Make(std::int32_t x, std::int32_t y)
+    {
+        return IntPair{x, y};
+    }
 };
 } // namespace Game
 

@@ -21,11 +21,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Stop, kAnimationStopText, void(Animation*));
-SCRIPTING_INTERNAL_CALL(g_PlayDefaultAnimation, kAnimationPlayDefaultText, bool(Animation*, PlayMode));
-SCRIPTING_INTERNAL_CALL(g_GetStateCount, kAnimationGetStateCountText, std::int32_t(Animation*));
-SCRIPTING_INTERNAL_CALL(g_GetStateAtIndex, kAnimationGetStateAtIndexText,
-                        AnimationState*(Animation*, std::int32_t));
 
 // A new zero-terminated UTF-8 copy of the string (null for null), owned by the native record.
 char* NewNativeString(scripting::String* text)
@@ -98,7 +93,7 @@ void AnimationState::Construct() {}
 #include "Managed/RazezAraruz.AnimationModule/Animation.members.inc"
 void Animation::Stop()
 {
-    g_Stop(this);
+    s_INTERNAL_CALL_Stop(this);
 }
 bool Animation::Play()
 {
@@ -110,15 +105,15 @@ bool Animation::Play(PlayMode mode)
 }
 bool Animation::PlayDefaultAnimation(PlayMode mode)
 {
-    return g_PlayDefaultAnimation(this, mode);
+    return s_PlayDefaultAnimation(this, mode);
 }
 std::int32_t Animation::GetStateCount()
 {
-    return g_GetStateCount(this);
+    return s_GetStateCount(this);
 }
 AnimationState* Animation::GetStateAtIndex(std::int32_t index)
 {
-    return g_GetStateAtIndex(this, index);
+    return s_GetStateAtIndex(this, index);
 }
 Animation::Enumerator* Animation::GetEnumerator()
 {

@@ -12,11 +12,13 @@
 
 namespace RazezAraruz
 {
+struct Animation;
 struct AnimationClip;
 struct Animator;
 struct AnimatorStateInfo;
 struct AvatarMask;
 struct Quaternion;
+enum class PlayMode : std::int32_t;
 enum class StateInfoIndex : std::int32_t;
 } // namespace RazezAraruz
 
@@ -27,6 +29,14 @@ struct PlayableHandle;
 struct PlayableOutputHandle;
 } // namespace RazezAraruz::Playables
 
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Animation)
+#define SCRIPTING_NAMED_RazezAraruz__Animation
+SCRIPTING_MANAGED_NAME(RazezAraruz::Animation, "RazezAraruz.Animation")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__PlayMode)
+#define SCRIPTING_NAMED_RazezAraruz__PlayMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::PlayMode, "RazezAraruz.PlayMode")
+#endif
 #if !defined(SCRIPTING_NAMED_RazezAraruz__AnimationClip)
 #define SCRIPTING_NAMED_RazezAraruz__AnimationClip
 SCRIPTING_MANAGED_NAME(RazezAraruz::AnimationClip, "RazezAraruz.AnimationClip")

@@ -14,29 +14,24 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_SetTriggerString, kAnimatorSetTriggerText, void(Animator*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_ResetTriggerString, kAnimatorResetTriggerText, void(Animator*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetHasBoundPlayables, kAnimatorHasBoundPlayablesText, bool(Animator*));
-SCRIPTING_INTERNAL_CALL(g_GetIsInitialized, kAnimatorIsInitializedText, bool(Animator*));
-SCRIPTING_INTERNAL_CALL(g_Rebind, kAnimatorRebindText, void(Animator*, bool));
 SCRIPTING_INTERNAL_CALL(g_StringToHash, icall::Animator::StringToHash, std::int32_t(scripting::String*));
 } // namespace
 
 void Animator::SetTrigger(scripting::String* name)
 {
-    g_SetTriggerString(this, name);
+    s_SetTriggerString(this, name);
 }
 void Animator::ResetTrigger(scripting::String* name)
 {
-    g_ResetTriggerString(this, name);
+    s_ResetTriggerString(this, name);
 }
 bool Animator::get_hasBoundPlayables()
 {
-    return g_GetHasBoundPlayables(this);
+    return s_get_hasBoundPlayables(this);
 }
 bool Animator::get_isInitialized()
 {
-    return g_GetIsInitialized(this);
+    return s_get_isInitialized(this);
 }
 void Animator::Rebind()
 {
@@ -44,47 +39,47 @@ void Animator::Rebind()
 }
 void Animator::Rebind(bool writeDefaultValues)
 {
-    g_Rebind(this, writeDefaultValues);
+    s_Rebind(this, writeDefaultValues);
 }
 std::int32_t Animator::get_layerCount()
 {
-    return RazezAraruz::Animator::s_get_layerCount(this);
+    return s_get_layerCount(this);
 }
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(std::int32_t layerIndex)
 {
     AnimatorStateInfo info{};
-    RazezAraruz::Animator::s_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::CurrentState, &info);
+    s_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::CurrentState, &info);
     return info;
 }
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(std::int32_t layerIndex)
 {
     AnimatorStateInfo info{};
-    RazezAraruz::Animator::s_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::NextState, &info);
+    s_GetAnimatorStateInfo(this, layerIndex, StateInfoIndex::NextState, &info);
     return info;
 }
 std::int32_t Animator::GetCurrentAnimatorClipInfoCount(std::int32_t layerIndex)
 {
-    return RazezAraruz::Animator::s_GetAnimatorClipInfoCount(this, layerIndex, true);
+    return s_GetAnimatorClipInfoCount(this, layerIndex, true);
 }
 std::int32_t Animator::GetNextAnimatorClipInfoCount(std::int32_t layerIndex)
 {
-    return RazezAraruz::Animator::s_GetAnimatorClipInfoCount(this, layerIndex, false);
+    return s_GetAnimatorClipInfoCount(this, layerIndex, false);
 }
 void Animator::GetCurrentAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips)
 {
     if (clips == nullptr)
         scripting::RaiseArgumentNull("clips");
-    RazezAraruz::Animator::s_GetAnimatorClipInfoInternal(this, layerIndex, true, clips);
+    s_GetAnimatorClipInfoInternal(this, layerIndex, true, clips);
 }
 void Animator::GetNextAnimatorClipInfo(std::int32_t layerIndex, scripting::List<AnimatorClipInfo>* clips)
 {
     if (clips == nullptr)
         scripting::RaiseArgumentNull("clips");
-    RazezAraruz::Animator::s_GetAnimatorClipInfoInternal(this, layerIndex, false, clips);
+    s_GetAnimatorClipInfoInternal(this, layerIndex, false, clips);
 }
 bool Animator::IsInTransition(std::int32_t layerIndex)
 {
-    return RazezAraruz::Animator::s_IsInTransition(this, layerIndex);
+    return s_IsInTransition(this, layerIndex);
 }
 std::int32_t Animator::StringToHash(scripting::String* name)
 {

@@ -27,10 +27,6 @@ namespace calls = icall::Animations;
 
 // The natives are the animation playables' bindings, which stand above the managed modules' checks.
 
-SCRIPTING_INTERNAL_CALL(g_SetRemoveStartOffset, calls::AnimationClipPlayable::SetRemoveStartOffsetInternal,
-                        void(PlayableHandle*, std::uint8_t));
-SCRIPTING_INTERNAL_CALL(g_CreateMixer, calls::AnimationMixerPlayable::CreateHandleInternal_Injected,
-                        bool(PlayableGraph*, std::int32_t, std::uint8_t, PlayableHandle*));
 SCRIPTING_INTERNAL_CALL(g_CreateOutput,
                         calls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
                         bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
@@ -107,14 +103,14 @@ bool AnimationClipPlayable::GetRemoveStartOffset()
 }
 void AnimationClipPlayable::SetRemoveStartOffset(bool value)
 {
-    g_SetRemoveStartOffset(&m_Handle, value ? 1 : 0);
+    RazezAraruz::Animations::AnimationClipPlayable::s_SetRemoveStartOffsetInternal(&m_Handle, value);
 }
 
 AnimationMixerPlayable AnimationMixerPlayable::Create(PlayableGraph graph, std::int32_t inputCount,
                                                       bool normalizeWeights)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
-    if (!g_CreateMixer(&graph, inputCount, normalizeWeights ? 1 : 0, &handle))
+    if (!s_CreateHandleInternal_Injected(&graph, inputCount, normalizeWeights, &handle))
         return get_Null();
     handle.SetInputCount(inputCount);
     return FromHandle(handle);
@@ -130,6 +126,8 @@ AnimationLayerMixerPlayable AnimationLayerMixerPlayable::Create(PlayableGraph gr
     return FromHandle(handle);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AnimationMixerPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationMixerPlayable.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE AnimationLayerMixerPlayable
 #include "Managed/RazezAraruz.AnimationModule/AnimationLayerMixerPlayable.members.inc"
 void AnimationLayerMixerPlayable::SetLayerMaskFromAvatarMask(std::uint32_t layerIndex, AvatarMask* mask)
@@ -242,6 +240,8 @@ AnimationScriptPlayable AnimationScriptPlayable::get_NullValue()
 {
     return g_NullScriptPlayable;
 }
+#define SCRIPTING_MEMBERS_DEFINE AnimationScriptPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationScriptPlayable.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE AnimationStream
 #include "Managed/RazezAraruz.AnimationModule/AnimationStream.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE AnimationHumanStream
@@ -275,34 +275,19 @@ SCRIPTING_VALUE_TYPE(AnimationClipPlayable, "RazezAraruz.Animations", "Animation
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationClipPlayable.members.inc"
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(GetAnimationClip);
-    SCRIPTING_METHOD(GetApplyFootIK);
-    SCRIPTING_METHOD(GetApplyPlayableIK);
-    SCRIPTING_METHOD(GetRemoveStartOffset);
-    SCRIPTING_METHOD(SetRemoveStartOffset);
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(Equals);
 }
 
 SCRIPTING_VALUE_TYPE(AnimationMixerPlayable, "RazezAraruz.Animations", "AnimationMixerPlayable",
                      RazezAraruz::kAnimationModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(Equals);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationMixerPlayable.members.inc"
 }
 SCRIPTING_VALUE_TYPE(AnimationLayerMixerPlayable, "RazezAraruz.Animations", "AnimationLayerMixerPlayable",
                      RazezAraruz::kAnimationModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(op_Explicit);
-    SCRIPTING_METHOD(Equals);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationLayerMixerPlayable.members.inc"
 }
@@ -312,9 +297,6 @@ SCRIPTING_VALUE_TYPE(AnimationMotionXToDeltaPlayable, "RazezAraruz.Animations",
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationMotionXToDeltaPlayable.members.inc"
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(Equals);
 }
 SCRIPTING_VALUE_TYPE(AnimationOffsetPlayable, "RazezAraruz.Animations", "AnimationOffsetPlayable",
                      RazezAraruz::kAnimationModuleFileName)
@@ -322,11 +304,6 @@ SCRIPTING_VALUE_TYPE(AnimationOffsetPlayable, "RazezAraruz.Animations", "Animati
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationOffsetPlayable.members.inc"
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(GetPosition);
-    SCRIPTING_METHOD(GetRotation);
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(Equals);
 }
 SCRIPTING_VALUE_TYPE(AnimationPlayableOutput, "RazezAraruz.Animations", "AnimationPlayableOutput",
                      RazezAraruz::kAnimationModuleFileName)
@@ -334,22 +311,14 @@ SCRIPTING_VALUE_TYPE(AnimationPlayableOutput, "RazezAraruz.Animations", "Animati
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableOutput.members.inc"
-    SCRIPTING_METHOD(get_Null);
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(GetTarget);
-    SCRIPTING_METHOD(SetTarget);
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(op_Explicit);
 }
 
 SCRIPTING_VALUE_TYPE(AnimationScriptPlayable, "RazezAraruz.Experimental.Animations",
                      "AnimationScriptPlayable", RazezAraruz::kAnimationModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(op_Explicit);
-    SCRIPTING_METHOD(Equals);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationScriptPlayable.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Experimental::Animations::AnimationStream,

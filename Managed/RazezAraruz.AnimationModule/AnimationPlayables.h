@@ -38,17 +38,13 @@ struct AnimationClipPlayable : Playables::TypedPlayable<AnimationClipPlayable>
     static constexpr const char* kKindName = "AnimationClipPlayable";
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/AnimationClipPlayable.members.inc"
-    // The clip's wrapper, or null.
-    AnimationClip* GetAnimationClip();
-    bool GetApplyFootIK();
-    bool GetApplyPlayableIK();
-    bool GetRemoveStartOffset();
-    void SetRemoveStartOffset(bool value);
 };
 
 struct AnimationMixerPlayable : Playables::TypedPlayable<AnimationMixerPlayable>
 {
     static constexpr const char* kKindName = "AnimationMixerPlayable";
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationMixerPlayable.members.inc"
     // A mixer of inputCount inputs; normalizeWeights has no effect.
     static AnimationMixerPlayable Create(Playables::PlayableGraph graph, std::int32_t inputCount = 0,
                                          bool normalizeWeights = false);
@@ -81,8 +77,6 @@ struct AnimationOffsetPlayable : Playables::TypedPlayable<AnimationOffsetPlayabl
     static constexpr const char* kKindName = "AnimationOffsetPlayable";
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/AnimationOffsetPlayable.members.inc"
-    Vector3 GetPosition();
-    Quaternion GetRotation();
 };
 
 // The controller playable's members (the value itself is declared with the module).
@@ -100,8 +94,6 @@ struct AnimationPlayableOutput : Playables::TypedPlayableOutput<AnimationPlayabl
     static constexpr const char* kKindName = "AnimationPlayableOutput";
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableOutput.members.inc"
-    Animator* GetTarget();
-    void SetTarget(Animator* target);
 };
 
 // The binding of an animation track: its output is an AnimationPlayableOutput without a target, made
@@ -130,6 +122,8 @@ namespace RazezAraruz::Experimental::Animations
 struct AnimationScriptPlayable : RazezAraruz::Playables::TypedPlayable<AnimationScriptPlayable>
 {
     static constexpr const char* kKindName = "AnimationScriptPlayable";
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationScriptPlayable.members.inc"
     // The kind's null value, made once.
     static AnimationScriptPlayable get_NullValue();
 };

@@ -6,7 +6,6 @@
 
 #include "Managed/RazezAraruz.AudioModule/AudioManagedNames.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModuleEvents.h"
-#include "Runtime/Definitions/AudioCalls.h"
 #include "ScriptingRuntime/ClassEngineData.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Finalizers.h"
@@ -22,28 +21,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_SourceNumProperties, icall::AudioSource::GetNumExtensionProperties,
-                        std::int32_t(AudioSource*));
-SCRIPTING_INTERNAL_CALL(g_SourceExtensionName, icall::AudioSource::ReadExtensionName,
-                        void(AudioSource*, std::int32_t, PropertyName*));
-SCRIPTING_INTERNAL_CALL(g_SourcePropertyName, icall::AudioSource::ReadExtensionPropertyName,
-                        void(AudioSource*, std::int32_t, PropertyName*));
-SCRIPTING_INTERNAL_CALL(g_SourcePropertyValue, icall::AudioSource::ReadExtensionPropertyValue,
-                        float(AudioSource*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SourceClearProperties, icall::AudioSource::ClearExtensionProperties,
-                        void(AudioSource*, PropertyName*));
-SCRIPTING_INTERNAL_CALL(g_ListenerNumProperties, icall::AudioListener::GetNumExtensionProperties,
-                        std::int32_t(AudioListener*));
-SCRIPTING_INTERNAL_CALL(g_ListenerExtensionName, icall::AudioListener::ReadExtensionName,
-                        void(AudioListener*, std::int32_t, PropertyName*));
-SCRIPTING_INTERNAL_CALL(g_ListenerPropertyName, icall::AudioListener::ReadExtensionPropertyName,
-                        void(AudioListener*, std::int32_t, PropertyName*));
-SCRIPTING_INTERNAL_CALL(g_ListenerPropertyValue, icall::AudioListener::ReadExtensionPropertyValue,
-                        float(AudioListener*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ListenerClearProperties, icall::AudioListener::ClearExtensionProperties,
-                        void(AudioListener*, PropertyName*));
-SCRIPTING_INTERNAL_CALL(g_SetScriptingPtr, icall::AudioSampleProvider::InternalSetScriptingPtr,
-                        void(std::uint32_t, Experimental::Audio::AudioSampleProvider*));
 
 using SourceExtensionList = scripting::List<AudioSourceExtension*>;
 using SpatializerDefinitionList = scripting::List<AudioSpatializerExtensionDefinition*>;
@@ -217,27 +194,27 @@ void AudioListenerExtension::CallExtensionUpdate()
 
 std::int32_t AudioSource::GetNumExtensionProperties()
 {
-    return g_SourceNumProperties(this);
+    return s_GetNumExtensionProperties(this);
 }
 PropertyName AudioSource::ReadExtensionName(std::int32_t index)
 {
     PropertyName name{};
-    g_SourceExtensionName(this, index, &name);
+    s_INTERNAL_CALL_ReadExtensionName(this, index, &name);
     return name;
 }
 PropertyName AudioSource::ReadExtensionPropertyName(std::int32_t index)
 {
     PropertyName name{};
-    g_SourcePropertyName(this, index, &name);
+    s_INTERNAL_CALL_ReadExtensionPropertyName(this, index, &name);
     return name;
 }
 float AudioSource::ReadExtensionPropertyValue(std::int32_t index)
 {
-    return g_SourcePropertyValue(this, index);
+    return s_ReadExtensionPropertyValue(this, index);
 }
 void AudioSource::ClearExtensionProperties(PropertyName extensionName)
 {
-    g_SourceClearProperties(this, &extensionName);
+    s_INTERNAL_CALL_ClearExtensionProperties(this, &extensionName);
 }
 AudioSourceExtension* AudioSource::AddSpatializerExtension(scripting::SystemType* extensionType)
 {
@@ -258,27 +235,27 @@ AudioSourceExtension* AudioSource::AddAmbisonicExtension(scripting::SystemType* 
 
 std::int32_t AudioListener::GetNumExtensionProperties()
 {
-    return g_ListenerNumProperties(this);
+    return s_GetNumExtensionProperties(this);
 }
 PropertyName AudioListener::ReadExtensionName(std::int32_t index)
 {
     PropertyName name{};
-    g_ListenerExtensionName(this, index, &name);
+    s_INTERNAL_CALL_ReadExtensionName(this, index, &name);
     return name;
 }
 PropertyName AudioListener::ReadExtensionPropertyName(std::int32_t index)
 {
     PropertyName name{};
-    g_ListenerPropertyName(this, index, &name);
+    s_INTERNAL_CALL_ReadExtensionPropertyName(this, index, &name);
     return name;
 }
 float AudioListener::ReadExtensionPropertyValue(std::int32_t index)
 {
-    return g_ListenerPropertyValue(this, index);
+    return s_ReadExtensionPropertyValue(this, index);
 }
 void AudioListener::ClearExtensionProperties(PropertyName extensionName)
 {
-    g_ListenerClearProperties(this, &extensionName);
+    s_INTERNAL_CALL_ClearExtensionProperties(this, &extensionName);
 }
 AudioListenerExtension* AudioListener::AddExtension(scripting::SystemType* extensionType)
 {
@@ -579,10 +556,6 @@ void AudioSampleProvider::InvokeSampleFramesOverflow(std::int32_t sampleFrameCou
 {
     if (SampleFramesHandler* handler = sampleFramesOverflow)
         handler->Invoke(this, std::uint32_t(sampleFrameCount));
-}
-void AudioSampleProvider::InternalSetScriptingPtr(std::uint32_t providerId, AudioSampleProvider* provider)
-{
-    g_SetScriptingPtr(providerId, provider);
 }
 #define SCRIPTING_MEMBERS_DEFINE AudioSampleProvider
 #include "Managed/RazezAraruz.AudioModule/AudioSampleProvider.members.inc"

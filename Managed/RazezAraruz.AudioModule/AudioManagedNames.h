@@ -13,6 +13,7 @@
 namespace RazezAraruz
 {
 struct AudioClip;
+struct AudioListener;
 struct AudioSource;
 } // namespace RazezAraruz
 
@@ -31,6 +32,10 @@ struct PlayableOutputHandle;
 #if !defined(SCRIPTING_NAMED_RazezAraruz__AudioClip)
 #define SCRIPTING_NAMED_RazezAraruz__AudioClip
 SCRIPTING_MANAGED_NAME(RazezAraruz::AudioClip, "RazezAraruz.AudioClip")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__AudioListener)
+#define SCRIPTING_NAMED_RazezAraruz__AudioListener
+SCRIPTING_MANAGED_NAME(RazezAraruz::AudioListener, "RazezAraruz.AudioListener")
 #endif
 #if !defined(SCRIPTING_NAMED_RazezAraruz__AudioSource)
 #define SCRIPTING_NAMED_RazezAraruz__AudioSource

@@ -1,7 +1,7 @@
 #pragma once
 // The managed audio module, "RazezAraruz.AudioModule.dll": the class record of AudioClip (so game
 // fields of that type resolve) and AudioSource, the scripting face of the engine's audio source,
-// whose members are internal calls (Runtime/Definitions/AudioCalls.h). Play always starts at once
+// whose members are internal calls (the slot rows of their tables). Play always starts at once
 // (a delay of 0).
 //
 // Linking: like the core module, an OBJECT library whose classes register from static initialisers

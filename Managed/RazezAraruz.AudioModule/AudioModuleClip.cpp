@@ -14,11 +14,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_GetData, icall::AudioClip::GetData,
-                        bool(AudioClip*, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetData, icall::AudioClip::SetData,
-                        bool(AudioClip*, scripting::Array*, std::int32_t));
-
 [[noreturn]] void RaiseArgument(const char* message)
 {
     scripting::Raise(scripting::ExceptionNewArgument(message, nullptr));
@@ -43,32 +38,32 @@ void PCMSetPositionCallback::Invoke(std::int32_t position)
 
 float AudioClip::get_length()
 {
-    return RazezAraruz::AudioClip::s_get_length(this);
+    return s_get_length(this);
 }
 bool AudioClip::get_ambisonic()
 {
-    return RazezAraruz::AudioClip::s_get_ambisonic(this);
+    return s_get_ambisonic(this);
 }
 
 std::int32_t AudioClip::get_samples()
 {
-    return RazezAraruz::AudioClip::s_get_samples(this);
+    return s_get_samples(this);
 }
 std::int32_t AudioClip::get_channels()
 {
-    return RazezAraruz::AudioClip::s_get_channels(this);
+    return s_get_channels(this);
 }
 std::int32_t AudioClip::get_frequency()
 {
-    return RazezAraruz::AudioClip::s_get_frequency(this);
+    return s_get_frequency(this);
 }
 bool AudioClip::GetData(scripting::Array* data, std::int32_t offsetSamples)
 {
-    return g_GetData(this, data, offsetSamples);
+    return s_GetData(this, scripting::AsArrayOf<float>(data), offsetSamples);
 }
 bool AudioClip::SetData(scripting::Array* data, std::int32_t offsetSamples)
 {
-    return g_SetData(this, data, offsetSamples);
+    return s_SetData(this, scripting::AsArrayOf<float>(data), offsetSamples);
 }
 
 AudioClip* AudioClip::Create(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
@@ -131,12 +126,12 @@ void AudioClip::InvokePCMSetPositionCallback_Internal(std::int32_t position)
 
 AudioClip* AudioClip::Construct_Internal()
 {
-    return RazezAraruz::AudioClip::s_Construct_Internal();
+    return s_Construct_Internal();
 }
 void AudioClip::Init_Internal(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
                               std::int32_t frequency, bool stream)
 {
-    RazezAraruz::AudioClip::s_Init_Internal(this, name, lengthSamples, channels, frequency, stream);
+    s_Init_Internal(this, name, lengthSamples, channels, frequency, stream);
 }
 #define SCRIPTING_MEMBERS_DEFINE AudioClip
 #include "Managed/RazezAraruz.AudioModule/AudioClip.members.inc"

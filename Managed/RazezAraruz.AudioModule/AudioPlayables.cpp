@@ -170,11 +170,6 @@ SCRIPTING_VALUE_TYPE(AudioClipPlayable, "RazezAraruz.Audio", "AudioClipPlayable"
                      RazezAraruz::kAudioModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(op_Explicit);
-    SCRIPTING_METHOD(Equals);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
 }
@@ -185,23 +180,14 @@ SCRIPTING_VALUE_TYPE(AudioMixerPlayable, "RazezAraruz.Audio", "AudioMixerPlayabl
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioMixerPlayable.members.inc"
-    SCRIPTING_METHOD(GetHandle);
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(op_Explicit);
-    SCRIPTING_METHOD(Equals);
 }
 
 SCRIPTING_VALUE_TYPE(AudioPlayableOutput, "RazezAraruz.Audio", "AudioPlayableOutput",
                      RazezAraruz::kAudioModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(get_Null);
-    SCRIPTING_METHOD(GetHandle);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
-    SCRIPTING_METHOD(op_Implicit);
-    SCRIPTING_METHOD(op_Explicit);
 }
 
 SCRIPTING_CLASS(AudioPlayableBinding, "RazezAraruz.Audio", "AudioPlayableBinding",

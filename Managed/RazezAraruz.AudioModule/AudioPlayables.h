@@ -21,9 +21,6 @@ namespace RazezAraruz::Audio
 struct AudioClipPlayable : Playables::TypedPlayable<AudioClipPlayable>
 {
     static constexpr const char* kKindName = "AudioClipPlayable";
-    // A node playing the clip (null too: the node then keeps the duration it was made with).
-    static AudioClipPlayable Create(Playables::PlayableGraph graph, AudioClip* clip, bool looping);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
 };
@@ -38,9 +35,6 @@ struct AudioMixerPlayable : Playables::TypedPlayable<AudioMixerPlayable>
 struct AudioPlayableOutput : Playables::TypedPlayableOutput<AudioPlayableOutput>
 {
     static constexpr const char* kKindName = "AudioPlayableOutput";
-    // A new output of the graph with its target set (null too); the null output when none is made.
-    static AudioPlayableOutput Create(Playables::PlayableGraph graph, scripting::String* name,
-                                      AudioSource* target);
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
 };

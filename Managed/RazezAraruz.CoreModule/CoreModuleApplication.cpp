@@ -27,20 +27,6 @@ namespace RazezAraruz
 {
 namespace
 {
-
-SCRIPTING_INTERNAL_CALL(g_RequestOrientation, icall::Screen::RequestOrientation, void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetOrientationEnabled, icall::Screen::SetOrientationEnabled,
-                        void(std::int32_t, bool));
-
-SCRIPTING_INTERNAL_CALL(g_DisplaySystemExt, icall::Display::GetSystemExtImpl,
-                        void(void*, std::int32_t*, std::int32_t*));
-SCRIPTING_INTERNAL_CALL(g_DisplayRenderingExt, icall::Display::GetRenderingExtImpl,
-                        void(void*, std::int32_t*, std::int32_t*));
-
-} // namespace
-
-namespace
-{
 // The notice logged when orientation 0 (unknown) is asked for.
 constexpr const char* kUnknownOrientationNotice =
     "ScreenOrientation.Unknown is not a valid orientation; automatic rotation is used instead.";
@@ -324,11 +310,7 @@ void Screen::set_orientation(std::int32_t orientation)
         Debug::Log(scripting::StringNew(kUnknownOrientationNotice));
         orientation = 5;
     }
-    g_RequestOrientation(orientation);
-}
-void Screen::SetOrientationEnabled(std::int32_t orientation, bool enabled)
-{
-    g_SetOrientationEnabled(orientation, enabled);
+    RazezAraruz::Screen::s_RequestOrientation(static_cast<Enums::ScreenOrientation>(orientation));
 }
 Resolution Screen::get_currentResolution()
 {
@@ -439,11 +421,11 @@ void Display::RecreateDisplayList(scripting::Array* nativeDisplays)
 }
 void Display::GetSystemExtImpl(void* nativeDisplay, std::int32_t& width, std::int32_t& height)
 {
-    g_DisplaySystemExt(nativeDisplay, &width, &height);
+    RazezAraruz::Display::s_GetSystemExtImpl(scripting::IntPtr{nativeDisplay}, &width, &height);
 }
 void Display::GetRenderingExtImpl(void* nativeDisplay, std::int32_t& width, std::int32_t& height)
 {
-    g_DisplayRenderingExt(nativeDisplay, &width, &height);
+    RazezAraruz::Display::s_GetRenderingExtImpl(scripting::IntPtr{nativeDisplay}, &width, &height);
 }
 std::int32_t Display::RelativeMouseAtImpl(std::int32_t x, std::int32_t y, std::int32_t& rx, std::int32_t& ry)
 {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/Definitions/ApplicationCalls.h"
@@ -84,7 +85,6 @@ bool UnboxBool(scripting::Object* box)
 SCRIPTING_INTERNAL_CALL(s_ReleaseCoroutine, "RazezAraruz.Coroutine::ReleaseCoroutine(System.IntPtr)",
                         void(void*));
 // The release of an operation's reference; bound by the engine.
-SCRIPTING_INTERNAL_CALL(s_AsyncOperationInternalDestroy, icall::AsyncOperation::InternalDestroy, void(void*));
 } // namespace
 
 void SetupCoroutine::InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress)
@@ -167,7 +167,7 @@ void AsyncOperation::Finalize()
     void* operation = m_Ptr;
     m_Ptr = nullptr;
     if (operation != nullptr)
-        s_AsyncOperationInternalDestroy(operation);
+        RazezAraruz::AsyncOperation::s_InternalDestroy(scripting::IntPtr{operation});
 }
 
 void WaitForSecondsRealtime::Construct(float time)

@@ -2,7 +2,6 @@
 // the gradient's key values.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
-#include "Runtime/Definitions/CurveCalls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
@@ -19,31 +18,6 @@
 
 namespace RazezAraruz
 {
-namespace curveslots
-{
-SCRIPTING_INTERNAL_CALL(g_Evaluate, icall::AnimationCurve::Evaluate, float(AnimationCurve*, float));
-} // namespace curveslots
-
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_CurveCreate, icall::AnimationCurve::Internal_Create, void*(scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_CurveDestroy, icall::AnimationCurve::Internal_Destroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_CurveSetKeys, icall::AnimationCurve::SetKeys,
-                        void(AnimationCurve*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_CurveSetPreWrapMode, icall::AnimationCurve::set_preWrapMode,
-                        void(AnimationCurve*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CurveSetPostWrapMode, icall::AnimationCurve::set_postWrapMode,
-                        void(AnimationCurve*, std::int32_t));
-
-SCRIPTING_INTERNAL_CALL(g_GradientSetColorKeys, icall::Gradient::set_colorKeys,
-                        void(Gradient*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GradientSetAlphaKeys, icall::Gradient::set_alphaKeys,
-                        void(Gradient*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GradientSetMode, icall::Gradient::set_mode, void(Gradient*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GradientSetKeys, icall::Gradient::SetKeys,
-                        void(Gradient*, scripting::Array*, scripting::Array*));
-} // namespace
-
 void GradientColorKey::Construct(Color col, float keyTime)
 {
     color = col;
@@ -65,11 +39,11 @@ void AnimationCurve::ConstructWithKeys(scripting::Array* keys)
 }
 void* AnimationCurve::Internal_Create(scripting::Array* keys)
 {
-    return g_CurveCreate(keys);
+    return s_Internal_Create(scripting::AsArrayOf<Keyframe>(keys)).m_Value;
 }
 void AnimationCurve::Internal_Destroy(void* curve)
 {
-    g_CurveDestroy(curve);
+    s_Internal_Destroy(scripting::IntPtr{curve});
 }
 void AnimationCurve::Finalize()
 {
@@ -88,18 +62,6 @@ Keyframe AnimationCurve::GetKey(std::int32_t index)
     Keyframe key{};
     RazezAraruz::AnimationCurve::s_GetKey_Injected(this, index, &key);
     return key;
-}
-void AnimationCurve::set_keys(scripting::Array* keys)
-{
-    g_CurveSetKeys(this, keys);
-}
-void AnimationCurve::set_preWrapMode(std::int32_t mode)
-{
-    g_CurveSetPreWrapMode(this, mode);
-}
-void AnimationCurve::set_postWrapMode(std::int32_t mode)
-{
-    g_CurveSetPostWrapMode(this, mode);
 }
 
 namespace
@@ -148,22 +110,6 @@ void Gradient::Finalize()
     RazezAraruz::Gradient::s_Cleanup(this);
     m_Ptr = nullptr;
 }
-void Gradient::set_colorKeys(scripting::Array* keys)
-{
-    g_GradientSetColorKeys(this, keys);
-}
-void Gradient::set_alphaKeys(scripting::Array* keys)
-{
-    g_GradientSetAlphaKeys(this, keys);
-}
-void Gradient::set_mode(std::int32_t mode)
-{
-    g_GradientSetMode(this, mode);
-}
-void Gradient::SetKeys(scripting::Array* colorKeys, scripting::Array* alphaKeys)
-{
-    g_GradientSetKeys(this, colorKeys, alphaKeys);
-}
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -196,7 +142,7 @@ namespace RazezAraruz
 // Bodies of AnimationCurve's members.
 auto AnimationCurve::Evaluate(float time) -> float
 {
-    return curveslots::g_Evaluate(this, time);
+    return s_Evaluate(this, time);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE AnimationCurve

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/InternalCallSlot.h"
 #include "ScriptingRuntime/MemberTable.h"
@@ -31,11 +32,6 @@ struct GradientAlphaKey
 static_assert(sizeof(GradientColorKey) == 20 && sizeof(GradientAlphaKey) == 8);
 
 struct AnimationCurve;
-namespace curveslots
-{
-// The slot of AnimationCurve.Evaluate, declared here so the per-frame call inlines into the caller.
-extern scripting::InternalCall<float(AnimationCurve*, float)> g_Evaluate;
-} // namespace curveslots
 
 struct AnimationCurve : scripting::Object
 {

@@ -24,8 +24,6 @@ namespace detail
 {
 SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponentFastPath, icall::GameObject::GetComponentFastPath,
                         void(GameObject*, scripting::SystemType*, void*));
-SCRIPTING_INTERNAL_CALL(g_ComponentGetComponentFastPath, icall::Component::GetComponentFastPath,
-                        void(Component*, scripting::SystemType*, void*));
 } // namespace detail
 
 namespace
@@ -61,8 +59,6 @@ SCRIPTING_INTERNAL_CALL(g_InternalCreateGameObject, icall::GameObject::Internal_
                         void(GameObject*, String*));
 
 // ---- Component ----
-SCRIPTING_INTERNAL_CALL(g_GetComponentsForListInternal, icall::Component::GetComponentsForListInternal,
-                        void(Component*, SystemType*, scripting::Object*));
 
 // ---- Behaviour ----
 
@@ -214,7 +210,7 @@ GameObject& Component::OwnerOrThrow()
 }
 void Component::GetComponentsForList(scripting::ClassRecord* klass, scripting::Object* results)
 {
-    g_GetComponentsForListInternal(this, SystemTypeOf(klass), results);
+    RazezAraruz::Component::s_GetComponentsForListInternal(this, SystemTypeOf(klass), results);
 }
 Component* Component::GetComponent(SystemType* type)
 {
@@ -235,10 +231,6 @@ Component* Component::GetComponentInParent(SystemType* type)
 Array* Component::GetComponents(SystemType* type)
 {
     return OwnerOf(this).GetComponents(type);
-}
-void Component::GetComponents(SystemType* type, scripting::Object* results)
-{
-    g_GetComponentsForListInternal(this, type, results);
 }
 Array* Component::GetComponentsInChildren(SystemType* type, bool includeInactive)
 {

@@ -12,6 +12,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCallSlot.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -44,8 +45,6 @@ namespace detail
 // The fast paths' internal-call slots (CoreModuleGameObject.cpp), called inline from GetComponent<T>.
 extern scripting::InternalCall<void(GameObject*, scripting::SystemType*, void*)>
     g_GameObjectGetComponentFastPath;
-extern scripting::InternalCall<void(Component*, scripting::SystemType*, void*)>
-    g_ComponentGetComponentFastPath;
 } // namespace detail
 
 // The members call their internal calls (CoreModuleGameObject.cpp). A detached component has no game
@@ -63,7 +62,7 @@ struct Component : Object
     Component* GetComponentFastPathOf(scripting::SystemType* type)
     {
         ComponentFastPathSlot slot{nullptr, nullptr};
-        detail::g_ComponentGetComponentFastPath(this, type, slot.End());
+        s_GetComponentFastPath(this, type, scripting::IntPtr{slot.End()});
         return slot.component;
     }
     template <class T>

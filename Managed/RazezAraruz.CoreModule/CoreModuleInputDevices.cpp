@@ -5,6 +5,7 @@
 #include "Runtime/Definitions/InputDeviceCalls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -19,29 +20,6 @@ namespace
 {
 using Arguments = TouchScreenKeyboard_InternalConstructorHelperArguments;
 
-SCRIPTING_INTERNAL_CALL(g_KeyboardConstruct,
-                        icall::TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper,
-                        void*(Arguments*, scripting::String*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardDestroy, icall::TouchScreenKeyboard::Internal_Destroy, void(void*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetText, icall::TouchScreenKeyboard::get_text,
-                        scripting::String*(TouchScreenKeyboard*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetText, icall::TouchScreenKeyboard::set_text,
-                        void(TouchScreenKeyboard*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetActive, icall::TouchScreenKeyboard::get_active,
-                        bool(TouchScreenKeyboard*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetActive, icall::TouchScreenKeyboard::set_active,
-                        void(TouchScreenKeyboard*, bool));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetStatus, icall::TouchScreenKeyboard::get_status,
-                        std::int32_t(TouchScreenKeyboard*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetCharacterLimit, icall::TouchScreenKeyboard::set_characterLimit,
-                        void(TouchScreenKeyboard*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetSelection, icall::TouchScreenKeyboard::GetSelection,
-                        void(std::int32_t*, std::int32_t*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetSelection, icall::TouchScreenKeyboard::SetSelection,
-                        void(std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetHasDeviceDiscoveredCallback,
-                        icall::Internal::Input::NativeInputSystem::set_hasDeviceDiscoveredCallback,
-                        void(bool));
 } // namespace
 
 struct KeyboardStatics
@@ -104,37 +82,17 @@ TouchScreenKeyboard* TouchScreenKeyboard::Open(scripting::String* text, TouchScr
                         characterLimit);
     return keyboard;
 }
-scripting::String* TouchScreenKeyboard::get_text()
-{
-    return g_KeyboardGetText(this);
-}
-void TouchScreenKeyboard::set_text(scripting::String* value)
-{
-    g_KeyboardSetText(this, value);
-}
-bool TouchScreenKeyboard::get_active()
-{
-    return g_KeyboardGetActive(this);
-}
-void TouchScreenKeyboard::set_active(bool value)
-{
-    g_KeyboardSetActive(this, value);
-}
 TouchScreenKeyboardStatus TouchScreenKeyboard::get_status()
 {
-    return static_cast<TouchScreenKeyboardStatus>(g_KeyboardGetStatus(this));
-}
-void TouchScreenKeyboard::set_characterLimit(std::int32_t value)
-{
-    g_KeyboardSetCharacterLimit(this, value);
+    return static_cast<TouchScreenKeyboardStatus>(RazezAraruz::TouchScreenKeyboard::s_get_status(this));
 }
 void TouchScreenKeyboard::GetSelection(std::int32_t& start, std::int32_t& length)
 {
-    g_KeyboardGetSelection(&start, &length);
+    RazezAraruz::TouchScreenKeyboard::s_GetSelection(&start, &length);
 }
 void TouchScreenKeyboard::SetSelection(std::int32_t start, std::int32_t length)
 {
-    g_KeyboardSetSelection(start, length);
+    RazezAraruz::TouchScreenKeyboard::s_SetSelection(start, length);
 }
 IntRange TouchScreenKeyboard::get_selection()
 {
@@ -150,11 +108,13 @@ void* TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper(Argumen
                                                                          scripting::String* text,
                                                                          scripting::String* textPlaceholder)
 {
-    return g_KeyboardConstruct(&arguments, text, textPlaceholder);
+    return RazezAraruz::TouchScreenKeyboard::s_TouchScreenKeyboard_InternalConstructorHelper(&arguments, text,
+                                                                                             textPlaceholder)
+        .m_Value;
 }
 void TouchScreenKeyboard::Internal_Destroy(void* pointer)
 {
-    g_KeyboardDestroy(pointer);
+    RazezAraruz::TouchScreenKeyboard::s_Internal_Destroy(scripting::IntPtr{pointer});
 }
 } // namespace RazezAraruz
 
@@ -162,7 +122,7 @@ namespace RazezAraruzInternal::Input
 {
 void NativeInputSystem::set_hasDeviceDiscoveredCallback(bool value)
 {
-    RazezAraruz::g_SetHasDeviceDiscoveredCallback(value);
+    s_set_hasDeviceDiscoveredCallback(value);
 }
 void NativeInputSystem::NotifyBeforeUpdate(std::int32_t) {}
 void NativeInputSystem::NotifyUpdate(std::int32_t, std::int32_t) {}

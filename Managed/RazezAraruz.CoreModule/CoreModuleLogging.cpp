@@ -31,10 +31,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Log, icall::DebugLogHandler::Internal_Log,
-                        void(LogType, scripting::String*, Object*));
-SCRIPTING_INTERNAL_CALL(g_LogException, icall::DebugLogHandler::Internal_LogException,
-                        void(scripting::Exception*, Object*));
 
 struct DebugStatics
 {
@@ -157,11 +153,11 @@ void DebugLogHandler::LogException(scripting::Exception* exception, RazezAraruz:
 }
 void DebugLogHandler::Internal_Log(LogType type, scripting::String* message, RazezAraruz::Object* context)
 {
-    g_Log(type, message, context);
+    RazezAraruz::DebugLogHandler::s_Internal_Log(type, message, context);
 }
 void DebugLogHandler::Internal_LogException(scripting::Exception* exception, RazezAraruz::Object* context)
 {
-    g_LogException(exception, context);
+    RazezAraruz::DebugLogHandler::s_Internal_LogException(exception, context);
 }
 
 // ---- Logger ----

@@ -9,6 +9,13 @@
 #include "ScriptingRuntime/ManagedTypeName.h"
 #include "ScriptingRuntime/MemberTable.h"
 
+namespace scripting
+{
+struct Exception;
+struct IEnumerator;
+struct SystemType;
+} // namespace scripting
+
 namespace RazezAraruz
 {
 struct Camera;
@@ -56,6 +63,9 @@ struct Texture3D;
 struct Touch;
 struct Vector4;
 enum class LogType : std::int32_t;
+enum class HideFlags : std::int32_t;
+struct Object;
+struct TouchScreenKeyboard_InternalConstructorHelperArguments;
 enum class MaterialGlobalIlluminationFlags : std::int32_t;
 namespace Rendering
 {
@@ -74,14 +84,20 @@ namespace Enums
 SCRIPTING_MANAGED_ENUM(CameraClearFlags, std::int32_t)
 SCRIPTING_MANAGED_ENUM(CameraType, std::int32_t)
 SCRIPTING_MANAGED_ENUM(DepthTextureMode, std::int32_t)
+SCRIPTING_MANAGED_ENUM(EnabledOrientation, std::int32_t)
 SCRIPTING_MANAGED_ENUM(FormatUsage, std::int32_t)
 SCRIPTING_MANAGED_ENUM(GraphicsFormat, std::int32_t)
+SCRIPTING_MANAGED_ENUM(GradientMode, std::int32_t)
+SCRIPTING_MANAGED_ENUM(IMECompositionMode, std::int32_t)
+SCRIPTING_MANAGED_ENUM(KeyCode, std::int32_t)
 SCRIPTING_MANAGED_ENUM(MonoOrStereoscopicEye, std::int32_t)
 SCRIPTING_MANAGED_ENUM(OpaqueSortMode, std::int32_t)
 SCRIPTING_MANAGED_ENUM(RenderingPath, std::int32_t)
+SCRIPTING_MANAGED_ENUM(ScreenOrientation, std::int32_t)
 SCRIPTING_MANAGED_ENUM(StereoTargetEyeMask, std::int32_t)
 SCRIPTING_MANAGED_ENUM(StereoscopicEye, std::int32_t)
 SCRIPTING_MANAGED_ENUM(TransparencySortMode, std::int32_t)
+SCRIPTING_MANAGED_ENUM(WrapMode, std::int32_t)
 } // namespace Enums
 } // namespace RazezAraruz
 
@@ -333,6 +349,55 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::StereoscopicEye, "RazezAraruz.Camera/
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__TransparencySortMode)
 #define SCRIPTING_NAMED_RazezAraruz__Enums__TransparencySortMode
 SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::TransparencySortMode, "RazezAraruz.TransparencySortMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Object)
+#define SCRIPTING_NAMED_RazezAraruz__Object
+SCRIPTING_MANAGED_NAME(RazezAraruz::Object, "RazezAraruz.Object")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__HideFlags)
+#define SCRIPTING_NAMED_RazezAraruz__HideFlags
+SCRIPTING_MANAGED_NAME(RazezAraruz::HideFlags, "RazezAraruz.HideFlags")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__TouchScreenKeyboard_InternalConstructorHelperArguments)
+#define SCRIPTING_NAMED_RazezAraruz__TouchScreenKeyboard_InternalConstructorHelperArguments
+SCRIPTING_MANAGED_NAME(RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments,
+                       "RazezAraruz.TouchScreenKeyboard_InternalConstructorHelperArguments")
+#endif
+#if !defined(SCRIPTING_NAMED_scripting__SystemType)
+#define SCRIPTING_NAMED_scripting__SystemType
+SCRIPTING_MANAGED_NAME(scripting::SystemType, "System.Type")
+#endif
+#if !defined(SCRIPTING_NAMED_scripting__Exception)
+#define SCRIPTING_NAMED_scripting__Exception
+SCRIPTING_MANAGED_NAME(scripting::Exception, "System.Exception")
+#endif
+#if !defined(SCRIPTING_NAMED_scripting__IEnumerator)
+#define SCRIPTING_NAMED_scripting__IEnumerator
+SCRIPTING_MANAGED_NAME(scripting::IEnumerator, "System.Collections.IEnumerator")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__EnabledOrientation)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__EnabledOrientation
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::EnabledOrientation, "RazezAraruz.EnabledOrientation")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__GradientMode)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__GradientMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::GradientMode, "RazezAraruz.GradientMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__IMECompositionMode)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__IMECompositionMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::IMECompositionMode, "RazezAraruz.IMECompositionMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__KeyCode)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__KeyCode
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::KeyCode, "RazezAraruz.KeyCode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__ScreenOrientation)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__ScreenOrientation
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::ScreenOrientation, "RazezAraruz.ScreenOrientation")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Enums__WrapMode)
+#define SCRIPTING_NAMED_RazezAraruz__Enums__WrapMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::Enums::WrapMode, "RazezAraruz.WrapMode")
 #endif
 
 // The rendering classes' own types their slots name.

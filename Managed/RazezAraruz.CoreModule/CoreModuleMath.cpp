@@ -4,7 +4,6 @@
 // internal calls, resolved by their signature texts on the first call.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
-#include "Runtime/Definitions/MathCalls.h"
 
 #include <cmath>
 #include <limits>
@@ -21,143 +20,106 @@
 
 namespace RazezAraruz
 {
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_DecomposeProjection, icall::Matrix4x4::DecomposeProjection_Injected,
-                        void(const Matrix4x4*, FrustumPlanes*));
-SCRIPTING_INTERNAL_CALL(g_TRS, icall::Matrix4x4::TRS_Injected,
-                        void(const Vector3*, const Quaternion*, const Vector3*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_MatrixInverse, icall::Matrix4x4::Inverse_Injected,
-                        void(const Matrix4x4*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Ortho, icall::Matrix4x4::Ortho_Injected,
-                        void(float, float, float, float, float, float, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Perspective, icall::Matrix4x4::Perspective_Injected,
-                        void(float, float, float, float, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Frustum, icall::Matrix4x4::Frustum_Injected,
-                        void(float, float, float, float, float, float, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Vector3Slerp, icall::Vector3::Slerp_Injected,
-                        void(const Vector3*, const Vector3*, float, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_OrthoNormalize2, icall::Vector3::OrthoNormalize2, void(Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_FromToRotation, icall::Quaternion::FromToRotation_Injected,
-                        void(const Vector3*, const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_QuaternionInverse, icall::Quaternion::Inverse_Injected,
-                        void(const Quaternion*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_QuaternionSlerp, icall::Quaternion::Slerp_Injected,
-                        void(const Quaternion*, const Quaternion*, float, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_QuaternionSlerpUnclamped, icall::Quaternion::SlerpUnclamped_Injected,
-                        void(const Quaternion*, const Quaternion*, float, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_QuaternionLerp, icall::Quaternion::Lerp_Injected,
-                        void(const Quaternion*, const Quaternion*, float, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_FromEulerRad, icall::Quaternion::Internal_FromEulerRad_Injected,
-                        void(const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_ToEulerRad, icall::Quaternion::Internal_ToEulerRad_Injected,
-                        void(const Quaternion*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_AngleAxis, icall::Quaternion::AngleAxis_Injected,
-                        void(float, const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_LookRotation, icall::Quaternion::LookRotation_Injected,
-                        void(const Vector3*, const Vector3*, Quaternion*));
-} // namespace
-
 namespace math
 {
 FrustumPlanes DecomposeProjection(const Matrix4x4& matrix)
 {
     FrustumPlanes planes{};
-    g_DecomposeProjection(&matrix, &planes);
+    RazezAraruz::Matrix4x4::s_DecomposeProjection_Injected(&matrix, &planes);
     return planes;
 }
 Matrix4x4 TRS(Vector3 position, Quaternion rotation, Vector3 scale)
 {
     Matrix4x4 out{};
-    g_TRS(&position, &rotation, &scale, &out);
+    RazezAraruz::Matrix4x4::s_TRS_Injected(&position, &rotation, &scale, &out);
     return out;
 }
 Matrix4x4 Inverse(const Matrix4x4& matrix)
 {
     Matrix4x4 out{};
-    g_MatrixInverse(&matrix, &out);
+    RazezAraruz::Matrix4x4::s_Inverse_Injected(&matrix, &out);
     return out;
 }
 Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar)
 {
     Matrix4x4 out{};
-    g_Ortho(left, right, bottom, top, zNear, zFar, &out);
+    RazezAraruz::Matrix4x4::s_Ortho_Injected(left, right, bottom, top, zNear, zFar, &out);
     return out;
 }
 Matrix4x4 Perspective(float fov, float aspect, float zNear, float zFar)
 {
     Matrix4x4 out{};
-    g_Perspective(fov, aspect, zNear, zFar, &out);
+    RazezAraruz::Matrix4x4::s_Perspective_Injected(fov, aspect, zNear, zFar, &out);
     return out;
 }
 Matrix4x4 Frustum(float left, float right, float bottom, float top, float zNear, float zFar)
 {
     Matrix4x4 out{};
-    g_Frustum(left, right, bottom, top, zNear, zFar, &out);
+    RazezAraruz::Matrix4x4::s_Frustum_Injected(left, right, bottom, top, zNear, zFar, &out);
     return out;
 }
 Vector3 Slerp(Vector3 a, Vector3 b, float t)
 {
     Vector3 out{};
-    g_Vector3Slerp(&a, &b, t, &out);
+    RazezAraruz::Vector3::s_Slerp_Injected(&a, &b, t, &out);
     return out;
 }
 void OrthoNormalize(Vector3& normal, Vector3& tangent)
 {
-    g_OrthoNormalize2(&normal, &tangent);
+    RazezAraruz::Vector3::s_OrthoNormalize2(&normal, &tangent);
 }
 Quaternion FromToRotation(Vector3 from, Vector3 to)
 {
     Quaternion out{};
-    g_FromToRotation(&from, &to, &out);
+    RazezAraruz::Quaternion::s_FromToRotation_Injected(&from, &to, &out);
     return out;
 }
 Quaternion Inverse(Quaternion q)
 {
     Quaternion out{};
-    g_QuaternionInverse(&q, &out);
+    RazezAraruz::Quaternion::s_Inverse_Injected(&q, &out);
     return out;
 }
 Quaternion Slerp(Quaternion a, Quaternion b, float t)
 {
     Quaternion out{};
-    g_QuaternionSlerp(&a, &b, t, &out);
+    RazezAraruz::Quaternion::s_Slerp_Injected(&a, &b, t, &out);
     return out;
 }
 Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t)
 {
     Quaternion out{};
-    g_QuaternionSlerpUnclamped(&a, &b, t, &out);
+    RazezAraruz::Quaternion::s_SlerpUnclamped_Injected(&a, &b, t, &out);
     return out;
 }
 Quaternion Lerp(Quaternion a, Quaternion b, float t)
 {
     Quaternion out{};
-    g_QuaternionLerp(&a, &b, t, &out);
+    RazezAraruz::Quaternion::s_Lerp_Injected(&a, &b, t, &out);
     return out;
 }
 Quaternion FromEulerRad(Vector3 euler)
 {
     Quaternion out{};
-    g_FromEulerRad(&euler, &out);
+    RazezAraruz::Quaternion::s_Internal_FromEulerRad_Injected(&euler, &out);
     return out;
 }
 Vector3 ToEulerRad(Quaternion q)
 {
     Vector3 out{};
-    g_ToEulerRad(&q, &out);
+    RazezAraruz::Quaternion::s_Internal_ToEulerRad_Injected(&q, &out);
     return out;
 }
 Quaternion AngleAxis(float angle, Vector3 axis)
 {
     Quaternion out{};
-    g_AngleAxis(angle, &axis, &out);
+    RazezAraruz::Quaternion::s_AngleAxis_Injected(angle, &axis, &out);
     return out;
 }
 Quaternion LookRotation(Vector3 forward, Vector3 upwards)
 {
     Quaternion out{};
-    g_LookRotation(&forward, &upwards, &out);
+    RazezAraruz::Quaternion::s_LookRotation_Injected(&forward, &upwards, &out);
     return out;
 }
 } // namespace math

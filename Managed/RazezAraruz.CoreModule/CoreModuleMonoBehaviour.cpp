@@ -14,7 +14,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
-#include "Runtime/Definitions/MonoBehaviourCalls.h"
 #include "Runtime/Definitions/ResourcesCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
@@ -33,15 +32,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_IsObjectMonoBehaviour, icall::MonoBehaviour::IsObjectMonoBehaviour, bool(Object*));
-SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2, icall::MonoBehaviour::StartCoroutineManaged2,
-                        Coroutine*(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StopCoroutineFromEnumeratorManaged,
-                        icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
-                        void(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_CreateScriptableObjectInstanceFromType,
-                        icall::ScriptableObject::CreateScriptableObjectInstanceFromType,
-                        Object*(scripting::SystemType*));
 
 constexpr const char* kRepeatRateMessage = "Invoke repeat rate has to be larger than 0.00001F)";
 constexpr const char* kNotAScriptBehaviourMessage =
@@ -52,7 +42,7 @@ constexpr const char* kNullRoutineMessage = "The routine is null.";
 // The managed checks before a coroutine start or stop: the argument, then the receiver's kind.
 void CheckCoroutineReceiver(MonoBehaviour* self)
 {
-    if (!g_IsObjectMonoBehaviour(self))
+    if (!RazezAraruz::MonoBehaviour::s_IsObjectMonoBehaviour(self))
         scripting::Raise(scripting::ExceptionNewArgument(kNotAScriptBehaviourMessage, nullptr));
 }
 void CheckCoroutineArgument(MonoBehaviour* self, const void* argument)
@@ -106,12 +96,12 @@ Coroutine* MonoBehaviour::StartCoroutine(scripting::String* methodName, scriptin
 Coroutine* MonoBehaviour::StartCoroutine(scripting::IEnumerator* routine)
 {
     CheckCoroutineArgument(this, routine);
-    return g_StartCoroutineManaged2(this, routine);
+    return RazezAraruz::MonoBehaviour::s_StartCoroutineManaged2(this, routine);
 }
 void MonoBehaviour::StopCoroutine(scripting::IEnumerator* routine)
 {
     CheckCoroutineArgument(this, routine);
-    g_StopCoroutineFromEnumeratorManaged(this, routine);
+    RazezAraruz::MonoBehaviour::s_StopCoroutineFromEnumeratorManaged(this, routine);
 }
 void MonoBehaviour::StopCoroutine(Coroutine* routine)
 {
@@ -137,7 +127,8 @@ void ScriptableObject::CreateScriptableObject(ScriptableObject* self)
 }
 ScriptableObject* ScriptableObject::CreateScriptableObjectInstanceFromType(scripting::SystemType* type)
 {
-    return static_cast<ScriptableObject*>(g_CreateScriptableObjectInstanceFromType(type));
+    return static_cast<ScriptableObject*>(
+        RazezAraruz::ScriptableObject::s_CreateScriptableObjectInstanceFromType(type));
 }
 ScriptableObject* ScriptableObject::CreateInstance(scripting::SystemType* type)
 {

@@ -3,7 +3,6 @@
 // of their internal calls; the receiver checks of those are the native side's.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Runtime/Definitions/ObjectCalls.h"
 #include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include <cstdint>
@@ -35,20 +34,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Destroy, icall::Object::Destroy, void(Object*, float));
-SCRIPTING_INTERNAL_CALL(g_DestroyImmediate, icall::Object::DestroyImmediate, void(Object*, bool));
-SCRIPTING_INTERNAL_CALL(g_FindObjectsOfType, icall::Object::FindObjectsOfType,
-                        scripting::Array*(scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_DontDestroyOnLoad, icall::Object::DontDestroyOnLoad, void(Object*));
-SCRIPTING_INTERNAL_CALL(g_SetHideFlags, icall::Object::set_hideFlags, void(Object*, HideFlags));
-SCRIPTING_INTERNAL_CALL(g_CloneSingle, icall::Object::Internal_CloneSingle, Object*(Object*));
-SCRIPTING_INTERNAL_CALL(g_CloneSingleWithParent, icall::Object::Internal_CloneSingleWithParent,
-                        Object*(Object*, Transform*, bool));
-SCRIPTING_INTERNAL_CALL(g_InstantiateSingle, icall::Object::Internal_InstantiateSingle_Injected,
-                        Object*(Object*, Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_ToString, icall::Object::ToString, scripting::String*(Object*));
-SCRIPTING_INTERNAL_CALL(g_GetName, icall::Object::GetName, scripting::String*(Object*));
-SCRIPTING_INTERNAL_CALL(g_SetName, icall::Object::SetName, void(Object*, scripting::String*));
 
 constexpr const char* kInstantiateNullMessage = "The Object you want to instantiate is null.";
 constexpr const char* kCloneDestroyedMessage =
@@ -120,39 +105,37 @@ bool Object::Equals(scripting::Object* other)
 
 scripting::String* Object::get_name()
 {
-    return g_GetName(this);
+    return RazezAraruz::Object::s_GetName(this);
 }
 void Object::set_name(scripting::String* value)
 {
-    g_SetName(this, value);
-}
-void Object::set_hideFlags(HideFlags value)
-{
-    g_SetHideFlags(this, value);
+    RazezAraruz::Object::s_SetName(this, value);
 }
 scripting::String* Object::ToString()
 {
-    return g_ToString(this);
+    return RazezAraruz::Object::s_ToString(this);
 }
 
 Object* Object::Instantiate(Object* original)
 {
     CheckArgumentNotNull(original, kInstantiateNullMessage);
-    return CheckedClone(g_CloneSingle(original));
+    return CheckedClone(RazezAraruz::Object::s_Internal_CloneSingle(original));
 }
 Object* Object::Instantiate(Object* original, Vector3 position, Quaternion rotation)
 {
     CheckArgumentNotNull(original, kInstantiateNullMessage);
     if (scripting::ObjectIsInstance(original, ScriptableObject::ManagedClass()) != nullptr)
         scripting::Raise(scripting::ExceptionNewArgument(kScriptableObjectPlacedMessage, nullptr));
-    return CheckedClone(g_InstantiateSingle(original, &position, &rotation));
+    return CheckedClone(
+        RazezAraruz::Object::s_Internal_InstantiateSingle_Injected(original, &position, &rotation));
 }
 Object* Object::Instantiate(Object* original, Transform* parent, bool instantiateInWorldSpace)
 {
     if (CompareBaseObjects(parent, nullptr))
         return Instantiate(original);
     CheckArgumentNotNull(original, kInstantiateNullMessage);
-    return CheckedClone(g_CloneSingleWithParent(original, parent, instantiateInWorldSpace));
+    return CheckedClone(
+        RazezAraruz::Object::s_Internal_CloneSingleWithParent(original, parent, instantiateInWorldSpace));
 }
 Object* Object::Instantiate(Object* original, Transform* parent)
 {
@@ -161,36 +144,20 @@ Object* Object::Instantiate(Object* original, Transform* parent)
 Object* Object::InstantiateAs(Object* original, scripting::ClassRecord* klass)
 {
     CheckArgumentNotNull(original, kInstantiateNullMessage);
-    return CheckedClone(CastChecked(g_CloneSingle(original), klass));
+    return CheckedClone(CastChecked(RazezAraruz::Object::s_Internal_CloneSingle(original), klass));
 }
 Object* Object::CastChecked(Object* object, scripting::ClassRecord* klass)
 {
     return static_cast<Object*>(scripting::ObjectCastChecked(object, klass, nullptr));
 }
 
-void Object::Destroy(Object* obj, float t)
-{
-    g_Destroy(obj, t);
-}
 void Object::Destroy(Object* obj)
 {
-    g_Destroy(obj, 0.0f);
-}
-void Object::DestroyImmediate(Object* obj, bool allowDestroyingAssets)
-{
-    g_DestroyImmediate(obj, allowDestroyingAssets);
+    RazezAraruz::Object::s_Destroy(obj, 0.0f);
 }
 void Object::DestroyImmediate(Object* obj)
 {
-    g_DestroyImmediate(obj, false);
-}
-void Object::DontDestroyOnLoad(Object* target)
-{
-    g_DontDestroyOnLoad(target);
-}
-scripting::Array* Object::FindObjectsOfType(scripting::SystemType* type)
-{
-    return g_FindObjectsOfType(type);
+    RazezAraruz::Object::s_DestroyImmediate(obj, false);
 }
 Object* Object::FindObjectOfType(scripting::SystemType* type)
 {

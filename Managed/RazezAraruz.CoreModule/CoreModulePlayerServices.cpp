@@ -29,9 +29,6 @@ namespace RazezAraruz
 namespace
 {
 
-SCRIPTING_INTERNAL_CALL(g_PciSendMessage, icall::PlayerConnectionInternal::SendMessage,
-                        void(scripting::String*, scripting::Array*, std::int32_t));
-
 constexpr const char* kPlayerPrefsRefused = "Could not store preference value";
 constexpr const char* kEmptyGuidMessage = "Cant be Guid.Empty";
 constexpr std::int32_t kInstanceHideFlags = 61;
@@ -173,7 +170,8 @@ void PlayerConnectionInternal::SendMessage(scripting::Guid messageId, scripting:
                                            std::int32_t playerId)
 {
     RequireGuid(messageId);
-    g_PciSendMessage(GuidText(messageId, false), data, playerId);
+    RazezAraruz::PlayerConnectionInternal::s_SendMessage(GuidText(messageId, false),
+                                                         scripting::AsArrayOf<std::uint8_t>(data), playerId);
 }
 void PlayerConnectionInternal::Poll()
 {

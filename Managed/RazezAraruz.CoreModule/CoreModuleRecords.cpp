@@ -145,7 +145,6 @@ scripting::String* ToManaged(const std::string& text)
 }
 
 // ---- RectOffset's internal calls ----
-SCRIPTING_INTERNAL_CALL(g_RectOffsetDestroy, icall::RectOffset::InternalDestroy, void(void*));
 } // namespace
 
 // ---- Color32 ----
@@ -891,7 +890,7 @@ void RectOffset::Destroy()
         RectOffsetRecord* record = m_Ptr;
         m_Ptr = nullptr;
         if (record != &m_Record)
-            g_RectOffsetDestroy(record);
+            RazezAraruz::RectOffset::s_InternalDestroy(scripting::IntPtr{record});
     }
     scripting::GCSuppressFinalize(this);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/Definitions/RuntimeSupportCalls.h"
 #include "ScriptingRuntime/Classes.h"
@@ -22,8 +23,6 @@ namespace RazezAraruz
 namespace
 {
 SCRIPTING_INTERNAL_CALL(g_DeviceGeneration, icall::iOS::Device::get_generation, std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_DestroyLocal, icall::iOS::NotificationHelper::DestroyLocal, void(void*));
-SCRIPTING_INTERNAL_CALL(g_DestroyRemote, icall::iOS::NotificationHelper::DestroyRemote, void(void*));
 } // namespace
 
 std::int32_t ios::Device::get_generation()
@@ -32,11 +31,11 @@ std::int32_t ios::Device::get_generation()
 }
 void ios::NotificationHelper::DestroyLocal(scripting::IntPtr block)
 {
-    g_DestroyLocal(block.m_Value);
+    RazezAraruz::ios::NotificationHelper::s_DestroyLocal(block);
 }
 void ios::NotificationHelper::DestroyRemote(scripting::IntPtr block)
 {
-    g_DestroyRemote(block.m_Value);
+    RazezAraruz::ios::NotificationHelper::s_DestroyRemote(block);
 }
 } // namespace RazezAraruz
 

@@ -13,27 +13,6 @@
 
 namespace RazezAraruz
 {
-namespace
-{
-
-SCRIPTING_INTERNAL_CALL(g_GetKeyInt, icall::Input::GetKeyInt, bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetKeyDownInt, icall::Input::GetKeyDownInt, bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetKeyUpInt, icall::Input::GetKeyUpInt, bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetIMECompositionMode, icall::Input::set_imeCompositionMode, void(std::int32_t));
-} // namespace
-
-bool Input::GetKey(std::int32_t key)
-{
-    return g_GetKeyInt(key);
-}
-bool Input::GetKeyDown(std::int32_t key)
-{
-    return g_GetKeyDownInt(key);
-}
-bool Input::GetKeyUp(std::int32_t key)
-{
-    return g_GetKeyUpInt(key);
-}
 Vector3 Input::get_mousePosition()
 {
     Vector3 value{};
@@ -57,10 +36,6 @@ Touch Input::GetTouch(std::int32_t index)
     Touch touch{};
     RazezAraruz::Input::s_INTERNAL_CALL_GetTouch(index, &touch);
     return touch;
-}
-void Input::set_imeCompositionMode(std::int32_t mode)
-{
-    g_SetIMECompositionMode(mode);
 }
 Vector2 Input::get_compositionCursorPos()
 {

@@ -2,7 +2,8 @@
 
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 
-#include "Runtime/Definitions/PlayableDirectorCalls.h"
+#include "Managed/RazezAraruz.DirectorModule/DirectorManagedNames.h"
+
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Interlocked.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -14,24 +15,6 @@ namespace RazezAraruz::Playables
 {
 namespace
 {
-namespace calls = icall::Playables::PlayableDirector;
-
-SCRIPTING_INTERNAL_CALL(g_SetTime, calls::set_time, void(PlayableDirector*, double));
-SCRIPTING_INTERNAL_CALL(g_GetTime, calls::get_time, double(PlayableDirector*));
-SCRIPTING_INTERNAL_CALL(g_GetDuration, calls::get_duration, double(PlayableDirector*));
-SCRIPTING_INTERNAL_CALL(g_Evaluate, calls::Evaluate, void(PlayableDirector*));
-SCRIPTING_INTERNAL_CALL(g_Play, calls::Play, void(PlayableDirector*));
-SCRIPTING_INTERNAL_CALL(g_Stop, calls::Stop, void(PlayableDirector*));
-SCRIPTING_INTERNAL_CALL(g_Pause, calls::Pause, void(PlayableDirector*));
-SCRIPTING_INTERNAL_CALL(g_GetWrapMode, calls::GetWrapMode, DirectorWrapMode(PlayableDirector*));
-SCRIPTING_INTERNAL_CALL(g_GetPlayableAsset, calls::Internal_GetPlayableAsset,
-                        RazezAraruz::Object*(PlayableDirector*));
-SCRIPTING_INTERNAL_CALL(g_GetGraphHandle, calls::GetGraphHandle_Injected,
-                        void(PlayableDirector*, PlayableGraph*));
-SCRIPTING_INTERNAL_CALL(g_GetReferenceValue, calls::GetReferenceValue_Injected,
-                        RazezAraruz::Object*(PlayableDirector*, PropertyName*, std::uint8_t*));
-SCRIPTING_INTERNAL_CALL(g_GetGenericBinding, calls::GetGenericBinding,
-                        RazezAraruz::Object*(PlayableDirector*, RazezAraruz::Object*));
 
 // The slot is replaced only over the value first read; otherwise the change starts again from the
 // newer value, so adds and removes on several threads never lose one another.
@@ -70,58 +53,58 @@ void Raise(DirectorAction* const* slot, PlayableDirector* director)
 #include "Managed/RazezAraruz.DirectorModule/PlayableDirector.members.inc"
 double PlayableDirector::get_time()
 {
-    return g_GetTime(this);
+    return s_get_time(this);
 }
 void PlayableDirector::set_time(double value)
 {
-    g_SetTime(this, value);
+    s_set_time(this, value);
 }
 double PlayableDirector::get_duration()
 {
-    return g_GetDuration(this);
+    return s_get_duration(this);
 }
 void PlayableDirector::Evaluate()
 {
-    g_Evaluate(this);
+    s_Evaluate(this);
 }
 void PlayableDirector::Play()
 {
-    g_Play(this);
+    s_Play(this);
 }
 void PlayableDirector::Stop()
 {
-    g_Stop(this);
+    s_Stop(this);
 }
 void PlayableDirector::Pause()
 {
-    g_Pause(this);
+    s_Pause(this);
 }
 DirectorWrapMode PlayableDirector::get_extrapolationMode()
 {
-    return g_GetWrapMode(this);
+    return s_GetWrapMode(this);
 }
 PlayableAsset* PlayableDirector::get_playableAsset()
 {
-    RazezAraruz::Object* asset = g_GetPlayableAsset(this);
+    RazezAraruz::Object* asset = s_Internal_GetPlayableAsset(this);
     return static_cast<PlayableAsset*>(scripting::ObjectIsInstance(asset, PlayableAsset::ManagedClass()));
 }
 PlayableGraph PlayableDirector::get_playableGraph()
 {
     PlayableGraph graph{nullptr, kNullHandleVersion};
-    g_GetGraphHandle(this, &graph);
+    s_GetGraphHandle_Injected(this, &graph);
     return PlayableGraph{graph.m_Pointer, graph.m_Version};
 }
 RazezAraruz::Object* PlayableDirector::GetReferenceValue(PropertyName id, bool* isValid)
 {
-    std::uint8_t found = 0;
-    RazezAraruz::Object* value = g_GetReferenceValue(this, &id, &found);
+    bool found = false;
+    RazezAraruz::Object* value = s_GetReferenceValue_Injected(this, &id, &found);
     if (isValid != nullptr)
-        *isValid = found != 0;
+        *isValid = found;
     return value;
 }
 RazezAraruz::Object* PlayableDirector::GetGenericBinding(RazezAraruz::Object* key)
 {
-    return g_GetGenericBinding(this, key);
+    return s_GetGenericBinding(this, key);
 }
 
 void PlayableDirector::add_played(DirectorAction* value)

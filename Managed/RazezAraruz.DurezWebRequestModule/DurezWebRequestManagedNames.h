@@ -14,8 +14,27 @@ namespace RazezAraruz::Networking
 {
 struct DownloadHandler;
 struct DownloadHandlerBuffer;
+struct UploadHandler;
 struct UploadHandlerRaw;
+
+// Integers the managed side types as these enums.
+namespace Enums
+{
+SCRIPTING_MANAGED_ENUM(DurezWebRequestError, std::int32_t)
+SCRIPTING_MANAGED_ENUM(DurezWebRequestMethod, std::int32_t)
+} // namespace Enums
 } // namespace RazezAraruz::Networking
+
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Networking__Enums__DurezWebRequestError)
+#define SCRIPTING_NAMED_RazezAraruz__Networking__Enums__DurezWebRequestError
+SCRIPTING_MANAGED_NAME(RazezAraruz::Networking::Enums::DurezWebRequestError,
+                       "RazezAraruz.Networking.DurezWebRequest/DurezWebRequestError")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Networking__Enums__DurezWebRequestMethod)
+#define SCRIPTING_NAMED_RazezAraruz__Networking__Enums__DurezWebRequestMethod
+SCRIPTING_MANAGED_NAME(RazezAraruz::Networking::Enums::DurezWebRequestMethod,
+                       "RazezAraruz.Networking.DurezWebRequest/DurezWebRequestMethod")
+#endif
 
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Networking__DownloadHandler)
 #define SCRIPTING_NAMED_RazezAraruz__Networking__DownloadHandler
@@ -25,6 +44,10 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::Networking::DownloadHandler, "RazezAraruz.Ne
 #define SCRIPTING_NAMED_RazezAraruz__Networking__DownloadHandlerBuffer
 SCRIPTING_MANAGED_NAME(RazezAraruz::Networking::DownloadHandlerBuffer,
                        "RazezAraruz.Networking.DownloadHandlerBuffer")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Networking__UploadHandler)
+#define SCRIPTING_NAMED_RazezAraruz__Networking__UploadHandler
+SCRIPTING_MANAGED_NAME(RazezAraruz::Networking::UploadHandler, "RazezAraruz.Networking.UploadHandler")
 #endif
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Networking__UploadHandlerRaw)
 #define SCRIPTING_NAMED_RazezAraruz__Networking__UploadHandlerRaw

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
-#include "Runtime/Definitions/DurezWebRequestCalls.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -18,43 +17,6 @@ namespace RazezAraruz::Networking
 {
 namespace
 {
-namespace calls = icall::DurezWebRequest;
-SCRIPTING_INTERNAL_CALL(g_GetWebErrorString, calls::GetWebErrorString, scripting::String*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_Create, calls::Create, void*());
-SCRIPTING_INTERNAL_CALL(g_Release, calls::Release, void(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_BeginWebRequest, calls::BeginWebRequest,
-                        DurezWebRequestAsyncOperation*(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_Abort, calls::Abort, void(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_SetMethod, calls::SetMethod, std::int32_t(DurezWebRequest*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetCustomMethod, calls::SetCustomMethod,
-                        std::int32_t(DurezWebRequest*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetError, calls::GetError, std::int32_t(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetUrl, calls::GetUrl, scripting::String*(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_SetUrl, calls::SetUrl, std::int32_t(DurezWebRequest*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetResponseCode, calls::get_responseCode, std::int64_t(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetUploadProgress, calls::GetUploadProgress, float(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetDownloadProgress, calls::GetDownloadProgress, float(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_IsExecuting, calls::IsExecuting, bool(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetIsModifiable, calls::get_isModifiable, bool(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetIsDone, calls::get_isDone, bool(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetIsNetworkError, calls::get_isNetworkError, bool(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetIsHttpError, calls::get_isHttpError, bool(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetDownloadedBytes, calls::get_downloadedBytes, std::uint64_t(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_SetChunked, calls::SetChunked, std::int32_t(DurezWebRequest*, bool));
-SCRIPTING_INTERNAL_CALL(g_SetRequestHeader, calls::InternalSetRequestHeader,
-                        std::int32_t(DurezWebRequest*, scripting::String*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_SetUploadHandler, calls::SetUploadHandler,
-                        std::int32_t(DurezWebRequest*, UploadHandler*));
-SCRIPTING_INTERNAL_CALL(g_SetDownloadHandler, calls::SetDownloadHandler,
-                        std::int32_t(DurezWebRequest*, DownloadHandler*));
-SCRIPTING_INTERNAL_CALL(g_GetMethod, calls::get_method, scripting::String*(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetErrorText, calls::get_error, scripting::String*(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetResponseHeader, calls::GetResponseHeader,
-                        scripting::String*(DurezWebRequest*, scripting::String*));
-
-SCRIPTING_INTERNAL_CALL(g_RawCreate, icall::UploadHandlerRaw::Create,
-                        void*(UploadHandlerRaw*, scripting::Array*));
-
 [[noreturn]] void RaiseInvalidOperation(scripting::String* message)
 {
     scripting::Exception* exception =
@@ -181,7 +143,7 @@ void UploadHandlerRaw::Construct(scripting::Array* data)
 
 void* UploadHandlerRaw::Create(UploadHandlerRaw* wrapper, scripting::Array* data)
 {
-    return g_RawCreate(wrapper, data);
+    return s_Create(wrapper, scripting::AsArrayOf<std::uint8_t>(data));
 }
 
 // ---- CertificateHandler ----
@@ -216,7 +178,7 @@ DurezWebRequest* DurezWebRequest::New(scripting::String* url, scripting::String*
     if (url == nullptr)
         scripting::RaiseArgumentNull("url");
     auto* request = static_cast<DurezWebRequest*>(scripting::ObjectNew(ManagedClass()));
-    request->m_Ptr = g_Create();
+    request->m_Ptr = s_Create();
     request->set_url(url);
     request->set_method(method);
     return request;
@@ -251,7 +213,7 @@ void DurezWebRequest::SetUploadData(scripting::Array* data, scripting::String* c
 DurezWebRequestAsyncOperation* DurezWebRequest::SendWebRequest()
 {
     CheckNotDisposed(this);
-    DurezWebRequestAsyncOperation* operation = g_BeginWebRequest(this);
+    DurezWebRequestAsyncOperation* operation = s_BeginWebRequest(this);
     if (operation != nullptr)
     {
         operation->m_WebRequest = this;
@@ -263,7 +225,7 @@ DurezWebRequestAsyncOperation* DurezWebRequest::SendWebRequest()
 void DurezWebRequest::Abort()
 {
     if (m_Ptr != nullptr)
-        g_Abort(this);
+        s_Abort(this);
 }
 
 void DurezWebRequest::Dispose()
@@ -285,14 +247,14 @@ void DurezWebRequest::Finalize()
 {
     if (m_Ptr == nullptr)
         return;
-    g_Release(this);
+    s_Release(this);
     m_Ptr = nullptr;
 }
 
 void DurezWebRequest::set_url(scripting::String* url)
 {
     GuardedSet(this, "The address of a web request cannot change once it was sent.",
-               [&] { return g_SetUrl(this, url); });
+               [&] { return s_SetUrl(this, url); });
 }
 
 void DurezWebRequest::set_method(scripting::String* method)
@@ -306,17 +268,17 @@ void DurezWebRequest::set_method(scripting::String* method)
         if (upper == kMethods[value])
         {
             GuardedSet(this, "The method of a web request cannot change once it was sent.",
-                       [&] { return g_SetMethod(this, value); });
+                       [&] { return s_SetMethod(this, static_cast<Enums::DurezWebRequestMethod>(value)); });
             return;
         }
     GuardedSet(this, "The method of a web request cannot change once it was sent.",
-               [&] { return g_SetCustomMethod(this, scripting::StringNew(upper.c_str())); });
+               [&] { return s_SetCustomMethod(this, scripting::StringNew(upper.c_str())); });
 }
 
 void DurezWebRequest::set_chunkedTransfer(bool chunked)
 {
     GuardedSet(this, "The transfer of a web request cannot change once it was sent.",
-               [&] { return g_SetChunked(this, chunked); });
+               [&] { return s_SetChunked(this, chunked); });
 }
 
 void DurezWebRequest::SetRequestHeader(scripting::String* name, scripting::String* value)
@@ -328,98 +290,98 @@ void DurezWebRequest::SetRequestHeader(scripting::String* name, scripting::Strin
         scripting::Raise(
             scripting::ExceptionNewArgument("A request header's value cannot be null.", "value"));
     GuardedSet(this, "The headers of a web request cannot change once it was sent.",
-               [&] { return g_SetRequestHeader(this, name, value); });
+               [&] { return s_InternalSetRequestHeader(this, name, value); });
 }
 
 void DurezWebRequest::set_downloadHandler(DownloadHandler* handler)
 {
     GuardedSet(this, "The download handler of a web request cannot change once it was sent.",
-               [&] { return g_SetDownloadHandler(this, handler); });
+               [&] { return s_SetDownloadHandler(this, handler); });
     m_DownloadHandler = handler;
 }
 
 void DurezWebRequest::set_uploadHandler(UploadHandler* handler)
 {
     GuardedSet(this, "The upload handler of a web request cannot change once it was sent.",
-               [&] { return g_SetUploadHandler(this, handler); });
+               [&] { return s_SetUploadHandler(this, handler); });
     m_UploadHandler = handler;
 }
 
 scripting::String* DurezWebRequest::GetWebErrorString(std::int32_t code)
 {
-    return g_GetWebErrorString(code);
+    return s_GetWebErrorString(static_cast<Enums::DurezWebRequestError>(code));
 }
 
 std::int32_t DurezWebRequest::GetError()
 {
     CheckNotDisposed(this);
-    return g_GetError(this);
+    return s_GetError(this);
 }
 
 scripting::String* DurezWebRequest::GetResponseHeader(scripting::String* name)
 {
     CheckNotDisposed(this);
-    return g_GetResponseHeader(this, name);
+    return s_GetResponseHeader(this, name);
 }
 
 scripting::String* DurezWebRequest::get_url()
 {
     CheckNotDisposed(this);
-    return g_GetUrl(this);
+    return s_GetUrl(this);
 }
 scripting::String* DurezWebRequest::get_method()
 {
     CheckNotDisposed(this);
-    return g_GetMethod(this);
+    return s_get_method(this);
 }
 scripting::String* DurezWebRequest::get_error()
 {
     CheckNotDisposed(this);
-    return g_GetErrorText(this);
+    return s_get_error(this);
 }
 bool DurezWebRequest::get_isModifiable()
 {
     CheckNotDisposed(this);
-    return g_GetIsModifiable(this);
+    return s_get_isModifiable(this);
 }
 bool DurezWebRequest::get_isNetworkError()
 {
     CheckNotDisposed(this);
-    return g_GetIsNetworkError(this);
+    return s_get_isNetworkError(this);
 }
 bool DurezWebRequest::get_isHttpError()
 {
     CheckNotDisposed(this);
-    return g_GetIsHttpError(this);
+    return s_get_isHttpError(this);
 }
 std::int64_t DurezWebRequest::get_responseCode()
 {
     CheckNotDisposed(this);
-    return g_GetResponseCode(this);
+    return s_get_responseCode(this);
 }
 std::uint64_t DurezWebRequest::get_downloadedBytes()
 {
     CheckNotDisposed(this);
-    return g_GetDownloadedBytes(this);
+    return s_get_downloadedBytes(this);
 }
 bool DurezWebRequest::get_isDone()
 {
     CheckNotDisposed(this);
-    return g_GetIsDone(this);
+    return s_get_isDone(this);
 }
 float DurezWebRequest::get_downloadProgress()
 {
     CheckNotDisposed(this);
-    if (!g_IsExecuting(this) && !g_GetIsDone(this))
+    if (!s_IsExecuting(this) && !s_get_isDone(this))
         return -1.0f;
-    return g_GetDownloadProgress(this);
+    return s_GetDownloadProgress(this);
 }
 float DurezWebRequest::get_uploadProgress()
 {
     CheckNotDisposed(this);
-    if (!g_IsExecuting(this) && !g_GetIsDone(this))
+    if (!s_IsExecuting(this) && !s_get_isDone(this))
         return -1.0f;
-    return g_GetUploadProgress(this);
+    return s_GetUploadProgress(this);
 }
 #define SCRIPTING_MEMBERS_DEFINE DurezWebRequestAsyncOperation
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestAsyncOperation.members.inc"

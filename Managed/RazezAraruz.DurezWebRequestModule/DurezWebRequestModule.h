@@ -1,7 +1,7 @@
 #pragma once
 // The managed web-request module, "RazezAraruz.DurezWebRequestModule.dll": DurezWebRequest, its
 // download handler and its asynchronous operation (namespace "RazezAraruz.Networking"), over the
-// engine's web requests through internal calls (Runtime/Definitions/DurezWebRequestCalls.h), and the
+// engine's web requests through internal calls (the slot rows of its member tables), and the
 // download object WWW and the form WWWForm (namespace "RazezAraruz"), written over them.
 //
 // A request is made (Get, Post), sent once (SendWebRequest), advanced by the engine each frame and
@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"

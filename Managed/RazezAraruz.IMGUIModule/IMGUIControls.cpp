@@ -1168,10 +1168,8 @@ scripting::Stack<ScrollViewState*>* GUI::ScrollViewStates()
     return statics->s_ScrollViewStates;
 }
 
-namespace
-{
 // The type initialisers.
-void GUIStaticConstructor()
+void GUI::StaticConstructor()
 {
     GUIStatics* statics = GUIStaticsOf();
     statics->s_HotTextField = -1;
@@ -1184,11 +1182,10 @@ void GUIStaticConstructor()
     statics->s_BeginGroupHash = hash("GUI.BeginGroup");
     statics->s_ScrollviewHash = hash("GUI.BeginScrollView");
 }
-void GUIStyleStaticConstructor()
+void GUIStyle::StaticConstructor()
 {
     StyleStaticsOf()->s_DrawKeyboardFocus = true;
 }
-} // namespace
 
 // The control hints stay: they are the initialiser's own and never change.
 void ReleaseControlStatics()
@@ -1211,19 +1208,9 @@ void ReleaseControlStatics()
 
 using namespace RazezAraruz;
 
-SCRIPTING_CLASS(RazezAraruz::GUIContent, "RazezAraruz", "GUIContent", RazezAraruz::kIMGUIModuleFileName)
-{
+SCRIPTING_CLASS(RazezAraruz::GUIContent, "RazezAraruz", "GUIContent", RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUIContent.members.inc"
-    scripting::StaticField<&GUIContentStatics::s_Text>(builder, "s_Text");
-    scripting::StaticField<&GUIContentStatics::s_Image>(builder, "s_Image");
-    scripting::StaticField<&GUIContentStatics::s_TextImage>(builder, "s_TextImage");
-    scripting::StaticField<&GUIContentStatics::s_None>(builder, "s_None");
-    builder.Constructor<&GUIContent::Construct>();
-    builder.Constructor<&GUIContent::ConstructWithText>();
-    builder.Constructor<&GUIContent::ConstructWithTextAndTooltip>();
-    builder.Constructor<&GUIContent::ConstructWithAll>();
-    builder.Constructor<&GUIContent::ConstructCopy>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIStyleState, "RazezAraruz", "GUIStyleState",
@@ -1232,23 +1219,7 @@ SCRIPTING_CLASS(RazezAraruz::GUIStyleState, "RazezAraruz", "GUIStyleState",
 #include "Managed/RazezAraruz.IMGUIModule/GUIStyleState.members.inc"
 }
 
-SCRIPTING_CLASS(RazezAraruz::GUIStyle, "RazezAraruz", "GUIStyle", RazezAraruz::kIMGUIModuleFileName)
-{
-    const std::uint16_t hidden = scripting::kFieldPrivate;
-    SCRIPTING_FIELD(m_Ptr, hidden);
-    SCRIPTING_FIELD(m_Normal, hidden);
-    SCRIPTING_FIELD(m_Hover, hidden);
-    SCRIPTING_FIELD(m_Active, hidden);
-    SCRIPTING_FIELD(m_Focused, hidden);
-    SCRIPTING_FIELD(m_OnNormal, hidden);
-    SCRIPTING_FIELD(m_OnHover, hidden);
-    SCRIPTING_FIELD(m_OnActive, hidden);
-    SCRIPTING_FIELD(m_OnFocused, hidden);
-    SCRIPTING_FIELD(m_Border, hidden);
-    SCRIPTING_FIELD(m_Padding, hidden);
-    SCRIPTING_FIELD(m_Margin, hidden);
-    SCRIPTING_FIELD(m_Overflow, hidden);
-    builder.Method<&GUIStyleStaticConstructor>(".cctor", scripting::kMethodPrivate);
+SCRIPTING_CLASS(RazezAraruz::GUIStyle, "RazezAraruz", "GUIStyle", RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUIStyle.members.inc"
 }
@@ -1256,12 +1227,6 @@ SCRIPTING_CLASS(RazezAraruz::GUIStyle, "RazezAraruz", "GUIStyle", RazezAraruz::k
 SCRIPTING_CLASS(RazezAraruz::GUISettings, "RazezAraruz", "GUISettings", RazezAraruz::kIMGUIModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
-    const std::uint16_t hidden = scripting::kFieldPrivate;
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_WordOnDoubleClick, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_LineOnTripleClick, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_CursorColor, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_CursorFlashPeriod, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_SelectionColor, hidden));
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUISettings.members.inc"
 }
@@ -1269,34 +1234,6 @@ SCRIPTING_CLASS(RazezAraruz::GUISettings, "RazezAraruz", "GUISettings", RazezAra
 SCRIPTING_CLASS(RazezAraruz::GUISkin, "RazezAraruz", "GUISkin", RazezAraruz::kIMGUIModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    const std::uint16_t hidden = scripting::kFieldPrivate;
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Font, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_box, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_button, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_toggle, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_label, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_textField, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_textArea, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_window, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalSlider, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalSliderThumb, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalSlider, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalSliderThumb, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbar, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbarThumb, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbarLeftButton, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbarRightButton, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbar, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbarThumb, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbarUpButton, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbarDownButton, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ScrollView, hidden));
-    auto& customStyles = SCRIPTING_FIELD(m_CustomStyles, hidden);
-    customStyles.m_Type = scripting::ClassGetType(scripting::ArrayClassOf(GUIStyle::ManagedClass(), 1));
-    scripting::AddAttribute<SerializeField>(customStyles);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Settings, hidden));
-    SCRIPTING_FIELD(m_StyleCache, hidden);
-    builder.Constructor<&GUISkin::Construct>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUISkin.members.inc"
 }
@@ -1310,7 +1247,6 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::ScaleMode, "RazezAraruz", "ScaleMode", RazezAr
 
 SCRIPTING_CLASS(RazezAraruz::GUI, "RazezAraruz", "GUI", RazezAraruz::kIMGUIModuleFileName)
 {
-    builder.Method<&GUIStaticConstructor>(".cctor", scripting::kMethodPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUI.members.inc"
 }

@@ -701,12 +701,9 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::ImagePosition, "RazezAraruz", "ImagePosition",
     builder.Value("TextOnly", 3);
 }
 
-SCRIPTING_CLASS(RazezAraruz::Event, "RazezAraruz", "Event", RazezAraruz::kIMGUIModuleFileName)
-{
+SCRIPTING_CLASS(RazezAraruz::Event, "RazezAraruz", "Event", RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/Event.members.inc"
-    scripting::StaticField<&EventStatics::s_Current>(builder, "s_Current");
-    scripting::StaticField<&EventStatics::s_MasterEvent>(builder, "s_MasterEvent");
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIExitSignal, "RazezAraruz", "GUIExitSignal", RazezAraruz::kIMGUIModuleFileName)
@@ -717,18 +714,14 @@ SCRIPTING_CLASS(RazezAraruz::GUIExitSignal, "RazezAraruz", "GUIExitSignal", Raze
 }
 
 SCRIPTING_CLASS(RazezAraruz::ScrollViewState, "RazezAraruz", "ScrollViewState",
-                RazezAraruz::kIMGUIModuleFileName)
-{
+                RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/ScrollViewState.members.inc"
-    builder.Constructor<&ScrollViewState::Construct>();
 }
 
-SCRIPTING_CLASS(RazezAraruz::SliderState, "RazezAraruz", "SliderState", RazezAraruz::kIMGUIModuleFileName)
-{
+SCRIPTING_CLASS(RazezAraruz::SliderState, "RazezAraruz", "SliderState", RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/SliderState.members.inc"
-    builder.Constructor<&SliderState::Construct>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::ControlStateStore, "RazezAraruz", "ControlStateStore",
@@ -737,17 +730,9 @@ SCRIPTING_CLASS(RazezAraruz::ControlStateStore, "RazezAraruz", "ControlStateStor
 #include "Managed/RazezAraruz.IMGUIModule/ControlStateStore.members.inc"
 }
 
-SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraruz::kIMGUIModuleFileName)
-{
+SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUIUtility.members.inc"
-    SCRIPTING_METHOD(ExitGUI);
-    SCRIPTING_METHOD(GUIToScreenPoint);
-    SCRIPTING_METHOD(ResetPassState, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(IsExitRequest, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RotateAboutPoint);
-    SCRIPTING_METHOD(CheckInsideGUIPass, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(GetControlState);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIClip, "RazezAraruz", "GUIClip", RazezAraruz::kIMGUIModuleFileName){

@@ -46,11 +46,9 @@ enum class GUILayoutOptionType : std::int32_t
 struct GUILayoutOption : scripting::Object
 {
     SCRIPTING_OBJECT(GUILayoutOption, scripting::Object)
-    std::int32_t type; // GUILayoutOptionType
-    scripting::Object* value;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutOption.members.inc"
+
     static GUILayoutOption* New(GUILayoutOptionType optionType, scripting::Object* optionValue);
     // The value unboxed; a box of the other kind (or none) raises InvalidCastException.
     float FloatValue();
@@ -70,9 +68,6 @@ struct GUILayoutEntry : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
 
-    void Construct(float minW, float maxW, float minH, float maxH, GUIStyle* style);
-    void ConstructWithOptions(float minW, float maxW, float minH, float maxH, GUIStyle* style,
-                              scripting::Array* options);
     static GUILayoutEntry* New(float minW, float maxW, float minH, float maxH, GUIStyle* style,
                                scripting::Array* options = nullptr);
 
@@ -88,22 +83,16 @@ struct GUILayoutEntry : scripting::Object
     // A debug line: indentation, style, class, rect ranges, sizes ('+' marks a stretching axis).
     scripting::String* ToString();
 
-    // The entry's own forms.
-    RectOffset* MarginBody();
-    void CalcWidthBody() {}
-    void CalcHeightBody() {}
-    void SetHorizontalBody(float x, float width);
-    void SetVerticalBody(float y, float height);
-    void ApplyStyleSizesBody(GUIStyle* style);
-    void ApplyOptionsBody(scripting::Array* options);
-    scripting::String* ToStringBody();
-
     // The rect a failed lookup answers.
     static constexpr Rect kFallbackRect{0.0f, 0.0f, 1.0f, 1.0f};
     // The indentation of the debug text.
     static std::int32_t get_indent();
     static void set_indent(std::int32_t value);
 };
+
+// An entry's own sizes come from its options and style alone.
+inline void GUILayoutEntry::CalcWidthBody() {}
+inline void GUILayoutEntry::CalcHeightBody() {}
 
 struct GUILayoutEntryVirtuals
 {
@@ -128,23 +117,15 @@ struct GUILayoutGroup : GUILayoutEntry
 
     static GUILayoutGroup* New();
 
-    void ResetCursor()
-    {
-        m_Cursor = 0;
-    }
     std::int32_t GetEntryCount();
     // The child at the index (ArgumentOutOfRangeException outside the children).
     GUILayoutEntry* GetEntry(std::int32_t index);
-
-    RectOffset* MarginBody();
-    void CalcWidthBody();
-    void CalcHeightBody();
-    void SetHorizontalBody(float x, float width);
-    void SetVerticalBody(float y, float height);
-    void ApplyStyleSizesBody(GUIStyle* style);
-    void ApplyOptionsBody(scripting::Array* options);
-    scripting::String* ToStringBody();
 };
+
+inline void GUILayoutGroup::ResetCursor()
+{
+    m_Cursor = 0;
+}
 
 // Word-wrapped text: its widths are the content's narrowest and widest line, its height is measured
 // for the width it was placed with. Heights given by options are kept ("forced").
@@ -155,8 +136,6 @@ struct WrappedTextEntry : GUILayoutEntry
 #include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
 
     static WrappedTextEntry* New(GUIStyle* style, GUIContent* source, scripting::Array* options);
-    void CalcWidthBody();
-    void CalcHeightBody();
 };
 
 // One owner's (or window's) tree: the group new entries go to, the open groups (innermost on top)
@@ -184,11 +163,6 @@ struct GUIScrollGroup : GUILayoutGroup
     // fixed width and left margin (a missing style raises NullReferenceException).
     float HorizontalBarHeight();
     float VerticalBarWidth();
-
-    void CalcWidthBody();
-    void CalcHeightBody();
-    void SetHorizontalBody(float x, float width);
-    void SetVerticalBody(float y, float height);
 };
 
 // Controls placed by the layout: each asks GUILayoutUtility for its rect (recorded in Layout, handed

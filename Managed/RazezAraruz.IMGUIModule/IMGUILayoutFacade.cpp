@@ -320,8 +320,4 @@ SCRIPTING_CLASS(RazezAraruz::GUIScrollGroup, "RazezAraruz", "GUIScrollGroup",
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUIScrollGroup.members.inc"
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetHorizontal, SetHorizontalBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetVertical, SetVerticalBody);
 }

@@ -793,52 +793,24 @@ void WrappedTextEntry::CalcHeightBody()
 
 using namespace RazezAraruz;
 
-namespace
-{
-// The entry fills every slot of the family and a group overrides every one: the same lines for both
-// classes' own bodies.
-template <class Builder>
-void OverrideEveryEntryVirtual(Builder& builder)
-{
-    SCRIPTING_OVERRIDE_AS(GUILayoutEntryVirtuals, Margin, MarginBody, "get_margin");
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetHorizontal, SetHorizontalBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetVertical, SetVerticalBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyStyleSizes, ApplyStyleSizesBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyOptions, ApplyOptionsBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ToString, ToStringBody);
-}
-} // namespace
-
 SCRIPTING_CLASS(RazezAraruz::GUILayoutOption, "RazezAraruz", "GUILayoutOption",
                 RazezAraruz::kIMGUIModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(type, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(value, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutOption.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutEntry, "RazezAraruz", "GUILayoutEntry",
-                RazezAraruz::kIMGUIModuleFileName)
-{
+                RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutEntry.members.inc"
-    scripting::StaticField<&GUILayoutEntryStatics::s_Indent>(builder, "indent");
-    builder.Constructor<&GUILayoutEntry::Construct>();
-    builder.Constructor<&GUILayoutEntry::ConstructWithOptions>();
-    OverrideEveryEntryVirtual(builder);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutGroup, "RazezAraruz", "GUILayoutGroup",
-                RazezAraruz::kIMGUIModuleFileName)
-{
+                RazezAraruz::kIMGUIModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutGroup.members.inc"
-    SCRIPTING_METHOD(ResetCursor);
-    OverrideEveryEntryVirtual(builder);
 }
 
 SCRIPTING_CLASS(RazezAraruz::WrappedTextEntry, "RazezAraruz", "WrappedTextEntry",
@@ -847,6 +819,4 @@ SCRIPTING_CLASS(RazezAraruz::WrappedTextEntry, "RazezAraruz", "WrappedTextEntry"
     builder.Flags(scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/WrappedTextEntry.members.inc"
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
 }

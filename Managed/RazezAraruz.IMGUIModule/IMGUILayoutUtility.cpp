@@ -41,13 +41,6 @@ GUILayoutUtilityStatics* UtilityStaticsOf()
 {
     return scripting::StaticsOf<GUILayoutUtility, GUILayoutUtilityStatics>();
 }
-void GUILayoutUtilityStaticConstructor()
-{
-    GUILayoutUtilityStatics* statics = UtilityStaticsOf();
-    statics->s_OwnerLayouts = scripting::Dictionary<std::int32_t, LayoutState*>::New();
-    statics->s_WindowLayouts = scripting::Dictionary<std::int32_t, LayoutState*>::New();
-    statics->s_Current = LayoutState::New();
-}
 // The current state, made again on first use after the statics were released (a new state's
 // groups hold the style GUIStyle.none, which the release lets go of too).
 LayoutState* CurrentState()
@@ -74,6 +67,15 @@ EventType CurrentEventType()
 }
 
 } // namespace
+
+// The type initialiser.
+void GUILayoutUtility::StaticConstructor()
+{
+    GUILayoutUtilityStatics* statics = UtilityStaticsOf();
+    statics->s_OwnerLayouts = scripting::Dictionary<std::int32_t, LayoutState*>::New();
+    statics->s_WindowLayouts = scripting::Dictionary<std::int32_t, LayoutState*>::New();
+    statics->s_Current = LayoutState::New();
+}
 
 // ---- LayoutState ----
 
@@ -430,7 +432,6 @@ SCRIPTING_CLASS(RazezAraruz::GUILayout, "RazezAraruz", "GUILayout", RazezAraruz:
 SCRIPTING_CLASS(RazezAraruz::GUILayoutUtility, "RazezAraruz", "GUILayoutUtility",
                 RazezAraruz::kIMGUIModuleFileName)
 {
-    builder.Method<&GUILayoutUtilityStaticConstructor>(".cctor", scripting::kMethodPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/GUILayoutUtility.members.inc"
 }

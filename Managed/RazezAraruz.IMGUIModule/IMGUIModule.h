@@ -116,13 +116,6 @@ struct GUIContent : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUIContent.members.inc"
 
-    // Empty text and tooltip, no image; the text; the text and tooltip; all three as given (null
-    // kept); a copy of another content (null raises NullReferenceException).
-    void Construct();
-    void ConstructWithText(scripting::String* text);
-    void ConstructWithTextAndTooltip(scripting::String* text, scripting::String* tooltip);
-    void ConstructWithAll(scripting::String* text, Texture* image, scripting::String* tooltip);
-    void ConstructCopy(GUIContent* source);
     static GUIContent* New(scripting::String* text);
 };
 
@@ -142,20 +135,6 @@ struct GUIStyleState : scripting::Object
 struct GUIStyle : scripting::Object
 {
     SCRIPTING_OBJECT(GUIStyle, scripting::Object)
-    void* m_Ptr;
-    GUIStyleState* m_Normal;
-    GUIStyleState* m_Hover;
-    GUIStyleState* m_Active;
-    GUIStyleState* m_Focused;
-    GUIStyleState* m_OnNormal;
-    GUIStyleState* m_OnHover;
-    GUIStyleState* m_OnActive;
-    GUIStyleState* m_OnFocused;
-    RectOffset* m_Border;
-    RectOffset* m_Padding;
-    RectOffset* m_Margin;
-    RectOffset* m_Overflow;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUIStyle.members.inc"
     static GUIStyle* New();
@@ -169,14 +148,9 @@ private:
 struct GUISettings : scripting::Object
 {
     SCRIPTING_OBJECT(GUISettings, scripting::Object)
-    bool m_WordOnDoubleClick;
-    bool m_LineOnTripleClick;
-    Color m_CursorColor;
-    float m_CursorFlashPeriod;
-    Color m_SelectionColor;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUISettings.members.inc"
+
     static GUISettings* New();
 };
 
@@ -213,37 +187,12 @@ inline constexpr char kGUISkinErrorStyleName[] = "StyleNotFoundError";
 struct GUISkin : ScriptableObject
 {
     SCRIPTING_OBJECT(GUISkin, ScriptableObject)
-    Font* m_Font;
-    GUIStyle* m_box;
-    GUIStyle* m_button;
-    GUIStyle* m_toggle;
-    GUIStyle* m_label;
-    GUIStyle* m_textField;
-    GUIStyle* m_textArea;
-    GUIStyle* m_window;
-    GUIStyle* m_horizontalSlider;
-    GUIStyle* m_horizontalSliderThumb;
-    GUIStyle* m_verticalSlider;
-    GUIStyle* m_verticalSliderThumb;
-    GUIStyle* m_horizontalScrollbar;
-    GUIStyle* m_horizontalScrollbarThumb;
-    GUIStyle* m_horizontalScrollbarLeftButton;
-    GUIStyle* m_horizontalScrollbarRightButton;
-    GUIStyle* m_verticalScrollbar;
-    GUIStyle* m_verticalScrollbarThumb;
-    GUIStyle* m_verticalScrollbarUpButton;
-    GUIStyle* m_verticalScrollbarDownButton;
-    GUIStyle* m_ScrollView;
-    scripting::Array* m_CustomStyles; // GUIStyle[], elements may be null
-    GUISettings* m_Settings;
-    // Name (folded to upper case) to style; null until the first lookup.
-    scripting::Dictionary<scripting::String*, GUIStyle*>* m_StyleCache;
-
-    void Construct();
-    // The twenty built-in style fields in order.
-    GUIStyle** BuiltinStyle(std::size_t slot);
+    using StyleCache = scripting::Dictionary<scripting::String*, GUIStyle*>;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUISkin.members.inc"
+
+    // The twenty built-in style fields in order.
+    GUIStyle** BuiltinStyle(std::size_t slot);
 };
 
 // Raised by GUIUtility.ExitGUI to leave the OnGUI pass; the pass's end takes it for a normal end.
@@ -262,8 +211,9 @@ struct ScrollViewState : scripting::Object
     SCRIPTING_OBJECT(ScrollViewState, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/ScrollViewState.members.inc"
-    void Construct() {}
 };
+
+inline void ScrollViewState::Construct() {}
 
 // The state of a slider's drag, kept per control by GUIUtility.GetControlState: the mouse coordinate
 // along the slider and the value when the drag began, and whether a drag is on.
@@ -272,8 +222,9 @@ struct SliderState : scripting::Object
     SCRIPTING_OBJECT(SliderState, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/SliderState.members.inc"
-    void Construct() {}
 };
+
+inline void SliderState::Construct() {}
 
 // A window's callback: the window's ID in, nothing out; a combined one runs its parts in order.
 struct WindowFunction : scripting::MulticastDelegate
@@ -298,19 +249,6 @@ struct GUIUtility : scripting::Object
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUIUtility.members.inc"
-    // The skin back to the default, GUI.changed false and no scroll view open.
-    static void ResetPassState();
-    // A GUIExitSignal, directly or inside TargetInvocationExceptions.
-    static bool IsExitRequest(scripting::Exception* exception);
-    // The GUI matrix turned by angle degrees about the clip-space pivot.
-    static void RotateAboutPoint(float angle, Vector2 pivot);
-    // The GUI depth inside a pass; ArgumentException outside one.
-    static std::int32_t CheckInsideGUIPass();
-    static scripting::Object* GetControlState(scripting::SystemType* type, std::int32_t controlID);
-
-    [[noreturn]] static void ExitGUI();
-    // Clip-space points to screen points (through the clip stack and the GUI matrix).
-    static Vector2 GUIToScreenPoint(Vector2 guiPoint);
 };
 
 struct GUIClip : scripting::Object

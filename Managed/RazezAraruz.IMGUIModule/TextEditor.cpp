@@ -407,33 +407,6 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::TextEditAction, "RazezAraruz", "TextEditAction
 
 SCRIPTING_CLASS(RazezAraruz::TextEditor, "RazezAraruz", "TextEditor", RazezAraruz::kIMGUIModuleFileName)
 {
-    SCRIPTING_FIELD(screenKeyboard);
-    SCRIPTING_FIELD(controlID);
-    SCRIPTING_FIELD(style);
-    SCRIPTING_FIELD(multiline);
-    SCRIPTING_FIELD(isPassword);
-    SCRIPTING_FIELD(hasFocus);
-    SCRIPTING_FIELD(scroll);
-    SCRIPTING_FIELD(content, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Units, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_UnitCount, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SyncedText, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_TextAhead, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CursorIndex, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SelectIndex, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(revealCursor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(cursorPixel);
-    SCRIPTING_FIELD(selectPixel);
-    SCRIPTING_FIELD(dragByWords, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(dragAnchor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(dragUnit, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(wordJustSelected, scripting::kFieldPrivate);
-    builder.Constructor<&TextEditor::Construct>();
-    SCRIPTING_OVERRIDE(TextEditorVirtuals, get_localPosition, get_localPositionBody);
-    SCRIPTING_OVERRIDE(TextEditorVirtuals, OnDetectFocusChange, OnDetectFocusChangeBody);
-    SCRIPTING_OVERRIDE(TextEditorVirtuals, OnCursorIndexChange, OnCursorIndexChangeBody);
-    SCRIPTING_OVERRIDE(TextEditorVirtuals, OnSelectIndexChange, OnSelectIndexChangeBody);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.members.inc"
 }

@@ -101,38 +101,10 @@ struct TextEditorVirtuals
 struct TextEditor : scripting::Object
 {
     SCRIPTING_OBJECT(TextEditor, scripting::Object)
-    scripting::Object* screenKeyboard;
-    std::int32_t controlID;
-    GUIStyle* style;
-    bool multiline;
-    bool isPassword;
-    bool hasFocus;
-    Vector2 scroll;
-    GUIContent* content;
-    Rect m_Position;
-    std::int32_t m_CursorIndex;
-    std::int32_t m_SelectIndex;
-    bool revealCursor;
-    Vector2 cursorPixel;
-    Vector2 selectPixel;
-    bool dragByWords;
-    std::int32_t dragAnchor;
-    std::uint8_t dragUnit;
-    bool wordJustSelected;
-    // The text being edited: the units (a char[] of some spare capacity) and their count. Edits
-    // change these in place; the content's text is made from them when it is next read (get_text,
-    // get_content, measuring and drawing). A text put into the content from outside is noticed (it
-    // is no longer the string last read or made) and read in before the next use.
-    scripting::Array* m_Units;
-    std::int32_t m_UnitCount;
-    scripting::String* m_SyncedText;
-    bool m_TextAhead;
-
-    void Construct();
-    static TextEditor* New();
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.members.inc"
+
+    static TextEditor* New();
 
     Rect get_localPosition()
     {
@@ -150,10 +122,6 @@ struct TextEditor : scripting::Object
     {
         Virtuals().OnSelectIndexChange(this);
     }
-    Rect get_localPositionBody();
-    void OnDetectFocusChangeBody();
-    void OnCursorIndexChangeBody() {}
-    void OnSelectIndexChangeBody() {}
 
     std::int32_t ClampIndex(std::int32_t index);
     bool IsValidIndex(std::int32_t index);
@@ -216,6 +184,10 @@ private:
     // The index nearest to a pixel of the local position.
     std::int32_t IndexAtPixel(Vector2 pixel);
 };
+
+// The change hooks do nothing unless a derived editor fills them.
+inline void TextEditor::OnCursorIndexChangeBody() {}
+inline void TextEditor::OnSelectIndexChangeBody() {}
 
 // The class's statics: the key table, from a key-down event's modifiers (caps lock aside, high 32
 // bits) and key code (low 32 bits) to an action number; null until the first HandleKey or MapKey.

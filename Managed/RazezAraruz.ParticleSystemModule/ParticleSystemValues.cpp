@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 
 using RazezAraruz::ParticleSystemCurveMode;
 using RazezAraruz::ParticleSystemEmitParams;
@@ -32,58 +33,42 @@ SCRIPTING_VALUE_TYPE(ParticleSystemGradientMode, "RazezAraruz", "ParticleSystemG
     builder.Value("RandomColor", static_cast<std::int64_t>(ParticleSystemGradientMode::RandomColor));
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ParticleSystemMinMaxCurve
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMinMaxCurve.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ParticleSystemMinMaxGradient
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMinMaxGradient.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ParticleSystemParticle
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemParticle.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ParticleSystemEmitParams
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemEmitParams.members.inc"
+} // namespace RazezAraruz
+
 namespace
 {
 void DescribeMinMaxCurve(scripting::ClassBuilder<ParticleSystemMinMaxCurve>& builder)
 {
-    SCRIPTING_FIELD(m_Mode, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CurveMultiplier, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CurveMin, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CurveMax, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ConstantMin, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ConstantMax, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMinMaxCurve.members.inc"
 }
 
 void DescribeMinMaxGradient(scripting::ClassBuilder<ParticleSystemMinMaxGradient>& builder)
 {
-    SCRIPTING_FIELD(m_Mode, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GradientMin, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_GradientMax, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ColorMin, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ColorMax, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMinMaxGradient.members.inc"
 }
 
 void DescribeParticle(scripting::ClassBuilder<ParticleSystemParticle>& builder)
 {
-    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Velocity, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AnimatedVelocity, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_InitialVelocity, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AxisOfRotation, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Rotation, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AngularVelocity, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartSize, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartColor, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RandomSeed, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Lifetime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartLifetime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_EmitAccumulator0, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_EmitAccumulator1, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemParticle.members.inc"
 }
 
 void DescribeEmitParams(scripting::ClassBuilder<ParticleSystemEmitParams>& builder)
 {
-    SCRIPTING_FIELD(m_Particle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_PositionSet, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_VelocitySet, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AxisOfRotationSet, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RotationSet, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_AngularVelocitySet, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartSizeSet, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartColorSet, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_RandomSeedSet, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StartLifetimeSet, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ApplyShapeToPosition, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemEmitParams.members.inc"
 }
 
 } // namespace

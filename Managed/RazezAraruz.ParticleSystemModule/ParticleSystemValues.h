@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -42,55 +43,27 @@ enum class ParticleSystemGradientMode : std::int32_t
 
 struct ParticleSystemMinMaxCurve
 {
-    ParticleSystemCurveMode m_Mode;
-    float m_CurveMultiplier;
-    AnimationCurve* m_CurveMin;
-    AnimationCurve* m_CurveMax;
-    float m_ConstantMin;
-    float m_ConstantMax;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMinMaxCurve.members.inc"
 };
 
 struct ParticleSystemMinMaxGradient
 {
-    ParticleSystemGradientMode m_Mode;
-    Gradient* m_GradientMin;
-    Gradient* m_GradientMax;
-    Color m_ColorMin;
-    Color m_ColorMax;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMinMaxGradient.members.inc"
 };
 
 struct ParticleSystemParticle
 {
-    Vector3 m_Position;
-    Vector3 m_Velocity;
-    Vector3 m_AnimatedVelocity;
-    Vector3 m_InitialVelocity;
-    Vector3 m_AxisOfRotation;
-    Vector3 m_Rotation;
-    Vector3 m_AngularVelocity;
-    Vector3 m_StartSize;
-    Color32 m_StartColor;
-    std::uint32_t m_RandomSeed;
-    float m_Lifetime;
-    float m_StartLifetime;
-    float m_EmitAccumulator0;
-    float m_EmitAccumulator1;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemParticle.members.inc"
 };
 static_assert(sizeof(ParticleSystemParticle) == 120, "the exchanged particle is 120 bytes");
 
 struct ParticleSystemEmitParams
 {
-    ParticleSystemParticle m_Particle;
-    bool m_PositionSet;
-    bool m_VelocitySet;
-    bool m_AxisOfRotationSet;
-    bool m_RotationSet;
-    bool m_AngularVelocitySet;
-    bool m_StartSizeSet;
-    bool m_StartColorSet;
-    bool m_RandomSeedSet;
-    bool m_StartLifetimeSet;
-    bool m_ApplyShapeToPosition;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemEmitParams.members.inc"
 };
 // The record of a public value type T nested in ParticleSystem (the kit's value-type macro makes
 // top-level types only), described by Describe.

@@ -315,18 +315,6 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::TextGenerationSettings, "RazezAraruz", "TextGe
 SCRIPTING_CLASS(TextGenerator, "RazezAraruz", "TextGenerator", RazezAraruz::kTextRenderingModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LastString, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LastSettings, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_HasGenerated, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LastValid, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Verts, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Characters, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Lines, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CachedVerts, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CachedCharacters, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CachedLines, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LastError, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
 }

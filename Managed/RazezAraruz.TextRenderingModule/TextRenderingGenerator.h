@@ -87,24 +87,9 @@ namespace RazezAraruz
 struct TextGenerator : scripting::Object
 {
     SCRIPTING_OBJECT(TextGenerator, scripting::Object)
-    void* m_Ptr;
-    scripting::String* m_LastString;
-    TextGenerationSettings m_LastSettings;
-    bool m_HasGenerated;
-    bool m_LastValid;
-    scripting::List<UIVertex>* m_Verts;
-    scripting::List<UICharInfo>* m_Characters;
-    scripting::List<UILineInfo>* m_Lines;
-    bool m_CachedVerts;
-    bool m_CachedCharacters;
-    bool m_CachedLines;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
     static TextGenerator* New(std::int32_t initialCapacity = 50);
-
-    // The error bits of the last populate.
-    std::uint32_t m_LastError;
 
 private:
     // The error bits of a populate, the previous ones when nothing changed.

@@ -528,11 +528,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceAsset, kTimelineNamespace, "Seque
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.members.inc"
-    SCRIPTING_METHOD(GetOutputTracks);
-    SCRIPTING_METHOD(get_allTracks);
-    SCRIPTING_METHOD(get_tracks);
-    SCRIPTING_METHOD(get_clipFeatures);
-    SCRIPTING_METHOD(NextId);
     builder.Method<static_cast<RazezAraruz::Timeline::SequenceTrack* (
         SequenceAsset::*)(scripting::SystemType*, RazezAraruz::Timeline::SequenceTrack*, scripting::String*)>(
         &SequenceAsset::CreateTrack)>("CreateTrack");

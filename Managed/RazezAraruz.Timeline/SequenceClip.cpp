@@ -407,39 +407,4 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceClip, kTimelineNamespace, "Sequen
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/SequenceClip.members.inc"
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_AnimatedParameters, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Recordable, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_PostExtrapolationMode, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_PreExtrapolationMode, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_PostExtrapolationTime, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_PreExtrapolationTime, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_DisplayName, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Reserved1, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate));
-    builder.Method<&SequenceClip::get_start>("get_start");
-    builder.Method<&SequenceClip::set_start>("set_start");
-    builder.Method<&SequenceClip::get_duration>("get_duration");
-    builder.Method<&SequenceClip::set_duration>("set_duration");
-    builder.Method<&SequenceClip::get_end>("get_end");
-    builder.Method<&SequenceClip::get_parentTrack>("get_parentTrack");
-    builder.Method<&SequenceClip::set_parentTrack>("set_parentTrack");
-    builder.Method<&SequenceClip::get_clipIn>("get_clipIn");
-    builder.Method<&SequenceClip::get_timeScale>("get_timeScale");
-    builder.Method<&SequenceClip::get_mixInDuration>("get_mixInDuration");
-    builder.Method<&SequenceClip::get_mixOutDuration>("get_mixOutDuration");
-    builder.Method<&SequenceClip::get_extrapolatedStart>("get_extrapolatedStart");
-    builder.Method<&SequenceClip::get_extrapolatedDuration>("get_extrapolatedDuration");
-    builder.Method<&SequenceClip::ToLocalTime>("ToLocalTime");
-    builder.Method<&SequenceClip::EvaluateMixIn>("EvaluateMixIn");
-    builder.Method<&SequenceClip::EvaluateMixOut>("EvaluateMixOut");
-    builder.Method<&SequenceClip::ToString>("ToString");
 }

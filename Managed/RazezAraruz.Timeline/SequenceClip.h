@@ -80,25 +80,19 @@ struct SequenceClip : scripting::Object
     static constexpr double kMaxTimeValue = 1000000.0;
     static constexpr std::int32_t kCurrentVersion = 1;
 
+    SequenceTrack* m_ParentTrack;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/SequenceClip.members.inc"
-    SequenceTrack* m_ParentTrack;
-    AnimationClip* m_AnimatedParameters;
-    bool m_Recordable;
-    ExtrapolationMode m_PostExtrapolationMode;
-    ExtrapolationMode m_PreExtrapolationMode;
-    double m_PostExtrapolationTime;
-    double m_PreExtrapolationTime;
-    scripting::String* m_DisplayName;
-    std::int32_t m_Reserved1; // stored, not read
-    std::int32_t m_Version;
 
     // A clip with time scale 1, both blend durations -1 and both curve modes 0, on no track.
     static SequenceClip* New();
     // The same on the track (appended to its clips; null: on no track).
     static SequenceClip* New(SequenceTrack* track);
 
-    SequenceTrack* get_parentTrack() { return m_ParentTrack; }
+    SequenceTrack* get_parentTrack()
+    {
+        return m_ParentTrack;
+    }
     // Moves the clip: out of the old track's clips, into the new one's (none for null).
     void set_parentTrack(SequenceTrack* track);
 
@@ -130,19 +124,34 @@ struct SequenceClip : scripting::Object
     ClipFeatures AskClipFeatures();
     static bool SupportsExtrapolation(SequenceClip* clip);
 
-    double get_start() { return m_Start; }
+    double get_start()
+    {
+        return m_Start;
+    }
     void set_start(double value);
-    double get_duration() { return m_Duration; }
+    double get_duration()
+    {
+        return m_Duration;
+    }
     void set_duration(double value);
-    double get_end() { return m_Start + m_Duration; }
+    double get_end()
+    {
+        return m_Start + m_Duration;
+    }
     double get_clipIn();
     double get_timeScale();
     ExtrapolationMode get_preExtrapolationMode();
     ExtrapolationMode get_postExtrapolationMode();
     void set_preExtrapolationMode(ExtrapolationMode mode);
     void set_postExtrapolationMode(ExtrapolationMode mode);
-    void SetPreExtrapolationTime(double time) { m_PreExtrapolationTime = time; }
-    void SetPostExtrapolationTime(double time) { m_PostExtrapolationTime = time; }
+    void SetPreExtrapolationTime(double time)
+    {
+        m_PreExtrapolationTime = time;
+    }
+    void SetPostExtrapolationTime(double time)
+    {
+        m_PostExtrapolationTime = time;
+    }
     double get_easeInDuration();
     double get_easeOutDuration();
     double get_blendInDuration();
@@ -151,13 +160,22 @@ struct SequenceClip : scripting::Object
     bool get_hasBlendOut();
     double get_mixInDuration();
     double get_mixOutDuration();
-    double get_mixOutTime() { return get_duration() - get_mixOutDuration() + m_Start; }
+    double get_mixOutTime()
+    {
+        return get_duration() - get_mixOutDuration() + m_Start;
+    }
     // The stored curve when it has at least two keys; otherwise a new ease-in-out curve from (0, 0)
     // to (1, 1) (in) or from (0, 1) to (1, 0) (out) is stored and returned.
     AnimationCurve* get_mixInCurve();
     AnimationCurve* get_mixOutCurve();
-    void set_mixInCurve(AnimationCurve* curve) { m_MixInCurve = curve; }
-    void set_mixOutCurve(AnimationCurve* curve) { m_MixOutCurve = curve; }
+    void set_mixInCurve(AnimationCurve* curve)
+    {
+        m_MixInCurve = curve;
+    }
+    void set_mixOutCurve(AnimationCurve* curve)
+    {
+        m_MixOutCurve = curve;
+    }
     double get_extrapolatedStart();
     double get_extrapolatedDuration();
 
@@ -174,7 +192,10 @@ struct SequenceClip : scripting::Object
 
     // Stored clips older than version 1 kept their clip-in in sequence seconds.
     void OnAfterDeserialize();
-    void OnBeforeSerialize() { m_Version = kCurrentVersion; }
+    void OnBeforeSerialize()
+    {
+        m_Version = kCurrentVersion;
+    }
 
     // The value clamped to +-1 000 000 s; not-a-number and infinities log an error and give the fallback.
     static double Sanitize(double value, double fallback);

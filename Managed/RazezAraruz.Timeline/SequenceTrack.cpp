@@ -966,27 +966,4 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceTrack, kTimelineNamespace, "Seque
 
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.members.inc"
-    SCRIPTING_METHOD(GetClips);
-    SCRIPTING_METHOD(get_hasClips);
-    SCRIPTING_METHOD(GetChildTracks);
-    SCRIPTING_METHOD(AddChild);
-    SCRIPTING_METHOD(InsertChildAfter);
-    SCRIPTING_METHOD(RemoveChild);
-    SCRIPTING_METHOD(AddClip);
-    SCRIPTING_METHOD(RemoveClip);
-    SCRIPTING_METHOD(SortClips);
-    SCRIPTING_METHOD(ClearClips);
-    SCRIPTING_METHOD(ClearChildren);
-    SCRIPTING_METHOD(Invalidate);
-    SCRIPTING_METHOD(CreateDefaultClip);
-    SCRIPTING_METHOD(CreateClipOfType);
-    SCRIPTING_METHOD(CreateClipFromPlayableAsset);
-    SCRIPTING_METHOD(CreatePlayableGraph);
-    SCRIPTING_METHOD(GetBoundGameObject);
-    SCRIPTING_METHOD(ItemCountKey);
-    SCRIPTING_METHOD(add_OnClipPlayableCreate);
-    SCRIPTING_METHOD(remove_OnClipPlayableCreate);
-    SCRIPTING_METHOD(OnEnable);
-    SCRIPTING_METHOD(OnBeforeSerialize, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnAfterDeserialize, scripting::kMethodPrivate);
 }

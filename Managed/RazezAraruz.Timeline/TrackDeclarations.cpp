@@ -87,10 +87,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ChildTracksAttribute, kTimelineNamespace,
     using RazezAraruz::Timeline::ChildTracksAttribute;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/ChildTracksAttribute.members.inc"
-    SCRIPTING_FIELD(m_Levels, scripting::kFieldPrivate);
-    builder.Constructor<&ChildTracksAttribute::Construct>();
-    builder.Constructor<&ChildTracksAttribute::ConstructWithType>();
-    builder.Constructor<&ChildTracksAttribute::ConstructWithTypeAndLevels>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::TrackTintAttribute, kTimelineNamespace, "TrackTintAttribute",

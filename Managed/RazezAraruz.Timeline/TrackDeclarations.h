@@ -37,11 +37,6 @@ struct ChildTracksAttribute : scripting::Attribute
     static constexpr std::int32_t kUnlimitedLevels = std::numeric_limits<std::int32_t>::max();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/ChildTracksAttribute.members.inc"
-    std::int32_t m_Levels;
-
-    void Construct();
-    void ConstructWithType(scripting::SystemType* childType);
-    void ConstructWithTypeAndLevels(scripting::SystemType* childType, std::int32_t levels);
 };
 
 struct TrackTintAttribute : scripting::Attribute

@@ -210,6 +210,10 @@ void RectTransformUtility::FlipLayoutOnAxis(RectTransform* rect, std::int32_t ax
 
 #define SCRIPTING_MEMBERS_DEFINE CanvasGroup
 #include "Managed/RazezAraruz.UIModule/CanvasGroup.members.inc"
+// The nested delegate's rows, through a name the row records can be spelt with.
+using CanvasWillRenderCanvases = Canvas::WillRenderCanvases;
+#define SCRIPTING_MEMBERS_DEFINE CanvasWillRenderCanvases
+#include "Managed/RazezAraruz.UIModule/WillRenderCanvases.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE Canvas
 #include "Managed/RazezAraruz.UIModule/Canvas.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE UIVertex
@@ -266,7 +270,8 @@ SCRIPTING_CLASS(Canvas, "RazezAraruz", "Canvas", RazezAraruz::kUIModuleFileName)
 SCRIPTING_NESTED_CLASS(Canvas::WillRenderCanvases, Canvas, "WillRenderCanvases")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UIModule/WillRenderCanvases.members.inc"
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::UIVertex, "RazezAraruz", "UIVertex", RazezAraruz::kUIModuleFileName)
 {

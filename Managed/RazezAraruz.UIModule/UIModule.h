@@ -62,7 +62,8 @@ struct Canvas : Behaviour
     struct WillRenderCanvases : scripting::MulticastDelegate
     {
         SCRIPTING_OBJECT(WillRenderCanvases, scripting::MulticastDelegate)
-        void Invoke();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UIModule/WillRenderCanvases.members.inc"
     };
 
 #define SCRIPTING_MEMBERS_DECLARE

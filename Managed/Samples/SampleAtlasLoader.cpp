@@ -137,12 +137,4 @@ SCRIPTING_CLASS(Samples::AtlasLoader, Samples::kSamplesNamespace, Samples::kAtla
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/AtlasLoader.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(Update, callback);
-    SCRIPTING_METHOD(OnDestroy, callback);
-    SCRIPTING_METHOD(OnAtlasRegistered, callback);
-    SCRIPTING_METHOD(ListenForRequests);
-    SCRIPTING_METHOD(KeepRequest, callback);
 }

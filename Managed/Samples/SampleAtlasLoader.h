@@ -49,16 +49,8 @@ struct AtlasLoader : RazezAraruz::MonoBehaviour
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/AtlasLoader.members.inc"
 
-    void Awake();
-    void Start();
-    void Update();
-    void OnDestroy();
-    void OnAtlasRegistered(RazezAraruz::U2D::SpriteAtlas* registered);
     // Answers the kept request, if any, with `atlas`.
     void AnswerKeptRequest();
-
-    static void ListenForRequests();
-    static void KeepRequest(scripting::String* tag, RazezAraruz::U2D::SpriteAtlasAction* registerAtlas);
 };
 
 // The request ListenForRequests kept last (its tag and registering action), until answered.

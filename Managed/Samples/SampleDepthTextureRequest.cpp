@@ -32,6 +32,4 @@ SCRIPTING_CLASS(Samples::DepthTextureRequest, Samples::kSamplesNamespace,
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/DepthTextureRequest.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(OnEnable, callback);
 }

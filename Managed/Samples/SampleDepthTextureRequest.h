@@ -25,7 +25,5 @@ struct DepthTextureRequest : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/DepthTextureRequest.members.inc"
-
-    void OnEnable();
 };
 } // namespace Samples

@@ -73,7 +73,4 @@ SCRIPTING_CLASS(Samples::InputProbe, Samples::kSamplesNamespace, Samples::kInput
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/InputProbe.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(Update, callback);
 }

@@ -32,8 +32,5 @@ struct InputProbe : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/InputProbe.members.inc"
-
-    void Start();
-    void Update();
 };
 } // namespace Samples

@@ -103,10 +103,4 @@ SCRIPTING_CLASS(Samples::MarkerCommandBuffer, Samples::kSamplesNamespace,
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/MarkerCommandBuffer.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(OnEnable, callback);
-    SCRIPTING_METHOD(OnDisable, callback);
-    SCRIPTING_METHOD(get_buffer);
-    SCRIPTING_METHOD(get_attachedCamera);
-    SCRIPTING_METHOD(BuildQuad);
 }

@@ -49,18 +49,14 @@ struct MarkerCommandBuffer : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/MarkerCommandBuffer.members.inc"
-
-    void OnEnable();
-    void OnDisable();
-    RazezAraruz::Rendering::CommandBuffer* get_buffer()
-    {
-        return m_Buffer;
-    }
-    RazezAraruz::Camera* get_attachedCamera()
-    {
-        return m_Camera;
-    }
-    // The quad of the given edge, as OnEnable makes it.
-    static RazezAraruz::Mesh* BuildQuad(float edge);
 };
+
+inline RazezAraruz::Rendering::CommandBuffer* MarkerCommandBuffer::get_buffer()
+{
+    return m_Buffer;
+}
+inline RazezAraruz::Camera* MarkerCommandBuffer::get_attachedCamera()
+{
+    return m_Camera;
+}
 } // namespace Samples

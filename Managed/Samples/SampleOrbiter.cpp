@@ -42,9 +42,6 @@ void Orbiter::Update()
 SCRIPTING_CLASS(Samples::Orbiter, Samples::kSamplesNamespace, Samples::kOrbiterClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(radius);
-    SCRIPTING_FIELD(period);
-    SCRIPTING_FIELD(m_Center, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/Orbiter.members.inc"
 }

@@ -23,13 +23,6 @@ struct Orbiter : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Orbiter, RazezAraruz::MonoBehaviour)
 
-    // Serialized.
-    float radius = 1.0f;
-    float period = 1.0f;
-
-    // Where the transform stood at Start (a private field).
-    RazezAraruz::Vector3 m_Center{0.0f, 0.0f, 0.0f};
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/Orbiter.members.inc"
 };

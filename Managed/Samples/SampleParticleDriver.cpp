@@ -92,9 +92,4 @@ SCRIPTING_CLASS(Samples::ParticleDriver, Samples::kSamplesNamespace, Samples::kP
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/ParticleDriver.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(Update, callback);
-    SCRIPTING_METHOD(OnParticleSystemStopped, callback);
-    SCRIPTING_METHOD(OnParticleCollision, callback);
 }

@@ -46,10 +46,5 @@ struct ParticleDriver : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/ParticleDriver.members.inc"
-
-    void Start();
-    void Update();
-    void OnParticleSystemStopped();
-    void OnParticleCollision(RazezAraruz::GameObject* other);
 };
 } // namespace Samples

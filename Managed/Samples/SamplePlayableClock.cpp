@@ -116,18 +116,9 @@ using Samples::ClockBehaviour;
 using Samples::PlayableClock;
 
 SCRIPTING_CLASS(Samples::ClockBehaviour, Samples::kSamplesNamespace, Samples::kClockBehaviourClassName,
-                Samples::kSamplesImageName)
-{
+                Samples::kSamplesImageName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/ClockBehaviour.members.inc"
-    const std::uint16_t callback = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(OnGraphStart, callback);
-    SCRIPTING_METHOD(OnGraphStop, callback);
-    SCRIPTING_METHOD(OnPlayableDestroy, callback);
-    SCRIPTING_METHOD(OnBehaviourDelay, callback);
-    SCRIPTING_METHOD(OnBehaviourPlay, callback);
-    SCRIPTING_METHOD(OnBehaviourPause, callback);
-    SCRIPTING_METHOD(ProcessFrame, callback);
 }
 
 SCRIPTING_CLASS(Samples::PlayableClock, Samples::kSamplesNamespace, Samples::kPlayableClockClassName,
@@ -135,7 +126,4 @@ SCRIPTING_CLASS(Samples::PlayableClock, Samples::kSamplesNamespace, Samples::kPl
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/PlayableClock.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(Update, callback);
 }

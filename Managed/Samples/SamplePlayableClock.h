@@ -38,15 +38,6 @@ struct ClockBehaviour : RazezAraruz::Playables::PlayableBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/ClockBehaviour.members.inc"
-
-    void OnGraphStart(RazezAraruz::Playables::Playable playable);
-    void OnGraphStop(RazezAraruz::Playables::Playable playable);
-    void OnPlayableDestroy(RazezAraruz::Playables::Playable playable);
-    void OnBehaviourDelay(RazezAraruz::Playables::Playable playable, RazezAraruz::Playables::FrameData info);
-    void OnBehaviourPlay(RazezAraruz::Playables::Playable playable, RazezAraruz::Playables::FrameData info);
-    void OnBehaviourPause(RazezAraruz::Playables::Playable playable, RazezAraruz::Playables::FrameData info);
-    void ProcessFrame(RazezAraruz::Playables::Playable playable, RazezAraruz::Playables::FrameData info,
-                      scripting::Object* playerData);
 };
 
 struct PlayableClock : RazezAraruz::MonoBehaviour
@@ -55,8 +46,5 @@ struct PlayableClock : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/PlayableClock.members.inc"
-
-    void Start();
-    void Update();
 };
 } // namespace Samples

@@ -33,7 +33,4 @@ SCRIPTING_CLASS(Samples::Quitter, Samples::kSamplesNamespace, Samples::kQuitterC
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/Quitter.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Update, callback);
-    SCRIPTING_METHOD(OnApplicationQuit, callback);
 }

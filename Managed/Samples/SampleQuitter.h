@@ -25,8 +25,5 @@ struct Quitter : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/Quitter.members.inc"
-
-    void Update();
-    void OnApplicationQuit();
 };
 } // namespace Samples

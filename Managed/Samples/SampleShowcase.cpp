@@ -210,44 +210,44 @@ using Samples::ShowcaseNestedEnumerator;
 using Samples::ShowcaseStepsEnumerator;
 
 SCRIPTING_CLASS(Samples::Showcase, Samples::kSamplesNamespace, Samples::kShowcaseClassName,
-                Samples::kSamplesImageName)
-{
+                Samples::kSamplesImageName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/Showcase.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(Steps, callback);
-    SCRIPTING_METHOD(NestedSteps, callback);
 }
 
 SCRIPTING_CLASS(Samples::ShowcaseAsset, Samples::kSamplesNamespace, Samples::kShowcaseAssetClassName,
-                Samples::kSamplesImageName){
+                Samples::kSamplesImageName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/ShowcaseAsset.members.inc"
 }
+
+namespace Samples
+{
+#define SCRIPTING_MEMBERS_DEFINE ShowcaseStepsEnumerator
+#include "Managed/Samples/ShowcaseStepsEnumerator.members.inc"
+} // namespace Samples
 
 SCRIPTING_NESTED_CLASS(Samples::ShowcaseStepsEnumerator, Samples::Showcase, "StepsEnumerator")
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Current, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_State, scripting::kFieldPrivate);
-    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(MoveNext, member);
-    builder.Method<&ShowcaseStepsEnumerator::GetCurrent>("get_Current", member);
-    SCRIPTING_METHOD(Reset, member);
+    using namespace Samples;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/ShowcaseStepsEnumerator.members.inc"
 }
+
+namespace Samples
+{
+#define SCRIPTING_MEMBERS_DEFINE ShowcaseNestedEnumerator
+#include "Managed/Samples/ShowcaseNestedEnumerator.members.inc"
+} // namespace Samples
 
 SCRIPTING_NESTED_CLASS(Samples::ShowcaseNestedEnumerator, Samples::Showcase, "NestedEnumerator")
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
-    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Current, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_State, scripting::kFieldPrivate);
-    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(MoveNext, member);
-    builder.Method<&ShowcaseNestedEnumerator::GetCurrent>("get_Current", member);
-    SCRIPTING_METHOD(Reset, member);
+    using namespace Samples;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/ShowcaseNestedEnumerator.members.inc"
 }

@@ -49,11 +49,6 @@ struct Showcase : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/Showcase.members.inc"
-
-    void Start();
-    // The coroutine of the four yields (ShowcaseStepsEnumerator), and the nested one it waits for.
-    scripting::IEnumerator* Steps();
-    scripting::IEnumerator* NestedSteps();
 };
 
 // Made by CreateInstance; its constructor sets the value.
@@ -70,23 +65,23 @@ inline constexpr std::int32_t kShowcaseAssetValue = 42;
 struct ShowcaseStepsEnumerator : scripting::Object
 {
     SCRIPTING_OBJECT(ShowcaseStepsEnumerator, scripting::Object)
-    Showcase* m_Owner;
-    scripting::Object* m_Current;
-    std::int32_t m_State;
-
-    bool MoveNext();
-    scripting::Object* GetCurrent() { return m_Current; }
-    void Reset();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/ShowcaseStepsEnumerator.members.inc"
 };
+
+inline scripting::Object* ShowcaseStepsEnumerator::GetCurrent()
+{
+    return m_Current;
+}
 struct ShowcaseNestedEnumerator : scripting::Object
 {
     SCRIPTING_OBJECT(ShowcaseNestedEnumerator, scripting::Object)
-    Showcase* m_Owner;
-    scripting::Object* m_Current;
-    std::int32_t m_State;
-
-    bool MoveNext();
-    scripting::Object* GetCurrent() { return m_Current; }
-    void Reset();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/ShowcaseNestedEnumerator.members.inc"
 };
+
+inline scripting::Object* ShowcaseNestedEnumerator::GetCurrent()
+{
+    return m_Current;
+}
 } // namespace Samples

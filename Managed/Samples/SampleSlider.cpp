@@ -32,6 +32,4 @@ SCRIPTING_CLASS(Samples::Slider, Samples::kSamplesNamespace, Samples::kSliderCla
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/Slider.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Update, callback);
 }

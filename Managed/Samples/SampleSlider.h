@@ -21,7 +21,5 @@ struct Slider : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/Slider.members.inc"
-
-    void Update();
 };
 } // namespace Samples

@@ -140,6 +140,12 @@ scripting::ClassRecord* CoreModuleAttribute(const char* name)
     return scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz",
                                     name);
 }
+// A private field the stored form keeps (the core module's SerializeField).
+scripting::FieldRecord& StoredPrivateField(scripting::FieldRecord& field)
+{
+    field.m_Attributes.push_back(CoreModuleAttribute("SerializeField"));
+    return field;
+}
 } // namespace
 
 using Samples::LapLoopEnumerator;
@@ -150,37 +156,19 @@ SCRIPTING_CLASS(Samples::LapRunner, Samples::kSamplesNamespace, Samples::kLapRun
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/LapRunner.members.inc"
-    SCRIPTING_FIELD(lapCount, scripting::kFieldPrivate)
-        .m_Attributes.push_back(CoreModuleAttribute("SerializeField"));
-    SCRIPTING_FIELD(offset);
-    SCRIPTING_FIELD(label);
-    SCRIPTING_FIELD(checkpoints).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
-    SCRIPTING_FIELD(m_UpdateCount, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LateUpdateCount, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FixedUpdateCount, scripting::kFieldPrivate);
-
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
-    SCRIPTING_METHOD(OnEnable, callback);
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(Update, callback);
-    SCRIPTING_METHOD(LateUpdate, callback);
-    SCRIPTING_METHOD(FixedUpdate, callback);
-    SCRIPTING_METHOD(OnApplicationPause, callback);
-    SCRIPTING_METHOD(OnApplicationFocus, callback);
-    SCRIPTING_METHOD(LapLoop, callback);
 }
+
+namespace Samples
+{
+#define SCRIPTING_MEMBERS_DEFINE LapLoopEnumerator
+#include "Managed/Samples/LapLoopEnumerator.members.inc"
+} // namespace Samples
 
 SCRIPTING_NESTED_CLASS(Samples::LapLoopEnumerator, Samples::LapRunner, "LapLoopEnumerator")
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
-    SCRIPTING_FIELD(m_Runner, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Current, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_State, scripting::kFieldPrivate);
-    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(MoveNext, member);
-    builder.Method<&LapLoopEnumerator::GetCurrent>("get_Current", member);
-    SCRIPTING_METHOD(Reset, member);
+    using namespace Samples;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/LapLoopEnumerator.members.inc"
 }

@@ -75,28 +75,6 @@ struct LapRunner : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/LapRunner.members.inc"
-    std::int32_t lapCount; // private, SerializeField
-    RazezAraruz::Vector3 offset;
-    scripting::String* label;
-    scripting::Array* checkpoints; // int[]
-
-    // Not serialized: private plain fields.
-    std::int32_t m_UpdateCount;
-    std::int32_t m_LateUpdateCount;
-    std::int32_t m_FixedUpdateCount;
-
-    void Awake();
-    void OnEnable();
-    // Starts the lap coroutine.
-    void Start();
-    void Update();
-    void LateUpdate();
-    void FixedUpdate();
-    void OnApplicationPause(bool paused);
-    void OnApplicationFocus(bool focused);
-    // The lap loop as an IEnumerator: yields a WaitForSeconds(kLapSeconds), then counts the lap,
-    // for as long as the behaviour runs it.
-    scripting::IEnumerator* LapLoop();
 };
 // LapRunner's lap loop, written out as the enumerator class a compiler makes for an iterator
 // method ("LapRunner/LapLoopEnumerator", an IEnumerator). State 0 has not started; from 1 on it
@@ -104,13 +82,12 @@ struct LapRunner : RazezAraruz::MonoBehaviour
 struct LapLoopEnumerator : scripting::Object
 {
     SCRIPTING_OBJECT(LapLoopEnumerator, scripting::Object)
-    LapRunner* m_Runner;
-    scripting::Object* m_Current;
-    std::int32_t m_State;
-
-    bool MoveNext();
-    scripting::Object* GetCurrent() { return m_Current; }
-    // Iterator enumerators cannot restart: raises NotSupportedException.
-    void Reset();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/LapLoopEnumerator.members.inc"
 };
+
+inline scripting::Object* LapLoopEnumerator::GetCurrent()
+{
+    return m_Current;
+}
 } // namespace Samples

@@ -34,11 +34,3 @@ inline constexpr char SendMessage[] =
 inline constexpr char Internal_CreateGameObject[] =
     "RazezAraruz.GameObject::Internal_CreateGameObject(RazezAraruz.GameObject,System.String)";
 } // namespace icall::GameObject
-
-namespace icall::Component
-{
-inline constexpr char GetComponentFastPath[] =
-    "RazezAraruz.Component::GetComponentFastPath(System.Type,System.IntPtr)";
-inline constexpr char GetComponentsForListInternal[] =
-    "RazezAraruz.Component::GetComponentsForListInternal(System.Type,System.Object)";
-} // namespace icall::Component

@@ -8,9 +8,5 @@
 namespace icall::Input
 {
 inline constexpr char GetKeyInt[] = "RazezAraruz.Input::GetKeyInt(RazezAraruz.KeyCode)";
-inline constexpr char GetKeyDownInt[] = "RazezAraruz.Input::GetKeyDownInt(RazezAraruz.KeyCode)";
-inline constexpr char GetKeyUpInt[] = "RazezAraruz.Input::GetKeyUpInt(RazezAraruz.KeyCode)";
-inline constexpr char set_imeCompositionMode[] =
-    "RazezAraruz.Input::set_imeCompositionMode(RazezAraruz.IMECompositionMode)";
 inline constexpr char get_compositionString[] = "RazezAraruz.Input::get_compositionString()";
 } // namespace icall::Input

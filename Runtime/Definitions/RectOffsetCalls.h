@@ -7,5 +7,4 @@
 namespace icall::RectOffset
 {
 inline constexpr char InternalCreate[] = "RazezAraruz.RectOffset::InternalCreate()";
-inline constexpr char InternalDestroy[] = "RazezAraruz.RectOffset::InternalDestroy(System.IntPtr)";
 } // namespace icall::RectOffset

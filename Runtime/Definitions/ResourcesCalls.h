@@ -13,9 +13,3 @@ inline constexpr char LoadAll[] = "RazezAraruz.Resources::LoadAll(System.String,
 inline constexpr char GetBuiltinResource[] =
     "RazezAraruz.Resources::GetBuiltinResource(System.Type,System.String)";
 } // namespace icall::Resources
-
-namespace icall::ScriptableObject
-{
-inline constexpr char CreateScriptableObjectInstanceFromType[] =
-    "RazezAraruz.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)";
-} // namespace icall::ScriptableObject

@@ -15,9 +15,3 @@ namespace icall::iOS::NotificationHelper
 inline constexpr char DestroyLocal[] = "RazezAraruz.iOS.NotificationHelper::DestroyLocal(System.IntPtr)";
 inline constexpr char DestroyRemote[] = "RazezAraruz.iOS.NotificationHelper::DestroyRemote(System.IntPtr)";
 } // namespace icall::iOS::NotificationHelper
-
-namespace icall::PlayerConnectionInternal
-{
-inline constexpr char SendMessage[] =
-    "RazezAraruz.PlayerConnectionInternal::SendMessage(System.String,System.Byte[],System.Int32)";
-} // namespace icall::PlayerConnectionInternal

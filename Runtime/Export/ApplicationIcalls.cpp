@@ -314,16 +314,6 @@ void AsyncOperationRelease(AsyncOperation* operation)
     operation->Release();
 }
 
-ICALL_LIST(ApplicationIcalls,
-           ICALL_ENTRY_FOR(icall::DebugLogHandler::Internal_Log, DebugLogHandler_Internal_Log),
-           ICALL_ENTRY_FOR(icall::DebugLogHandler::Internal_LogException,
-                           DebugLogHandler_Internal_LogException),
-           ICALL_ENTRY_FOR(icall::Screen::RequestOrientation, Screen_RequestOrientation),
-           ICALL_ENTRY_FOR(icall::Screen::SetOrientationEnabled, Screen_SetOrientationEnabled),
-           ICALL_ENTRY_FOR(icall::Display::GetSystemExtImpl, Display_GetSystemExtImpl),
-           ICALL_ENTRY_FOR(icall::Display::GetRenderingExtImpl, Display_GetRenderingExtImpl),
-           ICALL_ENTRY_FOR(icall::AsyncOperation::InternalDestroy, AsyncOperation_InternalDestroy));
-
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleScreen
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScreen.members.inc"
 
@@ -344,3 +334,6 @@ ICALL_LIST(ApplicationIcalls,
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleDebug
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDebug.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleDebugLogHandler
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDebugLogHandler.members.inc"

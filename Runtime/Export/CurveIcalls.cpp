@@ -7,7 +7,6 @@
 // Threads: the managed caller's; a holder is used by one thread at a time.
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Definitions/CurveCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -230,18 +229,6 @@ void Gradient_SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr colorArray, Scr
     ::GradientSetKeys(gradient, colorKeys, colorCount, alphaKeys, alphaCount);
 }
 } // namespace
-
-ICALL_LIST(CurveIcalls,
-           ICALL_ENTRY_FOR(icall::AnimationCurve::Internal_Create, AnimationCurve_Internal_Create),
-           ICALL_ENTRY_FOR(icall::AnimationCurve::Internal_Destroy, AnimationCurve_Internal_Destroy),
-           ICALL_ENTRY_FOR(icall::AnimationCurve::Evaluate, AnimationCurve_Evaluate),
-           ICALL_ENTRY_FOR(icall::AnimationCurve::SetKeys, AnimationCurve_SetKeys),
-           ICALL_ENTRY_FOR(icall::AnimationCurve::set_preWrapMode, AnimationCurve_set_preWrapMode),
-           ICALL_ENTRY_FOR(icall::AnimationCurve::set_postWrapMode, AnimationCurve_set_postWrapMode),
-           ICALL_ENTRY_FOR(icall::Gradient::set_colorKeys, Gradient_set_colorKeys),
-           ICALL_ENTRY_FOR(icall::Gradient::set_alphaKeys, Gradient_set_alphaKeys),
-           ICALL_ENTRY_FOR(icall::Gradient::set_mode, Gradient_set_mode),
-           ICALL_ENTRY_FOR(icall::Gradient::SetKeys, Gradient_SetKeys));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleGradient
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGradient.members.inc"

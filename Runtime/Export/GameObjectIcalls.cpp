@@ -560,10 +560,7 @@ ICALL_LIST(GameObjectIcalls, ICALL_ENTRY_FOR(icall::GameObject::CreatePrimitive,
            ICALL_ENTRY_FOR(icall::GameObject::CompareTag, GameObject_CompareTag),
            ICALL_ENTRY_FOR(icall::GameObject::SendMessage, GameObject_SendMessage),
            ICALL_ENTRY_FOR(icall::GameObject::Internal_CreateGameObject,
-                           GameObject_Internal_CreateGameObject),
-           ICALL_ENTRY_FOR(icall::Component::GetComponentFastPath, Component_GetComponentFastPath),
-           ICALL_ENTRY_FOR(icall::Component::GetComponentsForListInternal,
-                           Component_GetComponentsForListInternal));
+                           GameObject_Internal_CreateGameObject));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleBehaviour
 #include "Managed/RazezAraruz.CoreModule/CoreModuleBehaviour.members.inc"

@@ -66,8 +66,9 @@ void KeyboardCreate(KeyboardRecord& record, const core::string& text, const core
     record.text = text;
     if (const HostKeyboardCalls* keyboard = GetHostKeyboardCalls())
     {
-        keyboard->create(record.keyboardType, record.autocorrection != 0, record.multiline != 0, record.secure != 0,
-                         record.alert != 0, text.c_str(), placeholder.c_str(), record.characterLimit);
+        keyboard->create(record.keyboardType, record.autocorrection != 0, record.multiline != 0,
+                         record.secure != 0, record.alert != 0, text.c_str(), placeholder.c_str(),
+                         record.characterLimit);
         QueueKeyboardShow();
     }
 }
@@ -182,19 +183,8 @@ void NativeInputSystem_set_hasDeviceDiscoveredCallback(bool value)
 }
 } // namespace
 
-ICALL_LIST(InputDeviceIcalls,
-           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper,
-                           TouchScreenKeyboard_InternalConstructorHelper),
-           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::Internal_Destroy,
-                           TouchScreenKeyboard_Internal_Destroy),
-           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::get_text, TouchScreenKeyboard_get_text),
-           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::set_text, TouchScreenKeyboard_set_text),
-           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::get_active, TouchScreenKeyboard_get_active),
-           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::set_active, TouchScreenKeyboard_set_active),
-           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::get_status, TouchScreenKeyboard_get_status),
-           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::set_characterLimit,
-                           TouchScreenKeyboard_set_characterLimit),
-           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::GetSelection, TouchScreenKeyboard_GetSelection),
-           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::SetSelection, TouchScreenKeyboard_SetSelection),
-           ICALL_ENTRY_FOR(icall::Internal::Input::NativeInputSystem::set_hasDeviceDiscoveredCallback,
-                           NativeInputSystem_set_hasDeviceDiscoveredCallback));
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleTouchScreenKeyboard
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTouchScreenKeyboard.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleNativeInputSystem
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeInputSystem.members.inc"

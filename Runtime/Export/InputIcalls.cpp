@@ -239,10 +239,5 @@ void Input_INTERNAL_set_compositionCursorPos(Vector2f* value)
 }
 } // namespace
 
-ICALL_LIST(InputIcalls, ICALL_ENTRY_FOR(icall::Input::GetKeyInt, Input_GetKeyInt),
-           ICALL_ENTRY_FOR(icall::Input::GetKeyDownInt, Input_GetKeyDownInt),
-           ICALL_ENTRY_FOR(icall::Input::GetKeyUpInt, Input_GetKeyUpInt),
-           ICALL_ENTRY_FOR(icall::Input::set_imeCompositionMode, Input_set_imeCompositionMode));
-
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleInput
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInput.members.inc"

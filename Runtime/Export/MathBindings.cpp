@@ -1,5 +1,4 @@
 #include "Runtime/Export/MathBindings.h"
-#include "Runtime/Definitions/MathCalls.h"
 
 #include <cmath>
 
@@ -265,30 +264,17 @@ void Random_get_rotation_Injected(Quaternionf* out)
     *out = q;
 }
 
-ICALL_LIST(MathBindings,
-           ICALL_ENTRY_FOR(icall::Matrix4x4::DecomposeProjection_Injected,
-                           Matrix4x4_DecomposeProjection_Injected),
-           ICALL_ENTRY_FOR(icall::Matrix4x4::TRS_Injected, Matrix4x4_TRS_Injected),
-           ICALL_ENTRY_FOR(icall::Matrix4x4::Inverse_Injected, Matrix4x4_Inverse_Injected),
-           ICALL_ENTRY_FOR(icall::Matrix4x4::Ortho_Injected, Matrix4x4_Ortho_Injected),
-           ICALL_ENTRY_FOR(icall::Matrix4x4::Perspective_Injected, Matrix4x4_Perspective_Injected),
-           ICALL_ENTRY_FOR(icall::Matrix4x4::Frustum_Injected, Matrix4x4_Frustum_Injected),
-           ICALL_ENTRY_FOR(icall::Vector3::Slerp_Injected, Vector3_Slerp_Injected),
-           ICALL_ENTRY_FOR(icall::Vector3::OrthoNormalize2, Vector3_OrthoNormalize2),
-           ICALL_ENTRY_FOR(icall::Quaternion::FromToRotation_Injected, Quaternion_FromToRotation_Injected),
-           ICALL_ENTRY_FOR(icall::Quaternion::Inverse_Injected, Quaternion_Inverse_Injected),
-           ICALL_ENTRY_FOR(icall::Quaternion::Slerp_Injected, Quaternion_Slerp_Injected),
-           ICALL_ENTRY_FOR(icall::Quaternion::SlerpUnclamped_Injected, Quaternion_SlerpUnclamped_Injected),
-           ICALL_ENTRY_FOR(icall::Quaternion::Lerp_Injected, Quaternion_Lerp_Injected),
-           ICALL_ENTRY_FOR(icall::Quaternion::Internal_FromEulerRad_Injected,
-                           Quaternion_Internal_FromEulerRad_Injected),
-           ICALL_ENTRY_FOR(icall::Quaternion::Internal_ToEulerRad_Injected,
-                           Quaternion_Internal_ToEulerRad_Injected),
-           ICALL_ENTRY_FOR(icall::Quaternion::AngleAxis_Injected, Quaternion_AngleAxis_Injected),
-           ICALL_ENTRY_FOR(icall::Quaternion::LookRotation_Injected, Quaternion_LookRotation_Injected));
-
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleMathf
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMathf.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleRandom
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRandom.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleMatrix4x4
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleVector3
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleQuaternion
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.members.inc"

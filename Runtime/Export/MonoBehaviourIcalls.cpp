@@ -4,7 +4,6 @@
 // is the engine's: coroutine starts and stops log their failures, nothing here raises past the checks.
 
 #include "Runtime/Export/MonoBehaviourIcalls.h"
-#include "Runtime/Definitions/MonoBehaviourCalls.h"
 
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -115,13 +114,6 @@ ScriptingStringPtr MonoBehaviour_GetScriptClassName(ScriptingObjectPtr self)
     return NewStringOf(MonoBehaviourGetScriptClassName(ScriptBehaviourOrThrow(self)));
 }
 } // namespace
-
-ICALL_LIST(MonoBehaviourIcalls,
-           ICALL_ENTRY_FOR(icall::MonoBehaviour::IsObjectMonoBehaviour, MonoBehaviour_IsObjectMonoBehaviour),
-           ICALL_ENTRY_FOR(icall::MonoBehaviour::StartCoroutineManaged2,
-                           MonoBehaviour_StartCoroutineManaged2),
-           ICALL_ENTRY_FOR(icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
-                           MonoBehaviour_StopCoroutineFromEnumeratorManaged));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleMonoBehaviour
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.members.inc"

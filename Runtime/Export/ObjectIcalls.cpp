@@ -4,7 +4,6 @@
 // engine as no object. Everything past the checks is logged by the engine, never raised.
 
 #include "Runtime/Export/ObjectIcalls.h"
-#include "Runtime/Definitions/ObjectCalls.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectInstanceIDOffset.h"
@@ -140,20 +139,6 @@ ScriptingObjectPtr Object_FindObjectFromInstanceID(int32_t instanceID)
     return ManagedObjectFromInstanceID(instanceID);
 }
 } // namespace
-
-ICALL_LIST(ObjectIcalls, ICALL_ENTRY_FOR(icall::Object::Destroy, Object_Destroy),
-           ICALL_ENTRY_FOR(icall::Object::DestroyImmediate, Object_DestroyImmediate),
-           ICALL_ENTRY_FOR(icall::Object::FindObjectsOfType, Object_FindObjectsOfType),
-           ICALL_ENTRY_FOR(icall::Object::DontDestroyOnLoad, Object_DontDestroyOnLoad),
-           ICALL_ENTRY_FOR(icall::Object::set_hideFlags, Object_set_hideFlags),
-           ICALL_ENTRY_FOR(icall::Object::Internal_CloneSingle, Object_Internal_CloneSingle),
-           ICALL_ENTRY_FOR(icall::Object::Internal_CloneSingleWithParent,
-                           Object_Internal_CloneSingleWithParent),
-           ICALL_ENTRY_FOR(icall::Object::Internal_InstantiateSingle_Injected,
-                           Object_Internal_InstantiateSingle_Injected),
-           ICALL_ENTRY_FOR(icall::Object::ToString, Object_ToString),
-           ICALL_ENTRY_FOR(icall::Object::GetName, Object_GetName),
-           ICALL_ENTRY_FOR(icall::Object::SetName, Object_SetName));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleObject
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.members.inc"

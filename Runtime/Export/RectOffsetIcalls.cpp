@@ -81,8 +81,7 @@ void RectOffset_Remove_Injected(ScriptingObjectPtr self, const Rectf* rect, Rect
 
 } // namespace
 
-ICALL_LIST(RectOffsetIcalls, ICALL_ENTRY_FOR(icall::RectOffset::InternalCreate, RectOffset_InternalCreate),
-           ICALL_ENTRY_FOR(icall::RectOffset::InternalDestroy, RectOffset_InternalDestroy));
+ICALL_LIST(RectOffsetIcalls, ICALL_ENTRY_FOR(icall::RectOffset::InternalCreate, RectOffset_InternalCreate));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleRectOffset
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectOffset.members.inc"

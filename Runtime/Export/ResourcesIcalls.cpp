@@ -134,9 +134,7 @@ ICALL_LIST(ResourcesIcalls,
            ICALL_ENTRY_FOR(icall::Resources::FindObjectsOfTypeAll, Resources_FindObjectsOfTypeAll),
            ICALL_ENTRY_FOR(icall::Resources::Load, Resources_Load),
            ICALL_ENTRY_FOR(icall::Resources::LoadAll, Resources_LoadAll),
-           ICALL_ENTRY_FOR(icall::Resources::GetBuiltinResource, Resources_GetBuiltinResource),
-           ICALL_ENTRY_FOR(icall::ScriptableObject::CreateScriptableObjectInstanceFromType,
-                           ScriptableObject_CreateScriptableObjectInstanceFromType));
+           ICALL_ENTRY_FOR(icall::Resources::GetBuiltinResource, Resources_GetBuiltinResource));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleScriptableObject
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableObject.members.inc"

@@ -130,12 +130,8 @@ void PlayerConnectionInternal_PollInternal() {}
 void PlayerConnectionInternal_DisconnectAll() {}
 
 ICALL_LIST(RuntimeSupportBindings, ICALL_ENTRY_FOR(icall::iOS::Device::get_generation, Device_get_generation),
-           ICALL_ENTRY_FOR(icall::iOS::NotificationHelper::DestroyLocal, NotificationHelper_DestroyLocal),
-           ICALL_ENTRY_FOR(icall::iOS::NotificationHelper::DestroyRemote, NotificationHelper_DestroyRemote),
            ICALL_ENTRY("RazezAraruz.RemoteConfigSettings::Internal_Destroy",
-                       RemoteConfigSettings_Internal_Destroy),
-           ICALL_ENTRY_FOR(icall::PlayerConnectionInternal::SendMessage,
-                           PlayerConnectionInternal_SendMessage));
+                       RemoteConfigSettings_Internal_Destroy));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleUnhandledExceptionHandler
 #include "Managed/RazezAraruz.CoreModule/CoreModuleUnhandledExceptionHandler.members.inc"
@@ -145,3 +141,6 @@ ICALL_LIST(RuntimeSupportBindings, ICALL_ENTRY_FOR(icall::iOS::Device::get_gener
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleNoAllocHelpers
 #include "Managed/RazezAraruz.CoreModule/CoreModuleNoAllocHelpers.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleNotificationHelper
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNotificationHelper.members.inc"

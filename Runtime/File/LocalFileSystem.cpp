@@ -347,6 +347,11 @@ bool LocalFileSystemPosix::SetLength(FileEntry& entry, uint64_t length)
 uint64_t LocalFileSystemPosix::Size(FileEntry& entry)
 {
     struct stat st;
+    // An open file answers for itself: the file it holds, even when its path is gone or names
+    // another file now, and no walk of the path.
+    const int fd = entry.fileHandler == this ? Descriptor(entry) : -1;
+    if (fd >= 0)
+        return fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     if (!StatPath(entry.path, st) || S_ISDIR(st.st_mode))
         return 0;
     return static_cast<uint64_t>(st.st_size);

@@ -26,6 +26,7 @@ ModuleSlot<IAnimationStateNetworkProvider> gAnimationStateNetworkProvider;
 ModuleSlot<IAssetBundle> gAssetBundle;
 ModuleSlot<IAudio> gAudio;
 ModuleSlot<IEnlighten> gEnlighten;
+ModuleSlot<IGIOutputListener> gGIOutputListener;
 ModuleSlot<IIMGUI> gIMGUI;
 ModuleSlot<IInput> gInput;
 ModuleSlot<IParticleSystem> gParticleSystem;
@@ -90,6 +91,14 @@ IEnlighten* GetIEnlighten()
 void SetIEnlighten(IEnlighten* module)
 {
     gEnlighten.Set(module);
+}
+IGIOutputListener* GetGIOutputListener()
+{
+    return gGIOutputListener.Get();
+}
+void SetGIOutputListener(IGIOutputListener* listener)
+{
+    gGIOutputListener.Set(listener);
 }
 IIMGUI* GetIMGUIModule()
 {

@@ -231,6 +231,23 @@ public:
     virtual bool GetSynchronousUpdate() const { return false; }
     virtual void SetSynchronousUpdate(bool synchronous) { (void)synchronous; }
     virtual int32_t GetEnvironmentResolution() const { return 0; }
+    // Replaces the environment the GI solve is lit from by 6 × resolution² RGBA floats; false for
+    // another count. Count 0 hands the environment back to the scene's ambient.
+    virtual bool SetEnvironmentTexels(const float* texels, size_t count)
+    {
+        (void)texels;
+        (void)count;
+        return false;
+    }
+};
+
+// Told when the realtime GI output changed (new texels uploaded). Nothing in the player registers
+// one: the slot answers null unless a host sets it.
+class IGIOutputListener
+{
+public:
+    virtual ~IGIOutputListener() = default;
+    virtual void OnGIOutputChanged() = 0;
 };
 
 class MonoBehaviour;
@@ -626,6 +643,8 @@ IAudio* GetAudioModule();
 void SetAudioModule(IAudio* module);
 IEnlighten* GetIEnlighten();
 void SetIEnlighten(IEnlighten* module);
+IGIOutputListener* GetGIOutputListener();
+void SetGIOutputListener(IGIOutputListener* listener);
 IIMGUI* GetIMGUIModule();
 void SetIMGUIModule(IIMGUI* module);
 IInput* GetIInput();

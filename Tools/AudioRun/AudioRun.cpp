@@ -15,6 +15,8 @@
 //
 // S is the output frame the sound's first frame was mixed into. The engine's log goes to standard
 // error. Exit status: 0 written, 1 the engine, the sound or the file failed (printed), 64 bad usage.
+// A failed run leaves no file at OUT.wav (the kit's output, opened at start-up, would otherwise
+// stay behind as an empty or partial file that reads like a result).
 //
 // Threads: the main thread runs everything; the kit's own threads mix and decode.
 #include <cerrno>
@@ -266,6 +268,8 @@ int main(int argc, char** argv)
     }
     SetConsoleHook(&LogToStandardError);
     const int status = Run(options);
+    if (status != kExitOK)
+        std::remove(options.out.c_str());
     SetConsoleHook(nullptr);
     return status;
 }

@@ -76,6 +76,8 @@ std::vector<uint8_t> EncodeSndfile(int format, const std::vector<float>& frames,
     SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &file);
     if (!sf)
         return {};
+    // Float files would get a "PEAK" chunk stamped with the time of writing: same input, other bytes.
+    sf_command(sf, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     sf_writef_float(sf, frames.data(), static_cast<sf_count_t>(frames.size() / channels));
     sf_close(sf);
     return file.bytes;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,12 @@ size_t GeoMemoryStream::Write(const void* source, size_t elementSize, size_t ele
     if (elementSize == 0 || elementCount == 0 || !m_Ok || elementCount > SIZE_MAX / elementSize)
         return 0;
     const size_t n = elementSize * elementCount;
+    // SetPosition takes any value: an end that wraps or that no vector can hold is refused.
+    if (n > UINT64_MAX - m_Position || m_Position + n > m_Bytes.max_size())
+    {
+        m_Ok = false;
+        return 0;
+    }
     if (m_Position + n > m_Bytes.size())
         m_Bytes.resize(m_Position + n);
     std::memcpy(m_Bytes.data() + m_Position, source, n);

@@ -34,6 +34,67 @@ void EnvironmentIrradiance(const SHEnvironment& environment, const GeoVec3& norm
     }
 }
 
+namespace
+{
+// The direction through face coordinates (u, v) in [-1, 1] (v down the rows).
+GeoVec3 CubeDirection(int32_t face, float u, float v)
+{
+    switch (face)
+    {
+        case 0:
+            return GeoVec3{1.0f, -v, -u};
+        case 1:
+            return GeoVec3{-1.0f, -v, u};
+        case 2:
+            return GeoVec3{u, 1.0f, v};
+        case 3:
+            return GeoVec3{u, -1.0f, -v};
+        case 4:
+            return GeoVec3{u, -v, 1.0f};
+        default:
+            return GeoVec3{-u, -v, -1.0f};
+    }
+}
+
+// The solid angle of the face rectangle from the centre to (x, y).
+double CornerArea(double x, double y)
+{
+    return std::atan2(x * y, std::sqrt(x * x + y * y + 1.0));
+}
+} // namespace
+
+SHEnvironment ProjectEnvironmentCube(const float* cube, int32_t resolution)
+{
+    SHEnvironment out;
+    if (cube == nullptr || resolution < 1)
+        return out;
+    double sum[27] = {};
+    const double step = 2.0 / double(resolution);
+    for (int32_t face = 0; face < 6; ++face)
+        for (int32_t y = 0; y < resolution; ++y)
+            for (int32_t x = 0; x < resolution; ++x)
+            {
+                const double u0 = -1.0 + step * x, v0 = -1.0 + step * y;
+                const double u1 = u0 + step, v1 = v0 + step;
+                const double weight =
+                    CornerArea(u0, v0) - CornerArea(u0, v1) - CornerArea(u1, v0) + CornerArea(u1, v1);
+                GeoVec3 d = CubeDirection(face, float(0.5 * (u0 + u1)), float(0.5 * (v0 + v1)));
+                const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+                d = GeoVec3{d.x / length, d.y / length, d.z / length};
+                float basis[9];
+                EvaluateSH9(d, basis);
+                const float* texel =
+                    cube +
+                    ((size_t(face) * size_t(resolution) + size_t(y)) * size_t(resolution) + size_t(x)) * 4;
+                for (int k = 0; k < 9; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        sum[k * 3 + c] += weight * double(basis[k]) * double(texel[c]);
+            }
+    for (int i = 0; i < 27; ++i)
+        out.coefficients[i] = float(sum[i]);
+    return out;
+}
+
 std::vector<GeoVec3> MakeSphereDirections(uint32_t count)
 {
     std::vector<GeoVec3> out(count);

@@ -457,6 +457,19 @@ TEST(GIKitRecords, MemoryStreamReadsToEndAndFailsPastIt)
     EXPECT_FALSE(stream.IsOk());
 }
 
+TEST(GIKitRecords, MemoryStreamRefusesAWriteWhoseEndWrapsAround)
+{
+    GeoMemoryStream stream(ByteVector(16, 0xAB));
+    const uint32_t value = 7;
+    for (uint64_t position : {UINT64_MAX, UINT64_MAX - 2})
+    {
+        ASSERT_TRUE(stream.SetPosition(position));
+        EXPECT_EQ(stream.Write(&value, 4, 1), 0u) << position;
+        EXPECT_FALSE(stream.IsOk());
+        EXPECT_EQ(stream.Bytes(), ByteVector(16, 0xAB));
+    }
+}
+
 TEST(GIKitRecords, SampleSystemFilesHoldTheStoredLayouts)
 {
     SampleSystemOptions options;

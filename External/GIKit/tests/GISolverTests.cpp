@@ -538,6 +538,38 @@ TEST(GISolverEnvironment, AUniformSkyShowsItsRadianceForEveryNormal)
     }
 }
 
+TEST(GISolverEnvironment, ACubeProjectsToTheSHOfItsRadiance)
+{
+    // A uniform cube projects to the band-0 term alone; a sky above the horizon (black below)
+    // gives (1 + cos θ) / 2 of its radiance, which bands 0 and 1 hold exactly.
+    const int32_t res = 16;
+    std::vector<float> uniform(size_t(6 * res * res * 4), 0.5f), sky(size_t(6 * res * res * 4), 0.0f);
+    for (int32_t face = 0; face < 6; ++face)
+        for (int32_t y = 0; y < res; ++y)
+            for (int32_t x = 0; x < res; ++x)
+            {
+                const bool lit = face == 2 || (face != 3 && y < res / 2);
+                for (int ch = 0; ch < 4; ++ch)
+                    sky[((size_t(face) * res + size_t(y)) * res + size_t(x)) * 4 + size_t(ch)] =
+                        lit ? (ch == 1 ? 2.0f : 1.0f) : 0.0f;
+            }
+    const SHEnvironment flat = ProjectEnvironmentCube(uniform.data(), res);
+    EXPECT_NEAR(flat.coefficients[0], 0.5f * std::sqrt(4.0f * kGeoPi), 1e-4f);
+    for (int i = 3; i < 27; ++i)
+        EXPECT_NEAR(flat.coefficients[i], 0.0f, 1e-4f) << i;
+    const SHEnvironment hemisphere = ProjectEnvironmentCube(sky.data(), res);
+    for (const GeoVec3& n : MakeSphereDirections(33))
+    {
+        float rgb[3];
+        EnvironmentIrradiance(hemisphere, n, rgb);
+        const float expected = 0.5f * (1.0f + n.y);
+        EXPECT_NEAR(rgb[0], expected, 0.01f);
+        EXPECT_NEAR(rgb[1], 2.0f * expected, 0.02f);
+    }
+    const SHEnvironment none = ProjectEnvironmentCube(nullptr, res);
+    EXPECT_EQ(none.coefficients[0], 0.0f);
+}
+
 TEST(GISolverUpdates, AConvergedSystemWritesNothingUntilItsCountsRestart)
 {
     PrecomputeResult result;

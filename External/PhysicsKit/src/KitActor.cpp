@@ -808,6 +808,11 @@ void KitRigidDynamic::putToSleep()
     body->setLinearVelocity(btVector3(0, 0, 0));
     body->setAngularVelocity(btVector3(0, 0, 0));
     body->setActivationState(ISLAND_SLEEPING);
+    // A sleeping body's bounds are not recomputed by the step: take them where it stopped.
+    if (scene != nullptr)
+    {
+        scene->bullet().world->updateSingleAabb(body);
+    }
 }
 
 void KitRigidDynamic::setSolverIterationCounts(std::uint32_t position, std::uint32_t velocity)

@@ -138,13 +138,31 @@ std::vector<KitVec3> ReduceToLimit(const std::vector<KitVec3>& vertices, std::ui
             const float dx = xs[i] - px, dy = ys[i] - py, dz = zs[i] - pz;
             nearest[i] = std::min(nearest[i], dx * dx + dy * dy + dz * dz);
         }
-        const std::size_t next =
-            std::size_t(std::max_element(nearest.begin(), nearest.end()) - nearest.begin());
-        if (nearest[next] <= 0.0f)
+        // The farthest distance over eight independent lanes (no chain of compares), then its
+        // first point: the point a max_element would give.
+        float lanes[8] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            for (std::size_t k = 0; k < 8; ++k)
+            {
+                lanes[k] = lanes[k] < nearest[i + k] ? nearest[i + k] : lanes[k];
+            }
+        }
+        float farthest = -1.0f;
+        for (; i < n; ++i)
+        {
+            farthest = std::max(farthest, nearest[i]);
+        }
+        for (const float lane : lanes)
+        {
+            farthest = std::max(farthest, lane);
+        }
+        if (farthest <= 0.0f)
         {
             break;
         }
-        pick = next;
+        pick = std::size_t(std::find(nearest.begin(), nearest.end(), farthest) - nearest.begin());
     }
     return chosen;
 }

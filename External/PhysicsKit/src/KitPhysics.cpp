@@ -10,6 +10,7 @@
 #include "src/KitInternal.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace PhysicsKit
 {
@@ -186,7 +187,12 @@ std::uint32_t KitPhysics::getMaterials(KitMaterial** buffer, std::uint32_t capac
 
 void KitPhysics::onMaterialReleased(KitMaterial* material)
 {
-    std::erase(materials, material);
+    // Materials mostly go in the reverse order of their creation: search from the newest.
+    const auto found = std::find(materials.rbegin(), materials.rend(), material);
+    if (found != materials.rend())
+    {
+        materials.erase(std::next(found).base());
+    }
     for (KitRigidActor* actor : actorList)
     {
         for (KitShape* shape : actor->shapeList())

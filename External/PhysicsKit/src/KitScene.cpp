@@ -317,6 +317,9 @@ KitScene::KitScene(KitPhysics& owner, const KitSceneDesc& desc)
     b.world = std::make_unique<btDiscreteDynamicsWorld>(b.dispatcher.get(), b.broadPhase.get(),
                                                         b.solver.get(), b.configuration.get());
     InstallPairCallbacks(*this, *b.broadPhase);
+    // Only awake objects move in a step; every pose, shape or body change the kit makes refreshes
+    // the object's bounds itself, so sleeping and static objects keep theirs between steps.
+    b.world->setForceUpdateAllAabbs(false);
     b.world->setGravity(ToBullet(gravity));
     b.world->getSolverInfo().m_restitutionVelocityThreshold = bounceThreshold;
     b.stepTask = std::make_unique<KitStepTask>(*this);
@@ -742,23 +745,34 @@ KitShape* FallbackShape(const KitScene& scene, const btCollisionObject* object, 
 }
 } // namespace
 
-const KitPairRecord* KitScene::resolvePair(const btPersistentManifold& manifold, const btManifoldPoint& point,
-                                           KitShape*& shape0, KitShape*& shape1)
+void KitScene::resolvePair(const btPersistentManifold& manifold, const btManifoldPoint& point,
+                           KitResolvedPair& out)
 {
-    shape0 = FallbackShape(*this, manifold.getBody0(), point.m_partId0, point.m_index0);
-    shape1 = FallbackShape(*this, manifold.getBody1(), point.m_partId1, point.m_index1);
+    out = KitResolvedPair{};
+    KitShape* shape0 = FallbackShape(*this, manifold.getBody0(), point.m_partId0, point.m_index0);
+    KitShape* shape1 = FallbackShape(*this, manifold.getBody1(), point.m_partId1, point.m_index1);
     if (shape0 == nullptr || shape1 == nullptr || shape0 == shape1)
     {
-        return nullptr;
+        return;
     }
-    return &pairRecord(*shape0, *shape1);
+    out.shape0 = shape0;
+    out.shape1 = shape1;
+    out.record = pairRecord(*shape0, *shape1);
+    out.key = PairKey(shape0->getSerial(), shape1->getSerial());
+    out.found = true;
+    out.trigger = shape0->isTrigger() || shape1->isTrigger();
+    out.swapped = shape1->getSerial() < shape0->getSerial();
+    const KitShape* first = out.swapped ? shape1 : shape0;
+    const KitShape* second = out.swapped ? shape0 : shape1;
+    out.actorKey = PairKeyOrdered(first->getActor()->getSerial(), second->getActor()->getSerial());
+    out.reach = out.trigger ? 0.0f : shape0->getContactOffset() + shape1->getContactOffset();
 }
 
-// The manifold at `index` was most likely there in the last step, between the same shapes: its
-// shapes and pair record are kept per index until a shape, an actor's objects or a pair's filtering
-// changes (the pair generation), so a resting pair costs no look-up.
-const KitPairRecord* KitScene::cachedPair(std::size_t index, const btPersistentManifold& manifold,
-                                          const btManifoldPoint& point, KitShape*& shape0, KitShape*& shape1)
+// The manifold at `index` was most likely there in the last step, between the same shapes: what its
+// first point resolved to is kept per index until a shape, an actor's objects or a pair's filtering
+// changes (the pair generation), so a resting pair costs no look-up and touches no pair record.
+const KitResolvedPair& KitScene::cachedPair(std::size_t index, const btPersistentManifold& manifold,
+                                            const btManifoldPoint& point)
 {
     if (manifoldCache.size() <= index)
     {
@@ -770,23 +784,18 @@ const KitPairRecord* KitScene::cachedPair(std::size_t index, const btPersistentM
         cache.part0 == point.m_partId0 && cache.index0 == point.m_index0 && cache.part1 == point.m_partId1 &&
         cache.index1 == point.m_index1)
     {
-        shape0 = cache.shape0;
-        shape1 = cache.shape1;
-        return cache.record;
+        return cache.pair;
     }
-    const KitPairRecord* record = resolvePair(manifold, point, shape0, shape1);
-    cache = {&manifold,
-             manifold.getBody0(),
-             manifold.getBody1(),
-             point.m_partId0,
-             point.m_index0,
-             point.m_partId1,
-             point.m_index1,
-             shape0,
-             shape1,
-             record,
-             pairGeneration};
-    return record;
+    cache.manifold = &manifold;
+    cache.body0 = manifold.getBody0();
+    cache.body1 = manifold.getBody1();
+    cache.part0 = point.m_partId0;
+    cache.index0 = point.m_index0;
+    cache.part1 = point.m_partId1;
+    cache.index1 = point.m_index1;
+    cache.generation = pairGeneration;
+    resolvePair(manifold, point, cache.pair);
+    return cache.pair;
 }
 
 void KitScene::collectTouches()
@@ -794,13 +803,12 @@ void KitScene::collectTouches()
     recycleTouches(touching);
     btDispatcher& dispatcher = *world->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
+    KitResolvedPair other;
     for (int m = 0; m < manifolds; ++m)
     {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         // Points of one manifold nearly always share their shapes: resolve them once per identity.
         int lastPart0 = 0, lastIndex0 = -1, lastPart1 = 0, lastIndex1 = -1;
-        KitShape* shape0 = nullptr;
-        KitShape* shape1 = nullptr;
         KitTouchRecord* touch = nullptr;
         bool swapped = false;
         float reach = 0.0f;
@@ -815,23 +823,27 @@ void KitScene::collectTouches()
                 lastPart1 = point.m_partId1;
                 lastIndex1 = point.m_index1;
                 touch = nullptr;
-                const KitPairRecord* found =
-                    p == 0 ? cachedPair(std::size_t(m), *manifold, point, shape0, shape1)
-                           : resolvePair(*manifold, point, shape0, shape1);
-                if (found == nullptr || Refused(*found))
+                const KitResolvedPair* pair = &other;
+                if (p == 0)
                 {
-                    shape0 = nullptr;
+                    pair = &cachedPair(std::size_t(m), *manifold, point);
+                }
+                else
+                {
+                    resolvePair(*manifold, point, other);
+                }
+                if (!pair->found || Refused(pair->record))
+                {
                     continue;
                 }
-                const KitPairRecord& record = *found;
-                const bool trigger = shape0->isTrigger() || shape1->isTrigger();
-                reach = trigger ? 0.0f : shape0->getContactOffset() + shape1->getContactOffset();
-                swapped = shape1->getSerial() < shape0->getSerial();
-                touch = &touchFor(PairKey(shape0->getSerial(), shape1->getSerial()));
-                touch->shapes[0] = swapped ? shape1 : shape0;
-                touch->shapes[1] = swapped ? shape0 : shape1;
-                touch->trigger = trigger;
-                touch->pairFlags = record.pairFlags;
+                reach = pair->reach;
+                swapped = pair->swapped;
+                touch = &touchFor(pair->key);
+                touch->shapes[0] = swapped ? pair->shape1 : pair->shape0;
+                touch->shapes[1] = swapped ? pair->shape0 : pair->shape1;
+                touch->actorKey = pair->actorKey;
+                touch->trigger = pair->trigger;
+                touch->pairFlags = pair->record.pairFlags;
             }
             if (touch == nullptr || point.getDistance() > reach)
             {
@@ -924,6 +936,7 @@ void KitScene::reportEvents()
     // collectTouches leaves the touches in key order.
     reportTriggers.clear();
     reportPairs.clear();
+    reportPairKeys.clear();
     auto report = [&](const KitTouchRecord& touch, std::uint32_t event, bool withPoints)
     {
         if ((touch.pairFlags & event) == 0)
@@ -950,6 +963,7 @@ void KitScene::reportEvents()
             pair.points = touch.points.data();
         }
         reportPairs.push_back(pair);
+        reportPairKeys.push_back(touch.actorKey);
     };
     auto now = touching.begin();
     auto before = lastTouching.begin();
@@ -972,17 +986,26 @@ void KitScene::reportEvents()
             ++before;
         }
     }
-    // One call per actor pair, in the order of the actors' creation.
-    auto actorKey = [](const KitContactPair& pair) {
-        return PairKeyOrdered(pair.shapes[0]->getActor()->getSerial(),
-                              pair.shapes[1]->getActor()->getSerial());
-    };
-    const auto byActors = [&](const KitContactPair& a, const KitContactPair& b)
-    { return actorKey(a) < actorKey(b); };
-    // Shapes are mostly numbered in the order of their actors, so the pairs are mostly in order.
-    if (!std::is_sorted(reportPairs.begin(), reportPairs.end(), byActors))
+    // One call per actor pair, in the order of the actors' creation. Shapes are mostly numbered in
+    // the order of their actors, so the pairs are mostly in order already.
+    if (!std::is_sorted(reportPairKeys.begin(), reportPairKeys.end()))
     {
-        std::stable_sort(reportPairs.begin(), reportPairs.end(), byActors);
+        reportOrder.resize(reportPairs.size());
+        for (std::size_t i = 0; i < reportOrder.size(); ++i)
+        {
+            reportOrder[i] = i;
+        }
+        std::stable_sort(reportOrder.begin(), reportOrder.end(),
+                         [&](std::size_t a, std::size_t b) { return reportPairKeys[a] < reportPairKeys[b]; });
+        std::vector<KitContactPair> pairs(reportPairs.size());
+        std::vector<std::uint64_t> keys(reportPairKeys.size());
+        for (std::size_t i = 0; i < reportOrder.size(); ++i)
+        {
+            pairs[i] = reportPairs[reportOrder[i]];
+            keys[i] = reportPairKeys[reportOrder[i]];
+        }
+        reportPairs.swap(pairs);
+        reportPairKeys.swap(keys);
     }
     if (eventCallback != nullptr)
     {
@@ -994,7 +1017,7 @@ void KitScene::reportEvents()
         for (std::size_t first = 0; first < reportPairs.size();)
         {
             std::size_t last = first + 1;
-            while (last < reportPairs.size() && actorKey(reportPairs[last]) == actorKey(reportPairs[first]))
+            while (last < reportPairs.size() && reportPairKeys[last] == reportPairKeys[first])
             {
                 ++last;
             }

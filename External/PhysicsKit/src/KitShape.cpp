@@ -185,6 +185,10 @@ void KitShape::setContactOffset(float value)
         return;
     }
     contactOffset = value;
+    if (actor->getScene() != nullptr)
+    {
+        actor->getScene()->onShapeOffsetChanged();
+    }
 }
 
 void KitShape::setRestOffset(float value)

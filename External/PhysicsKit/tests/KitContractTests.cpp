@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace PhysicsKitTests
 {
@@ -81,6 +83,127 @@ TEST_F(KitContactTest, BoxOnPlaneReportsFoundThenPersistsThenLostWhenLifted)
     events.clear();
     Step();
     EXPECT_TRUE(events.contacts.empty());
+    EXPECT_TRUE(errors.take().empty());
+}
+
+// The pair touches while its points are within the two contact offsets: a box held just above the
+// plane is lost when both offsets shrink below the gap and found again when they grow back.
+TEST_F(KitContactTest, ContactOffsetsSetTheReachOfATouch)
+{
+    scene->setGravity({0.0f, 0.0f, 0.0f});
+    KitRigidStatic* ground = Plane();
+    const float gap = 0.01f;
+    KitRigidDynamic* box = Box(0, 0.5f + gap, 0);
+    KitShape* groundShape = nullptr;
+    KitShape* boxShape = nullptr;
+    ground->getShapes(&groundShape, 1);
+    box->getShapes(&boxShape, 1);
+    const float offset = groundShape->getContactOffset();
+    ASSERT_GT(offset + boxShape->getContactOffset(), 2.0f * gap);
+    ASSERT_LT(boxShape->getRestOffset(), 0.004f);
+
+    Step();
+    ASSERT_EQ(EventsOf(events), std::vector<std::uint32_t>{kNotifyTouchFound});
+    ASSERT_FALSE(events.contacts[0].points.empty());
+    EXPECT_NEAR(events.contacts[0].points[0].separation, gap, 0.005f);
+    events.clear();
+    Step();
+    ASSERT_EQ(EventsOf(events), std::vector<std::uint32_t>{kNotifyTouchPersists});
+    events.clear();
+
+    groundShape->setContactOffset(0.004f);
+    boxShape->setContactOffset(0.004f);
+    Step();
+    EXPECT_EQ(EventsOf(events), std::vector<std::uint32_t>{kNotifyTouchLost});
+    events.clear();
+    Step();
+    EXPECT_TRUE(events.contacts.empty());
+
+    boxShape->setContactOffset(offset);
+    Step();
+    EXPECT_EQ(EventsOf(events), std::vector<std::uint32_t>{kNotifyTouchFound});
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f + gap, 1e-4f) << "reporting changes nothing in the motion";
+    EXPECT_TRUE(errors.take().empty());
+}
+
+namespace
+{
+// Each onContact call: its header's actor serials and the shape serials of its pairs.
+struct ContactCall
+{
+    std::uint32_t actor0;
+    std::uint32_t actor1;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> shapes;
+};
+
+class CallRecorder : public KitSimulationEventCallback
+{
+public:
+    void onContact(const KitContactPairHeader& header, const KitContactPair* pairs,
+                   std::uint32_t count) override
+    {
+        ContactCall call{header.actors[0]->getSerial(), header.actors[1]->getSerial(), {}};
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(pairs[i].shapes[0]->getActor(), header.actors[0]);
+            EXPECT_EQ(pairs[i].shapes[1]->getActor(), header.actors[1]);
+            call.shapes.emplace_back(pairs[i].shapes[0]->getSerial(), pairs[i].shapes[1]->getSerial());
+        }
+        calls.push_back(std::move(call));
+    }
+    void onTrigger(KitTriggerPair*, std::uint32_t) override {}
+    std::vector<ContactCall> calls;
+};
+} // namespace
+
+// Shapes numbered against their actors' order still report one call per actor pair, in the order of
+// the actors' creation, with every shape pair of those actors in it.
+TEST_F(KitContactTest, ContactCallsComeOncePerActorPairInActorOrder)
+{
+    CallRecorder recorder;
+    scene->setSimulationEventCallback(&recorder);
+    KitRigidStatic* ground = Plane();
+    KitRigidDynamic* early = physics->createRigidDynamic(At(-3, 0.5f, 0));
+    KitRigidDynamic* late = physics->createRigidDynamic(At(3, 0.5f, 0));
+    KitRigidDynamic* twin = physics->createRigidDynamic(At(0, 0.5f, 3));
+    // The late actor's shape first: its serial is below the early actor's shape.
+    KitShape* lateShape = late->createShape(KitGeometry::Box({0.5f, 0.5f, 0.5f}), *material);
+    KitShape* earlyShape = early->createShape(KitGeometry::Box({0.5f, 0.5f, 0.5f}), *material);
+    KitShape* twinLeft = twin->createShape(KitGeometry::Box({0.4f, 0.5f, 0.4f}), *material, At(-0.6f, 0, 0));
+    KitShape* twinRight = twin->createShape(KitGeometry::Box({0.4f, 0.5f, 0.4f}), *material, At(0.6f, 0, 0));
+    ASSERT_LT(lateShape->getSerial(), earlyShape->getSerial());
+    scene->addActor(*twin);
+    scene->addActor(*late);
+    scene->addActor(*early);
+    ASSERT_LT(early->getSerial(), late->getSerial());
+    ASSERT_LT(late->getSerial(), twin->getSerial());
+    KitShape* groundShape = nullptr;
+    ground->getShapes(&groundShape, 1);
+
+    Step();
+    ASSERT_EQ(recorder.calls.size(), 3u);
+    const std::uint32_t g = groundShape->getSerial();
+    EXPECT_EQ(recorder.calls[0].actor1, early->getSerial());
+    EXPECT_EQ(recorder.calls[0].shapes,
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{g, earlyShape->getSerial()}}));
+    EXPECT_EQ(recorder.calls[1].actor1, late->getSerial());
+    EXPECT_EQ(recorder.calls[1].shapes,
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{g, lateShape->getSerial()}}));
+    EXPECT_EQ(recorder.calls[2].actor1, twin->getSerial());
+    EXPECT_EQ(recorder.calls[2].shapes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                                            {g, twinLeft->getSerial()}, {g, twinRight->getSerial()}}));
+    for (const ContactCall& call : recorder.calls)
+    {
+        EXPECT_EQ(call.actor0, ground->getSerial());
+    }
+    // The next step persists in the same grouping, through the remembered manifold slots.
+    recorder.calls.clear();
+    Step();
+    ASSERT_EQ(recorder.calls.size(), 3u);
+    EXPECT_EQ(recorder.calls[0].actor1, early->getSerial());
+    EXPECT_EQ(recorder.calls[1].actor1, late->getSerial());
+    EXPECT_EQ(recorder.calls[2].shapes.size(), 2u);
+    scene->setSimulationEventCallback(&events);
     EXPECT_TRUE(errors.take().empty());
 }
 

@@ -4,6 +4,7 @@
 #include "External/PhysicsKit/tests/KitTestSupport.h"
 
 #include <cmath>
+#include <vector>
 
 namespace PhysicsKitTests
 {
@@ -125,6 +126,57 @@ TEST_F(KitSceneTest, RestingBodySleepsAndStatisticsCountIt)
     EXPECT_EQ(stats.nbActiveDynamicBodies, 0u);
     box->wakeUp();
     EXPECT_FALSE(box->isSleeping());
+}
+
+// Sleeping and static objects keep their bounds between steps, so every move that does not wake
+// them must still reach the broad phase: boxes falling onto a sleeping box moved into their way
+// without waking, onto a moved static box and onto a sliding box put to sleep land on them.
+TEST_F(KitSceneTest, ObjectsMovedWithoutWakingStillCollideWhereTheyNowAre)
+{
+    Plane();
+    KitRigidDynamic* sleeper = Box(-10, 0.5f, 0);
+    KitRigidStatic* block = physics->createRigidStatic(At(-30, 0.5f, 0));
+    block->createShape(KitGeometry::Box({0.5f, 0.5f, 0.5f}), *material);
+    scene->addActor(*block);
+    int steps = 0;
+    while (!sleeper->isSleeping() && steps < 600)
+    {
+        Step();
+        ++steps;
+    }
+    ASSERT_TRUE(sleeper->isSleeping());
+
+    sleeper->setGlobalPose(At(0, 0.5f, 0), false);
+    block->setGlobalPose(At(10, 0.5f, 0));
+    ASSERT_TRUE(sleeper->isSleeping()) << "the move must not wake it";
+    // A sliding box put to sleep wherever it has got to.
+    KitRigidDynamic* slider = Box(15, 0.5f, 0);
+    slider->setLinearVelocity({30.0f, 0.0f, 0.0f});
+    for (int i = 0; i < 6; ++i)
+    {
+        Step();
+    }
+    slider->putToSleep();
+    const float stoppedAt = slider->getGlobalPose().p.x;
+    ASSERT_GT(stoppedAt, 17.0f);
+
+    std::vector<KitRigidDynamic*> falling;
+    for (float x : {0.0f, 10.0f, stoppedAt})
+    {
+        falling.push_back(Box(x, 3.0f, 0));
+    }
+    for (int i = 0; i < 120; ++i)
+    {
+        Step();
+    }
+    for (KitRigidDynamic* body : falling)
+    {
+        EXPECT_NEAR(body->getGlobalPose().p.y, 1.5f, 0.05f)
+            << "the box at x " << body->getGlobalPose().p.x << " must rest on the one moved below it";
+    }
+    EXPECT_NEAR(sleeper->getGlobalPose().p.x, 0.0f, 0.05f);
+    EXPECT_NEAR(slider->getGlobalPose().p.x, stoppedAt, 0.2f) << "the landing box may nudge it";
+    EXPECT_TRUE(errors.take().empty());
 }
 
 TEST_F(KitSceneTest, KinematicTargetIsReachedOverTheStepAndPushesBodies)

@@ -368,7 +368,9 @@ void RetireFeed(SystemImpl& sys, ChannelImpl& channel);
 // Makes the window cover frames up to `need` (exclusive) where the data allows; a non-real-time
 // output waits for a stream's FIFO rather than starving it.
 void FillWindow(SystemImpl& sys, VoiceFeed& feed, uint64_t from, uint64_t need);
-Result SeekFeed(VoiceFeed& feed, uint64_t frame);
+// Seeks a voice's feed. lockstep: the output is not real-time (a pending stream seek is replaced,
+// never answered "not ready").
+Result SeekFeed(VoiceFeed& feed, uint64_t frame, bool lockstep);
 void WakeStreams(SystemImpl& sys);
 
 inline SystemImpl* Impl(System* s)

@@ -478,7 +478,8 @@ Result Channel::setPosition(unsigned int position, TimeUnit unit)
         return Result::InvalidParameter;
     if (ch->feed)
     {
-        const Result r = SeekFeed(*ch->feed, frame);
+        const bool lockstep = !ch->sys->output || !ch->sys->output->RealTime();
+        const Result r = SeekFeed(*ch->feed, frame, lockstep);
         if (ch->feed->stream)
             WakeStreams(*ch->sys);
         if (r != Result::Ok)

@@ -216,19 +216,28 @@ void FillWindow(SystemImpl& sys, VoiceFeed& feed, uint64_t from, uint64_t need)
     feed.windowFrames += taken;
 }
 
-Result SeekFeed(VoiceFeed& feed, uint64_t frame)
+Result SeekFeed(VoiceFeed& feed, uint64_t frame, bool lockstep)
 {
+    if (feed.stream)
+    {
+        std::lock_guard<std::mutex> fifo(feed.fifoMutex);
+        // On a real-time output a seek the stream thread has not taken yet makes the next one
+        // wait; in lockstep the newer seek replaces it (the stream thread drops what it decoded
+        // for the older one), so the answer never depends on that thread's speed.
+        if (!feed.primed || (feed.seekPending && !lockstep))
+            return Result::NotReady;
+        feed.seekPending = true;
+        feed.seekTo = frame;
+        // The buffered data is dropped, and with it its end: the mixer waits for the data after
+        // the seek instead of taking the old end for a starved stream.
+        feed.fifoFrames = 0;
+        feed.fifoEnded = false;
+    }
+    else if (!feed.decoder->Seek(frame))
+        return Result::NoSeek;
     feed.windowStart = frame;
     feed.windowFrames = 0;
     feed.ended = false;
-    if (!feed.stream)
-        return feed.decoder->Seek(frame) ? Result::Ok : Result::NoSeek;
-    std::lock_guard<std::mutex> fifo(feed.fifoMutex);
-    if (!feed.primed || feed.seekPending)
-        return Result::NotReady;
-    feed.seekPending = true;
-    feed.seekTo = frame;
-    feed.fifoFrames = 0;
     return Result::Ok;
 }
 

@@ -97,6 +97,25 @@ INSTANTIATE_TEST_SUITE_P(Formats, DecodeTest,
                                            Encoding::AacAdts, Encoding::AacM4a),
                          [](const auto& info) { return std::string(EncodingName(info.param)); });
 
+// The writer's encodings are a function of the signal alone: the same signal encodes to the same
+// bytes, and no encoding carries the time it was written (libsndfile's float WAV "PEAK" chunk
+// does), so the checked-in seeds and every tool run can be reproduced.
+TEST(SoundKitWriter, EncodingsAreReproducibleAndCarryNoTimeStamp)
+{
+    std::vector<float> signal(2 * 3000);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = static_cast<float>(0.4 * std::sin(static_cast<double>(i) * 0.03));
+    for (Encoding e : kAllEncodings)
+    {
+        SCOPED_TRACE(EncodingName(e));
+        const std::vector<uint8_t> first = Encode(e, signal, 2, 44100);
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(Encode(e, signal, 2, 44100), first);
+        const std::string bytes(first.begin(), first.end());
+        EXPECT_EQ(bytes.find("PEAK"), std::string::npos);
+    }
+}
+
 TEST_F(KitFixture, ModulesEqualTheReferencePlayer)
 {
     StartKit();
@@ -179,6 +198,66 @@ TEST_P(ModeAgreementTest, StreamCompressedAndSampleModesPlayTheSameSamples)
 INSTANTIATE_TEST_SUITE_P(Formats, ModeAgreementTest,
                          ::testing::Values(Encoding::Wav16, Encoding::Vorbis, Encoding::Mp3),
                          [](const auto& info) { return std::string(EncodingName(info.param)); });
+
+// Plays the file on the WAV writer and, at the fifth frame, seeks twice in a row (to 6000, then
+// 1000); each seek's answer goes to `answers`.
+std::vector<uint8_t> PlaySeekingToWav(const std::string& source, Mode mode, const std::string& out,
+                                      std::vector<Result>& answers)
+{
+    System* system = nullptr;
+    EXPECT_EQ(System_Create(&system), Result::Ok);
+    Clock clock;
+    system->setOutput(OutputType::WavWriter);
+    system->setOutputFileName(out.c_str());
+    system->setClock(&Clock::Read, &clock);
+    EXPECT_EQ(system->init(8, 0, nullptr), Result::Ok);
+    Sound* sound = nullptr;
+    EXPECT_EQ(system->createSound(source.c_str(), mode, nullptr, &sound), Result::Ok);
+    Channel* channel = nullptr;
+    EXPECT_EQ(system->playSound(sound, false, &channel), Result::Ok);
+    for (int frame = 1; frame <= 40; ++frame)
+    {
+        clock.seconds = frame / 60.0;
+        EXPECT_EQ(system->update(), Result::Ok);
+        if (frame == 5)
+        {
+            answers.push_back(channel->setPosition(6000, TimeUnit::Pcm));
+            answers.push_back(channel->setPosition(1000, TimeUnit::Pcm));
+        }
+    }
+    EXPECT_EQ(system->release(), Result::Ok);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::remove(out.c_str());
+    return bytes;
+}
+
+// On the WAV writer a stream seeks as a sample does, however fast the stream thread is: a seek
+// that follows another before the stream thread took it replaces it (no "not ready" answer), and
+// a stream whose whole data already sat in its buffer waits for the data after the seek instead
+// of playing a block of silence.
+TEST(SoundKitStreamSeeks, TwoSeeksInARowOnTheWavWriterPlayAsOnASample)
+{
+    const std::string path = TempFile("seeks.wav");
+    // 8000 frames: the whole stream fits its buffer, so the buffer has ended before the seeks.
+    ASSERT_TRUE(WriteFile(path, Encode(Encoding::Wav16, TestSignal(8000, 1, 5), 1, 44100)));
+    std::vector<Result> sampleAnswers;
+    std::vector<Result> streamAnswers;
+    const std::vector<uint8_t> sample =
+        PlaySeekingToWav(path, kModeCreateSample, TempFile("seek-sample.wav"), sampleAnswers);
+    for (int run = 0; run < 3; ++run)
+    {
+        SCOPED_TRACE(run);
+        streamAnswers.clear();
+        const std::vector<uint8_t> stream =
+            PlaySeekingToWav(path, kModeCreateStream, TempFile("seek-stream.wav"), streamAnswers);
+        EXPECT_EQ(streamAnswers, (std::vector<Result>{Result::Ok, Result::Ok}));
+        ASSERT_GT(stream.size(), 44u);
+        EXPECT_EQ(stream, sample);
+    }
+    EXPECT_EQ(sampleAnswers, (std::vector<Result>{Result::Ok, Result::Ok}));
+    std::remove(path.c_str());
+}
 
 TEST(SoundKitDecodeErrors, DataCutMidStreamEndsEveryModeAtTheSameLastGoodBlock)
 {
@@ -275,6 +354,10 @@ const BadFile kBadFiles[] = {
      Result::BadFormat},
     {"rate_200000", [] { return Encode(Encoding::Wav16, TestSignal(100, 1, 2), 1, 200000); }, 0, 0,
      Result::BadFormat},
+    {"rate_999", [] { return Encode(Encoding::Wav16, TestSignal(100, 1, 2), 1, 999); }, 0, 0,
+     Result::BadFormat},
+    {"rate_192001", [] { return Encode(Encoding::Wav16, TestSignal(100, 1, 2), 1, 192001); }, 0, 0,
+     Result::BadFormat},
     {"range_past_the_file", GoodWav, 100, 100000, Result::ReadFailed},
     {"offset_past_the_file", GoodWav, 100000, 0, Result::ReadFailed},
     {"garbage_ogg",
@@ -312,6 +395,37 @@ TEST_P(BadFileTest, IsRefusedWithItsCode)
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The limits themselves open: 1000 and 192000 Hz, one and eight channels.
+TEST_F(KitFixture, TheLayoutLimitsThemselvesOpen)
+{
+    StartKit();
+    struct Case
+    {
+        int channels;
+        int rate;
+    };
+    for (const Case& c : {Case{1, 1000}, Case{1, 192000}, Case{8, 44100}})
+    {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate));
+        const std::vector<uint8_t> bytes =
+            Encode(Encoding::Wav16, TestSignal(100, c.channels, 2), c.channels, c.rate);
+        ASSERT_FALSE(bytes.empty());
+        CreateSoundExInfo info;
+        info.length = static_cast<unsigned int>(bytes.size());
+        Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(bytes.data()),
+                                      kModeOpenMemory | kModeCreateSample, &info, &sound),
+                  Result::Ok);
+        int channels = 0;
+        float frequency = 0.0f;
+        EXPECT_EQ(sound->getFormat(nullptr, nullptr, &channels, nullptr), Result::Ok);
+        EXPECT_EQ(sound->getDefaults(&frequency, nullptr, nullptr, nullptr), Result::Ok);
+        EXPECT_EQ(channels, c.channels);
+        EXPECT_EQ(frequency, float(c.rate));
+        sound->release();
+    }
+}
 
 TEST_F(KitFixture, MissingFilesAndTruncatedDataAndRangesInsideAFile)
 {

@@ -259,26 +259,55 @@ std::string ConsoleTest::Utf8(const scripting::String* text)
 
 using namespace scripting;
 
+namespace consoletests
+{
+#define SCRIPTING_MEMBERS_DEFINE PairCommand
+#include "Game/Console/Tests/PairCommand.members.inc"
+} // namespace consoletests
+
 SCRIPTING_CLASS(consoletests::PairCommand, "ConsoleFixture", "PairCommand", enginetests::kExportTestAssembly)
 {
-    MethodDeclareParameters(builder.Method<&consoletests::PairCommand::Run>("Run"),
-                            {Param("a"), Param("b", &DefaultOf<2>)});
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/PairCommand.members.inc"
 }
+namespace consoletests
+{
+#define SCRIPTING_MEMBERS_DEFINE KindsCommand
+#include "Game/Console/Tests/KindsCommand.members.inc"
+} // namespace consoletests
+
 SCRIPTING_CLASS(consoletests::KindsCommand, "ConsoleFixture", "KindsCommand",
                 enginetests::kExportTestAssembly)
 {
-    MethodDeclareParameters(builder.Method<&consoletests::KindsCommand::Run>("Run"),
-                            {Param("flag"), Param("number"), Param("wide"), Param("small"), Param("big"),
-                             Param("status", &DefaultOf<Game::CommandStatus::Info>)});
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/KindsCommand.members.inc"
 }
+namespace consoletests
+{
+#define SCRIPTING_MEMBERS_DEFINE SignedCommand
+#include "Game/Console/Tests/SignedCommand.members.inc"
+} // namespace consoletests
+
 SCRIPTING_CLASS(consoletests::SignedCommand, "ConsoleFixture", "SignedCommand",
                 enginetests::kExportTestAssembly)
 {
-    MethodDeclareParameters(builder.Method<&consoletests::SignedCommand::Run>("Run"), {Param("value")});
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/SignedCommand.members.inc"
 }
+namespace consoletests
+{
+#define SCRIPTING_MEMBERS_DEFINE TextCommand
+#include "Game/Console/Tests/TextCommand.members.inc"
+} // namespace consoletests
+
 SCRIPTING_CLASS(consoletests::TextCommand, "ConsoleFixture", "TextCommand", enginetests::kExportTestAssembly)
 {
-    MethodDeclareParameters(builder.Method<&consoletests::TextCommand::Run>("Run"), {NullDefault("s")});
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/TextCommand.members.inc"
 }
 namespace consoletests
 {
@@ -350,9 +379,16 @@ SCRIPTING_CLASS(consoletests::WrongReturnCommand, "ConsoleFixture", "WrongReturn
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Console/Tests/WrongReturnCommand.members.inc"
 }
+namespace consoletests
+{
+#define SCRIPTING_MEMBERS_DEFINE OrderCommand
+#include "Game/Console/Tests/OrderCommand.members.inc"
+} // namespace consoletests
+
 SCRIPTING_CLASS(consoletests::OrderCommand, "ConsoleFixture", "OrderCommand",
                 enginetests::kExportTestAssembly)
 {
-    MethodDeclareParameters(builder.Method<&consoletests::OrderCommand::Run>("Run"),
-                            {Param("a", &DefaultOf<1>), Param("b")});
+    using namespace consoletests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Console/Tests/OrderCommand.members.inc"
 }

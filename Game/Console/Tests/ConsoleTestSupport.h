@@ -31,29 +31,32 @@ struct PairCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(PairCommand, Game::ConsoleCommand)
     static PairCommand* New(Game::DevConsole* console);
-    Game::CommandResult* Run(std::int32_t a, std::int32_t b);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/PairCommand.members.inc"
 };
 
 struct KindsCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(KindsCommand, Game::ConsoleCommand)
     static KindsCommand* New(Game::DevConsole* console);
-    Game::CommandResult* Run(bool flag, float number, double wide, std::uint8_t small, std::int64_t big,
-                             Game::CommandStatus status);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/KindsCommand.members.inc"
 };
 
 struct SignedCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(SignedCommand, Game::ConsoleCommand)
     static SignedCommand* New(Game::DevConsole* console);
-    Game::CommandResult* Run(std::int8_t value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/SignedCommand.members.inc"
 };
 
 struct TextCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(TextCommand, Game::ConsoleCommand)
     static TextCommand* New(Game::DevConsole* console);
-    Game::CommandResult* Run(scripting::String* s);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/TextCommand.members.inc"
 };
 
 struct SilentCommand : Game::ConsoleCommand
@@ -127,7 +130,8 @@ struct OrderCommand : Game::ConsoleCommand
 {
     SCRIPTING_OBJECT(OrderCommand, Game::ConsoleCommand)
     static OrderCommand* New(Game::DevConsole* console);
-    Game::CommandResult* Run(std::int32_t a, std::int32_t b);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Console/Tests/OrderCommand.members.inc"
 };
 
 // Text kept per key in memory.

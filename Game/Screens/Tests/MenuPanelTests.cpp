@@ -66,8 +66,14 @@ inline void EventCounter::OnClicked()
 struct HiddenAtStartScreen : MenuScreen
 {
     SCRIPTING_OBJECT(HiddenAtStartScreen, MenuScreen)
-    bool ShowOnStartBody() { return false; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/Tests/HiddenAtStartScreen.members.inc"
 };
+
+inline bool HiddenAtStartScreen::ShowOnStartBody()
+{
+    return false;
+}
 
 // A button whose OnClick override counts and then calls the base.
 struct CountingMenuButton : MenuButton
@@ -75,12 +81,13 @@ struct CountingMenuButton : MenuButton
     SCRIPTING_OBJECT(CountingMenuButton, MenuButton)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/Tests/CountingMenuButton.members.inc"
-    void OnClickBody()
-    {
-        ++m_Overrides;
-        MenuButton::OnClickBody();
-    }
 };
+
+inline void CountingMenuButton::OnClickBody()
+{
+    ++m_Overrides;
+    MenuButton::OnClickBody();
+}
 
 class MenuPanelTest : public uitests::UITest
 {
@@ -474,13 +481,21 @@ SCRIPTING_CLASS(screentests::CountingMenuButton, "ScreensFixture", "CountingMenu
     using namespace screentests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/Tests/CountingMenuButton.members.inc"
-    builder.Constructor<&screentests::CountingMenuButton::Construct>();
-    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, OnClick, OnClickBody);
 }
+
+namespace screentests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE HiddenAtStartScreen
+#include "Game/Screens/Tests/HiddenAtStartScreen.members.inc"
+} // namespace
+} // namespace screentests
 
 SCRIPTING_CLASS(HiddenAtStartScreen, "ScreensFixture", "HiddenAtStartScreen",
                 enginetests::kExportTestAssembly)
 {
-    builder.Constructor<&HiddenAtStartScreen::Construct>();
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
+    using namespace screentests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Screens/Tests/HiddenAtStartScreen.members.inc"
 }

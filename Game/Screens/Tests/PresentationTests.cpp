@@ -55,11 +55,12 @@ struct RecordingPulse : Game::PulsingPanel
     SCRIPTING_OBJECT(RecordingPulse, Game::PulsingPanel)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/Tests/RecordingPulse.members.inc"
-    void ApplyPhaseBody(float phase)
-    {
-        m_LastPhase = phase;
-    }
 };
+
+inline void RecordingPulse::ApplyPhaseBody(float phase)
+{
+    m_LastPhase = phase;
+}
 
 struct RelayProbe : scripting::Object
 {
@@ -414,8 +415,6 @@ SCRIPTING_CLASS(screentests::RecordingPulse, "ScreensFixture", "RecordingPulse",
     using namespace screentests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/Tests/RecordingPulse.members.inc"
-    builder.Constructor<&screentests::RecordingPulse::Construct>();
-    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ApplyPhase, ApplyPhaseBody);
 }
 
 SCRIPTING_CLASS(screentests::RelayProbe, "ScreensFixture", "RelayProbe", enginetests::kExportTestAssembly)

@@ -9,6 +9,8 @@
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -17,8 +19,8 @@ namespace servicestests
 struct RecorderSettings : scripting::Object
 {
     SCRIPTING_OBJECT(RecorderSettings, scripting::Object)
-    std::int32_t m_FrameRate;
-    std::int32_t m_Quality;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/Tests/RecorderSettings.members.inc"
 };
 
 namespace
@@ -51,8 +53,15 @@ TEST(MinAttribute, IsAPropertyAttributeCarryingItsMinimum)
 } // namespace
 } // namespace servicestests
 
+namespace servicestests
+{
+#define SCRIPTING_MEMBERS_DEFINE RecorderSettings
+#include "Game/Services/Tests/RecorderSettings.members.inc"
+} // namespace servicestests
+
 SCRIPTING_CLASS(servicestests::RecorderSettings, "ServicesTests", "RecorderSettings", Game::kGameImageName)
 {
-    scripting::AddAttribute<Game::MinAttribute>(SCRIPTING_FIELD(m_FrameRate), 1);
-    scripting::AddAttribute<Game::MinAttribute>(SCRIPTING_FIELD(m_Quality), -5);
+    using namespace servicestests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Services/Tests/RecorderSettings.members.inc"
 }

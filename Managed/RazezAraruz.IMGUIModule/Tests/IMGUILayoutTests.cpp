@@ -26,6 +26,8 @@
 #include "ScriptingRuntime/Liveness.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -38,21 +40,25 @@ namespace enginetests
 struct LayoutPanelFixture : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(LayoutPanelFixture, RazezAraruz::MonoBehaviour)
-    std::int32_t firstClicks;
-    std::int32_t secondClicks;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/LayoutPanelFixture.members.inc"
     RazezAraruz::Rect firstRect;
     RazezAraruz::Rect secondRect;
-
-    void OnGUI();
 };
+} // namespace enginetests
+
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE LayoutPanelFixture
+#include "Managed/RazezAraruz.IMGUIModule/Tests/LayoutPanelFixture.members.inc"
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::LayoutPanelFixture, "ExportFixture", "LayoutPanelFixture",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(firstClicks);
-    SCRIPTING_FIELD(secondClicks);
-    SCRIPTING_METHOD(OnGUI);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/LayoutPanelFixture.members.inc"
 }
 
 namespace enginetests

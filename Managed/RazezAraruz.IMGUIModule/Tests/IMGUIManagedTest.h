@@ -18,6 +18,7 @@
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/Export/IMGUI/GUIBindingSupport.h"
 #include "Runtime/Input/InputEventQueue.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -29,12 +30,15 @@ struct ScriptedPanel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ScriptedPanel, RazezAraruz::MonoBehaviour)
     static std::function<void()>* body;
-    void OnGUI()
-    {
-        if (body != nullptr && *body)
-            (*body)();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/ScriptedPanel.members.inc"
 };
+
+inline void ScriptedPanel::OnGUI()
+{
+    if (body != nullptr && *body)
+        (*body)();
+}
 
 // The native values behind a style (for the sizes the managed side only reads).
 inline GUIStyleValues& ValuesOf(RazezAraruz::GUIStyle* style)

@@ -39,6 +39,8 @@
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
@@ -58,30 +60,30 @@ namespace
 struct GuiPanelFixture : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(GuiPanelFixture, RazezAraruz::MonoBehaviour)
-    std::int32_t clicks;
-    bool toggled;
-    bool exitOnRepaint;
-
-    void OnGUI()
-    {
-        using RazezAraruz::GUI;
-        using RazezAraruz::Rect;
-        if (GUI::Button(Rect{10, 10, 100, 20}, scripting::StringNew("Press")))
-            ++clicks;
-        toggled = GUI::Toggle(Rect{10, 40, 100, 20}, toggled, scripting::StringNew("Flag"));
-        GUI::Label(Rect{10, 70, 100, 20}, scripting::StringNew("Text"));
-        GUI::Box(Rect{0, 0, 120, 100}, scripting::StringNew(""));
-        RazezAraruz::Event* current = RazezAraruz::Event::get_current();
-        if (exitOnRepaint && current != nullptr && current->get_rawType() == RazezAraruz::EventType::Repaint)
-            RazezAraruz::GUIUtility::ExitGUI();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/GuiPanelFixture.members.inc"
 };
+
+inline void GuiPanelFixture::OnGUI()
+{
+    using RazezAraruz::GUI;
+    using RazezAraruz::Rect;
+    if (GUI::Button(Rect{10, 10, 100, 20}, scripting::StringNew("Press")))
+        ++clicks;
+    toggled = GUI::Toggle(Rect{10, 40, 100, 20}, toggled, scripting::StringNew("Flag"));
+    GUI::Label(Rect{10, 70, 100, 20}, scripting::StringNew("Text"));
+    GUI::Box(Rect{0, 0, 120, 100}, scripting::StringNew(""));
+    RazezAraruz::Event* current = RazezAraruz::Event::get_current();
+    if (exitOnRepaint && current != nullptr && current->get_rawType() == RazezAraruz::EventType::Repaint)
+        RazezAraruz::GUIUtility::ExitGUI();
+}
 
 // A behaviour with a serialized style field.
 struct StyledPanel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(StyledPanel, RazezAraruz::MonoBehaviour)
-    RazezAraruz::GUIStyle* style;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/StyledPanel.members.inc"
 };
 
 // A panel of a box between two plain IDs, a texture without an image, a button and (in repaints) a
@@ -90,59 +92,54 @@ struct StyledPanel : RazezAraruz::MonoBehaviour
 struct ControlsPanel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ControlsPanel, RazezAraruz::MonoBehaviour)
-    std::int32_t clicks;
-    std::int32_t downBefore, downAfter, repaintBefore, repaintAfter;
-    bool skinIsDefault;
-    bool changedAfterUp;
-
-    void OnGUI()
-    {
-        using namespace RazezAraruz;
-        const EventType type = Event::get_current()->get_rawType();
-        GUI::set_skin(nullptr);
-        skinIsDefault = GUI::get_skin() != nullptr && GUI::get_skin() == GUIUtility::GetDefaultSkin();
-        const std::int32_t before = GUIUtility::GetControlID(FocusType::Passive);
-        GUI::Box(Rect{0, 0, 50, 50}, scripting::StringNew("box"));
-        const std::int32_t after = GUIUtility::GetControlID(FocusType::Passive);
-        if (type == EventType::MouseDown)
-        {
-            downBefore = before;
-            downAfter = after;
-        }
-        if (type == EventType::Repaint)
-        {
-            repaintBefore = before;
-            repaintAfter = after;
-        }
-        GUI::DrawTexture(Rect{0, 0, 10, 10}, nullptr);
-        if (GUI::Button(Rect{10, 100, 100, 20}, scripting::StringNew("Go")))
-            ++clicks;
-        if (type == EventType::MouseUp)
-            changedAfterUp = GUI::get_changed();
-        // A text field's look with a selection, its cursor coloured by the skin's settings.
-        if (type == EventType::Repaint)
-            GUI::get_skin()->get_label()->DrawWithTextSelection(
-                Rect{10, 130, 100, 20}, RazezAraruz::GUIContent::Temp(scripting::StringNew("text")), after, 1,
-                3);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/ControlsPanel.members.inc"
 };
+
+inline void ControlsPanel::OnGUI()
+{
+    using namespace RazezAraruz;
+    const EventType type = Event::get_current()->get_rawType();
+    GUI::set_skin(nullptr);
+    skinIsDefault = GUI::get_skin() != nullptr && GUI::get_skin() == GUIUtility::GetDefaultSkin();
+    const std::int32_t before = GUIUtility::GetControlID(FocusType::Passive);
+    GUI::Box(Rect{0, 0, 50, 50}, scripting::StringNew("box"));
+    const std::int32_t after = GUIUtility::GetControlID(FocusType::Passive);
+    if (type == EventType::MouseDown)
+    {
+        downBefore = before;
+        downAfter = after;
+    }
+    if (type == EventType::Repaint)
+    {
+        repaintBefore = before;
+        repaintAfter = after;
+    }
+    GUI::DrawTexture(Rect{0, 0, 10, 10}, nullptr);
+    if (GUI::Button(Rect{10, 100, 100, 20}, scripting::StringNew("Go")))
+        ++clicks;
+    if (type == EventType::MouseUp)
+        changedAfterUp = GUI::get_changed();
+    // A text field's look with a selection, its cursor coloured by the skin's settings.
+    if (type == EventType::Repaint)
+        GUI::get_skin()->get_label()->DrawWithTextSelection(
+            Rect{10, 130, 100, 20}, RazezAraruz::GUIContent::Temp(scripting::StringNew("text")), after, 1, 3);
+}
 
 // Draws its image into (10, 20, 200, 100) with the mode, blending and border width it is given.
 struct TexturePanel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(TexturePanel, RazezAraruz::MonoBehaviour)
-    RazezAraruz::Texture* image;
-    std::int32_t mode;
-    bool alphaBlend;
-    float borderWidth;
-
-    void OnGUI()
-    {
-        using namespace RazezAraruz;
-        GUI::DrawTexture(Rect{10, 20, 200, 100}, image, ScaleMode(mode), alphaBlend, 0.0f, GUI::get_color(),
-                         borderWidth, 0.0f);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/TexturePanel.members.inc"
 };
+
+inline void TexturePanel::OnGUI()
+{
+    using namespace RazezAraruz;
+    GUI::DrawTexture(Rect{10, 20, 200, 100}, image, ScaleMode(mode), alphaBlend, 0.0f, GUI::get_color(),
+                     borderWidth, 0.0f);
+}
 
 // Records the order of skin-changed callbacks as decimal digits (12: the first, then the second).
 struct SkinChangeRecorder : scripting::Object
@@ -153,100 +150,144 @@ struct SkinChangeRecorder : scripting::Object
         static std::int32_t calls = 0;
         return calls;
     }
-    static void First() { Calls() = Calls() * 10 + 1; }
-    static void Second() { Calls() = Calls() * 10 + 2; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SkinChangeRecorder.members.inc"
 };
+
+inline void SkinChangeRecorder::First()
+{
+    Calls() = Calls() * 10 + 1;
+}
+inline void SkinChangeRecorder::Second()
+{
+    Calls() = Calls() * 10 + 2;
+}
 
 // A behaviour whose OnGUI records, in each pass, the pass depth, whether the GUI matrix reads back
 // as written, and the matrix a 90 degree turn about (10, 0) of a group at (100, 50) leaves.
 struct PassProbe : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(PassProbe, RazezAraruz::MonoBehaviour)
-    std::int32_t depth;
-    bool matrixRoundTrips;
-    RazezAraruz::Vector3 turnedOrigin;
-
-    void OnGUI()
-    {
-        using namespace RazezAraruz;
-        depth = GUIUtility::CheckInsideGUIPass();
-        const Matrix4x4 saved = GUI::get_matrix();
-        Matrix4x4 scaled = Matrix4x4::get_identity();
-        scaled.m00 = 2.0f;
-        GUI::set_matrix(scaled);
-        matrixRoundTrips = GUI::get_matrix().m00 == 2.0f;
-        GUI::set_matrix(saved);
-        GUIClip::Push(Rect{100, 50, 200, 200}, Vector2{0, 0}, Vector2{0, 0}, false);
-        GUIUtility::RotateAboutPoint(90.0f, Vector2{10.0f, 0.0f});
-        turnedOrigin = GUI::get_matrix().MultiplyPoint3x4(Vector3{0.0f, 0.0f, 0.0f});
-        GUI::set_matrix(saved);
-        GUIClip::Pop();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/PassProbe.members.inc"
 };
+
+inline void PassProbe::OnGUI()
+{
+    using namespace RazezAraruz;
+    depth = GUIUtility::CheckInsideGUIPass();
+    const Matrix4x4 saved = GUI::get_matrix();
+    Matrix4x4 scaled = Matrix4x4::get_identity();
+    scaled.m00 = 2.0f;
+    GUI::set_matrix(scaled);
+    matrixRoundTrips = GUI::get_matrix().m00 == 2.0f;
+    GUI::set_matrix(saved);
+    GUIClip::Push(Rect{100, 50, 200, 200}, Vector2{0, 0}, Vector2{0, 0}, false);
+    GUIUtility::RotateAboutPoint(90.0f, Vector2{10.0f, 0.0f});
+    turnedOrigin = GUI::get_matrix().MultiplyPoint3x4(Vector3{0.0f, 0.0f, 0.0f});
+    GUI::set_matrix(saved);
+    GUIClip::Pop();
+}
 
 // A behaviour whose OnGUI targets display 1 only.
 struct SecondDisplayGui : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SecondDisplayGui, RazezAraruz::MonoBehaviour)
-    void OnGUI() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayGui.members.inc"
 };
+
+inline void SecondDisplayGui::OnGUI() {}
+} // namespace enginetests
+
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE GuiPanelFixture
+#include "Managed/RazezAraruz.IMGUIModule/Tests/GuiPanelFixture.members.inc"
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::GuiPanelFixture, "ExportFixture", "GuiPanelFixture",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(clicks);
-    SCRIPTING_FIELD(toggled);
-    SCRIPTING_FIELD(exitOnRepaint);
-    SCRIPTING_METHOD(OnGUI);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/GuiPanelFixture.members.inc"
 }
+
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE ControlsPanel
+#include "Managed/RazezAraruz.IMGUIModule/Tests/ControlsPanel.members.inc"
+} // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::ControlsPanel, "ExportFixture", "ControlsPanel",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(clicks);
-    SCRIPTING_FIELD(downBefore);
-    SCRIPTING_FIELD(downAfter);
-    SCRIPTING_FIELD(repaintBefore);
-    SCRIPTING_FIELD(repaintAfter);
-    SCRIPTING_FIELD(skinIsDefault);
-    SCRIPTING_FIELD(changedAfterUp);
-    SCRIPTING_METHOD(OnGUI);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/ControlsPanel.members.inc"
 }
+
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE TexturePanel
+#include "Managed/RazezAraruz.IMGUIModule/Tests/TexturePanel.members.inc"
+} // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::TexturePanel, "ExportFixture", "TexturePanel", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(image);
-    SCRIPTING_FIELD(mode);
-    SCRIPTING_FIELD(alphaBlend);
-    SCRIPTING_FIELD(borderWidth);
-    SCRIPTING_METHOD(OnGUI);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/TexturePanel.members.inc"
 }
+
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE SkinChangeRecorder
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SkinChangeRecorder.members.inc"
+} // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::SkinChangeRecorder, "ExportFixture", "SkinChangeRecorder",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(First);
-    SCRIPTING_METHOD(Second);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SkinChangeRecorder.members.inc"
 }
+
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE StyledPanel
+#include "Managed/RazezAraruz.IMGUIModule/Tests/StyledPanel.members.inc"
+} // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::StyledPanel, "ExportFixture", "StyledPanel", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(style);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/StyledPanel.members.inc"
 }
+
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE PassProbe
+#include "Managed/RazezAraruz.IMGUIModule/Tests/PassProbe.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SecondDisplayGui
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayGui.members.inc"
+} // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::PassProbe, "ExportFixture", "PassProbe", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(depth);
-    SCRIPTING_FIELD(matrixRoundTrips);
-    SCRIPTING_FIELD(turnedOrigin);
-    SCRIPTING_METHOD(OnGUI);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/PassProbe.members.inc"
 }
 
 SCRIPTING_CLASS(enginetests::SecondDisplayGui, "ExportFixture", "SecondDisplayGui",
                 enginetests::kExportTestAssembly)
 {
-    scripting::AddAttribute<RazezAraruz::GUITargetAttribute>(SCRIPTING_METHOD(OnGUI), std::int32_t(1));
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayGui.members.inc"
 }
 
 namespace enginetests

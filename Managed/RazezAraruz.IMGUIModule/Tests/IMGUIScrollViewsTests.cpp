@@ -13,6 +13,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StackQueue.h"
@@ -26,20 +28,31 @@ struct WindowRecorder : scripting::Object
     SCRIPTING_OBJECT(WindowRecorder, scripting::Object)
     static std::int32_t calledWith;
     static RazezAraruz::GUISkin* skinDuringCall;
-    static void Window(std::int32_t id)
-    {
-        calledWith = id;
-        skinDuringCall = RazezAraruz::GUI::get_skin();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/WindowRecorder.members.inc"
 };
+
+inline void WindowRecorder::Window(std::int32_t id)
+{
+    calledWith = id;
+    skinDuringCall = RazezAraruz::GUI::get_skin();
+}
 std::int32_t WindowRecorder::calledWith = 0;
 RazezAraruz::GUISkin* WindowRecorder::skinDuringCall = nullptr;
+} // namespace enginetests
+
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE WindowRecorder
+#include "Managed/RazezAraruz.IMGUIModule/Tests/WindowRecorder.members.inc"
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::WindowRecorder, "ExportFixture", "WindowRecorder",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Window);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/WindowRecorder.members.inc"
 }
 
 namespace enginetests

@@ -11,15 +11,24 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUISliderHandler.h"
 #include "Managed/RazezAraruz.IMGUIModule/Tests/IMGUIManagedTest.h"
 #include "ScriptingRuntime/DateTimeText.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
 std::function<void()>* enginetests::ScriptedPanel::body = nullptr;
 
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE ScriptedPanel
+#include "Managed/RazezAraruz.IMGUIModule/Tests/ScriptedPanel.members.inc"
+} // namespace enginetests
+
 SCRIPTING_CLASS(enginetests::ScriptedPanel, "ExportFixture", "ScriptedPanel",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnGUI);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/ScriptedPanel.members.inc"
 }
 
 namespace enginetests

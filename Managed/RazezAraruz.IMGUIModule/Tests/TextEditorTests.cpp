@@ -25,6 +25,8 @@
 #include "Runtime/Interfaces/Tests/NullTextRendering.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -45,27 +47,35 @@ using RazezAraruz::Vector2;
 struct CountingTextEditor : TextEditor
 {
     SCRIPTING_OBJECT(CountingTextEditor, TextEditor)
-    std::int32_t cursorChanges;
-    std::int32_t selectChanges;
-    void CountCursor() { ++cursorChanges; }
-    void CountSelect() { ++selectChanges; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/CountingTextEditor.members.inc"
 };
+
+inline void CountingTextEditor::CountCursor()
+{
+    ++cursorChanges;
+}
+inline void CountingTextEditor::CountSelect()
+{
+    ++selectChanges;
+}
 
 // Draws its editor in every repaint.
 struct ComposingPanel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ComposingPanel, RazezAraruz::MonoBehaviour)
-    TextEditor* editor;
-    std::int32_t draws;
-    void OnGUI()
-    {
-        Event* current = Event::get_current();
-        if (editor == nullptr || current == nullptr || current->get_rawType() != EventType::Repaint)
-            return;
-        editor->DrawWithCursor(editor->get_text());
-        ++draws;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/ComposingPanel.members.inc"
 };
+
+inline void ComposingPanel::OnGUI()
+{
+    Event* current = Event::get_current();
+    if (editor == nullptr || current == nullptr || current->get_rawType() != EventType::Repaint)
+        return;
+    editor->DrawWithCursor(editor->get_text());
+    ++draws;
+}
 
 namespace
 {
@@ -892,19 +902,30 @@ TEST_F(TextEditorTest, ALaterMappingReplacesAnEarlierOneAndUnknownActionsAreLogg
 }
 } // namespace enginetests
 
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE ComposingPanel
+#include "Managed/RazezAraruz.IMGUIModule/Tests/ComposingPanel.members.inc"
+} // namespace enginetests
+
 SCRIPTING_CLASS(enginetests::ComposingPanel, "ExportFixture", "ComposingPanel",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(editor);
-    SCRIPTING_FIELD(draws);
-    SCRIPTING_METHOD(OnGUI, scripting::kMethodPrivate);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/ComposingPanel.members.inc"
 }
+
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE CountingTextEditor
+#include "Managed/RazezAraruz.IMGUIModule/Tests/CountingTextEditor.members.inc"
+} // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::CountingTextEditor, "ExportFixture", "CountingTextEditor",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(cursorChanges);
-    SCRIPTING_FIELD(selectChanges);
-    SCRIPTING_OVERRIDE(RazezAraruz::TextEditorVirtuals, OnCursorIndexChange, CountCursor);
-    SCRIPTING_OVERRIDE(RazezAraruz::TextEditorVirtuals, OnSelectIndexChange, CountSelect);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/CountingTextEditor.members.inc"
 }

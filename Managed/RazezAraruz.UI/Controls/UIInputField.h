@@ -170,31 +170,6 @@ struct InputField : Selectable
     // sees it as the field's text, the filter only views it).
     std::uint16_t PassBuilt(const inputfieldchars::Units& built, std::uint16_t c);
 
-    // ---- Layout size source ----
-    void ComputeInput() {}
-    float get_minWidth()
-    {
-        return 0.0f;
-    }
-    float get_preferredWidth();
-    float get_flexibleWidth()
-    {
-        return -1.0f;
-    }
-    float get_minHeight()
-    {
-        return 0.0f;
-    }
-    float get_preferredHeight();
-    float get_flexibleHeight()
-    {
-        return -1.0f;
-    }
-    std::int32_t get_priority()
-    {
-        return 1;
-    }
-
     // ---- Editing ----
     static bool KeyboardSupported();
     static bool HidesNativeInputOnThisPlatform();
@@ -251,11 +226,6 @@ struct InputField : Selectable
     void BuildSelectionQuads(VertexHelper* builder, Vector2 offset);
     void InitCaretVertices();
 
-    bool IsDestroyedOfElement()
-    {
-        return IsDestroyedBody();
-    }
-
 private:
     const InputFieldVirtuals& Virtuals()
     {
@@ -269,6 +239,32 @@ private:
 
 public:
 };
+
+inline void InputField::ComputeInput() {}
+inline float InputField::get_minWidth()
+{
+    return 0.0f;
+}
+inline float InputField::get_flexibleWidth()
+{
+    return -1.0f;
+}
+inline float InputField::get_minHeight()
+{
+    return 0.0f;
+}
+inline float InputField::get_flexibleHeight()
+{
+    return -1.0f;
+}
+inline std::int32_t InputField::get_priority()
+{
+    return 1;
+}
+inline bool InputField::IsDestroyedOfElement()
+{
+    return IsDestroyedBody();
+}
 
 inline Transform* InputField::get_transformOfElement()
 {

@@ -851,24 +851,7 @@ SCRIPTING_CLASS(ScrollRect, kUINamespace, "ScrollRect", kUIFileName)
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/ScrollRect.members.inc"
     builder.Implements<ICanvasElement>();
-    scripting::MethodRecord& isDestroyed =
-        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
-    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed,
-                            &ScrollRect::IsDestroyedOfElement>(builder, isDestroyed);
     builder.Implements<ILayoutSizeSource>();
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeInput,
-                          "ComputeHorizontalInput");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeInput,
-                          "ComputeVerticalInput");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_minWidth, NotSet, "get_minWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_preferredWidth, NotSet, "get_preferredWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_flexibleWidth, NotSet, "get_flexibleWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_minHeight, NotSet, "get_minHeight");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_preferredHeight, NotSet, "get_preferredHeight");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_flexibleHeight, NotSet, "get_flexibleHeight");
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_priority);
     builder.Implements<ILayoutDriver>();
     builder.Implements<IChildLayoutDriver>();
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
 }

@@ -73,31 +73,26 @@ struct ScrollRect : EventSystems::UIBehaviour
     void MarkDirty();
     void MarkDirtyAndRecache();
 
-    bool IsDestroyedOfElement()
-    {
-        return IsDestroyedBody();
-    }
-
-    // The layout size source: nothing set.
-    void ComputeInput() {}
-    float NotSet()
-    {
-        return -1.0f;
-    }
-    std::int32_t get_priority()
-    {
-        return -1;
-    }
-    // The layout driver.
-    void DriveHorizontal();
-    void DriveVertical();
-
 private:
     void ListenTo(Scrollbar* bar, bool horizontal, bool listen);
     void ViewAndContentBoxes();
 
 public:
 };
+
+inline bool ScrollRect::IsDestroyedOfElement()
+{
+    return IsDestroyedBody();
+}
+inline void ScrollRect::ComputeInput() {}
+inline float ScrollRect::NotSet()
+{
+    return -1.0f;
+}
+inline std::int32_t ScrollRect::get_priority()
+{
+    return -1;
+}
 
 inline Transform* ScrollRect::get_transformOfElement()
 {

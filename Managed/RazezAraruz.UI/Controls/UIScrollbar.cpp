@@ -347,8 +347,4 @@ SCRIPTING_CLASS(Scrollbar, kUINamespace, "Scrollbar", kUIFileName)
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/Scrollbar.members.inc"
     builder.Implements<ICanvasElement>();
-    scripting::MethodRecord& isDestroyed =
-        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
-    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed,
-                            &Scrollbar::IsDestroyedOfElement>(builder, isDestroyed);
 }

@@ -57,12 +57,12 @@ struct Scrollbar : Selectable
     {
         return axiscontrol::IsReversed(static_cast<std::int32_t>(m_Direction));
     }
-
-    bool IsDestroyedOfElement()
-    {
-        return IsDestroyedBody();
-    }
 };
+
+inline bool Scrollbar::IsDestroyedOfElement()
+{
+    return IsDestroyedBody();
+}
 
 inline void Scrollbar::Rebuild(CanvasUpdateStage) {}
 inline Transform* Scrollbar::get_transformOfElement()

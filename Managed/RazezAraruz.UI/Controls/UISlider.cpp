@@ -426,8 +426,4 @@ SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/Slider.members.inc"
     builder.Implements<ICanvasElement>();
-    scripting::MethodRecord& isDestroyed =
-        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
-    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed, &Slider::IsDestroyedOfElement>(
-        builder, isDestroyed);
 }

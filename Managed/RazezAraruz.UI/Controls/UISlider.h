@@ -91,11 +91,12 @@ struct Slider : Selectable
     {
         return scripting::VirtualsOf<SliderVirtuals>(this);
     }
-    bool IsDestroyedOfElement()
-    {
-        return IsDestroyedBody();
-    }
 };
+
+inline bool Slider::IsDestroyedOfElement()
+{
+    return IsDestroyedBody();
+}
 
 inline void Slider::Rebuild(CanvasUpdateStage) {}
 inline Transform* Slider::get_transformOfElement()

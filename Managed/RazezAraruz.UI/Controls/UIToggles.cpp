@@ -217,6 +217,10 @@ ToggleGroup::ActiveMemberEnumerator* ToggleGroup::ActiveMemberSequence::GetEnume
     return walk;
 }
 
+Toggle* ToggleGroup::ActiveMemberEnumerator::get_Current()
+{
+    return m_Current;
+}
 void ToggleGroup::ActiveMemberEnumerator::Reset()
 {
     m_Index = -1;
@@ -308,10 +312,6 @@ SCRIPTING_CLASS(Toggle, kUINamespace, "Toggle", kUIFileName)
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
     builder.Implements<ICanvasElement>();
-    scripting::MethodRecord& isDestroyed =
-        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
-    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed, &Toggle::IsDestroyedOfElement>(
-        builder, isDestroyed);
 }
 
 namespace RazezAraruz::UI
@@ -326,6 +326,13 @@ void ToggleGroup::set_allowSwitchOff(bool value)
     m_AllowSwitchOff = value;
 }
 
+// The nested walkers' rows, through names the row records can be spelt with.
+using ToggleGroupActiveMemberEnumerator = ToggleGroup::ActiveMemberEnumerator;
+using ToggleGroupActiveMemberSequence = ToggleGroup::ActiveMemberSequence;
+#define SCRIPTING_MEMBERS_DEFINE ToggleGroupActiveMemberEnumerator
+#include "Managed/RazezAraruz.UI/Controls/ActiveMemberEnumerator.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ToggleGroupActiveMemberSequence
+#include "Managed/RazezAraruz.UI/Controls/ActiveMemberSequence.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE ToggleGroup
 #include "Managed/RazezAraruz.UI/Controls/ToggleGroup.members.inc"
 } // namespace RazezAraruz::UI
@@ -342,20 +349,18 @@ SCRIPTING_CLASS(ToggleGroup, kUINamespace, "ToggleGroup", kUIFileName)
 SCRIPTING_NESTED_CLASS(ToggleGroup::ActiveMemberSequence, ToggleGroup, "ActiveMemberSequence")
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Group, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(GetEnumerator);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/ActiveMemberSequence.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(ToggleGroup::ActiveMemberEnumerator, ToggleGroup, "ActiveMemberEnumerator")
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
-    SCRIPTING_FIELD(m_Group, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Index, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Current, scripting::kFieldPrivate);
-    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(MoveNext, member);
-    SCRIPTING_METHOD(get_Current, member);
-    SCRIPTING_METHOD(Reset, member);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Controls/ActiveMemberEnumerator.members.inc"
 }

@@ -48,12 +48,12 @@ struct Toggle : Selectable
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
-
-    bool IsDestroyedOfElement()
-    {
-        return IsDestroyedBody();
-    }
 };
+
+inline bool Toggle::IsDestroyedOfElement()
+{
+    return IsDestroyedBody();
+}
 
 inline void Toggle::Rebuild(CanvasUpdateStage) {}
 inline Transform* Toggle::get_transformOfElement()
@@ -76,25 +76,16 @@ struct ToggleGroup : EventSystems::UIBehaviour
     struct ActiveMemberEnumerator : scripting::Object
     {
         SCRIPTING_OBJECT(ActiveMemberEnumerator, scripting::Object)
-
-        ToggleGroup* m_Group;
-        std::int32_t m_Index;   // the member list position of the current member; -1 before the first
-        std::int32_t m_Version; // the member list's version when the walk began
-        Toggle* m_Current;
-
-        bool MoveNext();
-        Toggle* get_Current() { return m_Current; }
-        void Reset();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/ActiveMemberEnumerator.members.inc"
     };
     // The members that are on, as a sequence: nothing is read until it is walked, and every walk
     // reads the group anew.
     struct ActiveMemberSequence : scripting::Object
     {
         SCRIPTING_OBJECT(ActiveMemberSequence, scripting::Object)
-
-        ToggleGroup* m_Group;
-
-        ActiveMemberEnumerator* GetEnumerator();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Controls/ActiveMemberSequence.members.inc"
     };
 
 #define SCRIPTING_MEMBERS_DECLARE

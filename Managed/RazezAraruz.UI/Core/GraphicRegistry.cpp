@@ -102,11 +102,6 @@ namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(GraphicRegistry, RazezAraruz::kUINamespace, "GraphicRegistry", RazezAraruz::kUIFileName)
 {
-    SCRIPTING_FIELD(m_ByCanvas, scripting::kFieldPrivate);
-    scripting::StaticField<&GraphicRegistryStatics::s_Instance>(builder, "s_Instance",
-                                                                scripting::kFieldPrivate);
-    scripting::StaticField<&GraphicRegistryStatics::s_EmptyGraphics>(builder, "s_EmptyGraphics",
-                                                                     scripting::kFieldPrivate);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

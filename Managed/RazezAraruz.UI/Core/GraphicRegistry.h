@@ -32,13 +32,11 @@ struct GraphicRegistryStatics
 struct GraphicRegistry : scripting::Object
 {
     SCRIPTING_OBJECT(GraphicRegistry, scripting::Object)
-
-    scripting::Dictionary<Canvas*, GraphicSet*>* m_ByCanvas;
+    using SetsByCanvas = scripting::Dictionary<Canvas*, GraphicSet*>;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/GraphicRegistry.members.inc"
 
     // Whether the canvas has a set (for tests and diagnostics).
     static bool HasCanvas(Canvas* canvas);
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Core/GraphicRegistry.members.inc"
 };
 } // namespace RazezAraruz::UI

@@ -47,7 +47,6 @@ namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(UI::ObjectDestroyer, kUINamespace, "ObjectDestroyer", kUIFileName)
 {
-    SCRIPTING_METHOD(Destroy);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

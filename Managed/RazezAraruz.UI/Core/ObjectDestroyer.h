@@ -17,9 +17,6 @@ namespace RazezAraruz::UI
 struct ObjectDestroyer : scripting::Object
 {
     SCRIPTING_OBJECT(ObjectDestroyer, scripting::Object)
-
-    static void Destroy(RazezAraruz::Object* target);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/ObjectDestroyer.members.inc"
 };

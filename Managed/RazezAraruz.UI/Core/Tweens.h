@@ -156,8 +156,8 @@ struct TweenRunner : scripting::Object
 {
     SCRIPTING_GENERIC_INSTANCE(TweenRunner, scripting::Object, TweenRunnerDefinition)
 
-    MonoBehaviour* m_CoroutineContainer;
-    scripting::IEnumerator* m_Tween;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/TweenRunner.members.inc"
 
     static TweenRunner* New()
     {
@@ -168,45 +168,46 @@ struct TweenRunner : scripting::Object
         return runner;
     }
 
-    void Attach(MonoBehaviour* coroutineContainer) { m_CoroutineContainer = coroutineContainer; }
-
-    void Play(T tween)
-    {
-        if (!RazezAraruz::Object::op_Implicit(m_CoroutineContainer))
-        {
-            tweendetail::WarnNoHost();
-            return;
-        }
-        Stop();
-        if (!tweendetail::HostIsActive(m_CoroutineContainer))
-        {
-            tween.ApplyFraction(1.0f);
-            return;
-        }
-        m_Tween = tweendetail::Playing(tween);
-        m_CoroutineContainer->StartCoroutine(m_Tween);
-    }
-
-    void Stop()
-    {
-        if (m_Tween == nullptr)
-            return;
-        if (RazezAraruz::Object::op_Implicit(m_CoroutineContainer))
-            m_CoroutineContainer->StopCoroutine(m_Tween);
-        m_Tween = nullptr;
-    }
-
     static void Describe(scripting::ClassBuilder<TweenRunner>& builder)
     {
         builder.GenericArguments({scripting::detail::ClassOfValue<T>()});
-        builder.template Field<&TweenRunner::m_CoroutineContainer>("m_CoroutineContainer",
-                                                                   scripting::kFieldPrivate);
-        builder.template Field<&TweenRunner::m_Tween>("m_Tween", scripting::kFieldPrivate);
-        builder.template Method<&TweenRunner::Attach>("Attach");
-        builder.template Method<&TweenRunner::Play>("Play");
-        builder.template Method<&TweenRunner::Stop>("Stop");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/TweenRunner.members.inc"
     }
 };
+
+template <class T>
+void TweenRunner<T>::Attach(MonoBehaviour* coroutineContainer)
+{
+    m_CoroutineContainer = coroutineContainer;
+}
+template <class T>
+void TweenRunner<T>::Play(scripting::MemberParam<T> tween)
+{
+    if (!RazezAraruz::Object::op_Implicit(m_CoroutineContainer))
+    {
+        tweendetail::WarnNoHost();
+        return;
+    }
+    Stop();
+    if (!tweendetail::HostIsActive(m_CoroutineContainer))
+    {
+        tween.ApplyFraction(1.0f);
+        return;
+    }
+    m_Tween = tweendetail::Playing(tween);
+    m_CoroutineContainer->StartCoroutine(m_Tween);
+}
+
+template <class T>
+void TweenRunner<T>::Stop()
+{
+    if (m_Tween == nullptr)
+        return;
+    if (RazezAraruz::Object::op_Implicit(m_CoroutineContainer))
+        m_CoroutineContainer->StopCoroutine(m_Tween);
+    m_Tween = nullptr;
+}
 
 template <class T>
 scripting::ClassRecord* TweenRunner<T>::ManagedClass()

@@ -30,6 +30,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StackQueue.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -236,11 +237,11 @@ struct InstancePool : scripting::Object
 
     using Action = void (*)(T*);
 
-    scripting::Stack<T*>* m_Stack;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/InstancePool.members.inc"
     // Plain functions, not managed delegates: the framework's pools pass fixed actions.
     Action m_ActionOnGet;
     Action m_ActionOnRelease;
-    std::int32_t m_CountAll;
 
     static InstancePool* New(Action onGet, Action onRelease)
     {
@@ -254,54 +255,62 @@ struct InstancePool : scripting::Object
         return pool;
     }
 
-    std::int32_t get_createdCount() { return m_CountAll; }
-    std::int32_t get_idleCount() { return m_Stack->m_Size; }
-    std::int32_t get_outstandingCount() { return m_CountAll - m_Stack->m_Size; }
-
-    T* Acquire()
-    {
-        T* instance = nullptr;
-        if (m_Stack->m_Size == 0)
-        {
-            instance = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
-            if (instance == nullptr)
-                scripting::Raise(
-                    scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
-            if constexpr (requires(T * t) { t->Construct(); })
-                instance->Construct();
-            ++m_CountAll;
-        }
-        else
-            instance = m_Stack->Pop();
-        if (m_ActionOnGet != nullptr)
-            m_ActionOnGet(instance);
-        return instance;
-    }
-
-    void Release(T* instance)
-    {
-        if (m_Stack->m_Size > 0 && m_Stack->Peek() == instance)
-        {
-            Debug::LogError(scripting::StringNew(kDoubleReleaseMessage));
-            return;
-        }
-        if (m_ActionOnRelease != nullptr)
-            m_ActionOnRelease(instance);
-        m_Stack->Push(instance);
-    }
-
     static void Describe(scripting::ClassBuilder<InstancePool>& builder)
     {
         builder.GenericArguments({T::ManagedClass()});
-        builder.template Field<&InstancePool::m_Stack>("m_Stack", scripting::kFieldPrivate);
-        builder.template Field<&InstancePool::m_CountAll>("m_CountAll", scripting::kFieldPrivate);
-        builder.template Method<&InstancePool::get_createdCount>("get_createdCount");
-        builder.template Method<&InstancePool::get_idleCount>("get_idleCount");
-        builder.template Method<&InstancePool::get_outstandingCount>("get_outstandingCount");
-        builder.template Method<&InstancePool::Acquire>("Acquire");
-        builder.template Method<&InstancePool::Release>("Release");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/InstancePool.members.inc"
     }
 };
+
+template <class T>
+std::int32_t InstancePool<T>::get_createdCount()
+{
+    return m_CountAll;
+}
+template <class T>
+std::int32_t InstancePool<T>::get_idleCount()
+{
+    return m_Stack->m_Size;
+}
+template <class T>
+std::int32_t InstancePool<T>::get_outstandingCount()
+{
+    return m_CountAll - m_Stack->m_Size;
+}
+template <class T>
+T* InstancePool<T>::Acquire()
+{
+    T* instance = nullptr;
+    if (m_Stack->m_Size == 0)
+    {
+        instance = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
+        if (instance == nullptr)
+            scripting::Raise(
+                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+        if constexpr (requires(T * t) { t->Construct(); })
+            instance->Construct();
+        ++m_CountAll;
+    }
+    else
+        instance = m_Stack->Pop();
+    if (m_ActionOnGet != nullptr)
+        m_ActionOnGet(instance);
+    return instance;
+}
+
+template <class T>
+void InstancePool<T>::Release(scripting::MemberParam<T*> instance)
+{
+    if (m_Stack->m_Size > 0 && m_Stack->Peek() == instance)
+    {
+        Debug::LogError(scripting::StringNew(kDoubleReleaseMessage));
+        return;
+    }
+    if (m_ActionOnRelease != nullptr)
+        m_ActionOnRelease(instance);
+    m_Stack->Push(instance);
+}
 
 template <class T>
 scripting::ClassRecord* InstancePool<T>::ManagedClass()
@@ -331,21 +340,33 @@ struct ListPool : scripting::Object
         return statics->s_ListPool;
     }
 
-    static scripting::List<T>* Acquire() { return Pool()->Acquire(); }
-    static void Release(scripting::List<T>* list) { Pool()->Release(list); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/ListPool.members.inc"
 
     static void Describe(scripting::ClassBuilder<ListPool>& builder)
     {
         builder.GenericArguments({scripting::collections::ElementClassOf<T>()});
-        scripting::StaticField<&ListPoolStatics<T>::s_ListPool>(builder, "s_ListPool",
-                                                                scripting::kFieldPrivate);
-        builder.template Method<&ListPool::Acquire>("Get");
-        builder.template Method<&ListPool::Release>("Release");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/ListPool.members.inc"
     }
 
 private:
-    static void ClearList(scripting::List<T>* list) { list->Clear(); }
+    static void ClearList(scripting::List<T>* list)
+    {
+        list->Clear();
+    }
 };
+
+template <class T>
+scripting::List<T>* ListPool<T>::Acquire()
+{
+    return Pool()->Acquire();
+}
+template <class T>
+void ListPool<T>::Release(scripting::MemberParam<scripting::List<T>*> list)
+{
+    Pool()->Release(list);
+}
 
 template <class T>
 scripting::ClassRecord* ListPool<T>::ManagedClass()

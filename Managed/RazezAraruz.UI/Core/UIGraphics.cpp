@@ -1686,23 +1686,6 @@ void Image::set_eventAlphaThreshold(float value)
 
 SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
 {
-    Serialized(SCRIPTING_FIELD(m_Sprite, scripting::kFieldPrivate));
-    Serialized(SCRIPTING_FIELD(m_Type, scripting::kFieldPrivate));
-    Serialized(SCRIPTING_FIELD(m_FillCenter, scripting::kFieldPrivate));
-    Serialized(SCRIPTING_FIELD(m_PreserveAspect, scripting::kFieldPrivate));
-    Serialized(SCRIPTING_FIELD(m_FillMethod, scripting::kFieldPrivate));
-    Serialized(SCRIPTING_FIELD(m_FillAmount, scripting::kFieldPrivate));
-    Serialized(SCRIPTING_FIELD(m_FillClockwise, scripting::kFieldPrivate));
-    Serialized(SCRIPTING_FIELD(m_FillOrigin, scripting::kFieldPrivate));
-    Serialized(SCRIPTING_FIELD(m_AlphaHitTestMinimumThreshold, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_OverrideSprite, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_AwaitingAtlas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::StaticField<&ImageStatics::s_ImagesAwaitingAtlas>(builder, "s_ImagesAwaitingAtlas",
-                                                                 scripting::kFieldPrivate);
-    scripting::StaticField<&ImageStatics::s_AtlasHookInstalled>(builder, "s_AtlasHookInstalled",
-                                                                scripting::kFieldPrivate);
-    scripting::StaticField<&ImageStatics::s_DefaultAlphaSplitMaterial>(builder, "s_DefaultAlphaSplitMaterial",
-                                                                       scripting::kFieldPrivate);
     builder.Implements<IRaycastFilter>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;

@@ -265,19 +265,8 @@ struct ImageStatics
 struct Image : MaskableGraphic
 {
     SCRIPTING_OBJECT(Image, MaskableGraphic)
-
-    Sprite* m_Sprite;
-    ImageType m_Type;
-    bool m_PreserveAspect;
-    bool m_FillCenter;
-    FillMethod m_FillMethod;
-    float m_FillAmount;
-    bool m_FillClockwise;
-    std::int32_t m_FillOrigin;
-    float m_AlphaHitTestMinimumThreshold;
-    Sprite* m_OverrideSprite;
-    // Run-time only: the image is in the list of images waiting for an atlas.
-    bool m_AwaitingAtlas;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/Image.members.inc"
 
     // The override sprite while it is alive, else the sprite.
     Sprite* activeSprite();
@@ -305,10 +294,6 @@ private:
     void BuildSlicedMesh(VertexHelper* vh);
     void BuildTiledMesh(VertexHelper* vh);
     void BuildFilledMesh(VertexHelper* vh, bool preserveAspect);
-
-public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Core/Image.members.inc"
 };
 
 inline void Image::ComputeHorizontalInput() {}

@@ -207,6 +207,10 @@ void LinearLayoutGroup::set_driveChildHeight(bool value)
 
 #define SCRIPTING_MEMBERS_DEFINE LinearLayoutGroup
 #include "Managed/RazezAraruz.UI/Layout/LinearLayoutGroup.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE HorizontalLayoutGroup
+#include "Managed/RazezAraruz.UI/Layout/HorizontalLayoutGroup.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE VerticalLayoutGroup
+#include "Managed/RazezAraruz.UI/Layout/VerticalLayoutGroup.members.inc"
 } // namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(LinearLayoutGroup, kUINamespace, "LinearLayoutGroup", kUIFileName)
@@ -218,27 +222,20 @@ SCRIPTING_CLASS(LinearLayoutGroup, kUINamespace, "LinearLayoutGroup", kUIFileNam
 #include "Managed/RazezAraruz.UI/Layout/LinearLayoutGroup.members.inc"
 }
 
-namespace
-{
-// The four layout steps of a linear group.
-template <class Group>
-void DescribeLinearSteps(scripting::ClassBuilder<Group>& builder)
-{
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
-    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
-}
-} // namespace
-
 SCRIPTING_CLASS(HorizontalLayoutGroup, kUINamespace, "HorizontalLayoutGroup", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kHorizontalLayoutGroupMenuPath);
-    DescribeLinearSteps(builder);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/HorizontalLayoutGroup.members.inc"
 }
 
 SCRIPTING_CLASS(VerticalLayoutGroup, kUINamespace, "VerticalLayoutGroup", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kVerticalLayoutGroupMenuPath);
-    DescribeLinearSteps(builder);
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/VerticalLayoutGroup.members.inc"
 }

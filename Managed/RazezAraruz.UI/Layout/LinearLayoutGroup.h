@@ -41,28 +41,50 @@ public:
 struct HorizontalLayoutGroup : LinearLayoutGroup
 {
     SCRIPTING_OBJECT(HorizontalLayoutGroup, LinearLayoutGroup)
-
-    void ComputeHorizontalInput()
-    {
-        CollectLayoutChildren();
-        ComputeAxis(0, false);
-    }
-    void ComputeVerticalInput() { ComputeAxis(1, false); }
-    void DriveHorizontal() { PlaceChildrenOnAxis(0, false); }
-    void DriveVertical() { PlaceChildrenOnAxis(1, false); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/HorizontalLayoutGroup.members.inc"
 };
+
+inline void HorizontalLayoutGroup::ComputeHorizontalInput()
+{
+    CollectLayoutChildren();
+    ComputeAxis(0, false);
+}
+inline void HorizontalLayoutGroup::ComputeVerticalInput()
+{
+    ComputeAxis(1, false);
+}
+inline void HorizontalLayoutGroup::DriveHorizontal()
+{
+    PlaceChildrenOnAxis(0, false);
+}
+inline void HorizontalLayoutGroup::DriveVertical()
+{
+    PlaceChildrenOnAxis(1, false);
+}
 
 struct VerticalLayoutGroup : LinearLayoutGroup
 {
     SCRIPTING_OBJECT(VerticalLayoutGroup, LinearLayoutGroup)
-
-    void ComputeHorizontalInput()
-    {
-        CollectLayoutChildren();
-        ComputeAxis(0, true);
-    }
-    void ComputeVerticalInput() { ComputeAxis(1, true); }
-    void DriveHorizontal() { PlaceChildrenOnAxis(0, true); }
-    void DriveVertical() { PlaceChildrenOnAxis(1, true); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/VerticalLayoutGroup.members.inc"
 };
+
+inline void VerticalLayoutGroup::ComputeHorizontalInput()
+{
+    CollectLayoutChildren();
+    ComputeAxis(0, true);
+}
+inline void VerticalLayoutGroup::ComputeVerticalInput()
+{
+    ComputeAxis(1, true);
+}
+inline void VerticalLayoutGroup::DriveHorizontal()
+{
+    PlaceChildrenOnAxis(0, true);
+}
+inline void VerticalLayoutGroup::DriveVertical()
+{
+    PlaceChildrenOnAxis(1, true);
+}
 } // namespace RazezAraruz::UI

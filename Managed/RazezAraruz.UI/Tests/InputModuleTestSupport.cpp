@@ -277,15 +277,17 @@ SCRIPTING_CLASS(ScriptedInputSource, "UIFixture", "ScriptedInputSource", enginet
 #include "Managed/RazezAraruz.UI/Tests/ScriptedInputSource.members.inc"
 }
 
+namespace uitests
+{
+#define SCRIPTING_MEMBERS_DEFINE RectRaycaster
+#include "Managed/RazezAraruz.UI/Tests/RectRaycaster.members.inc"
+} // namespace uitests
+
 SCRIPTING_CLASS(RectRaycaster, "UIFixture", "RectRaycaster", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Target);
-    SCRIPTING_FIELD(m_X);
-    SCRIPTING_FIELD(m_Y);
-    SCRIPTING_FIELD(m_Width);
-    SCRIPTING_FIELD(m_Height);
-    SCRIPTING_FIELD(m_Depth);
-    SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerOfRect);
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/RectRaycaster.members.inc"
 }
 
 namespace uitests

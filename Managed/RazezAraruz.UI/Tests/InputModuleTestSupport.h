@@ -93,12 +93,8 @@ struct RectRaycaster : RazezAraruz::EventSystems::RaycasterBase
 {
     SCRIPTING_OBJECT(RectRaycaster, RazezAraruz::EventSystems::RaycasterBase)
 
-    RazezAraruz::GameObject* m_Target;
-    float m_X, m_Y, m_Width, m_Height;
-    std::int32_t m_Depth;
-
-    void CastPointerOfRect(RazezAraruz::EventSystems::PointerEventData* pointer,
-                           scripting::List<RazezAraruz::EventSystems::RaycastResult>* hits);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/RectRaycaster.members.inc"
 };
 
 // Records each event it gets as "<object> <event>"; which events it takes is its class's choice.

@@ -111,13 +111,9 @@ void DirectorListener::OnStopped(mp::PlayableDirector*)
 } // namespace Samples
 
 SCRIPTING_CLASS(Samples::BobAsset, Samples::kSamplesNamespace, Samples::kBobAssetClassName,
-                Samples::kSamplesImageName)
-{
+                Samples::kSamplesImageName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/Director/BobAsset.members.inc"
-    SCRIPTING_OVERRIDE(RazezAraruz::Playables::PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Playables::PlayableAssetVirtuals, Duration, DurationBody,
-                          "get_duration");
 }
 
 SCRIPTING_CLASS(Samples::DirectorListener, Samples::kSamplesNamespace, Samples::kDirectorListenerClassName,
@@ -125,10 +121,4 @@ SCRIPTING_CLASS(Samples::DirectorListener, Samples::kSamplesNamespace, Samples::
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/Director/DirectorListener.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(LateUpdate, callback);
-    SCRIPTING_METHOD(OnPlayed);
-    SCRIPTING_METHOD(OnStopped);
 }

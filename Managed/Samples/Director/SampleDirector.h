@@ -38,10 +38,6 @@ struct BobAsset : RazezAraruz::Playables::PlayableAsset
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/Director/BobAsset.members.inc"
-
-    RazezAraruz::Playables::Playable CreatePlayableBody(RazezAraruz::Playables::PlayableGraph graph,
-                                                        RazezAraruz::GameObject* owner);
-    double DurationBody();
 };
 
 struct DirectorListener : RazezAraruz::MonoBehaviour
@@ -50,11 +46,5 @@ struct DirectorListener : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/Director/DirectorListener.members.inc"
-
-    void Awake();
-    void Start();
-    void LateUpdate();
-    void OnPlayed(RazezAraruz::Playables::PlayableDirector* director);
-    void OnStopped(RazezAraruz::Playables::PlayableDirector* director);
 };
 } // namespace Samples

@@ -191,12 +191,4 @@ SCRIPTING_CLASS(Samples::TextControls, Samples::kSamplesNamespace, Samples::kTex
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/Text/TextControls.members.inc"
-    const std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    SCRIPTING_FIELD(m_Field, kRunTime);
-    SCRIPTING_FIELD(m_Dropdown, kRunTime);
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(Build);
-    SCRIPTING_METHOD(FieldEnded);
-    SCRIPTING_METHOD(DropdownChanged);
 }

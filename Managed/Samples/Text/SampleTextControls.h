@@ -53,15 +53,5 @@ struct TextControls : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/Text/TextControls.members.inc"
-
-    // The built controls (not serialized).
-    TextMesh::TMP_InputField* m_Field;
-    TextMesh::TMP_Dropdown* m_Dropdown;
-
-    void Start();
-    // Builds the two controls once; false (with an error) when the object has no rect transform.
-    bool Build();
-    void FieldEnded(scripting::String* text);
-    void DropdownChanged(std::int32_t value);
 };
 } // namespace Samples

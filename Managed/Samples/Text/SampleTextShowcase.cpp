@@ -112,7 +112,4 @@ SCRIPTING_CLASS(Samples::TextShowcase, Samples::kSamplesNamespace, Samples::kTex
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/Text/TextShowcase.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(Update, callback);
 }

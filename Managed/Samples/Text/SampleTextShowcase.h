@@ -48,8 +48,6 @@ struct TextShowcase : RazezAraruz::MonoBehaviour
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/Text/TextShowcase.members.inc"
 
-    void Start();
-    void Update();
     // The hit tests' two lines, logged.
     void ProbePoints();
 };

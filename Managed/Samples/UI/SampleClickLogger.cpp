@@ -55,8 +55,4 @@ SCRIPTING_CLASS(Samples::ClickLogger, Samples::kSamplesNamespace, Samples::kClic
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/UI/ClickLogger.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(OnEnable, callback);
-    SCRIPTING_METHOD(OnDisable, callback);
-    SCRIPTING_METHOD(Clicked);
 }

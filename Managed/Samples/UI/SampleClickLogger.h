@@ -26,9 +26,5 @@ struct ClickLogger : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/UI/ClickLogger.members.inc"
-
-    void OnEnable();
-    void OnDisable();
-    void Clicked();
 };
 } // namespace Samples

@@ -317,11 +317,4 @@ SCRIPTING_CLASS(Samples::MenuGallery, Samples::kSamplesNamespace, Samples::kMenu
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/UI/MenuGallery.members.inc"
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(Build);
-    SCRIPTING_METHOD(ToggleChanged);
-    SCRIPTING_METHOD(DropdownChanged);
-    SCRIPTING_METHOD(InputEnded);
-    SCRIPTING_METHOD(Released);
 }

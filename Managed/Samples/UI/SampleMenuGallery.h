@@ -94,14 +94,5 @@ struct MenuGallery : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Samples/UI/MenuGallery.members.inc"
-
-    void Start();
-    // Builds the controls under this object once; true when they exist afterwards.
-    bool Build();
-
-    void ToggleChanged(bool isOn);
-    void DropdownChanged(std::int32_t index);
-    void InputEnded(scripting::String* text);
-    void Released(std::int32_t kind);
 };
 } // namespace Samples

@@ -636,20 +636,6 @@ namespace TextMesh
 SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_FontAsset",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    SCRIPTING_FIELD(fontAssetKind, scripting::kFieldPublic);
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(faceInfo)>(builder, "faceInfo");
-    SCRIPTING_FIELD(atlas, scripting::kFieldPublic);
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(glyphList)>(builder, "glyphList");
-    SCRIPTING_FIELD(characterLookup, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(kerningLookup, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(kerningTable)>(builder, "kerningTable");
-    SCRIPTING_FIELD(editorKerningPair, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(fallbackFontAssets, scripting::kFieldPublic);
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(creationSettings)>(builder, "creationSettings");
-    SCRIPTING_FIELD(fontWeights, scripting::kFieldPublic).m_Type = scripting::ClassGetType(
-        scripting::ArrayClassOf(scripting::ManagedClassOf<TMP_FontWeights>::Get(), 1));
-    SCRIPTING_FIELD(characterSet, scripting::kFieldPublic).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"

@@ -100,18 +100,6 @@ struct TMP_FontAsset : TMP_Asset
 {
     SCRIPTING_OBJECT(TMP_FontAsset, TMP_Asset)
 
-    TMP_FontAssetKind fontAssetKind;
-    TMP_FaceInfo* faceInfo;
-    RazezAraruz::Texture2D* atlas;
-    scripting::List<TMP_Glyph*>* glyphList;
-    TMP_GlyphLookup* characterLookup; // not serialized
-    TMP_KerningLookup* kerningLookup; // not serialized
-    TMP_KerningTable* kerningTable;
-    TMP_KerningPair* editorKerningPair; // kept for the authoring tools; not read here
-    scripting::List<TMP_FontAsset*>* fallbackFontAssets;
-    TMP_FontAssetCreationSettings creationSettings;
-    scripting::Array* fontWeights;  // TMP_FontWeights[10]: entry i serves weight i x 100
-    scripting::Array* characterSet; // int[]: the codes of the records in the order given
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/Assets/TMP_FontAsset.members.inc"
 

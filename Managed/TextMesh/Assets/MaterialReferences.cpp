@@ -241,12 +241,16 @@ SCRIPTING_VALUE_TYPE(MaterialReference, TextMesh::kTextMeshUtilityNamespace, "Ma
 #include "Managed/TextMesh/Assets/MaterialReference.members.inc"
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_MaterialReferenceManager
+#include "Managed/TextMesh/Assets/TMP_MaterialReferenceManager.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_CLASS(TMP_MaterialReferenceManager, TextMesh::kTextMeshUtilityNamespace,
                 "TMP_MaterialReferenceManager", TextMesh::kTextMeshUtilityFileName)
 {
-    SCRIPTING_FIELD(m_MaterialById, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FontAssetById, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SpriteAssetById, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ColorGradientById, scripting::kFieldPrivate);
-    scripting::StaticField<&ReferenceManagerStatics::s_Instance>(builder, "s_Instance");
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Assets/TMP_MaterialReferenceManager.members.inc"
 }

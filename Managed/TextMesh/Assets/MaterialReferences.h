@@ -44,14 +44,18 @@ struct MaterialReference
 #include "Managed/TextMesh/Assets/MaterialReference.members.inc"
 };
 
+// The reference manager's tables, by hash code.
+using MaterialsById = scripting::Dictionary<std::int32_t, RazezAraruz::Material*>;
+using FontAssetsById = scripting::Dictionary<std::int32_t, TMP_FontAsset*>;
+using SpriteAssetsById = scripting::Dictionary<std::int32_t, TMP_SpriteAsset*>;
+using ColorGradientsById = scripting::Dictionary<std::int32_t, TMP_ColorGradient*>;
+
 struct TMP_MaterialReferenceManager : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_MaterialReferenceManager, scripting::Object)
 
-    scripting::Dictionary<std::int32_t, RazezAraruz::Material*>* m_MaterialById;
-    scripting::Dictionary<std::int32_t, TMP_FontAsset*>* m_FontAssetById;
-    scripting::Dictionary<std::int32_t, TMP_SpriteAsset*>* m_SpriteAssetById;
-    scripting::Dictionary<std::int32_t, TMP_ColorGradient*>* m_ColorGradientById;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_MaterialReferenceManager.members.inc"
 
     static TMP_MaterialReferenceManager* get_instance();
 

@@ -550,6 +550,8 @@ void TMP_InputField::OnDisableOfInputField()
     }
     OnDisableOfSelectable();
 }
+#define SCRIPTING_MEMBERS_DEFINE TMP_ValidateInputHandler
+#include "Managed/TextMesh/InputField/TMP_ValidateInputHandler.members.inc"
 } // namespace TextMesh
 
 using namespace TextMesh;
@@ -573,7 +575,8 @@ SCRIPTING_CLASS(TMP_ValidateInputHandler, kTextMeshNamespace, "TMP_InputField/On
                 kTextMeshFileName)
 {
     builder.Flags(scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/InputField/TMP_ValidateInputHandler.members.inc"
 }
 
 namespace TextMesh

@@ -117,7 +117,8 @@ using TMP_InputTextSelectionEvent =
 struct TMP_ValidateInputHandler : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(TMP_ValidateInputHandler, scripting::MulticastDelegate)
-    std::uint16_t Invoke(scripting::String* text, std::int32_t index, std::uint16_t added);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/InputField/TMP_ValidateInputHandler.members.inc"
 };
 
 // The validator asset of the CustomValidator rule: validates and inserts by itself.

@@ -248,8 +248,6 @@ namespace TextMesh
 SCRIPTING_CLASS(TMP_SpriteFrameAnimator, TextMesh::kTextMeshNamespace, "TMP_SpriteFrameAnimator",
                 TextMesh::kTextMeshFileName)
 {
-    SCRIPTING_FIELD(m_ActiveCharacters, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_OwnerText, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_SpriteFrameAnimator.members.inc"

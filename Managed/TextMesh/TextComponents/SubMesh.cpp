@@ -11,7 +11,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/TextMesh/Materials/MaterialManager.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
-#include "Managed/TextMesh/TextComponents/SubMeshRegistration.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -282,7 +281,6 @@ SCRIPTING_CLASS(TMP_SubMesh, TextMesh::kTextMeshNamespace, "TMP_SubMesh", TextMe
     // Adding the component gives its object the renderer and the filter it draws through.
     builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::MeshRenderer::ManagedClass(),
                                                        RazezAraruz::MeshFilter::ManagedClass());
-    TextMesh::RegisterSubMeshMaterialMembers(builder);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_SubMesh.members.inc"

@@ -59,14 +59,6 @@ struct TMP_SubMesh : RazezAraruz::MonoBehaviour
 
     using Material = RazezAraruz::Material;
 
-    TMP_FontAsset* m_Font;
-    TMP_SpriteAsset* m_SpriteSet;
-    Material* m_MaterialInstance;
-    Material* m_SharedMaterial;
-    Material* m_FallbackMaterial;
-    Material* m_FallbackSourceMaterial;
-    bool m_IsDefaultMaterial;
-    float m_Padding;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/TextComponents/TMP_SubMesh.members.inc"
 
@@ -117,22 +109,8 @@ struct TMP_SubMesh : RazezAraruz::MonoBehaviour
         m_FallbackSourceMaterial = value;
     }
 
-    Material* get_sharedMaterial()
-    {
-        return m_SharedMaterial;
-    }
-    void set_sharedMaterial(Material* value)
-    {
-        ApplySharedMaterial(value);
-    }
-    Material* get_fallbackMaterial()
-    {
-        return m_FallbackMaterial;
-    }
-    void set_fallbackMaterial(Material* value);
     RazezAraruz::Renderer* get_renderer();
     RazezAraruz::MeshFilter* get_meshFilter();
-    RazezAraruz::Mesh* get_mesh();
     void set_mesh(RazezAraruz::Mesh* value)
     {
         m_Mesh = value;
@@ -147,7 +125,6 @@ struct TMP_SubMesh : RazezAraruz::MonoBehaviour
     Material* ReadRendererMaterial();
     void ApplySharedMaterial(Material* material);
     float ComputeOwnPadding();
-    void UpdatePadding(bool extraPadding, bool bold);
     void MarkOwnerDirty();
     void PushMaterialToRenderer();
     // Fits the box collider to the first `vertexCount` positions; without a collider, nothing.
@@ -159,4 +136,17 @@ private:
 
 public:
 };
+
+inline TMP_SubMesh::Material* TMP_SubMesh::get_sharedMaterial()
+{
+    return m_SharedMaterial;
+}
+inline void TMP_SubMesh::set_sharedMaterial(Material* value)
+{
+    ApplySharedMaterial(value);
+}
+inline TMP_SubMesh::Material* TMP_SubMesh::get_fallbackMaterial()
+{
+    return m_FallbackMaterial;
+}
 } // namespace TextMesh

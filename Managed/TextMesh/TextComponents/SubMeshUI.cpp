@@ -10,7 +10,6 @@
 #include "Managed/TextMesh/Materials/MaterialManager.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
-#include "Managed/TextMesh/TextComponents/SubMeshRegistration.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/UpdateQueues.h"
 #include "ScriptingRuntime/Classes.h"
@@ -289,7 +288,6 @@ SCRIPTING_CLASS(TMP_SubMeshUI, TextMesh::kTextMeshNamespace, "TMP_SubMeshUI", Te
 {
     // Adding the graphic gives its object the canvas renderer it draws through.
     builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::CanvasRenderer::ManagedClass());
-    TextMesh::RegisterSubMeshMaterialMembers(builder);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_SubMeshUI.members.inc"

@@ -36,14 +36,6 @@ struct TMP_SubMeshUI : RazezAraruz::UI::MaskableGraphic
 
     using Material = RazezAraruz::Material;
 
-    TMP_FontAsset* m_Font;
-    TMP_SpriteAsset* m_SpriteSet;
-    Material* m_MaterialInstance;
-    Material* m_SharedMaterial;
-    Material* m_FallbackMaterial;
-    Material* m_FallbackSourceMaterial;
-    bool m_IsDefaultMaterial;
-    float m_Padding;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/TextComponents/TMP_SubMeshUI.members.inc"
 
@@ -100,21 +92,7 @@ struct TMP_SubMeshUI : RazezAraruz::UI::MaskableGraphic
         return EnsureMaterialInstance(m_SharedMaterial);
     }
     void set_material(Material* value);
-    Material* get_sharedMaterial()
-    {
-        return m_SharedMaterial;
-    }
-    void set_sharedMaterial(Material* value)
-    {
-        ApplySharedMaterial(value);
-    }
-    Material* get_fallbackMaterial()
-    {
-        return m_FallbackMaterial;
-    }
-    void set_fallbackMaterial(Material* value);
     Material* get_renderMaterial();
-    RazezAraruz::Mesh* get_mesh();
     void set_mesh(RazezAraruz::Mesh* value)
     {
         m_Mesh = value;
@@ -126,7 +104,6 @@ struct TMP_SubMeshUI : RazezAraruz::UI::MaskableGraphic
         return ComputeOwnPadding(m_SharedMaterial);
     }
     float ComputeOwnPadding(Material* material);
-    void UpdatePadding(bool extraPadding, bool bold);
     Material* ReadRendererMaterial();
     Material* GetSharedMaterial()
     {
@@ -145,4 +122,17 @@ private:
 
 public:
 };
+
+inline TMP_SubMeshUI::Material* TMP_SubMeshUI::get_sharedMaterial()
+{
+    return m_SharedMaterial;
+}
+inline void TMP_SubMeshUI::set_sharedMaterial(Material* value)
+{
+    ApplySharedMaterial(value);
+}
+inline TMP_SubMeshUI::Material* TMP_SubMeshUI::get_fallbackMaterial()
+{
+    return m_FallbackMaterial;
+}
 } // namespace TextMesh

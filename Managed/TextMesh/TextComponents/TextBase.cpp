@@ -25,11 +25,17 @@ namespace TextMesh
 {
 namespace
 {
+// A field the stored form keeps.
+scripting::FieldRecord& MarkStoredField(scripting::FieldRecord& field)
+{
+    field.m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
+    return field;
+}
+
 template <auto M, class Builder>
 void SerializedField(Builder& builder, const char* name)
 {
-    auto& field = builder.template Field<M>(name, scripting::kFieldFamily);
-    field.m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
+    MarkStoredField(builder.template Field<M>(name, scripting::kFieldFamily));
 }
 
 template <auto M, class Builder>
@@ -323,74 +329,6 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
 #include "Managed/TextMesh/TextComponents/TMP_TextBase.members.inc"
 }
 
-namespace
-{
-// The operations both text components implement with their own bodies of the same names.
-template <class Builder>
-void DescribeComponentOverrides(Builder& builder)
-{
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, SizeTextArrays, SizeTextArraysOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ResolveFontAsset, ResolveFontAssetOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterial, AssignSharedMaterialOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetMaterialInstance, GetMaterialInstanceOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectSharedMaterials, CollectSharedMaterialsOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterials, AssignSharedMaterialsOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectMaterialInstances, CollectMaterialInstancesOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyFaceColor, ApplyFaceColorOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineColor, ApplyOutlineColorOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineWidth, ApplyOutlineWidthOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyDepthMode, ApplyDepthModeOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyCullMode, ApplyCullModeOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePadding, ComputePaddingOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePaddingFor, ComputePaddingForOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, RefreshPadding, RefreshPaddingOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ApplyPerspectiveFilter, ApplyPerspectiveFilterOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetOverflowMasking, SetOverflowMaskingOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DistanceFieldFactor, DistanceFieldFactorOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SubMeshPadding, SubMeshPaddingOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeneratedGeometry, UploadGeneratedGeometryOfText);
-    // The life cycle and the rebuild both components have.
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, Awake, Awake, "Awake");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::CanvasElementVirtuals, Rebuild, RebuildForStage, "Rebuild");
-    SCRIPTING_METHOD(LateUpdate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ForceRebuildIgnoringActiveState, scripting::kMethodPublic);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ForceRebuild, ForceRebuildOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkVerticesDirty, MarkVerticesDirtyOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, SetSubMeshesEnabledOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ShiftCharactersVertically, ShiftCharactersVerticallyOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ReloadFontAsset, ReloadFontAssetOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeometry, UploadGeometryOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadVertexData, UploadVertexStreams);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadAllVertexData, UploadAllVertexDataOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetLocalRectCorners, GetLocalRectCornersBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetCombinedBounds, GetCombinedBoundsOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, UpdateMarginSize, UpdateMarginSizeOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, set_fitContainerToText, set_fitContainerToTextOfText);
-    SCRIPTING_METHOD(get_fitContainerToText, scripting::kMethodPublic);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnRectTransformDimensionsChange,
-                          OnRectTransformDimensionsChangeOfText, "OnRectTransformDimensionsChange");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnTransformParentChanged,
-                          OnTransformParentChangedOfText, "OnTransformParentChanged");
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDidApplyAnimationProperties,
-                          OnDidApplyAnimationPropertiesOfText, "OnDidApplyAnimationProperties");
-    // Both texts are layout size sources: the layout system runs their two layout-input passes and
-    // reads the sizes they keep.
-    using RazezAraruz::UI::LayoutSizeSourceVirtuals;
-    builder.template Implements<RazezAraruz::UI::ILayoutSizeSource>();
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalLayoutInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalLayoutInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minWidth, get_minWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredWidth, get_preferredWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleWidth, get_flexibleWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minHeight, get_minHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredHeight, get_preferredHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleHeight, get_flexibleHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_layoutPriority);
-}
-} // namespace
-
 namespace TextMesh
 {
 void TMP_UIText::RecomputeClipping()
@@ -409,13 +347,10 @@ TMP_TextBase::Vector4 TMP_UIText::get_maskInset()
 
 SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName)
 {
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_BaseMaterial)>(builder, "m_BaseMaterial");
-    builder.Constructor<&TMP_UIText::Construct>();
-    DescribeComponentOverrides(builder);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_UIText.members.inc"
+    builder.Implements<RazezAraruz::UI::ILayoutSizeSource>();
 }
 namespace TextMesh
 {
@@ -445,11 +380,8 @@ std::int32_t TMP_WorldText::get_maskMode()
 
 SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName)
 {
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_Renderer)>(builder, "m_Renderer");
-    builder.Constructor<&TMP_WorldText::Construct>();
-    DescribeComponentOverrides(builder);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_WorldText.members.inc"
+    builder.Implements<RazezAraruz::UI::ILayoutSizeSource>();
 }

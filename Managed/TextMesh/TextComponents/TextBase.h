@@ -155,17 +155,17 @@ struct TMP_VertexGradient
 // buffer or vertex range the text no longer has ends the animation without touching any buffer.
 //
 // Threads: main thread only (coroutines run between frames).
+// The characters a sprite animator runs, by character index.
+using AnimatingCharacters = scripting::Dictionary<std::int32_t, bool>;
+
 struct TMP_SpriteFrameAnimator : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(TMP_SpriteFrameAnimator, RazezAraruz::MonoBehaviour)
 
-    scripting::Dictionary<std::int32_t, bool>* m_ActiveCharacters;
-    TMP_TextBase* m_OwnerText;
-
-    bool IsAnimating(std::int32_t character);
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/TextMesh/TextComponents/TMP_SpriteFrameAnimator.members.inc"
+
+    bool IsAnimating(std::int32_t character);
 };
 
 struct TMP_TextBaseVirtuals
@@ -980,10 +980,9 @@ inline constexpr std::int32_t kInitialSubMeshSlots = 8;
 struct TMP_UIText : TMP_TextBase
 {
     SCRIPTING_OBJECT(TMP_UIText, TMP_TextBase)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_UIText.members.inc"
 
-    scripting::Array* m_SubMeshes; // TMP_SubMeshUI[]; slot k draws material reference k
-    // A material given before the font was resolved; it becomes the shared material then.
-    Material* m_BaseMaterial;
     std::int32_t m_StencilId;
     bool m_MaskingEnabled;
     RazezAraruz::Matrix4x4 m_EnvironmentMatrix;
@@ -991,78 +990,25 @@ struct TMP_UIText : TMP_TextBase
     std::int32_t m_InitialBufferSize; // codes of the first array Awake makes
     Vector4 m_MaskInset;
 
-    void Construct();
-
     // ---- Life cycle and the canvas update cycle (UITextComponent.cpp) ----
-    // Finds the rect transform, canvas renderer, font and existing sub-mesh children; without a font
-    // the text stays not awake and every rebuild entry point returns at once.
-    void Awake();
-    void LateUpdate();
-    void OnRectTransformDimensionsChangeOfText();
-    void OnTransformParentChangedOfText();
-    void OnDidApplyAnimationPropertiesOfText();
     // The first active and enabled canvas on the object or above it; null without one.
     RazezAraruz::Canvas* FindParentCanvas();
-    // The marks queue the text at most once per rebuild and never while the registry rebuilds.
-    void MarkVerticesDirtyOfText();
-    void MarkLayoutDirtyOfText();
-    void MarkMaterialDirtyOfText();
-    // The canvas element callback: stage 0 fits the rect when asked to, stage 3 regenerates.
-    void RebuildForStage(RazezAraruz::UI::CanvasUpdateStage stage);
     void UpdateRendererMaterial();
     // One rebuild: the input converted when needed, then the generation pass (which uploads).
     void RunPreRenderPass();
-    void ForceRebuildOfText();
-    void ForceRebuildIgnoringActiveState();
     // Lays the string out without drawing; the text info it filled.
     TMP_TextInfo* ComputeTextInfo(scripting::String* text);
     // A lossy scale change rewrites the distance-field scale of every visible glyph (the y of the
     // second UV) and uploads that stream only; the text is not generated again.
     void RewriteDistanceFieldScale(float lossyScaleY);
-    void ComputeHorizontalLayoutInput();
-    void ComputeVerticalLayoutInput();
-    void UpdateMarginSizeOfText();
     scripting::Array* GetLocalRectCornersOfText();
-    void GetLocalRectCornersBody() { GetLocalRectCornersOfText(); }
-    RazezAraruz::Bounds GetCombinedBoundsOfText();
-    void SetSubMeshesEnabledOfText(bool enabled);
     void SyncSubMeshPivots();
-    // The streams selected by `flags` (kStream*) of every buffer to its mesh and canvas renderer.
-    void UploadVertexStreams(std::int32_t flags);
-    void UploadAllVertexDataOfText();
     void ResizeFirstMeshBuffer(std::int32_t characterCount);
-    // The mesh's bounds recalculated, then the mesh set on the canvas renderer of its buffer (0: the
-    // text's own, k: sub-mesh k's).
-    void UploadGeometryOfText(RazezAraruz::Mesh* mesh, std::int32_t bufferIndex);
     RazezAraruz::CanvasRenderer* GetCanvasRenderer();
-    bool get_fitContainerToText() { return m_AutoSizeContainer; }
-    void set_fitContainerToTextOfText(bool value);
     // Sub-mesh k's graphic (k >= 1), null when the slot is empty or gone.
     TMP_SubMeshUI* SubMeshInSlot(std::int32_t k);
 
-    // The pre-pass: the shared walk, then the mesh buffers and UI sub-meshes of the materials in use
-    // (their pivots following the text's); sub-meshes past them keep no canvas mesh.
-    std::int32_t SizeTextArraysOfText(scripting::Array* codes);
-
     // ---- Materials and masking (TextComponentMaterials.cpp) ----
-    // The UI text clones the shared material itself and hands its private copy to the canvas
-    // renderer; masking is the soft-mask keyword with the clip rectangle, or the stencil material of
-    // the masks above it (counted by the material manager).
-    void ResolveFontAssetOfText();
-    Material* GetMaterialInstanceOfText(Material* material);
-    scripting::Array* CollectMaterialInstancesOfText(scripting::Array* unused);
-    void AssignSharedMaterialOfText(Material* material);
-    scripting::Array* CollectSharedMaterialsOfText();
-    void AssignSharedMaterialsOfText(scripting::Array* materials);
-    void ApplyFaceColorOfText(Color32 color);
-    void ApplyOutlineColorOfText(Color32 color);
-    void ApplyOutlineWidthOfText(float width);
-    void ApplyDepthModeOfText();
-    void ApplyCullModeOfText();
-    void ApplyPerspectiveFilterOfText();
-    float ComputePaddingForOfText(Material* material);
-    float ComputePaddingOfText();
-    void RefreshPaddingOfText();
     void UpdateEnvironmentMatrix();
     void TurnMaskingOn();
     // Without a stencil the text goes back to its font's material, never to the destroyed copy.
@@ -1071,12 +1017,6 @@ struct TMP_UIText : TMP_TextBase
     void UpdateClipRect();
     Material* get_renderMaterial();
     // ---- Generation hooks (TextFinish.cpp) ----
-    void SetOverflowMaskingOfText(bool on);
-    float DistanceFieldFactorOfText();
-    float SubMeshPaddingOfText(std::int32_t index);
-    // Adds the channels the text shader reads to the canvas, then the mesh to the canvas renderer
-    // and each sub-mesh's to its own, tinted by the text's canvas colour.
-    void UploadGeneratedGeometryOfText();
     // The stencil material goes back to the material manager (which counted it), then the graphic's.
     void OnDisableOfText();
 
@@ -1088,17 +1028,62 @@ private:
     void ReleaseMaskMaterial();
 
 public:
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/TextMesh/TextComponents/TMP_UIText.members.inc"
 };
+
+// The base forms as this class's own members, which its table names for its overrides.
+inline void TMP_UIText::ShiftCharactersVerticallyOfText(std::int32_t first, std::int32_t last, float offset)
+{
+    TMP_TextBase::ShiftCharactersVerticallyOfText(first, last, offset);
+}
+inline void TMP_UIText::ReloadFontAssetOfText()
+{
+    TMP_TextBase::ReloadFontAssetOfText();
+}
+inline float TMP_UIText::get_minWidth()
+{
+    return TMP_TextBase::get_minWidth();
+}
+inline float TMP_UIText::get_preferredWidth()
+{
+    return TMP_TextBase::get_preferredWidth();
+}
+inline float TMP_UIText::get_flexibleWidth()
+{
+    return TMP_TextBase::get_flexibleWidth();
+}
+inline float TMP_UIText::get_minHeight()
+{
+    return TMP_TextBase::get_minHeight();
+}
+inline float TMP_UIText::get_preferredHeight()
+{
+    return TMP_TextBase::get_preferredHeight();
+}
+inline float TMP_UIText::get_flexibleHeight()
+{
+    return TMP_TextBase::get_flexibleHeight();
+}
+inline std::int32_t TMP_UIText::get_layoutPriority()
+{
+    return TMP_TextBase::get_layoutPriority();
+}
+
+inline void TMP_UIText::GetLocalRectCornersBody()
+{
+    GetLocalRectCornersOfText();
+}
+inline bool TMP_UIText::get_fitContainerToText()
+{
+    return m_AutoSizeContainer;
+}
 
 // The text component drawn in world space.
 struct TMP_WorldText : TMP_TextBase
 {
     SCRIPTING_OBJECT(TMP_WorldText, TMP_TextBase)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_WorldText.members.inc"
 
-    scripting::Array* m_SubMeshes; // TMP_SubMesh[]; slot k draws material reference k
-    RazezAraruz::Renderer* m_Renderer;
     RazezAraruz::MeshFilter* m_MeshFilter;
     bool m_MaskingEnabled;
     // Set by an animation's property write: the next pre-render pass makes sure of the mask copy.
@@ -1110,86 +1095,80 @@ struct TMP_WorldText : TMP_TextBase
     std::int32_t m_MaskMode; // 0 none, 1 hard mask, 2 soft mask
     bool m_SavedAutoSizing;  // the auto-size switch kept over the layout passes
 
-    void Construct();
-
-    // The layout-element passes measure by generating with unbounded margins; the height is measured
-    // without the automatic size, which is restored afterwards.
-    void ComputeHorizontalLayoutInput();
-    void ComputeVerticalLayoutInput();
-
     void ApplyMask(std::int32_t mode, Vector4 rectangle);
     void ApplyMask(std::int32_t mode, Vector4 rectangle, float softnessX, float softnessY);
     void SetMaskRect(Vector4 rectangle);
     void SetMaskRect(Vector4 rectangle, float softnessX, float softnessY);
 
     // ---- Life cycle and the update manager's rebuild (WorldTextComponent.cpp) ----
-    void Awake();
-    void LateUpdate();
-    // The marks queue the text with the package's update manager, at most once per rebuild; a
-    // material mark updates the renderer at once.
-    void MarkVerticesDirtyOfText();
-    void MarkLayoutDirtyOfText();
-    void MarkMaterialDirtyOfText();
     void UpdateRendererMaterial();
-    void RebuildForStage(RazezAraruz::UI::CanvasUpdateStage stage);
     void RunPreRenderPass();
-    void ForceRebuildOfText();
-    void ForceRebuildIgnoringActiveState();
     // No canvas rule: the lossy scale y as it is, 0 included.
     void RewriteDistanceFieldScale(float lossyScaleY);
-    void SetSubMeshesEnabledOfText(bool enabled);
     TMP_SubMesh* SubMeshInSlot(std::int32_t k);
-    void OnRectTransformDimensionsChangeOfText();
-    void OnTransformParentChangedOfText();
-    void OnDidApplyAnimationPropertiesOfText();
-    void UpdateMarginSizeOfText();
     scripting::Array* GetLocalRectCornersOfText();
-    void GetLocalRectCornersBody() { GetLocalRectCornersOfText(); }
-    RazezAraruz::Bounds GetCombinedBoundsOfText() { return CombineSubMeshBounds<TMP_SubMesh>(m_SubMeshes); }
-
-    // The bounds of the mesh recalculated (its filter draws it as it is).
-    void UploadGeometryOfText(RazezAraruz::Mesh* mesh, std::int32_t bufferIndex);
-    void UploadVertexStreams(std::int32_t flags);
-    void UploadAllVertexDataOfText();
-    bool get_fitContainerToText() { return m_AutoSizeContainer; }
-    void set_fitContainerToTextOfText(bool value);
-
-    // The pre-pass: the shared walk, then the mesh buffers (volumetric when the text is) and
-    // sub-meshes of the materials in use; the buffers of sub-meshes past them are zeroed and uploaded.
-    std::int32_t SizeTextArraysOfText(scripting::Array* codes);
 
     // ---- Materials and masking (TextComponentMaterials.cpp) ----
     // The world text writes through its mesh renderer's material (the engine's per-renderer copy);
     // masking is the soft-mask keyword with a private mask copy of the shared material.
     RazezAraruz::Renderer* get_renderer();
-    void ResolveFontAssetOfText();
-    Material* GetMaterialInstanceOfText(Material* material);
-    scripting::Array* CollectMaterialInstancesOfText(scripting::Array* unused);
-    void AssignSharedMaterialOfText(Material* material);
-    scripting::Array* CollectSharedMaterialsOfText();
-    void AssignSharedMaterialsOfText(scripting::Array* materials);
-    void ApplyFaceColorOfText(Color32 color);
-    void ApplyOutlineColorOfText(Color32 color);
-    void ApplyOutlineWidthOfText(float width);
-    void ApplyDepthModeOfText();
-    void ApplyCullModeOfText();
-    void ApplyPerspectiveFilterOfText();
-    float ComputePaddingForOfText(Material* material);
-    float ComputePaddingOfText();
-    void RefreshPaddingOfText();
     void UpdateEnvironmentMatrix();
     // Both change nothing on a material without the clip rectangle.
     void TurnMaskingOn();
     void TurnMaskingOff();
     void EnsureMaskMaterial();
     void CreateMaskMaterialInstance();
-
-    void SetOverflowMaskingOfText(bool on);
-    float DistanceFieldFactorOfText();
-    float SubMeshPaddingOfText(std::int32_t index);
-    void UploadGeneratedGeometryOfText();
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/TextMesh/TextComponents/TMP_WorldText.members.inc"
 };
+
+// The base forms as this class's own members, which its table names for its overrides.
+inline void TMP_WorldText::ShiftCharactersVerticallyOfText(std::int32_t first, std::int32_t last,
+                                                           float offset)
+{
+    TMP_TextBase::ShiftCharactersVerticallyOfText(first, last, offset);
+}
+inline void TMP_WorldText::ReloadFontAssetOfText()
+{
+    TMP_TextBase::ReloadFontAssetOfText();
+}
+inline float TMP_WorldText::get_minWidth()
+{
+    return TMP_TextBase::get_minWidth();
+}
+inline float TMP_WorldText::get_preferredWidth()
+{
+    return TMP_TextBase::get_preferredWidth();
+}
+inline float TMP_WorldText::get_flexibleWidth()
+{
+    return TMP_TextBase::get_flexibleWidth();
+}
+inline float TMP_WorldText::get_minHeight()
+{
+    return TMP_TextBase::get_minHeight();
+}
+inline float TMP_WorldText::get_preferredHeight()
+{
+    return TMP_TextBase::get_preferredHeight();
+}
+inline float TMP_WorldText::get_flexibleHeight()
+{
+    return TMP_TextBase::get_flexibleHeight();
+}
+inline std::int32_t TMP_WorldText::get_layoutPriority()
+{
+    return TMP_TextBase::get_layoutPriority();
+}
+
+inline void TMP_WorldText::GetLocalRectCornersBody()
+{
+    GetLocalRectCornersOfText();
+}
+inline RazezAraruz::Bounds TMP_WorldText::GetCombinedBoundsOfText()
+{
+    return CombineSubMeshBounds<TMP_SubMesh>(m_SubMeshes);
+}
+inline bool TMP_WorldText::get_fitContainerToText()
+{
+    return m_AutoSizeContainer;
+}
 } // namespace TextMesh

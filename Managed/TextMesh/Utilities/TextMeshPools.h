@@ -15,6 +15,7 @@
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace TextMesh
@@ -32,7 +33,8 @@ struct TMP_ObjectPool : scripting::Object
     using Pool = RazezAraruz::UI::InstancePool<T>;
     using Action = typename Pool::Action;
 
-    Pool* m_Pool;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Utilities/TMP_ObjectPool.members.inc"
 
     static TMP_ObjectPool* New(Action onGet, Action onRelease)
     {
@@ -44,24 +46,39 @@ struct TMP_ObjectPool : scripting::Object
         return pool;
     }
 
-    std::int32_t get_countAll() { return m_Pool->get_createdCount(); }
-    std::int32_t get_countInactive() { return m_Pool->get_idleCount(); }
-    std::int32_t get_countActive() { return m_Pool->get_outstandingCount(); }
-
-    T* Get() { return m_Pool->Acquire(); }
-    void Release(T* element) { m_Pool->Release(element); }
-
     static void Describe(scripting::ClassBuilder<TMP_ObjectPool>& builder)
     {
         builder.GenericArguments({T::ManagedClass()});
-        builder.template Field<&TMP_ObjectPool::m_Pool>("m_Pool", scripting::kFieldPrivate);
-        builder.template Method<&TMP_ObjectPool::get_countAll>("get_countAll");
-        builder.template Method<&TMP_ObjectPool::get_countInactive>("get_countInactive");
-        builder.template Method<&TMP_ObjectPool::get_countActive>("get_countActive");
-        builder.template Method<&TMP_ObjectPool::Get>("Get");
-        builder.template Method<&TMP_ObjectPool::Release>("Release");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Utilities/TMP_ObjectPool.members.inc"
     }
 };
+
+template <class T>
+std::int32_t TMP_ObjectPool<T>::get_countAll()
+{
+    return m_Pool->get_createdCount();
+}
+template <class T>
+std::int32_t TMP_ObjectPool<T>::get_countInactive()
+{
+    return m_Pool->get_idleCount();
+}
+template <class T>
+std::int32_t TMP_ObjectPool<T>::get_countActive()
+{
+    return m_Pool->get_outstandingCount();
+}
+template <class T>
+T* TMP_ObjectPool<T>::Get()
+{
+    return m_Pool->Acquire();
+}
+template <class T>
+void TMP_ObjectPool<T>::Release(scripting::MemberParam<T*> element)
+{
+    m_Pool->Release(element);
+}
 
 template <class T>
 scripting::ClassRecord* TMP_ObjectPool<T>::ManagedClass()

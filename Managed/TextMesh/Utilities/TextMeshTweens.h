@@ -176,8 +176,8 @@ struct TMP_TweenRunner : scripting::Object
 {
     SCRIPTING_GENERIC_INSTANCE(TMP_TweenRunner, scripting::Object, TMP_TweenRunnerDefinition)
 
-    RazezAraruz::MonoBehaviour* m_CoroutineContainer;
-    scripting::IEnumerator* m_Tween;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Utilities/TMP_TweenRunner.members.inc"
 
     static TMP_TweenRunner* New()
     {
@@ -188,47 +188,51 @@ struct TMP_TweenRunner : scripting::Object
         return runner;
     }
 
-    void Init(RazezAraruz::MonoBehaviour* coroutineContainer) { m_CoroutineContainer = coroutineContainer; }
-
-    static scripting::IEnumerator* RunTween(T tween) { return tmptweendetail::RunTween(tween); }
-
-    void StartTween(T info)
+    static scripting::IEnumerator* RunTween(T tween)
     {
-        if (!RazezAraruz::Object::op_Implicit(m_CoroutineContainer))
-        {
-            tmptweendetail::WarnNoContainer();
-            return;
-        }
-        StopTween();
-        if (!tmptweendetail::ContainerIsActive(m_CoroutineContainer))
-        {
-            info.TweenValue(1.0f);
-            return;
-        }
-        m_Tween = RunTween(info);
-        m_CoroutineContainer->StartCoroutine(m_Tween);
-    }
-
-    void StopTween()
-    {
-        if (m_Tween == nullptr)
-            return;
-        if (RazezAraruz::Object::op_Implicit(m_CoroutineContainer))
-            m_CoroutineContainer->StopCoroutine(m_Tween);
-        m_Tween = nullptr;
+        return tmptweendetail::RunTween(tween);
     }
 
     static void Describe(scripting::ClassBuilder<TMP_TweenRunner>& builder)
     {
         builder.GenericArguments({scripting::detail::ClassOfValue<T>()});
-        builder.template Field<&TMP_TweenRunner::m_CoroutineContainer>("m_CoroutineContainer",
-                                                                       scripting::kFieldPrivate);
-        builder.template Field<&TMP_TweenRunner::m_Tween>("m_Tween", scripting::kFieldPrivate);
-        builder.template Method<&TMP_TweenRunner::Init>("Init");
-        builder.template Method<&TMP_TweenRunner::StartTween>("StartTween");
-        builder.template Method<&TMP_TweenRunner::StopTween>("StopTween");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Utilities/TMP_TweenRunner.members.inc"
     }
 };
+
+template <class T>
+void TMP_TweenRunner<T>::Init(RazezAraruz::MonoBehaviour* coroutineContainer)
+{
+    m_CoroutineContainer = coroutineContainer;
+}
+template <class T>
+void TMP_TweenRunner<T>::StartTween(scripting::MemberParam<T> info)
+{
+    if (!RazezAraruz::Object::op_Implicit(m_CoroutineContainer))
+    {
+        tmptweendetail::WarnNoContainer();
+        return;
+    }
+    StopTween();
+    if (!tmptweendetail::ContainerIsActive(m_CoroutineContainer))
+    {
+        info.TweenValue(1.0f);
+        return;
+    }
+    m_Tween = RunTween(info);
+    m_CoroutineContainer->StartCoroutine(m_Tween);
+}
+
+template <class T>
+void TMP_TweenRunner<T>::StopTween()
+{
+    if (m_Tween == nullptr)
+        return;
+    if (RazezAraruz::Object::op_Implicit(m_CoroutineContainer))
+        m_CoroutineContainer->StopCoroutine(m_Tween);
+    m_Tween = nullptr;
+}
 
 template <class T>
 scripting::ClassRecord* TMP_TweenRunner<T>::ManagedClass()

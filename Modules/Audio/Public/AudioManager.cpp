@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 IMPLEMENT_OBJECT_CLASS(AudioManager, kAudioManagerClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(AudioManager)
@@ -84,6 +85,10 @@ AudioOutputClock& GetAudioOutputClock()
 AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
     ApplyDefaults();
+    // A manager read from data may be made on the loading thread: it joins the (main-thread) list
+    // in its awake-after-load instead.
+    if (mode != kCreateObjectFromNonMainThread)
+        RegisterScriptBufferCallback();
 }
 
 AudioManager::~AudioManager()
@@ -94,6 +99,10 @@ AudioManager::~AudioManager()
         m_SoundKitSystem->release();
         m_SoundKitSystem = nullptr;
     }
+    DestroyScriptBuffers();
+    if (m_ScriptBufferCallbackRegistered)
+        GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].UnregisterWith(&AudioManager::OnScriptDomainReady,
+                                                                         this);
 }
 
 bool AudioManager::RegisterAudioManagerClass()
@@ -514,7 +523,69 @@ void AudioManager::MainThreadCleanup()
         REPORT_KIT(m_SoundKitSystem->release());
         m_SoundKitSystem = nullptr;
     }
+    DestroyScriptBuffers();
+    // The definitions go before the libraries that registered them; the storage stays reserved.
+    m_EffectDefinitions.clear();
+    if (m_ScriptBufferCallbackRegistered)
+    {
+        GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].UnregisterWith(&AudioManager::OnScriptDomainReady,
+                                                                         this);
+        m_ScriptBufferCallbackRegistered = false;
+    }
     Super::MainThreadCleanup();
+}
+
+// ---- script buffers ----
+
+AudioScriptBuffers& AudioManager::GetScriptBuffers()
+{
+    if (m_ScriptBuffers == nullptr)
+    {
+        m_ScriptBuffers = NEW_WITH_LABEL(AudioScriptBuffers, kMemAudio)();
+        RecreateScriptBuffers();
+    }
+    return *m_ScriptBuffers;
+}
+
+size_t AudioManager::ScriptFilterLength() const
+{
+    if (m_SoundKitSystem == nullptr)
+        return 0;
+    int outputChannels = 0;
+    int inputChannels = 0;
+    if (m_SoundKitSystem->getSoftwareFormat(nullptr, nullptr, &outputChannels, &inputChannels, nullptr,
+                                            nullptr) != SoundKit::Result::Ok)
+        return 0;
+    const int channels = std::max({outputChannels, inputChannels, 0});
+    return static_cast<size_t>(std::max(GetDSPBufferSize(), 0)) * static_cast<size_t>(channels);
+}
+
+void AudioManager::RecreateScriptBuffers()
+{
+    if (m_ScriptBuffers == nullptr || m_Settings.disableAudio)
+        return;
+    m_ScriptBuffers->Recreate(ScriptFilterLength());
+}
+
+void AudioManager::DestroyScriptBuffers()
+{
+    if (m_ScriptBuffers == nullptr)
+        return;
+    DeleteWithLabel(m_ScriptBuffers, kMemAudio);
+    m_ScriptBuffers = nullptr;
+}
+
+void AudioManager::RegisterScriptBufferCallback()
+{
+    if (m_ScriptBufferCallbackRegistered)
+        return;
+    m_ScriptBufferCallbackRegistered = GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].RegisterWith(
+        &AudioManager::OnScriptDomainReady, this);
+}
+
+void AudioManager::OnScriptDomainReady(void* manager)
+{
+    static_cast<AudioManager*>(manager)->RecreateScriptBuffers();
 }
 
 void AudioManager::Reload(SoundKit::OutputType* previousOutput)
@@ -532,6 +603,7 @@ void AudioManager::Reload(SoundKit::OutputType* previousOutput)
 void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    RegisterScriptBufferCallback();
     if (m_Settings.disableAudio)
         return;
     if (m_SoundKitSystem == nullptr)

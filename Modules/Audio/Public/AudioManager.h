@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -211,6 +212,17 @@ public:
     void SetPluginData(const void* data16);
     const uint8_t* GetPluginData() const { return m_PluginData; }
 
+    // ---- script buffers ----
+    // The buffers, made (and their arrays made) on the first request. The manager remakes the
+    // arrays whenever a script domain is ready (its callback, registered at construction, or at
+    // awake-after-load for a manager read from data, which may be made off the main thread); nothing
+    // is made while audio is disabled. The filter array holds the DSP buffer length times the wider
+    // of the output and input channel counts.
+    AudioScriptBuffers& GetScriptBuffers();
+    bool HasScriptBuffers() const { return m_ScriptBuffers != nullptr; }
+    // The filter array's length for the kit as it runs now (0 without a system).
+    size_t ScriptFilterLength() const;
+
     // The kit call guard: true on success; a failure is kept as the last error and logged.
     bool Check(SoundKit::Result result, const char* step);
     // The kit system callback (kinds 0 and 7).
@@ -228,6 +240,10 @@ private:
     bool CreateGroupGraph();
     void ReleaseGroupGraph();
     void ReportFailure(SoundKit::Result result, int line, const char* call);
+    void RegisterScriptBufferCallback();
+    void RecreateScriptBuffers();
+    void DestroyScriptBuffers();
+    static void OnScriptDomainReady(void* manager);
 
     AudioManagerSettings m_Settings;
     float m_AppliedVolume = 1.0f;
@@ -269,6 +285,8 @@ private:
     SoundKit::PluginHandle m_RecorderHandle = 0;
     int32_t m_RecorderRate = 0;
     int32_t m_RecorderChannels = 0;
+    AudioScriptBuffers* m_ScriptBuffers = nullptr;
+    bool m_ScriptBufferCallbackRegistered = false;
 };
 
 // The manager in slot 3 (null when the slot is empty or holds another class).

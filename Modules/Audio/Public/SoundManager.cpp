@@ -1,6 +1,7 @@
 #include "Modules/Audio/Public/SoundManager.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -511,6 +512,17 @@ bool SampleAccessFormat(const SoundHandle::Instance* instance, bool writing, Sou
     REPORT_SOUND(result);
     return result == SoundKit::Result::Ok;
 }
+
+// Locks a byte range of the sound. The kit takes 32-bit offsets: a range starting past them is
+// refused as the kit refuses an offset past the sound's end, instead of wrapping round to a small
+// offset that would read or write the wrong samples.
+SoundKit::Result LockFrames(SoundKit::Sound& sound, uint64_t offsetBytes, uint64_t lengthBytes, void*& ptr1,
+                            void*& ptr2, unsigned int& len1, unsigned int& len2)
+{
+    if (offsetBytes > UINT32_MAX || lengthBytes > UINT32_MAX)
+        return SoundKit::Result::InvalidParameter;
+    return sound.lock(unsigned(offsetBytes), unsigned(lengthBytes), &ptr1, &ptr2, &len1, &len2);
+}
 } // namespace
 
 bool SoundHandleAPI::SetData(const float* data, unsigned int frames, unsigned int offsetFrames)
@@ -534,8 +546,8 @@ bool SoundHandleAPI::SetData(const float* data, unsigned int frames, unsigned in
     void* ptr2 = nullptr;
     unsigned int len1 = 0;
     unsigned int len2 = 0;
-    SoundKit::Result result = instance->m_Sound->lock(
-        unsigned(offsetFrames * frameBytes), unsigned(frames * frameBytes), &ptr1, &ptr2, &len1, &len2);
+    SoundKit::Result result = LockFrames(*instance->m_Sound, uint64_t(offsetFrames) * frameBytes,
+                                         uint64_t(frames) * frameBytes, ptr1, ptr2, len1, len2);
     REPORT_SOUND(result);
     if (result != SoundKit::Result::Ok)
         return false;
@@ -574,8 +586,8 @@ bool SoundHandleAPI::GetData(float* data, unsigned int frames, unsigned int offs
     void* ptr2 = nullptr;
     unsigned int len1 = 0;
     unsigned int len2 = 0;
-    SoundKit::Result result = instance->m_Sound->lock(unsigned(offsetFrames * frameBytes), unsigned(asked),
-                                                      &ptr1, &ptr2, &len1, &len2);
+    SoundKit::Result result =
+        LockFrames(*instance->m_Sound, uint64_t(offsetFrames) * frameBytes, asked, ptr1, ptr2, len1, len2);
     REPORT_SOUND(result);
     if (result != SoundKit::Result::Ok)
         return false;

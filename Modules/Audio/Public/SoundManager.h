@@ -14,7 +14,8 @@
 // callbacks and jobs), the target pointer is cleared when the instance goes.
 //
 // Samples written are kept to the sample's width: a full-scale 1.0 stores the largest positive
-// value instead of wrapping to the most negative one.
+// value instead of wrapping to the most negative one. A frame offset whose byte offset does not fit
+// the kit's 32-bit lock is refused (logged, false), never wrapped round to the sound's start.
 //
 // Kit failures are logged "<file>(<line>) : Error executing <call> (<text>)"; queries then
 // answer 0.

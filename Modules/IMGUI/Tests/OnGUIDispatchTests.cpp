@@ -12,6 +12,8 @@
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Runtime/Input/InputEventQueue.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
@@ -25,22 +27,33 @@ struct GuiRecorder : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(GuiRecorder, RazezAraruz::MonoBehaviour)
     static std::vector<int32_t> s_Types;
 
-    void OnGUI()
-    {
-        GUIState* state = GetCurrentGUIContextState();
-        if (state == nullptr)
-            return;
-        s_Types.push_back(state->GetEvent().type);
-        if (state->GetEvent().type == kGUIEventMouseDown)
-            state->GetEvent().Use();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/IMGUI/Tests/GuiRecorder.members.inc"
 };
+
+inline void GuiRecorder::OnGUI()
+{
+    GUIState* state = GetCurrentGUIContextState();
+    if (state == nullptr)
+        return;
+    s_Types.push_back(state->GetEvent().type);
+    if (state->GetEvent().type == kGUIEventMouseDown)
+        state->GetEvent().Use();
+}
 std::vector<int32_t> GuiRecorder::s_Types;
+} // namespace enginetests
+
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE GuiRecorder
+#include "Modules/IMGUI/Tests/GuiRecorder.members.inc"
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::GuiRecorder, "ExportFixture", "GuiRecorder", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnGUI);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/IMGUI/Tests/GuiRecorder.members.inc"
 }
 
 namespace enginetests

@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Modules/Physics/Public/BoxCollider.h"
+#include "Modules/Physics/Public/CapsuleCollider.h"
+#include "Modules/Physics/Public/Collider.h"
 #include "Modules/Physics/Public/ControllerCallbacks.h"
 #include "Modules/Physics/Public/MeshCooking.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/SphereCollider.h"
 #include "PhysicsKit/KitMaterial.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -20,6 +27,8 @@ IMPLEMENT_OBJECT_TRANSFER(PhysicsManager)
 namespace
 {
 constexpr int32_t kMinIterations = 1;
+// The mode of a deferred message logged as an error (within the error mask).
+constexpr uint32_t kDeferredErrorMode = 0x100;
 constexpr int32_t kMaxIterations = 255;
 
 // The stored world bounds: centre and extent.
@@ -42,13 +51,17 @@ bool LayersIgnore(int32_t a, int32_t b)
     return manager != nullptr && manager->GetIgnoreLayerCollision(a, b);
 }
 
-// The module's classes in the engine class list: the material, then the manager, whose class
-// initialisation starts the kit.
+// The module's classes in the engine class list: the material, the colliders, then the manager,
+// whose class initialisation starts the kit.
 bool RegisterPhysicsEngineClasses()
 {
     const bool material = PhysicMaterial::RegisterPhysicMaterialClass();
+    const bool collider = Collider::RegisterColliderClass();
+    const bool sphere = SphereCollider::RegisterSphereColliderClass();
+    const bool capsule = CapsuleCollider::RegisterCapsuleColliderClass();
+    const bool box = BoxCollider::RegisterBoxColliderClass();
     const bool manager = PhysicsManager::RegisterPhysicsManagerClass();
-    return material && manager;
+    return material && collider && sphere && capsule && box && manager;
 }
 } // namespace
 
@@ -76,7 +89,55 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode) : Glob
 
 PhysicsManager::~PhysicsManager()
 {
+    while (deferredMessages.IsLinked() && deferredMessages.next != &deferredMessages)
+        deferredMessages.next->Unlink();
     ReleaseCooker(meshCooker);
+}
+
+void DeferredColliderMessage::Unlink()
+{
+    if (next == nullptr)
+        return;
+    previous->next = next;
+    next->previous = previous;
+    previous = next = nullptr;
+}
+
+void PhysicsManager::QueueDeferredMessage(DeferredColliderMessage& message)
+{
+    if (&message == &deferredMessages)
+        return;
+    message.Unlink();
+    if (!deferredMessages.IsLinked())
+        deferredMessages.previous = deferredMessages.next = &deferredMessages;
+    message.previous = deferredMessages.previous;
+    message.next = &deferredMessages;
+    deferredMessages.previous->next = &message;
+    deferredMessages.previous = &message;
+}
+
+size_t PhysicsManager::GetDeferredMessageCount() const
+{
+    size_t count = 0;
+    if (deferredMessages.IsLinked())
+        for (const DeferredColliderMessage* m = deferredMessages.next; m != &deferredMessages; m = m->next)
+            ++count;
+    return count;
+}
+
+void PhysicsManager::LogDeferredMessages()
+{
+    while (deferredMessages.IsLinked() && deferredMessages.next != &deferredMessages)
+    {
+        DeferredColliderMessage& message = *deferredMessages.next;
+        message.Unlink();
+        core::string text = message.text != nullptr ? message.text : "";
+        text += " ";
+        text += GetHierarchyPathDescription(static_cast<Object*>(message.collider));
+        LogMessageOnce(text, message.warning ? uint32_t(kLogModeWarning) : kDeferredErrorMode,
+                       message.collider != nullptr ? static_cast<Object*>(message.collider)->GetInstanceID()
+                                                   : 0);
+    }
 }
 
 bool PhysicsManager::RegisterPhysicsManagerClass(const char* moduleName)

@@ -21,7 +21,25 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class Collider;
 class PhysicMaterial;
+
+// A collider's deferred message, embedded in the collider that raises it: logged once per distinct
+// text, with the collider's hierarchy path, at the next simulation step. Queueing a linked record
+// moves it to the end, so a collider has at most one pending record of each kind.
+struct DeferredColliderMessage
+{
+    DeferredColliderMessage* previous = nullptr;
+    DeferredColliderMessage* next = nullptr;
+    const char* text = nullptr;
+    Collider* collider = nullptr;
+    // Set: logged as a warning; clear: as an error.
+    bool warning = true;
+
+    bool IsLinked() const { return next != nullptr; }
+    // Leaves its list (nothing when not linked).
+    void Unlink();
+};
 
 namespace PhysicsKit
 {
@@ -72,6 +90,13 @@ public:
     // the last step run.
     void Simulate(float step);
 
+    // Links the record at the end of the deferred messages (unlinked first).
+    void QueueDeferredMessage(DeferredColliderMessage& message);
+    // Logs every queued record ("<text> <context>", once per distinct text, with the collider's
+    // instance ID) and empties the list. Simulate does this before anything else of the step.
+    void LogDeferredMessages();
+    size_t GetDeferredMessageCount() const;
+
     PhysicMaterial* ResolveMaterialReference(PPtr<PhysicMaterial> reference) const;
     PhysicMaterial* GetDefaultMaterialCache() const { return defaultMaterialCache; }
 
@@ -118,6 +143,8 @@ private:
 
     PhysicMaterial* defaultMaterialCache = nullptr;
     PhysicsKit::KitCooking* meshCooker = nullptr;
+    // The head of the circular list of deferred messages.
+    DeferredColliderMessage deferredMessages;
 };
 
 // Manager slot 9, or null.

@@ -78,6 +78,7 @@ void PhysicsManager::Simulate(float step)
         LogStepWarning(kNestedStepWarning);
         return;
     }
+    LogDeferredMessages();
     PhysicsKit::KitScene* scene = GetPhysicsScene();
     if (GetPhysicsSDK() == nullptr || scene == nullptr || !WorldNeedsStep(*scene))
         return;

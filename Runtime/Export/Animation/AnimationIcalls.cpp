@@ -12,12 +12,12 @@
 
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
-#include "Runtime/Definitions/LegacyAnimationCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace
 {
@@ -105,11 +105,8 @@ float AnimationState_get_length(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(LegacyAnimationIcalls,
-           ICALL_ENTRY_FOR(icall::Animation::INTERNAL_CALL_Stop, Animation_INTERNAL_CALL_Stop),
-           ICALL_ENTRY_FOR(icall::Animation::PlayDefaultAnimation, Animation_PlayDefaultAnimation),
-           ICALL_ENTRY_FOR(icall::Animation::GetStateCount, Animation_GetStateCount),
-           ICALL_ENTRY_FOR(icall::Animation::GetStateAtIndex, Animation_GetStateAtIndex));
+#define SCRIPTING_MEMBERS_ENTRIES Animation
+#include "Managed/RazezAraruz.AnimationModule/Animation.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES AnimationState
 #include "Managed/RazezAraruz.AnimationModule/AnimationState.members.inc"

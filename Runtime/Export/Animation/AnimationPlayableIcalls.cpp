@@ -109,10 +109,10 @@ bool AnimationClipPlayable_GetRemoveStartOffsetInternal(const HPlayable* handle)
     return node != nullptr && node->GetRemoveStartOffset();
 }
 
-void AnimationClipPlayable_SetRemoveStartOffsetInternal(const HPlayable* handle, uint8_t value)
+void AnimationClipPlayable_SetRemoveStartOffsetInternal(const HPlayable* handle, bool value)
 {
     if (AnimationClipPlayable* node = PlayableArgumentOfKind<AnimationClipPlayable>(handle))
-        node->SetRemoveStartOffset(ManagedBoolToNative(value));
+        node->SetRemoveStartOffset(value);
 }
 
 bool AnimationLayerMixerPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph, HPlayable* out)
@@ -139,7 +139,7 @@ void AnimationLayerMixerPlayable_SetLayerMaskFromAvatarMaskInternal(const HPlaya
 }
 
 bool AnimationMixerPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph, int32_t inputCount,
-                                                          uint8_t /*normalize: no effect*/, HPlayable* out)
+                                                          bool /*normalize: no effect*/, HPlayable* out)
 {
     PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
     if (inputCount < 0 || inputCount > kMaxPlayablePortCount)
@@ -195,11 +195,7 @@ namespace animcalls = icall::Animations;
 
 ICALL_LIST(AnimationPlayableIcalls,
            ICALL_ENTRY_FOR(animcalls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
-                           AnimationPlayableGraphExtensions_InternalCreateAnimationOutput),
-           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::SetRemoveStartOffsetInternal,
-                           AnimationClipPlayable_SetRemoveStartOffsetInternal),
-           ICALL_ENTRY_FOR(animcalls::AnimationMixerPlayable::CreateHandleInternal_Injected,
-                           AnimationMixerPlayable_CreateHandleInternal_Injected));
+                           AnimationPlayableGraphExtensions_InternalCreateAnimationOutput));
 
 #define SCRIPTING_MEMBERS_ENTRIES AnimationPlayableExtensions
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableExtensions.members.inc"
@@ -215,6 +211,9 @@ ICALL_LIST(AnimationPlayableIcalls,
 
 #define SCRIPTING_MEMBERS_ENTRIES AnimationLayerMixerPlayable
 #include "Managed/RazezAraruz.AnimationModule/AnimationLayerMixerPlayable.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AnimationMixerPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimationMixerPlayable.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES AnimationClipPlayable
 #include "Managed/RazezAraruz.AnimationModule/AnimationClipPlayable.members.inc"

@@ -119,13 +119,9 @@ void Animator_Rebind(ScriptingObjectPtr self, bool writeDefaultValues)
 }
 } // namespace
 
-ICALL_LIST(AnimatorIcalls, ICALL_ENTRY_FOR(icall::Animator::get_isInitialized, Animator_get_isInitialized),
-           ICALL_ENTRY_FOR(icall::Animator::SetTriggerString, Animator_SetTriggerString),
-           ICALL_ENTRY_FOR(icall::Animator::ResetTriggerString, Animator_ResetTriggerString),
-           ICALL_ENTRY_FOR(icall::Animator::get_runtimeAnimatorController,
-                           Animator_get_runtimeAnimatorController),
-           ICALL_ENTRY_FOR(icall::Animator::get_hasBoundPlayables, Animator_get_hasBoundPlayables),
-           ICALL_ENTRY_FOR(icall::Animator::Rebind, Animator_Rebind));
+// The controller's wrapper: an engine call without a managed member.
+ICALL_LIST(AnimatorIcalls, ICALL_ENTRY_FOR(icall::Animator::get_runtimeAnimatorController,
+                                           Animator_get_runtimeAnimatorController));
 
 #define SCRIPTING_MEMBERS_ENTRIES Animator
 #include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"

@@ -115,8 +115,5 @@ void AudioClip_Init_Internal(ScriptingObjectPtr self, ScriptingStringPtr name, i
 }
 } // namespace
 
-ICALL_LIST(AudioClipIcalls, ICALL_ENTRY_FOR(icall::AudioClip::GetData, AudioClip_GetData),
-           ICALL_ENTRY_FOR(icall::AudioClip::SetData, AudioClip_SetData));
-
 #define SCRIPTING_MEMBERS_ENTRIES AudioClip
 #include "Managed/RazezAraruz.AudioModule/AudioClip.members.inc"

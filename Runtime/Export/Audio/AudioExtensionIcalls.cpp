@@ -5,54 +5,20 @@
 
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioSampleProviders.h"
-#include "Modules/Audio/Public/AudioSource.h"
-#include "Runtime/Definitions/AudioCalls.h"
+#include "Runtime/Export/Audio/AudioExtensionProperties.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace
 {
-// A PropertyName as scripts pass it: its identifier.
-struct PropertyNameRecord
-{
-    int32_t id;
-};
-
-// The stored extension properties of a source or listener: none yet.
-constexpr int32_t kExtensionPropertyCount = 0;
-
-[[noreturn]] void RaiseIndex(int32_t index)
-{
-    ThrowArgumentException("The extension property index %d is outside the %d stored properties.", index,
-                           kExtensionPropertyCount);
-}
-
-template <class T>
-int32_t NumExtensionProperties(ScriptingObjectPtr self)
-{
-    EngineObjectReceiverOfClassOrThrow<T>(self);
-    return kExtensionPropertyCount;
-}
-template <class T>
-void ReadName(ScriptingObjectPtr self, int32_t index, PropertyNameRecord* /*propertyName*/)
-{
-    EngineObjectReceiverOfClassOrThrow<T>(self);
-    RaiseIndex(index);
-}
-template <class T>
-float ReadValue(ScriptingObjectPtr self, int32_t index)
-{
-    EngineObjectReceiverOfClassOrThrow<T>(self);
-    RaiseIndex(index);
-}
-template <class T>
-void ClearProperties(ScriptingObjectPtr self, PropertyNameRecord* /*extensionName*/)
-{
-    EngineObjectReceiverOfClassOrThrow<T>(self);
-}
+using audioextensions::ClearProperties;
+using audioextensions::NumExtensionProperties;
+using audioextensions::ReadName;
+using audioextensions::ReadValue;
 
 ScriptingObjectPtr AudioExtensionManager_GetAudioListener()
 {
@@ -65,21 +31,11 @@ void AudioSampleProvider_InternalSetScriptingPtr(uint32_t providerId, ScriptingO
 }
 } // namespace
 
-namespace src = icall::AudioSource;
-namespace lst = icall::AudioListener;
-ICALL_LIST(AudioExtensionIcalls,
-           ICALL_ENTRY_FOR(src::GetNumExtensionProperties, NumExtensionProperties<AudioSource>),
-           ICALL_ENTRY_FOR(src::ReadExtensionName, ReadName<AudioSource>),
-           ICALL_ENTRY_FOR(src::ReadExtensionPropertyName, ReadName<AudioSource>),
-           ICALL_ENTRY_FOR(src::ReadExtensionPropertyValue, ReadValue<AudioSource>),
-           ICALL_ENTRY_FOR(src::ClearExtensionProperties, ClearProperties<AudioSource>),
-           ICALL_ENTRY_FOR(lst::GetNumExtensionProperties, NumExtensionProperties<AudioListener>),
-           ICALL_ENTRY_FOR(lst::ReadExtensionName, ReadName<AudioListener>),
-           ICALL_ENTRY_FOR(lst::ReadExtensionPropertyName, ReadName<AudioListener>),
-           ICALL_ENTRY_FOR(lst::ReadExtensionPropertyValue, ReadValue<AudioListener>),
-           ICALL_ENTRY_FOR(lst::ClearExtensionProperties, ClearProperties<AudioListener>),
-           ICALL_ENTRY_FOR(icall::AudioSampleProvider::InternalSetScriptingPtr,
-                           AudioSampleProvider_InternalSetScriptingPtr));
+#define SCRIPTING_MEMBERS_ENTRIES AudioSampleProvider
+#include "Managed/RazezAraruz.AudioModule/AudioSampleProvider.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AudioListener
+#include "Managed/RazezAraruz.AudioModule/AudioListener.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES AudioExtensionManager
 #include "Managed/RazezAraruz.AudioModule/AudioExtensionManager.members.inc"

@@ -3,6 +3,7 @@
 // is null or destroyed clears the clip.
 
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Export/Audio/AudioExtensionProperties.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -11,6 +12,11 @@
 
 namespace
 {
+using audioextensions::ClearProperties;
+using audioextensions::NumExtensionProperties;
+using audioextensions::ReadName;
+using audioextensions::ReadValue;
+
 AudioSource& Self(ScriptingObjectPtr self)
 {
     return EngineObjectReceiverOfClassOrThrow<AudioSource>(self);

@@ -3,16 +3,15 @@
 // for none); the graph handle may be invalid.
 
 #include "Modules/Director/PlayableDirector.h"
-#include "Runtime/Definitions/PlayableDirectorCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace
 {
-namespace calls = icall::Playables::PlayableDirector;
 
 // A PropertyName as scripts pass it: its identifier.
 struct PropertyNameRecord
@@ -69,14 +68,14 @@ void PlayableDirector_GetGraphHandle_Injected(ScriptingObjectPtr self, HPlayable
         *graph = handle;
 }
 ScriptingObjectPtr PlayableDirector_GetReferenceValue_Injected(ScriptingObjectPtr self,
-                                                               PropertyNameRecord* name, uint8_t* found)
+                                                               PropertyNameRecord* name, bool* found)
 {
     PlayableDirector& director = Self(self);
     bool exists = false;
     const int32_t instanceID =
         director.GetReferenceValue(name != nullptr ? static_cast<uint32_t>(name->id) : 0u, exists);
     if (found != nullptr)
-        *found = NativeBoolToManaged(exists);
+        *found = exists;
     return instanceID != 0 ? ManagedObjectFromInstanceID(instanceID) : nullptr;
 }
 ScriptingObjectPtr PlayableDirector_GetGenericBinding(ScriptingObjectPtr self, ScriptingObjectPtr key)
@@ -87,15 +86,5 @@ ScriptingObjectPtr PlayableDirector_GetGenericBinding(ScriptingObjectPtr self, S
 }
 } // namespace
 
-ICALL_LIST(PlayableDirectorIcalls, ICALL_ENTRY_FOR(calls::set_time, PlayableDirector_set_time),
-           ICALL_ENTRY_FOR(calls::get_time, PlayableDirector_get_time),
-           ICALL_ENTRY_FOR(calls::get_duration, PlayableDirector_get_duration),
-           ICALL_ENTRY_FOR(calls::Evaluate, PlayableDirector_Evaluate),
-           ICALL_ENTRY_FOR(calls::Play, PlayableDirector_Play),
-           ICALL_ENTRY_FOR(calls::Stop, PlayableDirector_Stop),
-           ICALL_ENTRY_FOR(calls::Pause, PlayableDirector_Pause),
-           ICALL_ENTRY_FOR(calls::GetWrapMode, PlayableDirector_GetWrapMode),
-           ICALL_ENTRY_FOR(calls::Internal_GetPlayableAsset, PlayableDirector_Internal_GetPlayableAsset),
-           ICALL_ENTRY_FOR(calls::GetGraphHandle_Injected, PlayableDirector_GetGraphHandle_Injected),
-           ICALL_ENTRY_FOR(calls::GetReferenceValue_Injected, PlayableDirector_GetReferenceValue_Injected),
-           ICALL_ENTRY_FOR(calls::GetGenericBinding, PlayableDirector_GetGenericBinding));
+#define SCRIPTING_MEMBERS_ENTRIES PlayableDirector
+#include "Managed/RazezAraruz.DirectorModule/PlayableDirector.members.inc"

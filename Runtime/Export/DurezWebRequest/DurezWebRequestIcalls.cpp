@@ -14,12 +14,12 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Definitions/DurezWebRequestCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "ScriptingRuntime/Encoding.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace
@@ -280,35 +280,11 @@ void CertificateHandler_Release(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(DurezWebRequestIcalls,
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::GetWebErrorString, DurezWebRequest_GetWebErrorString),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::Create, DurezWebRequest_Create),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::Release, DurezWebRequest_Release),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::BeginWebRequest, DurezWebRequest_BeginWebRequest),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::Abort, DurezWebRequest_Abort),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetMethod, DurezWebRequest_SetMethod),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetCustomMethod, DurezWebRequest_SetCustomMethod),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::GetError, DurezWebRequest_GetError),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::GetUrl, DurezWebRequest_GetUrl),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetUrl, DurezWebRequest_SetUrl),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_responseCode, DurezWebRequest_get_responseCode),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::GetUploadProgress, DurezWebRequest_GetUploadProgress),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::GetDownloadProgress, DurezWebRequest_GetDownloadProgress),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::IsExecuting, DurezWebRequest_IsExecuting),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_isModifiable, DurezWebRequest_get_isModifiable),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_isDone, DurezWebRequest_get_isDone),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_isNetworkError, DurezWebRequest_get_isNetworkError),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_isHttpError, DurezWebRequest_get_isHttpError),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_downloadedBytes, DurezWebRequest_get_downloadedBytes),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetChunked, DurezWebRequest_SetChunked),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::InternalSetRequestHeader,
-                           DurezWebRequest_InternalSetRequestHeader),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetUploadHandler, DurezWebRequest_SetUploadHandler),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetDownloadHandler, DurezWebRequest_SetDownloadHandler),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_method, DurezWebRequest_get_method),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_error, DurezWebRequest_get_error),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::GetResponseHeader, DurezWebRequest_GetResponseHeader),
-           ICALL_ENTRY_FOR(icall::UploadHandlerRaw::Create, UploadHandlerRaw_Create));
+#define SCRIPTING_MEMBERS_ENTRIES UploadHandlerRaw
+#include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandlerRaw.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES DurezWebRequest
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES CertificateHandler
 #include "Managed/RazezAraruz.DurezWebRequestModule/CertificateHandler.members.inc"

@@ -41,6 +41,12 @@ struct MemberTableProbeVirtuals
     std::int32_t (*Weight)(MemberTableProbe*);
     scripting::String* (*Describe)(MemberTableProbe*);
     std::int32_t (*Heft)(MemberTableProbe*);
+    scripting::String* (*Title)(MemberTableProbe*);
+};
+// A second family whose slot one of the probe's virtuals also fills.
+struct MemberTableProbeTitles
+{
+    scripting::String* (*Title)(MemberTableProbe*);
 };
 struct MemberTableProbeStatics
 {
@@ -60,7 +66,16 @@ scripting::FieldRecord& NoteProbeField(scripting::FieldRecord& field, std::initi
     return field;
 }
 
-struct MemberTableProbe : scripting::Object
+// The probe's C++ base, which declares members the probe's table registers on the probe. Reset stores
+// in the probe's statics, as a base knows nothing of the probe's fields.
+struct MemberTableProbeBase : scripting::Object
+{
+    std::int32_t Answer() { return 42; }
+    std::int32_t AnswerPlus(std::int32_t plus) const { return 42 + plus; }
+    void Reset(std::int32_t a, std::int32_t b, std::int32_t c);
+};
+
+struct MemberTableProbe : MemberTableProbeBase
 {
     SCRIPTING_OBJECT(MemberTableProbe, scripting::Object)
 
@@ -112,6 +127,33 @@ std::int32_t MemberTableProbe::WeightBody()
 scripting::String* MemberTableProbe::DescribeBody()
 {
     return scripting::StringNew("probe");
+}
+std::int32_t MemberTableProbe::Clamped(std::int32_t low, std::int32_t high)
+{
+    return std::clamp(m_Value, low, high);
+}
+std::int32_t MemberTableProbe::Sign(std::int32_t value)
+{
+    return (value > 0) - (value < 0);
+}
+std::int32_t MemberTableProbe::Shift(std::int32_t by)
+{
+    return m_Value + by;
+}
+void MemberTableProbe::ConstructSum(std::int32_t first, std::int32_t second)
+{
+    m_Value = first + second;
+}
+scripting::String* MemberTableProbe::TitleBody()
+{
+    return scripting::StringNew("titled");
+}
+
+// What the base's Reset was last given, as one number (a, b and c its digits).
+std::int32_t g_LastBaseReset = 0;
+void MemberTableProbeBase::Reset(std::int32_t a, std::int32_t b, std::int32_t c)
+{
+    g_LastBaseReset = a * 100 + b * 10 + c;
 }
 } // namespace enginetests
 
@@ -500,6 +542,107 @@ TEST_F(MemberTableProbeCalls, AliasRowsRegisterTheSameBodyUnderASecondName)
     const auto& table = scripting::VirtualsOf<MemberTableProbeVirtuals>(probe);
     ASSERT_NE(table.Heft, nullptr);
     EXPECT_EQ(table.Heft(probe), 60) << "the shared body fills the second slot too";
+}
+
+TEST_F(MemberTableProbeCalls, TypedFieldRowsRegisterTheArrayTypeTheirRowNames)
+{
+    MemberTableProbe* probe = NewProbe(1);
+    struct Case
+    {
+        const char* name;
+        scripting::ClassRecord* element;
+        scripting::Array* MemberTableProbe::*member;
+    };
+    for (const Case& c : {Case{"m_Items", scripting::Int32Class(), &MemberTableProbe::m_Items},
+                          Case{"m_Names", scripting::StringClass(), &MemberTableProbe::m_Names}})
+    {
+        const scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(MemberTableProbe::ManagedClass(), c.name);
+        ASSERT_NE(field, nullptr) << c.name;
+        EXPECT_EQ(field->m_Type, scripting::ClassGetType(scripting::ArrayClassOf(c.element, 1))) << c.name;
+        EXPECT_EQ(field->m_Offset,
+                  static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&(probe->*c.member)) -
+                                           reinterpret_cast<const unsigned char*>(probe)))
+            << c.name;
+    }
+    const scripting::FieldRecord* names =
+        scripting::ClassGetFieldFromName(MemberTableProbe::ManagedClass(), "m_Names");
+    const auto& noted = NotedProbeFields();
+    auto found = std::find_if(noted.begin(), noted.end(), [&](const auto& n) { return n.first == names; });
+    ASSERT_NE(found, noted.end()) << "the typed field with a further step was handed on";
+    EXPECT_EQ(found->second, std::vector<int>{10});
+}
+
+TEST_F(MemberTableProbeCalls, MethodRowsWithAFurtherStepDeclareTheirParametersAndStayCallable)
+{
+    MemberTableProbe* probe = NewProbe(9);
+    struct Case
+    {
+        const char* name;
+        int arity;
+        std::vector<std::string> parameters;
+    };
+    for (const Case& c : {Case{"Clamped", 2, {"low", "high"}}, Case{"Sign", 1, {"value"}},
+                          Case{"get_Item", 1, {"by"}}, Case{".ctor", 2, {"first", "second"}}})
+    {
+        scripting::MethodRecord* method =
+            scripting::ClassGetMethodFromName(MemberTableProbe::ManagedClass(), c.name, c.arity);
+        ASSERT_NE(method, nullptr) << c.name;
+        std::vector<std::string> declared;
+        for (const scripting::ParameterDeclaration& each : method->m_ParameterDeclarations)
+            declared.emplace_back(each.m_Name);
+        EXPECT_EQ(declared, c.parameters) << c.name;
+    }
+    std::int32_t low = 2;
+    std::int32_t high = 5;
+    EXPECT_EQ(IntOf(Invoke("Clamped", probe, {&low, &high})), 5);
+    std::int32_t negative = -3;
+    EXPECT_EQ(IntOf(Invoke("Sign", nullptr, {&negative})), -1);
+    scripting::MethodRecord* item =
+        scripting::ClassGetMethodFromName(MemberTableProbe::ManagedClass(), "get_Item", 1);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->m_ParameterDeclarations[0].m_Default, nullptr);
+    EXPECT_EQ(IntOf(item->m_ParameterDeclarations[0].m_Default()), 1) << "the default value the row gave";
+    std::int32_t by = 4;
+    EXPECT_EQ(IntOf(Invoke("get_Item", probe, {&by})), 13);
+    std::int32_t first = 20;
+    std::int32_t second = 3;
+    Invoke(".ctor", probe, {&first, &second});
+    EXPECT_EQ(probe->m_Value, 23);
+}
+
+TEST_F(MemberTableProbeCalls, InheritedRowsRegisterTheBasesMembersOnTheProbe)
+{
+    MemberTableProbe* probe = NewProbe(1);
+    EXPECT_EQ(IntOf(Invoke("Answer", probe, {})), 42);
+    std::int32_t plus = 5;
+    EXPECT_EQ(IntOf(Invoke("AnswerPlus", probe, {&plus})), 47);
+    std::int32_t a = 1, b = 2, c = 3;
+    g_LastBaseReset = 0;
+    Invoke(".ctor", probe, {&a, &b, &c});
+    EXPECT_EQ(g_LastBaseReset, 123) << "the base's body ran with the arguments in order";
+    scripting::MethodRecord* reset =
+        scripting::ClassGetMethodFromName(MemberTableProbe::ManagedClass(), ".ctor", 3);
+    ASSERT_NE(reset, nullptr);
+    ASSERT_EQ(reset->m_ParameterDeclarations.size(), 3u);
+    EXPECT_STREQ(reset->m_ParameterDeclarations[2].m_Name, "c");
+}
+
+TEST_F(MemberTableProbeCalls, AnOverrideRowCanFillASecondFamilysSlotWithTheSameVirtual)
+{
+    MemberTableProbe* probe = NewProbe(1);
+    EXPECT_EQ(TextOf(Invoke("get_Title", probe, {})), "titled");
+    const auto& own = scripting::VirtualsOf<MemberTableProbeVirtuals>(probe);
+    ASSERT_NE(own.Title, nullptr);
+    EXPECT_EQ(TextOf(own.Title(probe)), "titled");
+    const auto& titles = scripting::VirtualsOf<MemberTableProbeTitles>(probe);
+    ASSERT_NE(titles.Title, nullptr) << "the second family's slot is filled as well";
+    EXPECT_EQ(TextOf(titles.Title(probe)), "titled");
+    scripting::ClassRecord* klass = MemberTableProbe::ManagedClass();
+    EXPECT_EQ(std::count_if(klass->m_Methods.begin(), klass->m_Methods.end(),
+                            [](const auto& m) { return std::string_view(m->m_Name) == "get_Title"; }),
+              1)
+        << "one managed virtual for both";
 }
 
 // The look-ups the row test relies on refuse a row that does not match what was registered.

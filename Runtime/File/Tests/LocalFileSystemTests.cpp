@@ -184,6 +184,20 @@ TEST_F(LocalFileSystemTest, ReadAtTheEndFailsWithNothingRead)
     EXPECT_EQ(m_Local.Position(entry), 0);
 }
 
+TEST_F(LocalFileSystemTest, AnOpenFileReportsItsOwnSizeAfterItsPathIsGone)
+{
+    const std::string path = Write("f", "0123456789");
+    FileEntry entry = Entry(path);
+    ASSERT_TRUE(m_Local.Open(entry, FileOpenMode::kRead, FileOpenFlags::kNone));
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    // Another file now holds the path.
+    Write("f", "ab");
+    EXPECT_EQ(m_Local.Size(entry), 10u);
+    EXPECT_TRUE(m_Local.Close(entry));
+    // Closed, the entry's size is the path's again.
+    EXPECT_EQ(m_Local.Size(entry), 2u);
+}
+
 TEST_F(LocalFileSystemTest, SeekOrigins)
 {
     FileEntry entry = Entry(Write("f", "0123456789"));

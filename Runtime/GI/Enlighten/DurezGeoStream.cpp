@@ -1,6 +1,7 @@
 #include "Runtime/GI/Enlighten/DurezGeoStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/File/FileAccessor.h"
@@ -37,8 +38,13 @@ uint64_t DurezGeoStream::FileLength()
 
 bool DurezGeoStream::LoadPage(uint64_t base)
 {
+    // Once the file's length is known the last page asks only for the bytes the file holds, so
+    // a file's end costs no second, empty read.
+    uint64_t want = kPageSize;
+    if (m_FileLength != GIKit::kGeoStreamLengthUnknown && base < m_FileLength)
+        want = std::min(kPageSize, m_FileLength - base);
     uint64_t got = 0;
-    if (!FileAccessorReadAt(*m_File, base, kPageSize, m_Page, &got))
+    if (!FileAccessorReadAt(*m_File, base, want, m_Page, &got))
     {
         m_PageLength = 0;
         m_Ok = false;
@@ -47,7 +53,7 @@ bool DurezGeoStream::LoadPage(uint64_t base)
         return false;
     }
     m_PageStart = base;
-    m_PageLength = std::min(got, kPageSize);
+    m_PageLength = std::min(got, want);
     return true;
 }
 
@@ -91,11 +97,18 @@ size_t DurezGeoStream::Read(void* destination, size_t elementSize, size_t elemen
         m_PageLength = pending;
     }
     const uint64_t n = uint64_t(elementSize) * elementCount;
+    // A request whose end lies beyond the last position there is (SetPosition takes any value)
+    // would wrap the page tests below; no file holds it.
+    if (n > UINT64_MAX - m_Position)
+    {
+        m_Ok = false;
+        return 0;
+    }
     auto inPage = [&] { return m_Position >= m_PageStart && m_Position + n <= m_PageStart + m_PageLength; };
     if (!inPage())
     {
         const uint64_t base = m_Position & ~(kPageSize - 1);
-        if (m_Position + n <= base + kPageSize && !LoadPage(base))
+        if (n <= kPageSize - (m_Position - base) && !LoadPage(base))
             return 0;
     }
     if (inPage())
@@ -123,6 +136,7 @@ bool DurezGeoStream::Flush()
     uint64_t written = 0;
     const bool ok =
         FileAccessorWriteAt(*m_File, m_PageStart, m_PageLength, m_Page, &written) && written == m_PageLength;
+    NoteWritten(m_PageStart + std::min(written, m_PageLength));
     m_PageLength = 0;
     m_PagePending = false;
     if (!ok)
@@ -140,6 +154,11 @@ size_t DurezGeoStream::Write(const void* source, size_t elementSize, size_t elem
         return 0;
     }
     const uint64_t n = uint64_t(elementSize) * elementCount;
+    if (n > UINT64_MAX - m_Position)
+    {
+        m_Ok = false; // the end would wrap past the last position
+        return 0;
+    }
     auto joins = [&]
     {
         return m_Position >= m_PageStart && m_Position + n <= m_PageStart + kPageSize &&

@@ -8,7 +8,9 @@
 // Reads: a direct read that ends early (the file's end, a failed file read) delivers the whole
 // elements it read, fails the stream (IsOk false) and marks its end; one that delivers no byte
 // answers 0. A direct read that reaches the file's end, and a page load at or past it, mark the
-// end too. SetPosition accepts any position and keeps the page.
+// end too. SetPosition accepts any position and keeps the page; a read or write whose end would
+// pass the last 64-bit position fails the stream and answers 0. Once the file's length is known
+// (the readers ask it before their first allocation) a page load asks only for what is left.
 //
 // The stream does not own the accessor: the caller closes the file after the stream is gone.
 // One thread at a time.

@@ -83,12 +83,18 @@ const char* GetRadProbeSetCorePlatformName(const GIKit::RadProbeSetCore* record)
 
 core::string GetGIFileRelativePath(const Hash128& hash, const char* suffix)
 {
+    // dir "/" name ["." suffix], built in one buffer: every GI file opened asks for its path.
     const core::string name = Hash128ToString(hash);
-    core::string path = AppendPathName(core::string(name.c_str(), 2), name);
-    if (suffix != nullptr && suffix[0] != '\0')
+    const size_t suffixLength = suffix != nullptr ? std::strlen(suffix) : 0;
+    core::string path;
+    path.reserve(3 + name.size() + 1 + suffixLength);
+    path.append(name.c_str(), 2);
+    path += '/';
+    path += name;
+    if (suffixLength != 0)
     {
         path += '.';
-        path += suffix;
+        path.append(suffix, suffixLength);
     }
     return path;
 }

@@ -29,6 +29,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -76,20 +77,39 @@ void Mark(const char* text)
 struct Recorder : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Recorder, RazezAraruz::MonoBehaviour)
-    std::int32_t m_Health;
-
-    void Construct()
-    {
-        ++g_Constructed;
-        m_Health = 7;
-    }
-    void Awake() { Record(m_CachedPtr, "Awake"); }
-    void OnEnable() { Record(m_CachedPtr, "OnEnable"); }
-    void Start() { Record(m_CachedPtr, "Start"); }
-    void Update() { Record(m_CachedPtr, "Update"); }
-    void OnDisable() { Record(m_CachedPtr, "OnDisable"); }
-    void OnDestroy() { Record(m_CachedPtr, "OnDestroy"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/MonoBehaviourTestsRecorder.members.inc"
 };
+
+inline void Recorder::Construct()
+{
+    ++g_Constructed;
+    m_Health = 7;
+}
+inline void Recorder::Awake()
+{
+    Record(m_CachedPtr, "Awake");
+}
+inline void Recorder::OnEnable()
+{
+    Record(m_CachedPtr, "OnEnable");
+}
+inline void Recorder::Start()
+{
+    Record(m_CachedPtr, "Start");
+}
+inline void Recorder::Update()
+{
+    Record(m_CachedPtr, "Update");
+}
+inline void Recorder::OnDisable()
+{
+    Record(m_CachedPtr, "OnDisable");
+}
+inline void Recorder::OnDestroy()
+{
+    Record(m_CachedPtr, "OnDestroy");
+}
 
 // Destroys its own game object in Awake.
 struct SelfDestroyer : Recorder
@@ -203,16 +223,17 @@ inline void AbstractScript::Update() {}
 
 using namespace behaviourtests;
 
+namespace behaviourtests
+{
+#define SCRIPTING_MEMBERS_DEFINE Recorder
+#include "Runtime/Mono/Tests/MonoBehaviourTestsRecorder.members.inc"
+} // namespace behaviourtests
+
 SCRIPTING_CLASS(behaviourtests::Recorder, kNamespace, "Recorder", monotests::kMonoBehaviourTestAssembly)
 {
-    SCRIPTING_FIELD(m_Health);
-    builder.Constructor<&Recorder::Construct>();
-    SCRIPTING_METHOD(Awake);
-    SCRIPTING_METHOD(OnEnable);
-    SCRIPTING_METHOD(Start);
-    SCRIPTING_METHOD(Update);
-    SCRIPTING_METHOD(OnDisable);
-    SCRIPTING_METHOD(OnDestroy);
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/MonoBehaviourTestsRecorder.members.inc"
 }
 namespace behaviourtests
 {

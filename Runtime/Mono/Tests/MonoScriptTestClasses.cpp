@@ -10,6 +10,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 REGISTER_MONO_TEST_ASSEMBLY(monoscripttests::kScriptTestAssembly);
@@ -58,23 +60,47 @@ using scripting::IEnumerator;
 struct UpdateCoroutine : ScriptBase
 {
     SCRIPTING_OBJECT(UpdateCoroutine, ScriptBase)
-    IEnumerator* Update() { return nullptr; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/UpdateCoroutine.members.inc"
 };
+
+inline IEnumerator* UpdateCoroutine::Update()
+{
+    return nullptr;
+}
 struct StartCoroutine : ScriptBase
 {
     SCRIPTING_OBJECT(StartCoroutine, ScriptBase)
-    IEnumerator* Start() { return nullptr; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/StartCoroutine.members.inc"
 };
+
+inline IEnumerator* StartCoroutine::Start()
+{
+    return nullptr;
+}
 struct PlainStart : ScriptBase
 {
     SCRIPTING_OBJECT(PlainStart, ScriptBase)
-    void Start() { Record("Start"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/PlainStart.members.inc"
 };
+
+inline void PlainStart::Start()
+{
+    Record("Start");
+}
 struct BaseUpdate : ScriptBase
 {
     SCRIPTING_OBJECT(BaseUpdate, ScriptBase)
-    void Update() { Record("BaseUpdate.Update"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/BaseUpdate.members.inc"
 };
+
+inline void BaseUpdate::Update()
+{
+    Record("BaseUpdate.Update");
+}
 struct InheritsUpdate : BaseUpdate
 {
     SCRIPTING_OBJECT(InheritsUpdate, BaseUpdate)
@@ -82,33 +108,57 @@ struct InheritsUpdate : BaseUpdate
 struct OverridesUpdate : BaseUpdate
 {
     SCRIPTING_OBJECT(OverridesUpdate, BaseUpdate)
-    void Update() { Record("OverridesUpdate.Update"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/OverridesUpdate.members.inc"
 };
+
+inline void OverridesUpdate::Update()
+{
+    Record("OverridesUpdate.Update");
+}
 struct StaticUpdate : ScriptBase
 {
     SCRIPTING_OBJECT(StaticUpdate, ScriptBase)
-    static void Update() { Record("StaticUpdate.Update"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/StaticUpdate.members.inc"
 };
+
+inline void StaticUpdate::Update()
+{
+    Record("StaticUpdate.Update");
+}
 struct UpdateWithParameter : ScriptBase
 {
     SCRIPTING_OBJECT(UpdateWithParameter, ScriptBase)
-    void Update(int32_t) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/UpdateWithParameter.members.inc"
 };
+
+inline void UpdateWithParameter::Update(int32_t) {}
 struct RenderImageTextures : ScriptBase
 {
     SCRIPTING_OBJECT(RenderImageTextures, ScriptBase)
-    void OnRenderImage(RazezAraruz::Texture*, RazezAraruz::Texture*) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/RenderImageTextures.members.inc"
 };
+
+inline void RenderImageTextures::OnRenderImage(RazezAraruz::Texture*, RazezAraruz::Texture*) {}
 struct RenderImageInts : ScriptBase
 {
     SCRIPTING_OBJECT(RenderImageInts, ScriptBase)
-    void OnRenderImage(int32_t, int32_t) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/RenderImageInts.members.inc"
 };
+
+inline void RenderImageInts::OnRenderImage(int32_t, int32_t) {}
 struct RenderImageObjects : ScriptBase
 {
     SCRIPTING_OBJECT(RenderImageObjects, ScriptBase)
-    void OnRenderImage(scripting::Object*, RazezAraruz::RenderTexture*) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/RenderImageObjects.members.inc"
 };
+
+inline void RenderImageObjects::OnRenderImage(scripting::Object*, RazezAraruz::RenderTexture*) {}
 // Declares Update without a body: nothing can call it.
 struct UncallableUpdate : ScriptBase
 {
@@ -143,77 +193,110 @@ struct Inner : ScriptBase
 struct MessageReceiver : ScriptBase
 {
     SCRIPTING_OBJECT(MessageReceiver, ScriptBase)
-    void OnTestPlain() { Record("OnTestPlain"); }
-    void OnTestInt(int32_t value)
-    {
-        ScriptProbe().intValue = value;
-        Record("OnTestInt");
-    }
-    void OnTestEnabledOnly() { Record("OnTestEnabledOnly"); }
-    void OnTestManaged(RazezAraruz::Texture* texture)
-    {
-        ScriptProbe().objectClass = texture != nullptr ? texture->m_Class : nullptr;
-        Record("OnTestManaged");
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/MessageReceiver.members.inc"
 };
+
+inline void MessageReceiver::OnTestPlain()
+{
+    Record("OnTestPlain");
+}
+inline void MessageReceiver::OnTestInt(int32_t value)
+{
+    ScriptProbe().intValue = value;
+    Record("OnTestInt");
+}
+inline void MessageReceiver::OnTestEnabledOnly()
+{
+    Record("OnTestEnabledOnly");
+}
+inline void MessageReceiver::OnTestManaged(RazezAraruz::Texture* texture)
+{
+    ScriptProbe().objectClass = texture != nullptr ? texture->m_Class : nullptr;
+    Record("OnTestManaged");
+}
 struct MessageObjectParameter : ScriptBase
 {
     SCRIPTING_OBJECT(MessageObjectParameter, ScriptBase)
-    void OnTestInt(scripting::Object* value)
-    {
-        ScriptProbe().objectClass = value != nullptr ? value->m_Class : nullptr;
-        Record("OnTestInt(object)");
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/MessageObjectParameter.members.inc"
 };
+
+inline void MessageObjectParameter::OnTestInt(scripting::Object* value)
+{
+    ScriptProbe().objectClass = value != nullptr ? value->m_Class : nullptr;
+    Record("OnTestInt(object)");
+}
 struct MessageFloatParameter : ScriptBase
 {
     SCRIPTING_OBJECT(MessageFloatParameter, ScriptBase)
-    void OnTestInt(float) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/MessageFloatParameter.members.inc"
 };
+
+inline void MessageFloatParameter::OnTestInt(float) {}
 struct MessageTwoParameters : ScriptBase
 {
     SCRIPTING_OBJECT(MessageTwoParameters, ScriptBase)
-    void OnTestInt(int32_t, int32_t) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/MessageTwoParameters.members.inc"
 };
+
+inline void MessageTwoParameters::OnTestInt(int32_t, int32_t) {}
 struct PlainWithParameter : ScriptBase
 {
     SCRIPTING_OBJECT(PlainWithParameter, ScriptBase)
-    void OnTestPlain(int32_t) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/PlainWithParameter.members.inc"
 };
+
+inline void PlainWithParameter::OnTestPlain(int32_t) {}
 
 // One-argument calls.
 struct ArgumentProbe : ScriptBase
 {
     SCRIPTING_OBJECT(ArgumentProbe, ScriptBase)
-    void TakeFloat(float value)
-    {
-        ScriptProbe().floatValue = value;
-        Record("TakeFloat");
-    }
-    void TakeDouble(double value)
-    {
-        ScriptProbe().doubleValue = value;
-        Record("TakeDouble");
-    }
-    void TakeInt(int32_t value)
-    {
-        ScriptProbe().intValue = value;
-        Record("TakeInt");
-    }
-    void TakeTwo(int32_t, int32_t) { Record("TakeTwo"); }
-    void TakeNothing() { Record("TakeNothing"); }
-    void TakeObject(scripting::Object* value)
-    {
-        ScriptProbe().objectClass = value != nullptr ? value->m_Class : nullptr;
-        Record("TakeObject");
-    }
-    void TakeTexture(RazezAraruz::Texture* value)
-    {
-        ScriptProbe().objectClass = value != nullptr ? value->m_Class : nullptr;
-        Record("TakeTexture");
-    }
-    void Raise() { Record("Raise"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/ArgumentProbe.members.inc"
 };
+
+inline void ArgumentProbe::TakeFloat(float value)
+{
+    ScriptProbe().floatValue = value;
+    Record("TakeFloat");
+}
+inline void ArgumentProbe::TakeDouble(double value)
+{
+    ScriptProbe().doubleValue = value;
+    Record("TakeDouble");
+}
+inline void ArgumentProbe::TakeInt(int32_t value)
+{
+    ScriptProbe().intValue = value;
+    Record("TakeInt");
+}
+inline void ArgumentProbe::TakeTwo(int32_t, int32_t)
+{
+    Record("TakeTwo");
+}
+inline void ArgumentProbe::TakeNothing()
+{
+    Record("TakeNothing");
+}
+inline void ArgumentProbe::TakeObject(scripting::Object* value)
+{
+    ScriptProbe().objectClass = value != nullptr ? value->m_Class : nullptr;
+    Record("TakeObject");
+}
+inline void ArgumentProbe::TakeTexture(RazezAraruz::Texture* value)
+{
+    ScriptProbe().objectClass = value != nullptr ? value->m_Class : nullptr;
+    Record("TakeTexture");
+}
+inline void ArgumentProbe::Raise()
+{
+    Record("Raise");
+}
 
 // An interface whose method the implementing class declares without a body.
 struct IPing : scripting::Object
@@ -227,116 +310,264 @@ struct PingWithoutBody : ScriptBase
 struct PingWithBody : ScriptBase
 {
     SCRIPTING_OBJECT(PingWithBody, ScriptBase)
-    void Ping() { Record("Ping"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/PingWithBody.members.inc"
 };
+
+inline void PingWithBody::Ping()
+{
+    Record("Ping");
+}
 } // namespace monoscripttests
 
 using namespace monoscripttests;
-#define FIXTURE_CLASS(Type)                                                                                  \
-    SCRIPTING_CLASS(monoscripttests::Type, kScriptTestNamespace, #Type, kScriptTestAssembly)
 
-FIXTURE_CLASS(UpdateCoroutine)
+namespace monoscripttests
 {
-    SCRIPTING_METHOD(Update);
-}
-FIXTURE_CLASS(StartCoroutine)
+#define SCRIPTING_MEMBERS_DEFINE UpdateCoroutine
+#include "Runtime/Mono/Tests/UpdateCoroutine.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::UpdateCoroutine, kScriptTestNamespace, "UpdateCoroutine",
+                kScriptTestAssembly)
 {
-    SCRIPTING_METHOD(Start);
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/UpdateCoroutine.members.inc"
 }
-FIXTURE_CLASS(PlainStart)
+namespace monoscripttests
 {
-    SCRIPTING_METHOD(Start);
-}
-FIXTURE_CLASS(BaseUpdate)
+#define SCRIPTING_MEMBERS_DEFINE StartCoroutine
+#include "Runtime/Mono/Tests/StartCoroutine.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::StartCoroutine, kScriptTestNamespace, "StartCoroutine", kScriptTestAssembly)
 {
-    SCRIPTING_METHOD(Update);
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/StartCoroutine.members.inc"
 }
-FIXTURE_CLASS(InheritsUpdate) {}
-FIXTURE_CLASS(OverridesUpdate)
+namespace monoscripttests
 {
-    SCRIPTING_METHOD(Update);
-}
-FIXTURE_CLASS(StaticUpdate)
+#define SCRIPTING_MEMBERS_DEFINE PlainStart
+#include "Runtime/Mono/Tests/PlainStart.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::PlainStart, kScriptTestNamespace, "PlainStart", kScriptTestAssembly)
 {
-    SCRIPTING_METHOD(Update);
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/PlainStart.members.inc"
 }
-FIXTURE_CLASS(UpdateWithParameter)
+namespace monoscripttests
 {
-    SCRIPTING_METHOD(Update);
-}
-FIXTURE_CLASS(RenderImageTextures)
+#define SCRIPTING_MEMBERS_DEFINE BaseUpdate
+#include "Runtime/Mono/Tests/BaseUpdate.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::BaseUpdate, kScriptTestNamespace, "BaseUpdate", kScriptTestAssembly)
 {
-    SCRIPTING_METHOD(OnRenderImage);
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/BaseUpdate.members.inc"
 }
-FIXTURE_CLASS(RenderImageInts)
+SCRIPTING_CLASS(monoscripttests::InheritsUpdate, kScriptTestNamespace, "InheritsUpdate", kScriptTestAssembly)
 {
-    SCRIPTING_METHOD(OnRenderImage);
 }
-FIXTURE_CLASS(RenderImageObjects)
+namespace monoscripttests
 {
-    SCRIPTING_METHOD(OnRenderImage);
+#define SCRIPTING_MEMBERS_DEFINE OverridesUpdate
+#include "Runtime/Mono/Tests/OverridesUpdate.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::OverridesUpdate, kScriptTestNamespace, "OverridesUpdate",
+                kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/OverridesUpdate.members.inc"
 }
-FIXTURE_CLASS(UncallableUpdate)
+namespace monoscripttests
+{
+#define SCRIPTING_MEMBERS_DEFINE StaticUpdate
+#include "Runtime/Mono/Tests/StaticUpdate.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::StaticUpdate, kScriptTestNamespace, "StaticUpdate", kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/StaticUpdate.members.inc"
+}
+namespace monoscripttests
+{
+#define SCRIPTING_MEMBERS_DEFINE UpdateWithParameter
+#include "Runtime/Mono/Tests/UpdateWithParameter.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::UpdateWithParameter, kScriptTestNamespace, "UpdateWithParameter",
+                kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/UpdateWithParameter.members.inc"
+}
+namespace monoscripttests
+{
+#define SCRIPTING_MEMBERS_DEFINE RenderImageTextures
+#include "Runtime/Mono/Tests/RenderImageTextures.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::RenderImageTextures, kScriptTestNamespace, "RenderImageTextures",
+                kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/RenderImageTextures.members.inc"
+}
+namespace monoscripttests
+{
+#define SCRIPTING_MEMBERS_DEFINE RenderImageInts
+#include "Runtime/Mono/Tests/RenderImageInts.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::RenderImageInts, kScriptTestNamespace, "RenderImageInts",
+                kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/RenderImageInts.members.inc"
+}
+namespace monoscripttests
+{
+#define SCRIPTING_MEMBERS_DEFINE RenderImageObjects
+#include "Runtime/Mono/Tests/RenderImageObjects.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::RenderImageObjects, kScriptTestNamespace, "RenderImageObjects",
+                kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/RenderImageObjects.members.inc"
+}
+SCRIPTING_CLASS(monoscripttests::UncallableUpdate, kScriptTestNamespace, "UncallableUpdate",
+                kScriptTestAssembly)
 {
     builder.AbstractMethod<void()>("Update");
 }
-FIXTURE_CLASS(AbstractScript)
+SCRIPTING_CLASS(monoscripttests::AbstractScript, kScriptTestNamespace, "AbstractScript", kScriptTestAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
 }
-FIXTURE_CLASS(GenericScript)
+SCRIPTING_CLASS(monoscripttests::GenericScript, kScriptTestNamespace, "GenericScript", kScriptTestAssembly)
 {
     builder.GenericDefinition();
 }
-FIXTURE_CLASS(NotDerived) {}
-FIXTURE_CLASS(ScriptableFixture) {}
-FIXTURE_CLASS(Outer) {}
+SCRIPTING_CLASS(monoscripttests::NotDerived, kScriptTestNamespace, "NotDerived", kScriptTestAssembly) {}
+SCRIPTING_CLASS(monoscripttests::ScriptableFixture, kScriptTestNamespace, "ScriptableFixture",
+                kScriptTestAssembly)
+{
+}
+SCRIPTING_CLASS(monoscripttests::Outer, kScriptTestNamespace, "Outer", kScriptTestAssembly) {}
 SCRIPTING_NESTED_CLASS(monoscripttests::Inner, monoscripttests::Outer, "Inner") {}
-FIXTURE_CLASS(MessageReceiver)
+namespace monoscripttests
 {
-    SCRIPTING_METHOD(OnTestPlain);
-    SCRIPTING_METHOD(OnTestInt);
-    SCRIPTING_METHOD(OnTestEnabledOnly);
-    SCRIPTING_METHOD(OnTestManaged);
+#define SCRIPTING_MEMBERS_DEFINE MessageReceiver
+#include "Runtime/Mono/Tests/MessageReceiver.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::MessageReceiver, kScriptTestNamespace, "MessageReceiver",
+                kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/MessageReceiver.members.inc"
 }
-FIXTURE_CLASS(MessageObjectParameter)
+namespace monoscripttests
 {
-    SCRIPTING_METHOD(OnTestInt);
+#define SCRIPTING_MEMBERS_DEFINE MessageObjectParameter
+#include "Runtime/Mono/Tests/MessageObjectParameter.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::MessageObjectParameter, kScriptTestNamespace, "MessageObjectParameter",
+                kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/MessageObjectParameter.members.inc"
 }
-FIXTURE_CLASS(MessageFloatParameter)
+namespace monoscripttests
 {
-    SCRIPTING_METHOD(OnTestInt);
+#define SCRIPTING_MEMBERS_DEFINE MessageFloatParameter
+#include "Runtime/Mono/Tests/MessageFloatParameter.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::MessageFloatParameter, kScriptTestNamespace, "MessageFloatParameter",
+                kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/MessageFloatParameter.members.inc"
 }
-FIXTURE_CLASS(MessageTwoParameters)
+namespace monoscripttests
 {
-    SCRIPTING_METHOD(OnTestInt);
+#define SCRIPTING_MEMBERS_DEFINE MessageTwoParameters
+#include "Runtime/Mono/Tests/MessageTwoParameters.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::MessageTwoParameters, kScriptTestNamespace, "MessageTwoParameters",
+                kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/MessageTwoParameters.members.inc"
 }
-FIXTURE_CLASS(PlainWithParameter)
+namespace monoscripttests
 {
-    SCRIPTING_METHOD(OnTestPlain);
+#define SCRIPTING_MEMBERS_DEFINE PlainWithParameter
+#include "Runtime/Mono/Tests/PlainWithParameter.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::PlainWithParameter, kScriptTestNamespace, "PlainWithParameter",
+                kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/PlainWithParameter.members.inc"
 }
-FIXTURE_CLASS(ArgumentProbe)
+namespace monoscripttests
 {
-    SCRIPTING_METHOD(TakeFloat);
-    SCRIPTING_METHOD(TakeDouble);
-    SCRIPTING_METHOD(TakeInt);
-    SCRIPTING_METHOD(TakeTwo);
-    SCRIPTING_METHOD(TakeNothing);
-    SCRIPTING_METHOD(TakeObject);
-    SCRIPTING_METHOD(TakeTexture);
-    SCRIPTING_METHOD(Raise);
+#define SCRIPTING_MEMBERS_DEFINE ArgumentProbe
+#include "Runtime/Mono/Tests/ArgumentProbe.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::ArgumentProbe, kScriptTestNamespace, "ArgumentProbe", kScriptTestAssembly)
+{
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/ArgumentProbe.members.inc"
 }
 SCRIPTING_INTERFACE(monoscripttests::IPing, kScriptTestNamespace, "IPing", kScriptTestAssembly)
 {
     builder.AbstractMethod<void()>("Ping");
 }
-FIXTURE_CLASS(PingWithoutBody)
+SCRIPTING_CLASS(monoscripttests::PingWithoutBody, kScriptTestNamespace, "PingWithoutBody",
+                kScriptTestAssembly)
 {
     builder.Implements<IPing>();
     builder.AbstractMethod<void()>("Ping");
 }
-FIXTURE_CLASS(PingWithBody)
+namespace monoscripttests
+{
+#define SCRIPTING_MEMBERS_DEFINE PingWithBody
+#include "Runtime/Mono/Tests/PingWithBody.members.inc"
+} // namespace monoscripttests
+
+SCRIPTING_CLASS(monoscripttests::PingWithBody, kScriptTestNamespace, "PingWithBody", kScriptTestAssembly)
 {
     builder.Implements<IPing>();
-    SCRIPTING_METHOD(Ping);
+    using namespace monoscripttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/PingWithBody.members.inc"
 }

@@ -61,14 +61,12 @@ struct Hollow : scripting::Object
 struct HollowHolder : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(HollowHolder, RazezAraruz::MonoBehaviour)
-    scripting::Array* items; // Hollow[]
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Tests/HollowHolder.members.inc"
 };
 struct HollowHolderChanged : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(HollowHolderChanged, RazezAraruz::MonoBehaviour)
-    scripting::Array* items; // Hollow[]
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Tests/HollowHolderChanged.members.inc"
 };
@@ -125,8 +123,6 @@ namespace layoutfixture
 
 SCRIPTING_CLASS(layoutfixture::HollowHolder, "LayoutFixture", "HollowHolder", layoutfixture::kLayoutAssembly)
 {
-    SCRIPTING_FIELD(items).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(layoutfixture::Hollow::ManagedClass(), 1));
     using namespace layoutfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Tests/HollowHolder.members.inc"
@@ -141,8 +137,6 @@ namespace layoutfixture
 SCRIPTING_CLASS(layoutfixture::HollowHolderChanged, "LayoutFixture", "HollowHolderChanged",
                 layoutfixture::kLayoutAssembly)
 {
-    SCRIPTING_FIELD(items).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(layoutfixture::Hollow::ManagedClass(), 1));
     using namespace layoutfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Tests/HollowHolderChanged.members.inc"

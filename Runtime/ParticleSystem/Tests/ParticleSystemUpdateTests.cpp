@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -14,6 +18,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Tests/ParticleModelCurve.h"
 #include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Runtime/Transform/Transform.h"
@@ -366,6 +371,304 @@ TEST_F(ParticleUpdateTest, RotationAndSizeModulesActInTheStep)
         EXPECT_NEAR(storage.rotation[2][0], c.wantRotation, 1e-5f)
             << c.lifetime << c.bySpeed << c.size << " angular speed " << storage.rotationalSpeed[2][0];
         EXPECT_FLOAT_EQ(storage.size[0][0], c.wantSize) << c.lifetime << c.bySpeed << c.size;
+    }
+}
+
+// Rotation over lifetime alone, in each curve form, on six particles of their own seeds: every
+// step adds sign · ω(t) · dt to a particle's angle, ω read at the age the particle has when the step
+// starts, r drawn from the seed on the module's stream and the sign from the direction stream
+// against the main module's threshold. The model is worked in double precision here and compared
+// after the first, second and tenth step.
+TEST_F(ParticleUpdateTest, RotationOverLifetimeTurnsEachParticleByItsOwnRateStepByStep)
+{
+    using namespace particle_reference;
+    const float dt = 0.05f;
+    const float lifetime = 1.0f;
+    const size_t count = 6;
+    RefRandom random(2027u);
+    for (CurveForm form : kAllCurveForms)
+    {
+        SCOPED_TRACE(int(form));
+        ParticleSystem* system = MakePlaying(0.0f);
+        ParticleModuleSet& modules = system->GetModules();
+        modules.initial.randomizeRotationDirection = 0.5f;
+        modules.rotation.enabled = true;
+        const ModelCurve model = RandomModelCurve(random, form, 2, -3.0, 3.0);
+        ApplyModelCurve(modules.rotation.curve, model);
+        AddParticles(*system, count, 1.0f, lifetime);
+        ParticleStorage& storage = system->GetParticles();
+        EnableRotationalSpeed(storage);
+        std::vector<double> angle(count, 0.0), r(count), sign(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            storage.randomSeed[i] = 0x9E3779B9u * uint32_t(i + 1);
+            storage.rotation[2][i] = 0.0f;
+            storage.rotationalSpeed[2][i] = 0.0f;
+            r[i] = double(float(RefRandom(storage.randomSeed[i] + 0x6AED452Eu).Next() & 0x7FFFFFu) *
+                          std::bit_cast<float>(kParticleRandomFactorBits));
+            const float d = float(RefRandom(storage.randomSeed[i] + 0xFF2BB1A4u).Next() & 0x7FFFFFu) *
+                            std::bit_cast<float>(kParticleRandomFactorBits);
+            sign[i] = d > 0.5f ? 1.0 : -1.0;
+        }
+        ASSERT_NE(*std::min_element(sign.begin(), sign.end()), *std::max_element(sign.begin(), sign.end()))
+            << "the seeds give both directions";
+        for (int step = 1; step <= 10; ++step)
+        {
+            const double t = double(step - 1) * dt / lifetime;
+            for (size_t i = 0; i < count; ++i)
+                angle[i] += sign[i] * ModelValue(model, t, r[i]) * dt;
+            UpdateImmediate(*system, dt, 0, 0, FrameTime(dt, 0.1f));
+            ASSERT_EQ(storage.GetParticleCount(), count);
+            if (step != 1 && step != 2 && step != 10)
+                continue;
+            for (size_t i = 0; i < count; ++i)
+                EXPECT_NEAR(storage.rotation[2][i], angle[i], 1e-5) << "step " << step << " particle " << i;
+        }
+    }
+}
+
+// Size over lifetime alone, in each curve form: after every frame a particle's size is its start
+// size times max(0, v(t)), v read at the age the particle has at the end of the frame and r drawn
+// from its seed on the module's stream. The curves reach below zero, so some sizes are clamped.
+TEST_F(ParticleUpdateTest, SizeOverLifetimeScalesEachStartSizeByTheCurveAtTheParticlesAge)
+{
+    using namespace particle_reference;
+    const float dt = 0.05f;
+    const float lifetime = 1.0f;
+    const size_t count = 6;
+    RefRandom random(61u);
+    bool clamped = false;
+    for (CurveForm form : kAllCurveForms)
+    {
+        SCOPED_TRACE(int(form));
+        ParticleSystem* system = MakePlaying(0.0f);
+        ParticleModuleSet& modules = system->GetModules();
+        modules.size.enabled = true;
+        const ModelCurve model = RandomModelCurve(random, form, 2, -1.0, 3.0);
+        ApplyModelCurve(modules.size.curve, model);
+        AddParticles(*system, count, 1.0f, lifetime);
+        ParticleStorage& storage = system->GetParticles();
+        EnableSize(storage);
+        std::vector<double> r(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            storage.randomSeed[i] = 0x2545F491u * uint32_t(i + 3);
+            storage.startSize[0][i] = 0.5f + 0.25f * float(i);
+            r[i] = double(float(RefRandom(storage.randomSeed[i] + 0x8D2C8431u).Next() & 0x7FFFFFu) *
+                          std::bit_cast<float>(kParticleRandomFactorBits));
+        }
+        for (int step = 1; step <= 10; ++step)
+        {
+            UpdateImmediate(*system, dt, 0, 0, FrameTime(dt, 0.1f));
+            ASSERT_EQ(storage.GetParticleCount(), count);
+            const double t = double(step) * dt / lifetime;
+            for (size_t i = 0; i < count; ++i)
+            {
+                if (step != 1 && step != 2 && step != 10)
+                    continue;
+                const double v = ModelValue(model, t, r[i]);
+                clamped |= v < 0.0;
+                EXPECT_NEAR(storage.size[0][i], double(storage.startSize[0][i]) * std::max(0.0, v), 1e-5)
+                    << "step " << step << " particle " << i;
+            }
+        }
+    }
+    EXPECT_TRUE(clamped) << "some particle's curve value lies below zero";
+}
+
+// Rotation by speed and size by speed alone, in each curve form: a particle's speed |v + w| maps to
+// t = clamp((speed − 1.5) / 3, 0, 1) through the range (1.5, 4.5), so of the speeds 1 to 6 the
+// first and the last two sit at the clamps. Rotation by speed adds sign · ω(t) · dt each step, size
+// by speed makes the size the start size times max(0, v(t)); r is drawn on each module's stream.
+TEST_F(ParticleUpdateTest, TheBySpeedModulesMapEachParticlesSpeedThroughTheRange)
+{
+    using namespace particle_reference;
+    const float dt = 0.05f;
+    const size_t count = 6;
+    RefRandom random(8u);
+    for (bool rotation : {true, false})
+    {
+        for (CurveForm form : kAllCurveForms)
+        {
+            SCOPED_TRACE(std::string(rotation ? "rotation" : "size") + " form " + std::to_string(int(form)));
+            ParticleSystem* system = MakePlaying(0.0f);
+            ParticleModuleSet& modules = system->GetModules();
+            modules.initial.randomizeRotationDirection = 0.5f;
+            const ModelCurve model = RandomModelCurve(random, form, 2, -1.0, 3.0);
+            if (rotation)
+            {
+                modules.rotationBySpeed.enabled = true;
+                modules.rotationBySpeed.range = Vector2f(1.5f, 4.5f);
+                ApplyModelCurve(modules.rotationBySpeed.curve, model);
+            }
+            else
+            {
+                modules.sizeBySpeed.enabled = true;
+                modules.sizeBySpeed.range = Vector2f(1.5f, 4.5f);
+                ApplyModelCurve(modules.sizeBySpeed.curve, model);
+            }
+            // Particle i moves along x at i + 1.
+            AddParticles(*system, count, 1.0f, 10.0f);
+            ParticleStorage& storage = system->GetParticles();
+            EnableRotationalSpeed(storage);
+            EnableSize(storage);
+            std::vector<double> angle(count, 0.0), v(count), sign(count);
+            const uint32_t stream = rotation ? 0xDEC4AEA1u : 0xF3857F6Fu;
+            for (size_t i = 0; i < count; ++i)
+            {
+                storage.randomSeed[i] = 0x85EBCA6Bu * uint32_t(i + 1);
+                storage.rotation[2][i] = 0.0f;
+                storage.rotationalSpeed[2][i] = 0.0f;
+                storage.startSize[0][i] = 1.0f + 0.5f * float(i);
+                const double r = double(float(RefRandom(storage.randomSeed[i] + stream).Next() & 0x7FFFFFu) *
+                                        std::bit_cast<float>(kParticleRandomFactorBits));
+                const float d = float(RefRandom(storage.randomSeed[i] + 0xFF2BB1A4u).Next() & 0x7FFFFFu) *
+                                std::bit_cast<float>(kParticleRandomFactorBits);
+                sign[i] = d > 0.5f ? 1.0 : -1.0;
+                const double t = std::clamp((double(i + 1) - 1.5) / 3.0, 0.0, 1.0);
+                v[i] = ModelValue(model, t, r);
+            }
+            for (int step = 1; step <= 10; ++step)
+            {
+                for (size_t i = 0; i < count; ++i)
+                    angle[i] += sign[i] * v[i] * dt;
+                UpdateImmediate(*system, dt, 0, 0, FrameTime(dt, 0.1f));
+                ASSERT_EQ(storage.GetParticleCount(), count);
+                if (step != 1 && step != 2 && step != 10)
+                    continue;
+                for (size_t i = 0; i < count; ++i)
+                {
+                    if (rotation)
+                        EXPECT_NEAR(storage.rotation[2][i], angle[i], 1e-5)
+                            << "step " << step << " particle " << i;
+                    else
+                        EXPECT_NEAR(storage.size[0][i], double(storage.startSize[0][i]) * std::max(0.0, v[i]),
+                                    1e-5)
+                            << "step " << step << " particle " << i;
+                }
+            }
+        }
+    }
+}
+
+// Linear velocity over lifetime alone, in each curve form: every step a particle moves by
+// (v + w(t)) · dt, w the x, y and z curves at the age it has when the step starts, their random
+// factors the first, second and third draws of its seed's sequence on the linear stream.
+TEST_F(ParticleUpdateTest, VelocityOverLifetimeMovesEachParticleByItsOwnCurvesStepByStep)
+{
+    using namespace particle_reference;
+    const float dt = 0.05f;
+    const float lifetime = 1.0f;
+    const size_t count = 6;
+    RefRandom random(404u);
+    for (CurveForm form : kAllCurveForms)
+    {
+        SCOPED_TRACE(int(form));
+        ParticleSystem* system = MakePlaying(0.0f);
+        VelocityModule& velocity = system->GetModules().velocity;
+        velocity.enabled = true;
+        ModelCurve model[3];
+        MinMaxCurve* curves[3] = {&velocity.x, &velocity.y, &velocity.z};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            // One state for the three axes: the keyframe form of every axis then has two curves.
+            model[axis] = RandomModelCurve(random, form, 2, -3.0, 3.0);
+            ApplyModelCurve(*curves[axis], model[axis]);
+        }
+        AddParticles(*system, count, 1.0f, lifetime);
+        ParticleStorage& storage = system->GetParticles();
+        std::vector<std::array<double, 3>> position(count), r(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            storage.randomSeed[i] = 0xC2B2AE35u * uint32_t(i + 1);
+            RefRandom sequence(storage.randomSeed[i] + 0xE0FBD834u);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                position[i][axis] = 0.0;
+                r[i][axis] = double(float(sequence.Next() & 0x7FFFFFu) *
+                                    std::bit_cast<float>(kParticleRandomFactorBits));
+            }
+        }
+        for (int step = 1; step <= 10; ++step)
+        {
+            const double t = double(step - 1) * dt / lifetime;
+            for (size_t i = 0; i < count; ++i)
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    const double v = axis == 0 ? double(i + 1) : 0.0;
+                    position[i][axis] += (v + ModelValue(model[axis], t, r[i][axis])) * dt;
+                }
+            UpdateImmediate(*system, dt, 0, 0, FrameTime(dt, 0.1f));
+            ASSERT_EQ(storage.GetParticleCount(), count);
+            if (step != 1 && step != 2 && step != 10)
+                continue;
+            for (size_t i = 0; i < count; ++i)
+                for (int axis = 0; axis < 3; ++axis)
+                    EXPECT_NEAR(storage.position[axis][i], position[i][axis], 1e-5)
+                        << "step " << step << " particle " << i << " axis " << axis;
+        }
+    }
+}
+
+// Size over lifetime on three-dimensional sizes: with separate axes each axis takes its own curve
+// (x the module's curve, then y and z), without them all three take the curve; one random factor of
+// the particle serves every axis.
+TEST_F(ParticleUpdateTest, SizeOverLifetimeOnThreeAxesTakesACurvePerAxisOnlyWithSeparateAxes)
+{
+    using namespace particle_reference;
+    const float dt = 0.05f;
+    const size_t count = 5;
+    RefRandom random(913u);
+    for (bool separate : {false, true})
+    {
+        for (CurveForm form : kAllCurveForms)
+        {
+            SCOPED_TRACE(std::string(separate ? "separate" : "one curve") + " form " +
+                         std::to_string(int(form)));
+            ParticleSystem* system = MakePlaying(0.0f);
+            // Start sizes per axis keep the three size arrays on for both settings of the module.
+            system->GetModules().initial.size3D = true;
+            SizeModule& size = system->GetModules().size;
+            size.enabled = true;
+            size.separateAxes = separate;
+            ModelCurve model[3];
+            MinMaxCurve* curves[3] = {&size.curve, &size.y, &size.z};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                model[axis] = RandomModelCurve(random, form, 2, 0.0, 3.0);
+                ApplyModelCurve(*curves[axis], model[axis]);
+            }
+            AddParticles(*system, count, 1.0f, 1.0f);
+            ParticleStorage& storage = system->GetParticles();
+            EnableSize(storage);
+            Enable3DSize(storage);
+            std::vector<double> r(count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                storage.randomSeed[i] = 0x27D4EB2Fu * uint32_t(i + 5);
+                for (int axis = 0; axis < 3; ++axis)
+                    storage.startSize[axis][i] = 1.0f + 0.5f * float(axis) + 0.25f * float(i);
+                r[i] = double(float(RefRandom(storage.randomSeed[i] + 0x8D2C8431u).Next() & 0x7FFFFFu) *
+                              std::bit_cast<float>(kParticleRandomFactorBits));
+            }
+            for (int step = 1; step <= 10; ++step)
+            {
+                UpdateImmediate(*system, dt, 0, 0, FrameTime(dt, 0.1f));
+                ASSERT_EQ(storage.GetParticleCount(), count);
+                if (step != 1 && step != 2 && step != 10)
+                    continue;
+                const double t = double(step) * dt;
+                for (size_t i = 0; i < count; ++i)
+                    for (int axis = 0; axis < 3; ++axis)
+                    {
+                        const ModelCurve& c = model[separate ? axis : 0];
+                        EXPECT_NEAR(
+                            storage.size[axis][i],
+                            double(storage.startSize[axis][i]) * std::max(0.0, ModelValue(c, t, r[i])), 1e-5)
+                            << "step " << step << " particle " << i << " axis " << axis;
+                    }
+            }
+        }
     }
 }
 

@@ -107,6 +107,32 @@ TEST(VelocityCurveForms, FactorsEqualAScalarGeneratorPerLane)
     }
 }
 
+// The seeding chain is linear in the seed, so each stream's four words fold into one multiplier
+// and one constant per word; for the radial stream the last word is seed × 0x6AB51B9D + 0x02557608.
+// A draw made from the folded words must equal the generator's, for seeds across the whole range.
+TEST(VelocityCurveForms, RadialStreamWordsFoldIntoOneMultiplyAndAdd)
+{
+    const uint32_t m = 0x6C078965u, m2 = 0x054341D9u, m3 = 0x6AB51B9Du;
+    ASSERT_EQ(m * m, m2);
+    ASSERT_EQ(m2 * m, m3);
+    const uint32_t seeds[4] = {0u, 1u, 0x80000000u, 0xFFFFFFFFu};
+    Lanes out[3];
+    Draws(seeds, kRandomStreamRadial, out);
+    for (int k = 0; k < 4; ++k)
+    {
+        const uint32_t s = seeds[k];
+        const uint32_t x = s + kRandomStreamRadial;
+        const uint32_t w = s * m3 + 0x02557608u;
+        const uint32_t q = x ^ (x << 11);
+        const uint32_t drawn = w ^ (w >> 19) ^ q ^ (q >> 8);
+        EXPECT_EQ(Bits(out[0].v[k]), Bits(ReferenceFactor(drawn))) << "seed " << s;
+    }
+    // The factor's ends: all 23 low bits set rounds up to exactly 1, one below it is 0x3F7FFFFE.
+    EXPECT_EQ(Bits(ReferenceFactor(0x7FFFFFu)), Bits(1.0f));
+    EXPECT_EQ(Bits(ReferenceFactor(0x7FFFFEu)), 0x3F7FFFFEu);
+    EXPECT_EQ(Bits(ReferenceFactor(0xFF800000u)), Bits(0.0f));
+}
+
 TEST(VelocityCurveForms, FormChoiceFollowsStateAndFlag)
 {
     struct Case

@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -144,8 +145,8 @@ void Record()
 
 struct TrackablePose
 {
-    int64_t m_Id;
-    float m_Distance;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/TrackablePose.members.inc"
 };
 
 struct Descriptors : scripting::Object
@@ -233,11 +234,18 @@ inline bool ReferencePointSubsystem::Updated(TrackablePose first, std::int32_t s
 } // namespace xrtests
 
 SCRIPTING_DECLARE_VALUE_TYPE(xrtests::TrackablePose)
+namespace xrtests
+{
+#define SCRIPTING_MEMBERS_DEFINE TrackablePose
+#include "Runtime/Scripting/Tests/TrackablePose.members.inc"
+} // namespace xrtests
+
 SCRIPTING_VALUE_TYPE(xrtests::TrackablePose, "RazezAraruz.Experimental.XR", "BoundedPlane",
                      "RazezAraruz.XRModule.dll")
 {
-    SCRIPTING_FIELD(m_Id);
-    SCRIPTING_FIELD(m_Distance);
+    using namespace xrtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/TrackablePose.members.inc"
 }
 namespace xrtests
 {

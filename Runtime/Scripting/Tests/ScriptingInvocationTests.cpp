@@ -26,10 +26,14 @@ inline constexpr const char* kAssembly = "ScriptingInvocationTests.dll";
 
 struct Point
 {
-    float x;
-    float y;
-    float Sum() const { return x + y; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/Point.members.inc"
 };
+
+inline float Point::Sum() const
+{
+    return x + y;
+}
 
 enum class Shade : std::int32_t
 {
@@ -153,11 +157,17 @@ struct DerivedTarget : Target
 };
 } // namespace invocationtests
 
+namespace invocationtests
+{
+#define SCRIPTING_MEMBERS_DEFINE Point
+#include "Runtime/Scripting/Tests/Point.members.inc"
+} // namespace invocationtests
+
 SCRIPTING_VALUE_TYPE(invocationtests::Point, "InvocationFixture", "Point", invocationtests::kAssembly)
 {
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
-    SCRIPTING_METHOD(Sum);
+    using namespace invocationtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/Point.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(invocationtests::Shade, "InvocationFixture", "Shade", invocationtests::kAssembly)

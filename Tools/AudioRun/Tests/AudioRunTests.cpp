@@ -234,8 +234,10 @@ TEST_F(AudioRunTest, ACorruptOrMissingSoundFailsWithTheCreateError)
     for (const std::string& sound : {corrupt, Root() + "/missing.wav"})
     {
         SCOPED_TRACE(sound);
-        const ChildProcessResult run = Run(sound, Root() + "/corrupt-out.wav");
+        const std::string out = Root() + "/corrupt-out.wav";
+        const ChildProcessResult run = Run(sound, out);
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_FALSE(std::ifstream(out).good()) << "a failed run left " << out;
         EXPECT_NE(run.err.find("Error: Cannot create SoundKit::Sound instance for resource " + sound),
                   std::string::npos)
             << run.err;

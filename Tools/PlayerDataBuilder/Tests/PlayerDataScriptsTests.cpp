@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/List.h"
@@ -56,24 +58,8 @@ inline constexpr const char* kAssembly = "PlayerDataBuilderTests.dll";
 struct FieldKinds : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(FieldKinds, RazezAraruz::MonoBehaviour)
-    bool flag;
-    std::int32_t count;
-    std::int64_t big;
-    float ratio;
-    double precise;
-    scripting::String* text;
-    RazezAraruz::Vector2 v2;
-    RazezAraruz::Vector3 v3;
-    RazezAraruz::Vector4 v4;
-    RazezAraruz::Quaternion turn;
-    RazezAraruz::Color tint;
-    scripting::Array* ints;
-    scripting::Array* floats;
-    scripting::Array* words;
-    scripting::Array* switches;
-    RazezAraruz::Rect area; // serialized, but not a kind a description gives
-    std::int32_t kept;      // private, SerializeField
-    std::int32_t hidden;    // private: not serialized
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Tools/PlayerDataBuilder/Tests/FieldKinds.members.inc"
 };
 
 enum class Mode : std::int32_t
@@ -99,17 +85,8 @@ struct Inner : scripting::Object
 struct Linked : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Linked, RazezAraruz::MonoBehaviour)
-    Mode mode;
-    Inner* inner;
-    Point point;
-    scripting::List<Inner*>* inners;
-    scripting::Array* points;
-    RazezAraruz::GameObject* target;
-    RazezAraruz::Transform* targetTransform;
-    FieldKinds* peer;
-    RazezAraruz::GameObject* prefab;
-    scripting::Array* many;
-    RazezAraruz::Material* look;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Tools/PlayerDataBuilder/Tests/Linked.members.inc"
 };
 
 // Derives from ScriptableObject: no script behaviour.
@@ -135,17 +112,6 @@ struct scripting::ManagedClassOf<builderscripts::Point>
 namespace
 {
 using builderscripts::FieldKinds;
-
-scripting::ClassRecord* CoreModuleClass(const char* name)
-{
-    return scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz",
-                                    name);
-}
-
-void TypeAsArray(scripting::FieldRecord& field, scripting::ClassRecord* element)
-{
-    field.m_Type = scripting::ClassGetType(scripting::ArrayClassOf(element, 1));
-}
 
 const char* const kDump = SERIALIZED_FILE_DUMP_PATH;
 
@@ -564,26 +530,17 @@ TEST_F(PlayerDataScriptsTest, LinkedValuesThatDoNotSuitAreRefusedWithTheirPlace)
     }
 }
 
+namespace builderscripts
+{
+#define SCRIPTING_MEMBERS_DEFINE FieldKinds
+#include "Tools/PlayerDataBuilder/Tests/FieldKinds.members.inc"
+} // namespace builderscripts
+
 SCRIPTING_CLASS(builderscripts::FieldKinds, "BuilderScripts", "FieldKinds", builderscripts::kAssembly)
 {
-    SCRIPTING_FIELD(flag);
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(big);
-    SCRIPTING_FIELD(ratio);
-    SCRIPTING_FIELD(precise);
-    SCRIPTING_FIELD(text);
-    SCRIPTING_FIELD(v2);
-    SCRIPTING_FIELD(v3);
-    SCRIPTING_FIELD(v4);
-    SCRIPTING_FIELD(turn);
-    SCRIPTING_FIELD(tint);
-    TypeAsArray(SCRIPTING_FIELD(ints), scripting::Int32Class());
-    TypeAsArray(SCRIPTING_FIELD(floats), scripting::SingleClass());
-    TypeAsArray(SCRIPTING_FIELD(words), scripting::StringClass());
-    TypeAsArray(SCRIPTING_FIELD(switches), scripting::BooleanClass());
-    SCRIPTING_FIELD(area);
-    SCRIPTING_FIELD(kept, scripting::kFieldPrivate).m_Attributes.push_back(CoreModuleClass("SerializeField"));
-    SCRIPTING_FIELD(hidden, scripting::kFieldPrivate);
+    using namespace builderscripts;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Tools/PlayerDataBuilder/Tests/FieldKinds.members.inc"
 }
 
 namespace builderscripts
@@ -626,18 +583,16 @@ SCRIPTING_CLASS(builderscripts::Inner, "BuilderScripts", "Inner", builderscripts
 #include "Tools/PlayerDataBuilder/Tests/Inner.members.inc"
 }
 
+namespace builderscripts
+{
+#define SCRIPTING_MEMBERS_DEFINE Linked
+#include "Tools/PlayerDataBuilder/Tests/Linked.members.inc"
+} // namespace builderscripts
+
 SCRIPTING_CLASS(builderscripts::Linked, "BuilderScripts", "Linked", builderscripts::kAssembly)
 {
     using builderscripts::Linked;
-    SCRIPTING_FIELD(mode);
-    SCRIPTING_FIELD(inner);
-    SCRIPTING_FIELD(point);
-    SCRIPTING_FIELD(inners);
-    TypeAsArray(SCRIPTING_FIELD(points), scripting::ManagedClassOf<builderscripts::Point>::Get());
-    SCRIPTING_FIELD(target);
-    SCRIPTING_FIELD(targetTransform);
-    SCRIPTING_FIELD(peer);
-    SCRIPTING_FIELD(prefab);
-    TypeAsArray(SCRIPTING_FIELD(many), RazezAraruz::GameObject::ManagedClass());
-    SCRIPTING_FIELD(look);
+    using namespace builderscripts;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Tools/PlayerDataBuilder/Tests/Linked.members.inc"
 }

@@ -54,8 +54,17 @@ public:
     void SetSettings(const SolverSettings& settings) { m_Settings = settings; }
     const SolverSettings& GetSettings() const { return m_Settings; }
     void SetEnvironment(const SHEnvironment& environment) { m_Environment = environment; }
+    const SHEnvironment& GetEnvironment() const { return m_Environment; }
+    // The environment from a cube of 6 × resolution² RGBA float texels (ProjectEnvironmentCube).
+    void UpdateEnvironment(const float* cube, int32_t resolution)
+    {
+        m_Environment = ProjectEnvironmentCube(cube, resolution);
+    }
+    void ClearEnvironment() { m_Environment = SHEnvironment{}; }
     // Copies the lights (falloff tables are not copied and must outlive the manager's use).
     void SetLights(const SolverLight* lights, uint32_t count);
+    uint32_t GetLightCount() const { return uint32_t(m_Lights.size()); }
+    const SolverLight* GetLights() const { return m_Lights.data(); }
 
     // Every system writes again for the next 256 steps.
     void FlushUpdates();

@@ -33,6 +33,12 @@ struct SHEnvironment
     float coefficients[27] = {};
 };
 
+// The radiance SH of an environment cube: 6 faces of resolution × resolution RGBA float texels,
+// faces +X, -X, +Y, -Y, +Z, -Z one after another, rows top to bottom, each texel weighted by the
+// solid angle it covers. A uniform cube of radiance L projects to L·√(4π) in Y00 and 0 elsewhere.
+// Nothing (all zero) for a null cube or a resolution below 1.
+SHEnvironment ProjectEnvironmentCube(const float* cube, int32_t resolution);
+
 // (1/π) ∫ L(ω) max(0, n·ω) dω for the environment's band-limited radiance, per channel.
 void EnvironmentIrradiance(const SHEnvironment& environment, const GeoVec3& normal, float rgb[3]);
 

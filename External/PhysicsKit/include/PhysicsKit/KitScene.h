@@ -69,6 +69,8 @@ struct KitBroadPhaseRegion
 struct KitTouchRecord
 {
     std::uint64_t key = 0;
+    // The actors of shapes[0] and shapes[1], by serial, in that order: the report groups by it.
+    std::uint64_t actorKey = 0;
     KitShape* shapes[2] = {nullptr, nullptr};
     bool trigger = false;
     std::uint32_t pairFlags = 0;
@@ -82,7 +84,27 @@ struct KitPairRecord
     std::uint32_t pairFlags = 0;
 };
 
-// What a manifold slot resolved to in an earlier step (kit internal).
+// The shapes of a contact point and what their pair record says (kit internal). `found` is false
+// when the point does not belong to two distinct kit shapes.
+struct KitResolvedPair
+{
+    KitShape* shape0 = nullptr;
+    KitShape* shape1 = nullptr;
+    KitPairRecord record;
+    std::uint64_t key = 0;
+    // The actors' serials, the lower-serial shape's actor first (KitTouchRecord::actorKey).
+    std::uint64_t actorKey = 0;
+    // How far apart the shapes still touch: the sum of their contact offsets, 0 for a trigger pair.
+    float reach = 0.0f;
+    bool found = false;
+    bool trigger = false;
+    // The second shape has the lower serial.
+    bool swapped = false;
+};
+
+// What a manifold slot resolved to in an earlier step (kit internal). The pair is a copy, valid
+// while the generation is current: records, shapes, trigger flags and contact offsets change only
+// with a new one.
 struct KitManifoldCache
 {
     const btPersistentManifold* manifold = nullptr;
@@ -92,9 +114,7 @@ struct KitManifoldCache
     int index0 = 0;
     int part1 = 0;
     int index1 = 0;
-    KitShape* shape0 = nullptr;
-    KitShape* shape1 = nullptr;
-    const KitPairRecord* record = nullptr;
+    KitResolvedPair pair;
     std::uint64_t generation = 0;
 };
 
@@ -149,6 +169,8 @@ public:
     void addShapeObject(KitShape& shape);
     void removeShapeObject(KitShape& shape);
     void refreshActorPairs(KitRigidActor& actor);
+    // A shape's contact offset changed: what the manifold slots remember is stale.
+    void onShapeOffsetChanged() { ++pairGeneration; }
     void runStep();
     void finishStep();
     KitShape* shapeBySerial(std::uint32_t serial) const;
@@ -160,10 +182,10 @@ private:
     void rebuildBroadPhase();
     KitTouchRecord& touchFor(std::uint64_t key);
     void dropTouchesFrom(std::size_t kept);
-    const KitPairRecord* resolvePair(const btPersistentManifold& manifold, const btManifoldPoint& point,
-                                     KitShape*& shape0, KitShape*& shape1);
-    const KitPairRecord* cachedPair(std::size_t index, const btPersistentManifold& manifold,
-                                    const btManifoldPoint& point, KitShape*& shape0, KitShape*& shape1);
+    void resolvePair(const btPersistentManifold& manifold, const btManifoldPoint& point,
+                     KitResolvedPair& out);
+    const KitResolvedPair& cachedPair(std::size_t index, const btPersistentManifold& manifold,
+                                      const btManifoldPoint& point);
     void mergeTouchesByKey();
     void recycleTouches(std::vector<KitTouchRecord>& records);
 
@@ -193,6 +215,9 @@ private:
     std::vector<KitTouchRecord> lastTouching;
     std::vector<std::vector<KitContactPairPoint>> pointPool;
     std::vector<KitContactPair> reportPairs;
+    // reportPairs' actor keys, index for index.
+    std::vector<std::uint64_t> reportPairKeys;
+    std::vector<std::size_t> reportOrder;
     std::vector<KitTriggerPair> reportTriggers;
     std::mutex stepMutex;
     std::condition_variable stepCondition;

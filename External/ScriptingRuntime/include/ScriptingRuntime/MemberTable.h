@@ -57,9 +57,33 @@
 //                                                          Fn(record, Args...): an attribute, a
 //                                                          former name, a stored type
 //   MEMBER_FIELD_AS_WITH(Name, "Managed", Type, Flags, Fn, Args...)
+//   MEMBER_FIELD_TYPED(Name, Type, Stored, Flags)           a field of C++ Type that the managed side
+//                                                          types as Stored() says (a function
+//                                                          `const TypeRecord* ()`, such as
+//                                                          scripting::ArrayFieldType<E>): an
+//                                                          array held as scripting::Array*
+//   MEMBER_FIELD_TYPED_WITH(Name, Type, Stored, Flags, Fn, Args...)
+//   MEMBER_METHOD_WITH(Name, Result, (Params), Flags, Fn, Args...)  as MEMBER_METHOD, its record
+//                                                          then passed to Fn(record, Args...): the
+//                                                          parameters' names and defaults
+//                                                          (MethodDeclareParameters), an attribute
+//   MEMBER_STATIC_METHOD_WITH(Name, Result, (Params), Flags, Fn, Args...)
+//   MEMBER_METHOD_AS_WITH(Body, "Managed", Result, (Params), Flags, Fn, Args...)
+//   MEMBER_CONSTRUCTOR_WITH(Body, (Params), Flags, Fn, Args...)
+//   MEMBER_INHERITED(Owner, Body, "Managed", Result, (Params), Flags)  a member function Body that the
+//                                                          base class Owner declares, registered on
+//                                                          this class ("Run", ".ctor")
+//   MEMBER_INHERITED_CONST(Owner, Body, "Managed", Result, (Params), Flags)
+//   MEMBER_INHERITED_WITH(Owner, Body, "Managed", Result, (Params), Flags, Fn, Args...)
+//   MEMBER_OVERRIDE_ALSO(Table, Slot, Body, "Managed", Result, (Params), Flags, AlsoTable, AlsoSlot)
+//                                                          as MEMBER_OVERRIDE_AS, Body also filling
+//                                                          AlsoTable's AlsoSlot: one managed
+//                                                          virtual answering for two families
 // Method flags are the registration's (kMethodStatic and kMethodVirtual are added where the kind
 // implies them), field flags the field's (kFieldStatic added for static fields). Fields are declared
 // in table order, so a table that holds fields sits where the fields belong in the class's layout.
+// Stored, Owner and the tables are named so that they resolve both where the table registers and where
+// it defines, as the statics structures below.
 // Where a table registers, static-field rows need ScriptingRuntime/StaticFields.h and override rows
 // ScriptingRuntime/VirtualTables.h; the statics structure and the family are named so that they
 // resolve both there (global scope) and where the table defines (the class's namespace).
@@ -209,6 +233,17 @@ struct MemberForward
     }
 };
 
+} // namespace detail
+
+namespace detail
+{
+// A typed field row's record, typed as the row says.
+template <class Record, class Type>
+Record& TypedAs(Record& field, const Type* type)
+{
+    field.m_Type = type;
+    return field;
+}
 } // namespace detail
 
 // What one row declares, for the bindings' row test.

@@ -52,6 +52,17 @@
 #define MEMBER_ABSTRACT(N, R, Ps, Flags)
 #define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...) std::type_identity_t<T> Name;
 #define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...) std::type_identity_t<T> Name;
+#define MEMBER_FIELD_TYPED(Name, T, Stored, Flags) std::type_identity_t<T> Name;
+#define MEMBER_FIELD_TYPED_WITH(Name, T, Stored, Flags, Fn, ...) std::type_identity_t<T> Name;
+#define MEMBER_METHOD_WITH(N, R, Ps, Flags, Fn, ...) R N(SMT_DECLS Ps);
+#define MEMBER_STATIC_METHOD_WITH(N, R, Ps, Flags, Fn, ...) static R N(SMT_DECLS Ps);
+#define MEMBER_METHOD_AS_WITH(Body, Managed, R, Ps, Flags, Fn, ...) R Body(SMT_DECLS Ps);
+#define MEMBER_CONSTRUCTOR_WITH(Body, Ps, Flags, Fn, ...) void Body(SMT_DECLS Ps);
+#define MEMBER_INHERITED(Owner, Body, Managed, R, Ps, Flags)
+#define MEMBER_INHERITED_CONST(Owner, Body, Managed, R, Ps, Flags)
+#define MEMBER_INHERITED_WITH(Owner, Body, Managed, R, Ps, Flags, Fn, ...)
+#define MEMBER_OVERRIDE_ALSO(Table, Slot, Body, Managed, R, Ps, Flags, AlsoTable, AlsoSlot)                  \
+    R Body(SMT_DECLS Ps);
 
 #elif defined(SCRIPTING_MEMBERS_DEFINE)
 
@@ -151,6 +162,25 @@
 #define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...) SMT_DEFINE_FIELD_ROW(SMT_C, #Name, false, T, Flags)
 #define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...)                                               \
     SMT_DEFINE_FIELD_ROW(SMT_C, Managed, false, T, Flags)
+#define MEMBER_FIELD_TYPED(Name, T, Stored, Flags) SMT_DEFINE_TYPED_FIELD_ROW(SMT_C, #Name, &Stored, Flags)
+#define MEMBER_FIELD_TYPED_WITH(Name, T, Stored, Flags, Fn, ...)                                             \
+    SMT_DEFINE_TYPED_FIELD_ROW(SMT_C, #Name, &Stored, Flags)
+#define MEMBER_METHOD_WITH(N, R, Ps, Flags, Fn, ...)                                                         \
+    SMT_DEFINE_METHOD_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_STATIC_METHOD_WITH(N, R, Ps, Flags, Fn, ...)                                                  \
+    SMT_DEFINE_METHOD_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_METHOD_AS_WITH(Body, Managed, R, Ps, Flags, Fn, ...)                                          \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_CONSTRUCTOR_WITH(Body, Ps, Flags, Fn, ...)                                                    \
+    SMT_DEFINE_METHOD_ROW(SMT_C, ".ctor", false, SMT_MEMBER_SIG(void, Ps), Flags)
+#define MEMBER_INHERITED(Owner, Body, Managed, R, Ps, Flags)                                                 \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_INHERITED_CONST(Owner, Body, Managed, R, Ps, Flags)                                           \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_INHERITED_WITH(Owner, Body, Managed, R, Ps, Flags, Fn, ...)                                   \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), Flags)
+#define MEMBER_OVERRIDE_ALSO(Table, Slot, Body, Managed, R, Ps, Flags, AlsoTable, AlsoSlot)                  \
+    SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), (Flags) | ::scripting::kMethodVirtual)
 
 #elif defined(SCRIPTING_MEMBERS_REGISTER)
 
@@ -206,6 +236,39 @@
 #define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...) SMT_FIELD_THEN(Name, #Name, Flags, Fn, __VA_ARGS__)
 #define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...)                                               \
     SMT_FIELD_THEN(Name, Managed, Flags, Fn, __VA_ARGS__)
+// A typed field's record: registered at its member, then typed as Stored() says.
+#define SMT_TYPED_FIELD(Name, Stored, Flags)                                                                 \
+    ::scripting::detail::TypedAs(builder.template Field<SCRIPTING_MEMBER_POINTER(Name)>(#Name, Flags),       \
+                                 Stored())
+#define MEMBER_FIELD_TYPED(Name, T, Stored, Flags) SMT_TYPED_FIELD(Name, Stored, Flags);
+#define MEMBER_FIELD_TYPED_WITH(Name, T, Stored, Flags, Fn, ...)                                             \
+    Fn(SMT_TYPED_FIELD(Name, Stored, Flags) __VA_OPT__(, ) __VA_ARGS__);
+// A method row's further registration: Fn(record, extra arguments...), e.g. its parameters' names.
+#define SMT_METHOD_THEN(Record, Fn, ...) Fn(Record __VA_OPT__(, ) __VA_ARGS__);
+#define MEMBER_METHOD_WITH(N, R, Ps, Flags, Fn, ...)                                                         \
+    SMT_METHOD_THEN(builder.template Method<SMT_PICK(N, SMT_MEMBER_SIG(R, Ps))>(#N, Flags), Fn, __VA_ARGS__)
+#define MEMBER_STATIC_METHOD_WITH(N, R, Ps, Flags, Fn, ...)                                                  \
+    SMT_METHOD_THEN(builder.template Method<SMT_PICK(N, SMT_MEMBER_SIG(R, Ps))>(#N, Flags), Fn, __VA_ARGS__)
+#define MEMBER_METHOD_AS_WITH(Body, Managed, R, Ps, Flags, Fn, ...)                                          \
+    SMT_METHOD_THEN(builder.template Method<SMT_PICK(Body, SMT_MEMBER_SIG(R, Ps))>(Managed, Flags), Fn,      \
+                    __VA_ARGS__)
+#define MEMBER_CONSTRUCTOR_WITH(Body, Ps, Flags, Fn, ...)                                                    \
+    SMT_METHOD_THEN(builder.template Constructor<SMT_PICK(Body, SMT_MEMBER_SIG(void, Ps))>(Flags), Fn,       \
+                    __VA_ARGS__)
+// A base class's member by its own member pointer: converted to the derived class's, it would not be a
+// template argument.
+#define SMT_INHERITED(Owner, Body, Managed, Sig, Flags)                                                      \
+    builder.template Method<::scripting::detail::OverloadOf<Owner, Sig>::Pick(&Owner::Body)>(Managed, Flags)
+#define MEMBER_INHERITED(Owner, Body, Managed, R, Ps, Flags)                                                 \
+    SMT_INHERITED(Owner, Body, Managed, SMT_MEMBER_SIG(R, Ps), Flags);
+#define MEMBER_INHERITED_CONST(Owner, Body, Managed, R, Ps, Flags)                                           \
+    SMT_INHERITED(Owner, Body, Managed, SMT_MEMBER_SIG(R, Ps) const, Flags);
+#define MEMBER_INHERITED_WITH(Owner, Body, Managed, R, Ps, Flags, Fn, ...)                                   \
+    SMT_METHOD_THEN(SMT_INHERITED(Owner, Body, Managed, SMT_MEMBER_SIG(R, Ps), Flags), Fn, __VA_ARGS__)
+#define MEMBER_OVERRIDE_ALSO(Table, Slot, Body, Managed, R, Ps, Flags, AlsoTable, AlsoSlot)                  \
+    ::scripting::AlsoOverride<&AlsoTable::AlsoSlot, SMT_PICK(Body, SMT_MEMBER_SIG(R, Ps))>(                  \
+        builder, ::scripting::Override<&Table::Slot, SMT_PICK(Body, SMT_MEMBER_SIG(R, Ps))>(                 \
+                     builder, Managed, Flags));
 
 #elif defined(SCRIPTING_MEMBERS_ENTRIES)
 
@@ -244,6 +307,16 @@
 #define MEMBER_ABSTRACT(N, R, Ps, Flags)
 #define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...)
 #define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...)
+#define MEMBER_FIELD_TYPED(Name, T, Stored, Flags)
+#define MEMBER_FIELD_TYPED_WITH(Name, T, Stored, Flags, Fn, ...)
+#define MEMBER_METHOD_WITH(N, R, Ps, Flags, Fn, ...)
+#define MEMBER_STATIC_METHOD_WITH(N, R, Ps, Flags, Fn, ...)
+#define MEMBER_METHOD_AS_WITH(Body, Managed, R, Ps, Flags, Fn, ...)
+#define MEMBER_CONSTRUCTOR_WITH(Body, Ps, Flags, Fn, ...)
+#define MEMBER_INHERITED(Owner, Body, Managed, R, Ps, Flags)
+#define MEMBER_INHERITED_CONST(Owner, Body, Managed, R, Ps, Flags)
+#define MEMBER_INHERITED_WITH(Owner, Body, Managed, R, Ps, Flags, Fn, ...)
+#define MEMBER_OVERRIDE_ALSO(Table, Slot, Body, Managed, R, Ps, Flags, AlsoTable, AlsoSlot)
 
 #else
 #error "define SCRIPTING_MEMBERS_DECLARE, _DEFINE, _REGISTER or _ENTRIES before including a member table"

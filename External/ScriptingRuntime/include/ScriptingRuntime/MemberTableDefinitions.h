@@ -117,3 +117,20 @@ struct ParameterCount<R(Args...)>
                                                                     static_cast<std::uint16_t>(Flags)};      \
     [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
         SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
+// A field the managed side types apart from its C++ type: Stored (a MemberTypeOf) names the type.
+#define SMT_DEFINE_TYPED_FIELD_ROW(C, Field, Stored, Flags)                                                  \
+    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow),                            \
+                                                          __LINE__){C::kManagedFullName,                     \
+                                                                    &::scripting::ManagedClassOf<C>::Get,    \
+                                                                    Field,                                   \
+                                                                    false,                                   \
+                                                                    nullptr,                                 \
+                                                                    0,                                       \
+                                                                    Stored,                                  \
+                                                                    nullptr,                                 \
+                                                                    nullptr,                                 \
+                                                                    0,                                       \
+                                                                    ::scripting::MemberRowKind::kField,      \
+                                                                    static_cast<std::uint16_t>(Flags)};      \
+    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
+        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};

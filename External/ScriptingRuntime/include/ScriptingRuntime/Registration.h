@@ -70,6 +70,18 @@ const TypeRecord* TypeOf()
         return &ClassOfValue<T>()->m_Type;
 }
 
+} // namespace detail
+
+// The type of a one-dimensional array of E (a managed class's pointer, or a value type), for a field
+// held as scripting::Array* (MEMBER_FIELD_TYPED).
+template <class E>
+const TypeRecord* ArrayFieldType()
+{
+    return ClassGetType(ArrayClassOf(detail::ClassOfValue<E>(), 1));
+}
+
+namespace detail
+{
 // Raise helpers kept out of line so the invokers stay small.
 [[noreturn]] void RaiseMissingArgument(std::size_t index);
 void CheckArgumentClass(Object* argument, ClassRecord* expected, std::size_t index);

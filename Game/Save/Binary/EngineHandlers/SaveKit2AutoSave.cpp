@@ -1377,39 +1377,19 @@ SCRIPTING_CLASS(SaveKit2AutoSave, "", "SaveKit2AutoSave", kSaveKit2ImageName){
 #include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSave.members.inc"
 }
 
-SCRIPTING_CLASS(SaveKit2PrefabList, "", "SaveKit2PrefabList", kSaveKit2ImageName)
-{
-    SCRIPTING_FIELD(prefabs).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(SaveKit2AutoSave::ManagedClass(), 1));
+#define SCRIPTING_MEMBERS_DEFINE SaveKit2PrefabList
+#include "Game/Save/Binary/EngineHandlers/SaveKit2PrefabList.members.inc"
+
+SCRIPTING_CLASS(SaveKit2PrefabList, "", "SaveKit2PrefabList", kSaveKit2ImageName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Binary/EngineHandlers/SaveKit2PrefabList.members.inc"
 }
+
+#define SCRIPTING_MEMBERS_DEFINE SaveKit2AutoSaveManager
+#include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSaveManager.members.inc"
 
 SCRIPTING_CLASS(SaveKit2AutoSaveManager, "", "SaveKit2AutoSaveManager", kSaveKit2ImageName)
 {
-    scripting::StaticField<&ManagerStatics::s_Instance>(builder, "instance", scripting::kFieldPrivate);
-    SCRIPTING_FIELD(loadMode);
-    SCRIPTING_FIELD(saveMode);
-    SCRIPTING_FIELD(identifier);
-    SCRIPTING_FIELD(tag);
-    SCRIPTING_FIELD(encrypt);
-    SCRIPTING_FIELD(encryptionPassword);
-    SCRIPTING_FIELD(destroyPrefabInstancesOnLoad);
-    SCRIPTING_FIELD(clearPrefabIdsInEditor);
-    SCRIPTING_FIELD(sceneObjects).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(SaveKit2AutoSave::ManagedClass(), 1));
-    SCRIPTING_FIELD(prefabList);
-    builder.template Field<&SaveKit2AutoSaveManager::m_Ids>("objectIds", scripting::kFieldPrivate |
-                                                                             scripting::kFieldNotSerialized);
-    builder.template Field<&SaveKit2AutoSaveManager::m_ById>(
-        "objectsById", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.template Field<&SaveKit2AutoSaveManager::m_Transforms>(
-        "transforms", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.template Field<&SaveKit2AutoSaveManager::m_ByTransform>(
-        "objectsByTransform", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&SaveKit2AutoSaveManager::Construct>();
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(OnApplicationPause, callback);
-    SCRIPTING_METHOD(OnApplicationQuit, callback);
-    SCRIPTING_METHOD(OnDisable, callback);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSaveManager.members.inc"
 }

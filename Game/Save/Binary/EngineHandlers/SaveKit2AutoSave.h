@@ -108,7 +108,8 @@ struct SaveKit2AutoSave : RazezAraruz::MonoBehaviour
 struct SaveKit2PrefabList : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit2PrefabList, RazezAraruz::MonoBehaviour)
-    scripting::Array* prefabs; // SaveKit2AutoSave[]
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Binary/EngineHandlers/SaveKit2PrefabList.members.inc"
 };
 
 enum class SaveKit2AutoSaveLoadMode : std::int32_t
@@ -127,24 +128,9 @@ struct SaveKit2AutoSaveManager : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit2AutoSaveManager, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    std::int32_t loadMode;
-    std::int32_t saveMode;
-    scripting::String* identifier;
-    scripting::String* tag;
-    bool encrypt;
-    scripting::String* encryptionPassword;
-    bool destroyPrefabInstancesOnLoad;
-    bool clearPrefabIdsInEditor;
-    scripting::Array* sceneObjects; // SaveKit2AutoSave[]
-    SaveKit2PrefabList* prefabList;
-    // The registries, in registration order (a later registration replaces an entry in its place).
-    scripting::List<scripting::String*>* m_Ids;
-    scripting::List<SaveKit2AutoSave*>* m_ById;
-    scripting::List<RazezAraruz::Transform*>* m_Transforms;
-    scripting::List<SaveKit2AutoSave*>* m_ByTransform;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSaveManager.members.inc"
 
-    void Construct();
     // The scene's manager: the one stored, else the first loaded one (stored); null without one.
     static SaveKit2AutoSaveManager* Instance();
     static void ForgetInstance();
@@ -155,13 +141,6 @@ struct SaveKit2AutoSaveManager : RazezAraruz::MonoBehaviour
     // False when the kit refused (logged).
     bool Save();
     bool Load();
-
-    // Engine messages.
-    void Awake();
-    void Start();
-    void OnApplicationPause(bool pausing);
-    void OnApplicationQuit();
-    void OnDisable();
 
     // The scene records (the manager's handler).
     void WriteScene(SaveKit2Writer& writer);

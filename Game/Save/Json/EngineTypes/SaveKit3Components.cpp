@@ -378,22 +378,12 @@ SCRIPTING_CLASS(SaveKit3MarkerA, "", "SaveKit3MarkerA", kSaveKit3ImageName)
 }
 SCRIPTING_CLASS(SaveKit3MarkerB, "", "SaveKit3MarkerB", kSaveKit3ImageName) {}
 
-SCRIPTING_CLASS(SaveKit3AutoSaveMgr, "", "SaveKit3AutoSaveMgr", kSaveKit3ImageName)
-{
-    SCRIPTING_FIELD(key);
-    SCRIPTING_FIELD(saveEvent);
-    SCRIPTING_FIELD(loadEvent);
-    SCRIPTING_FIELD(settings);
-    SCRIPTING_FIELD(autoSaves).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(SaveKit3AutoSave::ManagedClass(), 1));
-    builder.Constructor<&SaveKit3AutoSaveMgr::Construct>();
-    SCRIPTING_METHOD(Collect);
-    SCRIPTING_METHOD(Save);
-    SCRIPTING_METHOD(Load);
-    const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
-    SCRIPTING_METHOD(Start, callback);
-    SCRIPTING_METHOD(OnApplicationQuit, callback);
+#define SCRIPTING_MEMBERS_DEFINE SaveKit3AutoSaveMgr
+#include "Game/Save/Json/EngineTypes/SaveKit3AutoSaveMgr.members.inc"
+
+SCRIPTING_CLASS(SaveKit3AutoSaveMgr, "", "SaveKit3AutoSaveMgr", kSaveKit3ImageName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/SaveKit3AutoSaveMgr.members.inc"
 }
 
 #define SCRIPTING_MEMBERS_DEFINE SaveKit3Prefab
@@ -403,8 +393,4 @@ SCRIPTING_CLASS(SaveKit3Prefab, "", "SaveKit3Prefab", kSaveKit3ImageName)
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Save/Json/EngineTypes/SaveKit3Prefab.members.inc"
-    SCRIPTING_FIELD(localObjects).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(RazezAraruz::Object::ManagedClass(), 1));
-    SCRIPTING_FIELD(localIds).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int64Class(), 1));
 }

@@ -95,26 +95,8 @@ struct SaveKit3AutoSaveMgr : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit3AutoSaveMgr, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    scripting::String* key;
-    std::int32_t saveEvent;
-    std::int32_t loadEvent;
-    SaveKit3SerializableSettings* settings;
-    scripting::Array* autoSaves; // SaveKit3AutoSave[]
-
-    void Construct();
-    // Fills `autoSaves` with every loaded SaveKit3AutoSave.
-    void Collect();
-    // Saves the tracked components' game objects under the key (nothing when none is tracked); false
-    // when the save failed (logged by the kit).
-    bool Save();
-    // Loads the game objects stored under the key (none stored: nothing changes); false when the load
-    // failed (logged by the kit).
-    bool Load();
-
-    void Awake();
-    void Start();
-    void OnApplicationQuit();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/SaveKit3AutoSaveMgr.members.inc"
 
 private:
     bool TargetSettings(SaveKit3Settings& out) const;
@@ -126,8 +108,6 @@ struct SaveKit3Prefab : RazezAraruz::MonoBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Save/Json/EngineTypes/SaveKit3Prefab.members.inc"
-    scripting::Array* localObjects;
-    scripting::Array* localIds;
 
     // Adds an inner object under a local id (replacing the id of an object already listed).
     void AddLocalReference(RazezAraruz::Object* object, std::int64_t localId);

@@ -8,20 +8,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -68,6 +75,17 @@ protected:
     }
     VirtualClock clock;
 };
+
+std::string g_Console;
+
+// Keeps what is printed to the console (and suppresses it).
+int RecordConsole(int, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof(text), format, args);
+    g_Console += text;
+    return 0;
+}
 
 int g_ConfigurationCalls = 0;
 AudioManager* g_Nesting = nullptr;
@@ -142,6 +160,95 @@ TEST_F(AudioManagerTest, DisabledAudioCreatesNoSystemAndEveryQueryReadsNothing)
     EXPECT_FALSE(audio->SetOutputDevice(nullptr));
 }
 
+// The script buffers: made on the first request at 4096 floats and at the DSP buffer length times
+// the wider channel count, the same object on later requests, remade (fresh, zeroed arrays) when a
+// script domain is ready, nothing made while audio is disabled, and the domain callback gone with
+// the manager (under ASan a manager left registered is a use after free).
+TEST_F(AudioManagerTest, ScriptBuffersAreMadeOnFirstUseAndRemadeWhenADomainIsReady)
+{
+    AudioManager* audio = Started();
+    ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+    EXPECT_FALSE(audio->HasScriptBuffers());
+    int outputChannels = 0;
+    int inputChannels = 0;
+    ASSERT_EQ(audio->GetSoundKitSystem()->getSoftwareFormat(nullptr, nullptr, &outputChannels, &inputChannels,
+                                                            nullptr, nullptr),
+              SoundKit::Result::Ok);
+    const size_t filterLength =
+        size_t(audio->GetDSPBufferSize()) * size_t(std::max(outputChannels, inputChannels));
+    ASSERT_GT(filterLength, 0u);
+
+    AudioScriptBuffers& buffers = audio->GetScriptBuffers();
+    EXPECT_EQ(&audio->GetScriptBuffers(), &buffers);
+    ScriptingArrayPtr reader = buffers.PCMReaderArray();
+    ScriptingArrayPtr filter = buffers.FilterArray();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(ScriptingArrayLength(reader), 4096u);
+    EXPECT_EQ(buffers.PCMReaderLength(), 4096u);
+    EXPECT_EQ(ScriptingArrayLength(filter), filterLength);
+    EXPECT_EQ(buffers.FilterLength(), filterLength);
+
+    // Marks in the old arrays: remade arrays are new and start at zero.
+    *static_cast<float*>(ManagedArrayElementAddress(reader, 7, sizeof(float))) = 0.5f;
+    *static_cast<float*>(ManagedArrayElementAddress(filter, 3, sizeof(float))) = -0.25f;
+    GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].InvokeAll();
+    ScriptingArrayPtr newReader = buffers.PCMReaderArray();
+    ScriptingArrayPtr newFilter = buffers.FilterArray();
+    ASSERT_NE(newReader, nullptr);
+    ASSERT_NE(newFilter, nullptr);
+    EXPECT_EQ(ScriptingArrayLength(newReader), 4096u);
+    EXPECT_EQ(ScriptingArrayLength(newFilter), filterLength);
+    EXPECT_EQ(*static_cast<float*>(ManagedArrayElementAddress(newReader, 7, sizeof(float))), 0.0f);
+    EXPECT_EQ(*static_cast<float*>(ManagedArrayElementAddress(newFilter, 3, sizeof(float))), 0.0f);
+
+    // Audio disabled: the request gives buffers without arrays, and the callback makes none.
+    AudioManager* silent = NewManagerObject<AudioManager>();
+    silent->GetSettings().disableAudio = true;
+    AudioScriptBuffers& none = silent->GetScriptBuffers();
+    GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].InvokeAll();
+    EXPECT_EQ(none.PCMReaderArray(), nullptr);
+    EXPECT_EQ(none.FilterArray(), nullptr);
+    EXPECT_EQ(none.PCMReaderLength(), 0u);
+
+    // Removal from the manager table drops the buffers; a destroyed manager is not called again.
+    audio->MainThreadCleanup();
+    EXPECT_FALSE(audio->HasScriptBuffers());
+    DestroyObjectImmediately(silent);
+    GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].InvokeAll();
+    EXPECT_FALSE(audio->HasScriptBuffers());
+}
+
+// A manager read from data is made in the off-main-thread mode, so its constructor leaves the
+// main-thread callback list alone; it joins the list in its awake-after-load.
+TEST_F(AudioManagerTest, AManagerReadFromDataJoinsTheDomainListAtItsAwake)
+{
+    CallbackArray& list = GlobalCallbacksGet()[kGlobalCallbackDomainLoaded];
+    const size_t before = list.Count();
+    Object* made = ProduceObjectFromType(Object::GetClassRuntimeType(), AudioManager::GetClassRuntimeType(),
+                                         -910, kMemBaseObject, kCreateObjectFromNonMainThread);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(RegisterObjectWithID(made));
+    auto* audio = static_cast<AudioManager*>(made);
+    EXPECT_EQ(list.Count(), before) << "registered from the constructor";
+    audio->AwakeFromLoad(kAwakeAfterLoading);
+    ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+    EXPECT_EQ(list.Count(), before + 1);
+    audio->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(list.Count(), before + 1) << "joined once";
+
+    AudioScriptBuffers& buffers = audio->GetScriptBuffers();
+    ScriptingArrayPtr reader = buffers.PCMReaderArray();
+    ASSERT_NE(reader, nullptr);
+    *static_cast<float*>(ManagedArrayElementAddress(reader, 0, sizeof(float))) = 1.0f;
+    list.InvokeAll();
+    ASSERT_NE(buffers.PCMReaderArray(), nullptr);
+    EXPECT_EQ(*static_cast<float*>(ManagedArrayElementAddress(buffers.PCMReaderArray(), 0, sizeof(float))),
+              0.0f);
+    DestroyObjectImmediately(made);
+    EXPECT_EQ(list.Count(), before);
+}
+
 TEST_F(AudioManagerTest, StartUpBuildsTheGroupGraphAndKeepsTheBufferLengthInUse)
 {
     LogCapture log;
@@ -201,6 +308,60 @@ TEST_F(AudioManagerTest, StartUpBuildsTheGroupGraphAndKeepsTheBufferLengthInUse)
     AudioManager::RemoveConfigurationCallback(&CountConfiguration);
 }
 
+// The output's rate: a stored rate the kit takes is used as it is; one the kit refuses warns and
+// falls back to the kit's own rate; the forced path warns and runs at the driver's rate.
+TEST_F(AudioManagerTest, ARefusedSampleRateFallsBackToTheKitsRateAndTheForcedPathToTheDrivers)
+{
+    int kitRate = 0;
+    {
+        SoundKit::System* probe = nullptr;
+        ASSERT_EQ(SoundKit::System_Create(&probe), SoundKit::Result::Ok);
+        ASSERT_EQ(probe->getSoftwareFormat(&kitRate, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  SoundKit::Result::Ok);
+        probe->release();
+    }
+    ASSERT_NE(kitRate, 22050) << "the accepted case must differ from the kit's own rate";
+    struct Case
+    {
+        int32_t stored;
+        int32_t expected;
+        bool warns;
+    };
+    for (const Case& c : {Case{22050, 22050, false}, Case{4000, kitRate, true}})
+    {
+        SCOPED_TRACE(c.stored);
+        LogCapture log;
+        AudioManager* audio = Started([&](AudioManagerSettings& s) { s.sampleRate = c.stored; });
+        ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+        EXPECT_EQ(audio->GetOutputSampleRate(), c.expected);
+        const std::string warning = "SoundKit failed to set the software format to the custom sample rate " +
+                                    std::to_string(c.stored) + ", trying software fallback rate " +
+                                    std::to_string(kitRate);
+        EXPECT_EQ(log.Count(warning.c_str()), c.warns ? 1u : 0u);
+        EXPECT_FALSE(log.Contains("Forced to initialize"));
+        audio->MainThreadCleanup();
+    }
+
+    // The forced path (the second output attempt) on a closed kit: the driver's own rate.
+    LogCapture log;
+    AudioManager* audio = Started([](AudioManagerSettings& s) { s.sampleRate = 22050; });
+    ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+    audio->CloseSoundKit();
+    ASSERT_TRUE(audio->InitOutput(true, SoundKit::OutputType::NoSound));
+    int driver = -1;
+    int driverRate = 0;
+    ASSERT_EQ(audio->GetSoundKitSystem()->getDriver(&driver), SoundKit::Result::Ok);
+    ASSERT_EQ(audio->GetSoundKitSystem()->getDriverCaps(driver, nullptr, &driverRate, nullptr),
+              SoundKit::Result::Ok);
+    EXPECT_EQ(audio->GetOutputSampleRate(), driverRate);
+    const std::string forced = "Forced to initialize SoundKit to to the device driver's system output rate " +
+                               std::to_string(driverRate) +
+                               ", this may impact performance and/or give inconsistent experiences compared "
+                               "to selected sample rate 22050";
+    EXPECT_EQ(log.Count(forced.c_str()), 1u);
+    audio->MainThreadCleanup();
+}
+
 TEST_F(AudioManagerTest, AStereoDriverNarrowsSurroundButKeepsTheEncodedMode)
 {
     for (int requested : {5, 7})
@@ -255,7 +416,14 @@ TEST_F(AudioManagerTest, WithoutADeviceTheKitFallsBackToNoSoundAndRetriesOnResum
     SoundKit::SetDeviceBackend(nullptr);
     AudioManager* audio = NewManagerObject<AudioManager>();
     LogCapture log;
-    ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::Device));
+    g_Console.clear();
+    SetConsoleHook(&RecordConsole);
+    const bool started = audio->InitSoundKit(SoundKit::OutputType::Device);
+    SetConsoleHook(nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(g_Console,
+              "SoundKit failed to initialize any audio devices, running on emulated software output with no "
+              "sound. Please check your audio drivers and/or hardware for malfunction.\n");
     SoundKit::OutputType output = SoundKit::OutputType::Unknown;
     ASSERT_EQ(audio->GetSoundKitSystem()->getOutput(&output), SoundKit::Result::Ok);
     EXPECT_EQ(output, SoundKit::OutputType::NoSound);
@@ -336,6 +504,70 @@ TEST_F(AudioManagerTest, DeviceSelectionAndTheDeviceListCallback)
     audio->Update();
     EXPECT_FALSE(audio->IsConfigurationChanged());
     SetManagerInContext(kManagerAudioManager, nullptr);
+}
+
+// A device backend whose list the test edits; nothing pulls (the device output waits on no one).
+class ListedDevices final : public SoundKit::DeviceBackend
+{
+public:
+    int DeviceCount() override { return int(names.size()); }
+    bool DeviceName(int index, char* name, int nameLength) override
+    {
+        if (index < 0 || index >= DeviceCount())
+            return false;
+        std::snprintf(name, size_t(nameLength), "%s", names[size_t(index)].c_str());
+        return true;
+    }
+    int PreferredRate() override { return 48000; }
+    bool Open(int, int, int, int, PullFunction, void*) override { return true; }
+    void Close() override {}
+    bool TakeDeviceListChanged() override { return std::exchange(changed, false); }
+
+    std::vector<std::string> names{"Speakers", "Headphones"};
+    bool changed = false;
+};
+
+// The device the player chose leaves the list: the kit's device-list callback cannot select it
+// again, warns, and asks for a reload, which the next frame runs (on the automatic output).
+TEST_F(AudioManagerTest, ALostChosenDeviceWarnsAndReloadsOnTheNextFrame)
+{
+    ListedDevices devices;
+    SoundKit::SetDeviceBackend(&devices);
+    AudioManager* audio = NewManagerObject<AudioManager>();
+    SetManagerInContext(kManagerAudioManager, audio);
+    ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::Device));
+    SoundKit::System* system = audio->GetSoundKitSystem();
+    SoundKit::Guid headphones{};
+    char name[64];
+    ASSERT_EQ(system->getDriverInfo(1, name, sizeof(name), &headphones), SoundKit::Result::Ok);
+    ASSERT_TRUE(audio->SetOutputDevice(&headphones));
+    EXPECT_TRUE(audio->IsDeviceWasChanged());
+    audio->Update();
+    EXPECT_FALSE(audio->IsConfigurationChanged());
+
+    LogCapture log;
+    g_ConfigurationCalls = 0;
+    AudioManager::AddConfigurationCallback(&CountConfiguration);
+    devices.names = {"Speakers"};
+    devices.changed = true;
+    ASSERT_EQ(system->update(), SoundKit::Result::Ok); // delivers the list change (kind 0)
+    EXPECT_EQ(log.Count("Default audio device was changed, but the audio system failed to initialize it. "
+                        "Attempting to reset sound system."),
+              1u);
+    EXPECT_TRUE(audio->IsReloadRequested());
+    EXPECT_FALSE(audio->IsConfigurationChanged());
+
+    audio->Update();
+    AudioManager::RemoveConfigurationCallback(&CountConfiguration);
+    EXPECT_FALSE(audio->IsReloadRequested());
+    ASSERT_NE(audio->GetSoundKitSystem(), nullptr);
+    SoundKit::OutputType output = SoundKit::OutputType::Unknown;
+    ASSERT_EQ(audio->GetSoundKitSystem()->getOutput(&output), SoundKit::Result::Ok);
+    EXPECT_EQ(output, SoundKit::OutputType::Automatic) << "the reload asks for the automatic output";
+    EXPECT_EQ(g_ConfigurationCalls, 1) << "scripts hear of the reloaded configuration";
+    audio->MainThreadCleanup();
+    SetManagerInContext(kManagerAudioManager, nullptr);
+    SoundKit::SetDeviceBackend(nullptr);
 }
 
 TEST_F(AudioManagerTest, TheGuardKeepsTheErrorAndLogsTheStep)
@@ -429,6 +661,11 @@ TEST_F(AudioManagerTest, PluginLookupFindsTheNamedDefinitionOfItsKind)
     EXPECT_EQ(audio->GetSpatializerName(), core::string());
     add("Late", kAudioEffectKindSpatializer);
     EXPECT_EQ(audio->GetSpatializerName(), core::string("Late"));
+
+    // Removal from the manager table destroys the definitions (their libraries may go next).
+    audio->MainThreadCleanup();
+    EXPECT_TRUE(audio->GetRegisteredEffectDefinitions().empty());
+    EXPECT_EQ(audio->GetSpatializerDefinition(), nullptr);
 }
 
 TEST(AudioManagerModes, WebStreamSoundsGetTheirModeBits)

@@ -17,7 +17,6 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/SilentAudioOutput.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Definitions/AudioCalls.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -96,10 +95,10 @@ TEST_F(AudioSourceTest, TheWrappersAreTheAudioModulesClassesAndEveryCallResolves
     ASSERT_NE(Wrap(source), nullptr);
     EXPECT_EQ(scripting::ObjectGetClass(Wrap(source)), ManagedSource::ManagedClass());
     EXPECT_EQ(scripting::ObjectGetClass(Wrap(clip)), ManagedClip::ManagedClass());
-    for (const char* text :
-         {icall::AudioSource::get_volume, icall::AudioSource::set_volume, icall::AudioSource::get_clip,
-          icall::AudioSource::set_clip, icall::AudioSource::Play, icall::AudioSource::Stop,
-          icall::AudioSource::get_isPlaying})
+    for (const char* text : {ManagedSource::s_get_volume.Signature(), ManagedSource::s_set_volume.Signature(),
+                             ManagedSource::s_get_clip.Signature(), ManagedSource::s_set_clip.Signature(),
+                             ManagedSource::s_Play.Signature(), ManagedSource::s_Stop.Signature(),
+                             ManagedSource::s_get_isPlaying.Signature()})
         EXPECT_NE(scripting::InternalCallLookup(text), nullptr) << text;
 }
 
@@ -296,12 +295,20 @@ TEST_F(AudioSourceTest, StoredValuesStartAtTheirDefaultsAndTheCheckClampsWhatDat
         {"pitch above 3", [](auto& s) { s.pitch = 7.0f; }, [](const auto& s) { return s.pitch == 3.0f; }},
         {"pitch below -3", [](auto& s) { s.pitch = -9.0f; }, [](const auto& s) { return s.pitch == -3.0f; }},
         {"pitch NaN", [nan](auto& s) { s.pitch = nan; }, [](const auto& s) { return s.pitch == 0.0f; }},
-        {"priority above 256", [](auto& s) { s.priority = 900; }, [](const auto& s) { return s.priority == 256; }},
-        {"priority negative", [](auto& s) { s.priority = -4; }, [](const auto& s) { return s.priority == 0; }},
-        {"doppler above 5", [](auto& s) { s.dopplerLevel = 6.0f; }, [](const auto& s) { return s.dopplerLevel == 5.0f; }},
+        {"priority above 256", [](auto& s) { s.priority = 900; },
+         [](const auto& s) { return s.priority == 256; }},
+        {"priority negative", [](auto& s) { s.priority = -4; },
+         [](const auto& s) { return s.priority == 0; }},
+        {"doppler above 5", [](auto& s) { s.dopplerLevel = 6.0f; },
+         [](const auto& s) { return s.dopplerLevel == 5.0f; }},
         {"negative min distance", [](auto& s) { s.minDistance = -2.0f; },
          [](const auto& s) { return s.minDistance == 0.0f; }},
-        {"max distance below min", [](auto& s) { s.minDistance = 10.0f; s.maxDistance = 2.0f; },
+        {"max distance below min",
+         [](auto& s)
+         {
+             s.minDistance = 10.0f;
+             s.maxDistance = 2.0f;
+         },
          [](const auto& s) { return s.maxDistance > 10.0f && s.maxDistance < 10.001f; }},
         {"empty rolloff curve", [](auto& s) { s.rolloffCustomCurve.m_Curve.clear(); },
          [](const auto& s) { return s.rolloffCustomCurve.m_Curve.size() == 2; }},

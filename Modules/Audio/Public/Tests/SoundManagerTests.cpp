@@ -365,6 +365,29 @@ TEST_F(SoundManagerTest, WritingPastTheEndWrapsToTheStart)
     }
 }
 
+// A frame offset whose byte offset passes 32 bits is refused both ways: it must not wrap round to
+// a small offset and write or read at the sound's start as if it were valid.
+TEST_F(SoundManagerTest, AnOffsetPastFourGigabytesIsRefusedNotWrapped)
+{
+    const int length = 32;
+    SoundHandle a = manager->GetHandle(Resource(WriteWav("far.wav", length, 100)), -1,
+                                       SoundKit::kModeCreateSample, 0, nullptr, false);
+    ASSERT_TRUE(a.IsValid());
+    const unsigned int far = 0x80000000u; // x 2 bytes per frame = exactly 2^32
+    std::vector<float> values(4, 0.5f);
+    LogCapture log;
+    EXPECT_FALSE(a->SetData(values.data(), 4, far));
+    std::vector<float> back(4, 7.0f);
+    EXPECT_FALSE(a->GetData(back.data(), 4, far));
+    EXPECT_EQ(back, std::vector<float>(4, 7.0f)) << "nothing read";
+    EXPECT_EQ(log.Count("Error executing"), 2u);
+
+    std::vector<float> all(length, 99.0f);
+    ASSERT_TRUE(a->GetData(all.data(), length, 0));
+    for (int i = 0; i < length; ++i)
+        EXPECT_EQ(std::lround(all[size_t(i)] * 32768.0f), i * 100) << "frame " << i;
+}
+
 TEST_F(SoundManagerTest, WritingMoreThanTheSoundHoldsWarnsAndWritesItsLength)
 {
     SoundHandle a = UserSound(SoundKit::SoundFormat::PcmFloat, 8);

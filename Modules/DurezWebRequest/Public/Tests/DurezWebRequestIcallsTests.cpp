@@ -12,7 +12,6 @@
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
-#include "Runtime/Definitions/DurezWebRequestCalls.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -37,42 +36,38 @@ using RazezAraruz::Networking::UploadHandler;
 using RazezAraruz::Networking::UploadHandlerRaw;
 using Request = DurezWebRequest*;
 
-// The engine's calls reached by their signature texts, as the managed module reaches them (slots of
-// this test's own, not declarations of the module's members).
-namespace calls = icall::DurezWebRequest;
-constinit scripting::InternalCall<std::int32_t(Request, scripting::String*)> g_SetUrl{calls::SetUrl};
-constinit scripting::InternalCall<scripting::String*(Request)> g_GetUrl{calls::GetUrl};
-constinit scripting::InternalCall<std::int32_t(Request, std::int32_t)> g_SetMethod{calls::SetMethod};
-constinit scripting::InternalCall<std::int32_t(Request, scripting::String*)> g_SetCustomMethod{
-    calls::SetCustomMethod};
-constinit scripting::InternalCall<std::int32_t(Request, bool)> g_SetChunked{calls::SetChunked};
-constinit scripting::InternalCall<std::int32_t(Request, scripting::String*, scripting::String*)> g_SetHeader{
-    calls::InternalSetRequestHeader};
-constinit scripting::InternalCall<std::int32_t(Request, UploadHandler*)> g_SetUploadHandler{
-    calls::SetUploadHandler};
-constinit scripting::InternalCall<std::int32_t(Request, DownloadHandler*)> g_SetDownloadHandler{
-    calls::SetDownloadHandler};
-constinit scripting::InternalCall<bool(Request)> g_IsExecuting{calls::IsExecuting};
-constinit scripting::InternalCall<std::int32_t(Request)> g_GetError{calls::GetError};
-constinit scripting::InternalCall<scripting::Object*(Request)> g_Begin{calls::BeginWebRequest};
-constinit scripting::InternalCall<void(Request)> g_Release{calls::Release};
-constinit scripting::InternalCall<void(Request)> g_Abort{calls::Abort};
-constinit scripting::InternalCall<std::int64_t(Request)> g_ResponseCode{calls::get_responseCode};
-constinit scripting::InternalCall<float(Request)> g_UploadProgress{calls::GetUploadProgress};
-constinit scripting::InternalCall<float(Request)> g_DownloadProgress{calls::GetDownloadProgress};
-constinit scripting::InternalCall<bool(Request)> g_IsNetworkError{calls::get_isNetworkError};
-constinit scripting::InternalCall<bool(Request)> g_IsHttpError{calls::get_isHttpError};
-constinit scripting::InternalCall<bool(Request)> g_IsModifiable{calls::get_isModifiable};
-constinit scripting::InternalCall<bool(Request)> g_IsDone{calls::get_isDone};
-constinit scripting::InternalCall<std::uint64_t(Request)> g_DownloadedBytes{calls::get_downloadedBytes};
-constinit scripting::InternalCall<void(DownloadHandler*)> g_DownloadRelease{icall::DownloadHandler::Release};
-constinit scripting::InternalCall<scripting::String*(DownloadHandler*)> g_ContentType{
-    icall::DownloadHandler::GetContentType};
-constinit scripting::InternalCall<scripting::Array*(DownloadHandler*)> g_Bytes{
-    icall::DownloadHandler::InternalGetByteArray};
-constinit scripting::InternalCall<void(UploadHandler*)> g_UploadRelease{icall::UploadHandler::Release};
-constinit scripting::InternalCall<void(CertificateHandler*)> g_CertificateRelease{
-    icall::CertificateHandler::Release};
+// The engine's calls reached through the classes' own slots, as the managed module reaches them.
+using Web = DurezWebRequest;
+auto& g_SetUrl = Web::s_SetUrl;
+auto& g_GetUrl = Web::s_GetUrl;
+std::int32_t g_SetMethod(Request request, std::int32_t method)
+{
+    return Web::s_SetMethod(request,
+                            static_cast<RazezAraruz::Networking::Enums::DurezWebRequestMethod>(method));
+}
+auto& g_SetCustomMethod = Web::s_SetCustomMethod;
+auto& g_SetChunked = Web::s_SetChunked;
+auto& g_SetHeader = Web::s_InternalSetRequestHeader;
+auto& g_SetUploadHandler = Web::s_SetUploadHandler;
+auto& g_SetDownloadHandler = Web::s_SetDownloadHandler;
+auto& g_IsExecuting = Web::s_IsExecuting;
+auto& g_GetError = Web::s_GetError;
+auto& g_Begin = Web::s_BeginWebRequest;
+auto& g_Release = Web::s_Release;
+auto& g_Abort = Web::s_Abort;
+auto& g_ResponseCode = Web::s_get_responseCode;
+auto& g_UploadProgress = Web::s_GetUploadProgress;
+auto& g_DownloadProgress = Web::s_GetDownloadProgress;
+auto& g_IsNetworkError = Web::s_get_isNetworkError;
+auto& g_IsHttpError = Web::s_get_isHttpError;
+auto& g_IsModifiable = Web::s_get_isModifiable;
+auto& g_IsDone = Web::s_get_isDone;
+auto& g_DownloadedBytes = Web::s_get_downloadedBytes;
+auto& g_DownloadRelease = DownloadHandler::s_Release;
+auto& g_ContentType = DownloadHandler::s_GetContentType;
+auto& g_Bytes = DownloadHandler::s_InternalGetByteArray;
+auto& g_UploadRelease = UploadHandler::s_Release;
+auto& g_CertificateRelease = CertificateHandler::s_Release;
 
 constexpr std::int32_t kCannotModify = 31;
 

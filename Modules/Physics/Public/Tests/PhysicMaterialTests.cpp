@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "PhysicsKit/KitMaterial.h"
+#include "PhysicsKit/KitPhysics.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -217,4 +220,43 @@ TEST_F(PhysicMaterialTest, OlderDataFillsBounciness)
     EXPECT_FLOAT_EQ(loaded->GetStaticFriction(), 0.3f);
     EXPECT_EQ(loaded->GetStoredFrictionCombine(), 3);
     EXPECT_EQ(loaded->GetBounceCombine(), 2) << "stored minimum reads as the scripting value 2";
+}
+
+TEST_F(PhysicMaterialTest, FullMaterialTableGivesTheCountErrorAndLaterChangesDoNothing)
+{
+    PhysicsKit::KitPhysics& physics = *GetPhysicsSDK();
+    std::vector<PhysicsKit::KitMaterial*> filler;
+    while (physics.getNbMaterials() < PhysicsKit::kKitMaxMaterials)
+        filler.push_back(physics.createMaterial(0.5f, 0.5f, 0.0f));
+    PhysicMaterial* late = Make<PhysicMaterial>();
+    late->Reset();
+    late->SetName("Late");
+    {
+        LogCapture capture;
+        late->AwakeFromLoad(kAwakeFromCode);
+        const std::vector<CapturedLogEntry> entries = capture.entries();
+        size_t countErrors = 0;
+        for (const CapturedLogEntry& entry : entries)
+        {
+            if (entry.message.find(
+                    "Could not create Material. Maybe you have too many materials in your scene. "
+                    "Only 65535 are allowed.") == std::string::npos)
+                continue;
+            ++countErrors;
+            EXPECT_EQ(entry.instanceId, late->GetInstanceID());
+            EXPECT_EQ(entry.type, kLogTypeError);
+        }
+        EXPECT_EQ(countErrors, 1u);
+    }
+    EXPECT_EQ(late->GetKitMaterial(), nullptr);
+    // The material keeps its values; applying them has nowhere to go.
+    late->SetBounciness(0.3f);
+    EXPECT_FLOAT_EQ(late->GetBounciness(), 0.3f);
+    EXPECT_EQ(late->GetKitMaterial(), nullptr);
+    for (auto it = filler.rbegin(); it != filler.rend(); ++it)
+        (*it)->release();
+    // With room again, the next awake makes the kit material.
+    late->AwakeFromLoad(kAwakeFromCode);
+    ASSERT_NE(late->GetKitMaterial(), nullptr);
+    EXPECT_FLOAT_EQ(late->GetKitMaterial()->getRestitution(), 0.3f);
 }

@@ -292,3 +292,36 @@ TEST_F(PhysicsManagerTest, DefaultSceneAndRegionScene)
     EXPECT_FLOAT_EQ(KitDefault()->getRestitution(), 0.01f);
     EXPECT_FLOAT_EQ(KitDefault()->getStaticFriction(), 1.0f);
 }
+
+TEST_F(PhysicsManagerTest, DeferredMessagesAreLoggedOncePerTextAtTheNextStepEvenInAnEmptyWorld)
+{
+    DeferredColliderMessage error;
+    error.text = "A deferred collider error for the manager test.";
+    error.warning = false;
+    DeferredColliderMessage warning;
+    warning.text = "A deferred collider warning for the manager test.";
+    manager->QueueDeferredMessage(error);
+    manager->QueueDeferredMessage(warning);
+    manager->QueueDeferredMessage(error);
+    EXPECT_EQ(manager->GetDeferredMessageCount(), 2u) << "queueing again moves the record";
+
+    LogCapture capture;
+    manager->Simulate(0.02f);
+    EXPECT_EQ(manager->GetDeferredMessageCount(), 0u);
+    EXPECT_FALSE(error.IsLinked());
+    const std::vector<CapturedLogEntry> entries = capture.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message, "A deferred collider warning for the manager test. ");
+    EXPECT_NE(entries[0].mode & 0x200u, 0u);
+    EXPECT_EQ(entries[1].message, "A deferred collider error for the manager test. ");
+    EXPECT_NE(entries[1].mode & 0x100u, 0u);
+
+    // The same text is not logged twice; a refused step logs nothing of the list.
+    manager->QueueDeferredMessage(error);
+    manager->Simulate(0.02f);
+    EXPECT_EQ(capture.entries().size(), 2u);
+    manager->QueueDeferredMessage(warning);
+    manager->Simulate(0.0f);
+    EXPECT_TRUE(warning.IsLinked());
+    warning.Unlink();
+}

@@ -11,6 +11,8 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/FontTestFixture.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -21,22 +23,29 @@ inline constexpr const char* kAssembly = "TextureRebuiltTests.dll";
 struct Listener : scripting::Object
 {
     SCRIPTING_OBJECT(Listener, scripting::Object)
-    std::int32_t m_Calls;
-    RazezAraruz::Font* m_Last;
-    void OnRebuilt(RazezAraruz::Font* font)
-    {
-        ++m_Calls;
-        m_Last = font;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/TextRendering/Public/Tests/Listener.members.inc"
 };
+
+inline void Listener::OnRebuilt(RazezAraruz::Font* font)
+{
+    ++m_Calls;
+    m_Last = font;
+}
+} // namespace texturerebuilttests
+
+namespace texturerebuilttests
+{
+#define SCRIPTING_MEMBERS_DEFINE Listener
+#include "Modules/TextRendering/Public/Tests/Listener.members.inc"
 } // namespace texturerebuilttests
 
 SCRIPTING_CLASS(texturerebuilttests::Listener, "TextureRebuiltTests", "Listener",
                 texturerebuilttests::kAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_FIELD(m_Last);
-    SCRIPTING_METHOD(OnRebuilt);
+    using namespace texturerebuilttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/TextRendering/Public/Tests/Listener.members.inc"
 }
 
 namespace

@@ -53,7 +53,7 @@ protected:
 };
 
 using CreateWithGraph = bool (*)(const HPlayableGraph*, HPlayable*);
-using CreateMixer = bool (*)(const HPlayableGraph*, int32_t, uint8_t, HPlayable*);
+using CreateMixer = bool (*)(const HPlayableGraph*, int32_t, bool, HPlayable*);
 using CreateClip = bool (*)(const HPlayableGraph*, ScriptingObjectPtr, HPlayable*);
 using CreateOffset = bool (*)(const HPlayableGraph*, const Vector3f*, const Quaternionf*, HPlayable*);
 using BoolOfHandle = bool (*)(const HPlayable*);
@@ -71,11 +71,11 @@ TEST_F(AnimationPlayableIcalls, CreationCallsMakeNodesOfTheirKind)
     ASSERT_TRUE(mixer != nullptr && layers != nullptr && delta != nullptr && offset != nullptr);
 
     HPlayable handle = NullPlayableHandle<Playable>();
-    ASSERT_TRUE(mixer(&m_Graph, 3, 1, &handle));
+    ASSERT_TRUE(mixer(&m_Graph, 3, true, &handle));
     AnimationMixerPlayable* mixerNode = dynamic_cast<AnimationMixerPlayable*>(handle.Resolve());
     ASSERT_NE(mixerNode, nullptr);
     EXPECT_EQ(mixerNode->GetInputCount(), 3);
-    EXPECT_FALSE(mixer(&m_Graph, -1, 0, &handle)) << "a negative input count";
+    EXPECT_FALSE(mixer(&m_Graph, -1, false, &handle)) << "a negative input count";
 
     ASSERT_TRUE(layers(&m_Graph, &handle));
     EXPECT_NE(dynamic_cast<AnimationLayerMixerPlayable*>(handle.Resolve()), nullptr);
@@ -121,7 +121,7 @@ TEST_F(AnimationPlayableIcalls, ClipCallsAnswerFromAClipNodeOnly)
         Icall<BoolOfHandle>("RazezAraruz.Animations.AnimationClipPlayable::GetApplyPlayableIKInternal");
     const auto getOffset =
         Icall<BoolOfHandle>("RazezAraruz.Animations.AnimationClipPlayable::GetRemoveStartOffsetInternal");
-    const auto setOffset = Icall<void (*)(const HPlayable*, uint8_t)>(
+    const auto setOffset = Icall<void (*)(const HPlayable*, bool)>(
         "RazezAraruz.Animations.AnimationClipPlayable::SetRemoveStartOffsetInternal");
     ASSERT_TRUE(create != nullptr && getClip != nullptr && footIK != nullptr && playableIK != nullptr &&
                 getOffset != nullptr && setOffset != nullptr);
@@ -140,7 +140,7 @@ TEST_F(AnimationPlayableIcalls, ClipCallsAnswerFromAClipNodeOnly)
     EXPECT_TRUE(footIK(&handle));
     EXPECT_FALSE(playableIK(&handle));
     EXPECT_FALSE(getOffset(&handle));
-    setOffset(&handle, 1);
+    setOffset(&handle, true);
     EXPECT_TRUE(getOffset(&handle));
 
     // A mixer's handle: the neutral answers.

@@ -44,7 +44,7 @@ void AtlasedSystem::OnOutputCommitted()
         return;
     for (int32_t slot = 0; slot < 2; ++slot)
     {
-        atlasRecord->pendingApply[slot] = 1;
-        atlasRecord->updated[slot] = 1;
+        atlasRecord->pendingApply[slot].store(1, std::memory_order_relaxed);
+        atlasRecord->updated[slot].store(1, std::memory_order_relaxed);
     }
 }

@@ -9,8 +9,9 @@
 // output slot) attachments. A destroyed AtlasedSystem gives back its two attachments; the record
 // itself is freed by its owner once nobody uses it.
 //
-// Threads: the kit's workers call OnOutputCommitted, which writes only the record's byte flags;
-// everything else runs on the main thread. users and holds change atomically.
+// Threads: the kit's workers call OnOutputCommitted, which writes only the record's byte flags
+// (atomic bytes: the systems of one atlas commit at the same time); everything else runs on the
+// main thread. users and holds change atomically.
 
 #include <atomic>
 #include <cstdint>
@@ -24,8 +25,10 @@ inline constexpr int32_t kGIAtlasSlotCount = 3;
 struct AtlasRecord
 {
     int32_t textures[kGIAtlasSlotCount] = {0, 0, 0};
-    uint8_t pendingApply[kGIAtlasSlotCount] = {0, 0, 0};
-    uint8_t updated[kGIAtlasSlotCount] = {0, 0, 0};
+    // Bytes the kit's workers set (several systems of one atlas at once) and the main thread reads
+    // and clears between steps.
+    std::atomic<uint8_t> pendingApply[kGIAtlasSlotCount] = {0, 0, 0};
+    std::atomic<uint8_t> updated[kGIAtlasSlotCount] = {0, 0, 0};
     std::atomic<int32_t> users{0};
     std::atomic<int32_t> holds{0};
 };

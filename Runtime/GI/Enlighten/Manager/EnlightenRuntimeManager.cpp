@@ -1,23 +1,42 @@
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <new>
 
+#include "GIKit/GeoRGBXTexture.h"
 #include "GIKit/Materials.h"
 #include "GIKit/Records.h"
+#include "Runtime/GI/Enlighten/DurezGPUTexture.h"
+#include "Runtime/GI/Enlighten/Lights/GILights.h"
+#include "Runtime/GI/Enlighten/Manager/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/Manager/GIEnvironment.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTThreadGroup.h"
+#include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
+#include "Runtime/GI/Enlighten/Textures/GITextureType.h"
 
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/Formats/ImageBlit.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DPixels.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/ProfilerMarkerRegistry.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PublishedHashes.h"
 
 EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount)
     : m_ProcessorCount(processorCount > 0 ? processorCount : ::GetProcessorCount())
@@ -27,13 +46,20 @@ EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount)
     m_DataStore.SetKitPresenceQueries(
         [](void* user, const Hash128& hash)
         { return static_cast<const EnlightenRuntimeManager*>(user)->IsSystemInKit(hash); },
-        nullptr, this);
+        [](void* user, const Hash128& hash)
+        { return static_cast<const EnlightenRuntimeManager*>(user)->IsProbeSetInKit(hash); },
+        this);
 }
 
 EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
     ClearAllGI();
     DestroyUpdateManager();
+    // The kit's systems are gone, so every atlas has lost its users.
+    ReleaseAllAtlases();
+    if (m_FalloffTable != nullptr)
+        m_FalloffTable->Release();
+    m_FalloffTable = nullptr;
     FreeWithLabel(m_EnvironmentBuffer, kMemGI);
     m_EnvironmentBuffer = nullptr;
     m_EnvironmentBufferSize = 0;
@@ -49,6 +75,47 @@ void EnlightenRuntimeManager::Update()
 {
     if (m_UpdateManager == nullptr || IsSuspended())
         return;
+    UpdateGISettings(false);
+    UpdateEnvironment();
+    UpdateLights();
+    StepKit();
+    UploadAtlasTextures();
+    // The probes take the solved output once it covers every one of them.
+    if (!m_ProbeSetIdByHash.empty())
+        if (LightProbeData* probes = GetCurrentLightProbes())
+            if (size_t(probes->GetProbeCount()) * 27u == m_ProbeOutput.size())
+                ApplyProbeOutput(*probes);
+    ReleaseAllAtlases();
+    // The lighting settings learn of atlas textures made or destroyed since the last frame.
+    if (m_LightmapTableDirty)
+    {
+        m_LightmapTableDirty = false;
+        BuildRealtimeLightmapTable();
+    }
+}
+
+void EnlightenRuntimeManager::UploadAtlasTextures()
+{
+    bool uploaded = false;
+    for (auto& [hash, record] : m_Atlases)
+        for (int32_t slot = 0; slot < kGIAtlasSlotCount; ++slot)
+        {
+            if (record->pendingApply[slot] == 0)
+                continue;
+            record->pendingApply[slot] = 0;
+            uploaded = true;
+            if (Object* object =
+                    record->textures[slot] != 0 ? ObjectFromInstanceID(record->textures[slot]) : nullptr)
+                if (object->Is<Texture2D>())
+                    static_cast<Texture2D*>(object)->ApplyWithoutMips();
+        }
+    if (uploaded)
+        if (IGIOutputListener* listener = GetGIOutputListener())
+            listener->OnGIOutputChanged();
+}
+
+void EnlightenRuntimeManager::StepKit()
+{
     if (!m_SynchronousUpdate)
     {
         m_UpdateManager->Update();
@@ -99,6 +166,8 @@ void EnlightenRuntimeManager::CreateUpdateManager()
 {
     Hash128SortedSet none;
     SyncSystems(none, false);
+    Hash128SortedSet noProbeSets;
+    SyncProbeSets(noProbeSets, false);
     DestroyUpdateManager();
     m_EnvironmentHash = Hash128{};
     m_WorkerThreadCount = CalculateWorkerThreadCount(m_ProcessorCount);
@@ -114,7 +183,13 @@ void EnlightenRuntimeManager::CreateUpdateManager()
         return;
     }
     m_UpdateManager = new (memory) HLRTManager(m_ThreadGroup);
+    // A new kit manager knows no light, environment or settings yet.
+    m_LightSet.clear();
+    m_KitLights.clear();
+    UpdateGISettings(true);
     ReaddAllLoaded();
+    Hash128SortedSet& probeSets = m_DataStore.GetLoadedProbeSets();
+    SyncProbeSets(probeSets, false);
 }
 
 bool EnlightenRuntimeManager::IsSystemInKit(const Hash128& hash) const
@@ -141,7 +216,7 @@ void EnlightenRuntimeManager::RemoveSystemFromKit(const Hash128& hash)
         }
 }
 
-void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash)
+void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash, const EnlightenSceneMapping* mapping)
 {
     const core::string name = Hash128ToString(hash);
     RadiosityData* rad = m_DataStore.FindSystemData(hash);
@@ -165,8 +240,281 @@ void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash)
     if (rad->emissiveBuffer != nullptr)
         system->SetEmission(GIKit::GetEmissiveBufferValues(rad->emissiveBuffer),
                             GIKit::GetEmissiveBufferClusterCount(rad->emissiveBuffer));
+    if (mapping != nullptr)
+        if (AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system))
+            AttachOutputs(system->GetId(), *atlased, *rad, *mapping);
     m_SystemIdByHash[hash] = system->GetId();
     m_PendingMaterialSystems.push_back(system->GetId());
+}
+
+namespace
+{
+const EnlightenSceneMapping* CurrentSceneMapping()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? GetEnlightenSceneMapping(*settings) : nullptr;
+}
+
+Hash128 HashOfGuid(const GIKit::GeoGuid& id)
+{
+    Hash128 hash{};
+    static_assert(sizeof(hash.u32) == sizeof(GIKit::GeoGuid), "a kit id is a 128-bit hash");
+    std::memcpy(hash.u32, &id, sizeof(hash.u32));
+    return hash;
+}
+
+// The mapping's system whose input system hash is the kit id, and its atlas; null when either is
+// missing.
+const EnlightenSystemInformation* FindSystemOfId(const EnlightenSceneMapping& mapping,
+                                                 const GIKit::GeoGuid& id,
+                                                 const EnlightenSystemAtlasInformation** atlas)
+{
+    const Hash128 hash = HashOfGuid(id);
+    for (const EnlightenSystemInformation& info : mapping.m_Systems)
+    {
+        if (info.inputSystemHash != hash)
+            continue;
+        if (info.atlasIndex < 0 || size_t(info.atlasIndex) >= mapping.m_SystemAtlases.size())
+            return nullptr;
+        *atlas = &mapping.m_SystemAtlases[size_t(info.atlasIndex)];
+        return &info;
+    }
+    return nullptr;
+}
+
+Texture2D* LiveTexture(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = ObjectFromInstanceID(instanceID);
+    return object != nullptr && object->Is<Texture2D>() ? static_cast<Texture2D*>(object) : nullptr;
+}
+
+int32_t SlotTextureKind(int32_t slot)
+{
+    return slot == 0 ? GITextureIrradiance : GITextureRealtimeDirectionality;
+}
+
+// The slot's texture, made (size × size, zero texels) when the record names none that lives.
+Texture2D* EnsureSlotTexture(AtlasRecord& record, int32_t slot, int32_t size, bool& made)
+{
+    made = false;
+    if (Texture2D* texture = LiveTexture(record.textures[slot]))
+        return texture;
+    Texture2D* texture = BuildSystemTexture(size, size, SlotTextureKind(slot));
+    record.textures[slot] = texture != nullptr ? texture->GetInstanceID() : 0;
+    made = true;
+    return texture;
+}
+
+// Copies the system's RGBX image into slot 2 at the system's offset.
+void CopyRGBXImage(Texture2D& texture, const RadiosityData* rad, int32_t x, int32_t y)
+{
+    if (rad == nullptr || rad->rgbxTexture == nullptr || rad->rgbxTexture->GetTexels() == nullptr)
+        return;
+    const GIKit::GeoRGBXTexture& rgbx = *rad->rgbxTexture;
+    ImageReference target;
+    if (!Texture2DGetWriteImageReference(texture, target, 0, 0))
+        return;
+    const TextureFormat format = texture.GetTextureFormat();
+    const int32_t rowBytes = rgbx.GetWidth() * GetTextureFormatBytesPerPixel(format);
+    const ImageReference source = ImageReferenceInit(rgbx.GetWidth(), rgbx.GetHeight(), rowBytes, format,
+                                                     const_cast<uint8_t*>(rgbx.GetTexels()));
+    BlitImageAt(target, x, y, source);
+}
+} // namespace
+
+AtlasRecord* EnlightenRuntimeManager::FindAtlasRecord(const Hash128& atlasHash) const
+{
+    const auto it = m_Atlases.find(atlasHash);
+    return it != m_Atlases.end() ? it->second : nullptr;
+}
+
+void* EnlightenRuntimeManager::AttachAtlasTexture(const GIKit::GeoGuid& id, AtlasedSystem& system,
+                                                  int32_t slot, const EnlightenSceneMapping& mapping)
+{
+    const EnlightenSystemAtlasInformation* atlas = nullptr;
+    const EnlightenSystemInformation* info = FindSystemOfId(mapping, id, &atlas);
+    if (info == nullptr || slot < 0 || slot > 1)
+    {
+        system.atlasRecord = nullptr;
+        return nullptr;
+    }
+    // The kit writes the whole output rectangle from this address: one that does not fit the
+    // atlas would write past the texels.
+    const int32_t size = atlas->atlasSize;
+    if (size < 1 || info->atlasOffsetX < 0 || info->atlasOffsetY < 0 ||
+        int64_t(info->atlasOffsetX) + system.GetOutputWidth() > size ||
+        int64_t(info->atlasOffsetY) + system.GetOutputHeight() > size)
+    {
+        ErrorStringMsg("GI system %s does not fit its %d x %d atlas at (%d, %d).",
+                       Hash128ToString(info->inputSystemHash).c_str(), size, size, info->atlasOffsetX,
+                       info->atlasOffsetY);
+        system.atlasRecord = nullptr;
+        return nullptr;
+    }
+    AtlasRecord*& found = m_Atlases[atlas->atlasHash];
+    if (found == nullptr)
+    {
+        found = CreateAtlasRecord();
+        if (found == nullptr)
+        {
+            m_Atlases.erase(atlas->atlasHash);
+            system.atlasRecord = nullptr;
+            return nullptr;
+        }
+    }
+    else
+        found->users.fetch_add(1, std::memory_order_seq_cst);
+    AtlasRecord& record = *found;
+
+    bool made = false;
+    Texture2D* texture = EnsureSlotTexture(record, slot, size, made);
+    m_LightmapTableDirty = m_LightmapTableDirty || made;
+    if (made)
+    {
+        record.pendingApply[slot] = 1;
+        record.updated[slot] = 0;
+    }
+    if (slot == 1)
+    {
+        bool madeRGBX = false;
+        if (Texture2D* rgbx = EnsureSlotTexture(record, 2, size, madeRGBX))
+        {
+            CopyRGBXImage(*rgbx, m_DataStore.FindSystemData(info->radiositySystemHash), info->atlasOffsetX,
+                          info->atlasOffsetY);
+            record.pendingApply[2] = 1;
+            record.updated[2] = 1;
+        }
+    }
+    system.atlasRecord = &record;
+    if (texture == nullptr)
+        return nullptr;
+    texture->MakeUnique();
+    SharedTextureData* data = texture->GetSharedData();
+    if (data == nullptr || data->imageData.empty())
+        return nullptr;
+    const int32_t bytes = GetTextureFormatBytesPerPixel(TextureFormat(data->format));
+    return data->imageData.data() + size_t(info->atlasOffsetY) * size_t(size) * size_t(bytes) +
+           size_t(info->atlasOffsetX) * size_t(bytes);
+}
+
+int32_t EnlightenRuntimeManager::GetAtlasRowPitch(const GIKit::GeoGuid& id, int32_t slot,
+                                                  const EnlightenSceneMapping& mapping)
+{
+    const EnlightenSystemAtlasInformation* atlas = nullptr;
+    if (FindSystemOfId(mapping, id, &atlas) == nullptr)
+        return 0;
+    return atlas->atlasSize * GetTextureFormatBytesPerPixel(TextureFormat(GIOutputTextureFormats(slot)));
+}
+
+bool EnlightenRuntimeManager::ReleaseAtlasRecord(AtlasRecord& record)
+{
+    if (record.users.load(std::memory_order_seq_cst) > 0)
+    {
+        ErrorString("Attempting to release atlas texture that is in use. Cannot release texture.");
+        return false;
+    }
+    for (int32_t& id : record.textures)
+    {
+        if (Texture2D* texture = LiveTexture(id))
+            DeleteObjectInternal(texture);
+        id = 0;
+    }
+    return true;
+}
+
+void EnlightenRuntimeManager::ReleaseAllAtlases()
+{
+    // A record still used by a live system stays where the system finds it; it is freed once
+    // its users are gone.
+    for (auto it = m_Atlases.begin(); it != m_Atlases.end();)
+    {
+        AtlasRecord* record = it->second;
+        if (record->users.load(std::memory_order_seq_cst) > 0 ||
+            record->holds.load(std::memory_order_seq_cst) > 0)
+        {
+            ++it;
+            continue;
+        }
+        ReleaseAtlasRecord(*record);
+        FreeAtlasRecord(record);
+        it = m_Atlases.erase(it);
+        m_LightmapTableDirty = true;
+    }
+}
+
+Texture2D* EnlightenRuntimeManager::GetSystemAtlasTexture(const Hash128& hash, int32_t slot) const
+{
+    if (m_UpdateManager == nullptr || slot < 0 || slot >= kGIAtlasSlotCount)
+        return nullptr;
+    const auto it = m_SystemIdByHash.find(hash);
+    if (it == m_SystemIdByHash.end())
+        return nullptr;
+    const AtlasedSystem* system = dynamic_cast<const AtlasedSystem*>(m_UpdateManager->FindSystem(it->second));
+    if (system == nullptr || system->atlasRecord == nullptr)
+        return nullptr;
+    return LiveTexture(system->atlasRecord->textures[slot]);
+}
+
+void EnlightenRuntimeManager::BuildRealtimeLightmapTable()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return;
+    const EnlightenSceneMapping* mapping = GetEnlightenSceneMapping(*settings);
+    const size_t count = mapping != nullptr ? mapping->m_SystemAtlases.size() : 0;
+    dynamic_array<LightmapTextureIDs> table(kMemTempAlloc);
+    table.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t first = mapping->m_SystemAtlases[i].firstSystemId;
+        if (first < 0 || size_t(first) >= mapping->m_Systems.size())
+        {
+            ErrorStringMsg("GI atlas %u names no system.", unsigned(i));
+            continue;
+        }
+        const EnlightenSystemInformation& info = mapping->m_Systems[size_t(first)];
+        Texture2D* textures[kGIAtlasSlotCount];
+        for (int32_t slot = 0; slot < kGIAtlasSlotCount; ++slot)
+            textures[slot] = GetSystemAtlasTexture(info.radiositySystemHash, slot);
+        if (textures[0] == nullptr)
+            WarningStringMsg("GI output for inputsystem: %s (%s) is missing.",
+                             Hash128ToString(info.inputSystemHash).c_str(),
+                             Hash128ToString(info.radiositySystemHash).c_str());
+        table[i].lightmap = textures[0] != nullptr ? textures[0]->GetInstanceID() : 0;
+        table[i].directional = textures[1] != nullptr ? textures[1]->GetInstanceID() : 0;
+        table[i].shadowMask = textures[2] != nullptr ? textures[2]->GetInstanceID() : 0;
+    }
+    SetRealtimeLightmapTextures(*settings, table.data(), uint32_t(count));
+}
+
+void EnlightenRuntimeManager::AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system,
+                                            const RadiosityData&, const EnlightenSceneMapping& mapping)
+{
+    const int32_t width = system.GetOutputWidth();
+    const int32_t height = system.GetOutputHeight();
+    const bool rgb9e5 = GIOutputTextureFormat == kGIOutputFormatRGB9e5;
+    const int32_t colorSpace = PlayerSettingsGetColorSpace();
+    void* texels[2] = {nullptr, nullptr};
+    int32_t pitches[2] = {0, 0};
+    for (int32_t slot = 0; slot < 2; ++slot)
+    {
+        pitches[slot] = GetAtlasRowPitch(id, slot, mapping);
+        texels[slot] = AttachAtlasTexture(id, system, slot, mapping);
+        const int32_t kitFormat =
+            slot == 0 && rgb9e5 ? int32_t(GIKit::kSolverOutputRGB9E5) : int32_t(GIKit::kSolverOutputRGBM);
+        DurezGPUTextureUpdater* updater = CreateDurezGPUTextureUpdater(
+            kitFormat, pitches[slot], texels[slot], width, height, colorSpace,
+            slot == 0 ? GIOutputTextureKind::kIrradiance : GIOutputTextureKind::kDirectionality);
+        system.outputTextures[slot] = CreateDurezGPUTexture(updater);
+        if (system.outputTextures[slot] == nullptr && updater != nullptr)
+            updater->Release();
+    }
+    if (system.atlasRecord == nullptr)
+        return;
+    system.SetOutput(texels[0], pitches[0], rgb9e5 ? GIKit::kSolverOutputRGB9E5 : GIKit::kSolverOutputRGBM);
+    system.SetDirectionalOutput(texels[1], pitches[1]);
 }
 
 void EnlightenRuntimeManager::SyncSystems(Hash128SortedSet& list, bool full)
@@ -184,9 +532,10 @@ void EnlightenRuntimeManager::SyncSystems(Hash128SortedSet& list, bool full)
     }
     if (m_UpdateManager == nullptr)
         return;
+    const EnlightenSceneMapping* mapping = CurrentSceneMapping();
     for (const Hash128& hash : list)
         if (m_SystemIdByHash.find(hash) == m_SystemIdByHash.end())
-            AddSystemToKit(hash);
+            AddSystemToKit(hash, mapping);
     if (!removed.empty() || list.Size() != 0)
         m_UpdateManager->ResetUpdateCounters();
 }
@@ -197,9 +546,10 @@ void EnlightenRuntimeManager::ReaddAllLoaded()
         return;
     Hash128SortedSet& loaded = m_DataStore.GetLoadedSystems();
     loaded.Normalise();
+    const EnlightenSceneMapping* mapping = CurrentSceneMapping();
     for (const Hash128& hash : loaded)
         if (m_SystemIdByHash.find(hash) == m_SystemIdByHash.end())
-            AddSystemToKit(hash);
+            AddSystemToKit(hash, mapping);
 }
 
 void EnlightenRuntimeManager::LoadSceneGI(int32_t sceneHandle, int32_t loadMode)
@@ -239,17 +589,24 @@ void EnlightenRuntimeManager::LoadGIData(int32_t sceneHandle, bool additive, con
     if (!additive)
     {
         SyncSystems(systems, true);
+        // Probe sets the mapping no longer lists leave the kit before their data goes.
+        SyncProbeSets(probeSets, true);
         m_DataStore.UnloadSystemsNotIn(systems);
         m_DataStore.UnloadProbeSetsNotIn(probeSets);
     }
     else
+    {
         ReaddAllLoaded(); // adds this scene's systems, removes nothing
+        SyncProbeSets(m_DataStore.GetLoadedProbeSets(), false);
+    }
 }
 
 void EnlightenRuntimeManager::ClearAllGI()
 {
     Hash128SortedSet nothing;
     SyncSystems(nothing, false);
+    Hash128SortedSet noProbeSets;
+    SyncProbeSets(noProbeSets, false);
     m_DataStore.UnloadUnusedSystems();
     m_DataStore.UnloadUnusedProbeSets();
     // With nothing wanted every system and probe set leaves and its data is unloaded.
@@ -384,4 +741,404 @@ core::string EnlightenRuntimeManager::GetGIFolderForScene(const core::string& sc
 {
     const core::string giFolder = AppendPathName(DeleteLastPathNameComponent(scenePath), core::string("GI"));
     return AppendPathName(giFolder, DeletePathNameExtension(GetLastPathNameComponent(scenePath)));
+}
+
+// ---- Settings, environment and lights ----
+
+void EnlightenRuntimeManager::UpdateGISettings(bool force)
+{
+    float bounce = 1.0f, indirect = 1.0f, threshold = 1.0f;
+    if (const LightmapSettings* settings = GetLightmapSettings())
+    {
+        const GISettings& gi = settings->GetGISettings();
+        bounce = gi.m_BounceScale;
+        indirect = gi.m_IndirectOutputScale;
+        threshold = gi.m_TemporalCoherenceThreshold;
+    }
+    UpdateManagerWorkerProperties& p = m_WorkerProperties;
+    if (!force && p.bounceScale == bounce && p.indirectOutputScale == indirect &&
+        p.temporalCoherenceThreshold == threshold && (p.flags & 64u) == 0 && p.state == 2)
+        return;
+    p.fifthValue = 0.2f;
+    p.flags = uint8_t(p.flags & ~64u);
+    p.bounceScale = bounce;
+    p.indirectOutputScale = indirect;
+    p.temporalCoherenceThreshold = threshold;
+    p.state = 2;
+    ++m_SettingsPushCount;
+    if (m_UpdateManager == nullptr)
+        return;
+    GIKit::SolverSettings solver = m_UpdateManager->GetSettings();
+    solver.bounceScale = bounce;
+    solver.indirectScale = indirect;
+    solver.convergenceThreshold = threshold;
+    m_UpdateManager->SetSettings(solver);
+    m_UpdateManager->ResetUpdateCounters();
+}
+
+Hash128 EnlightenRuntimeManager::GetEnvironmentHash() const
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return Hash128{};
+    if (!IsRealtimeEnvironmentLighting(settings->GetGISettings()))
+        return Hash128{};
+    Hash128 hash{};
+    ComputeEnvironmentHash(GetRenderSettingsPtr(), hash);
+    return hash;
+}
+
+namespace
+{
+bool EnsureEnvironmentBuffer(float*& buffer, uint32_t& bufferSize, int32_t resolution)
+{
+    const uint32_t size = uint32_t(resolution) * uint32_t(resolution) * 96u;
+    if (buffer != nullptr && bufferSize == size)
+        return true;
+    FreeWithLabel(buffer, kMemGI);
+    buffer =
+        static_cast<float*>(AllocateWithLabel(size, 16, kMemGI, kAllocateOptionNone, __FILE__, __LINE__));
+    bufferSize = buffer != nullptr ? size : 0;
+    return buffer != nullptr;
+}
+} // namespace
+
+void EnlightenRuntimeManager::UpdateEnvironment()
+{
+    const Hash128 hash = GetEnvironmentHash();
+    if (hash == m_EnvironmentHash)
+        return;
+    const bool none = hash == Hash128{};
+    const bool filled =
+        !none &&
+        EnsureEnvironmentBuffer(m_EnvironmentBuffer, m_EnvironmentBufferSize, m_EnvironmentResolution) &&
+        ProcessSkybox(GetRenderSettingsPtr(), m_EnvironmentResolution, m_EnvironmentBuffer);
+    if (m_UpdateManager != nullptr)
+    {
+        if (filled)
+            m_UpdateManager->UpdateEnvironment(m_EnvironmentBuffer, m_EnvironmentResolution);
+        else
+            m_UpdateManager->ClearEnvironment();
+        m_UpdateManager->FlushUpdates();
+    }
+    ++m_EnvironmentSendCount;
+    m_EnvironmentHash = hash;
+}
+
+bool EnlightenRuntimeManager::SetEnvironmentTexels(const float* texels, size_t count)
+{
+    if (count == 0)
+    {
+        m_EnvironmentHash = Hash128{};
+        return true;
+    }
+    const size_t expected = size_t(m_EnvironmentResolution) * size_t(m_EnvironmentResolution) * 24u;
+    if (count != expected || texels == nullptr)
+        return false;
+    if (!EnsureEnvironmentBuffer(m_EnvironmentBuffer, m_EnvironmentBufferSize, m_EnvironmentResolution))
+        return false;
+    std::memcpy(m_EnvironmentBuffer, texels, count * sizeof(float));
+    if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->UpdateEnvironment(m_EnvironmentBuffer, m_EnvironmentResolution);
+        m_UpdateManager->FlushUpdates();
+    }
+    ++m_EnvironmentSendCount;
+    m_EnvironmentHash = GetEnvironmentHash();
+    return true;
+}
+
+void EnlightenRuntimeManager::ComputeGILightColor(const SharedLightData& light, bool linearIntensity,
+                                                  float out[4])
+{
+    const float bounce = light.m_BounceIntensity;
+    if (linearIntensity)
+    {
+        const ColorRGBAf& c = light.m_FinalColor;
+        out[0] = c.r * bounce;
+        out[1] = c.g * bounce;
+        out[2] = c.b * bounce;
+        out[3] = c.a * bounce;
+        return;
+    }
+    const ColorRGBAf& c = light.m_Color;
+    const float scale = light.m_Intensity * bounce;
+    out[0] = GammaToLinear(c.r * scale);
+    out[1] = GammaToLinear(c.g * scale);
+    out[2] = GammaToLinear(c.b * scale);
+    out[3] = c.a * scale;
+}
+
+float EnlightenRuntimeManager::ComputeSpotInnerAngle(float spotAngleDegrees)
+{
+    const double half = double(spotAngleDegrees * 3.1415927f / 360.0f);
+    return float(2.0 * std::atan(std::tan(half) * 0.71875));
+}
+
+SharedLightData::DurezInputLightFalloffTable* EnlightenRuntimeManager::GetLightFalloffTable()
+{
+    if (m_FalloffTable != nullptr)
+        return m_FalloffTable;
+    static constexpr float kDistances[13] = {0.68138516f, 0.5345225f,   0.44320264f, 0.37796447f, 0.32732683f,
+                                             0.2857143f,  0.25f,        0.2182179f,  0.18898223f, 0.1611646f,
+                                             0.13363062f, 0.104828484f, 0.071428575f};
+    // The table's own reference is the manager's.
+    m_FalloffTable = new SharedLightData::DurezInputLightFalloffTable(kMemGI);
+    dynamic_array<float>& samples = m_FalloffTable->GetSamples();
+    samples.resize(kGILightFalloffSampleCount, 0.0f);
+    for (int32_t i = 2; i <= 14; ++i)
+        samples[size_t(i)] = LightAttenuationForSquaredDistance(kDistances[i - 2] * kDistances[i - 2]);
+    return m_FalloffTable;
+}
+
+void EnlightenRuntimeManager::SendLight(const Hash128& key, const SharedLightData& light)
+{
+    const int32_t type = light.m_Type;
+    if (light.m_BounceIntensity == 0.0f || type < 0 || type > 2)
+        return;
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    GIKit::SolverLight kit;
+    float colour[4];
+    ComputeGILightColor(light, graphics != nullptr && graphics->GetLightsUseLinearIntensity(), colour);
+    std::memcpy(kit.colour, colour, sizeof(kit.colour));
+    const Vector3f position = light.m_LocalToWorld.GetPosition();
+    Vector3f direction = light.m_LocalToWorld.GetAxisZ();
+    const float length =
+        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (length > 0.0f)
+        direction = Vector3f(direction.x / length, direction.y / length, direction.z / length);
+    kit.type = type == 1   ? GIKit::kSolverLightDirectional
+               : type == 2 ? GIKit::kSolverLightPoint
+                           : GIKit::kSolverLightSpot;
+    kit.position = GIKit::GeoVec3{position.x, position.y, position.z};
+    kit.direction = GIKit::GeoVec3{direction.x, direction.y, direction.z};
+    if (type != 1)
+    {
+        kit.range = light.m_Range;
+        kit.falloff = m_KitFalloff;
+        kit.falloffCount = kGIKitFalloffSampleCount;
+    }
+    if (type == 0)
+    {
+        const float cone = light.m_SpotAngle * 3.1415927f / 180.0f;
+        kit.cosOuter = std::cos(0.5f * cone);
+        kit.cosInner = std::cos(0.5f * ComputeSpotInnerAngle(light.m_SpotAngle));
+    }
+    m_KitLights[key] = kit;
+    ++m_SentLightCount;
+}
+
+void EnlightenRuntimeManager::SendKitLights()
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    dynamic_array<GIKit::SolverLight> lights(kMemTempAlloc);
+    for (const auto& [key, light] : m_KitLights)
+        lights.push_back(light);
+    m_UpdateManager->SetLights(lights.data(), uint32_t(lights.size()));
+    m_UpdateManager->FlushUpdates();
+}
+
+void EnlightenRuntimeManager::UpdateLights()
+{
+    if (m_KitFalloff[0] == 0.0f)
+        for (int32_t i = 0; i < kGIKitFalloffSampleCount; ++i)
+        {
+            const float d = float(i) / float(kGIKitFalloffSampleCount - 1);
+            m_KitFalloff[i] = LightAttenuationForSquaredDistance(d * d);
+        }
+    dynamic_array<Light*> lights(kMemTempAlloc);
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings != nullptr && IsRealtimeGIEnabled(settings->GetGISettings()))
+        GatherRealtimeGILights(lights);
+    std::map<Hash128, int32_t, Hash128LessFunction> current;
+    for (Light* light : lights)
+    {
+        Hash128 lightHash{};
+        ComputeLightHash(lightHash, *light);
+        const GIBakeMode mode = GetLightBakeModeFromBakingOutput(light->GetLightData());
+        uint64_t modeKey[2] = {0, 0};
+        for (int32_t value : {mode.lightmapBakeType, mode.mixedLightingMode})
+            SpookyHashV2Hash128(&value, sizeof(value), &modeKey[0], &modeKey[1]);
+        uint64_t seeds[2];
+        std::memcpy(seeds, lightHash.u32, sizeof(seeds));
+        SpookyHashV2Hash128(modeKey, sizeof(modeKey), &seeds[0], &seeds[1]);
+        Hash128 key{};
+        std::memcpy(key.u32, seeds, sizeof(seeds));
+        current[key] = light->GetInstanceID();
+    }
+    bool changed = false;
+    for (auto it = m_LightSet.begin(); it != m_LightSet.end();)
+    {
+        if (current.count(it->first) != 0)
+        {
+            ++it;
+            continue;
+        }
+        m_KitLights.erase(it->first);
+        it = m_LightSet.erase(it);
+        changed = true;
+    }
+    for (const auto& [key, instanceID] : current)
+    {
+        if (m_LightSet.count(key) != 0)
+            continue;
+        m_LightSet[key] = instanceID;
+        changed = true;
+        if (Light* light = InstanceIDToLight(instanceID))
+            SendLight(key, light->GetLightData());
+    }
+    if (changed)
+        SendKitLights();
+}
+
+// ---- Probe sets ----
+
+bool EnlightenRuntimeManager::IsProbeSetInKit(const Hash128& hash) const
+{
+    const auto it = m_ProbeSetIdByHash.find(hash);
+    return it != m_ProbeSetIdByHash.end() && m_UpdateManager != nullptr &&
+           m_UpdateManager->FindProbeSet(it->second) != nullptr;
+}
+
+void EnlightenRuntimeManager::ResizeProbeOutput(uint32_t count)
+{
+    // Update is synchronous: no worker writes the output while this runs.
+    m_ProbeOutput.resize(size_t(count) * 27u, 0.0f);
+    std::fill(m_ProbeOutput.begin(), m_ProbeOutput.end(), 0.0f);
+}
+
+bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& data)
+{
+    if (m_UpdateManager == nullptr || data.probeSetCore == nullptr)
+        return false;
+    int32_t first = -1;
+    for (const LightProbeSetRecord& record : m_ProbeSetRecords)
+        if (record.hash == hash)
+        {
+            first = record.firstProbe;
+            break;
+        }
+    if (first < 0)
+        return false;
+    const core::string name = Hash128ToString(hash);
+    const uint32_t count = data.probeSetCore->m_Header.m_ProbeCount;
+    // The kit writes count records from the first probe's: they must lie inside the output.
+    if (uint64_t(first) + count > m_ProbeOutput.size() / 27u)
+    {
+        ErrorStringMsg("Error adding Enlighten probe set %s: its %u probes from probe %d do not fit the %u "
+                       "light probes.",
+                       name.c_str(), unsigned(count), first, unsigned(m_ProbeOutput.size() / 27u));
+        return false;
+    }
+    // A probe set gathers from the scene's systems in the mapping's order, the order the
+    // precompute was given them.
+    dynamic_array<GIKit::GeoGuid> systems(kMemTempAlloc);
+    if (const EnlightenSceneMapping* mapping = CurrentSceneMapping())
+        for (const EnlightenSystemInformation& info : mapping->m_Systems)
+        {
+            GIKit::GeoGuid id;
+            std::memcpy(&id, info.inputSystemHash.u32, sizeof(id));
+            systems.push_back(id);
+        }
+    GIKit::BaseProbeSet* probeSet =
+        m_UpdateManager->AddProbeSet(data.probeSetCore, systems.data(), uint32_t(systems.size()));
+    if (probeSet == nullptr)
+    {
+        ErrorStringMsg("Error adding Enlighten probe set: Failed to allocate probe set %s.", name.c_str());
+        return false;
+    }
+    probeSet->SetOutput(m_ProbeOutput.data() + size_t(first) * 27u);
+    m_ProbeSetIdByHash[hash] = probeSet->GetId();
+    return true;
+}
+
+void EnlightenRuntimeManager::SyncProbeSets(Hash128SortedSet& list, bool full)
+{
+    list.Normalise();
+    dynamic_array<Hash128> removed(kMemTempAlloc);
+    for (const auto& entry : m_ProbeSetIdByHash)
+        if (!list.Contains(entry.first))
+            removed.push_back(entry.first);
+    for (const Hash128& hash : removed)
+    {
+        if (m_UpdateManager != nullptr)
+            m_UpdateManager->RemoveProbeSet(m_ProbeSetIdByHash[hash]);
+        m_ProbeSetIdByHash.erase(hash);
+        if (full)
+            m_DataStore.UnloadProbeSet(hash);
+    }
+    if (m_UpdateManager == nullptr)
+        return;
+    size_t added = 0;
+    for (const Hash128& hash : list)
+    {
+        if (m_ProbeSetIdByHash.count(hash) != 0)
+            continue;
+        ProbeSetData* data = m_DataStore.FindProbeSetData(hash);
+        if (data == nullptr || data->probeSetCore == nullptr)
+        {
+            ErrorStringMsg("Error adding Enlighten probeset %s: Data not available.",
+                           Hash128ToString(hash).c_str());
+            continue;
+        }
+        added += AddProbeSet(hash, *data) ? 1 : 0;
+    }
+    if (!removed.empty() || added != 0)
+        m_UpdateManager->ResetUpdateCounters();
+}
+
+void EnlightenRuntimeManager::SyncLightProbes(const LightProbeSetRecord* records, size_t count,
+                                              uint32_t probeCount)
+{
+    Hash128SortedSet wanted;
+    for (size_t i = 0; records != nullptr && i < count; ++i)
+        wanted.Insert(records[i].hash);
+    wanted.Normalise();
+    bool removal = false;
+    for (const auto& entry : m_ProbeSetIdByHash)
+        removal = removal || !wanted.Contains(entry.first);
+    // A changed probe count moves every probe set's records: it counts as a removal.
+    const bool resized = m_ProbeOutput.size() != size_t(probeCount) * 27u;
+    if (resized && !m_ProbeSetIdByHash.empty())
+        removal = true;
+    // So does a kit probe set whose first probe moved: it would go on writing at the old place.
+    const auto firstProbeOf = [](const LightProbeSetRecord* list, size_t n, const Hash128& hash)
+    {
+        for (size_t i = 0; list != nullptr && i < n; ++i)
+            if (list[i].hash == hash)
+                return list[i].firstProbe;
+        return -1;
+    };
+    for (const auto& entry : m_ProbeSetIdByHash)
+        removal = removal || firstProbeOf(m_ProbeSetRecords.data(), m_ProbeSetRecords.size(), entry.first) !=
+                                 firstProbeOf(records, count, entry.first);
+    m_ProbeSetRecords.clear();
+    for (size_t i = 0; records != nullptr && i < count; ++i)
+        m_ProbeSetRecords.push_back(records[i]);
+    if (removal)
+    {
+        Hash128SortedSet none;
+        SyncProbeSets(none, false); // the data stays loaded
+    }
+    if (resized || removal)
+        ResizeProbeOutput(probeCount);
+    // Every loaded probe set the light probes place joins the kit.
+    Hash128SortedSet loaded;
+    for (const Hash128& hash : wanted)
+        if (m_DataStore.FindProbeSetData(hash) != nullptr)
+            loaded.Insert(hash);
+    SyncProbeSets(loaded, false);
+}
+
+bool EnlightenRuntimeManager::ApplyProbeOutput(LightProbeData& probes) const
+{
+    const size_t count = m_ProbeOutput.size() / 27u;
+    dynamic_array<SphericalHarmonicsL2> coefficients(kMemTempAlloc);
+    coefficients.resize(count);
+    for (size_t p = 0; p < count; ++p)
+        for (int k = 0; k < 9; ++k)
+            for (int c = 0; c < 3; ++c)
+                coefficients[p].sh[c][k] = m_ProbeOutput[p * 27u + size_t(k) * 3u + size_t(c)];
+    return SetLightProbesRealtimeData(probes, coefficients.data(), count);
 }

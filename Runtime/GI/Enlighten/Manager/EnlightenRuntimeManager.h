@@ -14,17 +14,44 @@
 #include <cstdint>
 #include <map>
 
+#include "GIKit/CpuSystem.h"
 #include "GIKit/GeoBase.h"
+#include "Runtime/Camera/LightProbeData.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Hash128.h"
 
+struct AtlasRecord;
+class AtlasedSystem;
 class EnlightenSceneMapping;
 class HLRTManager;
+class Texture2D;
 class HLRTThreadGroup;
 class LightmapSettings;
+
+// The worker properties the manager pushes to the kit: state 1 until the first push, then 2; the
+// three tuning values of the lighting settings' GI settings; the kit's own fifth to seventh values
+// and flags (bit 6, 64, cleared by every push).
+struct UpdateManagerWorkerProperties
+{
+    int32_t state = 1;
+    float indirectOutputScale = 1.0f;
+    float bounceScale = 0.9f;
+    float temporalCoherenceThreshold = 1.0f;
+    float fifthValue = 0.0625f;
+    float sixthValue = 1.0f;
+    int32_t seventhValue = 0;
+    uint8_t flags = 60;
+};
+
+// Sixteen samples of the light falloff curve (entries 2 to 14 at fixed distances), shared by every
+// realtime light through the falloff table.
+inline constexpr int32_t kGILightFalloffSampleCount = 16;
+// The kit's own falloff samples: the curve at evenly spaced distances over a light's range.
+inline constexpr int32_t kGIKitFalloffSampleCount = 33;
 
 // The face resolution of the environment sent to the kit until the settings choose another.
 inline constexpr int32_t kGIDefaultEnvironmentResolution = 8;
@@ -65,10 +92,40 @@ public:
     void SetSynchronousUpdate(bool synchronous) override { m_SynchronousUpdate = synchronous; }
     int32_t GetEnvironmentResolution() const override { return m_EnvironmentResolution; }
 
+    // ---- Settings, environment and lights ----
+    // Pushes the lighting settings' bounce scale, indirect output scale and temporal coherence
+    // threshold to the kit (1.0 each without settings) when forced or when any changed, and
+    // restarts the kit's update counts.
+    void UpdateGISettings(bool force);
+    // The hash of the scene's ambient when the GI settings light realtime GI from it; else zero.
+    Hash128 GetEnvironmentHash() const;
+    // Sends the environment again when its hash changed (cleared when the hash is zero).
+    void UpdateEnvironment();
+    // Replaces the environment by 6 × resolution² RGBA floats: false for another count (nothing
+    // changes); count 0 makes the next frame send the computed environment again.
+    bool SetEnvironmentTexels(const float* texels, size_t count) override;
+    // Sends the realtime lights that changed and removes those gone since the last call.
+    void UpdateLights();
+    // The falloff table every realtime light shares (made on first use).
+    SharedLightData::DurezInputLightFalloffTable* GetLightFalloffTable();
+    // The light's colour as the kit sees it: linear final colour × bounce intensity when the
+    // lights use linear intensity, else colour × intensity × bounce intensity, gamma to linear.
+    static void ComputeGILightColor(const SharedLightData& light, bool linearIntensity, float out[4]);
+    // The full-light cone of a spot of the given angle (degrees): 2 atan(tan(angle / 2) × 0.71875).
+    static float ComputeSpotInnerAngle(float spotAngleDegrees);
+    const UpdateManagerWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
+    size_t GetLightSetSize() const { return m_LightSet.size(); }
+    uint32_t GetSentLightCount() const { return m_SentLightCount; }
+    uint32_t GetEnvironmentSendCount() const { return m_EnvironmentSendCount; }
+    uint32_t GetSettingsPushCount() const { return m_SettingsPushCount; }
+
     bool IsSuspended() const { return m_Suspended.load(std::memory_order_relaxed); }
 
     // The per-frame update: nothing while suspended, nor while no kit update manager exists;
-    // else one kit step (synchronous: steps until no system has one pending).
+    // else the settings, environment and lights, one kit step (synchronous: steps until no system
+    // has one pending), the upload of the atlas textures the step wrote, the probes' output, the
+    // realtime lightmap table when atlas textures came or went, and the release of atlases nobody
+    // uses any more.
     void Update();
 
     // Replaces the kit's update manager and its thread group (CalculateWorkerThreadCount
@@ -84,6 +141,52 @@ public:
     bool IsSystemInKit(const Hash128& hash) const;
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
     size_t GetKitSystemCount() const { return m_SystemIdByHash.size(); }
+
+    // ---- Probe sets ----
+    // Keeps the kit's probe sets in step with the engine's light probes: records name each probe
+    // set's hash and first probe, probeCount is the light probes' count. The probe output holds
+    // 27 floats a probe; a removed probe set or a changed probe count removes every probe set from
+    // the kit, sizes the output again and adds them back, so each writes inside the new output.
+    void SyncLightProbes(const LightProbeSetRecord* records, size_t count, uint32_t probeCount);
+    // Makes the kit's probe sets those of list that the light probes place (full: the removed ones
+    // are unloaded from the data store too).
+    void SyncProbeSets(Hash128SortedSet& list, bool full);
+    // Adds one loaded probe set: false, and nothing added, when the light probes do not place it
+    // (silently), when its probes do not fit the output or when the kit refuses it (each logged).
+    bool AddProbeSet(const Hash128& hash, ProbeSetData& data);
+    bool IsProbeSetInKit(const Hash128& hash) const;
+    // Zeroed output for count probes.
+    void ResizeProbeOutput(uint32_t count);
+    const dynamic_array<float>& GetProbeOutput() const { return m_ProbeOutput; }
+    size_t GetKitProbeSetCount() const { return m_ProbeSetIdByHash.size(); }
+    // The probe output as light-probe coefficients (channel-major), handed to probes when its
+    // count is theirs; false otherwise.
+    bool ApplyProbeOutput(LightProbeData& probes) const;
+
+    // ---- Output atlases ----
+    // A system's output rectangle in its atlas: the system named by the mapping entry whose
+    // inputSystemHash is id writes slot 0 (irradiance) or 1 (directionality) of the atlas at its
+    // offset. Makes the atlas record and the slot's texture on first use (slot 1 also makes slot 2
+    // and copies the system's RGBX image into it), counts one user and answers the address of the
+    // rectangle's first texel; null, and the system without a record, when the mapping has no atlas
+    // for it.
+    void* AttachAtlasTexture(const GIKit::GeoGuid& id, AtlasedSystem& system, int32_t slot,
+                             const EnlightenSceneMapping& mapping);
+    // Bytes per texel row of the system's atlas texture of slot (0 without an atlas).
+    static int32_t GetAtlasRowPitch(const GIKit::GeoGuid& id, int32_t slot,
+                                    const EnlightenSceneMapping& mapping);
+    // Destroys the record's live textures and answers true; a record that still has users keeps
+    // them, is reported and answers false (it must then stay where its users find it).
+    static bool ReleaseAtlasRecord(AtlasRecord& record);
+    // Releases and frees every atlas record nobody uses (all of them once the kit's manager is gone).
+    void ReleaseAllAtlases();
+    // The live texture of slot 0..2 of the atlas the system of a data hash writes into, or null.
+    Texture2D* GetSystemAtlasTexture(const Hash128& hash, int32_t slot) const;
+    // Hands the atlases' textures (one entry per atlas of the current settings' mapping) to the
+    // lighting settings as their realtime lightmaps, warning about atlases without irradiance.
+    void BuildRealtimeLightmapTable();
+    size_t GetAtlasCount() const { return m_Atlases.size(); }
+    AtlasRecord* FindAtlasRecord(const Hash128& atlasHash) const;
 
     // Empties the manager: every loaded system and probe set is unloaded, the material queues are
     // emptied and the environment counts as never sent.
@@ -108,7 +211,7 @@ public:
     static core::string GetSceneGIPath(int32_t sceneHandle);
     static core::string GetGIFolderForScene(const core::string& scenePath);
 
-    const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
+    const Hash128& GetSentEnvironmentHash() const { return m_EnvironmentHash; }
     const GIKit::GeoGuid& GetEnvironmentId() const { return m_EnvironmentId; }
     int32_t GetProcessorCount() const { return m_ProcessorCount; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
@@ -124,12 +227,31 @@ public:
 
 private:
     void DestroyUpdateManager();
+    void StepKit();
+    void SendLight(const Hash128& key, const SharedLightData& light);
+    void SendKitLights();
+    void UploadAtlasTextures();
     void RemoveSystemFromKit(const Hash128& hash);
-    void AddSystemToKit(const Hash128& hash);
+    void AddSystemToKit(const Hash128& hash, const EnlightenSceneMapping* mapping);
+    void AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system, const RadiosityData& rad,
+                       const EnlightenSceneMapping& mapping);
 
     HLRTManager* m_UpdateManager = nullptr;
     HLRTThreadGroup* m_ThreadGroup = nullptr;
     std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction> m_SystemIdByHash;
+    std::map<Hash128, AtlasRecord*, Hash128LessFunction> m_Atlases;
+    std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction> m_ProbeSetIdByHash;
+    dynamic_array<LightProbeSetRecord> m_ProbeSetRecords{kMemDynamicArray};
+    dynamic_array<float> m_ProbeOutput{kMemDynamicArray};
+    std::map<Hash128, int32_t, Hash128LessFunction> m_LightSet;             // key → light instance id
+    std::map<Hash128, GIKit::SolverLight, Hash128LessFunction> m_KitLights; // what the kit was sent
+    float m_KitFalloff[kGIKitFalloffSampleCount] = {};
+    SharedLightData::DurezInputLightFalloffTable* m_FalloffTable = nullptr;
+    UpdateManagerWorkerProperties m_WorkerProperties;
+    uint32_t m_SentLightCount = 0;
+    uint32_t m_EnvironmentSendCount = 0;
+    uint32_t m_SettingsPushCount = 0;
+    bool m_LightmapTableDirty = false;
     bool m_SynchronousUpdate = false;
     dynamic_array<GIKit::GeoGuid> m_PendingMaterialSystems;
     dynamic_array<GIKit::GeoGuid> m_ReadyMaterialSystems;

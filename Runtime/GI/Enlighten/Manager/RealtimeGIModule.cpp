@@ -15,6 +15,11 @@
 
 int32_t GIOutputTextureFormat = kGIOutputFormatRGB9e5;
 
+int32_t GIOutputTextureFormats(int32_t slot)
+{
+    return slot == 0 ? GIOutputTextureFormat : kGIOutputFormatRGBM;
+}
+
 namespace
 {
 GIKit::GeoAllocator* gKitAllocator = nullptr;
@@ -92,6 +97,9 @@ void CreateManager()
         return;
     }
     gManager = new (memory) EnlightenRuntimeManager();
+    // Made with the manager rather than by the first light, so that the table lives exactly as
+    // long as the module's own allocations.
+    gManager->GetLightFalloffTable();
 }
 
 void InitializeOnStartup(void*)
@@ -130,11 +138,21 @@ bool IsGIOutputRGB9e5()
     return GIOutputTextureFormat == kGIOutputFormatRGB9e5;
 }
 
+namespace
+{
+// The lights' falloff table is the manager's while it exists.
+SharedLightData::DurezInputLightFalloffTable* ProvideLightFalloffTable()
+{
+    return gManager != nullptr ? gManager->GetLightFalloffTable() : nullptr;
+}
+} // namespace
+
 void InitializeRealtimeGIModule()
 {
     CreateKitAllocator();
     CreateManager();
     SetIEnlighten(gManager);
+    SetLightFalloffTableProvider(&ProvideLightFalloffTable);
     if (!HasEntry(ShutdownCallbacks(), &CleanupRealtimeGIModule))
         ShutdownCallbacks().RegisterWith(&CleanupRealtimeGIModule);
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_EnlightenRuntimeUpdate) = &RealtimeGIPlayerLoopUpdate;
@@ -144,6 +162,7 @@ void InitializeRealtimeGIModule()
 void CleanupRealtimeGIModule()
 {
     SetIEnlighten(nullptr);
+    SetLightFalloffTableProvider(nullptr);
     if (gManager != nullptr)
     {
         gManager->~EnlightenRuntimeManager();

@@ -21,6 +21,9 @@ inline constexpr int32_t kGIRGB9e5GraphicsFormat = 73;
 
 // The texture format of the realtime irradiance output (22 until the device says otherwise).
 extern int32_t GIOutputTextureFormat;
+// The texture formats of the three atlas slots: slot 0 (irradiance) GIOutputTextureFormat, slot 1
+// (directionality) and slot 2 (the systems' RGBX images) 4; 4 for any other slot.
+int32_t GIOutputTextureFormats(int32_t slot);
 
 bool IsRealtimeGIModuleAvailable();
 // Null before InitializeRealtimeGIModule and after CleanupRealtimeGIModule.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -150,6 +151,38 @@ TEST_F(GIStream, SeekingBackIntoThePageReadsNoFileAndZeroElementsChangeNothing)
     EXPECT_TRUE(stream.IsOk());
 }
 
+TEST_F(GIStream, OnceTheLengthIsKnownTheLastPageAsksOnlyForWhatTheFileHolds)
+{
+    Open(10000);
+    DurezGeoStream stream(accessor);
+    ASSERT_EQ(stream.GetLength(), 10000u);
+    ASSERT_TRUE(stream.SetPosition(8200));
+    std::vector<uint8_t> got(4);
+    ASSERT_EQ(stream.Read(got.data(), 4, 1), 1u);
+    EXPECT_TRUE(SameAsFile(got, 8200));
+    // A page in the middle still asks for the whole page.
+    ASSERT_TRUE(stream.SetPosition(4100));
+    ASSERT_EQ(stream.Read(got.data(), 4, 1), 1u);
+    EXPECT_TRUE(SameAsFile(got, 4100));
+    EXPECT_EQ(file->reads, (std::vector<FileCall>{{8192, 1808}, {4096, 4096}}));
+    EXPECT_TRUE(stream.IsOk());
+}
+
+TEST_F(GIStream, TheKnownLengthFollowsBytesWrittenThroughTheWindow)
+{
+    Open(0);
+    DurezGeoStream stream(accessor);
+    ASSERT_EQ(stream.GetLength(), 0u);
+    const uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    ASSERT_EQ(stream.Write(ten, 1, 10), 10u);
+    ASSERT_TRUE(stream.SetPosition(0));
+    uint32_t first = 0;
+    // The read sends the pending window to the file first.
+    ASSERT_EQ(stream.Read(&first, 4, 1), 1u);
+    EXPECT_EQ(bytes.size(), 10u);
+    EXPECT_EQ(stream.GetLength(), 10u);
+}
+
 TEST_F(GIStream, ADirectReadCutByTheFilesEndDeliversWholeElementsAndFails)
 {
     Open(5000);
@@ -184,6 +217,30 @@ TEST_F(GIStream, AReadThatDeliversNothingFails)
         EXPECT_FALSE(stream.IsOk());
         EXPECT_TRUE(stream.IsEof());
     }
+}
+
+TEST_F(GIStream, PositionsNearTheTopOfTheRangeFailWithoutTouchingThePage)
+{
+    Open(10000);
+    DurezGeoStream stream(accessor);
+    uint32_t value = 0;
+    ASSERT_EQ(stream.Read(&value, 4, 1), 1u); // the page at 0 is loaded
+    // position + size wraps past zero: neither the page nor a page load may serve it.
+    for (uint64_t position : {UINT64_MAX, UINT64_MAX - 1, UINT64_MAX - 4095})
+    {
+        SCOPED_TRACE(position);
+        ASSERT_TRUE(stream.SetPosition(position));
+        std::vector<uint8_t> got(8);
+        EXPECT_EQ(stream.Read(got.data(), 8, 1), 0u);
+        EXPECT_FALSE(stream.IsOk());
+    }
+    // A write there is refused too, and nothing reaches the file.
+    DurezGeoStream writer(accessor);
+    ASSERT_TRUE(writer.SetPosition(UINT64_MAX - 1));
+    EXPECT_EQ(writer.Write(&value, 4, 1), 0u);
+    EXPECT_FALSE(writer.IsOk());
+    EXPECT_TRUE(file->writes.empty());
+    EXPECT_EQ(bytes.size(), 10000u);
 }
 
 TEST_F(GIStream, AFullDirectReadToTheEndMarksTheEnd)

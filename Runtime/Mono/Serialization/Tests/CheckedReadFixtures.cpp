@@ -22,17 +22,6 @@ namespace
 constexpr uint32_t kSerializableClass = scripting::kTypePublic | scripting::kTypeSerializable;
 constexpr uint32_t kSerializableStruct = scripting::kTypePublic | scripting::kTypeSealed |
                                          scripting::kTypeSequentialLayout | scripting::kTypeSerializable;
-
-void TypeAsArray(scripting::FieldRecord& field, scripting::ClassRecord* elementClass)
-{
-    field.m_Type = scripting::ClassGetType(scripting::ArrayClassOf(elementClass, 1));
-}
-
-scripting::ClassRecord* CoreModuleClass(const char* name)
-{
-    return scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz",
-                                    name);
-}
 } // namespace
 
 SCRIPTING_VALUE_TYPE(checkedreadfixture::ShortBuffer, "CheckedReadFixture", "<values>e__FixedBuffer",
@@ -47,18 +36,34 @@ SCRIPTING_VALUE_TYPE(checkedreadfixture::IntBuffer, "CheckedReadFixture", "<ints
     SCRIPTING_FIELD(FixedElementField);
 }
 
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ShortBufferHolder
+#include "Runtime/Mono/Serialization/Tests/ShortBufferHolder.members.inc"
+} // namespace checkedreadfixture
+
 SCRIPTING_VALUE_TYPE(checkedreadfixture::ShortBufferHolder, "CheckedReadFixture", "ShortBufferHolder",
                      kCheckedReadAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(values).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ShortBufferHolder.members.inc"
 }
+
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE IntBufferHolder
+#include "Runtime/Mono/Serialization/Tests/IntBufferHolder.members.inc"
+} // namespace checkedreadfixture
 
 SCRIPTING_VALUE_TYPE(checkedreadfixture::IntBufferHolder, "CheckedReadFixture", "IntBufferHolder",
                      kCheckedReadAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(values).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/IntBufferHolder.members.inc"
 }
 
 namespace checkedreadfixture
@@ -75,22 +80,17 @@ SCRIPTING_CLASS(checkedreadfixture::Payload, "CheckedReadFixture", "Payload", kC
 #include "Runtime/Mono/Serialization/Tests/Payload.members.inc"
 }
 
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE TreeScript
+#include "Runtime/Mono/Serialization/Tests/TreeScript.members.inc"
+} // namespace checkedreadfixture
+
 SCRIPTING_CLASS(checkedreadfixture::TreeScript, "CheckedReadFixture", "TreeScript", kCheckedReadAssembly)
 {
-    SCRIPTING_FIELD(flag);
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(matrix);
-    SCRIPTING_FIELD(gradient);
-    SCRIPTING_FIELD(position);
-    TypeAsArray(SCRIPTING_FIELD(values), scripting::Int32Class());
-    SCRIPTING_FIELD(target);
-    TypeAsArray(SCRIPTING_FIELD(targets), CoreModuleClass("GameObject"));
-    SCRIPTING_FIELD(payload);
-    TypeAsArray(SCRIPTING_FIELD(payloads), Payload::ManagedClass());
-    SCRIPTING_FIELD(holder);
-    SCRIPTING_FIELD(label);
-    SCRIPTING_FIELD(tint);
-    SCRIPTING_FIELD(mask);
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/TreeScript.members.inc"
 }
 
 namespace checkedreadfixture
@@ -121,17 +121,18 @@ SCRIPTING_CLASS(checkedreadfixture::ExposedTailScript, "CheckedReadFixture", "Ex
 #include "Runtime/Mono/Serialization/Tests/ExposedTailScript.members.inc"
 }
 
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ContainerScript
+#include "Runtime/Mono/Serialization/Tests/ContainerScript.members.inc"
+} // namespace checkedreadfixture
+
 SCRIPTING_CLASS(checkedreadfixture::ContainerScript, "CheckedReadFixture", "ContainerScript",
                 kCheckedReadAssembly)
 {
-    TypeAsArray(SCRIPTING_FIELD(values), scripting::Int32Class());
-    SCRIPTING_FIELD(numbers);
-    SCRIPTING_FIELD(payload);
-    TypeAsArray(SCRIPTING_FIELD(payloads), Payload::ManagedClass());
-    SCRIPTING_FIELD(holder);
-    SCRIPTING_FIELD(position);
-    TypeAsArray(SCRIPTING_FIELD(points), CoreModuleClass("Vector3"));
-    TypeAsArray(SCRIPTING_FIELD(names), scripting::StringClass());
+    using namespace checkedreadfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ContainerScript.members.inc"
 }
 
 namespace checkedreadfixture
@@ -156,7 +157,6 @@ namespace checkedreadfixture
 
 SCRIPTING_CLASS(checkedreadfixture::HollowScript, "CheckedReadFixture", "HollowScript", kCheckedReadAssembly)
 {
-    TypeAsArray(SCRIPTING_FIELD(items), Hollow::ManagedClass());
     using namespace checkedreadfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/HollowScript.members.inc"
@@ -186,11 +186,6 @@ SCRIPTING_CLASS(checkedreadfixture::ReferenceScript, "CheckedReadFixture", "Refe
                 kCheckedReadAssembly)
 {
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    SCRIPTING_FIELD(target);
-    SCRIPTING_FIELD(transform);
-    TypeAsArray(SCRIPTING_FIELD(targets), CoreModuleClass("GameObject"));
-    SCRIPTING_FIELD(linked);
-    SCRIPTING_FIELD(count);
     using namespace checkedreadfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/ReferenceScript.members.inc"

@@ -40,11 +40,13 @@ struct IntBuffer
 // Serializable structs: one holding a fixed buffer of four 16-bit integers, one of four ints.
 struct ShortBufferHolder
 {
-    ShortBuffer values;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ShortBufferHolder.members.inc"
 };
 struct IntBufferHolder
 {
-    IntBuffer values;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/IntBufferHolder.members.inc"
 };
 } // namespace checkedreadfixture
 
@@ -67,20 +69,8 @@ struct Payload : scripting::Object
 struct TreeScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(TreeScript, RazezAraruz::MonoBehaviour)
-    bool flag;
-    int32_t count;
-    RazezAraruz::Matrix4x4 matrix;
-    RazezAraruz::Gradient* gradient;
-    RazezAraruz::Vector3 position;
-    scripting::Array* values; // int[]
-    RazezAraruz::GameObject* target;
-    scripting::Array* targets; // GameObject[]
-    Payload* payload;
-    scripting::Array* payloads; // Payload[]
-    ShortBufferHolder holder;
-    scripting::String* label;
-    RazezAraruz::Color32 tint;
-    RazezAraruz::LayerMask mask;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/TreeScript.members.inc"
 };
 
 // The conversion table: each field's current type differs from the one stored under its name.
@@ -95,14 +85,8 @@ struct ConvertScript : RazezAraruz::MonoBehaviour
 struct ContainerScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ContainerScript, RazezAraruz::MonoBehaviour)
-    scripting::Array* values; // int[]
-    scripting::List<int32_t>* numbers;
-    Payload* payload;
-    scripting::Array* payloads; // Payload[]
-    IntBufferHolder holder;
-    RazezAraruz::Vector3 position;
-    scripting::Array* points; // Vector3[]
-    scripting::Array* names;  // string[]
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ContainerScript.members.inc"
 };
 
 // An exposed reference followed by other fields.
@@ -124,7 +108,6 @@ struct Hollow : scripting::Object
 struct HollowScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(HollowScript, RazezAraruz::MonoBehaviour)
-    scripting::Array* items; // Hollow[]
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/HollowScript.members.inc"
 };
@@ -139,12 +122,6 @@ struct Linked : scripting::Object
 struct ReferenceScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ReferenceScript, RazezAraruz::MonoBehaviour)
-    RazezAraruz::GameObject* target;
-    RazezAraruz::Transform* transform;
-    scripting::Array* targets; // GameObject[]
-    Linked* linked;
-    int32_t count;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/ReferenceScript.members.inc"
 };

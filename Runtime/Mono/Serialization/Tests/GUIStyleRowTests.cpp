@@ -42,9 +42,8 @@ struct Style : scripting::Object
 struct StyleScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(StyleScript, RazezAraruz::MonoBehaviour)
-    Style* style;
-    scripting::Array* styles; // Style[]
-    int32_t after;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StyleScript.members.inc"
 };
 
 // The immediate-mode GUI module as the tests have it: while it lives its style class is given to the
@@ -105,12 +104,17 @@ SCRIPTING_CLASS(stylefixture::Style, stylefixture::kNamespace, "Style", stylefix
 #include "Runtime/Mono/Serialization/Tests/Style.members.inc"
 }
 
+namespace stylefixture
+{
+#define SCRIPTING_MEMBERS_DEFINE StyleScript
+#include "Runtime/Mono/Serialization/Tests/StyleScript.members.inc"
+} // namespace stylefixture
+
 SCRIPTING_CLASS(stylefixture::StyleScript, stylefixture::kNamespace, "StyleScript", stylefixture::kAssembly)
 {
-    SCRIPTING_FIELD(style);
-    SCRIPTING_FIELD(styles).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(Style::ManagedClass(), 1));
-    SCRIPTING_FIELD(after);
+    using namespace stylefixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StyleScript.members.inc"
 }
 
 namespace

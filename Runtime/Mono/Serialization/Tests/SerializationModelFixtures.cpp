@@ -28,12 +28,6 @@ void MarkField(scripting::FieldRecord& field, const char* attributeName)
     field.m_Attributes.push_back(CoreModuleClass(attributeName));
 }
 
-// A field declared as scripting::Array* typed as a single-dimension array of the element class.
-void TypeAsArray(scripting::FieldRecord& field, scripting::ClassRecord* elementClass)
-{
-    field.m_Type = scripting::ClassGetType(scripting::ArrayClassOf(elementClass, 1));
-}
-
 [[maybe_unused]] const bool s_WarmedUp = serializationtests::RegisterWarmUpAssembly(kModelFixtureAssembly);
 
 constexpr uint32_t kSerializableClass = scripting::kTypePublic | scripting::kTypeSerializable;
@@ -92,25 +86,34 @@ SCRIPTING_VALUE_TYPE(ModelFixtureFourInts, "ModelFixture", "<values>e__FixedBuff
     SCRIPTING_FIELD(FixedElementField);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE ModelFixtureBufferStruct
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureBufferStruct.members.inc"
+
 SCRIPTING_VALUE_TYPE(ModelFixtureBufferStruct, "ModelFixture", "BufferStruct", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(values).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
-    SCRIPTING_FIELD(tail);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureBufferStruct.members.inc"
 }
+
+#define SCRIPTING_MEMBERS_DEFINE ModelFixtureInner
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureInner.members.inc"
 
 SCRIPTING_VALUE_TYPE(ModelFixtureInner, "ModelFixture", "Inner", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(a);
-    SCRIPTING_FIELD(b);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureInner.members.inc"
 }
+
+#define SCRIPTING_MEMBERS_DEFINE ModelFixtureOuter
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureOuter.members.inc"
 
 SCRIPTING_VALUE_TYPE(ModelFixtureOuter, "ModelFixture", "Outer", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableStruct);
-    SCRIPTING_FIELD(first);
-    SCRIPTING_FIELD(inner);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureOuter.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(ModelFixtureSmallEnum, "ModelFixture", "SmallEnum", kModelFixtureAssembly)
@@ -172,17 +175,6 @@ namespace modelfixture
 SCRIPTING_CLASS(modelfixture::ShapeDerived, "ModelFixture", "ShapeDerived", kModelFixtureAssembly)
 {
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    SCRIPTING_FIELD(derivedValue);
-    SCRIPTING_FIELD(outer);
-    TypeAsArray(SCRIPTING_FIELD(elements), Element::ManagedClass());
-    TypeAsArray(SCRIPTING_FIELD(values), scripting::Int32Class());
-    SCRIPTING_FIELD(numbers);
-    SCRIPTING_FIELD(elementList);
-    SCRIPTING_FIELD(ratio);
-    SCRIPTING_FIELD(target);
-    SCRIPTING_FIELD(smallEnum);
-    SCRIPTING_FIELD(bigEnum);
-    TypeAsArray(SCRIPTING_FIELD(outers), scripting::ManagedClassOf<ModelFixtureOuter>::Get());
     using namespace modelfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/ShapeDerived.members.inc"
@@ -279,15 +271,19 @@ SCRIPTING_CLASS(modelfixture::PlainScript, "ModelFixture", "PlainScript", kModel
     using namespace modelfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/PlainScript.members.inc"
-    TypeAsArray(SCRIPTING_FIELD(values), scripting::Int32Class());
 }
+
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ReferenceScript
+#include "Runtime/Mono/Serialization/Tests/SerializationModelFixturesReferenceScript.members.inc"
+} // namespace modelfixture
 
 SCRIPTING_CLASS(modelfixture::ReferenceScript, "ModelFixture", "ReferenceScript", kModelFixtureAssembly)
 {
-    SCRIPTING_FIELD(count);
-    SCRIPTING_FIELD(target);
-    SCRIPTING_FIELD(outer);
-    SCRIPTING_FIELD(label);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/SerializationModelFixturesReferenceScript.members.inc"
 }
 
 namespace modelfixture

@@ -65,19 +65,19 @@ struct ModelFixtureFourInts
 };
 struct ModelFixtureBufferStruct
 {
-    ModelFixtureFourInts values; // [FixedBuffer(int, 4)]
-    int32_t tail;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureBufferStruct.members.inc"
 };
 // Members of a list shape.
 struct ModelFixtureInner
 {
-    int32_t a;
-    int32_t b;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureInner.members.inc"
 };
 struct ModelFixtureOuter
 {
-    int32_t first;
-    ModelFixtureInner inner;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureOuter.members.inc"
 };
 // Enums over 32 and 64 bits.
 enum class ModelFixtureSmallEnum : int32_t
@@ -125,18 +125,6 @@ struct ShapeBase : RazezAraruz::MonoBehaviour
 struct ShapeDerived : ShapeBase
 {
     SCRIPTING_OBJECT(ShapeDerived, ShapeBase)
-    int32_t derivedValue;
-    ModelFixtureOuter outer;
-    scripting::Array* elements; // Element[]
-    scripting::Array* values;   // int[]
-    scripting::List<int32_t>* numbers;
-    scripting::List<Element*>* elementList;
-    float ratio;
-    RazezAraruz::GameObject* target;
-    ModelFixtureSmallEnum smallEnum;
-    ModelFixtureBigEnum bigEnum;
-    scripting::Array* outers; // ModelFixtureOuter[]
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/ShapeDerived.members.inc"
 };
@@ -190,15 +178,12 @@ struct PlainScript : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(PlainScript, RazezAraruz::MonoBehaviour)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/PlainScript.members.inc"
-    scripting::Array* values; // int[]
 };
 struct ReferenceScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ReferenceScript, RazezAraruz::MonoBehaviour)
-    int32_t count;
-    RazezAraruz::GameObject* target;
-    ModelFixtureOuter outer;
-    scripting::String* label;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/SerializationModelFixturesReferenceScript.members.inc"
 };
 
 // ---- Exposed references ----

@@ -63,8 +63,8 @@ struct Text : MonoBehaviour
 struct Arrays : MonoBehaviour
 {
     SCRIPTING_OBJECT(Arrays, MonoBehaviour)
-    scripting::Array* ints;  // int[]
-    scripting::Array* bytes; // byte[]
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Arrays.members.inc"
 };
 struct ShortList : MonoBehaviour
 {
@@ -88,63 +88,27 @@ struct GradientHolder : MonoBehaviour
 struct Items : MonoBehaviour
 {
     SCRIPTING_OBJECT(Items, MonoBehaviour)
-    scripting::Array* items; // FlagItem[]
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Items.members.inc"
 };
 // Every value row, arrays of several element kinds, a nested struct, a wrapped value and a reference.
 struct Everything : MonoBehaviour
 {
     SCRIPTING_OBJECT(Everything, MonoBehaviour)
-    int32_t i32;
-    float f32;
-    bool flag;
-    uint8_t u8;
-    int16_t i16;
-    int64_t i64;
-    char16_t ch;
-    double f64;
-    int8_t i8;
-    uint16_t u16;
-    uint32_t u32;
-    uint64_t u64;
-    scripting::String* text;
-    RazezAraruz::Vector2 v2;
-    RazezAraruz::Vector3 v3;
-    RazezAraruz::Vector4 v4;
-    RazezAraruz::Vector2Int v2i;
-    RazezAraruz::Vector3Int v3i;
-    RazezAraruz::Quaternion q;
-    RazezAraruz::Color color;
-    RazezAraruz::Color32 color32;
-    RazezAraruz::Rect rect;
-    RazezAraruz::RectInt rectInt;
-    RazezAraruz::Bounds bounds;
-    RazezAraruz::BoundsInt boundsInt;
-    RazezAraruz::Matrix4x4 matrix;
-    RazezAraruz::LayerMask mask;
-    RazezAraruz::PropertyName name;
-    scripting::Array* ints;    // int[]
-    scripting::Array* strings; // string[]
-    scripting::Array* flags;   // bool[]
-    scripting::Array* vectors; // Vector3[]
-    scripting::List<int16_t>* shorts;
-    scripting::Array* items; // FlagItem[]
-    RazezAraruz::RectOffset* offset;
-    RazezAraruz::GameObject* target;
-    int32_t last;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Everything.members.inc"
 };
 struct Curves : MonoBehaviour
 {
     SCRIPTING_OBJECT(Curves, MonoBehaviour)
-    RazezAraruz::AnimationCurve* curve;
-    scripting::Array* curves; // AnimationCurve[]
-    RazezAraruz::Gradient* gradient;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/Curves.members.inc"
 };
 struct References : MonoBehaviour
 {
     SCRIPTING_OBJECT(References, MonoBehaviour)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/References.members.inc"
-    scripting::Array* targets; // GameObject[]
 };
 // ISerializationCallbackReceiver: OnAfterDeserialize throws after recording that it ran.
 struct Throwing : MonoBehaviour
@@ -165,20 +129,18 @@ inline void Throwing::OnAfterDeserialize()
 struct Hollow : scripting::Object
 {
     SCRIPTING_OBJECT(Hollow, scripting::Object)
-    int32_t notStored;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsHollow.members.inc"
 };
 struct Hollows : MonoBehaviour
 {
     SCRIPTING_OBJECT(Hollows, MonoBehaviour)
-    scripting::Array* items; // Hollow[]
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/Hollows.members.inc"
 };
 struct HollowPair : MonoBehaviour
 {
     SCRIPTING_OBJECT(HollowPair, MonoBehaviour)
-    scripting::Array* items; // Hollow[]
-    scripting::Array* more;  // Hollow[]
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/HollowPair.members.inc"
 };
@@ -186,8 +148,8 @@ struct HollowPair : MonoBehaviour
 
 struct StreamFixtureFlagItem
 {
-    bool flag;
-    int32_t value;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureFlagItem.members.inc"
 };
 struct StreamFixtureShortBuffer
 {
@@ -196,15 +158,14 @@ struct StreamFixtureShortBuffer
 };
 struct StreamFixtureBufferHolder
 {
-    StreamFixtureShortBuffer buffer; // [FixedBuffer(short, 3)]
-    int32_t tail;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureBufferHolder.members.inc"
 };
 // Plain values from end to end: an array of it is stored as its memory.
 struct StreamFixturePoint
 {
-    int32_t x;
-    float y;
-    RazezAraruz::Vector3 v;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StreamFixturePoint.members.inc"
 };
 SCRIPTING_DECLARE_VALUE_TYPE(StreamFixturePoint)
 SCRIPTING_DECLARE_VALUE_TYPE(StreamFixtureFlagItem)
@@ -216,14 +177,14 @@ namespace streamfixture
 struct Points : MonoBehaviour
 {
     SCRIPTING_OBJECT(Points, MonoBehaviour)
-    scripting::Array* points; // Point[]
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/Points.members.inc"
 };
 struct BufferScript : MonoBehaviour
 {
     SCRIPTING_OBJECT(BufferScript, MonoBehaviour)
-    StreamFixtureBufferHolder holder;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsBufferScript.members.inc"
 };
 } // namespace streamfixture
 
@@ -247,20 +208,25 @@ const scripting::TypeRecord* ArrayTypeOf(scripting::ClassRecord* element)
 using streamfixture::kAssembly;
 using streamfixture::kNamespace;
 
+#define SCRIPTING_MEMBERS_DEFINE StreamFixtureFlagItem
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureFlagItem.members.inc"
+
 SCRIPTING_VALUE_TYPE(StreamFixtureFlagItem, streamfixture::kNamespace, "FlagItem", streamfixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(flag);
-    SCRIPTING_FIELD(value);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureFlagItem.members.inc"
 }
+#define SCRIPTING_MEMBERS_DEFINE StreamFixturePoint
+#include "Runtime/Mono/Serialization/Tests/StreamFixturePoint.members.inc"
+
 SCRIPTING_VALUE_TYPE(StreamFixturePoint, streamfixture::kNamespace, "Point", streamfixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
-    SCRIPTING_FIELD(v);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StreamFixturePoint.members.inc"
 }
 namespace streamfixture
 {
@@ -270,7 +236,6 @@ namespace streamfixture
 
 SCRIPTING_CLASS(streamfixture::Points, streamfixture::kNamespace, "Points", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(points).m_Type = ArrayTypeOf(scripting::ManagedClassOf<StreamFixturePoint>::Get());
     using namespace streamfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/Points.members.inc"
@@ -280,13 +245,16 @@ SCRIPTING_VALUE_TYPE(StreamFixtureShortBuffer, streamfixture::kNamespace, "<buff
 {
     SCRIPTING_FIELD(FixedElementField);
 }
+#define SCRIPTING_MEMBERS_DEFINE StreamFixtureBufferHolder
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureBufferHolder.members.inc"
+
 SCRIPTING_VALUE_TYPE(StreamFixtureBufferHolder, streamfixture::kNamespace, "BufferHolder",
                      streamfixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    SCRIPTING_FIELD(buffer).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
-    SCRIPTING_FIELD(tail);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureBufferHolder.members.inc"
 }
 namespace streamfixture
 {
@@ -312,10 +280,17 @@ SCRIPTING_CLASS(streamfixture::Text, streamfixture::kNamespace, "Text", streamfi
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/Text.members.inc"
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Arrays
+#include "Runtime/Mono/Serialization/Tests/Arrays.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::Arrays, streamfixture::kNamespace, "Arrays", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(ints).m_Type = ArrayTypeOf(scripting::Int32Class());
-    SCRIPTING_FIELD(bytes).m_Type = ArrayTypeOf(scripting::ByteClass());
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Arrays.members.inc"
 }
 namespace streamfixture
 {
@@ -357,60 +332,54 @@ SCRIPTING_CLASS(streamfixture::GradientHolder, streamfixture::kNamespace, "Gradi
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/GradientHolder.members.inc"
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Items
+#include "Runtime/Mono/Serialization/Tests/Items.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::Items, streamfixture::kNamespace, "Items", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(scripting::ManagedClassOf<StreamFixtureFlagItem>::Get());
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Items.members.inc"
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE BufferScript
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsBufferScript.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::BufferScript, streamfixture::kNamespace, "BufferScript",
                 streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(holder);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsBufferScript.members.inc"
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Everything
+#include "Runtime/Mono/Serialization/Tests/Everything.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::Everything, streamfixture::kNamespace, "Everything", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(i32);
-    SCRIPTING_FIELD(f32);
-    SCRIPTING_FIELD(flag);
-    SCRIPTING_FIELD(u8);
-    SCRIPTING_FIELD(i16);
-    SCRIPTING_FIELD(i64);
-    SCRIPTING_FIELD(ch);
-    SCRIPTING_FIELD(f64);
-    SCRIPTING_FIELD(i8);
-    SCRIPTING_FIELD(u16);
-    SCRIPTING_FIELD(u32);
-    SCRIPTING_FIELD(u64);
-    SCRIPTING_FIELD(text);
-    SCRIPTING_FIELD(v2);
-    SCRIPTING_FIELD(v3);
-    SCRIPTING_FIELD(v4);
-    SCRIPTING_FIELD(v2i);
-    SCRIPTING_FIELD(v3i);
-    SCRIPTING_FIELD(q);
-    SCRIPTING_FIELD(color);
-    SCRIPTING_FIELD(color32);
-    SCRIPTING_FIELD(rect);
-    SCRIPTING_FIELD(rectInt);
-    SCRIPTING_FIELD(bounds);
-    SCRIPTING_FIELD(boundsInt);
-    SCRIPTING_FIELD(matrix);
-    SCRIPTING_FIELD(mask);
-    SCRIPTING_FIELD(name);
-    SCRIPTING_FIELD(ints).m_Type = ArrayTypeOf(scripting::Int32Class());
-    SCRIPTING_FIELD(strings).m_Type = ArrayTypeOf(scripting::StringClass());
-    SCRIPTING_FIELD(flags).m_Type = ArrayTypeOf(scripting::BooleanClass());
-    SCRIPTING_FIELD(vectors).m_Type = ArrayTypeOf(scripting::ManagedClassOf<RazezAraruz::Vector3>::Get());
-    SCRIPTING_FIELD(shorts);
-    SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(scripting::ManagedClassOf<StreamFixtureFlagItem>::Get());
-    SCRIPTING_FIELD(offset);
-    SCRIPTING_FIELD(target);
-    SCRIPTING_FIELD(last);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Everything.members.inc"
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Curves
+#include "Runtime/Mono/Serialization/Tests/Curves.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::Curves, streamfixture::kNamespace, "Curves", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(curve);
-    SCRIPTING_FIELD(curves).m_Type = ArrayTypeOf(RazezAraruz::AnimationCurve::ManagedClass());
-    SCRIPTING_FIELD(gradient);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/Curves.members.inc"
 }
 namespace streamfixture
 {
@@ -423,12 +392,19 @@ SCRIPTING_CLASS(streamfixture::References, streamfixture::kNamespace, "Reference
     using namespace streamfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/References.members.inc"
-    SCRIPTING_FIELD(targets).m_Type = ArrayTypeOf(RazezAraruz::GameObject::ManagedClass());
 }
+namespace streamfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Hollow
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsHollow.members.inc"
+} // namespace streamfixture
+
 SCRIPTING_CLASS(streamfixture::Hollow, streamfixture::kNamespace, "Hollow", streamfixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(notStored, scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    using namespace streamfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StreamedTransferTestsHollow.members.inc"
 }
 namespace streamfixture
 {
@@ -438,7 +414,6 @@ namespace streamfixture
 
 SCRIPTING_CLASS(streamfixture::Hollows, streamfixture::kNamespace, "Hollows", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
     using namespace streamfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/Hollows.members.inc"
@@ -451,8 +426,6 @@ namespace streamfixture
 
 SCRIPTING_CLASS(streamfixture::HollowPair, streamfixture::kNamespace, "HollowPair", streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
-    SCRIPTING_FIELD(more).m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
     using namespace streamfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/HollowPair.members.inc"

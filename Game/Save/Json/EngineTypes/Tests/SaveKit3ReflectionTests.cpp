@@ -66,26 +66,26 @@ inline void Sealed::Construct(std::int32_t value)
 struct Progress : scripting::Object
 {
     SCRIPTING_OBJECT(Progress, scripting::Object)
-    std::int32_t level;
-    float speed;
-    std::int32_t secret;        // private, SerializeField
-    std::int32_t hidden;        // private
-    std::int32_t ignored;       // public, SaveKit3NonSerializable
-    std::int32_t notSerialized; // public, NotSerialized
-    scripting::String* name;
-    RazezAraruz::Vector3 offset;
-    Medal medal;
-    scripting::Array* scores; // int[]
-    Badge* badge;
-    Sealed* sealed; // of a class that cannot be saved: left out
-    std::int32_t m_Bonus;
-    std::int32_t m_Plain;
-
-    std::int32_t get_bonus() { return m_Bonus; }
-    void set_bonus(std::int32_t value) { m_Bonus = value; }
-    std::int32_t get_plain() { return m_Plain; }
-    void set_plain(std::int32_t value) { m_Plain = value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/EngineTypes/Tests/Progress.members.inc"
 };
+
+inline std::int32_t Progress::get_bonus()
+{
+    return m_Bonus;
+}
+inline void Progress::set_bonus(std::int32_t value)
+{
+    m_Bonus = value;
+}
+inline std::int32_t Progress::get_plain()
+{
+    return m_Plain;
+}
+inline void Progress::set_plain(std::int32_t value)
+{
+    m_Plain = value;
+}
 
 // Saved through the two members its attribute names, the private one included.
 struct Listed : scripting::Object
@@ -185,28 +185,17 @@ SCRIPTING_CLASS(savekit3fixture::Sealed, "SaveKit3Fixture", "Sealed", enginetest
 #include "Game/Save/Json/EngineTypes/Tests/Sealed.members.inc"
 }
 
+namespace savekit3fixture
+{
+#define SCRIPTING_MEMBERS_DEFINE Progress
+#include "Game/Save/Json/EngineTypes/Tests/Progress.members.inc"
+} // namespace savekit3fixture
+
 SCRIPTING_CLASS(savekit3fixture::Progress, "SaveKit3Fixture", "Progress", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(level);
-    SCRIPTING_FIELD(speed);
-    SCRIPTING_FIELD(secret, scripting::kFieldPrivate)
-        .m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
-    SCRIPTING_FIELD(hidden, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(ignored).m_Attributes.push_back(SaveKit3NonSerializable::ManagedClass());
-    SCRIPTING_FIELD(notSerialized, scripting::kFieldPublic | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(name);
-    SCRIPTING_FIELD(offset);
-    SCRIPTING_FIELD(medal);
-    SCRIPTING_FIELD(scores).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
-    SCRIPTING_FIELD(badge);
-    SCRIPTING_FIELD(sealed);
-    SCRIPTING_FIELD(m_Bonus, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Plain, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(get_bonus).m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
-    SCRIPTING_METHOD(set_bonus);
-    SCRIPTING_METHOD(get_plain);
-    SCRIPTING_METHOD(set_plain);
+    using namespace savekit3fixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/EngineTypes/Tests/Progress.members.inc"
 }
 
 namespace savekit3fixture

@@ -12,6 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GI/Enlighten/DurezGPUTexture.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/GI/Enlighten/Manager/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
@@ -104,6 +105,7 @@ TEST_F(GIManagerModule, CleanupTakesEverythingDownAndStartUpBuildsItAgain)
     EXPECT_FALSE(KitUsesGILabel());
     EXPECT_EQ(FormatEntries(), formatEntries - 1);
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 0);
+    EXPECT_EQ(GetDefaultLightFalloffTable(), nullptr);
     // The player-loop slot may stay filled: its callback answers nothing without a manager.
     RealtimeGIPlayerLoopUpdate();
     // A second shutdown finds nothing to free; it unregisters one more capabilities callback.
@@ -117,7 +119,10 @@ TEST_F(GIManagerModule, CleanupTakesEverythingDownAndStartUpBuildsItAgain)
     EXPECT_TRUE(KitUsesGILabel());
     EXPECT_EQ(CleanupEntries(), 1u);
     EXPECT_EQ(FormatEntries(), afterShutdowns + 1);
-    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 2) << "the kit's allocator and the manager";
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 3)
+        << "the kit's allocator, the manager and the lights' falloff samples";
+    EXPECT_EQ(GetDefaultLightFalloffTable(), EnlightenRuntimeManagerInstance()->GetLightFalloffTable())
+        << "lights share the manager's falloff table";
     void* block = GEO_ALLOCATE(64, 16, "GI module test");
     EXPECT_NE(block, nullptr);
     GEO_FREE(block, "GI module test");
@@ -170,7 +175,7 @@ TEST(GIManager, StartsWithItsDocumentedState)
     EXPECT_EQ(manager.GetOutputFormat(), kGIOutputFormatRGB9e5);
     EXPECT_EQ(manager.GetLightmapsMode(), 0);
     EXPECT_EQ(manager.GetUpdateCount(), 0u);
-    EXPECT_EQ(manager.GetEnvironmentHash(), Hash128{});
+    EXPECT_EQ(manager.GetSentEnvironmentHash(), Hash128{});
     const GIKit::GeoGuid environment{0, 0, 8, 0};
     EXPECT_EQ(manager.GetEnvironmentId(), environment);
     EXPECT_EQ(manager.GetDataStore().GetLoadedSystems().Size(), 0u);
@@ -188,13 +193,13 @@ TEST(GIManager, SwitchesAndTheEnvironmentHash)
     EXPECT_FALSE(manager.GetSynchronousUpdate());
 
     manager.InvalidateEnvironment();
-    for (uint32_t word : manager.GetEnvironmentHash().u32)
+    for (uint32_t word : manager.GetSentEnvironmentHash().u32)
         EXPECT_EQ(word, 0xFFFFFFFFu);
 
     manager.GetPendingMaterialSystems().push_back(GIKit::GeoGuid{1, 2, 3, 4});
     manager.GetReadyMaterialSystems().push_back(GIKit::GeoGuid{5, 6, 7, 8});
     manager.ClearAllGI();
-    EXPECT_EQ(manager.GetEnvironmentHash(), Hash128{});
+    EXPECT_EQ(manager.GetSentEnvironmentHash(), Hash128{});
     EXPECT_TRUE(manager.GetPendingMaterialSystems().empty());
     EXPECT_TRUE(manager.GetReadyMaterialSystems().empty());
 
@@ -451,8 +456,9 @@ TEST_F(GIManagerSceneLoads, LoadedSystemsJoinTheKitAndLeaveItWithTheirScene)
         ASSERT_NE(system, nullptr);
         AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system);
         ASSERT_NE(atlased, nullptr) << "the engine's factory makes every system";
-        EXPECT_EQ(atlased->atlasRecord, nullptr);
-        EXPECT_EQ(atlased->outputTextures[0], nullptr);
+        EXPECT_EQ(atlased->atlasRecord, nullptr) << "the mapping places the system in no atlas";
+        ASSERT_NE(atlased->outputTextures[0], nullptr);
+        EXPECT_EQ(atlased->outputTextures[0]->GetUpdater()->GetTexelData(), nullptr) << "nowhere to write";
     }
     EXPECT_EQ(manager.GetPendingMaterialSystems().size(), 2u);
 
@@ -527,8 +533,8 @@ TEST(GIAtlases, SystemsShareARecordAndGiveBackTheirUsers)
     for (int32_t slot = 0; slot < kGIAtlasSlotCount; ++slot)
     {
         EXPECT_EQ(record->textures[slot], 0);
-        EXPECT_EQ(record->pendingApply[slot], 0);
-        EXPECT_EQ(record->updated[slot], 0);
+        EXPECT_EQ(record->pendingApply[slot].load(), 0);
+        EXPECT_EQ(record->updated[slot].load(), 0);
     }
     {
         // Two systems, two slots each: the first attachment made the record (1), three more.
@@ -538,10 +544,10 @@ TEST(GIAtlases, SystemsShareARecordAndGiveBackTheirUsers)
         first.atlasRecord = record;
         second.atlasRecord = record;
         first.OnOutputCommitted();
-        EXPECT_EQ(record->pendingApply[0], 1);
-        EXPECT_EQ(record->pendingApply[1], 1);
-        EXPECT_EQ(record->updated[1], 1);
-        EXPECT_EQ(record->pendingApply[2], 0) << "the RGBX slot is not the solver's";
+        EXPECT_EQ(record->pendingApply[0].load(), 1);
+        EXPECT_EQ(record->pendingApply[1].load(), 1);
+        EXPECT_EQ(record->updated[1].load(), 1);
+        EXPECT_EQ(record->pendingApply[2].load(), 0) << "the RGBX slot is not the solver's";
         EXPECT_EQ(record->users.load(), 4);
     }
     EXPECT_EQ(record->users.load(), 0);

@@ -1,0 +1,190 @@
+// Feeds arbitrary stored bytes to the colliders' readers: the box (its current form and the version-1
+// form with "m_Extents"), the sphere and the capsule, each by the streamed or the type-checked read
+// (FuzzObjectRead.h's mode byte; bits 2-3 pick the class). A collider read without an owner joins an
+// active game object with a scaled transform, is awoken and the scene takes ten steps. Whatever was
+// read, a collider that made a shape has a valid geometry and a finite pose.
+//
+// Seeds (PHYSICS_COMPONENTS_SEED_DIR): default and edited colliders written by their own stored
+// form, in every mode.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "Fuzz/FuzzEntry.h"
+#include "Fuzz/FuzzObjectRead.h"
+#include "Modules/Physics/Public/BoxCollider.h"
+#include "Modules/Physics/Public/CapsuleCollider.h"
+#include "Modules/Physics/Public/PhysicMaterial.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/SphereCollider.h"
+#include "PhysicsKit/KitActor.h"
+#include "PhysicsKit/KitShape.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+namespace
+{
+constexpr uint8_t kBoxKind = 0 << 2;
+constexpr uint8_t kBoxVersion1Kind = 1 << 2;
+constexpr uint8_t kSphereKind = 2 << 2;
+constexpr uint8_t kCapsuleKind = 3 << 2;
+
+TypeTree* g_BoxTree = nullptr;
+TypeTree* g_BoxVersion1Tree = nullptr;
+TypeTree* g_SphereTree = nullptr;
+TypeTree* g_CapsuleTree = nullptr;
+GameObject* g_Owner = nullptr;
+
+template <class T>
+T* New()
+{
+    auto* collider = static_cast<T*>(
+        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    collider->Reset();
+    return collider;
+}
+
+bool Finite(const PhysicsKit::KitTransform& pose)
+{
+    return std::isfinite(pose.p.x) && std::isfinite(pose.p.y) && std::isfinite(pose.p.z) &&
+           std::isfinite(pose.q.x) && std::isfinite(pose.q.y) && std::isfinite(pose.q.z) &&
+           std::isfinite(pose.q.w);
+}
+
+void UseCollider(Collider& collider)
+{
+    if (collider.GetGameObjectPtr() != nullptr)
+        return;
+    if (!GameObjectAddComponentInternal(*g_Owner, &collider))
+        return;
+    collider.AwakeFromLoad(kAwakeFromCode);
+    PhysicsManager* manager = GetPhysicsManager();
+    for (int step = 0; step < 10; ++step)
+        manager->Simulate(1.0f / 50.0f);
+    if (PhysicsKit::KitShape* shape = collider.GetShape())
+    {
+        FuzzRequire(shape->getGeometry().IsValid());
+        FuzzRequire(Finite(shape->getActor()->getGlobalPose()));
+        FuzzRequire(Finite(shape->getLocalPose()));
+    }
+    AABB bounds;
+    collider.GetBoundsSlot(bounds);
+    collider.Deactivate(DeactivationMode::kComponentRemoved);
+    FuzzRequire(collider.GetShape() == nullptr);
+}
+
+void WriteObjectSeeds(const char* folder, int& index, Object& object, uint8_t kind)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!WriteObjectToMemory(object, bytes, 0))
+        std::exit(1);
+    for (uint8_t reader : {uint8_t(0), uint8_t(1)})
+        FuzzWriteSeed(folder, index++, uint8_t(kind | reader), bytes);
+}
+
+void WriteSeeds(const char* folder)
+{
+    int index = 0;
+    BoxCollider* box = New<BoxCollider>();
+    WriteObjectSeeds(folder, index, *box, kBoxKind);
+    box->SetSize(Vector3f(-2, 0, 3));
+    box->SetCenter(Vector3f(0, 1, 0));
+    box->SetIsTriggerSlot(true);
+    WriteObjectSeeds(folder, index, *box, kBoxKind);
+    DeleteObjectInternal(box);
+    SphereCollider* sphere = New<SphereCollider>();
+    WriteObjectSeeds(folder, index, *sphere, kSphereKind);
+    sphere->SetRadius(-1.0f);
+    sphere->SetEnabled(false);
+    WriteObjectSeeds(folder, index, *sphere, kSphereKind);
+    DeleteObjectInternal(sphere);
+    CapsuleCollider* capsule = New<CapsuleCollider>();
+    WriteObjectSeeds(folder, index, *capsule, kCapsuleKind);
+    capsule->SetDirection(7);
+    capsule->SetHeight(4.0f);
+    WriteObjectSeeds(folder, index, *capsule, kCapsuleKind);
+    DeleteObjectInternal(capsule);
+}
+
+void SetUp()
+{
+    CreateObjectTablesAndTypeRegistry();
+    InitializeRuntimeStatics();
+    EditorExtension::RegisterClass("Core");
+    GameObject::RegisterGameObjectClass("Core");
+    Component::RegisterClass("Core");
+    NamedObject::RegisterClass("Core");
+    Transform::RegisterClass("Core");
+    RegisterGameManagerClasses();
+    PhysicsManager::RegisterPhysicsManagerClass("Physics");
+    PhysicMaterial::RegisterPhysicMaterialClass("Physics");
+    Collider::RegisterColliderClass("Physics");
+    BoxCollider::RegisterBoxColliderClass("Physics");
+    SphereCollider::RegisterSphereColliderClass("Physics");
+    CapsuleCollider::RegisterCapsuleColliderClass("Physics");
+    InitializeAllRuntimeTypes();
+    InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
+    RegisterColliderMessageCallbacks(GetMessageHandler());
+    ResolveMessageHandlers(GetMessageHandler());
+    if (!StartPhysicsKit() ||
+        CreatePhysicsScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 1) == nullptr)
+        std::abort();
+    auto* manager = static_cast<PhysicsManager*>(ProduceObjectFromType(
+        nullptr, PhysicsManager::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    manager->Reset();
+    SetManagerInContext(kManagerPhysicsManager, manager);
+    manager->AwakeFromLoad(kAwakeFromCode);
+
+    g_Owner = static_cast<GameObject*>(ProduceObjectFromType(nullptr, GameObject::GetClassRuntimeType(), 0,
+                                                             kMemBaseObject, kCreateObjectDefault));
+    auto* transform = static_cast<Transform*>(ProduceObjectFromType(nullptr, Transform::GetClassRuntimeType(),
+                                                                    0, kMemBaseObject, kCreateObjectDefault));
+    GameObjectAddComponentInternal(*g_Owner, transform);
+    transform->SetPosition(Vector3f(1, 2, 3));
+    transform->SetLocalScale(Vector3f(-1, 2, 0.5f));
+    GameObjectSetActive(*g_Owner, true);
+
+    g_BoxTree = FuzzTypeTreeOf(New<BoxCollider>());
+    g_BoxVersion1Tree = FuzzTypeTreeOf(New<BoxCollider>());
+    g_BoxVersion1Tree->m_Nodes[0].m_Version = 1;
+    g_SphereTree = FuzzTypeTreeOf(New<SphereCollider>());
+    g_CapsuleTree = FuzzTypeTreeOf(New<CapsuleCollider>());
+    FuzzWriteSeedsIfAsked("PHYSICS_COMPONENTS_SEED_DIR", WriteSeeds);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    SetConsoleHook(&FuzzQuietConsole);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    auto use = [](Collider& collider) { UseCollider(collider); };
+    switch (data[0] & 0x0C)
+    {
+        case kBoxKind:
+            FuzzReadUseDelete(data, size, *g_BoxTree, New<BoxCollider>, use);
+            break;
+        case kBoxVersion1Kind:
+            FuzzReadUseDelete(data, size, *g_BoxVersion1Tree, New<BoxCollider>, use);
+            break;
+        case kSphereKind:
+            FuzzReadUseDelete(data, size, *g_SphereTree, New<SphereCollider>, use);
+            break;
+        default:
+            FuzzReadUseDelete(data, size, *g_CapsuleTree, New<CapsuleCollider>, use);
+            break;
+    }
+    return 0;
+}
