@@ -9,6 +9,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
@@ -28,60 +29,15 @@ namespace RazezAraruz::Rendering
 {
 namespace
 {
-namespace calls = icall::CommandBuffer;
 using scripting::Array;
 using scripting::String;
 using RTI = RenderTargetIdentifier;
 using Load = RenderBufferLoadAction;
 using Store = RenderBufferStoreAction;
 
-SCRIPTING_INTERNAL_CALL(g_InitBuffer, calls::InitBuffer, void(CommandBuffer*));
-SCRIPTING_INTERNAL_CALL(g_ReleaseBuffer, calls::ReleaseBuffer, void(CommandBuffer*));
-SCRIPTING_INTERNAL_CALL(g_SetName, calls::set_name, void(CommandBuffer*, String*));
-SCRIPTING_INTERNAL_CALL(g_Clear, calls::Clear, void(CommandBuffer*));
-SCRIPTING_INTERNAL_CALL(g_SetComputeVectorParam, calls::INTERNAL_CALL_SetComputeVectorParam,
-                        void(CommandBuffer*, ComputeShader*, std::int32_t, Vector4*));
-SCRIPTING_INTERNAL_CALL(g_SetComputeFloats, calls::Internal_SetComputeFloats,
-                        void(CommandBuffer*, ComputeShader*, std::int32_t, Array*));
-SCRIPTING_INTERNAL_CALL(g_SetComputeTextureParam, calls::Internal_SetComputeTextureParam,
-                        void(CommandBuffer*, ComputeShader*, std::int32_t, std::int32_t, RTI*));
-SCRIPTING_INTERNAL_CALL(g_SetComputeBufferParam, calls::SetComputeBufferParam,
-                        void(CommandBuffer*, ComputeShader*, std::int32_t, std::int32_t, ComputeBuffer*));
-SCRIPTING_INTERNAL_CALL(g_DispatchCompute, calls::Internal_DispatchCompute,
-                        void(CommandBuffer*, ComputeShader*, std::int32_t, std::int32_t, std::int32_t,
-                             std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_DrawMesh, calls::INTERNAL_CALL_Internal_DrawMesh,
-                        void(CommandBuffer*, Mesh*, Matrix4x4*, Material*, std::int32_t, std::int32_t,
-                             MaterialPropertyBlock*));
-SCRIPTING_INTERNAL_CALL(g_CopyTexture, calls::CopyTexture_Internal,
-                        void(CommandBuffer*, RTI*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                             std::int32_t, std::int32_t, RTI*, std::int32_t, std::int32_t, std::int32_t,
-                             std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_BlitTexture, calls::INTERNAL_CALL_Blit_Texture,
-                        void(CommandBuffer*, Texture*, RTI*, Material*, std::int32_t, Vector2*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_BlitIdentifier, calls::INTERNAL_CALL_Blit_Identifier,
-                        void(CommandBuffer*, RTI*, RTI*, Material*, std::int32_t, Vector2*, Vector2*));
-SCRIPTING_INTERNAL_CALL(g_GetTemporaryRT, calls::GetTemporaryRT,
-                        void(CommandBuffer*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                             FilterMode, RenderTextureFormat, RenderTextureReadWrite, std::int32_t, bool,
-                             RenderTextureMemoryless, bool));
-SCRIPTING_INTERNAL_CALL(g_GetTemporaryRTWithDescriptor, calls::INTERNAL_CALL_GetTemporaryRT,
-                        void(CommandBuffer*, std::int32_t, RenderTextureDescriptor*, FilterMode));
-SCRIPTING_INTERNAL_CALL(g_ReleaseTemporaryRT, calls::ReleaseTemporaryRT, void(CommandBuffer*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ClearRenderTarget, calls::INTERNAL_CALL_ClearRenderTarget,
-                        void(CommandBuffer*, bool, bool, Color*, float));
-SCRIPTING_INTERNAL_CALL(g_SetGlobalInt, calls::SetGlobalInt,
-                        void(CommandBuffer*, std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetGlobalTexture, calls::SetGlobalTexture_Impl,
-                        void(CommandBuffer*, std::int32_t, RTI*));
-SCRIPTING_INTERNAL_CALL(g_BeginSample, calls::BeginSample, void(CommandBuffer*, String*));
-SCRIPTING_INTERNAL_CALL(g_EndSample, calls::EndSample, void(CommandBuffer*, String*));
-SCRIPTING_INTERNAL_CALL(g_SetRenderTargetSingle, calls::SetRenderTargetSingle_Internal_Injected,
-                        void(CommandBuffer*, RTI*, Load, Store, Load, Store));
-SCRIPTING_INTERNAL_CALL(g_SetRenderTargetColorDepth, calls::SetRenderTargetColorDepth_Internal_Injected,
-                        void(CommandBuffer*, RTI*, RTI*, Load, Store, Load, Store));
-SCRIPTING_INTERNAL_CALL(g_SetRenderTargetMulti, calls::SetRenderTargetMulti_Internal_Injected,
-                        void(CommandBuffer*, Array*, RTI*, Array*, Array*, Load, Store));
+SCRIPTING_INTERNAL_CALL(g_SetRenderTargetMulti, icall::CommandBuffer::SetRenderTargetMulti_Internal_Injected,
+                        void(CommandBuffer*, scripting::Array*, RenderTargetIdentifier*, scripting::Array*,
+                             scripting::Array*, RenderBufferLoadAction, RenderBufferStoreAction));
 
 constexpr const char* kIdentifierFormat = "{0} {1} {2}";
 // Copy mode 1 copies whole textures, 3 one element and mip level.
@@ -223,7 +179,7 @@ scripting::String* RenderTargetIdentifier::ToString() const
 void CommandBuffer::Construct()
 {
     m_Ptr = nullptr;
-    g_InitBuffer(this);
+    RazezAraruz::Rendering::CommandBuffer::s_InitBuffer(this);
 }
 CommandBuffer* CommandBuffer::New()
 {
@@ -240,22 +196,13 @@ void CommandBuffer::Dispose()
 }
 void CommandBuffer::Dispose(bool)
 {
-    g_ReleaseBuffer(this);
+    RazezAraruz::Rendering::CommandBuffer::s_ReleaseBuffer(this);
     m_Ptr = nullptr;
 }
 // The base finaliser does nothing, so nothing needs to run after the release.
 void CommandBuffer::Finalize()
 {
     Dispose(false);
-}
-
-void CommandBuffer::set_name(String* value)
-{
-    g_SetName(this, value);
-}
-void CommandBuffer::Clear()
-{
-    g_Clear(this);
 }
 
 // ---- Compute ----
@@ -266,27 +213,25 @@ void CommandBuffer::SetComputeVectorParam(ComputeShader* computeShader, String* 
 }
 void CommandBuffer::SetComputeVectorParam(ComputeShader* computeShader, std::int32_t nameID, Vector4 val)
 {
-    g_SetComputeVectorParam(this, computeShader, nameID, &val);
+    RazezAraruz::Rendering::CommandBuffer::s_INTERNAL_CALL_SetComputeVectorParam(this, computeShader, nameID,
+                                                                                 &val);
 }
 void CommandBuffer::SetComputeFloatParams(ComputeShader* computeShader, String* name, Array* values)
 {
-    g_SetComputeFloats(this, computeShader, IdOf(name), values);
+    RazezAraruz::Rendering::CommandBuffer::s_Internal_SetComputeFloats(this, computeShader, IdOf(name),
+                                                                       scripting::AsArrayOf<float>(values));
 }
 void CommandBuffer::SetComputeTextureParam(ComputeShader* computeShader, std::int32_t kernelIndex,
                                            String* name, RenderTargetIdentifier rt)
 {
-    g_SetComputeTextureParam(this, computeShader, kernelIndex, IdOf(name), &rt);
+    RazezAraruz::Rendering::CommandBuffer::s_Internal_SetComputeTextureParam(this, computeShader, kernelIndex,
+                                                                             IdOf(name), &rt);
 }
 void CommandBuffer::SetComputeBufferParam(ComputeShader* computeShader, std::int32_t kernelIndex,
                                           String* name, ComputeBuffer* buffer)
 {
-    g_SetComputeBufferParam(this, computeShader, kernelIndex, IdOf(name), buffer);
-}
-void CommandBuffer::DispatchCompute(ComputeShader* computeShader, std::int32_t kernelIndex,
-                                    std::int32_t threadGroupsX, std::int32_t threadGroupsY,
-                                    std::int32_t threadGroupsZ)
-{
-    g_DispatchCompute(this, computeShader, kernelIndex, threadGroupsX, threadGroupsY, threadGroupsZ);
+    RazezAraruz::Rendering::CommandBuffer::s_SetComputeBufferParam(this, computeShader, kernelIndex,
+                                                                   IdOf(name), buffer);
 }
 
 // ---- Draws, copies and blits ----
@@ -304,7 +249,8 @@ void CommandBuffer::DrawMesh(Mesh* mesh, Matrix4x4 matrix, Material* material, s
     }
     if (RazezAraruz::Object::op_Equality(material, nullptr))
         RaiseArgumentNull("material");
-    g_DrawMesh(this, mesh, &matrix, material, submeshIndex, shaderPass, properties);
+    RazezAraruz::Rendering::CommandBuffer::s_INTERNAL_CALL_Internal_DrawMesh(
+        this, mesh, &matrix, material, submeshIndex, shaderPass, properties);
 }
 void CommandBuffer::DrawMesh(Mesh* mesh, Matrix4x4 matrix, Material* material, std::int32_t submeshIndex,
                              std::int32_t shaderPass)
@@ -313,13 +259,14 @@ void CommandBuffer::DrawMesh(Mesh* mesh, Matrix4x4 matrix, Material* material, s
 }
 void CommandBuffer::CopyTexture(RenderTargetIdentifier src, RenderTargetIdentifier dst)
 {
-    g_CopyTexture(this, &src, -1, -1, -1, -1, -1, -1, &dst, -1, -1, -1, -1, kCopyWhole);
+    RazezAraruz::Rendering::CommandBuffer::s_CopyTexture_Internal(this, &src, -1, -1, -1, -1, -1, -1, &dst,
+                                                                  -1, -1, -1, -1, kCopyWhole);
 }
 void CommandBuffer::CopyTexture(RenderTargetIdentifier src, std::int32_t srcElement, std::int32_t srcMip,
                                 RenderTargetIdentifier dst, std::int32_t dstElement, std::int32_t dstMip)
 {
-    g_CopyTexture(this, &src, srcElement, srcMip, -1, -1, -1, -1, &dst, dstElement, dstMip, -1, -1,
-                  kCopyElementAndMip);
+    RazezAraruz::Rendering::CommandBuffer::s_CopyTexture_Internal(
+        this, &src, srcElement, srcMip, -1, -1, -1, -1, &dst, dstElement, dstMip, -1, -1, kCopyElementAndMip);
 }
 void CommandBuffer::Blit(Texture* source, RenderTargetIdentifier dest)
 {
@@ -337,25 +284,18 @@ void CommandBuffer::Blit(RenderTargetIdentifier source, RenderTargetIdentifier d
 void CommandBuffer::Blit_Texture(Texture* source, RenderTargetIdentifier& dest, Material* mat,
                                  std::int32_t pass, Vector2 scale, Vector2 offset)
 {
-    g_BlitTexture(this, source, &dest, mat, pass, &scale, &offset);
+    RazezAraruz::Rendering::CommandBuffer::s_INTERNAL_CALL_Blit_Texture(this, source, &dest, mat, pass,
+                                                                        &scale, &offset);
 }
 void CommandBuffer::Blit_Identifier(RenderTargetIdentifier& source, RenderTargetIdentifier& dest,
                                     Material* mat, std::int32_t pass, Vector2 scale, Vector2 offset)
 {
-    g_BlitIdentifier(this, &source, &dest, mat, pass, &scale, &offset);
+    RazezAraruz::Rendering::CommandBuffer::s_INTERNAL_CALL_Blit_Identifier(this, &source, &dest, mat, pass,
+                                                                           &scale, &offset);
 }
 
 // ---- Temporaries, clears and globals ----
 
-void CommandBuffer::GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
-                                   std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format,
-                                   RenderTextureReadWrite readWrite, std::int32_t antiAliasing,
-                                   bool enableRandomWrite, RenderTextureMemoryless memorylessMode,
-                                   bool useDynamicScale)
-{
-    g_GetTemporaryRT(this, nameID, width, height, depthBuffer, filter, format, readWrite, antiAliasing,
-                     enableRandomWrite, memorylessMode, useDynamicScale);
-}
 void CommandBuffer::GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
                                    std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format,
                                    RenderTextureReadWrite readWrite, std::int32_t antiAliasing,
@@ -379,19 +319,12 @@ void CommandBuffer::GetTemporaryRT(std::int32_t nameID, std::int32_t width, std:
 }
 void CommandBuffer::GetTemporaryRT(std::int32_t nameID, RenderTextureDescriptor desc, FilterMode filter)
 {
-    g_GetTemporaryRTWithDescriptor(this, nameID, &desc, filter);
-}
-void CommandBuffer::ReleaseTemporaryRT(std::int32_t nameID)
-{
-    g_ReleaseTemporaryRT(this, nameID);
+    RazezAraruz::Rendering::CommandBuffer::s_INTERNAL_CALL_GetTemporaryRT(this, nameID, &desc, filter);
 }
 void CommandBuffer::ClearRenderTarget(bool clearDepth, bool clearColor, Color backgroundColor)
 {
-    g_ClearRenderTarget(this, clearDepth, clearColor, &backgroundColor, 1.0f);
-}
-void CommandBuffer::SetGlobalInt(std::int32_t nameID, std::int32_t value)
-{
-    g_SetGlobalInt(this, nameID, value);
+    RazezAraruz::Rendering::CommandBuffer::s_INTERNAL_CALL_ClearRenderTarget(this, clearDepth, clearColor,
+                                                                             &backgroundColor, 1.0f);
 }
 void CommandBuffer::SetGlobalTexture(String* name, RenderTargetIdentifier value)
 {
@@ -399,15 +332,7 @@ void CommandBuffer::SetGlobalTexture(String* name, RenderTargetIdentifier value)
 }
 void CommandBuffer::SetGlobalTexture(std::int32_t nameID, RenderTargetIdentifier value)
 {
-    g_SetGlobalTexture(this, nameID, &value);
-}
-void CommandBuffer::BeginSample(String* name)
-{
-    g_BeginSample(this, name);
-}
-void CommandBuffer::EndSample(String* name)
-{
-    g_EndSample(this, name);
+    RazezAraruz::Rendering::CommandBuffer::s_SetGlobalTexture_Impl(this, nameID, &value);
 }
 
 // ---- Render targets ----
@@ -452,15 +377,16 @@ void CommandBuffer::SetRenderTargetSingle_Internal(RenderTargetIdentifier rt, Lo
                                                    Store colorStoreAction, Load depthLoadAction,
                                                    Store depthStoreAction)
 {
-    g_SetRenderTargetSingle(this, &rt, colorLoadAction, colorStoreAction, depthLoadAction, depthStoreAction);
+    RazezAraruz::Rendering::CommandBuffer::s_SetRenderTargetSingle_Internal_Injected(
+        this, &rt, colorLoadAction, colorStoreAction, depthLoadAction, depthStoreAction);
 }
 void CommandBuffer::SetRenderTargetColorDepth_Internal(RenderTargetIdentifier color,
                                                        RenderTargetIdentifier depth, Load colorLoadAction,
                                                        Store colorStoreAction, Load depthLoadAction,
                                                        Store depthStoreAction)
 {
-    g_SetRenderTargetColorDepth(this, &color, &depth, colorLoadAction, colorStoreAction, depthLoadAction,
-                                depthStoreAction);
+    RazezAraruz::Rendering::CommandBuffer::s_SetRenderTargetColorDepth_Internal_Injected(
+        this, &color, &depth, colorLoadAction, colorStoreAction, depthLoadAction, depthStoreAction);
 }
 void CommandBuffer::SetRenderTargetMulti_Internal(Array* colors, RenderTargetIdentifier depth,
                                                   Array* colorLoadActions, Array* colorStoreActions,
@@ -548,7 +474,6 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::ShadowMapPass, "RazezAraruz.Renderi
     builder.Value("Directional", 960);
     builder.Value("All", 2047);
 }
-
 SCRIPTING_VALUE_TYPE(RazezAraruz::FilterMode, "RazezAraruz", "FilterMode", kCoreModuleFileName)
 {
     builder.Value("Point", 0);
@@ -620,6 +545,18 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::RenderTargetIdentifier, "RazezAraru
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderTargetIdentifier.members.inc"
 }
+namespace RazezAraruz::Rendering
+{
+// Bodies of CommandBuffer's members.
+auto CommandBuffer::Release() -> void
+{
+    Dispose();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE CommandBuffer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.members.inc"
+} // namespace RazezAraruz::Rendering
+
 SCRIPTING_CLASS(RazezAraruz::Rendering::CommandBuffer, "RazezAraruz.Rendering", "CommandBuffer",
                 kCoreModuleFileName)
 {
@@ -642,52 +579,7 @@ SCRIPTING_CLASS(RazezAraruz::Rendering::CommandBuffer, "RazezAraruz.Rendering", 
     using RazezAraruz::Rendering::RenderTargetIdentifier;
     using scripting::Array;
     using scripting::String;
-    using Load = RazezAraruz::Rendering::RenderBufferLoadAction;
-    using Store = RazezAraruz::Rendering::RenderBufferStoreAction;
-    using RTI = RenderTargetIdentifier;
-    using I = std::int32_t;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    builder.Constructor<&CommandBuffer::Construct>();
-    SCRIPTING_OVERLOAD(Dispose, void());
-    SCRIPTING_OVERLOAD(Dispose, void(bool), scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Release);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(set_name);
-    SCRIPTING_METHOD(Clear);
-    SCRIPTING_OVERLOAD(SetComputeVectorParam, void(ComputeShader*, String*, Vector4));
-    SCRIPTING_OVERLOAD(SetComputeVectorParam, void(ComputeShader*, I, Vector4));
-    SCRIPTING_METHOD(SetComputeFloatParams);
-    SCRIPTING_METHOD(SetComputeTextureParam);
-    SCRIPTING_METHOD(SetComputeBufferParam);
-    SCRIPTING_METHOD(DispatchCompute);
-    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, I, I, MaterialPropertyBlock*));
-    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, I, I));
-    SCRIPTING_OVERLOAD(CopyTexture, void(RTI, RTI));
-    SCRIPTING_OVERLOAD(CopyTexture, void(RTI, I, I, RTI, I, I));
-    SCRIPTING_OVERLOAD(Blit, void(Texture*, RTI));
-    SCRIPTING_OVERLOAD(Blit, void(RTI, RTI));
-    SCRIPTING_OVERLOAD(Blit, void(RTI, RTI, Material*, I));
-    SCRIPTING_OVERLOAD(GetTemporaryRT, void(I, I, I, I, FilterMode, RenderTextureFormat,
-                                            RenderTextureReadWrite, I, bool, RenderTextureMemoryless, bool));
-    SCRIPTING_OVERLOAD(GetTemporaryRT,
-                       void(I, I, I, I, FilterMode, RenderTextureFormat, RenderTextureReadWrite, I, bool));
-    SCRIPTING_OVERLOAD(GetTemporaryRT,
-                       void(I, I, I, I, FilterMode, RenderTextureFormat, RenderTextureReadWrite));
-    SCRIPTING_OVERLOAD(GetTemporaryRT, void(I, I, I, I, FilterMode, RenderTextureFormat));
-    SCRIPTING_OVERLOAD(GetTemporaryRT, void(I, RenderTextureDescriptor, FilterMode));
-    SCRIPTING_METHOD(ReleaseTemporaryRT);
-    SCRIPTING_METHOD(ClearRenderTarget);
-    SCRIPTING_METHOD(SetGlobalInt);
-    SCRIPTING_OVERLOAD(SetGlobalTexture, void(String*, RTI));
-    SCRIPTING_OVERLOAD(SetGlobalTexture, void(I, RTI));
-    SCRIPTING_OVERLOAD(SetRenderTarget, void(RTI, Load, Store));
-    SCRIPTING_OVERLOAD(SetRenderTarget, void(RTI, I, CubemapFace, I));
-    SCRIPTING_OVERLOAD(SetRenderTarget, void(RTI, Load, Store, RTI, Load, Store));
-    SCRIPTING_OVERLOAD(SetRenderTarget, void(Array*, RTI));
-    SCRIPTING_METHOD(BeginSample);
-    SCRIPTING_METHOD(EndSample);
-    SCRIPTING_METHOD(SetRenderTargetSingle_Internal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetRenderTargetColorDepth_Internal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(SetRenderTargetMulti_Internal, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.members.inc"
 }

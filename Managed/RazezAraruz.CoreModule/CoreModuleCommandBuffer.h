@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
@@ -201,100 +202,21 @@ inline auto RenderTargetIdentifier::op_Implicit(Texture* texture) -> RenderTarge
 struct CommandBuffer : scripting::Object
 {
     SCRIPTING_OBJECT(CommandBuffer, scripting::Object)
-    void* m_Ptr; // the native buffer; null before InitBuffer returns and after release
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.members.inc"
+    // the native buffer; null before InitBuffer returns and after release
 
-    void Construct();
     static CommandBuffer* New();
 
-    // Dispose(true), then no finalisation.
-    void Dispose();
-    // Drops the native reference and clears m_Ptr; the flag changes nothing.
-    void Dispose(bool disposing);
-    void Release() { Dispose(); }
-    void Finalize();
+    // float[]
 
-    void set_name(scripting::String* value);
-    void Clear();
-
-    void SetComputeVectorParam(ComputeShader* computeShader, scripting::String* name, Vector4 val);
-    void SetComputeVectorParam(ComputeShader* computeShader, std::int32_t nameID, Vector4 val);
-    void SetComputeFloatParams(ComputeShader* computeShader, scripting::String* name,
-                               scripting::Array* values); // float[]
-    void SetComputeTextureParam(ComputeShader* computeShader, std::int32_t kernelIndex,
-                                scripting::String* name, RenderTargetIdentifier rt);
-    void SetComputeBufferParam(ComputeShader* computeShader, std::int32_t kernelIndex,
-                               scripting::String* name, ComputeBuffer* buffer);
-    void DispatchCompute(ComputeShader* computeShader, std::int32_t kernelIndex, std::int32_t threadGroupsX,
-                         std::int32_t threadGroupsY, std::int32_t threadGroupsZ);
-
-    void DrawMesh(Mesh* mesh, Matrix4x4 matrix, Material* material, std::int32_t submeshIndex,
-                  std::int32_t shaderPass, MaterialPropertyBlock* properties);
-    void DrawMesh(Mesh* mesh, Matrix4x4 matrix, Material* material, std::int32_t submeshIndex,
-                  std::int32_t shaderPass);
-
-    // The whole textures (mode 1).
-    void CopyTexture(RenderTargetIdentifier src, RenderTargetIdentifier dst);
-    // One element and mip level (mode 3).
-    void CopyTexture(RenderTargetIdentifier src, std::int32_t srcElement, std::int32_t srcMip,
-                     RenderTargetIdentifier dst, std::int32_t dstElement, std::int32_t dstMip);
-
-    void Blit(Texture* source, RenderTargetIdentifier dest);
-    void Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest);
-    void Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest, Material* mat, std::int32_t pass);
-
-    void GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
-                        std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format,
-                        RenderTextureReadWrite readWrite, std::int32_t antiAliasing, bool enableRandomWrite,
-                        RenderTextureMemoryless memorylessMode, bool useDynamicScale);
-    void GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
-                        std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format,
-                        RenderTextureReadWrite readWrite, std::int32_t antiAliasing, bool enableRandomWrite);
-    void GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
-                        std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format,
-                        RenderTextureReadWrite readWrite);
-    void GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
-                        std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format);
-    void GetTemporaryRT(std::int32_t nameID, RenderTextureDescriptor desc, FilterMode filter);
-    void ReleaseTemporaryRT(std::int32_t nameID);
-
-    // Depth 1.0.
-    void ClearRenderTarget(bool clearDepth, bool clearColor, Color backgroundColor);
-
-    void SetGlobalInt(std::int32_t nameID, std::int32_t value);
-    void SetGlobalTexture(scripting::String* name, RenderTargetIdentifier value);
-    void SetGlobalTexture(std::int32_t nameID, RenderTargetIdentifier value);
-
-    void SetRenderTarget(RenderTargetIdentifier rt, RenderBufferLoadAction loadAction,
-                         RenderBufferStoreAction storeAction);
-    void SetRenderTarget(RenderTargetIdentifier rt, std::int32_t mipLevel, CubemapFace cubemapFace,
-                         std::int32_t depthSlice);
-    void SetRenderTarget(RenderTargetIdentifier color, RenderBufferLoadAction colorLoadAction,
-                         RenderBufferStoreAction colorStoreAction, RenderTargetIdentifier depth,
-                         RenderBufferLoadAction depthLoadAction, RenderBufferStoreAction depthStoreAction);
-    void SetRenderTarget(scripting::Array* colors, RenderTargetIdentifier depth); // RenderTargetIdentifier[]
-
-    void BeginSample(scripting::String* name);
-    void EndSample(scripting::String* name);
+    // RenderTargetIdentifier[]
 
     // The private helpers: copy their value arguments and call the internal call of their name.
     void Blit_Texture(Texture* source, RenderTargetIdentifier& dest, Material* mat, std::int32_t pass,
                       Vector2 scale, Vector2 offset);
     void Blit_Identifier(RenderTargetIdentifier& source, RenderTargetIdentifier& dest, Material* mat,
                          std::int32_t pass, Vector2 scale, Vector2 offset);
-    void SetRenderTargetSingle_Internal(RenderTargetIdentifier rt, RenderBufferLoadAction colorLoadAction,
-                                        RenderBufferStoreAction colorStoreAction,
-                                        RenderBufferLoadAction depthLoadAction,
-                                        RenderBufferStoreAction depthStoreAction);
-    void SetRenderTargetColorDepth_Internal(RenderTargetIdentifier color, RenderTargetIdentifier depth,
-                                            RenderBufferLoadAction colorLoadAction,
-                                            RenderBufferStoreAction colorStoreAction,
-                                            RenderBufferLoadAction depthLoadAction,
-                                            RenderBufferStoreAction depthStoreAction);
-    void SetRenderTargetMulti_Internal(scripting::Array* colors, RenderTargetIdentifier depth,
-                                       scripting::Array* colorLoadActions,
-                                       scripting::Array* colorStoreActions,
-                                       RenderBufferLoadAction depthLoadAction,
-                                       RenderBufferStoreAction depthStoreAction);
 };
 
 // The texts the managed checks raise and log; %d is the offending value.

@@ -527,3 +527,99 @@ struct Array;
 }
 SCRIPTING_MANAGED_NAME(scripting::Array, "System.Array")
 #endif
+namespace RazezAraruz
+{
+struct CustomRenderTexture;
+struct CustomRenderTextureUpdateZone;
+struct ComputeShader;
+enum class FilterMode : std::int32_t;
+enum class RenderTextureMemoryless : std::int32_t;
+enum class RenderTextureReadWrite : std::int32_t;
+struct MaterialPropertyBlock;
+enum class MotionVectorGenerationMode : std::int32_t;
+enum class SkinQuality : std::int32_t;
+enum class LineTextureMode : std::int32_t;
+enum class LineAlignment : std::int32_t;
+} // namespace RazezAraruz
+namespace RazezAraruz::Rendering
+{
+enum class ShadowCastingMode : std::int32_t;
+enum class LightProbeUsage : std::int32_t;
+enum class ReflectionProbeUsage : std::int32_t;
+struct RenderTargetIdentifier;
+enum class RenderBufferLoadAction : std::int32_t;
+enum class RenderBufferStoreAction : std::int32_t;
+} // namespace RazezAraruz::Rendering
+#if !defined(SCRIPTING_NAMED_RazezAraruz__CustomRenderTexture)
+#define SCRIPTING_NAMED_RazezAraruz__CustomRenderTexture
+SCRIPTING_MANAGED_NAME(RazezAraruz::CustomRenderTexture, "RazezAraruz.CustomRenderTexture")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__CustomRenderTextureUpdateZone)
+#define SCRIPTING_NAMED_RazezAraruz__CustomRenderTextureUpdateZone
+SCRIPTING_MANAGED_NAME(RazezAraruz::CustomRenderTextureUpdateZone,
+                       "RazezAraruz.CustomRenderTextureUpdateZone")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__ComputeShader)
+#define SCRIPTING_NAMED_RazezAraruz__ComputeShader
+SCRIPTING_MANAGED_NAME(RazezAraruz::ComputeShader, "RazezAraruz.ComputeShader")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__FilterMode)
+#define SCRIPTING_NAMED_RazezAraruz__FilterMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::FilterMode, "RazezAraruz.FilterMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__RenderTextureMemoryless)
+#define SCRIPTING_NAMED_RazezAraruz__RenderTextureMemoryless
+SCRIPTING_MANAGED_NAME(RazezAraruz::RenderTextureMemoryless, "RazezAraruz.RenderTextureMemoryless")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__RenderTextureReadWrite)
+#define SCRIPTING_NAMED_RazezAraruz__RenderTextureReadWrite
+SCRIPTING_MANAGED_NAME(RazezAraruz::RenderTextureReadWrite, "RazezAraruz.RenderTextureReadWrite")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__MaterialPropertyBlock)
+#define SCRIPTING_NAMED_RazezAraruz__MaterialPropertyBlock
+SCRIPTING_MANAGED_NAME(RazezAraruz::MaterialPropertyBlock, "RazezAraruz.MaterialPropertyBlock")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Rendering__RenderTargetIdentifier)
+#define SCRIPTING_NAMED_RazezAraruz__Rendering__RenderTargetIdentifier
+SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::RenderTargetIdentifier,
+                       "RazezAraruz.Rendering.RenderTargetIdentifier")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Rendering__RenderBufferLoadAction)
+#define SCRIPTING_NAMED_RazezAraruz__Rendering__RenderBufferLoadAction
+SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::RenderBufferLoadAction,
+                       "RazezAraruz.Rendering.RenderBufferLoadAction")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Rendering__RenderBufferStoreAction)
+#define SCRIPTING_NAMED_RazezAraruz__Rendering__RenderBufferStoreAction
+SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::RenderBufferStoreAction,
+                       "RazezAraruz.Rendering.RenderBufferStoreAction")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__MotionVectorGenerationMode)
+#define SCRIPTING_NAMED_RazezAraruz__MotionVectorGenerationMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::MotionVectorGenerationMode, "RazezAraruz.MotionVectorGenerationMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__SkinQuality)
+#define SCRIPTING_NAMED_RazezAraruz__SkinQuality
+SCRIPTING_MANAGED_NAME(RazezAraruz::SkinQuality, "RazezAraruz.SkinQuality")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__LineTextureMode)
+#define SCRIPTING_NAMED_RazezAraruz__LineTextureMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::LineTextureMode, "RazezAraruz.LineTextureMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__LineAlignment)
+#define SCRIPTING_NAMED_RazezAraruz__LineAlignment
+SCRIPTING_MANAGED_NAME(RazezAraruz::LineAlignment, "RazezAraruz.LineAlignment")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Rendering__ShadowCastingMode)
+#define SCRIPTING_NAMED_RazezAraruz__Rendering__ShadowCastingMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::ShadowCastingMode, "RazezAraruz.Rendering.ShadowCastingMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Rendering__LightProbeUsage)
+#define SCRIPTING_NAMED_RazezAraruz__Rendering__LightProbeUsage
+SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::LightProbeUsage, "RazezAraruz.Rendering.LightProbeUsage")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Rendering__ReflectionProbeUsage)
+#define SCRIPTING_NAMED_RazezAraruz__Rendering__ReflectionProbeUsage
+SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::ReflectionProbeUsage,
+                       "RazezAraruz.Rendering.ReflectionProbeUsage")
+#endif

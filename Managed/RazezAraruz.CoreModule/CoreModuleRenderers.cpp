@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
@@ -17,82 +18,13 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
-#include "Runtime/Definitions/LineRendererCalls.h"
-#include "Runtime/Definitions/MeshFilterCalls.h"
-#include "Runtime/Definitions/RendererCalls.h"
-#include "Runtime/Definitions/SkinnedMeshRendererCalls.h"
-#include "Runtime/Definitions/SpriteRendererCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
 {
-// A property over its get_ and set_ calls of the given texts, declared by DECLARE
-// (SCRIPTING_LATER_INTERNAL_CALL while the native comes later, SCRIPTING_INTERNAL_CALL once a binding
-// registers it).
-#define CORE_PROPERTY_OVER(DECLARE, Class, Type, Name, GetText, SetText)                                     \
-    namespace                                                                                                \
-    {                                                                                                        \
-    DECLARE(g_##Class##_get_##Name, GetText, Type(Class*));                                                  \
-    DECLARE(g_##Class##_set_##Name, SetText, void(Class*, Type));                                            \
-    }                                                                                                        \
-    Type Class::get_##Name()                                                                                 \
-    {                                                                                                        \
-        return g_##Class##_get_##Name(this);                                                                 \
-    }                                                                                                        \
-    void Class::set_##Name(Type value)                                                                       \
-    {                                                                                                        \
-        g_##Class##_set_##Name(this, value);                                                                 \
-    }
-// A property whose natives come later: "RazezAraruz.<Class>::get_<Name>()" and
-// "RazezAraruz.<Class>::set_<Name>(<ParamText>)".
-#define CORE_FORWARD_PROPERTY(Class, Type, Name, ParamText)                                                  \
-    CORE_PROPERTY_OVER(SCRIPTING_LATER_INTERNAL_CALL, Class, Type, Name,                                     \
-                       "RazezAraruz." #Class "::get_" #Name "()",                                            \
-                       "RazezAraruz." #Class "::set_" #Name "(" ParamText ")")
-
-// A property whose value travels by reference: get_<Name>_Injected fills a zeroed local, the setter
-// passes the address of its copy.
-#define CORE_INJECTED_PROPERTY(Class, Type, Name, TypeText)                                                  \
-    namespace                                                                                                \
-    {                                                                                                        \
-    SCRIPTING_LATER_INTERNAL_CALL(g_##Class##_get_##Name,                                                    \
-                                  "RazezAraruz." #Class "::get_" #Name "_Injected(" TypeText "&)",           \
-                                  void(Class*, Type*));                                                      \
-    SCRIPTING_LATER_INTERNAL_CALL(g_##Class##_set_##Name,                                                    \
-                                  "RazezAraruz." #Class "::set_" #Name "_Injected(" TypeText "&)",           \
-                                  void(Class*, Type*));                                                      \
-    }                                                                                                        \
-    Type Class::get_##Name()                                                                                 \
-    {                                                                                                        \
-        Type value{};                                                                                        \
-        g_##Class##_get_##Name(this, &value);                                                                \
-        return value;                                                                                        \
-    }                                                                                                        \
-    void Class::set_##Name(Type value)                                                                       \
-    {                                                                                                        \
-        g_##Class##_set_##Name(this, &value);                                                                \
-    }
-
 // ---- Renderer ----
-
-// Bound: their texts are shared with the bindings (Runtime/Definitions/RendererCalls.h).
-#define CORE_RENDERER_PROPERTY(Type, Name)                                                                   \
-    CORE_PROPERTY_OVER(SCRIPTING_INTERNAL_CALL, Renderer, Type, Name, icall::Renderer::get_##Name,           \
-                       icall::Renderer::set_##Name)
-CORE_RENDERER_PROPERTY(bool, enabled)
-CORE_RENDERER_PROPERTY(Rendering::ShadowCastingMode, shadowCastingMode)
-CORE_RENDERER_PROPERTY(bool, receiveShadows)
-CORE_RENDERER_PROPERTY(MotionVectorGenerationMode, motionVectorGenerationMode)
-CORE_RENDERER_PROPERTY(Rendering::LightProbeUsage, lightProbeUsage)
-CORE_RENDERER_PROPERTY(Rendering::ReflectionProbeUsage, reflectionProbeUsage)
-CORE_RENDERER_PROPERTY(scripting::String*, sortingLayerName)
-CORE_RENDERER_PROPERTY(std::int32_t, sortingLayerID)
-CORE_RENDERER_PROPERTY(std::int32_t, sortingOrder)
-CORE_RENDERER_PROPERTY(GameObject*, lightProbeProxyVolumeOverride)
-CORE_RENDERER_PROPERTY(Transform*, probeAnchor)
-#undef CORE_RENDERER_PROPERTY
 
 void Renderer::set_sharedMaterial(Material* value)
 {
@@ -151,30 +83,25 @@ void Renderer::SetStaticLightmapST(Vector4 value)
 
 // ---- MeshFilter, MeshRenderer ----
 
-// Bound: their texts are shared with the bindings (Runtime/Definitions/MeshFilterCalls.h).
-#define CORE_BOUND_PROPERTY(Class, Type, Name)                                                               \
-    CORE_PROPERTY_OVER(SCRIPTING_INTERNAL_CALL, Class, Type, Name, icall::Class::get_##Name,                 \
-                       icall::Class::set_##Name)
-
-CORE_BOUND_PROPERTY(MeshFilter, Object*, sharedMesh)
-CORE_BOUND_PROPERTY(MeshFilter, Object*, mesh)
-CORE_BOUND_PROPERTY(MeshRenderer, Object*, additionalVertexStreams)
-#undef CORE_BOUND_PROPERTY
+void MeshFilter::set_sharedMesh(Object* value)
+{
+    RazezAraruz::MeshFilter::s_set_sharedMesh(this, static_cast<Mesh*>(value));
+}
+void MeshFilter::set_mesh(Object* value)
+{
+    RazezAraruz::MeshFilter::s_set_mesh(this, static_cast<Mesh*>(value));
+}
+void MeshRenderer::set_additionalVertexStreams(Object* value)
+{
+    RazezAraruz::MeshRenderer::s_set_additionalVertexStreams(this, static_cast<Mesh*>(value));
+}
 
 // ---- SkinnedMeshRenderer ----
 
-// Bound: their texts are shared with the bindings (Runtime/Definitions/SkinnedMeshRendererCalls.h).
-#define CORE_SKINNED_PROPERTY(Type, Name)                                                                    \
-    CORE_PROPERTY_OVER(SCRIPTING_INTERNAL_CALL, SkinnedMeshRenderer, Type, Name,                             \
-                       icall::SkinnedMeshRenderer::get_##Name, icall::SkinnedMeshRenderer::set_##Name)
-CORE_SKINNED_PROPERTY(SkinQuality, quality)
-CORE_SKINNED_PROPERTY(bool, updateWhenOffscreen)
-CORE_SKINNED_PROPERTY(Transform*, rootBone)
-CORE_SKINNED_PROPERTY(scripting::Array*, bones)
-CORE_SKINNED_PROPERTY(Object*, sharedMesh)
-CORE_SKINNED_PROPERTY(bool, skinnedMotionVectors)
-#undef CORE_SKINNED_PROPERTY
-
+void SkinnedMeshRenderer::set_sharedMesh(Object* value)
+{
+    RazezAraruz::SkinnedMeshRenderer::s_set_sharedMesh(this, static_cast<Mesh*>(value));
+}
 Bounds SkinnedMeshRenderer::GetLocalAABB()
 {
     Bounds value{};
@@ -196,57 +123,52 @@ void SkinnedMeshRenderer::set_localBounds(Bounds value)
 
 // ---- SpriteRenderer ----
 
-// Bound: their texts are shared with the bindings (Runtime/Definitions/SpriteRendererCalls.h).
-#define CORE_BOUND_PROPERTY(Class, Type, Name)                                                               \
-    CORE_PROPERTY_OVER(SCRIPTING_INTERNAL_CALL, Class, Type, Name, icall::Class::get_##Name,                 \
-                       icall::Class::set_##Name)
-#define CORE_BOUND_INJECTED_PROPERTY(Class, Type, Name)                                                      \
-    namespace                                                                                                \
-    {                                                                                                        \
-    SCRIPTING_INTERNAL_CALL(g_##Class##_get_##Name, icall::Class::get_##Name##_Injected,                     \
-                            void(Class*, Type*));                                                            \
-    SCRIPTING_INTERNAL_CALL(g_##Class##_set_##Name, icall::Class::set_##Name##_Injected,                     \
-                            void(Class*, Type*));                                                            \
-    }                                                                                                        \
-    Type Class::get_##Name()                                                                                 \
-    {                                                                                                        \
-        Type value{};                                                                                        \
-        g_##Class##_get_##Name(this, &value);                                                                \
-        return value;                                                                                        \
-    }                                                                                                        \
-    void Class::set_##Name(Type value)                                                                       \
-    {                                                                                                        \
-        g_##Class##_set_##Name(this, &value);                                                                \
-    }
-
-CORE_BOUND_PROPERTY(SpriteRenderer, Sprite*, sprite)
-CORE_BOUND_PROPERTY(SpriteRenderer, bool, flipX)
-CORE_BOUND_PROPERTY(SpriteRenderer, bool, flipY)
-CORE_BOUND_INJECTED_PROPERTY(SpriteRenderer, Vector2, size)
-CORE_BOUND_INJECTED_PROPERTY(SpriteRenderer, Color, color)
+Vector2 SpriteRenderer::get_size()
+{
+    Vector2 value{};
+    RazezAraruz::SpriteRenderer::s_get_size_Injected(this, &value);
+    return value;
+}
+void SpriteRenderer::set_size(Vector2 value)
+{
+    RazezAraruz::SpriteRenderer::s_set_size_Injected(this, &value);
+}
+Color SpriteRenderer::get_color()
+{
+    Color value{};
+    RazezAraruz::SpriteRenderer::s_get_color_Injected(this, &value);
+    return value;
+}
+void SpriteRenderer::set_color(Color value)
+{
+    RazezAraruz::SpriteRenderer::s_set_color_Injected(this, &value);
+}
 
 // ---- LineRenderer ----
 
-// Bound: their texts are shared with the bindings (Runtime/Definitions/LineRendererCalls.h).
-CORE_BOUND_PROPERTY(LineRenderer, float, startWidth)
-CORE_BOUND_PROPERTY(LineRenderer, float, endWidth)
-CORE_BOUND_PROPERTY(LineRenderer, float, widthMultiplier)
-CORE_BOUND_PROPERTY(LineRenderer, std::int32_t, numCornerVertices)
-CORE_BOUND_PROPERTY(LineRenderer, std::int32_t, numCapVertices)
-CORE_BOUND_PROPERTY(LineRenderer, bool, useWorldSpace)
-CORE_BOUND_PROPERTY(LineRenderer, bool, loop)
-CORE_BOUND_PROPERTY(LineRenderer, std::int32_t, positionCount)
-CORE_BOUND_PROPERTY(LineRenderer, LineTextureMode, textureMode)
-CORE_BOUND_PROPERTY(LineRenderer, LineAlignment, alignment)
-CORE_BOUND_INJECTED_PROPERTY(LineRenderer, Color, startColor)
-CORE_BOUND_INJECTED_PROPERTY(LineRenderer, Color, endColor)
-#undef CORE_BOUND_INJECTED_PROPERTY
-#undef CORE_BOUND_PROPERTY
+Color LineRenderer::get_startColor()
+{
+    Color value{};
+    RazezAraruz::LineRenderer::s_get_startColor_Injected(this, &value);
+    return value;
+}
+void LineRenderer::set_startColor(Color value)
+{
+    RazezAraruz::LineRenderer::s_set_startColor_Injected(this, &value);
+}
+Color LineRenderer::get_endColor()
+{
+    Color value{};
+    RazezAraruz::LineRenderer::s_get_endColor_Injected(this, &value);
+    return value;
+}
+void LineRenderer::set_endColor(Color value)
+{
+    RazezAraruz::LineRenderer::s_set_endColor_Injected(this, &value);
+}
 
 // ---- SortingLayer ----
 
-#undef CORE_INJECTED_PROPERTY
-#undef CORE_FORWARD_PROPERTY
 } // namespace RazezAraruz
 
 using RazezAraruz::kCoreModuleFileName;

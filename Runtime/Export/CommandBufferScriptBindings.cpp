@@ -339,38 +339,9 @@ void CommandBuffer_BeginSample(ScriptingObjectPtr, ScriptingStringPtr) {}
 void CommandBuffer_EndSample(ScriptingObjectPtr, ScriptingStringPtr) {}
 } // namespace
 
-ICALL_LIST(
-    CommandBufferScriptBindings, ICALL_ENTRY_FOR(icall::CommandBuffer::InitBuffer, CommandBuffer_InitBuffer),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::ReleaseBuffer, CommandBuffer_ReleaseBuffer),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::set_name, CommandBuffer_set_name),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::Clear, CommandBuffer_Clear),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::SetRenderTargetSingle_Internal_Injected,
-                    CommandBuffer_SetRenderTargetSingle_Internal_Injected),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::SetRenderTargetColorDepth_Internal_Injected,
-                    CommandBuffer_SetRenderTargetColorDepth_Internal_Injected),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::SetRenderTargetMulti_Internal_Injected,
-                    CommandBuffer_SetRenderTargetMulti_Internal_Injected),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::INTERNAL_CALL_SetComputeVectorParam,
-                    CommandBuffer_INTERNAL_CALL_SetComputeVectorParam),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::Internal_SetComputeFloats, CommandBuffer_Internal_SetComputeFloats),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::Internal_SetComputeTextureParam,
-                    CommandBuffer_Internal_SetComputeTextureParam),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::SetComputeBufferParam, CommandBuffer_SetComputeBufferParam),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::Internal_DispatchCompute, CommandBuffer_Internal_DispatchCompute),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::INTERNAL_CALL_Internal_DrawMesh,
-                    CommandBuffer_INTERNAL_CALL_Internal_DrawMesh),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::CopyTexture_Internal, CommandBuffer_CopyTexture_Internal),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::INTERNAL_CALL_Blit_Texture,
-                    CommandBuffer_INTERNAL_CALL_Blit_Texture),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::INTERNAL_CALL_Blit_Identifier,
-                    CommandBuffer_INTERNAL_CALL_Blit_Identifier),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::GetTemporaryRT, CommandBuffer_GetTemporaryRT),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::INTERNAL_CALL_GetTemporaryRT,
-                    CommandBuffer_INTERNAL_CALL_GetTemporaryRT),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::ReleaseTemporaryRT, CommandBuffer_ReleaseTemporaryRT),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::INTERNAL_CALL_ClearRenderTarget,
-                    CommandBuffer_INTERNAL_CALL_ClearRenderTarget),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::SetGlobalInt, CommandBuffer_SetGlobalInt),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::SetGlobalTexture_Impl, CommandBuffer_SetGlobalTexture_Impl),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::BeginSample, CommandBuffer_BeginSample),
-    ICALL_ENTRY_FOR(icall::CommandBuffer::EndSample, CommandBuffer_EndSample));
+ICALL_LIST(CommandBufferScriptBindings,
+           ICALL_ENTRY_FOR(icall::CommandBuffer::SetRenderTargetMulti_Internal_Injected,
+                           CommandBuffer_SetRenderTargetMulti_Internal_Injected));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleCommandBuffer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.members.inc"

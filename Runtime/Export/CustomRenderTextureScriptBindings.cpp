@@ -6,7 +6,6 @@
 
 #include <cstddef>
 
-#include "Runtime/Definitions/CustomRenderTextureCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
@@ -150,17 +149,5 @@ int32_t CustomRenderTexture_GetUpdateZoneCount(ScriptingObjectPtr self)
 }
 } // namespace
 
-#define CRT_ENTRY(Member) ICALL_ENTRY_FOR(icall::CustomRenderTexture::Member, CustomRenderTexture_##Member)
-#define CRT_PROPERTY_ENTRIES(Name) CRT_ENTRY(get_##Name), CRT_ENTRY(set_##Name)
-ICALL_LIST(CustomRenderTextureScriptBindings, CRT_ENTRY(Internal_CreateCustomRenderTexture),
-           CRT_PROPERTY_ENTRIES(material), CRT_PROPERTY_ENTRIES(initializationMaterial),
-           CRT_PROPERTY_ENTRIES(initializationTexture), CRT_PROPERTY_ENTRIES(initializationSource),
-           CRT_PROPERTY_ENTRIES(updateMode), CRT_PROPERTY_ENTRIES(initializationMode),
-           CRT_PROPERTY_ENTRIES(updatePeriod), CRT_PROPERTY_ENTRIES(shaderPass),
-           CRT_PROPERTY_ENTRIES(cubemapFaceMask), CRT_PROPERTY_ENTRIES(doubleBuffered),
-           CRT_PROPERTY_ENTRIES(wrapUpdateZones), CRT_PROPERTY_ENTRIES(updateZoneSpace),
-           CRT_ENTRY(get_initializationColor_Injected), CRT_ENTRY(set_initializationColor_Injected),
-           CRT_ENTRY(Update), CRT_ENTRY(Initialize), CRT_ENTRY(ClearUpdateZones),
-           CRT_ENTRY(SetUpdateZonesInternal), CRT_ENTRY(GetUpdateZoneCount));
-#undef CRT_PROPERTY_ENTRIES
-#undef CRT_ENTRY
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleCustomRenderTexture
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCustomRenderTexture.members.inc"

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Runtime/Definitions/LineRendererCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/LineBuilder.h"
@@ -240,31 +239,7 @@ void LineRenderer_SetPositions(ScriptingObjectPtr receiver, ScriptingArrayPtr po
 }
 } // namespace
 
-ICALL_LIST(
-    LineRendererIcalls, ICALL_ENTRY_FOR(icall::LineRenderer::get_startWidth, LineRenderer_get_startWidth),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_startWidth, LineRenderer_set_startWidth),
-    ICALL_ENTRY_FOR(icall::LineRenderer::get_endWidth, LineRenderer_get_endWidth),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_endWidth, LineRenderer_set_endWidth),
-    ICALL_ENTRY_FOR(icall::LineRenderer::get_widthMultiplier, LineRenderer_get_widthMultiplier),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_widthMultiplier, LineRenderer_set_widthMultiplier),
-    ICALL_ENTRY_FOR(icall::LineRenderer::get_numCornerVertices, LineRenderer_get_numCornerVertices),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_numCornerVertices, LineRenderer_set_numCornerVertices),
-    ICALL_ENTRY_FOR(icall::LineRenderer::get_numCapVertices, LineRenderer_get_numCapVertices),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_numCapVertices, LineRenderer_set_numCapVertices),
-    ICALL_ENTRY_FOR(icall::LineRenderer::get_useWorldSpace, LineRenderer_get_useWorldSpace),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_useWorldSpace, LineRenderer_set_useWorldSpace),
-    ICALL_ENTRY_FOR(icall::LineRenderer::get_loop, LineRenderer_get_loop),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_loop, LineRenderer_set_loop),
-    ICALL_ENTRY_FOR(icall::LineRenderer::get_positionCount, LineRenderer_get_positionCount),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_positionCount, LineRenderer_set_positionCount),
-    ICALL_ENTRY_FOR(icall::LineRenderer::get_textureMode, LineRenderer_get_textureMode),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_textureMode, LineRenderer_set_textureMode),
-    ICALL_ENTRY_FOR(icall::LineRenderer::get_alignment, LineRenderer_get_alignment),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_alignment, LineRenderer_set_alignment),
-    ICALL_ENTRY_FOR(icall::LineRenderer::get_startColor_Injected, LineRenderer_get_startColor_Injected),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_startColor_Injected, LineRenderer_set_startColor_Injected),
-    ICALL_ENTRY_FOR(icall::LineRenderer::get_endColor_Injected, LineRenderer_get_endColor_Injected),
-    ICALL_ENTRY_FOR(icall::LineRenderer::set_endColor_Injected, LineRenderer_set_endColor_Injected));
+ICALL_LIST(LineRendererIcalls);
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleLineRenderer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLineRenderer.members.inc"

@@ -2,7 +2,6 @@
 // its own instance of it, the renderer's additional vertex streams. Instance members check their
 // receiver first; an argument that is no mesh counts as none.
 
-#include "Runtime/Definitions/MeshFilterCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -45,11 +44,8 @@ void MeshRenderer_set_additionalVertexStreams(ScriptingObjectPtr receiver, Scrip
 } // namespace
 
 // MeshFilter.mesh's setter stores the shared mesh, as sharedMesh's does.
-ICALL_LIST(MeshFilterIcalls, ICALL_ENTRY_FOR(icall::MeshFilter::get_sharedMesh, MeshFilter_get_sharedMesh),
-           ICALL_ENTRY_FOR(icall::MeshFilter::set_sharedMesh, MeshFilter_set_sharedMesh),
-           ICALL_ENTRY_FOR(icall::MeshFilter::get_mesh, MeshFilter_get_mesh),
-           ICALL_ENTRY_FOR(icall::MeshFilter::set_mesh, MeshFilter_set_sharedMesh),
-           ICALL_ENTRY_FOR(icall::MeshRenderer::get_additionalVertexStreams,
-                           MeshRenderer_get_additionalVertexStreams),
-           ICALL_ENTRY_FOR(icall::MeshRenderer::set_additionalVertexStreams,
-                           MeshRenderer_set_additionalVertexStreams));
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleMeshFilter
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMeshFilter.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleMeshRenderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMeshRenderer.members.inc"

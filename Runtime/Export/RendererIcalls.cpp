@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Definitions/RendererCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
@@ -219,33 +218,6 @@ void Renderer_SetStaticLightmapST_Injected(ScriptingObjectPtr self, Vector4f* va
                           renderer.GetName());
 }
 } // namespace
-
-ICALL_LIST(RendererIcalls, ICALL_ENTRY_FOR(icall::Renderer::get_enabled, Renderer_get_enabled),
-           ICALL_ENTRY_FOR(icall::Renderer::set_enabled, Renderer_set_enabled),
-           ICALL_ENTRY_FOR(icall::Renderer::get_shadowCastingMode, Renderer_get_shadowCastingMode),
-           ICALL_ENTRY_FOR(icall::Renderer::set_shadowCastingMode, Renderer_set_shadowCastingMode),
-           ICALL_ENTRY_FOR(icall::Renderer::get_receiveShadows, Renderer_get_receiveShadows),
-           ICALL_ENTRY_FOR(icall::Renderer::set_receiveShadows, Renderer_set_receiveShadows),
-           ICALL_ENTRY_FOR(icall::Renderer::get_motionVectorGenerationMode,
-                           Renderer_get_motionVectorGenerationMode),
-           ICALL_ENTRY_FOR(icall::Renderer::set_motionVectorGenerationMode,
-                           Renderer_set_motionVectorGenerationMode),
-           ICALL_ENTRY_FOR(icall::Renderer::get_lightProbeUsage, Renderer_get_lightProbeUsage),
-           ICALL_ENTRY_FOR(icall::Renderer::set_lightProbeUsage, Renderer_set_lightProbeUsage),
-           ICALL_ENTRY_FOR(icall::Renderer::get_reflectionProbeUsage, Renderer_get_reflectionProbeUsage),
-           ICALL_ENTRY_FOR(icall::Renderer::set_reflectionProbeUsage, Renderer_set_reflectionProbeUsage),
-           ICALL_ENTRY_FOR(icall::Renderer::get_sortingLayerName, Renderer_get_sortingLayerName),
-           ICALL_ENTRY_FOR(icall::Renderer::set_sortingLayerName, Renderer_set_sortingLayerName),
-           ICALL_ENTRY_FOR(icall::Renderer::get_sortingLayerID, Renderer_get_sortingLayerID),
-           ICALL_ENTRY_FOR(icall::Renderer::set_sortingLayerID, Renderer_set_sortingLayerID),
-           ICALL_ENTRY_FOR(icall::Renderer::get_sortingOrder, Renderer_get_sortingOrder),
-           ICALL_ENTRY_FOR(icall::Renderer::set_sortingOrder, Renderer_set_sortingOrder),
-           ICALL_ENTRY_FOR(icall::Renderer::get_lightProbeProxyVolumeOverride,
-                           Renderer_get_lightProbeProxyVolumeOverride),
-           ICALL_ENTRY_FOR(icall::Renderer::set_lightProbeProxyVolumeOverride,
-                           Renderer_set_lightProbeProxyVolumeOverride),
-           ICALL_ENTRY_FOR(icall::Renderer::get_probeAnchor, Renderer_get_probeAnchor),
-           ICALL_ENTRY_FOR(icall::Renderer::set_probeAnchor, Renderer_set_probeAnchor));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleRenderer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderer.members.inc"

@@ -2,7 +2,6 @@
 // shared mesh, skinned motion vectors, blend-shape weights and the local bounds. Every call checks
 // its receiver first; an argument that is no object of the expected class counts as none.
 
-#include "Runtime/Definitions/SkinnedMeshRendererCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -109,19 +108,7 @@ void Skinned_SetLocalAABB_Injected(ScriptingObjectPtr self, AABB* value)
 }
 } // namespace
 
-ICALL_LIST(
-    SkinnedMeshRendererIcalls, ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_quality, Skinned_get_quality),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_quality, Skinned_set_quality),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_updateWhenOffscreen, Skinned_get_updateWhenOffscreen),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_updateWhenOffscreen, Skinned_set_updateWhenOffscreen),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_rootBone, Skinned_get_rootBone),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_rootBone, Skinned_set_rootBone),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_bones, Skinned_get_bones),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_bones, Skinned_set_bones),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_sharedMesh, Skinned_get_sharedMesh),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_sharedMesh, Skinned_set_sharedMesh),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_skinnedMotionVectors, Skinned_get_skinnedMotionVectors),
-    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_skinnedMotionVectors, Skinned_set_skinnedMotionVectors));
+ICALL_LIST(SkinnedMeshRendererIcalls);
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleSkinnedMeshRenderer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSkinnedMeshRenderer.members.inc"

@@ -4,7 +4,6 @@
 // sprite argument that is no live sprite counts as none. Values cross by pointer; a null pointer
 // reads as nothing written and writes nothing.
 
-#include "Runtime/Definitions/SpriteRendererCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
@@ -72,14 +71,5 @@ void SpriteRenderer_set_color_Injected(ScriptingObjectPtr receiver, const ColorR
 }
 } // namespace
 
-ICALL_LIST(SpriteRendererIcalls,
-           ICALL_ENTRY_FOR(icall::SpriteRenderer::get_sprite, SpriteRenderer_get_sprite),
-           ICALL_ENTRY_FOR(icall::SpriteRenderer::set_sprite, SpriteRenderer_set_sprite),
-           ICALL_ENTRY_FOR(icall::SpriteRenderer::get_flipX, SpriteRenderer_get_flipX),
-           ICALL_ENTRY_FOR(icall::SpriteRenderer::set_flipX, SpriteRenderer_set_flipX),
-           ICALL_ENTRY_FOR(icall::SpriteRenderer::get_flipY, SpriteRenderer_get_flipY),
-           ICALL_ENTRY_FOR(icall::SpriteRenderer::set_flipY, SpriteRenderer_set_flipY),
-           ICALL_ENTRY_FOR(icall::SpriteRenderer::get_size_Injected, SpriteRenderer_get_size_Injected),
-           ICALL_ENTRY_FOR(icall::SpriteRenderer::set_size_Injected, SpriteRenderer_set_size_Injected),
-           ICALL_ENTRY_FOR(icall::SpriteRenderer::get_color_Injected, SpriteRenderer_get_color_Injected),
-           ICALL_ENTRY_FOR(icall::SpriteRenderer::set_color_Injected, SpriteRenderer_set_color_Injected));
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleSpriteRenderer
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteRenderer.members.inc"
