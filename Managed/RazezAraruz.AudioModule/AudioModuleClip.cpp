@@ -146,21 +146,6 @@ SCRIPTING_CLASS(AudioClip, "RazezAraruz", "AudioClip", RazezAraruz::kAudioModule
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioClip.members.inc"
-    SCRIPTING_METHOD(GetData);
-    SCRIPTING_METHOD(SetData);
-    SCRIPTING_OVERLOAD(Create,
-                       AudioClip * (scripting::String*, std::int32_t, std::int32_t, std::int32_t, bool));
-    SCRIPTING_OVERLOAD(Create,
-                       AudioClip * (scripting::String*, std::int32_t, std::int32_t, std::int32_t, bool,
-                                    RazezAraruz::PCMReaderCallback*, RazezAraruz::PCMSetPositionCallback*));
-    SCRIPTING_METHOD(add_m_PCMReaderCallback, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(remove_m_PCMReaderCallback, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(add_m_PCMSetPositionCallback, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(remove_m_PCMSetPositionCallback, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InvokePCMReaderCallback_Internal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(InvokePCMSetPositionCallback_Internal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Construct_Internal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Init_Internal, scripting::kMethodPrivate);
 }
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::PCMReaderCallback, AudioClip, "PCMReaderCallback")

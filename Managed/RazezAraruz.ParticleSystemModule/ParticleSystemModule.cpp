@@ -102,35 +102,6 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystem.members.inc"
-    builder.Method<static_cast<void (ParticleSystem::*)(bool, ParticleSystemStopBehavior)>(
-        &ParticleSystem::Stop)>("Stop");
-    SCRIPTING_OVERLOAD(Stop, void());
-    SCRIPTING_OVERLOAD(Clear, void(bool));
-    SCRIPTING_OVERLOAD(Clear, void());
-    SCRIPTING_OVERLOAD(Emit, void(std::int32_t));
-    SCRIPTING_OVERLOAD(Emit, void(ParticleSystemEmitParams, std::int32_t));
-    SCRIPTING_OVERLOAD(Emit, void(ParticleSystemParticle));
-    SCRIPTING_METHOD(get_emission);
-    SCRIPTING_METHOD(get_main);
-    SCRIPTING_METHOD(get_shape);
-    SCRIPTING_METHOD(get_velocityOverLifetime);
-    SCRIPTING_METHOD(get_limitVelocityOverLifetime);
-    SCRIPTING_METHOD(get_inheritVelocity);
-    SCRIPTING_METHOD(get_forceOverLifetime);
-    SCRIPTING_METHOD(get_externalForces);
-    SCRIPTING_METHOD(get_colorOverLifetime);
-    SCRIPTING_METHOD(get_colorBySpeed);
-    SCRIPTING_METHOD(get_sizeOverLifetime);
-    SCRIPTING_METHOD(get_sizeBySpeed);
-    SCRIPTING_METHOD(get_rotationOverLifetime);
-    SCRIPTING_METHOD(get_rotationBySpeed);
-    SCRIPTING_METHOD(get_noise);
-    SCRIPTING_METHOD(get_collision);
-    SCRIPTING_METHOD(get_trigger);
-    SCRIPTING_METHOD(get_textureSheetAnimation);
-    SCRIPTING_METHOD(get_subEmitters);
-    SCRIPTING_METHOD(get_lights);
-    SCRIPTING_METHOD(get_trails);
 }
 
 namespace

@@ -515,32 +515,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationSequenceTrack, kTimelineNamespac
     builder.Attribute<BindingKindAttribute>(RazezAraruz::Animator::ManagedClass());
     builder.Attribute<ChildTracksAttribute>(AnimationSequenceTrack::ManagedClass(), 1);
     builder.Constructor<&AnimationSequenceTrack::Construct>();
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_OpenClipPreExtrapolation, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_OpenClipPostExtrapolation, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_OpenClipOffsetPosition, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_OpenClipOffsetEuler, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_OpenClipTimeOffset, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_MatchTargetFields, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_RotationEuler, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_ApplyOffsets, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_AvatarMask, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_ApplyAvatarMask, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_OpenClipOffsetRotation, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Rotation, scripting::kFieldPrivate));
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, IsCompilable, IsCompilableBody, "IsCompilable");
     SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreatePlayableGraph, OnCreatePlayableGraphBody,
                           "OnCreatePlayableGraph");
@@ -553,7 +527,4 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationSequenceTrack, kTimelineNamespac
     SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.members.inc"
-    builder.Method<static_cast<RazezAraruz::Timeline::SequenceClip* (
-        AnimationSequenceTrack::*)(RazezAraruz::AnimationClip*)>(&AnimationSequenceTrack::CreateClip)>(
-        "CreateClip");
 }

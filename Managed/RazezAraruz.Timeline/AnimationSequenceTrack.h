@@ -57,20 +57,6 @@ struct AnimationSequenceTrack : SequenceTrack
 {
     SCRIPTING_OBJECT(AnimationSequenceTrack, SequenceTrack)
 
-    ExtrapolationMode m_OpenClipPreExtrapolation;
-    ExtrapolationMode m_OpenClipPostExtrapolation;
-    Vector3 m_OpenClipOffsetPosition;
-    Vector3 m_OpenClipOffsetEuler;
-    double m_OpenClipTimeOffset;
-    std::int32_t m_MatchTargetFields;
-    Vector3 m_Position;
-    Vector3 m_RotationEuler;
-    bool m_ApplyOffsets;
-    AvatarMask* m_AvatarMask;
-    bool m_ApplyAvatarMask;
-    Quaternion m_OpenClipOffsetRotation; // read only to upgrade version-0 data
-    Quaternion m_Rotation;               // read only to upgrade version-0 data
-
     void Construct();
     Quaternion get_rotation() { return Quaternion::Euler(m_RotationEuler); }
     void set_rotation(Quaternion value) { m_RotationEuler = value.get_eulerAngles(); }
