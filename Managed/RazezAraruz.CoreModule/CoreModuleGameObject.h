@@ -134,26 +134,8 @@ struct Component : Object
 struct GameObject : Object
 {
     SCRIPTING_OBJECT(GameObject, Object)
-    // The managed constructors: a new native game object with a transform, named "New Game Object"
-    // for a null name; the third adds the components of the types in order, skipping a refused type,
-    // and raises NullReferenceException for a null array once the game object exists.
-    void Construct();
-    void ConstructWithName(scripting::String* name);
-    void ConstructWithComponents(scripting::String* name, scripting::Array* componentTypes);
-    static GameObject* CreatePrimitive(PrimitiveType type);
-
-    Component* GetComponent(scripting::SystemType* type);
-    Component* GetComponentInChildren(scripting::SystemType* type);
-    Component* GetComponentInChildren(scripting::SystemType* type, bool includeInactive);
-    Component* GetComponentInParent(scripting::SystemType* type);
-    // Component arrays; inactive objects count for the object itself.
-    scripting::Array* GetComponents(scripting::SystemType* type);
-    // Fills `results` (a List<Component>) and bumps its version.
-    void GetComponents(scripting::SystemType* type, scripting::Object* results);
-    scripting::Array* GetComponentsInChildren(scripting::SystemType* type, bool includeInactive);
-    scripting::Array* GetComponentsInParent(scripting::SystemType* type, bool includeInactive);
-    // The new component, or null when the engine refuses the type (it logs why).
-    Component* AddComponent(scripting::SystemType* componentType);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.members.inc"
 
     // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame. A
     // missing T is a plain null: no exception, no cast, no allocation.
@@ -223,18 +205,6 @@ struct GameObject : Object
                                       bool includeInactive, bool towardParents,
                                       scripting::Object* resultList);
     Component* AddComponentOf(scripting::ClassRecord* klass);
-
-    Transform* get_transform();
-    GameObject* get_gameObject() { return this; }
-    std::int32_t get_layer();
-    void set_layer(std::int32_t layer);
-    void SetActive(bool value);
-    bool get_activeSelf();
-    bool get_activeInHierarchy();
-    scripting::String* get_tag();
-    void set_tag(scripting::String* tag);
-    bool CompareTag(scripting::String* tag);
-    void SendMessage(scripting::String* methodName, scripting::Object* value, SendMessageOptions options);
 };
 
 // Component's generic members that go through the game object.

@@ -64,6 +64,8 @@ struct Touch;
 struct Vector4;
 enum class LogType : std::int32_t;
 enum class HideFlags : std::int32_t;
+enum class PrimitiveType : std::int32_t;
+enum class SendMessageOptions : std::int32_t;
 struct Object;
 struct TouchScreenKeyboard_InternalConstructorHelperArguments;
 enum class MaterialGlobalIlluminationFlags : std::int32_t;
@@ -77,6 +79,14 @@ namespace SceneManagement
 {
 struct Scene;
 } // namespace SceneManagement
+namespace Playables
+{
+struct PlayableGraph;
+struct PlayableHandle;
+struct PlayableOutputHandle;
+enum class PlayState : std::int32_t;
+enum class PlayableTraversalMode : std::int32_t;
+} // namespace Playables
 
 // Integers the managed side types as these enums.
 namespace Enums
@@ -622,4 +632,34 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::LightProbeUsage, "RazezAraruz.Ren
 #define SCRIPTING_NAMED_RazezAraruz__Rendering__ReflectionProbeUsage
 SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::ReflectionProbeUsage,
                        "RazezAraruz.Rendering.ReflectionProbeUsage")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableGraph)
+#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableGraph
+SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableGraph, "RazezAraruz.Playables.PlayableGraph")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableHandle)
+#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableHandle
+SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableHandle, "RazezAraruz.Playables.PlayableHandle")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableOutputHandle)
+#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableOutputHandle
+SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableOutputHandle,
+                       "RazezAraruz.Playables.PlayableOutputHandle")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayState)
+#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayState
+SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayState, "RazezAraruz.Playables.PlayState")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableTraversalMode)
+#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableTraversalMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableTraversalMode,
+                       "RazezAraruz.Playables.PlayableTraversalMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__PrimitiveType)
+#define SCRIPTING_NAMED_RazezAraruz__PrimitiveType
+SCRIPTING_MANAGED_NAME(RazezAraruz::PrimitiveType, "RazezAraruz.PrimitiveType")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__SendMessageOptions)
+#define SCRIPTING_NAMED_RazezAraruz__SendMessageOptions
+SCRIPTING_MANAGED_NAME(RazezAraruz::SendMessageOptions, "RazezAraruz.SendMessageOptions")
 #endif

@@ -541,29 +541,14 @@ bool Behaviour_get_isActiveAndEnabled(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(GameObjectIcalls, ICALL_ENTRY_FOR(icall::GameObject::CreatePrimitive, GameObject_CreatePrimitive),
-           ICALL_ENTRY_FOR(icall::GameObject::GetComponent, GameObject_GetComponent),
-           ICALL_ENTRY_FOR(icall::GameObject::GetComponentFastPath, GameObject_GetComponentFastPath),
-           ICALL_ENTRY_FOR(icall::GameObject::GetComponentInChildren, GameObject_GetComponentInChildren),
-           ICALL_ENTRY_FOR(icall::GameObject::GetComponentInParent, GameObject_GetComponentInParent),
-           ICALL_ENTRY_FOR(icall::GameObject::GetComponentsInternal, GameObject_GetComponentsInternal),
-           ICALL_ENTRY_FOR(icall::GameObject::Internal_AddComponentWithType,
-                           GameObject_Internal_AddComponentWithType),
-           ICALL_ENTRY_FOR(icall::GameObject::get_transform, GameObject_get_transform),
-           ICALL_ENTRY_FOR(icall::GameObject::get_layer, GameObject_get_layer),
-           ICALL_ENTRY_FOR(icall::GameObject::set_layer, GameObject_set_layer),
-           ICALL_ENTRY_FOR(icall::GameObject::SetActive, GameObject_SetActive),
-           ICALL_ENTRY_FOR(icall::GameObject::get_activeSelf, GameObject_get_activeSelf),
-           ICALL_ENTRY_FOR(icall::GameObject::get_activeInHierarchy, GameObject_get_activeInHierarchy),
-           ICALL_ENTRY_FOR(icall::GameObject::get_tag, GameObject_get_tag),
-           ICALL_ENTRY_FOR(icall::GameObject::set_tag, GameObject_set_tag),
-           ICALL_ENTRY_FOR(icall::GameObject::CompareTag, GameObject_CompareTag),
-           ICALL_ENTRY_FOR(icall::GameObject::SendMessage, GameObject_SendMessage),
-           ICALL_ENTRY_FOR(icall::GameObject::Internal_CreateGameObject,
-                           GameObject_Internal_CreateGameObject));
+ICALL_LIST(GameObjectIcalls,
+           ICALL_ENTRY_FOR(icall::GameObject::GetComponentFastPath, GameObject_GetComponentFastPath));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleBehaviour
 #include "Managed/RazezAraruz.CoreModule/CoreModuleBehaviour.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleComponent
 #include "Managed/RazezAraruz.CoreModule/CoreModuleComponent.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleGameObject
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.members.inc"

@@ -216,26 +216,8 @@ void PlayableOutputHandle_SetWeight_Injected(const HPlayableOutput* handle, floa
 }
 } // namespace
 
-namespace handlecalls = icall::Playables::PlayableHandle;
-namespace outputcalls = icall::Playables::PlayableOutputHandle;
+#define SCRIPTING_MEMBERS_ENTRIES CoreModulePlayableHandle
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableHandle.members.inc"
 
-#define HANDLE_ENTRY(name) ICALL_ENTRY_FOR(handlecalls::name, PlayableHandle_##name)
-#define OUTPUT_ENTRY(name) ICALL_ENTRY_FOR(outputcalls::name, PlayableOutputHandle_##name)
-
-ICALL_LIST(PlayableHandleIcalls, HANDLE_ENTRY(IsValid_Injected), HANDLE_ENTRY(GetPlayableType_Injected),
-           HANDLE_ENTRY(SetScriptInstance_Injected), HANDLE_ENTRY(GetScriptInstance_Injected),
-           HANDLE_ENTRY(GetPlayState_Injected), HANDLE_ENTRY(Play_Injected), HANDLE_ENTRY(Pause_Injected),
-           HANDLE_ENTRY(SetSpeed_Injected), HANDLE_ENTRY(GetTime_Injected), HANDLE_ENTRY(SetTime_Injected),
-           HANDLE_ENTRY(GetDuration_Injected), HANDLE_ENTRY(SetDuration_Injected),
-           HANDLE_ENTRY(SetPropagateSetTime_Injected), HANDLE_ENTRY(GetGraph_Injected),
-           HANDLE_ENTRY(GetInputCount_Injected), HANDLE_ENTRY(SetInputCount_Injected),
-           HANDLE_ENTRY(SetInputWeight_Injected), HANDLE_ENTRY(GetPreviousTime_Injected),
-           HANDLE_ENTRY(SetTraversalMode_Injected), HANDLE_ENTRY(GetInputHandle_Injected),
-           HANDLE_ENTRY(SetInputWeightFromIndex_Injected), HANDLE_ENTRY(GetInputWeightFromIndex_Injected),
-           HANDLE_ENTRY(SetDelay_Injected), HANDLE_ENTRY(GetDelay_Injected));
-
-ICALL_LIST(PlayableOutputHandleIcalls, OUTPUT_ENTRY(IsValid_Injected),
-           OUTPUT_ENTRY(GetPlayableOutputType_Injected), OUTPUT_ENTRY(SetReferenceObject_Injected),
-           OUTPUT_ENTRY(GetSourcePlayable_Injected), OUTPUT_ENTRY(SetSourcePlayable_Injected),
-           OUTPUT_ENTRY(GetSourceOutputPort_Injected), OUTPUT_ENTRY(SetSourceOutputPort_Injected),
-           OUTPUT_ENTRY(SetWeight_Injected));
+#define SCRIPTING_MEMBERS_ENTRIES CoreModulePlayableOutputHandle
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableOutputHandle.members.inc"

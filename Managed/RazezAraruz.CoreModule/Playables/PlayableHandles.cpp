@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/Definitions/PlayableCalls.h"
@@ -23,8 +24,6 @@ namespace RazezAraruz::Playables
 namespace
 {
 namespace gc = icall::Playables::PlayableGraph;
-namespace hc = icall::Playables::PlayableHandle;
-namespace oc = icall::Playables::PlayableOutputHandle;
 
 SCRIPTING_INTERNAL_CALL(g_GraphCreate, gc::Create_Injected, void(scripting::String*, PlayableGraph*));
 SCRIPTING_INTERNAL_CALL(g_GraphDestroy, gc::Destroy_Injected, void(PlayableGraph*));
@@ -46,56 +45,6 @@ SCRIPTING_INTERNAL_CALL(g_GraphGetRootPlayableInternal, gc::GetRootPlayableInter
                         void(PlayableGraph*, std::int32_t, PlayableHandle*));
 SCRIPTING_INTERNAL_CALL(g_GraphConnectInternal, gc::ConnectInternal_Injected,
                         bool(PlayableGraph*, PlayableHandle*, std::int32_t, PlayableHandle*, std::int32_t));
-
-SCRIPTING_INTERNAL_CALL(g_HandleIsValid, hc::IsValid_Injected, bool(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_HandleGetPlayableType, hc::GetPlayableType_Injected,
-                        scripting::SystemType*(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_HandleSetScriptInstance, hc::SetScriptInstance_Injected,
-                        void(PlayableHandle*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_HandleGetScriptInstance, hc::GetScriptInstance_Injected,
-                        scripting::Object*(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_HandleGetPlayState, hc::GetPlayState_Injected, PlayState(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_HandlePlay, hc::Play_Injected, void(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_HandlePause, hc::Pause_Injected, void(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_HandleSetSpeed, hc::SetSpeed_Injected, void(PlayableHandle*, double));
-SCRIPTING_INTERNAL_CALL(g_HandleGetTime, hc::GetTime_Injected, double(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_HandleSetTime, hc::SetTime_Injected, void(PlayableHandle*, double));
-SCRIPTING_INTERNAL_CALL(g_HandleGetDuration, hc::GetDuration_Injected, double(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_HandleSetDuration, hc::SetDuration_Injected, void(PlayableHandle*, double));
-SCRIPTING_INTERNAL_CALL(g_HandleSetPropagateSetTime, hc::SetPropagateSetTime_Injected,
-                        void(PlayableHandle*, bool));
-SCRIPTING_INTERNAL_CALL(g_HandleGetGraph, hc::GetGraph_Injected, void(PlayableHandle*, PlayableGraph*));
-SCRIPTING_INTERNAL_CALL(g_HandleGetInputCount, hc::GetInputCount_Injected, std::int32_t(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_HandleSetInputCount, hc::SetInputCount_Injected,
-                        void(PlayableHandle*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_HandleSetInputWeight, hc::SetInputWeight_Injected,
-                        void(PlayableHandle*, PlayableHandle*, float));
-SCRIPTING_INTERNAL_CALL(g_HandleGetPreviousTime, hc::GetPreviousTime_Injected, double(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_HandleSetTraversalMode, hc::SetTraversalMode_Injected,
-                        void(PlayableHandle*, PlayableTraversalMode));
-SCRIPTING_INTERNAL_CALL(g_HandleGetInputHandle, hc::GetInputHandle_Injected,
-                        void(PlayableHandle*, std::int32_t, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_HandleSetInputWeightFromIndex, hc::SetInputWeightFromIndex_Injected,
-                        void(PlayableHandle*, std::int32_t, float));
-SCRIPTING_INTERNAL_CALL(g_HandleGetInputWeightFromIndex, hc::GetInputWeightFromIndex_Injected,
-                        float(PlayableHandle*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_HandleSetDelay, hc::SetDelay_Injected, void(PlayableHandle*, double));
-SCRIPTING_INTERNAL_CALL(g_HandleGetDelay, hc::GetDelay_Injected, double(PlayableHandle*));
-
-SCRIPTING_INTERNAL_CALL(g_OutputIsValid, oc::IsValid_Injected, bool(PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_OutputGetPlayableOutputType, oc::GetPlayableOutputType_Injected,
-                        scripting::SystemType*(PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_OutputSetReferenceObject, oc::SetReferenceObject_Injected,
-                        void(PlayableOutputHandle*, RazezAraruz::Object*));
-SCRIPTING_INTERNAL_CALL(g_OutputGetSourcePlayable, oc::GetSourcePlayable_Injected,
-                        void(PlayableOutputHandle*, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_OutputSetSourcePlayable, oc::SetSourcePlayable_Injected,
-                        void(PlayableOutputHandle*, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_OutputGetSourceOutputPort, oc::GetSourceOutputPort_Injected,
-                        std::int32_t(PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_OutputSetSourceOutputPort, oc::SetSourceOutputPort_Injected,
-                        void(PlayableOutputHandle*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_OutputSetWeight, oc::SetWeight_Injected, void(PlayableOutputHandle*, float));
 
 [[noreturn]] void RaiseIndexOutOfRange(const std::string& message)
 {
@@ -383,101 +332,41 @@ scripting::Object* PlayableHandle::GetObjectOfClass(scripting::ClassRecord* klas
     return scripting::ObjectCastChecked(instance, klass, nullptr);
 }
 
-bool PlayableHandle::IsValid_Injected(PlayableHandle* self)
-{
-    return g_HandleIsValid(self);
-}
 scripting::SystemType* PlayableHandle::GetPlayableType_Injected(PlayableHandle* self)
 {
-    return g_HandleGetPlayableType(self);
+    return RazezAraruz::Playables::PlayableHandle::s_GetPlayableType_Injected(self);
 }
 void PlayableHandle::SetScriptInstance_Injected(PlayableHandle* self, scripting::Object* instance)
 {
-    g_HandleSetScriptInstance(self, instance);
+    RazezAraruz::Playables::PlayableHandle::s_SetScriptInstance_Injected(self, instance);
 }
 scripting::Object* PlayableHandle::GetScriptInstance_Injected(PlayableHandle* self)
 {
-    return g_HandleGetScriptInstance(self);
-}
-PlayState PlayableHandle::GetPlayState_Injected(PlayableHandle* self)
-{
-    return g_HandleGetPlayState(self);
-}
-void PlayableHandle::Play_Injected(PlayableHandle* self)
-{
-    g_HandlePlay(self);
-}
-void PlayableHandle::Pause_Injected(PlayableHandle* self)
-{
-    g_HandlePause(self);
-}
-void PlayableHandle::SetSpeed_Injected(PlayableHandle* self, double speed)
-{
-    g_HandleSetSpeed(self, speed);
-}
-double PlayableHandle::GetTime_Injected(PlayableHandle* self)
-{
-    return g_HandleGetTime(self);
-}
-void PlayableHandle::SetTime_Injected(PlayableHandle* self, double time)
-{
-    g_HandleSetTime(self, time);
-}
-double PlayableHandle::GetDuration_Injected(PlayableHandle* self)
-{
-    return g_HandleGetDuration(self);
-}
-void PlayableHandle::SetDuration_Injected(PlayableHandle* self, double duration)
-{
-    g_HandleSetDuration(self, duration);
-}
-void PlayableHandle::SetPropagateSetTime_Injected(PlayableHandle* self, bool value)
-{
-    g_HandleSetPropagateSetTime(self, value);
-}
-void PlayableHandle::GetGraph_Injected(PlayableHandle* self, PlayableGraph* graph)
-{
-    g_HandleGetGraph(self, graph);
-}
-std::int32_t PlayableHandle::GetInputCount_Injected(PlayableHandle* self)
-{
-    return g_HandleGetInputCount(self);
+    return RazezAraruz::Playables::PlayableHandle::s_GetScriptInstance_Injected(self);
 }
 void PlayableHandle::SetInputCount_Injected(PlayableHandle* self, std::int32_t count)
 {
-    g_HandleSetInputCount(self, count);
+    RazezAraruz::Playables::PlayableHandle::s_SetInputCount_Injected(self, count);
 }
 void PlayableHandle::SetInputWeight_Injected(PlayableHandle* self, PlayableHandle* input, float weight)
 {
-    g_HandleSetInputWeight(self, input, weight);
-}
-double PlayableHandle::GetPreviousTime_Injected(PlayableHandle* self)
-{
-    return g_HandleGetPreviousTime(self);
+    RazezAraruz::Playables::PlayableHandle::s_SetInputWeight_Injected(self, input, weight);
 }
 void PlayableHandle::SetTraversalMode_Injected(PlayableHandle* self, PlayableTraversalMode mode)
 {
-    g_HandleSetTraversalMode(self, mode);
+    RazezAraruz::Playables::PlayableHandle::s_SetTraversalMode_Injected(self, mode);
 }
 void PlayableHandle::GetInputHandle_Injected(PlayableHandle* self, std::int32_t index, PlayableHandle* handle)
 {
-    g_HandleGetInputHandle(self, index, handle);
+    RazezAraruz::Playables::PlayableHandle::s_GetInputHandle_Injected(self, index, handle);
 }
 void PlayableHandle::SetInputWeightFromIndex_Injected(PlayableHandle* self, std::int32_t index, float weight)
 {
-    g_HandleSetInputWeightFromIndex(self, index, weight);
+    RazezAraruz::Playables::PlayableHandle::s_SetInputWeightFromIndex_Injected(self, index, weight);
 }
 float PlayableHandle::GetInputWeightFromIndex_Injected(PlayableHandle* self, std::int32_t index)
 {
-    return g_HandleGetInputWeightFromIndex(self, index);
-}
-void PlayableHandle::SetDelay_Injected(PlayableHandle* self, double delay)
-{
-    g_HandleSetDelay(self, delay);
-}
-double PlayableHandle::GetDelay_Injected(PlayableHandle* self)
-{
-    return g_HandleGetDelay(self);
+    return RazezAraruz::Playables::PlayableHandle::s_GetInputWeightFromIndex_Injected(self, index);
 }
 
 // ---- PlayableOutputHandle ----
@@ -532,38 +421,30 @@ bool PlayableOutputHandle::IsOfClass(scripting::ClassRecord* klass)
     return TypeIsClass(GetPlayableOutputType(), klass);
 }
 
-bool PlayableOutputHandle::IsValid_Injected(PlayableOutputHandle* self)
-{
-    return g_OutputIsValid(self);
-}
 scripting::SystemType* PlayableOutputHandle::GetPlayableOutputType_Injected(PlayableOutputHandle* self)
 {
-    return g_OutputGetPlayableOutputType(self);
+    return RazezAraruz::Playables::PlayableOutputHandle::s_GetPlayableOutputType_Injected(self);
 }
 void PlayableOutputHandle::SetReferenceObject_Injected(PlayableOutputHandle* self,
                                                        RazezAraruz::Object* target)
 {
-    g_OutputSetReferenceObject(self, target);
+    RazezAraruz::Playables::PlayableOutputHandle::s_SetReferenceObject_Injected(self, target);
 }
 void PlayableOutputHandle::GetSourcePlayable_Injected(PlayableOutputHandle* self, PlayableHandle* handle)
 {
-    g_OutputGetSourcePlayable(self, handle);
+    RazezAraruz::Playables::PlayableOutputHandle::s_GetSourcePlayable_Injected(self, handle);
 }
 void PlayableOutputHandle::SetSourcePlayable_Injected(PlayableOutputHandle* self, PlayableHandle* target)
 {
-    g_OutputSetSourcePlayable(self, target);
+    RazezAraruz::Playables::PlayableOutputHandle::s_SetSourcePlayable_Injected(self, target);
 }
 std::int32_t PlayableOutputHandle::GetSourceOutputPort_Injected(PlayableOutputHandle* self)
 {
-    return g_OutputGetSourceOutputPort(self);
+    return RazezAraruz::Playables::PlayableOutputHandle::s_GetSourceOutputPort_Injected(self);
 }
 void PlayableOutputHandle::SetSourceOutputPort_Injected(PlayableOutputHandle* self, std::int32_t port)
 {
-    g_OutputSetSourceOutputPort(self, port);
-}
-void PlayableOutputHandle::SetWeight_Injected(PlayableOutputHandle* self, float weight)
-{
-    g_OutputSetWeight(self, weight);
+    RazezAraruz::Playables::PlayableOutputHandle::s_SetSourceOutputPort_Injected(self, port);
 }
 
 // ---- Playable, PlayableOutput ----
