@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
 #include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTable.h"
@@ -140,6 +141,40 @@ TEST_F(CollectionsTest, APoolReusesTheReleasedInstanceAndCountsOnlyConstructions
     EXPECT_EQ(pool->Acquire(), first);
     EXPECT_EQ(pool->get_createdCount(), 2);
     EXPECT_EQ(first->m_Constructed, 1);
+}
+
+// The pools read their tables inside the class template: each instance registers every row under
+// its managed name, with its parameter count, static or not, and its fields.
+TEST_F(CollectionsTest, EachPoolInstanceRegistersItsTableRows)
+{
+    struct Case
+    {
+        scripting::ClassRecord* klass;
+        const char* name;
+        int parameters;
+        std::uint32_t kind;
+    };
+    const Case cases[] = {
+        {InstancePool<PoolItem>::ManagedClass(), "get_createdCount", 0, scripting::kFindInstanceOnly},
+        {InstancePool<PoolItem>::ManagedClass(), "get_idleCount", 0, scripting::kFindInstanceOnly},
+        {InstancePool<PoolItem>::ManagedClass(), "get_outstandingCount", 0, scripting::kFindInstanceOnly},
+        {InstancePool<PoolItem>::ManagedClass(), "Acquire", 0, scripting::kFindInstanceOnly},
+        {InstancePool<PoolItem>::ManagedClass(), "Release", 1, scripting::kFindInstanceOnly},
+        {ListPool<std::int32_t>::ManagedClass(), "Get", 0, scripting::kFindStaticOnly},
+        {ListPool<std::int32_t>::ManagedClass(), "Release", 1, scripting::kFindStaticOnly},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(scripting::ClassFindMethod(c.klass, c.name, c.parameters, c.kind), nullptr)
+            << c.name << " with " << c.parameters << " parameters";
+    EXPECT_EQ(scripting::ClassFindMethod(ListPool<std::int32_t>::ManagedClass(), "Acquire", 0,
+                                         scripting::kFindStaticOnly),
+              nullptr)
+        << "the list pool's Acquire is registered as Get only";
+    for (const char* field : {"m_Stack", "m_CountAll"})
+        EXPECT_NE(scripting::ClassGetFieldFromName(InstancePool<PoolItem>::ManagedClass(), field), nullptr)
+            << field;
+    EXPECT_NE(scripting::ClassGetFieldFromName(ListPool<std::int32_t>::ManagedClass(), "s_ListPool"),
+              nullptr);
 }
 
 TEST_F(CollectionsTest, ADoubleReleaseLogsAndDoesNotPushTheInstanceAgain)

@@ -177,6 +177,24 @@ TEST_F(TweenTest, TheLastPlayWinsAndTheFirstKeepsItsLastValue)
     runner->Stop();
 }
 
+// The runner reads its table inside the class template: an instance registers its three members
+// with their parameter counts and its two fields.
+TEST_F(TweenTest, ARunnerInstanceRegistersItsTableRows)
+{
+    scripting::ClassRecord* klass = TweenRunner<FloatTween>::ManagedClass();
+    struct Case
+    {
+        const char* name;
+        int parameters;
+    };
+    for (const Case& c : {Case{"Attach", 1}, Case{"Play", 1}, Case{"Stop", 0}})
+        EXPECT_NE(scripting::ClassFindMethod(klass, c.name, c.parameters, scripting::kFindInstanceOnly),
+                  nullptr)
+            << c.name << " with " << c.parameters << " parameters";
+    for (const char* field : {"m_CoroutineContainer", "m_Tween"})
+        EXPECT_NE(scripting::ClassGetFieldFromName(klass, field), nullptr) << field;
+}
+
 TEST_F(TweenTest, ARunnerWithoutAHostWarnsOnEveryPlay)
 {
     TweenSink* sink = NewSink();
