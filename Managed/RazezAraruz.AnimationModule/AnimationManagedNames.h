@@ -49,19 +49,6 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::AnimatorStateInfo, "RazezAraruz.AnimatorStat
 #define SCRIPTING_NAMED_RazezAraruz__StateInfoIndex
 SCRIPTING_MANAGED_NAME(RazezAraruz::StateInfoIndex, "RazezAraruz.StateInfoIndex")
 #endif
-#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableGraph)
-#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableGraph
-SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableGraph, "RazezAraruz.Playables.PlayableGraph")
-#endif
-#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableHandle)
-#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableHandle
-SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableHandle, "RazezAraruz.Playables.PlayableHandle")
-#endif
-#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableOutputHandle)
-#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableOutputHandle
-SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableOutputHandle,
-                       "RazezAraruz.Playables.PlayableOutputHandle")
-#endif
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Animator)
 #define SCRIPTING_NAMED_RazezAraruz__Animator
 SCRIPTING_MANAGED_NAME(RazezAraruz::Animator, "RazezAraruz.Animator")

@@ -46,16 +46,3 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::AudioSource, "RazezAraruz.AudioSource")
 SCRIPTING_MANAGED_NAME(RazezAraruz::Experimental::Audio::AudioSampleProvider,
                        "RazezAraruz.Experimental.Audio.AudioSampleProvider")
 #endif
-#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableGraph)
-#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableGraph
-SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableGraph, "RazezAraruz.Playables.PlayableGraph")
-#endif
-#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableHandle)
-#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableHandle
-SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableHandle, "RazezAraruz.Playables.PlayableHandle")
-#endif
-#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableOutputHandle)
-#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableOutputHandle
-SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableOutputHandle,
-                       "RazezAraruz.Playables.PlayableOutputHandle")
-#endif

@@ -21,7 +21,3 @@ struct PlayableGraph;
 #define SCRIPTING_NAMED_RazezAraruz__Object
 SCRIPTING_MANAGED_NAME(RazezAraruz::Object, "RazezAraruz.Object")
 #endif
-#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__PlayableGraph)
-#define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableGraph
-SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableGraph, "RazezAraruz.Playables.PlayableGraph")
-#endif
