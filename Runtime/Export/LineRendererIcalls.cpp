@@ -239,7 +239,6 @@ void LineRenderer_SetPositions(ScriptingObjectPtr receiver, ScriptingArrayPtr po
 }
 } // namespace
 
-ICALL_LIST(LineRendererIcalls);
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleLineRenderer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLineRenderer.members.inc"

@@ -108,7 +108,6 @@ void Skinned_SetLocalAABB_Injected(ScriptingObjectPtr self, AABB* value)
 }
 } // namespace
 
-ICALL_LIST(SkinnedMeshRendererIcalls);
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleSkinnedMeshRenderer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSkinnedMeshRenderer.members.inc"
