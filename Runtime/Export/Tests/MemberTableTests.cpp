@@ -28,7 +28,7 @@
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
-#include "Tests/Engine/MemberRowChecks.h"
+#include "Tests/MemberRows/MemberRowChecks.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
