@@ -124,9 +124,24 @@ bool PrepareVisit(PlayableVisit& visit);
 
 // Steps 1 to 5 of a visit: false when the node is not descended into. callback is the visitor's (the
 // prepare callback itself for prepare passes, so that it is called directly).
+// The parent values of an entered level, taken from the frame record as the node's visit left it
+// (step 5); taken only before the level's inputs are walked, so a node without inputs skips them.
+[[gnu::always_inline]] inline void SaveParentValues(WalkLevel& level)
+{
+    const FrameInfo& frame = *level.visit.frame;
+    level.parentSpeed = frame.effectiveSpeed;
+    level.parentState = frame.effectivePlayState;
+    level.parentWeight = frame.effectiveWeight;
+    level.parentDelay =
+        frame.effectiveParentDelay + static_cast<double>(level.parentSpeed) * level.visit.node->GetDelay();
+    level.nextInput = 0;
+}
+
+// With saveParent false the caller saves the parent values (SaveParentValues) before it walks the
+// level's inputs.
 template <class Callback>
 [[gnu::always_inline]] inline bool Enter(PlayableVisitor& visitor, WalkLevel& level, bool root,
-                                         Callback callback)
+                                         Callback callback, bool saveParent = true)
 {
     Playable* node = level.visit.node;
     if (node == nullptr)
@@ -153,13 +168,9 @@ template <class Callback>
     const bool passthrough = node->IsPassthrough();
     if (!callback(level.visit) && !passthrough)
         return false;
-    level.parentSpeed = frame.effectiveSpeed;
-    level.parentState = frame.effectivePlayState;
-    level.parentWeight = frame.effectiveWeight;
-    level.parentDelay =
-        frame.effectiveParentDelay + static_cast<double>(level.parentSpeed) * node->GetDelay();
     level.passthrough = passthrough;
-    level.nextInput = 0;
+    if (saveParent)
+        SaveParentValues(level);
     return true;
 }
 
@@ -226,8 +237,9 @@ namespace
     child.visit.changed = level.visit.changed;
 }
 
-// The inputs below an entered level, on the explicit stack: the walk of levels past the recursion's
-// depth, so a chain of any depth costs heap (the temporary allocator) rather than thread stack.
+// The inputs below an entered level with its parent values saved, on the explicit stack: the walk of levels
+// past the recursion's depth, so a chain of any depth costs heap (the temporary allocator) rather than thread
+// stack.
 template <class Callback>
 void DescendOnStack(PlayableVisitor& visitor, WalkLevel& top, Callback callback)
 {
@@ -278,10 +290,12 @@ void DescendOnStack(PlayableVisitor& visitor, WalkLevel& top, Callback callback)
 // ones continue on the explicit stack.
 constexpr size_t kRecursiveWalkDepth = 48;
 
-// The inputs below an entered level, in index order, each entered and then descended into.
+// The inputs below an entered level (its parent values not yet saved), in index order, each entered
+// and then descended into.
 template <class Callback>
 void Descend(PlayableVisitor& visitor, WalkLevel& level, size_t depth, Callback callback)
 {
+    SaveParentValues(level);
     if (depth >= kRecursiveWalkDepth)
     {
         DescendOnStack(visitor, level, callback);
@@ -291,7 +305,7 @@ void Descend(PlayableVisitor& visitor, WalkLevel& level, size_t depth, Callback 
     {
         WalkLevel child;
         PrepareChild(level, level.visit.node->GetInputEntry(index), child);
-        if (Enter(visitor, child, false, callback) && child.visit.node->GetInputCount() > 0)
+        if (Enter(visitor, child, false, callback, false) && child.visit.node->GetInputCount() > 0)
             Descend(visitor, child, depth + 1, callback);
         level.visit.changed |= child.visit.changed;
     }
@@ -302,7 +316,7 @@ void Walk(PlayableVisitor& visitor, PlayableVisit& root, Callback callback)
 {
     WalkLevel first;
     first.visit = root;
-    if (Enter(visitor, first, true, callback))
+    if (Enter(visitor, first, true, callback, false))
         Descend(visitor, first, 1, callback);
     root = first.visit;
 }
