@@ -336,10 +336,12 @@ void VisitPlayables(PlayableVisitor& visitor, PlayableVisit& root)
 
 namespace
 {
+// FrameUpdate: the pass is known to be a frame update, so the kind tests fold.
+template <bool FrameUpdate = false>
 [[gnu::always_inline]] inline void UpdatePlayState(Playable& node, PlayableVisit& visit)
 {
     const FrameInfo& frame = *visit.frame;
-    const EvaluationKind kind = frame.evaluationKind;
+    const EvaluationKind kind = FrameUpdate ? EvaluationKind::kFrameUpdate : frame.evaluationKind;
     if (kind == EvaluationKind::kGraphStart || kind == EvaluationKind::kExplicit)
         NotifyGraphStart(node);
     const PlayState state = frame.effectivePlayState;
@@ -358,23 +360,24 @@ namespace
         NotifyGraphStop(node);
 }
 
-[[gnu::always_inline]] inline bool PrepareVisit(PlayableVisit& visit)
+template <bool FrameUpdate>
+[[gnu::always_inline]] inline bool PrepareVisitOf(PlayableVisit& visit)
 {
     Playable& node = *visit.node;
     FrameInfo& frame = *visit.frame;
     if (node.GetLastVisitedFrame() == frame.frameId)
         return false;
     node.SetLastVisitedFrame(frame.frameId);
-    const EvaluationKind kind = frame.evaluationKind;
+    const EvaluationKind kind = FrameUpdate ? EvaluationKind::kFrameUpdate : frame.evaluationKind;
     if (kind == EvaluationKind::kGraphStart || kind == EvaluationKind::kGraphStop ||
         kind == EvaluationKind::kGraphDestruction)
     {
-        UpdatePlayState(node, visit);
+        UpdatePlayState<FrameUpdate>(node, visit);
         return true;
     }
     if (frame.parentPlayState == PlayState::kDelayed)
     {
-        UpdatePlayState(node, visit);
+        UpdatePlayState<FrameUpdate>(node, visit);
         if (node.GetLeadTime() >= node.GetDelay())
             PrepareDataOf(node, visit);
     }
@@ -398,7 +401,7 @@ namespace
         }
         if (node.GetDelay() > 0.0)
         {
-            UpdatePlayState(node, visit);
+            UpdatePlayState<FrameUpdate>(node, visit);
             if (node.GetLeadTime() >= node.GetDelay())
                 PrepareDataOf(node, visit);
         }
@@ -410,7 +413,7 @@ namespace
                 if (visit.parent == nullptr)
                     frame.rootTime = node.GetTime();
             }
-            UpdatePlayState(node, visit);
+            UpdatePlayState<FrameUpdate>(node, visit);
             if (frame.effectivePlayState == PlayState::kPlaying)
                 PrepareFrameOf(node, visit);
         }
@@ -421,6 +424,18 @@ namespace
         node.SetFlags(node.GetFlags() & ~kPlayableConnectionsChanged);
     }
     return true;
+}
+// The other passes (start, stop, destruction, explicit evaluations) are rare: out of the walk's line.
+[[gnu::noinline]] bool PrepareVisitOfAnyKind(PlayableVisit& visit)
+{
+    return PrepareVisitOf<false>(visit);
+}
+
+[[gnu::always_inline]] inline bool PrepareVisit(PlayableVisit& visit)
+{
+    if (visit.frame->evaluationKind == EvaluationKind::kFrameUpdate)
+        return PrepareVisitOf<true>(visit);
+    return PrepareVisitOfAnyKind(visit);
 }
 } // namespace
 
