@@ -4,6 +4,17 @@
 // prepared by the manager's worker stage on 2 workers against the same graphs prepared one after the
 // other on the main thread (Serial). The memory counter of the first case is the bytes of one node
 // with its first connection block. ENGINE_BENCH_WORKERS=n changes the worker count of the last case.
+//
+// Where Prepare1000's time goes (Release, instructions per node counted by callgrind; the reference
+// does the same per-node work in about 75): the engine's walk takes about 168. Taking each rule out
+// in turn gives its share: the time advance with its extrapolation modes and its time-set, looped,
+// held, advanced and done marks 29 (17%); the effective play state derived per input and the speed
+// saturated to the float range 18 (11%); the worker-eligibility and passthrough tests per node 13
+// (8%); the dispatch that keeps a derived kind's or a script's frame preparation 9 (5%); the
+// effective play-state change per node 8 (5%); the frame record's values per input 6 (4%). The rest
+// is the visit itself (the visited-frame check, the delay countdown, the connections-changed mark).
+// The walk recurses for its first 48 levels, inlines the node visit and folds the pass-kind tests of
+// frame updates; deeper levels continue on an explicit stack.
 
 #include <benchmark/benchmark.h>
 

@@ -8,6 +8,7 @@
 
 #include "Runtime/Director/Core/PlayableTraversal.h"
 #include "Runtime/Director/Core/Tests/PlayableTestSupport.h"
+#include "Tests/AllocationCounter.h"
 
 namespace playabletests
 {
@@ -387,6 +388,42 @@ TEST_F(PlayableTraversalTest, AChainPastEveryStackBoundIsWalkedInDepthFirstOrder
         EXPECT_DOUBLE_EQ(leaves[i]->GetTime(), i < kDelayedLink ? 0.1 : 0.05) << i;
         EXPECT_FLOAT_EQ(leaves[i]->lastEffectiveWeight, 0.5f) << i;
     }
+}
+// The frame passes of a mixing tree with a chain deep enough to leave the recursion for the explicit
+// stack allocate nothing, and still move every node.
+TEST_F(PlayableTraversalTest, FramePassesAllocateNothing)
+{
+    PlayableGraph* graph = NewGraph();
+    std::vector<Playable*> nodes;
+    for (int i = 0; i < 200; ++i)
+    {
+        nodes.push_back(graph->CreatePlayable(PlayableOutputKind::kScript, nullptr));
+        if (i > 0)
+        {
+            ASSERT_TRUE(graph->Connect(nodes.back(), 0, nodes[(i - 1) / 4], -1));
+        }
+    }
+    for (int i = 0; i < 120; ++i)
+    {
+        nodes.push_back(graph->CreatePlayable(PlayableOutputKind::kScript, nullptr));
+        ASSERT_TRUE(graph->Connect(nodes.back(), 0, nodes[nodes.size() - 2], -1));
+    }
+    Output(graph, nodes[0]);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        graph->IncrementFrameCounter();
+        graph->PrepareFrame(EvaluationKind::kFrameUpdate, 0.25, 0, 0, false);
+    }
+    enginetests::AllocationCounter counter;
+    ASSERT_TRUE(counter.IsCounting());
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        graph->IncrementFrameCounter();
+        graph->PrepareFrame(EvaluationKind::kFrameUpdate, 0.25, 0, 0, false);
+    }
+    EXPECT_EQ(counter.Stop(), 0);
+    for (Playable* node : nodes)
+        EXPECT_DOUBLE_EQ(node->GetTime(), 1.5);
 }
 } // namespace
 } // namespace playabletests
