@@ -11,12 +11,11 @@
 //   the engine must (it had weighed them once per controller and reused them for every layer and state, which
 //   only works because this bench's trees are alike: about 13% of its time).
 //
-// Where Controllers64's engine time goes (perf, Release): the value arrays' float entries, their
-// accumulation, blend and finish per mixer (about 25%), the clips' sampling (about 12%), the mixers'
-// and layer mixer's graph walk with their input weights and active-input tests (about 15%), the 2D
-// freeform weights per evaluated tree (5%), the root-motion pass's own walk of the graph (the pass
-// the animator runs before the full one; it samples the clips for the frame) and the state machines
-// (under 5%).
+// Where Controllers64's engine time goes (perf samples, Release): the value arrays' float entries,
+// accumulation, blend and finish per mixer 30%; the mixers' and the layer mixer's walk of their
+// inputs (weights, effective inputs, active-input tests) 17%; the clips' sampling, in the root-motion
+// pass the animator runs before the full one, 15%; the blend trees (2D freeform weights, leaf weights
+// and times) 13%; the state machines 1%.
 
 #include <benchmark/benchmark.h>
 
