@@ -28,6 +28,11 @@
 // a scene), with the game root and a level session. main runs every case on the main thread (the
 // collector scans its stack); managed objects are kept only on the stack or in registered fields,
 // native members hold instance IDs.
+//
+// Where BallPlay's engine time goes (perf samples, Release, LongWalk): the managed heap's collector 58%
+// (the move and step objects the walk allocates per planned step are managed objects, and the
+// collections they set off mark the heap), the planner's own code (edge points, neighbours, the moves'
+// construction, the step pool) 16%, the transforms' position reads through the managed layer 8%.
 
 #include <benchmark/benchmark.h>
 
