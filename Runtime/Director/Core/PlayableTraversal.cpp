@@ -122,8 +122,6 @@ private:
 // The prepare callback's body, inlined into the walk of prepare passes (defined below).
 bool PrepareVisit(PlayableVisit& visit);
 
-// Steps 1 to 5 of a visit: false when the node is not descended into. callback is the visitor's (the
-// prepare callback itself for prepare passes, so that it is called directly).
 // The parent values of an entered level, taken from the frame record as the node's visit left it
 // (step 5); taken only before the level's inputs are walked, so a node without inputs skips them.
 [[gnu::always_inline]] inline void SaveParentValues(WalkLevel& level)
@@ -137,8 +135,9 @@ bool PrepareVisit(PlayableVisit& visit);
     level.nextInput = 0;
 }
 
-// With saveParent false the caller saves the parent values (SaveParentValues) before it walks the
-// level's inputs.
+// Steps 1 to 5 of a visit: false when the node is not descended into. callback is the visitor's (the
+// prepare callback itself for prepare passes, so that it is called directly). With saveParent false
+// the caller saves the parent values (SaveParentValues) before it walks the level's inputs.
 template <class Callback>
 [[gnu::always_inline]] inline bool Enter(PlayableVisitor& visitor, WalkLevel& level, bool root,
                                          Callback callback, bool saveParent = true)
@@ -425,6 +424,7 @@ template <bool FrameUpdate>
     }
     return true;
 }
+
 // The other passes (start, stop, destruction, explicit evaluations) are rare: out of the walk's line.
 [[gnu::noinline]] bool PrepareVisitOfAnyKind(PlayableVisit& visit)
 {
