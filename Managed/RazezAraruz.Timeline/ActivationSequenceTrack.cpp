@@ -100,6 +100,11 @@ Playable ActivationSequenceTrack::CreateTrackMixerBody(PlayableGraph graph, Game
     return Playable{mixer.GetHandle()};
 }
 
+bool ActivationSequenceTrack::IsCompilableBody()
+{
+    return get_isEmpty() || !m_Muted;
+}
+
 void ActivationSequenceTrack::OnCreateClipBody(SequenceClip* clip)
 {
     clip->m_DisplayName = scripting::StringNew(kClipLabel);
@@ -151,13 +156,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationSequenceTrack, kTimelineNamespa
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Attribute<ClipKindAttribute>(ActivationClipAsset::ManagedClass());
     builder.Attribute<BindingKindAttribute>(RazezAraruz::GameObject::ManagedClass());
-    builder.Constructor<&ActivationSequenceTrack::Construct>();
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_Mixer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, IsCompilable, IsCompilableBody, "IsCompilable");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, CreateTrackMixer, CreateTrackMixerBody, "CreateTrackMixer");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreateClip, OnCreateClipBody, "OnCreateClip");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.members.inc"
 }

@@ -292,9 +292,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::DirectorSyncBehaviour, kTimelineNamespace
                 kTimelineFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_Director, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SyncTime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LoopReported, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/DirectorSyncBehaviour.members.inc"
 }

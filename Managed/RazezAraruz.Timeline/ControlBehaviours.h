@@ -63,10 +63,6 @@ struct DirectorSyncBehaviour : Playables::PlayableBehaviour
     // A playable that moved by more than its frame's step and this is taken as a jump (seconds).
     static constexpr double kDiscontinuityTolerance = 1e-12;
 
-    Playables::PlayableDirector* m_Director;
-    bool m_SyncTime;     // a resync found in the prepare step, done in the process step
-    bool m_LoopReported; // not stored: the warning about directors driving each other was given
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/DirectorSyncBehaviour.members.inc"
     // The director's time for the playable time under the director's wrap mode: held in [0, d],
