@@ -259,12 +259,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::RuntimeItem, kTimelineNamespace, "Runtime
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/RuntimeItem.members.inc"
-    builder.AbstractMethod<std::int64_t()>("get_intervalStart");
-    builder.AbstractMethod<std::int64_t()>("get_intervalEnd");
-    builder.AbstractMethod<void(bool)>("set_enable");
-    builder.AbstractMethod<void(double, RazezAraruz::Playables::FrameData)>("EvaluateAt");
-    builder.Method<&RuntimeItem::get_intervalBit>("get_intervalBit");
-    builder.Method<&RuntimeItem::set_intervalBit>("set_intervalBit");
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::RuntimeClipItem, kTimelineNamespace, "RuntimeClipItem",
