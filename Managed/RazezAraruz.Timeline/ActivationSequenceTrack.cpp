@@ -19,6 +19,13 @@ Playable ActivationClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject
     return Playable::Create(graph, 0);
 }
 
+ClipFeatures ActivationClipAsset::FeaturesBody()
+{
+    return ClipFeatures::None;
+}
+#define SCRIPTING_MEMBERS_DEFINE ActivationClipAsset
+#include "Managed/RazezAraruz.Timeline/ActivationClipAsset.members.inc"
+
 #define SCRIPTING_MEMBERS_DEFINE ActivationMixerBehaviour
 #include "Managed/RazezAraruz.Timeline/ActivationMixerBehaviour.members.inc"
 RazezAraruz::GameObject* ActivationMixerBehaviour::get_boundObject()
@@ -132,9 +139,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationClipAsset, kTimelineNamespace, 
     using RazezAraruz::Playables::PlayableAssetVirtuals;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
-                          "get_clipFeatures");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ActivationClipAsset.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationMixerBehaviour, kTimelineNamespace,

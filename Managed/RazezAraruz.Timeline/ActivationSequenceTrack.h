@@ -25,8 +25,8 @@ enum class PostPlaybackAction : std::int32_t
 struct ActivationClipAsset : Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(ActivationClipAsset, Playables::PlayableAsset)
-    ClipFeatures FeaturesBody() { return ClipFeatures::None; }
-    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ActivationClipAsset.members.inc"
 };
 
 struct ActivationMixerBehaviour : Playables::PlayableBehaviour

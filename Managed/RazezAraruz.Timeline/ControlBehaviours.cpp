@@ -76,6 +76,8 @@ void HideRecursively(Transform* transform, std::int32_t flags, std::int32_t dept
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE ITimeDriven
+#include "Managed/RazezAraruz.Timeline/ITimeDriven.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE ObjectActivationBehaviour
 #include "Managed/RazezAraruz.Timeline/ObjectActivationBehaviour.members.inc"
 ScriptPlayable<ObjectActivationBehaviour>
@@ -275,9 +277,9 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Timeline::ControlPostPlayback, kTimelineNamesp
     builder.Value("Revert", 2);
 }
 
-SCRIPTING_INTERFACE(RazezAraruz::Timeline::ITimeDriven, kTimelineNamespace, "ITimeDriven", kTimelineFileName)
-{
-    builder.AbstractMethod<void(double)>("SetTime");
+SCRIPTING_INTERFACE(RazezAraruz::Timeline::ITimeDriven, kTimelineNamespace, "ITimeDriven", kTimelineFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ITimeDriven.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::ObjectActivationBehaviour, kTimelineNamespace,

@@ -33,6 +33,8 @@ enum class ControlPostPlayback : std::int32_t
 struct ITimeDriven : scripting::Object
 {
     SCRIPTING_OBJECT(ITimeDriven, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ITimeDriven.members.inc"
 };
 struct ITimeDrivenVirtuals
 {

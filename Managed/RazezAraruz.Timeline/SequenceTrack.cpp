@@ -144,6 +144,8 @@ SequenceMarker* SequenceMarker::New(scripting::Object* key, double time)
     return marker;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE IMarkerSource
+#include "Managed/RazezAraruz.Timeline/IMarkerSource.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE SequenceMarker
 #include "Managed/RazezAraruz.Timeline/SequenceMarker.members.inc"
 std::int32_t SequenceMarker::ItemHash()
@@ -916,9 +918,9 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceMarker, kTimelineNamespace, "Sequ
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::Timeline::IMarkerSource, kTimelineNamespace, "IMarkerSource",
-                    kTimelineFileName)
-{
-    builder.AbstractMethod<scripting::Array*()>("GetMarkers");
+                    kTimelineFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/IMarkerSource.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::ClipPlayableCallback, kTimelineNamespace, "ClipPlayableCallback",

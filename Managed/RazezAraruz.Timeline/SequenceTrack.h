@@ -57,6 +57,8 @@ struct SequenceMarker : scripting::Object
 struct IMarkerSource : scripting::Object
 {
     SCRIPTING_OBJECT(IMarkerSource, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/IMarkerSource.members.inc"
 };
 struct IMarkerSourceVirtuals
 {
