@@ -496,7 +496,14 @@ TEST_F(SequenceTrackTest, ClipCreationChecksTheKind)
     auto* script = Make<ScriptSequenceTrack>("Script");
     SequenceClip* scripted = script->CreateClipFromPlayableAsset(Make<BlendAsset>("My blend"));
     EXPECT_EQ(Text(scripted->m_DisplayName), "BlendAsset");
-    EXPECT_EQ(Text(script->CreateClipFromPlayableAsset(plain)->m_DisplayName), "PlainAsset");
+    SequenceClip* plainClip = script->CreateClipFromPlayableAsset(plain);
+    EXPECT_EQ(Text(plainClip->m_DisplayName), "PlainAsset");
+
+    // Each clip's mix curves hold native keys until the clip is collected, and the collector scans
+    // the stack conservatively: a stale word may keep a dead clip past the end-of-test check, so the
+    // test frees the curves of the clips it made.
+    for (SequenceClip* clip : {made, scripted, plainClip})
+        timelinetests::ReleaseCurves(clip);
 }
 
 TEST_F(SequenceTrackTest, ClipsMoveBetweenTracksAndUnsortOnAStartChange)
