@@ -7,7 +7,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
-#include "Runtime/Definitions/TextureConvertCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -20,18 +19,16 @@ namespace
 // CubemapFace.Unknown: no face (all faces of a cube).
 constexpr std::int32_t kCubemapFaceUnknown = -1;
 
-SCRIPTING_INTERNAL_CALL(g_ConvertTexture, icall::Graphics::ConvertTexture_Full,
-                        bool(Texture*, std::int32_t, Texture*, std::int32_t));
 constexpr std::int32_t kAllSubmeshes = -1;
 } // namespace
 
 bool Graphics::ConvertTexture(Texture* src, Texture* dst)
 {
-    return g_ConvertTexture(src, 0, dst, 0);
+    return RazezAraruz::Graphics::s_ConvertTexture_Full(src, 0, dst, 0);
 }
 bool Graphics::ConvertTexture(Texture* src, std::int32_t srcElement, Texture* dst, std::int32_t dstElement)
 {
-    return g_ConvertTexture(src, srcElement, dst, dstElement);
+    return RazezAraruz::Graphics::s_ConvertTexture_Full(src, srcElement, dst, dstElement);
 }
 void Graphics::SetRenderTarget(RenderTexture* rt)
 {

@@ -100,8 +100,6 @@ enum class DurezWebRequestMethod : std::int32_t
 struct DurezWebRequest : scripting::Object
 {
     SCRIPTING_OBJECT(DurezWebRequest, scripting::Object)
-    void* m_Ptr; // the native request (the wrapper's reference); null once disposed
-    DownloadHandler* m_DownloadHandler;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
 };
@@ -112,16 +110,10 @@ struct DurezWebRequest : scripting::Object
 struct WWWForm : scripting::Object
 {
     SCRIPTING_OBJECT(WWWForm, scripting::Object)
-    scripting::List<scripting::String*>* m_FieldNames;
-    scripting::List<scripting::Array*>* m_FormData;   // each field's bytes (a text field's UTF-8)
-    scripting::List<scripting::String*>* m_FileNames; // null for a text field
-    scripting::List<scripting::String*>* m_Types;     // null for a text field
-    scripting::Array* m_Boundary;                     // the multipart boundary's bytes
-    bool m_ContainsFiles;
-
-    static WWWForm* New();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/WWWForm.members.inc"
+
+    static WWWForm* New();
 };
 
 // The engine's download object over a web request: a GET of the address, or a POST of a form,

@@ -228,12 +228,6 @@ using RazezAraruz::WWWForm;
 SCRIPTING_CLASS(WWWForm, "RazezAraruz", "WWWForm", RazezAraruz::kDurezWebRequestModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_FieldNames, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FormData, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_FileNames, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Types, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Boundary, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ContainsFiles, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/WWWForm.members.inc"
 }

@@ -19,6 +19,13 @@ Playable ActivationClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject
     return Playable::Create(graph, 0);
 }
 
+ClipFeatures ActivationClipAsset::FeaturesBody()
+{
+    return ClipFeatures::None;
+}
+#define SCRIPTING_MEMBERS_DEFINE ActivationClipAsset
+#include "Managed/RazezAraruz.Timeline/ActivationClipAsset.members.inc"
+
 #define SCRIPTING_MEMBERS_DEFINE ActivationMixerBehaviour
 #include "Managed/RazezAraruz.Timeline/ActivationMixerBehaviour.members.inc"
 RazezAraruz::GameObject* ActivationMixerBehaviour::get_boundObject()
@@ -100,6 +107,11 @@ Playable ActivationSequenceTrack::CreateTrackMixerBody(PlayableGraph graph, Game
     return Playable{mixer.GetHandle()};
 }
 
+bool ActivationSequenceTrack::IsCompilableBody()
+{
+    return get_isEmpty() || !m_Muted;
+}
+
 void ActivationSequenceTrack::OnCreateClipBody(SequenceClip* clip)
 {
     clip->m_DisplayName = scripting::StringNew(kClipLabel);
@@ -127,9 +139,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationClipAsset, kTimelineNamespace, 
     using RazezAraruz::Playables::PlayableAssetVirtuals;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
-                          "get_clipFeatures");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ActivationClipAsset.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationMixerBehaviour, kTimelineNamespace,
@@ -151,13 +162,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ActivationSequenceTrack, kTimelineNamespa
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Attribute<ClipKindAttribute>(ActivationClipAsset::ManagedClass());
     builder.Attribute<BindingKindAttribute>(RazezAraruz::GameObject::ManagedClass());
-    builder.Constructor<&ActivationSequenceTrack::Construct>();
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_Mixer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, IsCompilable, IsCompilableBody, "IsCompilable");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, CreateTrackMixer, CreateTrackMixerBody, "CreateTrackMixer");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreateClip, OnCreateClipBody, "OnCreateClip");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.members.inc"
 }

@@ -25,8 +25,8 @@ enum class PostPlaybackAction : std::int32_t
 struct ActivationClipAsset : Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(ActivationClipAsset, Playables::PlayableAsset)
-    ClipFeatures FeaturesBody() { return ClipFeatures::None; }
-    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ActivationClipAsset.members.inc"
 };
 
 struct ActivationMixerBehaviour : Playables::PlayableBehaviour
@@ -43,20 +43,8 @@ struct ActivationSequenceTrack : SequenceTrack
 
     static constexpr const char* kClipLabel = "Active";
 
-    PostPlaybackAction m_PostPlayback;
-    ActivationMixerBehaviour* m_Mixer; // not stored
-
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.members.inc"
-
-    bool IsCompilableBody()
-    {
-        return get_isEmpty() || !m_Muted;
-    }
-    Playables::Playable CreateTrackMixerBody(Playables::PlayableGraph graph, GameObject* owner,
-                                             std::int32_t inputCount);
-    void OnCreateClipBody(SequenceClip* clip);
 };
 } // namespace RazezAraruz::Timeline
 

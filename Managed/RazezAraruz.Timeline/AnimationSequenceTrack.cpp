@@ -475,27 +475,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationClipAsset, kTimelineNamespace, "
     using RazezAraruz::Timeline::AnimationClipAsset;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
-    builder.Constructor<&AnimationClipAsset::Construct>();
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Clip, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_RotationEuler, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_UseTrackMatchFields, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_MatchTargetFields, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_RemoveStartOffset, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Rotation, scripting::kFieldPrivate));
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
-                          "get_clipFeatures");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/AnimationClipAsset.members.inc"
 }
@@ -514,17 +493,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationSequenceTrack, kTimelineNamespac
     builder.Attribute<ClipKindAttribute>(AnimationClipAsset::ManagedClass(), false);
     builder.Attribute<BindingKindAttribute>(RazezAraruz::Animator::ManagedClass());
     builder.Attribute<ChildTracksAttribute>(AnimationSequenceTrack::ManagedClass(), 1);
-    builder.Constructor<&AnimationSequenceTrack::Construct>();
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, IsCompilable, IsCompilableBody, "IsCompilable");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreatePlayableGraph, OnCreatePlayableGraphBody,
-                          "OnCreatePlayableGraph");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, GetEvaluationTime, GetEvaluationTimeBody,
-                          "GetEvaluationTime");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, GetSequenceTime, GetSequenceTimeBody, "GetSequenceTime");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreateClip, OnCreateClipBody, "OnCreateClip");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, UpgradeToLatestVersion, UpgradeToLatestVersionBody,
-                          "UpgradeToLatestVersion");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.members.inc"
 }

@@ -34,30 +34,14 @@ struct AnimationClipAsset : Playables::PlayableAsset
     static constexpr std::int32_t kCurrentVersion = 1;
     static constexpr const char* kNamePrefix = "Clip of ";
 
-    AnimationClip* m_Clip;
-    Vector3 m_Position;
-    Vector3 m_RotationEuler;
-    bool m_UseTrackMatchFields;
-    std::int32_t m_MatchTargetFields;
-    bool m_RemoveStartOffset;
-    std::int32_t m_Version;
-    Quaternion m_Rotation; // read only to upgrade version-0 data
-
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/AnimationClipAsset.members.inc"
-
-    double DurationBody();
-    ClipFeatures FeaturesBody();
-    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
-    scripting::Array* OutputsBody();
 };
 
 struct AnimationSequenceTrack : SequenceTrack
 {
     SCRIPTING_OBJECT(AnimationSequenceTrack, SequenceTrack)
 
-    void Construct();
     Quaternion get_rotation() { return Quaternion::Euler(m_RotationEuler); }
     void set_rotation(Quaternion value) { m_RotationEuler = value.get_eulerAngles(); }
 #define SCRIPTING_MEMBERS_DECLARE
@@ -66,15 +50,6 @@ struct AnimationSequenceTrack : SequenceTrack
     SequenceClip* CreateClip(AnimationClip* clip);
     // Gives a new clip its animation clip: the asset's clip and name, the clip's duration and label.
     static void AssignAnimationClip(SequenceClip* clip, AnimationClip* animation);
-
-    bool IsCompilableBody();
-    Playables::Playable OnCreatePlayableGraphBody(Playables::PlayableGraph graph, GameObject* owner,
-                                                  IntervalIndex* index);
-    void GetEvaluationTimeBody(double& start, double& duration);
-    void GetSequenceTimeBody(double& start, double& duration);
-    void OnCreateClipBody(SequenceClip* clip);
-    void UpgradeToLatestVersionBody(std::int32_t version);
-    scripting::Array* OutputsBody();
 
     // Not muted, with clips or a non-empty recorded clip.
     bool IsOwnCompilable();

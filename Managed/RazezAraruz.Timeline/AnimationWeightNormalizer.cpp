@@ -105,6 +105,8 @@ float AnimationWeightNormalizer::NormalizeMixer(Playable mixer)
             handle.SetInputWeightFromIndex(i, handle.GetInputWeightFromIndex(i) / sum);
     return sum < 0.0f ? 0.0f : (sum > 1.0f ? 1.0f : sum);
 }
+#define SCRIPTING_MEMBERS_DEFINE ISequenceEvaluateCallback
+#include "Managed/RazezAraruz.Timeline/ISequenceEvaluateCallback.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE MixerWeightEntry
 #include "Managed/RazezAraruz.Timeline/MixerWeightEntry.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE AnimationWeightNormalizer
@@ -119,9 +121,9 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Timeline::MixerWeightEntry, RazezAraruz::Timel
 
 SCRIPTING_INTERFACE(RazezAraruz::Timeline::ISequenceEvaluateCallback,
                     RazezAraruz::Timeline::kTimelineNamespace, "ISequenceEvaluateCallback",
-                    RazezAraruz::Timeline::kTimelineFileName)
-{
-    builder.AbstractMethod<void()>("Evaluate");
+                    RazezAraruz::Timeline::kTimelineFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ISequenceEvaluateCallback.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationWeightNormalizer, RazezAraruz::Timeline::kTimelineNamespace,

@@ -33,6 +33,8 @@ struct MixerWeightEntry
 struct ISequenceEvaluateCallback : scripting::Object
 {
     SCRIPTING_OBJECT(ISequenceEvaluateCallback, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ISequenceEvaluateCallback.members.inc"
 };
 
 struct AnimationWeightNormalizer : scripting::Object

@@ -115,6 +115,8 @@ scripting::Array* AudioSequenceTrack::OutputsBody()
 }
 #define SCRIPTING_MEMBERS_DEFINE AudioClipAsset
 #include "Managed/RazezAraruz.Timeline/AudioClipAsset.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AudioSequenceTrack
+#include "Managed/RazezAraruz.Timeline/AudioSequenceTrack.members.inc"
 } // namespace RazezAraruz::Timeline
 
 using RazezAraruz::Timeline::kTimelineFileName;
@@ -129,15 +131,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AudioClipAsset, kTimelineNamespace, "Audi
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/AudioClipAsset.members.inc"
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
-                          "get_clipFeatures");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
-    SCRIPTING_METHOD(get_clip);
-    SCRIPTING_METHOD(set_clip);
-    SCRIPTING_METHOD(get_bufferingTime);
-    SCRIPTING_METHOD(set_bufferingTime);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::AudioSequenceTrack, kTimelineNamespace, "AudioSequenceTrack",
@@ -152,9 +145,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AudioSequenceTrack, kTimelineNamespace, "
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Attribute<ClipKindAttribute>(AudioClipAsset::ManagedClass(), false);
     builder.Attribute<BindingKindAttribute>(RazezAraruz::AudioSource::ManagedClass());
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreatePlayableGraph, OnCreatePlayableGraphBody,
-                          "OnCreatePlayableGraph");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
-    builder.Method<static_cast<RazezAraruz::Timeline::SequenceClip* (
-        AudioSequenceTrack::*)(RazezAraruz::AudioClip*)>(&AudioSequenceTrack::CreateClip)>("CreateClip");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/AudioSequenceTrack.members.inc"
 }

@@ -21,18 +21,26 @@ struct AudioClipAsset : Playables::PlayableAsset
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/AudioClipAsset.members.inc"
 
-    AudioClip* get_clip() { return m_Clip; }
-    void set_clip(AudioClip* clip) { m_Clip = clip; }
-    float get_bufferingTime() { return m_BufferingTime; }
-    void set_bufferingTime(float value) { m_BufferingTime = value; }
-    void set_loop(bool value) { m_Loop = value; }
-
-    // The clip's sample count over its frequency; infinite without a clip (and for a stored clip
-    // without frequency).
-    double DurationBody();
-    ClipFeatures FeaturesBody();
-    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
-    scripting::Array* OutputsBody();
+    AudioClip* get_clip()
+    {
+        return m_Clip;
+    }
+    void set_clip(AudioClip* clip)
+    {
+        m_Clip = clip;
+    }
+    float get_bufferingTime()
+    {
+        return m_BufferingTime;
+    }
+    void set_bufferingTime(float value)
+    {
+        m_BufferingTime = value;
+    }
+    void set_loop(bool value)
+    {
+        m_Loop = value;
+    }
 };
 
 struct AudioSequenceTrack : SequenceTrack
@@ -41,10 +49,7 @@ struct AudioSequenceTrack : SequenceTrack
 
     static constexpr double kFinishTail = 0.1;
 
-    // A default clip playing the audio clip for its length (null for a null clip).
-    SequenceClip* CreateClip(AudioClip* clip);
-    Playables::Playable OnCreatePlayableGraphBody(Playables::PlayableGraph graph, GameObject* owner,
-                                                  IntervalIndex* index);
-    scripting::Array* OutputsBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/AudioSequenceTrack.members.inc"
 };
 } // namespace RazezAraruz::Timeline

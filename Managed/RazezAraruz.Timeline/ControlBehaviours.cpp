@@ -76,6 +76,8 @@ void HideRecursively(Transform* transform, std::int32_t flags, std::int32_t dept
 }
 } // namespace
 
+#define SCRIPTING_MEMBERS_DEFINE ITimeDriven
+#include "Managed/RazezAraruz.Timeline/ITimeDriven.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE ObjectActivationBehaviour
 #include "Managed/RazezAraruz.Timeline/ObjectActivationBehaviour.members.inc"
 ScriptPlayable<ObjectActivationBehaviour>
@@ -275,9 +277,9 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Timeline::ControlPostPlayback, kTimelineNamesp
     builder.Value("Revert", 2);
 }
 
-SCRIPTING_INTERFACE(RazezAraruz::Timeline::ITimeDriven, kTimelineNamespace, "ITimeDriven", kTimelineFileName)
-{
-    builder.AbstractMethod<void(double)>("SetTime");
+SCRIPTING_INTERFACE(RazezAraruz::Timeline::ITimeDriven, kTimelineNamespace, "ITimeDriven", kTimelineFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ITimeDriven.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::ObjectActivationBehaviour, kTimelineNamespace,
@@ -292,9 +294,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::DirectorSyncBehaviour, kTimelineNamespace
                 kTimelineFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(m_Director, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SyncTime, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LoopReported, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/DirectorSyncBehaviour.members.inc"
 }

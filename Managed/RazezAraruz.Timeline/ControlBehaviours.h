@@ -33,6 +33,8 @@ enum class ControlPostPlayback : std::int32_t
 struct ITimeDriven : scripting::Object
 {
     SCRIPTING_OBJECT(ITimeDriven, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ITimeDriven.members.inc"
 };
 struct ITimeDrivenVirtuals
 {
@@ -62,10 +64,6 @@ struct DirectorSyncBehaviour : Playables::PlayableBehaviour
     static constexpr double kMinimumPeriod = 0.1;
     // A playable that moved by more than its frame's step and this is taken as a jump (seconds).
     static constexpr double kDiscontinuityTolerance = 1e-12;
-
-    Playables::PlayableDirector* m_Director;
-    bool m_SyncTime;     // a resync found in the prepare step, done in the process step
-    bool m_LoopReported; // not stored: the warning about directors driving each other was given
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/DirectorSyncBehaviour.members.inc"

@@ -72,6 +72,11 @@ std::uint32_t ControlClipAsset::get_particleSeed()
     return m_ParticleSeed;
 }
 
+double ControlClipAsset::DurationBody()
+{
+    return m_Duration;
+}
+
 ClipFeatures ControlClipAsset::FeaturesBody()
 {
     std::int32_t features = static_cast<std::int32_t>(ClipFeatures::ClipIn) |
@@ -259,25 +264,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ControlClipAsset, kTimelineNamespace, "Co
     using RazezAraruz::Timeline::ControlClipAsset;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
-    builder.Constructor<&ControlClipAsset::Construct>();
-    SCRIPTING_FIELD(m_SourceObject, scripting::kFieldPublic);
-    SCRIPTING_FIELD(m_Prefab, scripting::kFieldPublic);
-    SCRIPTING_FIELD(m_UpdateParticles, scripting::kFieldPublic);
-    SCRIPTING_FIELD(m_ParticleSeed, scripting::kFieldPublic);
-    SCRIPTING_FIELD(m_UpdateDirectors, scripting::kFieldPublic);
-    SCRIPTING_FIELD(m_UpdateTimeDriven, scripting::kFieldPublic);
-    SCRIPTING_FIELD(m_SearchHierarchy, scripting::kFieldPublic);
-    SCRIPTING_FIELD(m_Active, scripting::kFieldPublic);
-    SCRIPTING_FIELD(m_PostPlayback, scripting::kFieldPublic);
-    SCRIPTING_FIELD(m_ControlledDirectorAsset, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_SupportsLoop, scripting::kFieldPrivate));
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
-                          "get_clipFeatures");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/ControlClipAsset.members.inc"
 }

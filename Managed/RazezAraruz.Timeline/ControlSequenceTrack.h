@@ -36,28 +36,8 @@ struct ControlClipAsset : Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(ControlClipAsset, Playables::PlayableAsset)
 
-    ExposedReference<GameObject>* m_SourceObject;
-    GameObject* m_Prefab;
-    bool m_UpdateParticles;
-    std::uint32_t m_ParticleSeed;
-    bool m_UpdateDirectors;
-    bool m_UpdateTimeDriven;
-    bool m_SearchHierarchy;
-    bool m_Active;
-    ControlPostPlayback m_PostPlayback;
-    Playables::PlayableAsset* m_ControlledDirectorAsset; // not stored
-    double m_Duration;
-    bool m_SupportsLoop;
-
-    void Construct();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/ControlClipAsset.members.inc"
-    double DurationBody()
-    {
-        return m_Duration;
-    }
-    ClipFeatures FeaturesBody();
-    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
 
 private:
     GameObject* ResolveSource(scripting::Object* resolver);

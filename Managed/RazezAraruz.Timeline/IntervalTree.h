@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::Timeline
@@ -41,10 +42,8 @@ struct IntervalTreeNode : scripting::Object
 
     using EntryList = scripting::List<T*>;
 
-    std::int64_t m_Center;
-    EntryList* m_Items; // the entries containing the centre; null when none do
-    IntervalTreeNode* m_Left;
-    IntervalTreeNode* m_Right;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/IntervalTreeNode.members.inc"
 
     // A node over the entries; a null entry raises NullReferenceException.
     static IntervalTreeNode* New(EntryList* entries)
@@ -137,10 +136,8 @@ struct IntervalTreeNode : scripting::Object
     static void Describe(scripting::ClassBuilder<IntervalTreeNode>& builder)
     {
         builder.GenericArguments({T::ManagedClass()});
-        builder.template Field<&IntervalTreeNode::m_Center>("m_Center", scripting::kFieldPrivate);
-        builder.template Field<&IntervalTreeNode::m_Items>("m_Items", scripting::kFieldPrivate);
-        builder.template Field<&IntervalTreeNode::m_Left>("m_Left", scripting::kFieldPrivate);
-        builder.template Field<&IntervalTreeNode::m_Right>("m_Right", scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/IntervalTreeNode.members.inc"
     }
 };
 
@@ -152,9 +149,8 @@ struct IntervalTree : scripting::Object
     using EntryList = scripting::List<T*>;
     using Node = IntervalTreeNode<T>;
 
-    EntryList* m_Entries; // every entry added, in the order of adding
-    bool m_Dirty;         // entries were added since the last build
-    Node* m_Root;         // null until the first query
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/IntervalTree.members.inc"
 
     static IntervalTree* New()
     {
@@ -186,11 +182,8 @@ struct IntervalTree : scripting::Object
     static void Describe(scripting::ClassBuilder<IntervalTree>& builder)
     {
         builder.GenericArguments({T::ManagedClass()});
-        builder.template Field<&IntervalTree::m_Entries>("m_Entries", scripting::kFieldPrivate);
-        builder.template Field<&IntervalTree::m_Dirty>("m_Dirty", scripting::kFieldPrivate);
-        builder.template Field<&IntervalTree::m_Root>("m_Root", scripting::kFieldPrivate);
-        builder.template Method<&IntervalTree::Add>("Add");
-        builder.template Method<&IntervalTree::IntersectsWith>("IntersectsWith");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/IntervalTree.members.inc"
     }
 };
 

@@ -24,6 +24,14 @@ void LegacyScriptBehaviourAsset::PrepareFrame(Playables::Playable, Playables::Fr
 void LegacyScriptBehaviourAsset::ProcessFrame(Playables::Playable, Playables::FrameData, scripting::Object*)
 {
 }
+double LegacyScriptBehaviourAsset::DurationBody()
+{
+    return Playables::PlayableBinding::DefaultDuration;
+}
+scripting::Array* LegacyScriptBehaviourAsset::OutputsBody()
+{
+    return Playables::PlayableBinding::get_None();
+}
 } // namespace RazezAraruz::Timeline
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::LegacyScriptBehaviourAsset, RazezAraruz::Timeline::kTimelineNamespace,
@@ -31,9 +39,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::LegacyScriptBehaviourAsset, RazezAraruz::
 {
     using RazezAraruz::Playables::PlayableAssetVirtuals;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/LegacyScriptBehaviourAsset.members.inc"
 }

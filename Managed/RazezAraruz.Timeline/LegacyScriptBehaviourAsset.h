@@ -18,10 +18,6 @@ struct LegacyScriptBehaviourAsset : Playables::PlayableAsset
     static constexpr const char* kObsoleteMessage =
         "For best performance use PlayableAsset and PlayableBehaviour.";
 
-    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
-    double DurationBody() { return Playables::PlayableBinding::DefaultDuration; }
-    scripting::Array* OutputsBody() { return Playables::PlayableBinding::get_None(); }
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/LegacyScriptBehaviourAsset.members.inc"
 };

@@ -221,6 +221,11 @@ OpenClipItem* OpenClipItem::New(Playable playable)
     return item;
 }
 
+std::int64_t OpenClipItem::IntervalStartBody()
+{
+    return 0;
+}
+
 std::int64_t OpenClipItem::IntervalEndBody()
 {
     return TickTime::NearestTick(SequenceClip::kMaxTimeValue);
@@ -238,6 +243,8 @@ void OpenClipItem::EvaluateAtBody(double localTime, FrameData)
 }
 #define SCRIPTING_MEMBERS_DEFINE RuntimeItem
 #include "Managed/RazezAraruz.Timeline/RuntimeItem.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE RuntimeClipItem
+#include "Managed/RazezAraruz.Timeline/RuntimeClipItem.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE MixedClipItem
 #include "Managed/RazezAraruz.Timeline/MixedClipItem.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE PrerollClipItem
@@ -259,12 +266,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::RuntimeItem, kTimelineNamespace, "Runtime
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/RuntimeItem.members.inc"
-    builder.AbstractMethod<std::int64_t()>("get_intervalStart");
-    builder.AbstractMethod<std::int64_t()>("get_intervalEnd");
-    builder.AbstractMethod<void(bool)>("set_enable");
-    builder.AbstractMethod<void(double, RazezAraruz::Playables::FrameData)>("EvaluateAt");
-    builder.Method<&RuntimeItem::get_intervalBit>("get_intervalBit");
-    builder.Method<&RuntimeItem::set_intervalBit>("set_intervalBit");
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::RuntimeClipItem, kTimelineNamespace, "RuntimeClipItem",
@@ -272,10 +273,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::RuntimeClipItem, kTimelineNamespace, "Run
 {
     using RazezAraruz::Timeline::RuntimeItemVirtuals;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    builder.AbstractMethod<double()>("get_start");
-    builder.AbstractMethod<double()>("get_duration");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalStart, IntervalStartBody, "get_intervalStart");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalEnd, IntervalEndBody, "get_intervalEnd");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/RuntimeClipItem.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::MixedClipItem, kTimelineNamespace, "MixedClipItem", kTimelineFileName)
@@ -284,10 +283,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::MixedClipItem, kTimelineNamespace, "Mixed
     using RazezAraruz::Timeline::RuntimeItemVirtuals;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/MixedClipItem.members.inc"
-    SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Start, StartBody, "get_start");
-    SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Duration, DurationBody, "get_duration");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, SetEnable, SetEnableBody, "set_enable");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, EvaluateAt, EvaluateAtBody, "EvaluateAt");
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::PrerollClipItem, kTimelineNamespace, "PrerollClipItem",
@@ -297,10 +292,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::PrerollClipItem, kTimelineNamespace, "Pre
     using RazezAraruz::Timeline::RuntimeItemVirtuals;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/PrerollClipItem.members.inc"
-    SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Start, StartBody, "get_start");
-    SCRIPTING_OVERRIDE_AS(RuntimeClipItemVirtuals, Duration, DurationBody, "get_duration");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, SetEnable, SetEnableBody, "set_enable");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, EvaluateAt, EvaluateAtBody, "EvaluateAt");
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::OpenClipItem, kTimelineNamespace, "OpenClipItem", kTimelineFileName)
@@ -308,8 +299,4 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::OpenClipItem, kTimelineNamespace, "OpenCl
     using RazezAraruz::Timeline::RuntimeItemVirtuals;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/OpenClipItem.members.inc"
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalStart, IntervalStartBody, "get_intervalStart");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, IntervalEnd, IntervalEndBody, "get_intervalEnd");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, SetEnable, SetEnableBody, "set_enable");
-    SCRIPTING_OVERRIDE_AS(RuntimeItemVirtuals, EvaluateAt, EvaluateAtBody, "EvaluateAt");
 }

@@ -71,8 +71,8 @@ struct RuntimeClipItem : RuntimeItem
 
     double get_start();
     double get_duration();
-    std::int64_t IntervalStartBody();
-    std::int64_t IntervalEndBody();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/RuntimeClipItem.members.inc"
 };
 struct RuntimeClipItemVirtuals
 {
@@ -89,11 +89,6 @@ struct MixedClipItem : RuntimeClipItem
 
     // Pauses the playable.
     static MixedClipItem* New(SequenceClip* clip, Playables::Playable playable, Playables::Playable mixer);
-
-    double StartBody();
-    double DurationBody();
-    void SetEnableBody(bool value);
-    void EvaluateAtBody(double localTime, Playables::FrameData frameData);
 };
 
 struct PrerollClipItem : RuntimeClipItem
@@ -106,11 +101,6 @@ struct PrerollClipItem : RuntimeClipItem
     // Pauses the playable.
     static PrerollClipItem* New(SequenceClip* clip, Playables::Playable playable, Playables::Playable mixer,
                                 double startDelay, double finishTail);
-
-    double StartBody();
-    double DurationBody();
-    void SetEnableBody(bool value);
-    void EvaluateAtBody(double localTime, Playables::FrameData frameData);
 };
 
 struct OpenClipItem : RuntimeItem
@@ -121,13 +111,5 @@ struct OpenClipItem : RuntimeItem
 #include "Managed/RazezAraruz.Timeline/OpenClipItem.members.inc"
 
     static OpenClipItem* New(Playables::Playable playable);
-
-    std::int64_t IntervalStartBody()
-    {
-        return 0;
-    }
-    std::int64_t IntervalEndBody();
-    void SetEnableBody(bool value);
-    void EvaluateAtBody(double localTime, Playables::FrameData frameData);
 };
 } // namespace RazezAraruz::Timeline

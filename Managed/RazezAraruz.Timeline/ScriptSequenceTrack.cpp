@@ -4,6 +4,7 @@
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -15,6 +16,20 @@ void ScriptSequenceTrack::OnCreateClipBody(SequenceClip* clip)
         clip->m_DisplayName =
             scripting::StringNew(scripting::ClassGetName(scripting::ObjectGetClass(clip->m_Asset)));
 }
+
+bool GroupSequenceTrack::IsCompilableBody()
+{
+    return false;
+}
+scripting::Array* GroupSequenceTrack::OutputsBody()
+{
+    return Playables::PlayableBinding::get_None();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE ScriptSequenceTrack
+#include "Managed/RazezAraruz.Timeline/ScriptSequenceTrack.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE GroupSequenceTrack
+#include "Managed/RazezAraruz.Timeline/GroupSequenceTrack.members.inc"
 } // namespace RazezAraruz::Timeline
 
 using RazezAraruz::Timeline::kTimelineFileName;
@@ -25,7 +40,8 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ScriptSequenceTrack, kTimelineNamespace, 
 {
     using RazezAraruz::Timeline::SequenceTrackVirtuals;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreateClip, OnCreateClipBody, "OnCreateClip");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ScriptSequenceTrack.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::GroupSequenceTrack, kTimelineNamespace, "GroupSequenceTrack",
@@ -39,6 +55,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::GroupSequenceTrack, kTimelineNamespace, "
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Attribute<ClipKindAttribute>(SequenceTrack::ManagedClass());
     builder.Attribute<ChildTracksAttribute>();
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, IsCompilable, IsCompilableBody, "IsCompilable");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/GroupSequenceTrack.members.inc"
 }

@@ -7,19 +7,21 @@
 // Threads: main thread only.
 
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz::Timeline
 {
 struct ScriptSequenceTrack : SequenceTrack
 {
     SCRIPTING_OBJECT(ScriptSequenceTrack, SequenceTrack)
-    void OnCreateClipBody(SequenceClip* clip);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ScriptSequenceTrack.members.inc"
 };
 
 struct GroupSequenceTrack : SequenceTrack
 {
     SCRIPTING_OBJECT(GroupSequenceTrack, SequenceTrack)
-    bool IsCompilableBody() { return false; }
-    scripting::Array* OutputsBody() { return Playables::PlayableBinding::get_None(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/GroupSequenceTrack.members.inc"
 };
 } // namespace RazezAraruz::Timeline

@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.Timeline/ScriptSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequencePlayer.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.h"
+#include "Managed/RazezAraruz.Timeline/StoredFields.h"
 #include "Managed/RazezAraruz.Timeline/UniqueNames.h"
 #include "ScriptingRuntime/ClassEngineData.h"
 #include "ScriptingRuntime/Classes.h"
@@ -507,37 +508,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceAsset, kTimelineNamespace, "Seque
     using RazezAraruz::Playables::PlayableAssetVirtuals;
     using RazezAraruz::Timeline::SequenceAsset;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Constructor<&SequenceAsset::Construct>();
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_NextId, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Tracks, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
-            builder.Field<&SequenceAsset::m_FixedDuration>("m_FixedDuration", scripting::kFieldPrivate),
-            "m_HackDuration"));
-    SCRIPTING_FIELD(m_OutputTrackCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_RootTrackCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_AllTracksCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_FrameConfig, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_DurationMode, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate));
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.members.inc"
-    builder.Method<static_cast<RazezAraruz::Timeline::SequenceTrack* (
-        SequenceAsset::*)(scripting::SystemType*, RazezAraruz::Timeline::SequenceTrack*, scripting::String*)>(
-        &SequenceAsset::CreateTrack)>("CreateTrack");
-    SCRIPTING_METHOD(DeleteTrack);
-    SCRIPTING_METHOD(DeleteClip);
-    SCRIPTING_METHOD(AddTrackInternal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(RemoveTrack, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Invalidate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnValidate, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnBeforeSerialize, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(OnAfterDeserialize, scripting::kMethodPrivate);
 }

@@ -53,18 +53,6 @@ struct SequenceAsset : Playables::PlayableAsset
 
     static constexpr std::int32_t kMaxDepth = 256;
 
-    std::int32_t m_NextId;
-    scripting::List<ScriptableObject*>* m_Tracks;
-    double m_FixedDuration;
-    scripting::Array* m_OutputTrackCache;              // SequenceTrack[], not stored
-    scripting::List<SequenceTrack*>* m_RootTrackCache; // not stored
-    scripting::List<SequenceTrack*>* m_AllTracksCache; // not stored
-    SequenceFrameConfig* m_FrameConfig;
-    SequenceDurationMode m_DurationMode;
-    std::int32_t m_Version;
-
-    void Construct();
-    double DurationBody();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.members.inc"
 
@@ -75,7 +63,6 @@ struct SequenceAsset : Playables::PlayableAsset
         return m_Tracks;
     }
     ClipFeatures get_clipFeatures();
-    scripting::Array* OutputsBody(); // PlayableBinding[]
     std::int32_t NextId();
 
     SequenceTrack* CreateTrack(scripting::SystemType* type, SequenceTrack* parent, scripting::String* name);
@@ -86,8 +73,6 @@ struct SequenceAsset : Playables::PlayableAsset
     }
     bool DeleteTrack(SequenceTrack* track);
     bool DeleteClip(SequenceClip* clip);
-
-    Playables::Playable CreatePlayableBody(Playables::PlayableGraph graph, GameObject* owner);
 
     void AddTrackInternal(SequenceTrack* track);
     void RemoveTrack(SequenceTrack* track);

@@ -365,6 +365,8 @@ void SequenceClip::OnAfterDeserialize()
     if (m_Version < kCurrentVersion && m_ClipIn > 0.0 && m_TimeScale > kSmallestPositiveFloat)
         m_ClipIn *= m_TimeScale;
 }
+#define SCRIPTING_MEMBERS_DEFINE IClipFeatureSource
+#include "Managed/RazezAraruz.Timeline/IClipFeatureSource.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE SequenceClip
 #include "Managed/RazezAraruz.Timeline/SequenceClip.members.inc"
 } // namespace RazezAraruz::Timeline
@@ -395,9 +397,9 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Timeline::ExtrapolationMode, kTimelineNamespac
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::Timeline::IClipFeatureSource, kTimelineNamespace, "IClipFeatureSource",
-                    kTimelineFileName)
-{
-    builder.AbstractMethod<RazezAraruz::Timeline::ClipFeatures()>("get_clipFeatures");
+                    kTimelineFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/IClipFeatureSource.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceClip, kTimelineNamespace, "SequenceClip", kTimelineFileName)

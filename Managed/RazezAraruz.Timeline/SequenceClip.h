@@ -57,11 +57,13 @@ enum class ExtrapolationMode : std::int32_t
 };
 
 // The clip-feature declaration of an asset: one read-only clipFeatures property. An implementing
-// class fills the slot with SCRIPTING_OVERRIDE_AS(IClipFeatureSourceVirtuals, ClipFeatures, Body,
-// "get_clipFeatures") and declares builder.Implements<IClipFeatureSource>().
+// class fills the slot with a table row, MEMBER_OVERRIDE_AS(IClipFeatureSourceVirtuals, ClipFeatures,
+// Body, "get_clipFeatures", ...), and declares builder.Implements<IClipFeatureSource>().
 struct IClipFeatureSource : scripting::Object
 {
     SCRIPTING_OBJECT(IClipFeatureSource, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/IClipFeatureSource.members.inc"
 };
 struct IClipFeatureSourceVirtuals
 {

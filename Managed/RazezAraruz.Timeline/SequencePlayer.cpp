@@ -233,13 +233,4 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequencePlayer, RazezAraruz::Timeline::kT
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/SequencePlayer.members.inc"
-    SCRIPTING_FIELD(m_PlayableCache, scripting::kFieldPrivate);
-    scripting::StaticField<&RazezAraruz::Timeline::SequencePlayerStatics::s_AudioScrubbing>(
-        builder, "s_AudioScrubbing");
-    SCRIPTING_METHOD(get_muteAudioScrubbing);
-    SCRIPTING_METHOD(set_muteAudioScrubbing);
-    SCRIPTING_METHOD(Create);
-    SCRIPTING_METHOD(Compile);
-    SCRIPTING_METHOD(PrepareFrame, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(Evaluate);
 }

@@ -24,6 +24,9 @@ namespace RazezAraruz::Timeline
 {
 struct SequenceTrack;
 
+// Each compiled track's playable.
+using SequencePlayableCache = scripting::Dictionary<SequenceTrack*, Playables::Playable>;
+
 struct SequencePlayer : Playables::PlayableBehaviour
 {
     SCRIPTING_OBJECT(SequencePlayer, Playables::PlayableBehaviour)
@@ -33,10 +36,6 @@ struct SequencePlayer : Playables::PlayableBehaviour
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/SequencePlayer.members.inc"
-    scripting::Dictionary<SequenceTrack*, Playables::Playable>* m_PlayableCache;
-
-    static bool get_muteAudioScrubbing();
-    static void set_muteAudioScrubbing(bool value);
 
     // Null tracks or owner raise ArgumentNullException.
     static Playables::ScriptPlayable<SequencePlayer> Create(Playables::PlayableGraph graph,

@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Managed/RazezAraruz.Timeline/ScriptSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
+#include "Managed/RazezAraruz.Timeline/StoredFields.h"
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
 #include "Managed/RazezAraruz.Timeline/UniqueNames.h"
 #include "ScriptingRuntime/ClassEngineData.h"
@@ -143,6 +144,8 @@ SequenceMarker* SequenceMarker::New(scripting::Object* key, double time)
     return marker;
 }
 
+#define SCRIPTING_MEMBERS_DEFINE IMarkerSource
+#include "Managed/RazezAraruz.Timeline/IMarkerSource.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE SequenceMarker
 #include "Managed/RazezAraruz.Timeline/SequenceMarker.members.inc"
 std::int32_t SequenceMarker::ItemHash()
@@ -271,6 +274,23 @@ double SequenceTrack::TrackDurationBody()
     UpdateDuration();
     return (m_End - m_Start).ToSeconds();
 }
+
+bool SequenceTrack::IsEmptyBody()
+{
+    return !get_hasClips();
+}
+bool SequenceTrack::IsCompilableBody()
+{
+    return !m_Muted && !get_isEmpty();
+}
+void SequenceTrack::GetSequenceTimeBody(double& start, double& duration)
+{
+    GetEvaluationTime(start, duration);
+}
+void SequenceTrack::OnCreateClipBody(SequenceClip*) {}
+void SequenceTrack::OnBeforeTrackSerializeBody() {}
+void SequenceTrack::OnAfterTrackDeserializeBody() {}
+void SequenceTrack::UpgradeToLatestVersionBody(std::int32_t) {}
 
 scripting::Array* SequenceTrack::GetMarkers()
 {
@@ -898,9 +918,9 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceMarker, kTimelineNamespace, "Sequ
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::Timeline::IMarkerSource, kTimelineNamespace, "IMarkerSource",
-                    kTimelineFileName)
-{
-    builder.AbstractMethod<scripting::Array*()>("GetMarkers");
+                    kTimelineFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/IMarkerSource.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::ClipPlayableCallback, kTimelineNamespace, "ClipPlayableCallback",
@@ -918,52 +938,6 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::SequenceTrack, kTimelineNamespace, "Seque
     using RazezAraruz::Timeline::SequenceTrack;
     using RazezAraruz::Timeline::SequenceTrackVirtuals;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    builder.Constructor<&SequenceTrack::Construct>();
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Locked, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Muted, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_PlayableTypeName, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
-            builder.Field<&SequenceTrack::m_TrackAnimation>("m_TrackAnimation", scripting::kFieldPrivate),
-            "m_animClip"));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Parent, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Children, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_ItemsHash, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ClipsCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ClipsSorted, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_ChildTrackCache, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Clips, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate));
-    scripting::StaticField<&RazezAraruz::Timeline::SequenceTrackStatics::s_EmptyTracks>(builder,
-                                                                                        "s_EmptyTracks");
-    scripting::StaticField<&RazezAraruz::Timeline::SequenceTrackStatics::s_BindingKindCache>(
-        builder, "s_BindingKindCache");
-    scripting::StaticField<&RazezAraruz::Timeline::SequenceTrackStatics::s_ClipPlayableHook>(
-        builder, "s_ClipPlayableHook");
-
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, IsEmpty, IsEmptyBody, "get_isEmpty");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, IsCompilable, IsCompilableBody, "IsCompilable");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, CreateTrackMixer, CreateTrackMixerBody, "CreateTrackMixer");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreatePlayableGraph, OnCreatePlayableGraphBody,
-                          "OnCreatePlayableGraph");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, GetEvaluationTime, GetEvaluationTimeBody,
-                          "GetEvaluationTime");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, GetSequenceTime, GetSequenceTimeBody, "GetSequenceTime");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnCreateClip, OnCreateClipBody, "OnCreateClip");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, UpdateDuration, UpdateDurationBody, "UpdateDuration");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnBeforeTrackSerialize, OnBeforeTrackSerializeBody,
-                          "OnBeforeTrackSerialize");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, OnAfterTrackDeserialize, OnAfterTrackDeserializeBody,
-                          "OnAfterTrackDeserialize");
-    SCRIPTING_OVERRIDE_AS(SequenceTrackVirtuals, UpgradeToLatestVersion, UpgradeToLatestVersionBody,
-                          "UpgradeToLatestVersion");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Outputs, OutputsBody, "get_outputs");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, TrackDurationBody, "get_duration");
-
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.members.inc"
 }

@@ -57,6 +57,8 @@ struct SequenceMarker : scripting::Object
 struct IMarkerSource : scripting::Object
 {
     SCRIPTING_OBJECT(IMarkerSource, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/IMarkerSource.members.inc"
 };
 struct IMarkerSourceVirtuals
 {
@@ -84,20 +86,9 @@ struct SequenceTrack : Playables::PlayableAsset
     // At most this many clips a track and tracks a level are read from stored data.
     static constexpr std::int32_t kMaxStoredEntries = 65536;
 
-    bool m_Locked;
-    bool m_Muted;
-    scripting::String* m_PlayableTypeName;
-    AnimationClip* m_TrackAnimation;
-    Playables::PlayableAsset* m_Parent;
-    scripting::List<ScriptableObject*>* m_Children;
-    std::int32_t m_ItemsHash;            // not stored
-    scripting::Array* m_ClipsCache;      // SequenceClip[], not stored
-    TickTime m_Start;                    // not stored
-    TickTime m_End;                      // not stored
-    bool m_ClipsSorted;                  // not stored
-    scripting::Array* m_ChildTrackCache; // SequenceTrack[], not stored
-    scripting::List<SequenceClip*>* m_Clips;
-    std::int32_t m_Version;
+    // The cached time range (not stored, not registered); the registered fields are the table's.
+    TickTime m_Start;
+    TickTime m_End;
 
     // The director's generic binding for a key (null when it has none).
     using GenericBindingLookup = RazezAraruz::Object* (*)(scripting::Object* director,
@@ -107,9 +98,6 @@ struct SequenceTrack : Playables::PlayableAsset
     using DirectorLookup = scripting::Object* (*)(GameObject* owner);
     static void SetDirectorLookup(DirectorLookup lookup);
     static scripting::Object* DirectorOf(GameObject* owner);
-
-    // A new track has an empty clip list.
-    void Construct();
 
     // Virtual members (SequenceTrackVirtuals).
     bool get_isEmpty();
@@ -126,27 +114,11 @@ struct SequenceTrack : Playables::PlayableAsset
     void OnAfterTrackDeserialize();
     void UpgradeToLatestVersion(std::int32_t version);
 
-    // The base bodies.
-    bool IsEmptyBody() { return !get_hasClips(); }
-    bool IsCompilableBody() { return !m_Muted && !get_isEmpty(); }
-    Playables::Playable CreateTrackMixerBody(Playables::PlayableGraph graph, GameObject* owner,
-                                             std::int32_t inputCount);
-    Playables::Playable OnCreatePlayableGraphBody(Playables::PlayableGraph graph, GameObject* owner,
-                                                  IntervalIndex* index);
-    void GetEvaluationTimeBody(double& start, double& duration);
-    void GetSequenceTimeBody(double& start, double& duration) { GetEvaluationTime(start, duration); }
-    void OnCreateClipBody(SequenceClip*) {}
-    void UpdateDurationBody();
-    void OnBeforeTrackSerializeBody() {}
-    void OnAfterTrackDeserializeBody() {}
-    void UpgradeToLatestVersionBody(std::int32_t) {}
-    Playables::Playable CreatePlayableBody(Playables::PlayableGraph, GameObject*);
-    scripting::Array* OutputsBody();
-
+    // The table declares the constructor (a new track has an empty clip list), the registered
+    // fields, and the base bodies of the virtual members (the ...Body functions, the track's
+    // duration, end - start, among them: read it through get_duration).
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/SequenceTrack.members.inc"
-    // The track's duration (end - start), the asset's duration slot; read it through get_duration.
-    double TrackDurationBody();
     scripting::Array* GetClips(); // SequenceClip[]
     bool get_hasClips()
     {

@@ -18,6 +18,7 @@
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Export/TextureConvertScriptBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/ImmediateGraphics.h"

@@ -16,6 +16,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
@@ -26,14 +28,17 @@ namespace timelinetests
 struct Clockwork : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Clockwork, RazezAraruz::MonoBehaviour)
-    double m_Time;
-    std::int32_t m_Calls;
-    void SetTimeBody(double time)
-    {
-        m_Time = time;
-        ++m_Calls;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/Tests/Clockwork.members.inc"
 };
+void Clockwork::SetTimeBody(double time)
+{
+    m_Time = time;
+    ++m_Calls;
+}
+#define SCRIPTING_MEMBERS_DEFINE Clockwork
+#include "Managed/RazezAraruz.Timeline/Tests/Clockwork.members.inc"
+
 // A script whose wake makes the playable of the control clip in `s_Asset` again (as a nested director
 // playing the same sequence would), recording the inputs of what it got.
 struct Reentrant : RazezAraruz::MonoBehaviour
@@ -42,24 +47,29 @@ struct Reentrant : RazezAraruz::MonoBehaviour
     static inline RazezAraruz::Timeline::ControlClipAsset* s_Asset = nullptr;
     static inline RazezAraruz::Playables::PlayableGraph s_Graph{};
     static inline int s_Inputs = -1;
-    void Awake()
-    {
-        if (s_Asset != nullptr)
-            s_Inputs = s_Asset->CreatePlayable(s_Graph, nullptr).GetHandle().GetInputCount();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/Tests/Reentrant.members.inc"
 };
+void Reentrant::Awake()
+{
+    if (s_Asset != nullptr)
+        s_Inputs = s_Asset->CreatePlayable(s_Graph, nullptr).GetHandle().GetInputCount();
+}
+#define SCRIPTING_MEMBERS_DEFINE Reentrant
+#include "Managed/RazezAraruz.Timeline/Tests/Reentrant.members.inc"
+
 } // namespace timelinetests
 
 SCRIPTING_CLASS(timelinetests::Clockwork, "TimelineTests", "Clockwork", enginetests::kExportTestAssembly)
 {
     builder.Implements<RazezAraruz::Timeline::ITimeDriven>();
-    SCRIPTING_FIELD(m_Time);
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::ITimeDrivenVirtuals, SetTime, SetTimeBody, "SetTime");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/Tests/Clockwork.members.inc"
 }
 SCRIPTING_CLASS(timelinetests::Reentrant, "TimelineTests", "Reentrant", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Awake, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/Tests/Reentrant.members.inc"
 }
 
 namespace enginetests

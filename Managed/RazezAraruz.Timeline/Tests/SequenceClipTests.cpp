@@ -13,19 +13,25 @@
 #include "Managed/RazezAraruz.Timeline/SequenceClip.h"
 #include "Managed/RazezAraruz.Timeline/Tests/TimelineTestAssets.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
+namespace timelinetests
+{
+#define SCRIPTING_MEMBERS_DEFINE FeatureAsset
+#include "Managed/RazezAraruz.Timeline/Tests/FeatureAsset.members.inc"
+} // namespace timelinetests
+
 SCRIPTING_CLASS(timelinetests::FeatureAsset, "TimelineTests", "FeatureAsset",
                 enginetests::kExportTestAssembly)
 {
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
-    SCRIPTING_FIELD(m_Features);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
-                          "get_clipFeatures");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/Tests/FeatureAsset.members.inc"
 }
 SCRIPTING_CLASS(timelinetests::PlainAsset, "TimelineTests", "PlainAsset", enginetests::kExportTestAssembly) {}
 

@@ -27,29 +27,36 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
 
 using RazezAraruz::Playables::PlayableAssetVirtuals;
 
+namespace timelinetests
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayingAsset
+#include "Managed/RazezAraruz.Timeline/Tests/PlayingAsset.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BlendAsset
+#include "Managed/RazezAraruz.Timeline/Tests/BlendAsset.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MarkerTrack
+#include "Managed/RazezAraruz.Timeline/Tests/MarkerTrack.members.inc"
+} // namespace timelinetests
+
 SCRIPTING_CLASS(timelinetests::PlayingAsset, "TimelineTests", "PlayingAsset",
                 enginetests::kExportTestAssembly)
 {
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
-    SCRIPTING_FIELD(m_Length);
-    SCRIPTING_FIELD(m_MakesNothing);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IClipFeatureSourceVirtuals, ClipFeatures, FeaturesBody,
-                          "get_clipFeatures");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, Duration, DurationBody, "get_duration");
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/Tests/PlayingAsset.members.inc"
 }
-SCRIPTING_CLASS(timelinetests::BlendAsset, "TimelineTests", "BlendAsset", enginetests::kExportTestAssembly)
-{
-    SCRIPTING_OVERRIDE_AS(PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody, "CreatePlayable");
-}
-SCRIPTING_CLASS(timelinetests::PlayingTrack, "TimelineTests", "PlayingTrack",
-                enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(timelinetests::BlendAsset, "TimelineTests", "BlendAsset", enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/Tests/BlendAsset.members.inc"
+} SCRIPTING_CLASS(timelinetests::PlayingTrack, "TimelineTests", "PlayingTrack",
+                  enginetests::kExportTestAssembly)
 {
     using namespace RazezAraruz::Timeline;
     builder.Attribute<ClipKindAttribute>(timelinetests::PlayingAsset::ManagedClass(), false);
@@ -66,24 +73,27 @@ struct HookCounter : scripting::Object
     SCRIPTING_OBJECT(HookCounter, scripting::Object)
     static inline int s_Calls = 0;
     static inline double s_LastDuration = 0.0;
-    static void OnClip(RazezAraruz::Timeline::SequenceClip* clip, RazezAraruz::GameObject*,
-                       RazezAraruz::Playables::Playable playable)
-    {
-        ++s_Calls;
-        s_LastDuration = clip != nullptr && playable.GetHandle().IsValid() ? clip->m_Duration : -1.0;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/Tests/HookCounter.members.inc"
 };
-} // namespace timelinetests
-SCRIPTING_CLASS(timelinetests::HookCounter, "TimelineTests", "HookCounter", enginetests::kExportTestAssembly)
+void HookCounter::OnClip(RazezAraruz::Timeline::SequenceClip* clip, RazezAraruz::GameObject*,
+                         RazezAraruz::Playables::Playable playable)
 {
-    SCRIPTING_METHOD(OnClip);
+    ++s_Calls;
+    s_LastDuration = clip != nullptr && playable.GetHandle().IsValid() ? clip->m_Duration : -1.0;
 }
-SCRIPTING_CLASS(timelinetests::MarkerTrack, "TimelineTests", "MarkerTrack", enginetests::kExportTestAssembly)
+#define SCRIPTING_MEMBERS_DEFINE HookCounter
+#include "Managed/RazezAraruz.Timeline/Tests/HookCounter.members.inc"
+} // namespace timelinetests
+SCRIPTING_CLASS(timelinetests::HookCounter, "TimelineTests", "HookCounter", enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/Tests/HookCounter.members.inc"
+} SCRIPTING_CLASS(timelinetests::MarkerTrack, "TimelineTests", "MarkerTrack",
+                  enginetests::kExportTestAssembly)
 {
     builder.Implements<RazezAraruz::Timeline::IMarkerSource>();
-    SCRIPTING_FIELD(m_Markers);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Timeline::IMarkerSourceVirtuals, GetMarkers, MarkersBody,
-                          "GetMarkers");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/Tests/MarkerTrack.members.inc"
 }
 
 namespace enginetests
@@ -486,7 +496,14 @@ TEST_F(SequenceTrackTest, ClipCreationChecksTheKind)
     auto* script = Make<ScriptSequenceTrack>("Script");
     SequenceClip* scripted = script->CreateClipFromPlayableAsset(Make<BlendAsset>("My blend"));
     EXPECT_EQ(Text(scripted->m_DisplayName), "BlendAsset");
-    EXPECT_EQ(Text(script->CreateClipFromPlayableAsset(plain)->m_DisplayName), "PlainAsset");
+    SequenceClip* plainClip = script->CreateClipFromPlayableAsset(plain);
+    EXPECT_EQ(Text(plainClip->m_DisplayName), "PlainAsset");
+
+    // Each clip's mix curves hold native keys until the clip is collected, and the collector scans
+    // the stack conservatively: a stale word may keep a dead clip past the end-of-test check, so the
+    // test frees the curves of the clips it made.
+    for (SequenceClip* clip : {made, scripted, plainClip})
+        timelinetests::ReleaseCurves(clip);
 }
 
 TEST_F(SequenceTrackTest, ClipsMoveBetweenTracksAndUnsortOnAStartChange)

@@ -16,6 +16,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -26,13 +28,21 @@ namespace timelinetests
 struct TestInterval : scripting::Object
 {
     SCRIPTING_OBJECT(TestInterval, scripting::Object)
-    std::int64_t m_Start;
-    std::int64_t m_End;
-    std::int32_t m_Bit;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/Tests/TestInterval.members.inc"
 
-    std::int64_t get_intervalStart() { return m_Start; }
-    std::int64_t get_intervalEnd() { return m_End; }
-    void set_intervalBit(std::int32_t bit) { m_Bit = bit; }
+    std::int64_t get_intervalStart()
+    {
+        return m_Start;
+    }
+    std::int64_t get_intervalEnd()
+    {
+        return m_End;
+    }
+    void set_intervalBit(std::int32_t bit)
+    {
+        m_Bit = bit;
+    }
 
     static TestInterval* New(std::int64_t start, std::int64_t end)
     {
@@ -43,14 +53,16 @@ struct TestInterval : scripting::Object
         return entry;
     }
 };
+
+#define SCRIPTING_MEMBERS_DEFINE TestInterval
+#include "Managed/RazezAraruz.Timeline/Tests/TestInterval.members.inc"
 } // namespace timelinetests
 
 SCRIPTING_CLASS(timelinetests::TestInterval, "TimelineTests", "TestInterval",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Start);
-    SCRIPTING_FIELD(m_End);
-    SCRIPTING_FIELD(m_Bit);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/Tests/TestInterval.members.inc"
 }
 
 namespace
@@ -284,6 +296,38 @@ private:
     scripting::GCHandle m_TreeHandle{};
     scripting::GCHandle m_EntriesHandle{};
 };
+
+// The trees are class templates: their tables, read inside the template, make no row records, so
+// each closed class is looked up for its rows' members and field types.
+TEST_F(TreeFixture, EachTreeInstanceRegistersItsTableRows)
+{
+    using Node = RazezAraruz::Timeline::IntervalTreeNode<TestInterval>;
+    scripting::ClassRecord* treeClass = Tree::ManagedClass();
+    EXPECT_NE(scripting::ClassFindMethod(treeClass, "Add", 1, scripting::kFindInstanceOnly), nullptr);
+    EXPECT_NE(scripting::ClassFindMethod(treeClass, "IntersectsWith", 3, scripting::kFindInstanceOnly),
+              nullptr);
+    struct FieldCase
+    {
+        scripting::ClassRecord* klass;
+        const char* name;
+        const scripting::TypeRecord* type;
+    };
+    const FieldCase fields[] = {
+        {treeClass, "m_Entries", scripting::detail::TypeOf<Results*>()},
+        {treeClass, "m_Dirty", scripting::detail::TypeOf<bool>()},
+        {treeClass, "m_Root", scripting::detail::TypeOf<Node*>()},
+        {Node::ManagedClass(), "m_Center", scripting::detail::TypeOf<std::int64_t>()},
+        {Node::ManagedClass(), "m_Items", scripting::detail::TypeOf<Results*>()},
+        {Node::ManagedClass(), "m_Left", scripting::detail::TypeOf<Node*>()},
+        {Node::ManagedClass(), "m_Right", scripting::detail::TypeOf<Node*>()},
+    };
+    for (const FieldCase& c : fields)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(c.klass, c.name);
+        ASSERT_NE(field, nullptr) << c.name;
+        EXPECT_EQ(scripting::FieldGetType(field), c.type) << c.name;
+    }
+}
 
 TEST_F(TreeFixture, HalfOpenIntervalsAtTheirBounds)
 {

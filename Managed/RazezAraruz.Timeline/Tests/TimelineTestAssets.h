@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.Timeline/SequenceClip.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace timelinetests
@@ -12,9 +13,8 @@ namespace timelinetests
 struct FeatureAsset : RazezAraruz::Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(FeatureAsset, RazezAraruz::Playables::PlayableAsset)
-    RazezAraruz::Timeline::ClipFeatures m_Features;
-
-    RazezAraruz::Timeline::ClipFeatures FeaturesBody() { return m_Features; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/Tests/FeatureAsset.members.inc"
 
     static FeatureAsset* New(RazezAraruz::Timeline::ClipFeatures features)
     {
@@ -23,6 +23,10 @@ struct FeatureAsset : RazezAraruz::Playables::PlayableAsset
         return asset;
     }
 };
+inline RazezAraruz::Timeline::ClipFeatures FeatureAsset::FeaturesBody()
+{
+    return m_Features;
+}
 // A clip asset without a feature declaration.
 struct PlainAsset : RazezAraruz::Playables::PlayableAsset
 {

@@ -12,6 +12,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -31,28 +32,35 @@ inline void SetControlSource(RazezAraruz::Timeline::ControlClipAsset* asset, Raz
 struct PlayingAsset : RazezAraruz::Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(PlayingAsset, RazezAraruz::Playables::PlayableAsset)
-    double m_Length;
-    bool m_MakesNothing;
-
-    RazezAraruz::Timeline::ClipFeatures FeaturesBody() { return RazezAraruz::Timeline::ClipFeatures::All; }
-    double DurationBody() { return m_Length; }
-    RazezAraruz::Playables::Playable CreatePlayableBody(RazezAraruz::Playables::PlayableGraph graph,
-                                                        RazezAraruz::GameObject*)
-    {
-        return m_MakesNothing ? RazezAraruz::Playables::Playable::Null
-                              : RazezAraruz::Playables::Playable::Create(graph, 0);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/Tests/PlayingAsset.members.inc"
 };
+inline RazezAraruz::Timeline::ClipFeatures PlayingAsset::FeaturesBody()
+{
+    return RazezAraruz::Timeline::ClipFeatures::All;
+}
+inline double PlayingAsset::DurationBody()
+{
+    return m_Length;
+}
+inline RazezAraruz::Playables::Playable
+PlayingAsset::CreatePlayableBody(RazezAraruz::Playables::PlayableGraph graph, RazezAraruz::GameObject*)
+{
+    return m_MakesNothing ? RazezAraruz::Playables::Playable::Null
+                          : RazezAraruz::Playables::Playable::Create(graph, 0);
+}
 // A clip asset of blending only (no extrapolation).
 struct BlendAsset : RazezAraruz::Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(BlendAsset, RazezAraruz::Playables::PlayableAsset)
-    RazezAraruz::Playables::Playable CreatePlayableBody(RazezAraruz::Playables::PlayableGraph graph,
-                                                        RazezAraruz::GameObject*)
-    {
-        return RazezAraruz::Playables::Playable::Create(graph, 0);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/Tests/BlendAsset.members.inc"
 };
+inline RazezAraruz::Playables::Playable
+BlendAsset::CreatePlayableBody(RazezAraruz::Playables::PlayableGraph graph, RazezAraruz::GameObject*)
+{
+    return RazezAraruz::Playables::Playable::Create(graph, 0);
+}
 
 // Declares PlayingAsset clips (no auto-create), binds game objects, takes itself as sub-tracks, one level.
 struct PlayingTrack : RazezAraruz::Timeline::SequenceTrack
@@ -68,9 +76,13 @@ struct BareTrack : RazezAraruz::Timeline::SequenceTrack
 struct MarkerTrack : RazezAraruz::Timeline::SequenceTrack
 {
     SCRIPTING_OBJECT(MarkerTrack, RazezAraruz::Timeline::SequenceTrack)
-    scripting::Array* m_Markers;
-    scripting::Array* MarkersBody() { return m_Markers; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/Tests/MarkerTrack.members.inc"
 };
+inline scripting::Array* MarkerTrack::MarkersBody()
+{
+    return m_Markers;
+}
 } // namespace timelinetests
 
 namespace enginetests
