@@ -79,18 +79,8 @@ struct RenderPipelineAsset : ScriptableObject
 {
     SCRIPTING_OBJECT(RenderPipelineAsset, ScriptableObject)
 
-    scripting::List<IRenderPipeline*>* m_CreatedPipelines;
-
-    void Construct();
-    // Disposes every created pipeline in order, then forgets them.
-    void DestroyCreatedInstances();
-    // InternalCreatePipeline's pipeline (kept when not null).
-    IRenderPipeline* CreatePipeline();
-    scripting::List<IRenderPipeline*>* CreatedInstances() { return m_CreatedPipelines; }
-    // Queries a derived asset may answer; null here.
-    scripting::Object* AnswerNone() { return nullptr; }
-    void OnValidate() { DestroyCreatedInstances(); }
-    void OnDisable() { DestroyCreatedInstances(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipelineAsset.members.inc"
 };
 
 struct RenderPipelineManager : scripting::Object
