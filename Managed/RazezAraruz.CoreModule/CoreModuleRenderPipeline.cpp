@@ -306,24 +306,33 @@ namespace RazezAraruz
 } // namespace RazezAraruz
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::ScriptableRenderContext, "RazezAraruz.Experimental.Rendering",
-                     "ScriptableRenderContext", kCoreModuleFileName){
+                     "ScriptableRenderContext", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableRenderContext.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE IRenderPipeline
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipeline.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE IRenderPipelineAsset
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipelineAsset.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_INTERFACE(RazezAraruz::IRenderPipeline, "RazezAraruz.Experimental.Rendering", "IRenderPipeline",
                     kCoreModuleFileName)
 {
     builder.Implements<scripting::IDisposable>();
-    builder.AbstractMethod<bool()>("get_disposed");
-    builder.AbstractMethod<void(ScriptableRenderContext, scripting::Array*)>("Render");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipeline.members.inc"
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::IRenderPipelineAsset, "RazezAraruz.Experimental.Rendering",
                     "IRenderPipelineAsset", kCoreModuleFileName)
 {
-    builder.AbstractMethod<void()>("DestroyCreatedInstances");
-    builder.AbstractMethod<IRenderPipeline*()>("CreatePipeline");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipelineAsset.members.inc"
 }
 
 namespace RazezAraruz

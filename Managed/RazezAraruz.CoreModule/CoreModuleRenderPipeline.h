@@ -33,10 +33,14 @@ namespace RazezAraruz
 struct IRenderPipeline : scripting::Object
 {
     SCRIPTING_OBJECT(IRenderPipeline, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipeline.members.inc"
 };
 struct IRenderPipelineAsset : scripting::Object
 {
     SCRIPTING_OBJECT(IRenderPipelineAsset, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipelineAsset.members.inc"
 };
 
 // The native render loop a pipeline records into, for one render call.
