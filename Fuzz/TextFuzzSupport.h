@@ -12,7 +12,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Runtime/Definitions/ApplicationCalls.h"
-#include "Runtime/Definitions/MeshCalls.h"
 #include "Runtime/Definitions/ResourcesCalls.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "ScriptingRuntime/GCHandle.h"
@@ -68,11 +67,11 @@ inline TextMesh::TMP_UIText* FuzzStartTextRuntime()
     scripting::InternalCallRegisterTyped(
         icall::Resources::Load, reinterpret_cast<scripting::InternalCallFunction>(&FuzzNoResource),
         scripting::InternalCallTypeText<RazezAraruz::Object*(scripting::String*, scripting::SystemType*)>());
-    scripting::InternalCallRegisterTyped(icall::Mesh::Internal_Create,
+    scripting::InternalCallRegisterTyped(RazezAraruz::Mesh::s_Internal_Create.Signature(),
                                          reinterpret_cast<scripting::InternalCallFunction>(&FuzzNoEngineMesh),
                                          scripting::InternalCallTypeText<void(RazezAraruz::Mesh*)>());
     scripting::InternalCallRegisterTyped(
-        icall::Mesh::set_bounds_Injected,
+        RazezAraruz::Mesh::s_set_bounds_Injected.Signature(),
         reinterpret_cast<scripting::InternalCallFunction>(&FuzzNoMeshBounds),
         scripting::InternalCallTypeText<void(RazezAraruz::Mesh*, RazezAraruz::Bounds*)>());
     auto* text =

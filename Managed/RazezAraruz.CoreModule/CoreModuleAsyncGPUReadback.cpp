@@ -1,4 +1,4 @@
-// RazezAraruz.Rendering.AsyncGPUReadback over its internal calls (named in Runtime/Definitions).
+// RazezAraruz.Rendering.AsyncGPUReadback over its internal calls (one row each in its member tables).
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadback.h"
 
@@ -6,7 +6,6 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
-#include "Runtime/Definitions/AsyncGPUReadbackCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
@@ -15,62 +14,46 @@ namespace RazezAraruz::Rendering
 {
 namespace
 {
-using Request = AsyncGPUReadbackRequest;
-namespace calls = icall::AsyncGPUReadbackRequest;
-
-SCRIPTING_INTERNAL_CALL(g_RequestBuffer, icall::AsyncGPUReadback::RequestBuffer,
-                        void(ComputeBuffer*, std::int32_t, std::int32_t, Request*));
-SCRIPTING_INTERNAL_CALL(g_RequestTexture, icall::AsyncGPUReadback::RequestTexture,
-                        void(Texture*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                             std::int32_t, std::int32_t, std::int32_t, Request*));
-SCRIPTING_INTERNAL_CALL(g_SetCallback, calls::SetCallback, void(Request*, AsyncGPUReadbackCallback*));
-SCRIPTING_INTERNAL_CALL(g_IsDone, calls::IsDone, bool(Request*));
-SCRIPTING_INTERNAL_CALL(g_HasError, calls::HasError, bool(Request*));
-SCRIPTING_INTERNAL_CALL(g_GetLayerCount, calls::GetLayerCount, std::int32_t(Request*));
-SCRIPTING_INTERNAL_CALL(g_GetLayerDataSize, calls::GetLayerDataSize, std::int32_t(Request*));
-SCRIPTING_INTERNAL_CALL(g_Update, calls::Update, void(Request*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetData, calls::GetData, scripting::Array*(Request*, std::int32_t));
-
 // RGBA32: what a whole-mip request reads into.
 constexpr std::int32_t kWholeMipFormat = 4;
 
 // A request that could be made keeps the callback until its copy ends; one that could not gets it
 // now with the null request.
-Request WithCallback(Request request, AsyncGPUReadbackCallback* callback)
+AsyncGPUReadbackRequest WithCallback(AsyncGPUReadbackRequest request, AsyncGPUReadbackCallback* callback)
 {
     if (callback != nullptr)
-        g_SetCallback(&request, callback);
+        AsyncGPUReadbackRequest::s_SetCallback_Injected(&request, callback);
     return request;
 }
 } // namespace
 
 bool AsyncGPUReadbackRequest::get_done()
 {
-    return g_IsDone(this);
+    return s_IsDone_Injected(this);
 }
 bool AsyncGPUReadbackRequest::get_hasError()
 {
-    return g_HasError(this);
+    return s_HasError_Injected(this);
 }
 std::int32_t AsyncGPUReadbackRequest::get_layerCount()
 {
-    return g_GetLayerCount(this);
+    return s_GetLayerCount_Injected(this);
 }
 std::int32_t AsyncGPUReadbackRequest::get_layerDataSize()
 {
-    return g_GetLayerDataSize(this);
+    return s_GetLayerDataSize_Injected(this);
 }
 void AsyncGPUReadbackRequest::Update()
 {
-    g_Update(this, false);
+    s_Update_Injected(this, false);
 }
 void AsyncGPUReadbackRequest::WaitForCompletion()
 {
-    g_Update(this, true);
+    s_Update_Injected(this, true);
 }
 scripting::Array* AsyncGPUReadbackRequest::GetData(std::int32_t layer)
 {
-    return g_GetData(this, layer);
+    return s_GetData_Injected(this, layer);
 }
 
 void AsyncGPUReadbackCallback::Invoke(AsyncGPUReadbackRequest request)
@@ -88,7 +71,7 @@ AsyncGPUReadbackRequest AsyncGPUReadback::Request(ComputeBuffer* src, std::int32
                                                   AsyncGPUReadbackCallback* callback)
 {
     AsyncGPUReadbackRequest request{};
-    g_RequestBuffer(src, size, offset, &request);
+    s_RequestBuffer_Injected(src, size, offset, &request);
     return WithCallback(request, callback);
 }
 AsyncGPUReadbackRequest AsyncGPUReadback::Request(Texture* src, std::int32_t mipIndex,
@@ -106,7 +89,7 @@ AsyncGPUReadbackRequest AsyncGPUReadback::Request(Texture* src, std::int32_t mip
                                                   AsyncGPUReadbackCallback* callback)
 {
     AsyncGPUReadbackRequest request{};
-    g_RequestTexture(src, mipIndex, x, width, y, height, z, depth, dstFormat, &request);
+    s_RequestTexture_Injected(src, mipIndex, x, width, y, height, z, depth, dstFormat, &request);
     return WithCallback(request, callback);
 }
 } // namespace RazezAraruz::Rendering

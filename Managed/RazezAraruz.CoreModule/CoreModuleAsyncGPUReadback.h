@@ -21,6 +21,8 @@ struct ComputeBuffer;
 
 namespace Rendering
 {
+struct AsyncGPUReadbackCallback;
+
 struct AsyncGPUReadbackRequest
 {
 #define SCRIPTING_MEMBERS_DECLARE
@@ -48,3 +50,8 @@ struct AsyncGPUReadback : scripting::Object
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::AsyncGPUReadbackRequest)
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Rendering__AsyncGPUReadbackCallback)
+#define SCRIPTING_NAMED_RazezAraruz__Rendering__AsyncGPUReadbackCallback
+SCRIPTING_MANAGED_NAME(RazezAraruz::Rendering::AsyncGPUReadbackCallback,
+                       "RazezAraruz.Rendering.AsyncGPUReadbackCallback")
+#endif

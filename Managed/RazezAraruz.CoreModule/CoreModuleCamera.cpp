@@ -140,16 +140,12 @@ void Camera::SetOnPostRender(CameraCallback* value)
 
 #define SCRIPTING_MEMBERS_DEFINE Camera
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE CameraCallback
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCameraCallback.members.inc"
 } // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::Camera, "RazezAraruz", "Camera", RazezAraruz::kCoreModuleFileName)
 {
-    scripting::StaticField<&RazezAraruz::CameraStatics::onPreCull>(builder, "onPreCull",
-                                                                   scripting::kFieldPublic);
-    scripting::StaticField<&RazezAraruz::CameraStatics::onPreRender>(builder, "onPreRender",
-                                                                     scripting::kFieldPublic);
-    scripting::StaticField<&RazezAraruz::CameraStatics::onPostRender>(builder, "onPostRender",
-                                                                      scripting::kFieldPublic);
     using namespace RazezAraruz;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.members.inc"
@@ -158,5 +154,6 @@ SCRIPTING_CLASS(RazezAraruz::Camera, "RazezAraruz", "Camera", RazezAraruz::kCore
 SCRIPTING_NESTED_CLASS(RazezAraruz::CameraCallback, RazezAraruz::Camera, "CameraCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCameraCallback.members.inc"
 }

@@ -32,7 +32,8 @@ struct Camera;
 struct CameraCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(CameraCallback, scripting::MulticastDelegate)
-    void Invoke(Camera* camera);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCameraCallback.members.inc"
 };
 
 struct Camera : Behaviour

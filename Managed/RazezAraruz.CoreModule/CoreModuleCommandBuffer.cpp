@@ -1,4 +1,4 @@
-// RazezAraruz.Rendering.CommandBuffer over its internal calls (named in Runtime/Definitions), and the
+// RazezAraruz.Rendering.CommandBuffer over its internal calls (one row each in its member table), and the
 // RenderTargetIdentifier value with its constructors, conversions and equality.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
@@ -14,7 +14,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Runtime/Definitions/CommandBufferCalls.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -34,10 +33,6 @@ using scripting::String;
 using RTI = RenderTargetIdentifier;
 using Load = RenderBufferLoadAction;
 using Store = RenderBufferStoreAction;
-
-SCRIPTING_INTERNAL_CALL(g_SetRenderTargetMulti, icall::CommandBuffer::SetRenderTargetMulti_Internal_Injected,
-                        void(CommandBuffer*, scripting::Array*, RenderTargetIdentifier*, scripting::Array*,
-                             scripting::Array*, RenderBufferLoadAction, RenderBufferStoreAction));
 
 constexpr const char* kIdentifierFormat = "{0} {1} {2}";
 // Copy mode 1 copies whole textures, 3 one element and mip level.
@@ -392,8 +387,9 @@ void CommandBuffer::SetRenderTargetMulti_Internal(Array* colors, RenderTargetIde
                                                   Array* colorLoadActions, Array* colorStoreActions,
                                                   Load depthLoadAction, Store depthStoreAction)
 {
-    g_SetRenderTargetMulti(this, colors, &depth, colorLoadActions, colorStoreActions, depthLoadAction,
-                           depthStoreAction);
+    RazezAraruz::Rendering::CommandBuffer::s_SetRenderTargetMulti_Internal_Injected(
+        this, scripting::AsArrayOf<RTI>(colors), &depth, scripting::AsArrayOf<Load>(colorLoadActions),
+        scripting::AsArrayOf<Store>(colorStoreActions), depthLoadAction, depthStoreAction);
 }
 
 void CheckCommandBufferEvent(scripting::ClassRecord* eventClass, const char* eventName, std::int32_t value)

@@ -4,7 +4,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroup.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
-#include "Runtime/Definitions/CullingGroupCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -13,15 +12,9 @@
 
 namespace RazezAraruz
 {
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_DisposeInternal, icall::CullingGroup::DisposeInternal, void(CullingGroup*));
-SCRIPTING_INTERNAL_CALL(g_FinalizerFailure, icall::CullingGroup::FinalizerFailure, void(CullingGroup*));
-} // namespace
-
 void CullingGroup::Dispose()
 {
-    g_DisposeInternal(this);
+    s_DisposeInternal(this);
     m_Ptr = nullptr;
 }
 
@@ -30,7 +23,7 @@ void CullingGroup::Dispose()
 void CullingGroup::Finalize()
 {
     if (m_Ptr != nullptr)
-        g_FinalizerFailure(this);
+        s_FinalizerFailure(this);
 }
 
 void CullingGroup::SendEvents(CullingGroup* group, CullingGroupEvent* events, std::int32_t count)
@@ -85,26 +78,30 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroupEvent.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_VALUE_TYPE(CullingGroupEvent, "RazezAraruz", "CullingGroupEvent", RazezAraruz::kCoreModuleFileName){
+SCRIPTING_VALUE_TYPE(CullingGroupEvent, "RazezAraruz", "CullingGroupEvent", RazezAraruz::kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroupEvent.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE CullingGroup
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroup.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE CullingGroupStateChanged
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroupStateChanged.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(CullingGroup, "RazezAraruz", "CullingGroup", RazezAraruz::kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic);
-    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_OnStateChanged, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Dispose, scripting::kMethodPublic);
-    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(SendEvents, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroup.members.inc"
 }
 
 SCRIPTING_NESTED_CLASS(CullingGroup::StateChanged, CullingGroup, "StateChanged")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    const std::uint16_t delegateMember = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(Invoke, delegateMember);
-    SCRIPTING_METHOD(BeginInvoke, delegateMember);
-    SCRIPTING_METHOD(EndInvoke, delegateMember);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroupStateChanged.members.inc"
 }

@@ -36,33 +36,19 @@ struct CullingGroup : scripting::Object
     SCRIPTING_OBJECT(CullingGroup, scripting::Object)
     struct StateChanged;
 
-    void* m_Ptr;                    // the native group; zero once disposed
-    StateChanged* m_OnStateChanged; // may be null
-
-    // Destroys the native group and clears m_Ptr; the listener stays and so does the registration for
-    // finalisation. A second call reaches the engine with a zero handle and raises
-    // ArgumentNullException "_durez_self".
-    void Dispose();
-    // A group still live when collected: the engine logs the failure and destroys the native group.
-    void Finalize();
-
-    // The engine's entry point: delivers `count` records of `events` to the listener, reading the
-    // listener again before each one (a listener that clears it ends the batch). A null group raises
-    // NullReferenceException, and so does a null array with a positive count once there is a listener;
-    // no listener or a count below 1 delivers nothing. A listener's exception ends the batch and
-    // propagates to the engine, which logs it.
-    static void SendEvents(CullingGroup* group, CullingGroupEvent* events, std::int32_t count);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroup.members.inc"
 };
 
 // CullingGroup.StateChanged (sphere): the listener type.
 struct CullingGroup::StateChanged : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(StateChanged, scripting::MulticastDelegate)
-    void Invoke(CullingGroupEvent sphere);
-    scripting::IAsyncResult* BeginInvoke(CullingGroupEvent sphere, scripting::AsyncCallback* callback,
-                                         scripting::Object* object);
-    void EndInvoke(scripting::IAsyncResult* result);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroupStateChanged.members.inc"
 };
+// The delegate under one name at namespace scope, where its table defines.
+using CullingGroupStateChanged = CullingGroup::StateChanged;
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::CullingGroupEvent)

@@ -6,7 +6,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
-#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"

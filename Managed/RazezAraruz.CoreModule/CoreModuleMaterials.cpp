@@ -1,7 +1,6 @@
-// Material, MaterialPropertyBlock, Shader, ComputeShader and ComputeBuffer over their internal calls.
-// The calls of Material, Shader and ComputeShader are named by their texts in Runtime/Definitions;
-// a slot still declared as a later one raises MissingMethodException naming its text at its first
-// use until its native is registered.
+// Material, MaterialPropertyBlock, Shader, ComputeShader and ComputeBuffer over their internal calls, one
+// row each in the classes' member tables; a slot whose native is not registered raises
+// MissingMethodException naming its text at its first use.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 
@@ -13,8 +12,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
-#include "Runtime/Definitions/AsyncGPUReadbackCalls.h"
-#include "Runtime/Definitions/MaterialCalls.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -29,42 +26,6 @@ namespace
 {
 using scripting::Array;
 using scripting::String;
-
-// Material.
-SCRIPTING_INTERNAL_CALL(g_SetKeywords, icall::Material::SetShaderKeywords, void(Material*, Array*));
-
-// MaterialPropertyBlock.
-SCRIPTING_INTERNAL_CALL(g_BlockCreate, "RazezAraruz.MaterialPropertyBlock::CreateImpl()", void*());
-SCRIPTING_INTERNAL_CALL(g_BlockDestroy, "RazezAraruz.MaterialPropertyBlock::DestroyImpl(System.IntPtr)",
-                        void(void*));
-SCRIPTING_INTERNAL_CALL(g_BlockClear, "RazezAraruz.MaterialPropertyBlock::Clear(System.Boolean)",
-                        void(MaterialPropertyBlock*, bool));
-SCRIPTING_INTERNAL_CALL(g_BlockSetFloat,
-                        "RazezAraruz.MaterialPropertyBlock::SetFloatImpl(System.Int32,System.Single)",
-                        void(MaterialPropertyBlock*, std::int32_t, float));
-SCRIPTING_INTERNAL_CALL(g_BlockSetTexture,
-                        "RazezAraruz.MaterialPropertyBlock::SetTextureImpl(System.Int32,RazezAraruz.Texture)",
-                        void(MaterialPropertyBlock*, std::int32_t, Texture*));
-SCRIPTING_INTERNAL_CALL(
-    g_BlockSetBuffer,
-    "RazezAraruz.MaterialPropertyBlock::SetBufferImpl(System.Int32,RazezAraruz.ComputeBuffer)",
-    void(MaterialPropertyBlock*, std::int32_t, ComputeBuffer*));
-SCRIPTING_INTERNAL_CALL(
-    g_BlockSetVector,
-    "RazezAraruz.MaterialPropertyBlock::SetVectorImpl_Injected(System.Int32,RazezAraruz.Vector4&)",
-    void(MaterialPropertyBlock*, std::int32_t, Vector4*));
-SCRIPTING_INTERNAL_CALL(
-    g_BlockSetColor,
-    "RazezAraruz.MaterialPropertyBlock::SetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
-    void(MaterialPropertyBlock*, std::int32_t, Color*));
-SCRIPTING_INTERNAL_CALL(
-    g_BlockSetMatrix,
-    "RazezAraruz.MaterialPropertyBlock::SetMatrixImpl_Injected(System.Int32,RazezAraruz.Matrix4x4&)",
-    void(MaterialPropertyBlock*, std::int32_t, Matrix4x4*));
-
-// Shader.
-
-// ComputeShader, ComputeBuffer.
 
 std::int32_t IdOf(String* name)
 {
@@ -121,10 +82,6 @@ Material* Material::New(Material* source)
     return material;
 }
 
-void Material::set_shaderKeywords(Array* value)
-{
-    g_SetKeywords(this, value);
-}
 bool Material::HasProperty(String* name)
 {
     return HasProperty(IdOf(name));
@@ -275,7 +232,7 @@ void Material::SetTextureScaleImpl(std::int32_t nameID, Vector2 scale)
 
 void MaterialPropertyBlock::Construct()
 {
-    m_Ptr = g_BlockCreate();
+    m_Ptr = s_CreateImpl();
 }
 MaterialPropertyBlock* MaterialPropertyBlock::New()
 {
@@ -285,39 +242,27 @@ MaterialPropertyBlock* MaterialPropertyBlock::New()
 }
 void MaterialPropertyBlock::Clear()
 {
-    g_BlockClear(this, true);
-}
-void MaterialPropertyBlock::SetFloat(std::int32_t nameID, float value)
-{
-    g_BlockSetFloat(this, nameID, value);
+    s_Clear(this, true);
 }
 void MaterialPropertyBlock::SetInt(std::int32_t nameID, std::int32_t value)
 {
-    g_BlockSetFloat(this, nameID, static_cast<float>(value));
+    s_SetFloatImpl(this, nameID, static_cast<float>(value));
 }
 void MaterialPropertyBlock::SetVector(std::int32_t nameID, Vector4 value)
 {
-    g_BlockSetVector(this, nameID, &value);
+    s_SetVectorImpl_Injected(this, nameID, &value);
 }
 void MaterialPropertyBlock::SetColor(std::int32_t nameID, Color value)
 {
-    g_BlockSetColor(this, nameID, &value);
+    s_SetColorImpl_Injected(this, nameID, &value);
 }
 void MaterialPropertyBlock::SetMatrix(std::int32_t nameID, Matrix4x4 value)
 {
-    g_BlockSetMatrix(this, nameID, &value);
-}
-void MaterialPropertyBlock::SetBuffer(std::int32_t nameID, ComputeBuffer* value)
-{
-    g_BlockSetBuffer(this, nameID, value);
+    s_SetMatrixImpl_Injected(this, nameID, &value);
 }
 void MaterialPropertyBlock::SetTexture(String* name, Texture* value)
 {
-    g_BlockSetTexture(this, IdOf(name), value);
-}
-void MaterialPropertyBlock::SetTexture(std::int32_t nameID, Texture* value)
-{
-    g_BlockSetTexture(this, nameID, value);
+    s_SetTextureImpl(this, IdOf(name), value);
 }
 void MaterialPropertyBlock::Dispose()
 {
@@ -325,7 +270,7 @@ void MaterialPropertyBlock::Dispose()
     {
         void* sheet = m_Ptr;
         m_Ptr = nullptr;
-        g_BlockDestroy(sheet);
+        s_DestroyImpl(scripting::IntPtr{sheet});
     }
     scripting::GCSuppressFinalize(this);
 }

@@ -306,24 +306,33 @@ namespace RazezAraruz
 } // namespace RazezAraruz
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::ScriptableRenderContext, "RazezAraruz.Experimental.Rendering",
-                     "ScriptableRenderContext", kCoreModuleFileName){
+                     "ScriptableRenderContext", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableRenderContext.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE IRenderPipeline
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipeline.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE IRenderPipelineAsset
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipelineAsset.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_INTERFACE(RazezAraruz::IRenderPipeline, "RazezAraruz.Experimental.Rendering", "IRenderPipeline",
                     kCoreModuleFileName)
 {
     builder.Implements<scripting::IDisposable>();
-    builder.AbstractMethod<bool()>("get_disposed");
-    builder.AbstractMethod<void(ScriptableRenderContext, scripting::Array*)>("Render");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipeline.members.inc"
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::IRenderPipelineAsset, "RazezAraruz.Experimental.Rendering",
                     "IRenderPipelineAsset", kCoreModuleFileName)
 {
-    builder.AbstractMethod<void()>("DestroyCreatedInstances");
-    builder.AbstractMethod<IRenderPipeline*()>("CreatePipeline");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipelineAsset.members.inc"
 }
 
 namespace RazezAraruz
@@ -358,26 +367,36 @@ SCRIPTING_CLASS(RazezAraruz::RenderPipeline, "RazezAraruz.Experimental.Rendering
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.members.inc"
 }
 
+namespace RazezAraruz
+{
+scripting::List<IRenderPipeline*>* RenderPipelineAsset::CreatedInstances()
+{
+    return m_CreatedPipelines;
+}
+scripting::Object* RenderPipelineAsset::AnswerNone()
+{
+    return nullptr;
+}
+void RenderPipelineAsset::OnValidate()
+{
+    DestroyCreatedInstances();
+}
+void RenderPipelineAsset::OnDisable()
+{
+    DestroyCreatedInstances();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE RenderPipelineAsset
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipelineAsset.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::RenderPipelineAsset, "RazezAraruz.Experimental.Rendering", "RenderPipelineAsset",
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     builder.Implements<IRenderPipelineAsset>();
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Field<&RenderPipelineAsset::m_CreatedPipelines>("m_CreatedPipelines", scripting::kFieldPrivate);
-    builder.Constructor<&RenderPipelineAsset::Construct>(kMethodFamily);
-    SCRIPTING_METHOD(DestroyCreatedInstances, kVirtual);
-    SCRIPTING_METHOD(CreatePipeline, kVirtual);
-    builder.AbstractMethod<IRenderPipeline*()>("InternalCreatePipeline", kMethodFamily);
-    builder.Method<&RenderPipelineAsset::CreatedInstances>("CreatedInstances", kMethodFamily);
-    // The nine queries a derived asset may answer.
-    for (const char* query :
-         {"GetTerrainBrushPassIndex", "GetDefaultMaterial", "GetAutodeskInteractiveShader",
-          "GetDefaultParticleMaterial", "GetDefaultLineMaterial", "GetDefaultTerrainMaterial",
-          "GetDefaultUIMaterial", "GetDefaultUIOverdrawMaterial", "GetDefaultUIETC1SupportedMaterial"})
-        builder.Method<&RenderPipelineAsset::AnswerNone>(query, kVirtual);
-    SCRIPTING_METHOD(OnValidate, kMethodFamily | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(OnDisable, kMethodFamily | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipelineAsset.members.inc"
 }
 
 namespace RazezAraruz

@@ -33,10 +33,14 @@ namespace RazezAraruz
 struct IRenderPipeline : scripting::Object
 {
     SCRIPTING_OBJECT(IRenderPipeline, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipeline.members.inc"
 };
 struct IRenderPipelineAsset : scripting::Object
 {
     SCRIPTING_OBJECT(IRenderPipelineAsset, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIRenderPipelineAsset.members.inc"
 };
 
 // The native render loop a pipeline records into, for one render call.
@@ -79,18 +83,8 @@ struct RenderPipelineAsset : ScriptableObject
 {
     SCRIPTING_OBJECT(RenderPipelineAsset, ScriptableObject)
 
-    scripting::List<IRenderPipeline*>* m_CreatedPipelines;
-
-    void Construct();
-    // Disposes every created pipeline in order, then forgets them.
-    void DestroyCreatedInstances();
-    // InternalCreatePipeline's pipeline (kept when not null).
-    IRenderPipeline* CreatePipeline();
-    scripting::List<IRenderPipeline*>* CreatedInstances() { return m_CreatedPipelines; }
-    // Queries a derived asset may answer; null here.
-    scripting::Object* AnswerNone() { return nullptr; }
-    void OnValidate() { DestroyCreatedInstances(); }
-    void OnDisable() { DestroyCreatedInstances(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipelineAsset.members.inc"
 };
 
 struct RenderPipelineManager : scripting::Object

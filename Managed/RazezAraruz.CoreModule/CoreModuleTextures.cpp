@@ -14,8 +14,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
-#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
-#include "Runtime/Definitions/TextureCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -70,12 +68,6 @@ void RaiseIfNotReadable(Texture* texture, bool readable)
         scripting::Raise(Texture::CreateNonReadableException(texture));
 }
 
-SCRIPTING_INTERNAL_CALL(g_RTSetActive, icall::RenderTexture::SetActive, void(RenderTexture*));
-SCRIPTING_INTERNAL_CALL(g_RTGetActive, icall::RenderTexture::GetActive, RenderTexture*());
-SCRIPTING_INTERNAL_CALL(g_RTColorBuffer, icall::RenderTexture::GetColorBuffer_Injected,
-                        void(RenderTexture*, RenderBuffer*));
-SCRIPTING_INTERNAL_CALL(g_RTDepthBuffer, icall::RenderTexture::GetDepthBuffer_Injected,
-                        void(RenderTexture*, RenderBuffer*));
 constexpr std::int32_t kRenderTextureFormatDefault = 7;
 constexpr std::int32_t kTextureDimension2D = 2;
 constexpr std::int32_t kColorSpaceLinear = 1;
@@ -274,14 +266,6 @@ void Texture2D::ReadPixelsRecalculatingMips(Rect source, std::int32_t destX, std
 {
     ReadPixels(source, destX, destY, true);
 }
-void RenderTexture::set_active(RenderTexture* texture)
-{
-    g_RTSetActive(texture);
-}
-RenderTexture* RenderTexture::GetActive()
-{
-    return g_RTGetActive();
-}
 RenderTexture* RenderTexture::get_active()
 {
     return GetActive();
@@ -289,13 +273,13 @@ RenderTexture* RenderTexture::get_active()
 RenderBuffer RenderTexture::get_colorBuffer()
 {
     RenderBuffer buffer{};
-    g_RTColorBuffer(this, &buffer);
+    s_GetColorBuffer_Injected(this, &buffer);
     return buffer;
 }
 RenderBuffer RenderTexture::get_depthBuffer()
 {
     RenderBuffer buffer{};
-    g_RTDepthBuffer(this, &buffer);
+    s_GetDepthBuffer_Injected(this, &buffer);
     return buffer;
 }
 

@@ -3,8 +3,8 @@
 // RenderTexture (image-filter callbacks take RenderTextures), Texture2D, Texture3D, Texture2DArray,
 // Cubemap, CubemapArray, LowerResBlitTexture (Sprite: CoreModuleSprites.h) and
 // GraphicsFormatUtility. Texture's sampler settings, data size and process-wide controls and
-// Texture2D's construction, pixel access and Apply are engine-backed members over TextureCalls.h,
-// and so are RenderTexture's and the other kinds'.
+// Texture2D's construction, pixel access and Apply are engine-backed members, one row each in the
+// classes' member tables, and so are RenderTexture's and the other kinds'.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"

@@ -14,7 +14,6 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
-#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Delegate.h"

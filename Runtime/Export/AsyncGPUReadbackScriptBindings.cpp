@@ -13,7 +13,6 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Definitions/AsyncGPUReadbackCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -177,15 +176,8 @@ ScriptingArrayPtr AsyncGPUReadbackRequest_GetData(AsyncGPUReadbackRequest* reque
 
 REGISTER_INTERNAL_CALLS(InstallAsyncReadbackCallbackHooks);
 
-ICALL_LIST(AsyncGPUReadbackScriptBindings,
-           ICALL_ENTRY_FOR(icall::AsyncGPUReadback::RequestBuffer, AsyncGPUReadback_RequestBuffer),
-           ICALL_ENTRY_FOR(icall::AsyncGPUReadback::RequestTexture, AsyncGPUReadback_RequestTexture),
-           ICALL_ENTRY_FOR(icall::AsyncGPUReadbackRequest::SetCallback, AsyncGPUReadbackRequest_SetCallback),
-           ICALL_ENTRY_FOR(icall::AsyncGPUReadbackRequest::IsDone, AsyncGPUReadbackRequest_IsDone),
-           ICALL_ENTRY_FOR(icall::AsyncGPUReadbackRequest::HasError, AsyncGPUReadbackRequest_HasError),
-           ICALL_ENTRY_FOR(icall::AsyncGPUReadbackRequest::GetLayerCount,
-                           AsyncGPUReadbackRequest_GetLayerCount),
-           ICALL_ENTRY_FOR(icall::AsyncGPUReadbackRequest::GetLayerDataSize,
-                           AsyncGPUReadbackRequest_GetLayerDataSize),
-           ICALL_ENTRY_FOR(icall::AsyncGPUReadbackRequest::Update, AsyncGPUReadbackRequest_Update),
-           ICALL_ENTRY_FOR(icall::AsyncGPUReadbackRequest::GetData, AsyncGPUReadbackRequest_GetData));
+#define SCRIPTING_MEMBERS_ENTRIES AsyncGPUReadback
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadback.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES AsyncGPUReadbackRequest
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadbackRequest.members.inc"

@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <span>
 
-#include "Runtime/Definitions/CommandBufferCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -338,10 +337,6 @@ void CommandBuffer_SetGlobalTexture_Impl(ScriptingObjectPtr self, int32_t nameID
 void CommandBuffer_BeginSample(ScriptingObjectPtr, ScriptingStringPtr) {}
 void CommandBuffer_EndSample(ScriptingObjectPtr, ScriptingStringPtr) {}
 } // namespace
-
-ICALL_LIST(CommandBufferScriptBindings,
-           ICALL_ENTRY_FOR(icall::CommandBuffer::SetRenderTargetMulti_Internal_Injected,
-                           CommandBuffer_SetRenderTargetMulti_Internal_Injected));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleCommandBuffer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.members.inc"

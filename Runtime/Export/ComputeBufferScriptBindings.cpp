@@ -7,7 +7,6 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Definitions/AsyncGPUReadbackCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Shaders/ComputeBuffer.h"

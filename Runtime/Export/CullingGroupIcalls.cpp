@@ -8,7 +8,6 @@
 // logs and queues the destruction to the main thread.
 
 #include "Runtime/Camera/Component/CullingGroup.h"
-#include "Runtime/Definitions/CullingGroupCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 
@@ -32,6 +31,5 @@ void CullingGroup_FinalizerFailure(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(CullingGroupIcalls,
-           ICALL_ENTRY_FOR(icall::CullingGroup::DisposeInternal, CullingGroup_DisposeInternal),
-           ICALL_ENTRY_FOR(icall::CullingGroup::FinalizerFailure, CullingGroup_FinalizerFailure));
+#define SCRIPTING_MEMBERS_ENTRIES CullingGroup
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCullingGroup.members.inc"

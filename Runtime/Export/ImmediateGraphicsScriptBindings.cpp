@@ -1,9 +1,10 @@
 // Internal calls of the immediate graphics members: RazezAraruz.Graphics' render-target calls, the
 // mesh drawn at once with the pass material.SetPass set up (a null or destroyed mesh raises
 // NullReferenceException), and Blit (either argument may be null: a null or destroyed source copies the
-// current target into the destination, a null destination is the back buffer), RazezAraruz.GL's clear, pixel
-// matrix and GPU projection, and RazezAraruz.RenderTexture's active target and render buffers. Refused render
-// targets raise System.ArgumentException with the engine's message and change nothing.
+// current target into the destination, a null destination is the back buffer), and RazezAraruz.GL's
+// clear, pixel matrix and GPU projection (RenderTexture's active target and render buffers are in
+// RenderTextureIcalls.cpp). Refused render targets raise System.ArgumentException with the engine's
+// message and change nothing.
 //
 // A RenderBuffer crosses as (owning render texture's instance ID, surface address). The address comes
 // from script memory, so it is never followed as given: it counts only when it is one of the surfaces
@@ -15,7 +16,6 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/TextureConvertScriptBindings.h"
@@ -209,48 +209,7 @@ void Gizmos_DrawSphereShape(Vector3f*, float) {}
 void Gizmos_DrawBoxShape(Vector3f*, Vector3f*) {}
 void Gizmos_DrawMeshShape(ScriptingObjectPtr, int32_t, Vector3f*, Quaternionf*, Vector3f*) {}
 void Gizmos_set_matrix_Injected(Matrix4x4f*) {}
-
-void RenderTexture_SetActive(ScriptingObjectPtr texture)
-{
-    RenderTextureSetActive(ObjectArgumentOfClass<RenderTexture>(texture));
-}
-// The render texture bound as the active colour target, or null for the back buffer.
-ScriptingObjectPtr RenderTexture_GetActive()
-{
-    RenderTexture* active = GetActiveRenderTexture();
-    return active != nullptr ? ManagedObjectForNative(active) : nullptr;
-}
-
-// The surfaces are made when the texture has none yet; a texture that cannot be created answers
-// its ID with no surface, which render-target setting refuses.
-template <RenderSurfaceBase* (RenderTexture::*Surface)() const>
-void RenderBufferOf(ScriptingObjectPtr self, ManagedRenderBuffer* out)
-{
-    RenderTexture& texture = EngineObjectReceiverOfClassOrThrow<RenderTexture>(self);
-    if (out == nullptr)
-        return;
-    if (!texture.IsCreated())
-        texture.Create();
-    out->renderTextureInstanceID = texture.GetInstanceID();
-    out->surface = (texture.*Surface)();
-}
-void RenderTexture_GetColorBuffer_Injected(ScriptingObjectPtr self, ManagedRenderBuffer* out)
-{
-    RenderBufferOf<&RenderTexture::GetColorSurface>(self, out);
-}
-void RenderTexture_GetDepthBuffer_Injected(ScriptingObjectPtr self, ManagedRenderBuffer* out)
-{
-    RenderBufferOf<&RenderTexture::GetDepthSurface>(self, out);
-}
 } // namespace
-
-ICALL_LIST(ImmediateGraphicsScriptBindings,
-           ICALL_ENTRY_FOR(icall::RenderTexture::SetActive, RenderTexture_SetActive),
-           ICALL_ENTRY_FOR(icall::RenderTexture::GetActive, RenderTexture_GetActive),
-           ICALL_ENTRY_FOR(icall::RenderTexture::GetColorBuffer_Injected,
-                           RenderTexture_GetColorBuffer_Injected),
-           ICALL_ENTRY_FOR(icall::RenderTexture::GetDepthBuffer_Injected,
-                           RenderTexture_GetDepthBuffer_Injected));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleGraphics
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.members.inc"

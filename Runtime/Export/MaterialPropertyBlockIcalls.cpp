@@ -3,7 +3,6 @@
 // one reference and DestroyImpl drops that reference. Every member checks the holder first (owner
 // form: a disposed block raises ArgumentNullException for "_durez_self").
 
-#include "Runtime/Definitions/MaterialPropertyBlockCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/Texture.h"
@@ -74,17 +73,5 @@ void MaterialPropertyBlock_SetTextureImpl(ScriptingObjectPtr self, int32_t name,
 }
 } // namespace
 
-ICALL_LIST(MaterialPropertyBlockIcalls,
-           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::CreateImpl, MaterialPropertyBlock_CreateImpl),
-           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::DestroyImpl, MaterialPropertyBlock_DestroyImpl),
-           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::Clear, MaterialPropertyBlock_Clear),
-           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetFloatImpl, MaterialPropertyBlock_SetFloatImpl),
-           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetVectorImpl_Injected,
-                           MaterialPropertyBlock_SetVectorImpl_Injected),
-           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetColorImpl_Injected,
-                           MaterialPropertyBlock_SetColorImpl_Injected),
-           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetMatrixImpl_Injected,
-                           MaterialPropertyBlock_SetMatrixImpl_Injected),
-           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetBufferImpl, MaterialPropertyBlock_SetBufferImpl),
-           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetTextureImpl,
-                           MaterialPropertyBlock_SetTextureImpl));
+#define SCRIPTING_MEMBERS_ENTRIES MaterialPropertyBlock
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterialPropertyBlock.members.inc"

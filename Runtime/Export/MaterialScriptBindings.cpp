@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "Runtime/Definitions/MaterialCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -196,9 +195,6 @@ void Material_SetTextureScaleImpl_Injected(ScriptingObjectPtr self, int32_t name
         MaterialSetTextureScaleAndOffset(material, nameID, *scale, Vector2f(current[2], current[3]));
 }
 } // namespace
-
-ICALL_LIST(MaterialScriptBindings,
-           ICALL_ENTRY_FOR(icall::Material::SetShaderKeywords, Material_SetShaderKeywords));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleMaterial
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterial.members.inc"

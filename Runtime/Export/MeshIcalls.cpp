@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "Runtime/Definitions/MeshCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -1,12 +1,13 @@
 // Internal calls of RazezAraruz.RenderTexture: construction, creation and release, the setters (each
 // refused by the texture once it is created) and the stored size, format, volume depth, dimension and
-// random-write flag, the descriptor both ways and the temporary pool. The descriptor crosses as the
-// engine's eleven 32-bit fields; receivers are checked first (engine-object form), and an argument that is
-// not a render texture is refused like a missing one.
+// random-write flag, the descriptor both ways, the temporary pool, the active target and the render
+// buffers (a RenderBuffer crosses as the owning texture's instance ID and the surface). The descriptor
+// crosses as the engine's eleven 32-bit fields; receivers are checked first (engine-object form), and an
+// argument that is not a render texture is refused like a missing one.
 
-#include "Runtime/Definitions/TextureCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/ImmediateGraphics.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -146,6 +147,38 @@ void RenderTexture_ReleaseTemporary(ScriptingObjectPtr temp)
         GetRenderBufferManager().ReleaseTemporary(texture);
     else
         ErrorString("Attempting to release a non-temporary RenderTexture as a temporary texture.");
+}
+void RenderTexture_SetActive(ScriptingObjectPtr texture)
+{
+    RenderTextureSetActive(ObjectArgumentOfClass<RenderTexture>(texture));
+}
+// The render texture bound as the active colour target, or null for the back buffer.
+ScriptingObjectPtr RenderTexture_GetActive()
+{
+    RenderTexture* active = GetActiveRenderTexture();
+    return active != nullptr ? ManagedObjectForNative(active) : nullptr;
+}
+
+// The surfaces are made when the texture has none yet; a texture that cannot be created answers
+// its ID with no surface, which render-target setting refuses.
+template <RenderSurfaceBase* (RenderTexture::*Surface)() const>
+void RenderBufferOf(ScriptingObjectPtr self, ScriptingRenderBuffer* out)
+{
+    RenderTexture& texture = EngineObjectReceiverOfClassOrThrow<RenderTexture>(self);
+    if (out == nullptr)
+        return;
+    if (!texture.IsCreated())
+        texture.Create();
+    out->renderTextureInstanceID = texture.GetInstanceID();
+    out->surface = (texture.*Surface)();
+}
+void RenderTexture_GetColorBuffer_Injected(ScriptingObjectPtr self, ScriptingRenderBuffer* out)
+{
+    RenderBufferOf<&RenderTexture::GetColorSurface>(self, out);
+}
+void RenderTexture_GetDepthBuffer_Injected(ScriptingObjectPtr self, ScriptingRenderBuffer* out)
+{
+    RenderBufferOf<&RenderTexture::GetDepthSurface>(self, out);
 }
 } // namespace
 

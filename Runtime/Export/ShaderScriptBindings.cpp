@@ -6,7 +6,6 @@
 
 #include <utility>
 
-#include "Runtime/Definitions/MaterialCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"

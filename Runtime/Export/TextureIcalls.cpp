@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
-#include "Runtime/Definitions/TextureCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -13,11 +13,12 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/Tests/RecordingNatives.h"
-#include "Runtime/Definitions/CullingGroupCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -48,6 +49,9 @@ struct Listener : scripting::Object
     Reaction m_Reaction;
     RazezAraruz::CullingGroup* m_Group;
 
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/CullingListener.members.inc"
+
     void React()
     {
         if (m_Reaction == Reaction::kClearListener)
@@ -56,31 +60,34 @@ struct Listener : scripting::Object
             scripting::Raise(
                 scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "stop"));
     }
-    void OnStateChanged(RazezAraruz::CullingGroupEvent sphere)
-    {
-        Calls().push_back(std::to_string(m_Id) + ":" + std::to_string(sphere.m_Index) + "," +
-                          std::to_string(sphere.m_PrevState) + "," + std::to_string(sphere.m_ThisState));
-        React();
-    }
-    void OnProbe(RazezAraruz::ReflectionProbe* probe, RazezAraruz::ReflectionProbeEvent probeEvent)
-    {
-        Calls().push_back(std::to_string(m_Id) + ":" + (probe != nullptr ? "probe" : "null") + "," +
-                          std::to_string(static_cast<std::int32_t>(probeEvent)));
-        React();
-    }
-    void OnDefault(RazezAraruz::Cubemap* cubemap)
-    {
-        Calls().push_back(std::to_string(m_Id) + ":" + (cubemap != nullptr ? "cubemap" : "null"));
-        React();
-    }
 };
+void Listener::OnStateChanged(RazezAraruz::CullingGroupEvent sphere)
+{
+    Calls().push_back(std::to_string(m_Id) + ":" + std::to_string(sphere.m_Index) + "," +
+                      std::to_string(sphere.m_PrevState) + "," + std::to_string(sphere.m_ThisState));
+    React();
+}
+void Listener::OnProbe(RazezAraruz::ReflectionProbe* probe, RazezAraruz::ReflectionProbeEvent probeEvent)
+{
+    Calls().push_back(std::to_string(m_Id) + ":" + (probe != nullptr ? "probe" : "null") + "," +
+                      std::to_string(static_cast<std::int32_t>(probeEvent)));
+    React();
+}
+void Listener::OnDefault(RazezAraruz::Cubemap* cubemap)
+{
+    Calls().push_back(std::to_string(m_Id) + ":" + (cubemap != nullptr ? "cubemap" : "null"));
+    React();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Listener
+#include "Managed/RazezAraruz.CoreModule/Tests/CullingListener.members.inc"
 } // namespace cullingtests
 
 SCRIPTING_CLASS(cullingtests::Listener, "Tests", "CullingListener", cullingtests::kAssembly)
 {
-    SCRIPTING_METHOD(OnStateChanged);
-    SCRIPTING_METHOD(OnProbe);
-    SCRIPTING_METHOD(OnDefault);
+    using namespace cullingtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/CullingListener.members.inc"
 }
 
 namespace
@@ -132,8 +139,8 @@ protected:
     static void SetUpTestSuite()
     {
         // The natives' table entries last for the process.
-        s_Registered = Register(icall::CullingGroup::DisposeInternal, &FakeDisposeInternal) &&
-                       Register(icall::CullingGroup::FinalizerFailure, &FakeFinalizerFailure);
+        s_Registered = Register(CullingGroup::s_DisposeInternal.Signature(), &FakeDisposeInternal) &&
+                       Register(CullingGroup::s_FinalizerFailure.Signature(), &FakeFinalizerFailure);
         for (scripting::ClassRecord* klass :
              {CullingGroup::ManagedClass(), CullingGroup::StateChanged::ManagedClass(),
               scripting::ManagedClassOf<CullingGroupEvent>::Get(), ReflectionProbe::ManagedClass(),
@@ -318,6 +325,14 @@ TEST_F(CullingGroupEvents, TheListenerTypeHasTheDelegateMembers)
         EXPECT_EQ(scripting::FieldGetOffset(field) - scripting::FieldGetOffset(first), offsets[i])
             << names[i];
     }
+}
+
+// The two calls keep the texts the engine registers its natives under, byte for byte.
+TEST_F(CullingGroupEvents, TheGroupsCallsKeepTheirTexts)
+{
+    EXPECT_STREQ(CullingGroup::s_DisposeInternal.Signature(), "RazezAraruz.CullingGroup::DisposeInternal()");
+    EXPECT_STREQ(CullingGroup::s_FinalizerFailure.Signature(),
+                 "RazezAraruz.CullingGroup::FinalizerFailure()");
 }
 
 TEST_F(CullingGroupEvents, DisposeClearsTheHandleAndASecondDisposeRaises)

@@ -23,7 +23,6 @@
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Export/IMGUI/GUIBindingSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputEventQueue.h"
@@ -1152,7 +1151,9 @@ TEST_F(IMGUIManagedTest, ATextureIsDrawnInRepaintsOnlyWithItsRectsAndMaterial)
     using RazezAraruz::GUI;
     using RazezAraruz::Rect;
     using RazezAraruz::ScaleMode;
-    scripting::InternalCallRegisterFunction(icall::Graphics::Internal_DrawTexture, &RecordDrawTexture);
+    scripting::InternalCallRegisterFunction(
+        "RazezAraruz.Graphics::Internal_DrawTexture(RazezAraruz.Internal_DrawTextureArguments&)",
+        &RecordDrawTexture);
     auto* native = NewManagerObject<::Texture2D>();
     ASSERT_TRUE(native->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1));
     MonoBehaviour* behaviour = AddScript(*NewGameObject("Textured"), TexturePanel::ManagedClass());

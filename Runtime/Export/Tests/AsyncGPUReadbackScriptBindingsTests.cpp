@@ -21,6 +21,8 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -45,32 +47,37 @@ inline std::vector<Seen>* g_Seen = nullptr;
 struct Listener : scripting::Object
 {
     SCRIPTING_OBJECT(Listener, scripting::Object)
-    static void Record(AsyncGPUReadbackRequest request)
-    {
-        Seen seen{request, request.get_done(), request.get_hasError(), {}};
-        if (seen.done && !seen.hasError)
-        {
-            scripting::Array* data = request.GetData(0);
-            const auto* first = static_cast<const uint8_t*>(scripting::ArrayElementAddress(data, 0));
-            seen.bytes.assign(first, first + scripting::ArrayLength(data));
-        }
-        g_Seen->push_back(seen);
-    }
-    static void Throw(AsyncGPUReadbackRequest request)
-    {
-        Record(request);
-        scripting::Raise(
-            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "callback failed"));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/ReadbackListener.members.inc"
 };
+void Listener::Record(AsyncGPUReadbackRequest request)
+{
+    Seen seen{request, request.get_done(), request.get_hasError(), {}};
+    if (seen.done && !seen.hasError)
+    {
+        scripting::Array* data = request.GetData(0);
+        const auto* first = static_cast<const uint8_t*>(scripting::ArrayElementAddress(data, 0));
+        seen.bytes.assign(first, first + scripting::ArrayLength(data));
+    }
+    g_Seen->push_back(seen);
+}
+void Listener::Throw(AsyncGPUReadbackRequest request)
+{
+    Record(request);
+    scripting::Raise(
+        scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "callback failed"));
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Listener
+#include "Runtime/Export/Tests/ReadbackListener.members.inc"
 } // namespace readback
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::readback::Listener, "ExportTests", "ReadbackListener",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Record);
-    SCRIPTING_METHOD(Throw);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/ReadbackListener.members.inc"
 }
 
 namespace enginetests

@@ -22,6 +22,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -52,20 +54,28 @@ namespace camerafixtures
 struct CallbackWatcher : scripting::Object
 {
     SCRIPTING_OBJECT(CallbackWatcher, scripting::Object)
-    static void First(RazezAraruz::Camera* camera)
-    {
-        Fired().push_back(std::string("first ") + (camera != nullptr ? "camera" : "null"));
-    }
-    static void Second(RazezAraruz::Camera*) { Fired().push_back("second"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/CameraCallbackWatcher.members.inc"
 };
+void CallbackWatcher::First(RazezAraruz::Camera* camera)
+{
+    Fired().push_back(std::string("first ") + (camera != nullptr ? "camera" : "null"));
+}
+void CallbackWatcher::Second(RazezAraruz::Camera*)
+{
+    Fired().push_back("second");
+}
+
+#define SCRIPTING_MEMBERS_DEFINE CallbackWatcher
+#include "Runtime/Export/Tests/CameraCallbackWatcher.members.inc"
 } // namespace camerafixtures
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::camerafixtures::CallbackWatcher, "ExportTests", "CameraCallbackWatcher",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(First);
-    SCRIPTING_METHOD(Second);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/CameraCallbackWatcher.members.inc"
 }
 
 namespace enginetests

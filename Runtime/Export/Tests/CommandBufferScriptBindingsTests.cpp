@@ -25,7 +25,6 @@
 #include "Managed/Samples/SampleMarkerCommandBuffer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
-#include "Runtime/Definitions/CommandBufferCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
@@ -545,7 +544,7 @@ TEST_F(CommandBufferScriptBindings, TheDrawBindingRefusesADestroyedMeshAndTakesT
     using DrawFn = void (*)(ScriptingObjectPtr, ScriptingObjectPtr, const Matrix4x4f*, ScriptingObjectPtr,
                             int32_t, int32_t, ScriptingObjectPtr);
     auto draw = reinterpret_cast<DrawFn>(const_cast<void*>(
-        FindIcallFunction(IcallNameOf<icall::CommandBuffer::INTERNAL_CALL_Internal_DrawMesh>::kName.data())));
+        FindIcallFunction("RazezAraruz.Rendering.CommandBuffer::INTERNAL_CALL_Internal_DrawMesh")));
     ASSERT_NE(draw, nullptr);
     RR::CommandBuffer* buffer = NewBuffer();
     RA::Mesh* destroyed = NewMesh(1);

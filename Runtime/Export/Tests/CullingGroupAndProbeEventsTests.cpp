@@ -26,6 +26,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -49,39 +51,45 @@ struct EventWatcher : scripting::Object
     std::int32_t m_Id;
     bool m_Throws;
 
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/EventWatcher.members.inc"
+
     void Done()
     {
         if (m_Throws)
             scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(),
                                                      "listener failed"));
     }
-    void OnStateChanged(RazezAraruz::CullingGroupEvent sphere)
-    {
-        Heard().push_back(std::to_string(m_Id) + ":" + std::to_string(sphere.m_Index) + "," +
-                          std::to_string(sphere.m_PrevState) + "," + std::to_string(sphere.m_ThisState));
-        Done();
-    }
-    void OnProbe(RazezAraruz::ReflectionProbe* probe, RazezAraruz::ReflectionProbeEvent probeEvent)
-    {
-        Heard().push_back(std::to_string(m_Id) + ":" + (probe != nullptr ? "probe" : "null") + "," +
-                          std::to_string(static_cast<std::int32_t>(probeEvent)));
-        Done();
-    }
-    void OnDefault(RazezAraruz::Cubemap* cubemap)
-    {
-        Heard().push_back(std::to_string(m_Id) + ":" + (cubemap != nullptr ? "cubemap" : "null"));
-        Done();
-    }
 };
+void EventWatcher::OnStateChanged(RazezAraruz::CullingGroupEvent sphere)
+{
+    Heard().push_back(std::to_string(m_Id) + ":" + std::to_string(sphere.m_Index) + "," +
+                      std::to_string(sphere.m_PrevState) + "," + std::to_string(sphere.m_ThisState));
+    Done();
+}
+void EventWatcher::OnProbe(RazezAraruz::ReflectionProbe* probe, RazezAraruz::ReflectionProbeEvent probeEvent)
+{
+    Heard().push_back(std::to_string(m_Id) + ":" + (probe != nullptr ? "probe" : "null") + "," +
+                      std::to_string(static_cast<std::int32_t>(probeEvent)));
+    Done();
+}
+void EventWatcher::OnDefault(RazezAraruz::Cubemap* cubemap)
+{
+    Heard().push_back(std::to_string(m_Id) + ":" + (cubemap != nullptr ? "cubemap" : "null"));
+    Done();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE EventWatcher
+#include "Runtime/Export/Tests/EventWatcher.members.inc"
 } // namespace eventfixtures
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::eventfixtures::EventWatcher, "ExportTests", "EventWatcher",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnStateChanged);
-    SCRIPTING_METHOD(OnProbe);
-    SCRIPTING_METHOD(OnDefault);
+    using namespace enginetests::eventfixtures;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/EventWatcher.members.inc"
 }
 
 namespace enginetests

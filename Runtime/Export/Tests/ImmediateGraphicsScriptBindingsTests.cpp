@@ -20,7 +20,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
-#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
@@ -247,7 +246,8 @@ struct GizmoMeshCall
     int calls = 0;
 };
 GizmoMeshCall g_GizmoMesh;
-void RecordGizmoMesh(ScriptingObjectPtr, int32_t submesh, Vector3f* position, Quaternionf* rotation, Vector3f* scale)
+void RecordGizmoMesh(ScriptingObjectPtr, int32_t submesh, Vector3f* position, Quaternionf* rotation,
+                     Vector3f* scale)
 {
     g_GizmoMesh.submesh = submesh;
     g_GizmoMesh.position = *position;
@@ -487,8 +487,8 @@ TEST_F(ImmediateGraphicsScriptBindings, DrawTextureHandsTheTextureMaterialAndPas
     // none for an object whose native side is gone.
     {
         using DrawTextureCall = void (*)(RA::Internal_DrawTextureArguments*);
-        const auto call = reinterpret_cast<DrawTextureCall>(
-            scripting::InternalCallLookup(icall::Graphics::Internal_DrawTexture));
+        const auto call = reinterpret_cast<DrawTextureCall>(scripting::InternalCallLookup(
+            "RazezAraruz.Graphics::Internal_DrawTexture(RazezAraruz.Internal_DrawTextureArguments&)"));
         ASSERT_NE(call, nullptr);
         RA::Internal_DrawTextureArguments given{};
         given.screenRect = rect;

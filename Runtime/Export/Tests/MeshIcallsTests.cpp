@@ -15,7 +15,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
-#include "Runtime/Definitions/MeshCalls.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -44,25 +43,31 @@ constexpr const char* kVerticesRefused =
     "Read/Write must be enabled in import settings)";
 
 // Direct slots for the calls tested with arguments the managed members never pass (not declared:
-// the managed class declares each text once).
+// the managed class declares each slot once), under the texts the managed side has always used.
 constinit scripting::InternalCall<void(ManagedMesh*, std::int32_t, std::int32_t, std::int32_t,
                                        scripting::Array*, std::int32_t)>
-    g_SetArrayForChannel{icall::Mesh::SetArrayForChannelImpl};
+    g_SetArrayForChannel{
+        "RazezAraruz.Mesh::SetArrayForChannelImpl(RazezAraruz.Mesh/InternalShaderChannel,"
+        "RazezAraruz.Mesh/InternalVertexChannelType,System.Int32,System.Array,System.Int32)"};
 constinit scripting::InternalCall<scripting::Array*(ManagedMesh*, std::int32_t, std::int32_t, std::int32_t)>
-    g_GetAllocArray{icall::Mesh::GetAllocArrayFromChannelImpl};
+    g_GetAllocArray{"RazezAraruz.Mesh::GetAllocArrayFromChannelImpl(RazezAraruz.Mesh/InternalShaderChannel,"
+                    "RazezAraruz.Mesh/InternalVertexChannelType,System.Int32)"};
 constinit scripting::InternalCall<void(ManagedMesh*, std::int32_t, std::int32_t, std::int32_t,
                                        scripting::Array*)>
-    g_GetArray{icall::Mesh::GetArrayFromChannelImpl};
-constinit scripting::InternalCall<bool(ManagedMesh*, std::int32_t)> g_HasChannel{icall::Mesh::HasChannel};
+    g_GetArray{"RazezAraruz.Mesh::GetArrayFromChannelImpl(RazezAraruz.Mesh/InternalShaderChannel,"
+               "RazezAraruz.Mesh/InternalVertexChannelType,System.Int32,System.Array)"};
+constinit scripting::InternalCall<bool(ManagedMesh*, std::int32_t)> g_HasChannel{
+    "RazezAraruz.Mesh::HasChannel(RazezAraruz.Mesh/InternalShaderChannel)"};
 constinit scripting::InternalCall<std::int32_t(ManagedMesh*, std::int32_t)> g_GetTopology{
-    icall::Mesh::GetTopologyImpl};
+    "RazezAraruz.Mesh::GetTopologyImpl(System.Int32)"};
 constinit scripting::InternalCall<std::uint32_t(ManagedMesh*, std::int32_t)> g_GetIndexCount{
-    icall::Mesh::GetIndexCountImpl};
+    "RazezAraruz.Mesh::GetIndexCountImpl(System.Int32)"};
 constinit scripting::InternalCall<scripting::Array*(ManagedMesh*, std::int32_t, bool)> g_GetTriangles{
-    icall::Mesh::GetTrianglesImpl};
+    "RazezAraruz.Mesh::GetTrianglesImpl(System.Int32,System.Boolean)"};
 constinit scripting::InternalCall<void(ManagedMesh*, std::int32_t, std::int32_t, scripting::Array*,
                                        std::int32_t, bool, std::int32_t)>
-    g_SetIndices{icall::Mesh::SetIndicesImpl};
+    g_SetIndices{"RazezAraruz.Mesh::SetIndicesImpl(System.Int32,RazezAraruz.MeshTopology,"
+                 "System.Array,System.Int32,System.Boolean,System.Int32)"};
 
 class MeshIcalls : public EngineTest
 {

@@ -29,6 +29,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
@@ -46,32 +48,16 @@ RenderingCommandBuffer* g_HeldBuffer = nullptr;
 struct PipelineGlueAsset : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(PipelineGlueAsset, RazezAraruz::ScriptableObject)
-    RazezAraruz::Material* GetDefaultUIMaterial()
-    {
-        return static_cast<RazezAraruz::Material*>(ManagedObjectForNative(g_PipelineUIMaterial));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/PipelineGlueAsset.members.inc"
 };
 
 // The recording render entry: notes the cameras, gives the context a command buffer, may raise.
 struct PipelineGlueEntry : scripting::Object
 {
     SCRIPTING_OBJECT(PipelineGlueEntry, scripting::Object)
-    static void Render(scripting::Object*, scripting::Array* cameras, void* context)
-    {
-        for (std::size_t i = 0; cameras != nullptr && i < scripting::ArrayLength(cameras); ++i)
-        {
-            auto* wrapper = *static_cast<scripting::Object**>(scripting::ArrayElementAddress(cameras, i));
-            ::Object* native = NativePtrFromManagedObject(wrapper);
-            g_RenderedCameras.push_back(native != nullptr ? native->GetInstanceID() : 0);
-        }
-        if (g_HeldBuffer != nullptr)
-            static_cast<ScriptableRenderContext*>(context)->HoldCommandBuffer(g_HeldBuffer);
-        if (g_RenderRaises)
-            scripting::Raise(
-                scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "render"));
-    }
-    static void OnFrame(scripting::Array*) {}
-    static void OnNothing() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/PipelineGlueEntry.members.inc"
 };
 
 // A pipeline that counts its renders and the cameras it was handed.
@@ -82,49 +68,81 @@ struct CountingPipeline : RazezAraruz::RenderPipeline
     int32_t m_Renders;
     size_t m_Cameras;
     void* m_Context;
-    void Render(RazezAraruz::ScriptableRenderContext context, scripting::Array* cameras)
-    {
-        RazezAraruz::RenderPipeline::Render(context, cameras);
-        ++m_Renders;
-        m_Cameras = cameras != nullptr ? scripting::ArrayLength(cameras) : 0;
-        m_Context = context.m_Ptr;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/CountingPipeline.members.inc"
 };
 // Its asset: InternalCreatePipeline makes a new counting pipeline.
 struct CountingPipelineAsset : RazezAraruz::RenderPipelineAsset
 {
     SCRIPTING_OBJECT(CountingPipelineAsset, RazezAraruz::RenderPipelineAsset)
-    RazezAraruz::IRenderPipeline* InternalCreatePipeline()
-    {
-        ++g_PipelinesMade;
-        return static_cast<RazezAraruz::IRenderPipeline*>(
-            scripting::ObjectNew(CountingPipeline::ManagedClass()));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/CountingPipelineAsset.members.inc"
 };
+RazezAraruz::Material* PipelineGlueAsset::GetDefaultUIMaterial()
+{
+    return static_cast<RazezAraruz::Material*>(ManagedObjectForNative(g_PipelineUIMaterial));
+}
+#define SCRIPTING_MEMBERS_DEFINE PipelineGlueAsset
+#include "Runtime/Export/Tests/PipelineGlueAsset.members.inc"
+
+void PipelineGlueEntry::Render(scripting::Object*, scripting::Array* cameras, void* context)
+{
+    for (std::size_t i = 0; cameras != nullptr && i < scripting::ArrayLength(cameras); ++i)
+    {
+        auto* wrapper = *static_cast<scripting::Object**>(scripting::ArrayElementAddress(cameras, i));
+        ::Object* native = NativePtrFromManagedObject(wrapper);
+        g_RenderedCameras.push_back(native != nullptr ? native->GetInstanceID() : 0);
+    }
+    if (g_HeldBuffer != nullptr)
+        static_cast<ScriptableRenderContext*>(context)->HoldCommandBuffer(g_HeldBuffer);
+    if (g_RenderRaises)
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "render"));
+}
+void PipelineGlueEntry::OnFrame(scripting::Array*) {}
+void PipelineGlueEntry::OnNothing() {}
+#define SCRIPTING_MEMBERS_DEFINE PipelineGlueEntry
+#include "Runtime/Export/Tests/PipelineGlueEntry.members.inc"
+
+void CountingPipeline::Render(RazezAraruz::ScriptableRenderContext context, scripting::Array* cameras)
+{
+    RazezAraruz::RenderPipeline::Render(context, cameras);
+    ++m_Renders;
+    m_Cameras = cameras != nullptr ? scripting::ArrayLength(cameras) : 0;
+    m_Context = context.m_Ptr;
+}
+#define SCRIPTING_MEMBERS_DEFINE CountingPipeline
+#include "Runtime/Export/Tests/CountingPipeline.members.inc"
+
+RazezAraruz::IRenderPipeline* CountingPipelineAsset::InternalCreatePipeline()
+{
+    ++g_PipelinesMade;
+    return static_cast<RazezAraruz::IRenderPipeline*>(scripting::ObjectNew(CountingPipeline::ManagedClass()));
+}
+#define SCRIPTING_MEMBERS_DEFINE CountingPipelineAsset
+#include "Runtime/Export/Tests/CountingPipelineAsset.members.inc"
+
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::CountingPipeline, "ExportFixture", "CountingPipeline",
-                enginetests::kExportTestAssembly)
-{
-    SCRIPTING_METHOD(Render, scripting::kMethodPublic | scripting::kMethodVirtual);
-}
-SCRIPTING_CLASS(enginetests::CountingPipelineAsset, "ExportFixture", "CountingPipelineAsset",
-                enginetests::kExportTestAssembly)
-{
-    SCRIPTING_METHOD(InternalCreatePipeline, scripting::kMethodVirtual);
+                enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/CountingPipeline.members.inc"
+} SCRIPTING_CLASS(enginetests::CountingPipelineAsset, "ExportFixture", "CountingPipelineAsset",
+                  enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/CountingPipelineAsset.members.inc"
 }
 
 SCRIPTING_CLASS(enginetests::PipelineGlueAsset, "ExportFixture", "PipelineGlueAsset",
-                enginetests::kExportTestAssembly)
+                enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/PipelineGlueAsset.members.inc"
+} SCRIPTING_CLASS(enginetests::PipelineGlueEntry, "ExportFixture", "PipelineGlueEntry",
+                  enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(GetDefaultUIMaterial);
-}
-SCRIPTING_CLASS(enginetests::PipelineGlueEntry, "ExportFixture", "PipelineGlueEntry",
-                enginetests::kExportTestAssembly)
-{
-    SCRIPTING_METHOD(Render);
-    SCRIPTING_METHOD(OnFrame);
-    SCRIPTING_METHOD(OnNothing);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/PipelineGlueEntry.members.inc"
 }
 
 namespace enginetests

@@ -23,6 +23,8 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -49,32 +51,37 @@ inline Heard g_Heard;
 struct Listener : scripting::Object
 {
     SCRIPTING_OBJECT(Listener, scripting::Object)
-    static void Requested(scripting::String* tag, SpriteAtlasAction* action)
-    {
-        std::string text;
-        scripting::StringToUtf8(tag, text);
-        g_Heard.requested.push_back(text);
-        if (g_Heard.during)
-            g_Heard.during();
-        if (g_Heard.answer != nullptr)
-            action->Invoke(g_Heard.answer);
-        if (g_Heard.raise)
-            scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(),
-                                                     "the listener failed"));
-    }
-    static void Registered(ManagedAtlas* atlas)
-    {
-        g_Heard.registered.push_back(ScriptingObjectGetInstanceID(atlas));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/AtlasListener.members.inc"
 };
+void Listener::Requested(scripting::String* tag, SpriteAtlasAction* action)
+{
+    std::string text;
+    scripting::StringToUtf8(tag, text);
+    g_Heard.requested.push_back(text);
+    if (g_Heard.during)
+        g_Heard.during();
+    if (g_Heard.answer != nullptr)
+        action->Invoke(g_Heard.answer);
+    if (g_Heard.raise)
+        scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(),
+                                                 "the listener failed"));
+}
+void Listener::Registered(ManagedAtlas* atlas)
+{
+    g_Heard.registered.push_back(ScriptingObjectGetInstanceID(atlas));
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Listener
+#include "Runtime/Export/Tests/AtlasListener.members.inc"
 } // namespace atlases
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::atlases::Listener, "ExportTests", "AtlasListener",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Requested);
-    SCRIPTING_METHOD(Registered);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/AtlasListener.members.inc"
 }
 
 namespace enginetests

@@ -15,7 +15,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Definitions/TextureCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -859,7 +858,8 @@ TEST_F(RenderTextureIcalls, TheGettersCheckTheirReceiver)
 // The pool's own call, past the managed validation: the engine's refusals of what scripts could
 // still pass it.
 constinit scripting::InternalCall<RazezAraruz::RenderTexture*(RazezAraruz::RenderTextureDescriptor*)>
-    g_GetTemporaryInternal{icall::RenderTexture::INTERNAL_CALL_GetTemporary_Internal};
+    g_GetTemporaryInternal{"RazezAraruz.RenderTexture::INTERNAL_CALL_GetTemporary_Internal(RazezAraruz."
+                           "RenderTextureDescriptor&)"};
 
 TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
 {
