@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Utilities/BootConfig.h"
+#include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -215,45 +218,27 @@ void GcLeaderboard::SetTitle(scripting::String* title)
 } // namespace gamecentertests
 
 SCRIPTING_VALUE_TYPE(GcUserProfileData, "RazezAraruz.SocialPlatforms.GameCenter", "GcUserProfileData",
-                     "RazezAraruz.GameCenterModule.dll")
-{
-    SCRIPTING_FIELD(userName);
-    SCRIPTING_FIELD(userID);
-    SCRIPTING_FIELD(isFriend);
-    SCRIPTING_FIELD(image);
+                     "RazezAraruz.GameCenterModule.dll"){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/GameCenter/Tests/GcUserProfileData.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(GcAchievementDescriptionData, "RazezAraruz.SocialPlatforms.GameCenter",
-                     "GcAchievementDescriptionData", "RazezAraruz.GameCenterModule.dll")
-{
-    SCRIPTING_FIELD(m_Identifier);
-    SCRIPTING_FIELD(m_Title);
-    SCRIPTING_FIELD(m_Image);
-    SCRIPTING_FIELD(m_AchievedDescription);
-    SCRIPTING_FIELD(m_UnachievedDescription);
-    SCRIPTING_FIELD(m_Hidden);
-    SCRIPTING_FIELD(m_Points);
+                     "GcAchievementDescriptionData", "RazezAraruz.GameCenterModule.dll"){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/GameCenter/Tests/GcAchievementDescriptionData.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(GcAchievementData, "RazezAraruz.SocialPlatforms.GameCenter", "GcAchievementData",
-                     "RazezAraruz.GameCenterModule.dll")
-{
-    SCRIPTING_FIELD(m_Identifier);
-    SCRIPTING_FIELD(m_PercentCompleted);
-    SCRIPTING_FIELD(m_Completed);
-    SCRIPTING_FIELD(m_Hidden);
-    SCRIPTING_FIELD(m_LastReportedDate);
+                     "RazezAraruz.GameCenterModule.dll"){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/GameCenter/Tests/GcAchievementData.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(GcScoreData, "RazezAraruz.SocialPlatforms.GameCenter", "GcScoreData",
-                     "RazezAraruz.GameCenterModule.dll")
-{
-    SCRIPTING_FIELD(m_LeaderboardID);
-    SCRIPTING_FIELD(m_Value);
-    SCRIPTING_FIELD(m_Date);
-    SCRIPTING_FIELD(m_FormattedValue);
-    SCRIPTING_FIELD(m_PlayerID);
-    SCRIPTING_FIELD(m_Rank);
+                     "RazezAraruz.GameCenterModule.dll"){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/GameCenter/Tests/GcScoreData.members.inc"
 }
 
 SCRIPTING_CLASS(gamecentertests::GcLeaderboard, "RazezAraruz.SocialPlatforms.GameCenter", "GcLeaderboard",
@@ -738,6 +723,69 @@ using Platform = GameCenterPlatform;
 scripting::String* ManagedString(const char* text)
 {
     return NewManagedString(text);
+}
+
+// The module's records as the tests register them (field rows of the declared kind, which make no row
+// records): every field in the module's order, at the module's offsets, of the row's managed type.
+TEST_F(GameCenterTest, TheRecordsRegisterTheModulesFieldsInItsLayout)
+{
+    struct Field
+    {
+        const char* name;
+        std::size_t offset;
+        scripting::ClassRecord* type;
+    };
+    struct Record
+    {
+        scripting::ClassRecord* klass;
+        std::vector<Field> fields;
+    };
+    scripting::ClassRecord* const text = scripting::StringClass();
+    scripting::ClassRecord* const object = scripting::ObjectClass();
+    scripting::ClassRecord* const int32 = scripting::Int32Class();
+    const Record records[] = {
+        {scripting::ManagedClassOf<GcUserProfileData>::Get(),
+         {{"userName", offsetof(GcUserProfileData, userName), text},
+          {"userID", offsetof(GcUserProfileData, userID), text},
+          {"isFriend", offsetof(GcUserProfileData, isFriend), int32},
+          {"image", offsetof(GcUserProfileData, image), object}}},
+        {scripting::ManagedClassOf<GcAchievementDescriptionData>::Get(),
+         {{"m_Identifier", offsetof(GcAchievementDescriptionData, m_Identifier), text},
+          {"m_Title", offsetof(GcAchievementDescriptionData, m_Title), text},
+          {"m_Image", offsetof(GcAchievementDescriptionData, m_Image), object},
+          {"m_AchievedDescription", offsetof(GcAchievementDescriptionData, m_AchievedDescription), text},
+          {"m_UnachievedDescription", offsetof(GcAchievementDescriptionData, m_UnachievedDescription), text},
+          {"m_Hidden", offsetof(GcAchievementDescriptionData, m_Hidden), int32},
+          {"m_Points", offsetof(GcAchievementDescriptionData, m_Points), int32}}},
+        {scripting::ManagedClassOf<GcAchievementData>::Get(),
+         {{"m_Identifier", offsetof(GcAchievementData, m_Identifier), text},
+          {"m_PercentCompleted", offsetof(GcAchievementData, m_PercentCompleted), scripting::DoubleClass()},
+          {"m_Completed", offsetof(GcAchievementData, m_Completed), int32},
+          {"m_Hidden", offsetof(GcAchievementData, m_Hidden), int32},
+          {"m_LastReportedDate", offsetof(GcAchievementData, m_LastReportedDate), int32}}},
+        {scripting::ManagedClassOf<GcScoreData>::Get(),
+         {{"m_LeaderboardID", offsetof(GcScoreData, m_LeaderboardID), text},
+          {"m_Value", offsetof(GcScoreData, m_Value), scripting::Int64Class()},
+          {"m_Date", offsetof(GcScoreData, m_Date), int32},
+          {"m_FormattedValue", offsetof(GcScoreData, m_FormattedValue), text},
+          {"m_PlayerID", offsetof(GcScoreData, m_PlayerID), text},
+          {"m_Rank", offsetof(GcScoreData, m_Rank), int32}}},
+    };
+    for (const Record& record : records)
+    {
+        ASSERT_NE(record.klass, nullptr);
+        const auto& registered = record.klass->m_Fields;
+        ASSERT_EQ(registered.size(), record.fields.size()) << scripting::ClassGetName(record.klass);
+        for (std::size_t i = 0; i < record.fields.size(); ++i)
+        {
+            const Field& expected = record.fields[i];
+            EXPECT_EQ(std::string_view(registered[i]->m_Name), expected.name);
+            EXPECT_EQ(registered[i]->m_Offset - registered[0]->m_Offset,
+                      expected.offset - record.fields[0].offset)
+                << expected.name;
+            EXPECT_EQ(registered[i]->m_Type, scripting::ClassGetType(expected.type)) << expected.name;
+        }
+    }
 }
 
 // Without the kit the members answer empty, and nothing ever completes.
