@@ -17,12 +17,12 @@
 #include "Benchmarks/BenchManagedScene.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
 #include "Managed/TextMesh/TextComponents/Tests/BuilderShapedTextAssets.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
-#include "Runtime/Definitions/ResourcesCalls.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -50,7 +50,7 @@ inline bool StartTextEngine()
     {
         if (!StartManagedBenchmarkScene({RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName}))
             return false;
-        scripting::InternalCallRegisterTyped(icall::Resources::Load,
+        scripting::InternalCallRegisterTyped(RazezAraruz::Resources::s_Load.Signature(),
                                              reinterpret_cast<scripting::InternalCallFunction>(&LoadResource),
                                              scripting::InternalCallTypeText<RazezAraruz::Object*(
                                                  scripting::String*, scripting::SystemType*)>());

@@ -14,7 +14,6 @@
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
-#include "Runtime/Definitions/ApplicationCalls.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -89,7 +88,8 @@ int main(int argc, char** argv)
 {
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     scripting::InternalCallRegisterTyped(
-        icall::DebugLogHandler::Internal_Log, reinterpret_cast<scripting::InternalCallFunction>(&QuietManagedLog),
+        RazezAraruz::DebugLogHandler::s_Internal_Log.Signature(),
+        reinterpret_cast<scripting::InternalCallFunction>(&QuietManagedLog),
         scripting::InternalCallTypeText<void(RazezAraruz::LogType, scripting::String*, RazezAraruz::Object*)>());
     g_Text = static_cast<TextMesh::TMP_UIText*>(scripting::ObjectNew(TextMesh::TMP_UIText::ManagedClass()));
     g_Text->Construct();

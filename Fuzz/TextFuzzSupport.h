@@ -10,9 +10,8 @@
 #include "Fuzz/FuzzEntry.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
-#include "Runtime/Definitions/ApplicationCalls.h"
-#include "Runtime/Definitions/ResourcesCalls.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -60,12 +59,13 @@ inline TextMesh::TMP_UIText* FuzzStartTextRuntime()
     SetConsoleHook(&FuzzQuietConsole);
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     scripting::InternalCallRegisterTyped(
-        icall::DebugLogHandler::Internal_Log,
+        RazezAraruz::DebugLogHandler::s_Internal_Log.Signature(),
         reinterpret_cast<scripting::InternalCallFunction>(&FuzzQuietManagedLog),
         scripting::InternalCallTypeText<void(RazezAraruz::LogType, scripting::String*,
                                              RazezAraruz::Object*)>());
     scripting::InternalCallRegisterTyped(
-        icall::Resources::Load, reinterpret_cast<scripting::InternalCallFunction>(&FuzzNoResource),
+        RazezAraruz::Resources::s_Load.Signature(),
+        reinterpret_cast<scripting::InternalCallFunction>(&FuzzNoResource),
         scripting::InternalCallTypeText<RazezAraruz::Object*(scripting::String*, scripting::SystemType*)>());
     scripting::InternalCallRegisterTyped(RazezAraruz::Mesh::s_Internal_Create.Signature(),
                                          reinterpret_cast<scripting::InternalCallFunction>(&FuzzNoEngineMesh),

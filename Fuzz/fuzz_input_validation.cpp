@@ -13,6 +13,8 @@
 
 #include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.UI/Controls/InputFieldChars.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
@@ -21,9 +23,7 @@
 #include "Managed/TextMesh/InputField/InputFieldValidation.h"
 #include "Managed/TextMesh/TextComponents/Tests/BuilderShapedTextAssets.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
-#include "Runtime/Definitions/ApplicationCalls.h"
 #include "Runtime/Definitions/IMGUICalls.h"
-#include "Runtime/Definitions/ResourcesCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/GCHandle.h"
@@ -236,9 +236,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     levelfuzz::StartGameEngine(kProgram, {RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName});
     scripting::InternalCallRegisterTyped(
-        icall::Resources::Load, reinterpret_cast<scripting::InternalCallFunction>(&LoadResource),
+        RazezAraruz::Resources::s_Load.Signature(),
+        reinterpret_cast<scripting::InternalCallFunction>(&LoadResource),
         scripting::InternalCallTypeText<RazezAraruz::Object*(scripting::String*, scripting::SystemType*)>());
-    scripting::InternalCallRegisterFunction(icall::Application::get_platform, &DesktopPlatform);
+    scripting::InternalCallRegisterFunction(RazezAraruz::Application::s_get_platform.Signature(),
+                                            &DesktopPlatform);
     scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &GetCopyBuffer);
     scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &SetCopyBuffer);
     g_Assets = texttests::MakeBuilderShapedAssets();

@@ -23,7 +23,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
-#include "Runtime/Definitions/ApplicationCalls.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/GCHandle.h"

@@ -33,6 +33,7 @@
 #include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Assets/FontAsset.h"
@@ -44,7 +45,6 @@
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Definitions/ResourcesCalls.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/Collections.h"
@@ -364,7 +364,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetConsoleHook(&FuzzQuietConsole);
     levelfuzz::StartGameEngine(kProgram, {RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName});
     scripting::InternalCallRegisterTyped(
-        icall::Resources::Load, reinterpret_cast<scripting::InternalCallFunction>(&LoadResource),
+        RazezAraruz::Resources::s_Load.Signature(),
+        reinterpret_cast<scripting::InternalCallFunction>(&LoadResource),
         scripting::InternalCallTypeText<RazezAraruz::Object*(scripting::String*, scripting::SystemType*)>());
     g_Assets = texttests::MakeBuilderShapedAssets();
     if (g_Assets.sans == nullptr || g_Assets.sprites == nullptr || g_Assets.settings == nullptr)

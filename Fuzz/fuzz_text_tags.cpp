@@ -20,7 +20,6 @@
 #include "Managed/TextMesh/TextComponents/TagParser.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
-#include "Runtime/Definitions/ResourcesCalls.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"

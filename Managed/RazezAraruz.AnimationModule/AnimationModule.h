@@ -26,7 +26,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Runtime/Definitions/AnimatorCalls.h"
-#include "Runtime/Definitions/NameHashCalls.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/MemberTable.h"

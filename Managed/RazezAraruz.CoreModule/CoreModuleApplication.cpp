@@ -1,8 +1,6 @@
 // RazezAraruz.Application, UnhandledExceptionHandler, BootConfigData, Screen, Display and Cursor.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
-#include "Runtime/Definitions/ApplicationCalls.h"
-#include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"

@@ -10,7 +10,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
-#include "Runtime/Definitions/GameObjectCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -20,12 +19,6 @@
 
 namespace RazezAraruz
 {
-namespace detail
-{
-SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponentFastPath, icall::GameObject::GetComponentFastPath,
-                        void(GameObject*, scripting::SystemType*, void*));
-} // namespace detail
-
 namespace
 {
 using scripting::Array;

@@ -40,13 +40,6 @@ struct ComponentFastPathSlot
 static_assert(offsetof(ComponentFastPathSlot, onePointerFurther) == scripting::kReferenceSize,
               "the slot ends where the passed address starts");
 
-namespace detail
-{
-// The fast paths' internal-call slots (CoreModuleGameObject.cpp), called inline from GetComponent<T>.
-extern scripting::InternalCall<void(GameObject*, scripting::SystemType*, void*)>
-    g_GameObjectGetComponentFastPath;
-} // namespace detail
-
 // The members call their internal calls (CoreModuleGameObject.cpp). A detached component has no game
 // object: get_transform raises DurezException, get_gameObject answers null, and every member that
 // goes through the game object raises NullReferenceException. The generic members are one shared
@@ -142,7 +135,7 @@ struct GameObject : Object
     Component* GetComponentFastPathOf(scripting::SystemType* type)
     {
         ComponentFastPathSlot slot{nullptr, nullptr};
-        detail::g_GameObjectGetComponentFastPath(this, type, slot.End());
+        s_GetComponentFastPath(this, type, scripting::IntPtr{slot.End()});
         return slot.component;
     }
     template <class T>

@@ -2,7 +2,6 @@
 // their internal calls.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
-#include "Runtime/Definitions/InputDeviceCalls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"

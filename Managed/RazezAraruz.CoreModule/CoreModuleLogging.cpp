@@ -1,7 +1,6 @@
 // Debug, Logger, DebugLogHandler, DurezLogWriter, ClassLibraryInitializer and StackTraceUtility.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
-#include "Runtime/Definitions/ApplicationCalls.h"
 
 #include <atomic>
 #include <string>

@@ -3,7 +3,6 @@
 // of their internal calls; the receiver checks of those are the native side's.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include <cstdint>
 #include <cstring>

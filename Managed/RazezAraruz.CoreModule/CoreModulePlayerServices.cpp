@@ -1,7 +1,6 @@
 // PlayerPrefs, PlayerPrefsException and the editor connection.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
-#include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include <chrono>
 #include <cstring>

@@ -8,15 +8,11 @@
 // Threads: any attached thread.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
-#include "Runtime/Definitions/NameHashCalls.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
-inline constexpr const char* kPropertyNameFromStringSignature =
-    icall::PropertyNameUtils::PropertyNameFromString_Injected;
-
 struct PropertyNameUtils : scripting::Object
 {
     SCRIPTING_OBJECT(PropertyNameUtils, scripting::Object)

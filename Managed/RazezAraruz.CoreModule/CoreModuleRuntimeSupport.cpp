@@ -9,7 +9,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
-#include "Runtime/Definitions/RuntimeSupportCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -20,15 +19,6 @@
 
 namespace RazezAraruz
 {
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_DeviceGeneration, icall::iOS::Device::get_generation, std::int32_t());
-} // namespace
-
-std::int32_t ios::Device::get_generation()
-{
-    return g_DeviceGeneration();
-}
 void ios::NotificationHelper::DestroyLocal(scripting::IntPtr block)
 {
     RazezAraruz::ios::NotificationHelper::s_DestroyLocal(block);

@@ -13,7 +13,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
-#include "Runtime/Definitions/ResourcesCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -33,14 +32,6 @@ namespace
 {
 using SceneManagement::LoadSceneMode;
 using SceneManagement::Scene;
-
-SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, icall::Resources::FindObjectsOfTypeAll,
-                        scripting::Array*(scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_Load, icall::Resources::Load, Object*(scripting::String*, scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_LoadAll, icall::Resources::LoadAll,
-                        scripting::Array*(scripting::String*, scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_GetBuiltinResource, icall::Resources::GetBuiltinResource,
-                        Object*(scripting::SystemType*, scripting::String*));
 
 // -1: the scene manager loads by name.
 constexpr std::int32_t kNoBuildIndex = -1;
@@ -288,29 +279,15 @@ void ResourceRequest::ConvertToNative(ResourceRequest*, void*)
     scripting::RaiseReferenceFieldNotMarshalable("m_Type", "ResourceRequest");
 }
 
+#define SCRIPTING_MEMBERS_DEFINE Resources
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResources.members.inc"
 Object* Resources::Load(scripting::String* path)
 {
     return Load(path, TypeOf(RazezAraruz::Object::ManagedClass()));
 }
-Object* Resources::Load(scripting::String* path, scripting::SystemType* systemTypeInstance)
-{
-    return g_Load(path, systemTypeInstance);
-}
-scripting::Array* Resources::LoadAll(scripting::String* path, scripting::SystemType* systemTypeInstance)
-{
-    return g_LoadAll(path, systemTypeInstance);
-}
 scripting::Array* Resources::LoadAll(scripting::String* path)
 {
     return LoadAll(path, TypeOf(RazezAraruz::Object::ManagedClass()));
-}
-scripting::Array* Resources::FindObjectsOfTypeAll(scripting::SystemType* type)
-{
-    return g_FindObjectsOfTypeAll(type);
-}
-Object* Resources::GetBuiltinResource(scripting::SystemType* type, scripting::String* path)
-{
-    return g_GetBuiltinResource(type, path);
 }
 
 scripting::SystemType* Resources::TypeOf(scripting::ClassRecord* klass)
@@ -436,14 +413,8 @@ SCRIPTING_CLASS(RazezAraruz::ResourceRequest, "RazezAraruz", "ResourceRequest", 
 } SCRIPTING_CLASS(RazezAraruz::Resources, "RazezAraruz", "Resources", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Method<static_cast<RazezAraruz::Object* (*)(scripting::String*, scripting::SystemType*)>(
-        &Resources::Load)>("Load");
-    SCRIPTING_OVERLOAD(Load, RazezAraruz::Object * (scripting::String*));
-    builder.Method<static_cast<scripting::Array* (*)(scripting::String*, scripting::SystemType*)>(
-        &Resources::LoadAll)>("LoadAll");
-    SCRIPTING_OVERLOAD(FindObjectsOfTypeAll, scripting::Array * (scripting::SystemType*));
-    builder.Method<static_cast<RazezAraruz::Object* (*)(scripting::SystemType*, scripting::String*)>(
-        &Resources::GetBuiltinResource)>("GetBuiltinResource");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResources.members.inc"
 }
 SCRIPTING_CLASS(RazezAraruz::TextAsset, "RazezAraruz", "TextAsset", kCoreModuleFileName)
 {

@@ -111,17 +111,10 @@ struct ResourceRequest : AsyncOperation
 struct Resources : scripting::Object
 {
     SCRIPTING_OBJECT(Resources, scripting::Object)
-    // Load(path) asks for RazezAraruz.Object. A null type raises ArgumentNullException
-    // "systemTypeInstance" before the path is looked at.
-    static RazezAraruz::Object* Load(scripting::String* path);
-    static RazezAraruz::Object* Load(scripting::String* path, scripting::SystemType* systemTypeInstance);
-    // A null path raises ArgumentNullException "path" first, then a null type "systemTypeInstance".
-    static scripting::Array* LoadAll(scripting::String* path, scripting::SystemType* systemTypeInstance);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResources.members.inc"
+    // LoadAll(path) asks for RazezAraruz.Object (not registered: the managed overload is generic).
     static scripting::Array* LoadAll(scripting::String* path);
-    // Every live object of the type, hidden and persistent ones included.
-    static scripting::Array* FindObjectsOfTypeAll(scripting::SystemType* type);
-    // A null type raises ArgumentNullException "type"; an empty path ArgumentException "Invalid path".
-    static RazezAraruz::Object* GetBuiltinResource(scripting::SystemType* type, scripting::String* path);
 
     // The generic members: the answer for T's type, converted to T. Null stays null; an object that is
     // not a T raises InvalidCastException. Arrays become a new T[] of the same length, converted in

@@ -1,7 +1,6 @@
 // RazezAraruz.Time and RazezAraruz.Input as thin callers of their internal calls.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
-#include "Runtime/Definitions/InputCalls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"

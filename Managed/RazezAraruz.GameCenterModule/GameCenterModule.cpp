@@ -57,11 +57,6 @@ PlatformStatics* Platform()
     return scripting::StaticsOf<GameCenterPlatform, PlatformStatics>();
 }
 
-void GameCenterPlatformStaticConstructor()
-{
-    Platform()->s_DescriptionCache = scripting::ArrayNew(AchievementInfo::ManagedClass(), 0, nullptr);
-}
-
 [[noreturn]] void RaiseIndexOutOfRange()
 {
     scripting::Raise(scripting::ExceptionNew(scripting::IndexOutOfRangeException::ManagedClass(), nullptr));
@@ -109,6 +104,11 @@ scripting::Array* GameCenterPlatform::GetDescriptionCache()
 
 #define SCRIPTING_MEMBERS_DEFINE GameCenterPlatform
 #include "Managed/RazezAraruz.GameCenterModule/GameCenterPlatform.members.inc"
+void GameCenterPlatform::StaticConstructor()
+{
+    Platform()->s_DescriptionCache = scripting::ArrayNew(AchievementInfo::ManagedClass(), 0, nullptr);
+}
+
 void GameCenterPlatform::ClearAchievementDescriptions(std::int32_t size)
 {
     scripting::Array* cache = Platform()->s_DescriptionCache;
@@ -196,6 +196,12 @@ void GameCenterPlatform::LoadLocalUserScore(scripting::Object*, scripting::Deleg
 #include "Managed/RazezAraruz.GameCenterModule/AchievementInfo.members.inc"
 } // namespace RazezAraruz::SocialPlatforms::GameCenter
 
+namespace RazezAraruz::SocialPlatforms
+{
+#define SCRIPTING_MEMBERS_DEFINE ISocialBackend
+#include "Managed/RazezAraruz.GameCenterModule/ISocialBackend.members.inc"
+} // namespace RazezAraruz::SocialPlatforms
+
 namespace RazezAraruz
 {
 namespace
@@ -269,19 +275,9 @@ namespace gc = RazezAraruz::SocialPlatforms::GameCenter;
 SCRIPTING_IMAGE(RazezAraruz::kGameCenterModuleFileName)
 
 SCRIPTING_INTERFACE(sp::ISocialBackend, "RazezAraruz.SocialPlatforms", "ISocialBackend",
-                    RazezAraruz::kGameCenterModuleFileName)
-{
-    builder.AbstractMethod<scripting::Object*()>("get_localUser");
-    builder.AbstractMethod<void(scripting::Array*, scripting::Delegate*)>("LoadUsers");
-    builder.AbstractMethod<void(scripting::String*, double, scripting::Delegate*)>("ReportProgress");
-    builder.AbstractMethod<void(std::int64_t, scripting::String*, scripting::Delegate*)>("ReportScore");
-    builder.AbstractMethod<scripting::Object*()>("CreateLeaderboard");
-    builder.AbstractMethod<void()>("ShowAchievementsUI");
-    builder.AbstractMethod<void()>("ShowLeaderboardUI");
-    builder.AbstractMethod<void(scripting::Object*, scripting::Delegate*)>("Authenticate");
-    builder.AbstractMethod<void(scripting::Object*, scripting::Delegate*)>("LoadFriends");
-    builder.AbstractMethod<void(scripting::Object*, scripting::Delegate*)>("LoadScores");
-    builder.AbstractMethod<void(scripting::Object*, scripting::Delegate*)>("LoadLocalUserScore");
+                    RazezAraruz::kGameCenterModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.GameCenterModule/ISocialBackend.members.inc"
 }
 
 SCRIPTING_CLASS(sp::SocialPlatformHolder, "RazezAraruz.SocialPlatforms", "SocialPlatformHolder",
@@ -310,20 +306,8 @@ SCRIPTING_CLASS(gc::GameCenterPlatform, "RazezAraruz.SocialPlatforms.GameCenter"
     using gc::GameCenterPlatform;
     builder.Flags(scripting::kTypePublic);
     builder.Implements<sp::ISocialBackend>();
-    builder.Method<&gc::GameCenterPlatformStaticConstructor>(".cctor", scripting::kMethodPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.GameCenterModule/GameCenterPlatform.members.inc"
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(LoadUsers, kVirtual);
-    SCRIPTING_METHOD(ReportProgress, kVirtual);
-    SCRIPTING_METHOD(ReportScore, kVirtual);
-    SCRIPTING_METHOD(CreateLeaderboard, kVirtual);
-    SCRIPTING_METHOD(ShowAchievementsUI, kVirtual);
-    SCRIPTING_METHOD(ShowLeaderboardUI, kVirtual);
-    SCRIPTING_METHOD(Authenticate, kVirtual);
-    SCRIPTING_METHOD(LoadFriends, kVirtual);
-    SCRIPTING_METHOD(LoadScores, kVirtual);
-    SCRIPTING_METHOD(LoadLocalUserScore, kVirtual);
 }
 
 SCRIPTING_CLASS(RazezAraruz::SocialApi, "RazezAraruz", "SocialApi", RazezAraruz::kGameCenterModuleFileName)

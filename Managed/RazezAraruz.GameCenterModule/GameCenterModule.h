@@ -37,6 +37,8 @@ namespace RazezAraruz::SocialPlatforms
 struct ISocialBackend : scripting::Object
 {
     SCRIPTING_OBJECT(ISocialBackend, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/ISocialBackend.members.inc"
 };
 
 // The active platform, made on first use and kept for the process.
@@ -82,17 +84,6 @@ struct GameCenterPlatform : scripting::Object
     static scripting::Array* GetDescriptionCache();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.GameCenterModule/GameCenterPlatform.members.inc"
-
-    void LoadUsers(scripting::Array* userIDs, scripting::Delegate* callback);
-    void ReportProgress(scripting::String* id, double progress, scripting::Delegate* callback);
-    void ReportScore(std::int64_t score, scripting::String* board, scripting::Delegate* callback);
-    scripting::Object* CreateLeaderboard();
-    void ShowAchievementsUI();
-    void ShowLeaderboardUI();
-    void Authenticate(scripting::Object* user, scripting::Delegate* callback);
-    void LoadFriends(scripting::Object* user, scripting::Delegate* callback);
-    void LoadScores(scripting::Object* board, scripting::Delegate* callback);
-    void LoadLocalUserScore(scripting::Object* board, scripting::Delegate* callback);
 };
 } // namespace RazezAraruz::SocialPlatforms::GameCenter
 

@@ -9,7 +9,6 @@
 // may call; the context object is read only on the main thread.
 
 #include "Runtime/Export/ApplicationIcalls.h"
-#include "Runtime/Definitions/ApplicationCalls.h"
 
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostScreen.h"

@@ -4,7 +4,6 @@
 // free. Coroutine.ReleaseCoroutine is the coroutine unit's (Runtime/Mono/Coroutine.cpp).
 
 #include "Runtime/Export/GameObjectIcalls.h"
-#include "Runtime/Definitions/GameObjectCalls.h"
 
 #include <cstdint>
 #include <cstring>
@@ -540,9 +539,6 @@ bool Behaviour_get_isActiveAndEnabled(ScriptingObjectPtr self)
     return SelfBehaviour(self).IsAddedToManager();
 }
 } // namespace
-
-ICALL_LIST(GameObjectIcalls,
-           ICALL_ENTRY_FOR(icall::GameObject::GetComponentFastPath, GameObject_GetComponentFastPath));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleBehaviour
 #include "Managed/RazezAraruz.CoreModule/CoreModuleBehaviour.members.inc"

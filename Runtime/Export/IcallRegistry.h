@@ -94,8 +94,9 @@ struct IcallNameOf
     static constexpr std::array<char, Length() + 1> kName = Build();
 };
 
-// The entry for a call whose signature text the managed member shares (Runtime/Definitions):
-//     ICALL_ENTRY_FOR(icall::Transform::GetRoot, Transform_GetRoot)
+// The entry for a call whose signature text the managed member shares (a constant of Runtime/Definitions
+// such as kGetRootText = "RazezAraruz.Transform::GetRoot()"):
+//     ICALL_ENTRY_FOR(kGetRootText, Transform_GetRoot)
 // registers Transform_GetRoot as "RazezAraruz.Transform::GetRoot".
 #define ICALL_ENTRY_FOR(signature, function) MakeIcallEntry(IcallNameOf<signature>::kName.data(), &function)
 

@@ -14,7 +14,6 @@
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostKeyboard.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Definitions/InputDeviceCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Interfaces/NewInputSystemModule.h"

@@ -8,7 +8,6 @@
 
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostInput.h"
-#include "Runtime/Definitions/InputCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Input/InputManager.h"

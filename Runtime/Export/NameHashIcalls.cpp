@@ -1,11 +1,13 @@
 // Internal calls that turn a name into its 32-bit identifier: RazezAraruz.PropertyNameUtils (the
-// identifier exposed references use) and RazezAraruz.Animator.StringToHash (the parameter hash).
+// identifier exposed references use) and RazezAraruz.Animator.StringToHash (the parameter hash, listed
+// with the Animator's table in Animation/AnimatorIcalls.cpp).
 // Both are the CRC-32 of the name's UTF-8 bytes (CRC32OfManagedString); a null or empty name gives 0.
 // Neither has a receiver.
 
 #include <cstdint>
 
-#include "Runtime/Definitions/NameHashCalls.h"
+#include "Runtime/Export/NameHashIcalls.h"
+
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 
@@ -28,13 +30,12 @@ void PropertyNameUtils_PropertyNameFromString_Injected(ScriptingStringPtr name, 
         out->id = NameIdentifier(name);
 }
 
+} // namespace
+
 int32_t Animator_StringToHash(ScriptingStringPtr name)
 {
     return NameIdentifier(name);
 }
-} // namespace
-
-ICALL_LIST(NameHashIcalls, ICALL_ENTRY_FOR(icall::Animator::StringToHash, Animator_StringToHash));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModulePropertyNameUtils
 #include "Managed/RazezAraruz.CoreModule/CoreModulePropertyNameUtils.members.inc"

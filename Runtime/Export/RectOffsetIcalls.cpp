@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Definitions/RectOffsetCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Math/Rect.h"
@@ -80,8 +79,6 @@ void RectOffset_Remove_Injected(ScriptingObjectPtr self, const Rectf* rect, Rect
 }
 
 } // namespace
-
-ICALL_LIST(RectOffsetIcalls, ICALL_ENTRY_FOR(icall::RectOffset::InternalCreate, RectOffset_InternalCreate));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleRectOffset
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectOffset.members.inc"

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Definitions/ResourcesCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/BindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -130,11 +129,8 @@ ScriptingObjectPtr ScriptableObject_CreateScriptableObjectInstanceFromType(Scrip
 }
 } // namespace
 
-ICALL_LIST(ResourcesIcalls,
-           ICALL_ENTRY_FOR(icall::Resources::FindObjectsOfTypeAll, Resources_FindObjectsOfTypeAll),
-           ICALL_ENTRY_FOR(icall::Resources::Load, Resources_Load),
-           ICALL_ENTRY_FOR(icall::Resources::LoadAll, Resources_LoadAll),
-           ICALL_ENTRY_FOR(icall::Resources::GetBuiltinResource, Resources_GetBuiltinResource));
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleResources
+#include "Managed/RazezAraruz.CoreModule/CoreModuleResources.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleScriptableObject
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScriptableObject.members.inc"

@@ -1,5 +1,4 @@
 #include "Runtime/Export/RuntimeSupportBindings.h"
-#include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include <atomic>
 
@@ -129,9 +128,12 @@ void PlayerConnectionInternal_SendMessage(ScriptingStringPtr, ScriptingArrayPtr,
 void PlayerConnectionInternal_PollInternal() {}
 void PlayerConnectionInternal_DisconnectAll() {}
 
-ICALL_LIST(RuntimeSupportBindings, ICALL_ENTRY_FOR(icall::iOS::Device::get_generation, Device_get_generation),
-           ICALL_ENTRY("RazezAraruz.RemoteConfigSettings::Internal_Destroy",
-                       RemoteConfigSettings_Internal_Destroy));
+// RemoteConfigSettings belongs to a managed module this tree does not build: no table lists its call.
+ICALL_LIST(RuntimeSupportBindings, ICALL_ENTRY("RazezAraruz.RemoteConfigSettings::Internal_Destroy",
+                                               RemoteConfigSettings_Internal_Destroy));
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleDevice
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleUnhandledExceptionHandler
 #include "Managed/RazezAraruz.CoreModule/CoreModuleUnhandledExceptionHandler.members.inc"

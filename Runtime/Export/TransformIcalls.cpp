@@ -2,7 +2,6 @@
 // form); structures arrive and leave by pointer. The transform operations wait for the hierarchy's
 // pending jobs themselves; non-finite values are the transform's to repair, not the binding's.
 
-#include "Runtime/Definitions/TransformCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Math/Matrix4x4.h"

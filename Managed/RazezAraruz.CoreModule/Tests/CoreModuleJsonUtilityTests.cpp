@@ -317,7 +317,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.ComputeShader::", 0, 2},
         {"RazezAraruz.ComputeBuffer::", 0, 3},
         {"RazezAraruz.PlayerPrefs::", 0, 10},
-        {"RazezAraruz.RectOffset::", 0, 12},
+        {"RazezAraruz.RectOffset::", 0, 13},
         {"RazezAraruz.TextAsset::", 0, 2},
         {"RazezAraruz.SystemInfo::", 0, 15},
         {"RazezAraruz.QualitySettings::", 0, 1},

@@ -69,7 +69,9 @@ TEST(CoreModulePropertyName, TheTextConstructorRaisesMissingMethodUntilTheEngine
     // Class records, array classes, System.Type objects and internal-call registrations made on first
     // use stay for the process.
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    ASSERT_EQ(scripting::InternalCallLookup(RazezAraruz::kPropertyNameFromStringSignature), nullptr);
+    ASSERT_EQ(scripting::InternalCallLookup(
+                  RazezAraruz::PropertyNameUtils::s_PropertyNameFromString_Injected.Signature()),
+              nullptr);
     scripting::Exception* raised = nullptr;
     try
     {
@@ -89,8 +91,9 @@ TEST(CoreModulePropertyName, EqualTextsAndIdentifiersGiveEqualNames)
     // Class records, array classes, System.Type objects and internal-call registrations made on first
     // use stay for the process.
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    ASSERT_TRUE(scripting::InternalCallRegisterFunction(RazezAraruz::kPropertyNameFromStringSignature,
-                                                        &RecordingPropertyNameFromString));
+    ASSERT_TRUE(scripting::InternalCallRegisterFunction(
+        RazezAraruz::PropertyNameUtils::s_PropertyNameFromString_Injected.Signature(),
+        &RecordingPropertyNameFromString));
     Seen().clear();
     PropertyName fromText{};
     fromText.ConstructFromString(scripting::StringNew("Obstacle Detection"));

@@ -1,5 +1,6 @@
 // The Game Center module's member tables: every row of a class of "RazezAraruz.GameCenterModule.dll"
-// (the social entry points and the description cache) registers its member with the row's types.
+// (the social entry points and the description cache), and of the tests' own platform, registers its
+// member with the row's types.
 
 #include <gtest/gtest.h>
 
@@ -26,5 +27,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(enginetests::MemberRowsOfImage(RazezAraruz::kGameCenterModuleFileName)),
     [](const ::testing::TestParamInfo<scripting::MemberRow>& info)
     { return enginetests::MemberRowTestName(info.param, info.index); });
+
+// The tests' own platform (Tests.RecordingBackend) is a table too.
+INSTANTIATE_TEST_SUITE_P(Fixtures, GameCenterMemberTableRow,
+                         ::testing::ValuesIn(enginetests::MemberRowsOfImage("GameCenterModuleTests.dll")),
+                         [](const ::testing::TestParamInfo<scripting::MemberRow>& info)
+                         { return enginetests::MemberRowTestName(info.param, info.index); });
 } // namespace
 } // namespace gamecentertests

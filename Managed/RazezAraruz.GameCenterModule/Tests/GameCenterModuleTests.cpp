@@ -21,6 +21,8 @@
 #include "ScriptingRuntime/Interlocked.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -53,57 +55,57 @@ std::string Tag(scripting::Object* object)
 struct RecordingBackend : scripting::Object
 {
     SCRIPTING_OBJECT(RecordingBackend, scripting::Object)
-    scripting::Object* get_localUser()
-    {
-        g_Calls.push_back("localUser");
-        return scripting::StringNew("the user");
-    }
-    void LoadUsers(scripting::Array* ids, scripting::Delegate* callback)
-    {
-        g_Calls.push_back("LoadUsers " + std::to_string(ids != nullptr ? scripting::ArrayLength(ids) : 0) +
-                          " " + Tag(callback));
-    }
-    void ReportProgress(scripting::String* id, double progress, scripting::Delegate* callback)
-    {
-        g_Calls.push_back("ReportProgress " + Text(id) + " " + std::to_string(progress) + " " +
-                          Tag(callback));
-    }
-    void ReportScore(std::int64_t score, scripting::String* board, scripting::Delegate* callback)
-    {
-        g_Calls.push_back("ReportScore " + std::to_string(score) + " " + Text(board) + " " + Tag(callback));
-    }
-    scripting::Object* CreateLeaderboard()
-    {
-        g_Calls.push_back("CreateLeaderboard");
-        return scripting::StringNew("a board");
-    }
-    void ShowAchievementsUI() { g_Calls.push_back("ShowAchievementsUI"); }
-    void ShowLeaderboardUI() { g_Calls.push_back("ShowLeaderboardUI"); }
-    static void Done() {}
-    void Authenticate(scripting::Object*, scripting::Delegate*) {}
-    void LoadFriends(scripting::Object*, scripting::Delegate*) {}
-    void LoadScores(scripting::Object*, scripting::Delegate*) {}
-    void LoadLocalUserScore(scripting::Object*, scripting::Delegate*) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/Tests/RecordingBackend.members.inc"
 };
+
+#define SCRIPTING_MEMBERS_DEFINE RecordingBackend
+#include "Managed/RazezAraruz.GameCenterModule/Tests/RecordingBackend.members.inc"
+scripting::Object* RecordingBackend::get_localUser()
+{
+    g_Calls.push_back("localUser");
+    return scripting::StringNew("the user");
+}
+void RecordingBackend::LoadUsers(scripting::Array* ids, scripting::Delegate* callback)
+{
+    g_Calls.push_back("LoadUsers " + std::to_string(ids != nullptr ? scripting::ArrayLength(ids) : 0) + " " +
+                      Tag(callback));
+}
+void RecordingBackend::ReportProgress(scripting::String* id, double progress, scripting::Delegate* callback)
+{
+    g_Calls.push_back("ReportProgress " + Text(id) + " " + std::to_string(progress) + " " + Tag(callback));
+}
+void RecordingBackend::ReportScore(std::int64_t score, scripting::String* board,
+                                   scripting::Delegate* callback)
+{
+    g_Calls.push_back("ReportScore " + std::to_string(score) + " " + Text(board) + " " + Tag(callback));
+}
+scripting::Object* RecordingBackend::CreateLeaderboard()
+{
+    g_Calls.push_back("CreateLeaderboard");
+    return scripting::StringNew("a board");
+}
+void RecordingBackend::ShowAchievementsUI()
+{
+    g_Calls.push_back("ShowAchievementsUI");
+}
+void RecordingBackend::ShowLeaderboardUI()
+{
+    g_Calls.push_back("ShowLeaderboardUI");
+}
+void RecordingBackend::Done() {}
+void RecordingBackend::Authenticate(scripting::Object*, scripting::Delegate*) {}
+void RecordingBackend::LoadFriends(scripting::Object*, scripting::Delegate*) {}
+void RecordingBackend::LoadScores(scripting::Object*, scripting::Delegate*) {}
+void RecordingBackend::LoadLocalUserScore(scripting::Object*, scripting::Delegate*) {}
 } // namespace socialtests
 
 SCRIPTING_CLASS(socialtests::RecordingBackend, "Tests", "RecordingBackend", "GameCenterModuleTests.dll")
 {
     using socialtests::RecordingBackend;
     builder.Implements<RazezAraruz::SocialPlatforms::ISocialBackend>();
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(Done);
-    SCRIPTING_METHOD(get_localUser, kVirtual);
-    SCRIPTING_METHOD(LoadUsers, kVirtual);
-    SCRIPTING_METHOD(ReportProgress, kVirtual);
-    SCRIPTING_METHOD(ReportScore, kVirtual);
-    SCRIPTING_METHOD(CreateLeaderboard, kVirtual);
-    SCRIPTING_METHOD(ShowAchievementsUI, kVirtual);
-    SCRIPTING_METHOD(ShowLeaderboardUI, kVirtual);
-    SCRIPTING_METHOD(Authenticate, kVirtual);
-    SCRIPTING_METHOD(LoadFriends, kVirtual);
-    SCRIPTING_METHOD(LoadScores, kVirtual);
-    SCRIPTING_METHOD(LoadLocalUserScore, kVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.GameCenterModule/Tests/RecordingBackend.members.inc"
 }
 
 namespace enginetests

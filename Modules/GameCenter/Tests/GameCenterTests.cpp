@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,19 +24,22 @@
 #include "Modules/GameCenter/GameCenterCore.h"
 #include "Modules/GameCenter/GameCenterLeaderboards.h"
 #include "Modules/GameCenter/GameCenterLocalUser.h"
-#include "Runtime/Definitions/GameCenterCalls.h"
-#include "ScriptingRuntime/InternalCalls.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Utilities/BootConfig.h"
+#include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/Engine/MemberRowChecks.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 // The managed records the module fills, as the managed module declares them.
@@ -73,199 +78,183 @@ std::string Text(scripting::String* text)
 struct GameCenterPlatform : scripting::Object
 {
     SCRIPTING_OBJECT(GameCenterPlatform, scripting::Object)
-    static void AuthenticateCallbackWrapper(int32_t result, scripting::String* error)
-    {
-        Record("Authenticate " + std::to_string(result) + " " + Text(error));
-    }
-    static void ClearUsers(int32_t count)
-    {
-        Record("ClearUsers " + std::to_string(count));
-        if (count == 99)
-        {
-            // Waits for a kit thread that queues a call while this one is being delivered.
-            std::promise<void> done;
-            std::future<void> finished = done.get_future();
-            std::thread kit(
-                [&done]
-                {
-                    QueueGameCenterMethod("ClearFriends", 7);
-                    done.set_value();
-                });
-            const bool ready = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-            ready ? kit.join() : kit.detach();
-            Record(ready ? "kit thread finished" : "kit thread blocked");
-        }
-    }
-    static void ClearFriends(int32_t count) { Record("ClearFriends " + std::to_string(count)); }
-    static void SetUser(GcUserProfileData data, int32_t index)
-    {
-        Record("SetUser " + std::to_string(index) + " " + Text(data.userID) + " " + Text(data.userName) +
-               (data.image != nullptr ? " image" : " no image"));
-    }
-    static void SetUserImage(scripting::Object* image, int32_t index)
-    {
-        Record("SetUserImage " + std::to_string(index) + (image != nullptr ? " image" : " none"));
-    }
-    static void TriggerUsersCallbackWrapper(scripting::Object* callback)
-    {
-        Record(std::string("TriggerUsers ") + Text(reinterpret_cast<scripting::String*>(callback)));
-    }
-    static void TriggerFriendsCallbackWrapper(scripting::Object* callback, int32_t result)
-    {
-        Record("TriggerFriends " + Text(reinterpret_cast<scripting::String*>(callback)) + " " +
-               std::to_string(result));
-    }
-    static void ClearAchievementDescriptions(int32_t count)
-    {
-        Record("ClearDescriptions " + std::to_string(count));
-    }
-    static void SetAchievementDescription(GcAchievementDescriptionData data, int32_t index)
-    {
-        Record("SetDescription " + std::to_string(index) + " " + Text(data.m_Identifier) + " " +
-               Text(data.m_Title) + " " + std::to_string(data.m_Points) + " " +
-               std::to_string(data.m_Hidden));
-    }
-    static void SetAchievementDescriptionImage(scripting::Object*, int32_t index)
-    {
-        Record("SetDescriptionImage " + std::to_string(index));
-    }
-    static void TriggerAchievementDescriptionCallback(scripting::Object* callback)
-    {
-        Record("TriggerDescriptions " + Text(reinterpret_cast<scripting::String*>(callback)));
-    }
-    static void AchievementCallbackWrapper(scripting::Object* callback, scripting::Object* array)
-    {
-        std::string line = "Achievements " + Text(reinterpret_cast<scripting::String*>(callback));
-        auto* elements = reinterpret_cast<ScriptingArrayPtr>(array);
-        for (size_t i = 0; i < GetArrayLengthSafe(elements); ++i)
-        {
-            const auto* a = static_cast<GcAchievementData*>(
-                ManagedArrayElementAddress(elements, i, sizeof(GcAchievementData)));
-            line += " " + Text(a->m_Identifier) + "=" +
-                    std::to_string(static_cast<int>(a->m_PercentCompleted)) + (a->m_Completed ? "c" : "");
-        }
-        Record(line);
-    }
-    static void ProgressCallbackWrapper(scripting::Object*, int32_t success)
-    {
-        Record("Progress " + std::to_string(success));
-    }
-    static void TriggerResetAchievementCallback(int32_t success)
-    {
-        Record("Reset " + std::to_string(success));
-    }
-    static void ScoreCallbackWrapper(scripting::Object*, int32_t success)
-    {
-        Record("Score " + std::to_string(success));
-    }
-    static void LeaderboardCallbackWrapper(scripting::Object* callback, int32_t success)
-    {
-        Record("Leaderboard " + Text(reinterpret_cast<scripting::String*>(callback)) + " " +
-               std::to_string(success));
-    }
-    static void ScoreLoaderCallbackWrapper(scripting::Object*, scripting::Object* array)
-    {
-        std::string line = "Scores";
-        auto* elements = reinterpret_cast<ScriptingArrayPtr>(array);
-        for (size_t i = 0; i < GetArrayLengthSafe(elements); ++i)
-        {
-            const auto* s =
-                static_cast<GcScoreData*>(ManagedArrayElementAddress(elements, i, sizeof(GcScoreData)));
-            line += " " + Text(s->m_LeaderboardID) + ":" + std::to_string(s->m_Value) + "#" +
-                    std::to_string(s->m_Rank);
-        }
-        Record(line);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/GameCenter/Tests/GameCenterPlatform.members.inc"
 };
+#define SCRIPTING_MEMBERS_DEFINE GameCenterPlatform
+#include "Modules/GameCenter/Tests/GameCenterPlatform.members.inc"
+void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t result, scripting::String* error)
+{
+    Record("Authenticate " + std::to_string(result) + " " + Text(error));
+}
+void GameCenterPlatform::ClearUsers(int32_t count)
+{
+    Record("ClearUsers " + std::to_string(count));
+    if (count == 99)
+    {
+        // Waits for a kit thread that queues a call while this one is being delivered.
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        std::thread kit(
+            [&done]
+            {
+                QueueGameCenterMethod("ClearFriends", 7);
+                done.set_value();
+            });
+        const bool ready = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        ready ? kit.join() : kit.detach();
+        Record(ready ? "kit thread finished" : "kit thread blocked");
+    }
+}
+void GameCenterPlatform::ClearFriends(int32_t count)
+{
+    Record("ClearFriends " + std::to_string(count));
+}
+void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t index)
+{
+    Record("SetUser " + std::to_string(index) + " " + Text(data.userID) + " " + Text(data.userName) +
+           (data.image != nullptr ? " image" : " no image"));
+}
+void GameCenterPlatform::SetUserImage(scripting::Object* image, int32_t index)
+{
+    Record("SetUserImage " + std::to_string(index) + (image != nullptr ? " image" : " none"));
+}
+void GameCenterPlatform::TriggerUsersCallbackWrapper(scripting::Object* callback)
+{
+    Record(std::string("TriggerUsers ") + Text(reinterpret_cast<scripting::String*>(callback)));
+}
+void GameCenterPlatform::TriggerFriendsCallbackWrapper(scripting::Object* callback, int32_t result)
+{
+    Record("TriggerFriends " + Text(reinterpret_cast<scripting::String*>(callback)) + " " +
+           std::to_string(result));
+}
+void GameCenterPlatform::ClearAchievementDescriptions(int32_t count)
+{
+    Record("ClearDescriptions " + std::to_string(count));
+}
+void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData data, int32_t index)
+{
+    Record("SetDescription " + std::to_string(index) + " " + Text(data.m_Identifier) + " " +
+           Text(data.m_Title) + " " + std::to_string(data.m_Points) + " " + std::to_string(data.m_Hidden));
+}
+void GameCenterPlatform::SetAchievementDescriptionImage(scripting::Object*, int32_t index)
+{
+    Record("SetDescriptionImage " + std::to_string(index));
+}
+void GameCenterPlatform::TriggerAchievementDescriptionCallback(scripting::Object* callback)
+{
+    Record("TriggerDescriptions " + Text(reinterpret_cast<scripting::String*>(callback)));
+}
+void GameCenterPlatform::AchievementCallbackWrapper(scripting::Object* callback, scripting::Object* array)
+{
+    std::string line = "Achievements " + Text(reinterpret_cast<scripting::String*>(callback));
+    auto* elements = reinterpret_cast<ScriptingArrayPtr>(array);
+    for (size_t i = 0; i < GetArrayLengthSafe(elements); ++i)
+    {
+        const auto* a = static_cast<GcAchievementData*>(
+            ManagedArrayElementAddress(elements, i, sizeof(GcAchievementData)));
+        line += " " + Text(a->m_Identifier) + "=" + std::to_string(static_cast<int>(a->m_PercentCompleted)) +
+                (a->m_Completed ? "c" : "");
+    }
+    Record(line);
+}
+void GameCenterPlatform::ProgressCallbackWrapper(scripting::Object*, int32_t success)
+{
+    Record("Progress " + std::to_string(success));
+}
+void GameCenterPlatform::TriggerResetAchievementCallback(int32_t success)
+{
+    Record("Reset " + std::to_string(success));
+}
+void GameCenterPlatform::ScoreCallbackWrapper(scripting::Object*, int32_t success)
+{
+    Record("Score " + std::to_string(success));
+}
+void GameCenterPlatform::LeaderboardCallbackWrapper(scripting::Object* callback, int32_t success)
+{
+    Record("Leaderboard " + Text(reinterpret_cast<scripting::String*>(callback)) + " " +
+           std::to_string(success));
+}
+void GameCenterPlatform::ScoreLoaderCallbackWrapper(scripting::Object*, scripting::Object* array)
+{
+    std::string line = "Scores";
+    auto* elements = reinterpret_cast<ScriptingArrayPtr>(array);
+    for (size_t i = 0; i < GetArrayLengthSafe(elements); ++i)
+    {
+        const auto* s =
+            static_cast<GcScoreData*>(ManagedArrayElementAddress(elements, i, sizeof(GcScoreData)));
+        line += " " + Text(s->m_LeaderboardID) + ":" + std::to_string(s->m_Value) + "#" +
+                std::to_string(s->m_Rank);
+    }
+    Record(line);
+}
 
 // The managed leaderboard object a range load reports to.
 struct GcLeaderboard : scripting::Object
 {
     SCRIPTING_OBJECT(GcLeaderboard, scripting::Object)
-    void SetScores(scripting::Object* array)
-    {
-        Record("SetScores " + std::to_string(GetArrayLengthSafe(reinterpret_cast<ScriptingArrayPtr>(array))));
-    }
-    void SetLocalScore(GcScoreData score) { Record("SetLocalScore " + std::to_string(score.m_Value)); }
-    void SetMaxRange(scripting::Object* boxed)
-    {
-        Record("SetMaxRange " + std::to_string(*static_cast<uint32_t*>(ScriptingObjectUnbox(boxed))));
-    }
-    void SetTitle(scripting::String* title) { Record("SetTitle " + Text(title)); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/GameCenter/Tests/GcLeaderboard.members.inc"
 };
+#define SCRIPTING_MEMBERS_DEFINE GcLeaderboard
+#include "Modules/GameCenter/Tests/GcLeaderboard.members.inc"
+void GcLeaderboard::SetScores(scripting::Object* array)
+{
+    Record("SetScores " + std::to_string(GetArrayLengthSafe(reinterpret_cast<ScriptingArrayPtr>(array))));
+}
+void GcLeaderboard::SetLocalScore(GcScoreData score)
+{
+    Record("SetLocalScore " + std::to_string(score.m_Value));
+}
+void GcLeaderboard::SetMaxRange(scripting::Object* boxed)
+{
+    Record("SetMaxRange " + std::to_string(*static_cast<uint32_t*>(ScriptingObjectUnbox(boxed))));
+}
+void GcLeaderboard::SetTitle(scripting::String* title)
+{
+    Record("SetTitle " + Text(title));
+}
+
 } // namespace gamecentertests
 
 SCRIPTING_VALUE_TYPE(GcUserProfileData, "RazezAraruz.SocialPlatforms.GameCenter", "GcUserProfileData",
-                     "RazezAraruz.GameCenterModule.dll")
-{
-    SCRIPTING_FIELD(userName);
-    SCRIPTING_FIELD(userID);
-    SCRIPTING_FIELD(isFriend);
-    SCRIPTING_FIELD(image);
+                     "RazezAraruz.GameCenterModule.dll"){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/GameCenter/Tests/GcUserProfileData.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(GcAchievementDescriptionData, "RazezAraruz.SocialPlatforms.GameCenter",
-                     "GcAchievementDescriptionData", "RazezAraruz.GameCenterModule.dll")
-{
-    SCRIPTING_FIELD(m_Identifier);
-    SCRIPTING_FIELD(m_Title);
-    SCRIPTING_FIELD(m_Image);
-    SCRIPTING_FIELD(m_AchievedDescription);
-    SCRIPTING_FIELD(m_UnachievedDescription);
-    SCRIPTING_FIELD(m_Hidden);
-    SCRIPTING_FIELD(m_Points);
+                     "GcAchievementDescriptionData", "RazezAraruz.GameCenterModule.dll"){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/GameCenter/Tests/GcAchievementDescriptionData.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(GcAchievementData, "RazezAraruz.SocialPlatforms.GameCenter", "GcAchievementData",
-                     "RazezAraruz.GameCenterModule.dll")
-{
-    SCRIPTING_FIELD(m_Identifier);
-    SCRIPTING_FIELD(m_PercentCompleted);
-    SCRIPTING_FIELD(m_Completed);
-    SCRIPTING_FIELD(m_Hidden);
-    SCRIPTING_FIELD(m_LastReportedDate);
+                     "RazezAraruz.GameCenterModule.dll"){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/GameCenter/Tests/GcAchievementData.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(GcScoreData, "RazezAraruz.SocialPlatforms.GameCenter", "GcScoreData",
-                     "RazezAraruz.GameCenterModule.dll")
-{
-    SCRIPTING_FIELD(m_LeaderboardID);
-    SCRIPTING_FIELD(m_Value);
-    SCRIPTING_FIELD(m_Date);
-    SCRIPTING_FIELD(m_FormattedValue);
-    SCRIPTING_FIELD(m_PlayerID);
-    SCRIPTING_FIELD(m_Rank);
+                     "RazezAraruz.GameCenterModule.dll"){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/GameCenter/Tests/GcScoreData.members.inc"
 }
 
 SCRIPTING_CLASS(gamecentertests::GcLeaderboard, "RazezAraruz.SocialPlatforms.GameCenter", "GcLeaderboard",
                 "RazezAraruz.GameCenterModule.dll")
 {
-    SCRIPTING_METHOD(SetScores);
-    SCRIPTING_METHOD(SetLocalScore);
-    SCRIPTING_METHOD(SetMaxRange);
-    SCRIPTING_METHOD(SetTitle);
+    using gamecentertests::GcLeaderboard;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/GameCenter/Tests/GcLeaderboard.members.inc"
 }
 
 SCRIPTING_CLASS(gamecentertests::GameCenterPlatform, "RazezAraruz.SocialPlatforms.GameCenter",
                 "GameCenterPlatform", "RazezAraruz.GameCenterModule.dll")
 {
-    SCRIPTING_METHOD(AuthenticateCallbackWrapper);
-    SCRIPTING_METHOD(ClearUsers);
-    SCRIPTING_METHOD(ClearFriends);
-    SCRIPTING_METHOD(SetUser);
-    SCRIPTING_METHOD(SetUserImage);
-    SCRIPTING_METHOD(TriggerUsersCallbackWrapper);
-    SCRIPTING_METHOD(TriggerFriendsCallbackWrapper);
-    SCRIPTING_METHOD(ClearAchievementDescriptions);
-    SCRIPTING_METHOD(SetAchievementDescription);
-    SCRIPTING_METHOD(SetAchievementDescriptionImage);
-    SCRIPTING_METHOD(TriggerAchievementDescriptionCallback);
-    SCRIPTING_METHOD(AchievementCallbackWrapper);
-    SCRIPTING_METHOD(ProgressCallbackWrapper);
-    SCRIPTING_METHOD(TriggerResetAchievementCallback);
-    SCRIPTING_METHOD(ScoreCallbackWrapper);
-    SCRIPTING_METHOD(LeaderboardCallbackWrapper);
-    SCRIPTING_METHOD(ScoreLoaderCallbackWrapper);
+    using gamecentertests::GameCenterPlatform;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/GameCenter/Tests/GameCenterPlatform.members.inc"
 }
 
 namespace gamecentertests
@@ -725,62 +714,96 @@ TEST_F(GameCenterTest, TheHostOptionTurnsTheKitOnEndToEnd)
 } // namespace
 } // namespace gamecentertests
 
-// The managed members' slots, as the managed GameCenterPlatform and GcLeaderboard declare them.
-namespace gcslots
-{
-namespace gc = icall::GameCenterPlatform;
-namespace lb = icall::GcLeaderboard;
-using Obj = scripting::Object*;
-using Str = scripting::String*;
-SCRIPTING_INTERNAL_CALL(g_Authenticate, gc::Authenticate, void());
-SCRIPTING_INTERNAL_CALL(g_GetAuthenticated, gc::GetAuthenticated, bool());
-SCRIPTING_INTERNAL_CALL(g_UserName, gc::Internal_UserName, Str());
-SCRIPTING_INTERNAL_CALL(g_UserID, gc::Internal_UserID, Str());
-SCRIPTING_INTERNAL_CALL(g_GetIsUnderage, gc::GetIsUnderage, bool());
-SCRIPTING_INTERNAL_CALL(g_GetUserImage, gc::GetUserImage, Obj());
-SCRIPTING_INTERNAL_CALL(g_LoadFriends, gc::LoadFriends, void(Obj));
-SCRIPTING_INTERNAL_CALL(g_LoadUsers, gc::Internal_LoadUsers, void(scripting::Array*, Obj));
-SCRIPTING_INTERNAL_CALL(g_LoadDescriptions, gc::InternalLoadAchievementDescriptions, void(Obj));
-SCRIPTING_INTERNAL_CALL(g_ShowAchievementsUI, gc::Internal_ShowAchievementsUI, void());
-SCRIPTING_INTERNAL_CALL(g_LoadAchievements, gc::InternalLoadAchievements, void(Obj));
-SCRIPTING_INTERNAL_CALL(g_ReportProgress, gc::InternalReportProgress, void(Str, double, Obj));
-SCRIPTING_INTERNAL_CALL(g_ResetAllAchievements, gc::ResetAllAchievements, void());
-SCRIPTING_INTERNAL_CALL(g_ShowBanner, gc::ShowDefaultAchievementBanner, void(bool));
-SCRIPTING_INTERNAL_CALL(g_ReportScore, gc::InternalReportScore, void(int64_t, Str, Obj));
-SCRIPTING_INTERNAL_CALL(g_LoadScores, gc::InternalLoadScores, void(Str, Obj));
-SCRIPTING_INTERNAL_CALL(g_ShowLeaderboardUI, gc::Internal_ShowLeaderboardUI, void());
-SCRIPTING_INTERNAL_CALL(g_ShowSpecificLeaderboardUI, gc::ShowSpecificLeaderboardUI, void(Str, int32_t));
-SCRIPTING_INTERNAL_CALL(g_BoardLoadScores, lb::GcLeaderboard_LoadScores,
-                        void*(Obj, Str, int32_t, int32_t, scripting::Array*, int32_t, int32_t, Obj));
-SCRIPTING_INTERNAL_CALL(g_BoardLoading, lb::GcLeaderboard_Loading, bool(void*));
-SCRIPTING_INTERNAL_CALL(g_BoardDispose, lb::GcLeaderboard_Dispose, void(void*));
-} // namespace gcslots
-
 namespace gamecentertests
 {
 namespace
 {
+using Platform = GameCenterPlatform;
+
 scripting::String* ManagedString(const char* text)
 {
     return NewManagedString(text);
 }
 
+// The module's records as the tests register them (field rows of the declared kind, which make no row
+// records): every field in the module's order, at the module's offsets, of the row's managed type.
+TEST_F(GameCenterTest, TheRecordsRegisterTheModulesFieldsInItsLayout)
+{
+    struct Field
+    {
+        const char* name;
+        std::size_t offset;
+        scripting::ClassRecord* type;
+    };
+    struct Record
+    {
+        scripting::ClassRecord* klass;
+        std::vector<Field> fields;
+    };
+    scripting::ClassRecord* const text = scripting::StringClass();
+    scripting::ClassRecord* const object = scripting::ObjectClass();
+    scripting::ClassRecord* const int32 = scripting::Int32Class();
+    const Record records[] = {
+        {scripting::ManagedClassOf<GcUserProfileData>::Get(),
+         {{"userName", offsetof(GcUserProfileData, userName), text},
+          {"userID", offsetof(GcUserProfileData, userID), text},
+          {"isFriend", offsetof(GcUserProfileData, isFriend), int32},
+          {"image", offsetof(GcUserProfileData, image), object}}},
+        {scripting::ManagedClassOf<GcAchievementDescriptionData>::Get(),
+         {{"m_Identifier", offsetof(GcAchievementDescriptionData, m_Identifier), text},
+          {"m_Title", offsetof(GcAchievementDescriptionData, m_Title), text},
+          {"m_Image", offsetof(GcAchievementDescriptionData, m_Image), object},
+          {"m_AchievedDescription", offsetof(GcAchievementDescriptionData, m_AchievedDescription), text},
+          {"m_UnachievedDescription", offsetof(GcAchievementDescriptionData, m_UnachievedDescription), text},
+          {"m_Hidden", offsetof(GcAchievementDescriptionData, m_Hidden), int32},
+          {"m_Points", offsetof(GcAchievementDescriptionData, m_Points), int32}}},
+        {scripting::ManagedClassOf<GcAchievementData>::Get(),
+         {{"m_Identifier", offsetof(GcAchievementData, m_Identifier), text},
+          {"m_PercentCompleted", offsetof(GcAchievementData, m_PercentCompleted), scripting::DoubleClass()},
+          {"m_Completed", offsetof(GcAchievementData, m_Completed), int32},
+          {"m_Hidden", offsetof(GcAchievementData, m_Hidden), int32},
+          {"m_LastReportedDate", offsetof(GcAchievementData, m_LastReportedDate), int32}}},
+        {scripting::ManagedClassOf<GcScoreData>::Get(),
+         {{"m_LeaderboardID", offsetof(GcScoreData, m_LeaderboardID), text},
+          {"m_Value", offsetof(GcScoreData, m_Value), scripting::Int64Class()},
+          {"m_Date", offsetof(GcScoreData, m_Date), int32},
+          {"m_FormattedValue", offsetof(GcScoreData, m_FormattedValue), text},
+          {"m_PlayerID", offsetof(GcScoreData, m_PlayerID), text},
+          {"m_Rank", offsetof(GcScoreData, m_Rank), int32}}},
+    };
+    for (const Record& record : records)
+    {
+        ASSERT_NE(record.klass, nullptr);
+        const auto& registered = record.klass->m_Fields;
+        ASSERT_EQ(registered.size(), record.fields.size()) << scripting::ClassGetName(record.klass);
+        for (std::size_t i = 0; i < record.fields.size(); ++i)
+        {
+            const Field& expected = record.fields[i];
+            EXPECT_EQ(std::string_view(registered[i]->m_Name), expected.name);
+            EXPECT_EQ(registered[i]->m_Offset - registered[0]->m_Offset,
+                      expected.offset - record.fields[0].offset)
+                << expected.name;
+            EXPECT_EQ(registered[i]->m_Type, scripting::ClassGetType(expected.type)) << expected.name;
+        }
+    }
+}
+
 // Without the kit the members answer empty, and nothing ever completes.
 TEST_F(GameCenterTest, TheManagedMembersAnswerEmptyWithoutTheKit)
 {
-    using namespace gcslots;
-    EXPECT_FALSE(g_GetAuthenticated());
-    EXPECT_EQ(Text(g_UserName()), "");
-    EXPECT_EQ(Text(g_UserID()), "");
-    EXPECT_FALSE(g_GetIsUnderage());
-    void* absent = g_BoardLoadScores(NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get()),
-                                     nullptr, 1, 5, nullptr, 0, 2, Callback("none"));
-    EXPECT_FALSE(g_BoardLoading(absent));
-    g_BoardDispose(absent);
-    g_BoardDispose(nullptr); // ignored
-    g_Authenticate();
-    g_LoadFriends(Callback("friends"));
-    g_LoadAchievements(Callback("achievements"));
+    EXPECT_FALSE(Platform::s_GetAuthenticated());
+    EXPECT_EQ(Text(Platform::s_Internal_UserName()), "");
+    EXPECT_EQ(Text(Platform::s_Internal_UserID()), "");
+    EXPECT_FALSE(Platform::s_GetIsUnderage());
+    const scripting::IntPtr absent = GcLeaderboard::s_GcLeaderboard_LoadScores(
+        NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get()), nullptr, 1, 5, nullptr, 0, 2,
+        Callback("none"));
+    EXPECT_FALSE(GcLeaderboard::s_GcLeaderboard_Loading(absent));
+    GcLeaderboard::s_GcLeaderboard_Dispose(absent);
+    GcLeaderboard::s_GcLeaderboard_Dispose(scripting::IntPtr{nullptr}); // ignored
+    Platform::s_Authenticate();
+    Platform::s_LoadFriends(Callback("friends"));
+    Platform::s_InternalLoadAchievements(Callback("achievements"));
     for (int pass = 0; pass < 5; ++pass)
         ExecuteGameCenterCallbacks();
     EXPECT_EQ(Calls(), std::vector<std::string>{"Authenticate 0 GameCenter is not supported"})
@@ -790,34 +813,35 @@ TEST_F(GameCenterTest, TheManagedMembersAnswerEmptyWithoutTheKit)
 // With the fake kit the members run the whole road.
 TEST_F(GameCenterTest, TheManagedMembersRunTheFakeKitsRoad)
 {
-    using namespace gcslots;
     EnableKit();
-    g_Authenticate();
+    Platform::s_Authenticate();
     ASSERT_TRUE(PassUntil(1));
-    EXPECT_TRUE(g_GetAuthenticated());
-    EXPECT_EQ(Text(g_UserID()), GameCenterInternalUserID().c_str());
-    EXPECT_EQ(Text(g_UserName()), GameCenterInternalUserName().c_str());
-    EXPECT_FALSE(Text(g_UserName()).empty());
-    EXPECT_NE(g_GetUserImage(), nullptr);
+    EXPECT_TRUE(Platform::s_GetAuthenticated());
+    EXPECT_EQ(Text(Platform::s_Internal_UserID()), GameCenterInternalUserID().c_str());
+    EXPECT_EQ(Text(Platform::s_Internal_UserName()), GameCenterInternalUserName().c_str());
+    EXPECT_FALSE(Text(Platform::s_Internal_UserName()).empty());
+    EXPECT_NE(Platform::s_GetUserImage(), nullptr);
 
-    g_LoadUsers(Identifiers({"G:9"}), Callback("users"));
+    Platform::s_Internal_LoadUsers(scripting::AsArrayOf<scripting::String>(Identifiers({"G:9"})),
+                                   Callback("users"));
     ASSERT_TRUE(PassUntil(5));
-    g_ShowBanner(true);
-    g_ReportProgress(ManagedString("level.2"), 50.0, Callback("progress"));
+    Platform::s_ShowDefaultAchievementBanner(true);
+    Platform::s_InternalReportProgress(ManagedString("level.2"), 50.0, Callback("progress"));
     ASSERT_TRUE(PassUntil(6));
     double percent = 0.0;
     EXPECT_TRUE(GetCachedAchievementProgress("level.2", percent));
     EXPECT_EQ(percent, 50.0);
-    g_ReportScore(77, ManagedString("high"), Callback("score"));
+    Platform::s_InternalReportScore(77, ManagedString("high"), Callback("score"));
     ASSERT_TRUE(PassUntil(7));
-    g_LoadScores(nullptr, Callback("top")); // a null identifier is the empty one
+    Platform::s_InternalLoadScores(nullptr, Callback("top")); // a null identifier is the empty one
     ASSERT_TRUE(PassUntil(8));
-    void* board = g_BoardLoadScores(NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get()),
-                                    ManagedString("high"), 1, 5, nullptr, 0, 2, Callback("board"));
-    ASSERT_NE(board, nullptr);
+    const scripting::IntPtr board = GcLeaderboard::s_GcLeaderboard_LoadScores(
+        NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get()), ManagedString("high"), 1, 5,
+        nullptr, 0, 2, Callback("board"));
+    ASSERT_NE(board.m_Value, nullptr);
     ASSERT_TRUE(PassUntil(13));
-    g_BoardDispose(board);
-    g_ShowSpecificLeaderboardUI(ManagedString("high"), 0);
+    GcLeaderboard::s_GcLeaderboard_Dispose(board);
+    Platform::s_ShowSpecificLeaderboardUI(ManagedString("high"), 0);
     const char* identifier = nullptr;
     int32_t scope = -1;
     bool set = false;
@@ -834,5 +858,28 @@ TEST_F(GameCenterTest, TheManagedMembersRunTheFakeKitsRoad)
     EXPECT_EQ(calls[6], "Score 1");
     EXPECT_EQ(calls[12], "Leaderboard board 1");
 }
+} // namespace
+} // namespace gamecentertests
+
+namespace gamecentertests
+{
+namespace
+{
+// The stand-in classes' rows: each method is registered with its row's types, and each of the glue's
+// internal calls resolves to a registered native of its slot's type.
+class GameCenterFixtureRow : public ::testing::TestWithParam<scripting::MemberRow>
+{
+};
+
+TEST_P(GameCenterFixtureRow, RegistersItsMemberAndResolvesItsSlot)
+{
+    enginetests::ExpectMemberRowResolves(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameCenter, GameCenterFixtureRow,
+    ::testing::ValuesIn(enginetests::MemberRowsOfImage("RazezAraruz.GameCenterModule.dll")),
+    [](const ::testing::TestParamInfo<scripting::MemberRow>& info)
+    { return enginetests::MemberRowTestName(info.param, info.index); });
 } // namespace
 } // namespace gamecentertests

@@ -13,6 +13,7 @@
 #include "Runtime/Export/Animation/AnimatorClipInfoList.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Export/NameHashIcalls.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/Crc32.h"

@@ -21,6 +21,8 @@
 #include "ScriptingRuntime/Guid.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/UnhandledException.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -46,15 +48,23 @@ void Observe(const char* entryPoint, bool raised)
 struct QuitWatcher : scripting::Object
 {
     SCRIPTING_OBJECT(QuitWatcher, scripting::Object)
-    static void Quitting() { Steps().push_back("Application.Internal_ApplicationQuit"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/QuitWatcher.members.inc"
 };
+#define SCRIPTING_MEMBERS_DEFINE QuitWatcher
+#include "Runtime/Export/Tests/QuitWatcher.members.inc"
+void QuitWatcher::Quitting()
+{
+    Steps().push_back("Application.Internal_ApplicationQuit");
+}
 } // namespace servicefixtures
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::servicefixtures::QuitWatcher, "ExportTests", "QuitWatcher",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Quitting);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/QuitWatcher.members.inc"
 }
 
 namespace enginetests

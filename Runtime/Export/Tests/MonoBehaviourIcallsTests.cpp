@@ -28,6 +28,8 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
@@ -42,7 +44,8 @@ struct MonoBehaviourProbe : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(MonoBehaviourProbe, RazezAraruz::MonoBehaviour)
     static int s_Ticks;
     static int s_Steps;
-    void Tick() { ++s_Ticks; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/MonoBehaviourProbe.members.inc"
     static scripting::CoroutineBody LoopBody()
     {
         for (;;)
@@ -51,10 +54,20 @@ struct MonoBehaviourProbe : RazezAraruz::MonoBehaviour
             co_yield nullptr;
         }
     }
-    scripting::IEnumerator* Loop() { return scripting::CoroutineEnumerator::Start(LoopBody()); }
 };
 int MonoBehaviourProbe::s_Ticks = 0;
 int MonoBehaviourProbe::s_Steps = 0;
+
+#define SCRIPTING_MEMBERS_DEFINE MonoBehaviourProbe
+#include "Runtime/Export/Tests/MonoBehaviourProbe.members.inc"
+void MonoBehaviourProbe::Tick()
+{
+    ++s_Ticks;
+}
+scripting::IEnumerator* MonoBehaviourProbe::Loop()
+{
+    return scripting::CoroutineEnumerator::Start(LoopBody());
+}
 
 // A script whose coroutine yields each kind the engine reacts to, in turn, recording a stage after
 // each resume (native records; the collector never looks at them).
@@ -92,12 +105,17 @@ struct Sequencer : RazezAraruz::MonoBehaviour
         co_yield real;
         s_Stages.push_back(6);
     }
-    scripting::IEnumerator* Sequence()
-    {
-        return scripting::CoroutineEnumerator::Start(SequenceBody(0.5f, 1.0f));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/Sequencer.members.inc"
 };
 std::vector<int> Sequencer::s_Stages;
+
+#define SCRIPTING_MEMBERS_DEFINE Sequencer
+#include "Runtime/Export/Tests/Sequencer.members.inc"
+scripting::IEnumerator* Sequencer::Sequence()
+{
+    return scripting::CoroutineEnumerator::Start(SequenceBody(0.5f, 1.0f));
+}
 
 // A scriptable object class of the fixture assembly.
 struct Logbook : RazezAraruz::ScriptableObject
@@ -109,12 +127,15 @@ struct Logbook : RazezAraruz::ScriptableObject
 SCRIPTING_CLASS(enginetests::MonoBehaviourProbe, "ExportFixture", "MonoBehaviourProbe",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Tick);
-    SCRIPTING_METHOD(Loop);
+    using enginetests::MonoBehaviourProbe;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/MonoBehaviourProbe.members.inc"
 }
 SCRIPTING_CLASS(enginetests::Sequencer, "ExportFixture", "Sequencer", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Sequence);
+    using enginetests::Sequencer;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/Sequencer.members.inc"
 }
 SCRIPTING_CLASS(enginetests::Logbook, "ExportFixture", "Logbook", enginetests::kExportTestAssembly) {}
 

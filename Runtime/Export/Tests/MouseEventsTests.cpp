@@ -25,6 +25,8 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -43,27 +45,49 @@ struct MouseProbeScript : RazezAraruz::MonoBehaviour
         ManagedStringToUtf8(name, get_name());
         s_Log.push_back(std::string(name.c_str()) + ":" + message);
     }
-    void OnMouseDown() { Record("down"); }
-    void OnMouseClick() { Record("click"); }
-    void OnMouseUp() { Record("up"); }
-    void OnMouseDrag() { Record("drag"); }
-    void OnMouseEnter() { Record("enter"); }
-    void OnMouseOver() { Record("over"); }
-    void OnMouseExit() { Record("exit"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/MouseProbeScript.members.inc"
 };
 std::vector<std::string> MouseProbeScript::s_Log;
+
+#define SCRIPTING_MEMBERS_DEFINE MouseProbeScript
+#include "Runtime/Export/Tests/MouseProbeScript.members.inc"
+void MouseProbeScript::OnMouseDown()
+{
+    Record("down");
+}
+void MouseProbeScript::OnMouseClick()
+{
+    Record("click");
+}
+void MouseProbeScript::OnMouseUp()
+{
+    Record("up");
+}
+void MouseProbeScript::OnMouseDrag()
+{
+    Record("drag");
+}
+void MouseProbeScript::OnMouseEnter()
+{
+    Record("enter");
+}
+void MouseProbeScript::OnMouseOver()
+{
+    Record("over");
+}
+void MouseProbeScript::OnMouseExit()
+{
+    Record("exit");
+}
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::MouseProbeScript, "ExportFixture", "MouseProbeScript",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnMouseDown);
-    SCRIPTING_METHOD(OnMouseClick);
-    SCRIPTING_METHOD(OnMouseUp);
-    SCRIPTING_METHOD(OnMouseDrag);
-    SCRIPTING_METHOD(OnMouseEnter);
-    SCRIPTING_METHOD(OnMouseOver);
-    SCRIPTING_METHOD(OnMouseExit);
+    using enginetests::MouseProbeScript;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/MouseProbeScript.members.inc"
 }
 
 namespace enginetests

@@ -44,6 +44,8 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/Threading.h"
@@ -72,16 +74,20 @@ inline Seen g_Seen;
 struct Callbacks : scripting::Object
 {
     SCRIPTING_OBJECT(Callbacks, scripting::Object)
-    static void Posted(scripting::Object* state)
-    {
-        g_Seen.posted.push_back(*static_cast<std::int32_t*>(scripting::ObjectUnbox(state)));
-    }
-    static void Loaded(Scene scene, LoadSceneMode mode)
-    {
-        g_Seen.loadedHandles.push_back(scene.m_Handle);
-        g_Seen.loadedModes.push_back(mode);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/EntryPointCallbacks.members.inc"
 };
+#define SCRIPTING_MEMBERS_DEFINE Callbacks
+#include "Runtime/Export/Tests/EntryPointCallbacks.members.inc"
+void Callbacks::Posted(scripting::Object* state)
+{
+    g_Seen.posted.push_back(*static_cast<std::int32_t*>(scripting::ObjectUnbox(state)));
+}
+void Callbacks::Loaded(Scene scene, LoadSceneMode mode)
+{
+    g_Seen.loadedHandles.push_back(scene.m_Handle);
+    g_Seen.loadedModes.push_back(mode);
+}
 struct SceneLoadedHandler : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(SceneLoadedHandler, scripting::MulticastDelegate)
@@ -98,12 +104,16 @@ inline LoadCompletions g_Completions;
 struct LoadListener : scripting::Object
 {
     SCRIPTING_OBJECT(LoadListener, scripting::Object)
-    static void Completed(RazezAraruz::AsyncOperation* operation)
-    {
-        if (g_Completions.count < LoadCompletions::kCapacity)
-            g_Completions.operations[g_Completions.count++] = operation;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/LoadListener.members.inc"
 };
+#define SCRIPTING_MEMBERS_DEFINE LoadListener
+#include "Runtime/Export/Tests/LoadListener.members.inc"
+void LoadListener::Completed(RazezAraruz::AsyncOperation* operation)
+{
+    if (g_Completions.count < LoadCompletions::kCapacity)
+        g_Completions.operations[g_Completions.count++] = operation;
+}
 struct LoadCompletedHandler : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(LoadCompletedHandler, scripting::MulticastDelegate)
@@ -118,28 +128,50 @@ inline bool g_AgreeToQuit = true;
 struct LifeCycleScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(LifeCycleScript, RazezAraruz::MonoBehaviour)
-    std::int32_t m_Tag;
-    std::string Name(const char* what) const { return std::to_string(m_Tag) + " " + what; }
-    void OnApplicationFocus(bool focus) { g_LifeCycle.push_back(Name(focus ? "focus true" : "focus false")); }
-    void OnApplicationPause(bool paused)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/LifeCycleScript.members.inc"
+    std::string Name(const char* what) const
     {
-        g_LifeCycle.push_back(Name(paused ? "pause true" : "pause false"));
+        return std::to_string(m_Tag) + " " + what;
     }
-    void OnApplicationQuit() { g_LifeCycle.push_back(Name("quit")); }
 };
+#define SCRIPTING_MEMBERS_DEFINE LifeCycleScript
+#include "Runtime/Export/Tests/LifeCycleScript.members.inc"
+void LifeCycleScript::OnApplicationFocus(bool focus)
+{
+    g_LifeCycle.push_back(Name(focus ? "focus true" : "focus false"));
+}
+void LifeCycleScript::OnApplicationPause(bool paused)
+{
+    g_LifeCycle.push_back(Name(paused ? "pause true" : "pause false"));
+}
+void LifeCycleScript::OnApplicationQuit()
+{
+    g_LifeCycle.push_back(Name("quit"));
+}
 
 // The Application handlers the tests subscribe.
 struct LifeCycleHandlers : scripting::Object
 {
     SCRIPTING_OBJECT(LifeCycleHandlers, scripting::Object)
-    static void LowMemory() { g_LifeCycle.push_back("low memory managed"); }
-    static bool WantsToQuit()
-    {
-        g_LifeCycle.push_back("wants to quit");
-        return g_AgreeToQuit;
-    }
-    static void Quitting() { g_LifeCycle.push_back("quitting"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/LifeCycleHandlers.members.inc"
 };
+#define SCRIPTING_MEMBERS_DEFINE LifeCycleHandlers
+#include "Runtime/Export/Tests/LifeCycleHandlers.members.inc"
+void LifeCycleHandlers::LowMemory()
+{
+    g_LifeCycle.push_back("low memory managed");
+}
+bool LifeCycleHandlers::WantsToQuit()
+{
+    g_LifeCycle.push_back("wants to quit");
+    return g_AgreeToQuit;
+}
+void LifeCycleHandlers::Quitting()
+{
+    g_LifeCycle.push_back("quitting");
+}
 
 // What the log handlers heard: "<slot> <message> <type>".
 inline std::vector<std::string> g_Heard;
@@ -157,50 +189,55 @@ struct LogHandlers : scripting::Object
         scripting::StringToUtf8(text, message);
         g_Heard.push_back(std::string(slot) + " " + message + " " + std::to_string(static_cast<int>(type)));
     }
-    static void Main(scripting::String* text, scripting::String*, RazezAraruz::LogType type)
-    {
-        Record("main", text, type);
-        if (g_HandlerHandle != 0)
-            scripting::GCHandleGetTarget(g_HandlerHandle);
-        if (g_HandlerLogs)
-            LogString("said by the handler");
-    }
-    static void Threaded(scripting::String* text, scripting::String*, RazezAraruz::LogType type)
-    {
-        Record("threaded", text, type);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/LogHandlers.members.inc"
 };
+#define SCRIPTING_MEMBERS_DEFINE LogHandlers
+#include "Runtime/Export/Tests/LogHandlers.members.inc"
+void LogHandlers::Main(scripting::String* text, scripting::String*, RazezAraruz::LogType type)
+{
+    Record("main", text, type);
+    if (g_HandlerHandle != 0)
+        scripting::GCHandleGetTarget(g_HandlerHandle);
+    if (g_HandlerLogs)
+        LogString("said by the handler");
+}
+void LogHandlers::Threaded(scripting::String* text, scripting::String*, RazezAraruz::LogType type)
+{
+    Record("threaded", text, type);
+}
 } // namespace entrypoints
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::entrypoints::LogHandlers, "ExportTests", "LogHandlers",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Main);
-    SCRIPTING_METHOD(Threaded);
+    using namespace enginetests::entrypoints;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/LogHandlers.members.inc"
 }
 
 SCRIPTING_CLASS(enginetests::entrypoints::LifeCycleScript, "ExportTests", "LifeCycleScript",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Tag);
-    SCRIPTING_METHOD(OnApplicationFocus);
-    SCRIPTING_METHOD(OnApplicationPause);
-    SCRIPTING_METHOD(OnApplicationQuit);
+    using namespace enginetests::entrypoints;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/LifeCycleScript.members.inc"
 }
 SCRIPTING_CLASS(enginetests::entrypoints::LifeCycleHandlers, "ExportTests", "LifeCycleHandlers",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(LowMemory);
-    SCRIPTING_METHOD(WantsToQuit);
-    SCRIPTING_METHOD(Quitting);
+    using namespace enginetests::entrypoints;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/LifeCycleHandlers.members.inc"
 }
 
 SCRIPTING_CLASS(enginetests::entrypoints::Callbacks, "ExportTests", "EntryPointCallbacks",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Posted);
-    SCRIPTING_METHOD(Loaded);
+    using namespace enginetests::entrypoints;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/EntryPointCallbacks.members.inc"
 }
 SCRIPTING_CLASS(enginetests::entrypoints::SceneLoadedHandler, "ExportTests", "SceneLoadedHandler",
                 enginetests::kExportTestAssembly)
@@ -209,7 +246,9 @@ SCRIPTING_CLASS(enginetests::entrypoints::SceneLoadedHandler, "ExportTests", "Sc
 SCRIPTING_CLASS(enginetests::entrypoints::LoadListener, "ExportTests", "LoadListener",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Completed);
+    using namespace enginetests::entrypoints;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/LoadListener.members.inc"
 }
 SCRIPTING_CLASS(enginetests::entrypoints::LoadCompletedHandler, "ExportTests", "LoadCompletedHandler",
                 enginetests::kExportTestAssembly)

@@ -27,6 +27,8 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -37,19 +39,23 @@ namespace enginetests
 struct Ledger : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(Ledger, RazezAraruz::ScriptableObject)
-    std::int32_t m_Entries;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/Ledger.members.inc"
 };
+#define SCRIPTING_MEMBERS_DEFINE Ledger
+#include "Runtime/Export/Tests/Ledger.members.inc"
 struct Almanac : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(Almanac, RazezAraruz::ScriptableObject)
 };
 } // namespace enginetests
 
-SCRIPTING_CLASS(enginetests::Ledger, "ExportFixture", "Ledger", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::Ledger, "ExportFixture", "Ledger", enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/Ledger.members.inc"
+} SCRIPTING_CLASS(enginetests::Almanac, "", "Almanac", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(m_Entries);
 }
-SCRIPTING_CLASS(enginetests::Almanac, "", "Almanac", enginetests::kExportTestAssembly) {}
 
 namespace enginetests
 {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/TextMesh/InputField/SelectionHelpers.h"
-#include "Runtime/Definitions/ApplicationCalls.h"
 #include "Runtime/Definitions/IMGUICalls.h"
-#include "Runtime/Definitions/InputCalls.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -152,9 +152,11 @@ TextMesh::TMP_InputValidator* InputFieldTest::NewUpperCaseValidator()
 
 void InstallInputFieldBindings()
 {
-    scripting::InternalCallRegisterFunction(icall::Application::get_platform, &TestPlatform);
-    scripting::InternalCallRegisterFunction(icall::Input::get_compositionString, &TestComposition);
-    scripting::InternalCallRegisterFunction(icall::Input::GetKeyInt, &TestKeyHeld);
+    scripting::InternalCallRegisterFunction(RazezAraruz::Application::s_get_platform.Signature(),
+                                            &TestPlatform);
+    scripting::InternalCallRegisterFunction(RazezAraruz::Input::s_get_compositionString.Signature(),
+                                            &TestComposition);
+    scripting::InternalCallRegisterFunction(RazezAraruz::Input::s_GetKeyInt.Signature(), &TestKeyHeld);
     scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &GetCopyBuffer);
     scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &SetCopyBuffer);
 }
