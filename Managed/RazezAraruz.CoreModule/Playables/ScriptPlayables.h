@@ -79,10 +79,8 @@ struct PlayableBehaviour : scripting::Object
 struct CreateOutputMethod : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(CreateOutputMethod, scripting::MulticastDelegate)
-    PlayableOutput Invoke(PlayableGraph graph, scripting::String* name);
-    scripting::IAsyncResult* BeginInvoke(PlayableGraph graph, scripting::String* name,
-                                         scripting::AsyncCallback* callback, scripting::Object* object);
-    PlayableOutput EndInvoke(scripting::IAsyncResult* result);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleCreateOutputMethod.members.inc"
 };
 
 struct PlayableBinding
