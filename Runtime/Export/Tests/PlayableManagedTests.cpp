@@ -286,6 +286,49 @@ void CheckRaises(const RaiseCase& c)
     }
 }
 
+// ScriptPlayable`1's table is read inside the template, so it makes no row records: a closed instance
+// registers its field and every row's method, in the table's order, static and private as the rows say.
+// (0x7: the member-access bits of a method's flags.)
+TEST_F(PlayableManaged, AScriptPlayableInstanceRegistersItsTableRowsInOrder)
+{
+    scripting::ClassRecord* klass = scripting::ManagedClassOf<mp::ScriptPlayable<Recorder>>::Get();
+    ASSERT_NE(klass, nullptr);
+    scripting::FieldRecord* handle = scripting::ClassGetFieldFromName(klass, "m_Handle");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->m_Flags & scripting::kFieldStatic, 0);
+    struct Case
+    {
+        const char* name;
+        std::size_t parameters;
+        bool isStatic;
+        bool isPrivate;
+    };
+    const Case cases[] = {
+        {".ctor", 1, true, false},
+        {"get_Null", 0, true, false},
+        {"Create", 2, true, false},
+        {"Create", 3, true, false},
+        {"CreateHandle", 3, true, true},
+        {"CreateScriptInstance", 0, true, true},
+        {"CloneScriptInstance", 1, true, true},
+        {"GetHandle", 0, false, false},
+        {"GetBehaviour", 0, false, false},
+        {"op_Implicit", 1, true, false},
+        {"op_Explicit", 1, true, false},
+        {"Equals", 1, false, false},
+    };
+    ASSERT_EQ(klass->m_Methods.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const scripting::MethodRecord& method = *klass->m_Methods[i];
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(method.m_Name, cases[i].name);
+        EXPECT_EQ(method.m_Parameters.size(), cases[i].parameters);
+        EXPECT_EQ((method.m_Flags & scripting::kMethodStatic) != 0, cases[i].isStatic);
+        EXPECT_EQ((method.m_Flags & 0x7) == scripting::kMethodPrivate, cases[i].isPrivate);
+    }
+}
+
 TEST_F(PlayableManaged, HandlesCompareByBothWordsWithoutAskingTheEngine)
 {
     const mp::PlayableHandle null = mp::PlayableHandle::get_Null();
