@@ -69,7 +69,8 @@ namespace Animations
 // members arrive with the animation playables' wrappers).
 struct AnimatorControllerPlayable
 {
-    Playables::PlayableHandle m_Handle;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimatorControllerPlayable.members.inc"
 };
 } // namespace Animations
 

@@ -270,53 +270,35 @@ SCRIPTING_CLASS(RazezAraruz::AvatarMask, "RazezAraruz", "AvatarMask", RazezAraru
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 }
 SCRIPTING_VALUE_TYPE(AnimationClipPlayable, "RazezAraruz.Animations", "AnimationClipPlayable",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+                     RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationClipPlayable.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(AnimationMixerPlayable, "RazezAraruz.Animations", "AnimationMixerPlayable",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+                     RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationMixerPlayable.members.inc"
-}
-SCRIPTING_VALUE_TYPE(AnimationLayerMixerPlayable, "RazezAraruz.Animations", "AnimationLayerMixerPlayable",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+} SCRIPTING_VALUE_TYPE(AnimationLayerMixerPlayable, "RazezAraruz.Animations", "AnimationLayerMixerPlayable",
+                       RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationLayerMixerPlayable.members.inc"
-}
-SCRIPTING_VALUE_TYPE(AnimationMotionXToDeltaPlayable, "RazezAraruz.Animations",
-                     "AnimationMotionXToDeltaPlayable", RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+} SCRIPTING_VALUE_TYPE(AnimationMotionXToDeltaPlayable, "RazezAraruz.Animations",
+                       "AnimationMotionXToDeltaPlayable", RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationMotionXToDeltaPlayable.members.inc"
-}
-SCRIPTING_VALUE_TYPE(AnimationOffsetPlayable, "RazezAraruz.Animations", "AnimationOffsetPlayable",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+} SCRIPTING_VALUE_TYPE(AnimationOffsetPlayable, "RazezAraruz.Animations", "AnimationOffsetPlayable",
+                       RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationOffsetPlayable.members.inc"
-}
-SCRIPTING_VALUE_TYPE(AnimationPlayableOutput, "RazezAraruz.Animations", "AnimationPlayableOutput",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+} SCRIPTING_VALUE_TYPE(AnimationPlayableOutput, "RazezAraruz.Animations", "AnimationPlayableOutput",
+                       RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableOutput.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(AnimationScriptPlayable, "RazezAraruz.Experimental.Animations",
-                     "AnimationScriptPlayable", RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+                     "AnimationScriptPlayable", RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationScriptPlayable.members.inc"
 }

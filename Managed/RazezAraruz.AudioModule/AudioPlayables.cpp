@@ -167,25 +167,19 @@ void AudioClipPlayable::Seek(double startTime, double startDelay)
 using namespace RazezAraruz::Audio;
 
 SCRIPTING_VALUE_TYPE(AudioClipPlayable, "RazezAraruz.Audio", "AudioClipPlayable",
-                     RazezAraruz::kAudioModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+                     RazezAraruz::kAudioModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(AudioMixerPlayable, "RazezAraruz.Audio", "AudioMixerPlayable",
-                     RazezAraruz::kAudioModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+                     RazezAraruz::kAudioModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioMixerPlayable.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(AudioPlayableOutput, "RazezAraruz.Audio", "AudioPlayableOutput",
-                     RazezAraruz::kAudioModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+                     RazezAraruz::kAudioModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
 }
