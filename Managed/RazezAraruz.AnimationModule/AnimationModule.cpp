@@ -12,11 +12,6 @@
 
 namespace RazezAraruz
 {
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_StringToHash, icall::Animator::StringToHash, std::int32_t(scripting::String*));
-} // namespace
-
 void Animator::SetTrigger(scripting::String* name)
 {
     s_SetTriggerString(this, name);
@@ -80,10 +75,6 @@ void Animator::GetNextAnimatorClipInfo(std::int32_t layerIndex, scripting::List<
 bool Animator::IsInTransition(std::int32_t layerIndex)
 {
     return s_IsInTransition(this, layerIndex);
-}
-std::int32_t Animator::StringToHash(scripting::String* name)
-{
-    return g_StringToHash(name);
 }
 void AnimatorTransitionInfo::ConvertToNative(const AnimatorTransitionInfo& info, Native& native)
 {

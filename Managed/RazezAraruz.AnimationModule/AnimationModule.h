@@ -5,7 +5,7 @@
 // clip queries, IsInTransition) over their internal calls. The members keep no state and validate
 // nothing: each is one call with its arguments unchanged, the parameterless Rebind passing
 // writeDefaultValues = true and the state queries a zeroed record with the slot (StateInfoIndex)
-// they read. StringToHash is answered by the bindings (NameHashIcalls: the CRC-32 of the name's
+// they read. StringToHash is answered by the animator's bindings (the CRC-32 of the name's
 // UTF-8 bytes, 0 for null), the others by the animator's bindings; all are declared with the bound
 // calls, and until a native is registered under its text a member raises MissingMethodException
 // naming that text.

@@ -1,7 +1,7 @@
-// Internal calls that turn a name into its 32-bit identifier: RazezAraruz.PropertyNameUtils (the
-// identifier exposed references use) and RazezAraruz.Animator.StringToHash (the parameter hash).
-// Both are the CRC-32 of the name's UTF-8 bytes (CRC32OfManagedString); a null or empty name gives 0.
-// Neither has a receiver.
+// The internal call that turns a name into its 32-bit identifier: RazezAraruz.PropertyNameUtils (the
+// identifier exposed references use), the CRC-32 of the name's UTF-8 bytes (CRC32OfManagedString); a
+// null or empty name gives 0. It has no receiver. (Animator.StringToHash, the same hash, is answered
+// with the animator's calls.)
 
 #include <cstdint>
 
@@ -27,14 +27,7 @@ void PropertyNameUtils_PropertyNameFromString_Injected(ScriptingStringPtr name, 
     if (out != nullptr)
         out->id = NameIdentifier(name);
 }
-
-int32_t Animator_StringToHash(ScriptingStringPtr name)
-{
-    return NameIdentifier(name);
-}
 } // namespace
-
-ICALL_LIST(NameHashIcalls, ICALL_ENTRY_FOR(icall::Animator::StringToHash, Animator_StringToHash));
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModulePropertyNameUtils
 #include "Managed/RazezAraruz.CoreModule/CoreModulePropertyNameUtils.members.inc"

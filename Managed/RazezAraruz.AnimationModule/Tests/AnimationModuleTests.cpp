@@ -322,7 +322,7 @@ TEST(AnimationModule, TheTextsAreDeclaredWithTheBoundCallsAndResolveWithTheirTyp
         if (signature.rfind(kPrefix, 0) != 0)
             continue;
         EXPECT_TRUE(now.insert(signature).second) << signature << " twice";
-        if (signature == icall::Animator::StringToHash)
+        if (signature == RazezAraruz::Animator::s_StringToHash.Signature())
             continue; // the core bindings' own, not recorded here
         EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
                   scripting::InternalCallCheck::kResolved)
@@ -334,7 +334,7 @@ TEST(AnimationModule, TheTextsAreDeclaredWithTheBoundCallsAndResolveWithTheirTyp
                        RazezAraruz::kAnimatorRebindText, icall::Animator::get_layerCount,
                        icall::Animator::GetAnimatorStateInfo, icall::Animator::GetAnimatorClipInfoCount,
                        icall::Animator::GetAnimatorClipInfoInternal, icall::Animator::IsInTransition,
-                       icall::Animator::StringToHash}));
+                       RazezAraruz::Animator::s_StringToHash.Signature()}));
 }
 
 // The bridge's animation table names "RazezAraruz.Animator" in this image, as do its proxies. The

@@ -113,6 +113,12 @@ bool Animator_get_hasBoundPlayables(ScriptingObjectPtr self)
     return Self(self).HasBoundPlayables();
 }
 
+// The parameter hash: the CRC-32 of the name's UTF-8 bytes, 0 for null.
+int32_t Animator_StringToHash(ScriptingStringPtr name)
+{
+    return static_cast<int32_t>(CRC32OfManagedString(name));
+}
+
 void Animator_Rebind(ScriptingObjectPtr self, bool writeDefaultValues)
 {
     Self(self).Rebind(writeDefaultValues);
