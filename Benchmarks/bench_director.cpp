@@ -35,7 +35,6 @@
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Modules/Director/PlayableDirector.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Definitions/AnimationPlayableCalls.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/GameCode/BehaviourManager.h"
