@@ -9,7 +9,6 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorQueries.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
-#include "Runtime/Definitions/AnimatorCalls.h"
 #include "Runtime/Export/Animation/AnimatorClipInfoList.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -124,10 +123,6 @@ void Animator_Rebind(ScriptingObjectPtr self, bool writeDefaultValues)
     Self(self).Rebind(writeDefaultValues);
 }
 } // namespace
-
-// The controller's wrapper: an engine call without a managed member.
-ICALL_LIST(AnimatorIcalls, ICALL_ENTRY_FOR(icall::Animator::get_runtimeAnimatorController,
-                                           Animator_get_runtimeAnimatorController));
 
 #define SCRIPTING_MEMBERS_ENTRIES Animator
 #include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"
