@@ -35,8 +35,6 @@
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Modules/Director/PlayableDirector.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Definitions/AnimationPlayableCalls.h"
-#include "Runtime/Definitions/PlayableCalls.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -236,11 +234,11 @@ using SetWeight = void (*)(mp::PlayableHandle*, std::int32_t, float);
 void BM_ManagedClipPlayable_NativeCalls(benchmark::State& state)
 {
     const auto create = reinterpret_cast<CreateClip>(scripting::InternalCallLookup(
-        icall::Animations::AnimationClipPlayable::CreateHandleInternal_Injected));
+        anim::AnimationClipPlayable::s_CreateHandleInternal_Injected.Signature()));
     const auto connect = reinterpret_cast<Connect>(
-        scripting::InternalCallLookup(icall::Playables::PlayableGraph::ConnectInternal_Injected));
+        scripting::InternalCallLookup(mp::PlayableGraph::s_ConnectInternal_Injected.Signature()));
     const auto weight = reinterpret_cast<SetWeight>(
-        scripting::InternalCallLookup(icall::Playables::PlayableHandle::SetInputWeightFromIndex_Injected));
+        scripting::InternalCallLookup(mp::PlayableHandle::s_SetInputWeightFromIndex_Injected.Signature()));
     if (create == nullptr || connect == nullptr || weight == nullptr)
     {
         state.SkipWithError("an internal call is not registered");

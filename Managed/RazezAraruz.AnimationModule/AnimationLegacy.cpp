@@ -124,6 +124,11 @@ Animation::Enumerator* Animation::GetEnumerator()
     return enumerator;
 }
 
+void Animation::Enumerator::Reset()
+{
+    m_CurrentIndex = -1;
+}
+
 bool Animation::Enumerator::MoveNext()
 {
     if (m_Outer == nullptr)
@@ -236,7 +241,6 @@ SCRIPTING_CLASS(RazezAraruz::Motion, "RazezAraruz", "Motion", kAnimationModuleFi
 } SCRIPTING_CLASS(RazezAraruz::AnimationClip, "RazezAraruz", "AnimationClip", kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Constructor<&AnimationClip::Construct>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationClip.members.inc"
 }
@@ -252,16 +256,19 @@ SCRIPTING_CLASS(RazezAraruz::Animation, "RazezAraruz", "Animation", kAnimationMo
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/Animation.members.inc"
 }
+namespace RazezAraruz
+{
+using AnimationEnumerator = Animation::Enumerator;
+#define SCRIPTING_MEMBERS_DEFINE AnimationEnumerator
+#include "Managed/RazezAraruz.AnimationModule/AnimationEnumerator.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_NESTED_CLASS(RazezAraruz::Animation::Enumerator, RazezAraruz::Animation, "Enumerator")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
-    SCRIPTING_FIELD(m_Outer, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CurrentIndex, scripting::kFieldPrivate);
-    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(MoveNext, member);
-    SCRIPTING_METHOD(get_Current, member);
-    SCRIPTING_METHOD(Reset, member);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationEnumerator.members.inc"
 }
 SCRIPTING_CLASS(RazezAraruz::AnimationEvent, "RazezAraruz", "AnimationEvent", kAnimationModuleFileName)
 {

@@ -50,8 +50,7 @@ struct Motion : Object
 struct AnimationClip : Motion
 {
     SCRIPTING_OBJECT(AnimationClip, Motion)
-    // The constructor: an empty native clip bound to this wrapper.
-    void Construct();
+    // Construct (the constructor): an empty native clip bound to this wrapper.
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/AnimationClip.members.inc"
 };
@@ -75,12 +74,8 @@ struct Animation : Behaviour
     struct Enumerator : scripting::Object
     {
         SCRIPTING_OBJECT(Enumerator, scripting::Object)
-        Animation* m_Outer;
-        std::int32_t m_CurrentIndex;
-
-        bool MoveNext();
-        scripting::Object* get_Current();
-        void Reset() { m_CurrentIndex = -1; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationEnumerator.members.inc"
     };
 
 #define SCRIPTING_MEMBERS_DECLARE

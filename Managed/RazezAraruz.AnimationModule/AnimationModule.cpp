@@ -241,11 +241,21 @@ SCRIPTING_CLASS(RazezAraruz::SharedBetweenAnimatorsAttribute, "RazezAraruz",
 {
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorStateInfo, "RazezAraruz", "AnimatorStateInfo",
-                     RazezAraruz::kAnimationModuleFileName){
+                     RazezAraruz::kAnimationModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimatorStateInfo.members.inc"
-} SCRIPTING_VALUE_TYPE(RazezAraruz::Animations::AnimatorControllerPlayable, "RazezAraruz.Animations",
-                       "AnimatorControllerPlayable", RazezAraruz::kAnimationModuleFileName)
+}
+
+namespace RazezAraruz::Animations
 {
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_DEFINE AnimatorControllerPlayable
+#include "Managed/RazezAraruz.AnimationModule/AnimatorControllerPlayable.members.inc"
+} // namespace RazezAraruz::Animations
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Animations::AnimatorControllerPlayable, "RazezAraruz.Animations",
+                     "AnimatorControllerPlayable", RazezAraruz::kAnimationModuleFileName)
+{
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimatorControllerPlayable.members.inc"
 }

@@ -5,7 +5,7 @@
 // clip queries, IsInTransition) over their internal calls. The members keep no state and validate
 // nothing: each is one call with its arguments unchanged, the parameterless Rebind passing
 // writeDefaultValues = true and the state queries a zeroed record with the slot (StateInfoIndex)
-// they read. StringToHash is answered by the bindings (NameHashIcalls: the CRC-32 of the name's
+// they read. StringToHash is answered by the animator's bindings (the CRC-32 of the name's
 // UTF-8 bytes, 0 for null), the others by the animator's bindings; all are declared with the bound
 // calls, and until a native is registered under its text a member raises MissingMethodException
 // naming that text.
@@ -25,7 +25,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
-#include "Runtime/Definitions/AnimatorCalls.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/MemberTable.h"
@@ -33,13 +32,6 @@
 namespace RazezAraruz
 {
 inline constexpr const char* kAnimationModuleFileName = "RazezAraruz.AnimationModule.dll";
-
-// The internal-call texts of the members (Runtime/Definitions/AnimatorCalls.h).
-inline constexpr const char* kAnimatorSetTriggerText = icall::Animator::SetTriggerString;
-inline constexpr const char* kAnimatorIsInitializedText = icall::Animator::get_isInitialized;
-inline constexpr const char* kAnimatorRebindText = icall::Animator::Rebind;
-inline constexpr const char* kAnimatorResetTriggerText = icall::Animator::ResetTriggerString;
-inline constexpr const char* kAnimatorHasBoundPlayablesText = icall::Animator::get_hasBoundPlayables;
 
 // A script attached to controller states, told of their entry, exit, update, motion and IK steps
 // (OnStateEnter and the others, found by name on the subclass). The base declares none of them.
@@ -68,7 +60,8 @@ namespace Animations
 // members arrive with the animation playables' wrappers).
 struct AnimatorControllerPlayable
 {
-    Playables::PlayableHandle m_Handle;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimatorControllerPlayable.members.inc"
 };
 } // namespace Animations
 
@@ -147,6 +140,14 @@ struct Animator : Behaviour
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"
 };
+
+// The internal-call texts of the trigger, state and rebind members, for tests that stand in for the
+// bindings: the slots' own texts, written once in the table.
+inline const char* const kAnimatorSetTriggerText = Animator::s_SetTriggerString.Signature();
+inline const char* const kAnimatorIsInitializedText = Animator::s_get_isInitialized.Signature();
+inline const char* const kAnimatorRebindText = Animator::s_Rebind.Signature();
+inline const char* const kAnimatorResetTriggerText = Animator::s_ResetTriggerString.Signature();
+inline const char* const kAnimatorHasBoundPlayablesText = Animator::s_get_hasBoundPlayables.Signature();
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimatorClipInfo)

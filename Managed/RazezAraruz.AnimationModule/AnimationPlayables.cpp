@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationManagedNames.h"
-#include "Runtime/Definitions/AnimationPlayableCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Delegate.h"
@@ -23,13 +22,8 @@ namespace
 using Playables::PlayableGraph;
 using Playables::PlayableHandle;
 using Playables::PlayableOutputHandle;
-namespace calls = icall::Animations;
 
 // The natives are the animation playables' bindings, which stand above the managed modules' checks.
-
-SCRIPTING_INTERNAL_CALL(g_CreateOutput,
-                        calls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
-                        bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
 
 // The kinds' null values made once (plain values: they hold no managed reference).
 AnimationLayerMixerPlayable g_NullLayerMixer{{PlayableHandle::get_Null()}};
@@ -67,6 +61,8 @@ Playables::PlayableOutput AnimationPlayableBinding::CreateAnimationOutput(Playab
     return AnimationPlayableOutput::op_Implicit(AnimationPlayableOutput::Create(graph, name, nullptr));
 }
 
+#define SCRIPTING_MEMBERS_DEFINE AnimationPlayableGraphExtensions
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableGraphExtensions.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE AnimationPlayableExtensions
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableExtensions.members.inc"
 void AnimationPlayableExtensions::SetAnimatedProperties(Playables::Playable playable, AnimationClip* clip)
@@ -212,7 +208,7 @@ AnimationPlayableOutput AnimationPlayableOutput::Create(PlayableGraph graph, scr
                                                         Animator* target)
 {
     PlayableOutputHandle handle = PlayableOutputHandle::get_Null();
-    if (!g_CreateOutput(&graph, name, &handle))
+    if (!AnimationPlayableGraphExtensions::s_InternalCreateAnimationOutput(&graph, name, &handle))
         return get_Null();
     AnimationPlayableOutput output = FromHandle(handle);
     output.SetTarget(target);
@@ -270,53 +266,35 @@ SCRIPTING_CLASS(RazezAraruz::AvatarMask, "RazezAraruz", "AvatarMask", RazezAraru
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 }
 SCRIPTING_VALUE_TYPE(AnimationClipPlayable, "RazezAraruz.Animations", "AnimationClipPlayable",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+                     RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationClipPlayable.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(AnimationMixerPlayable, "RazezAraruz.Animations", "AnimationMixerPlayable",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+                     RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationMixerPlayable.members.inc"
-}
-SCRIPTING_VALUE_TYPE(AnimationLayerMixerPlayable, "RazezAraruz.Animations", "AnimationLayerMixerPlayable",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+} SCRIPTING_VALUE_TYPE(AnimationLayerMixerPlayable, "RazezAraruz.Animations", "AnimationLayerMixerPlayable",
+                       RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationLayerMixerPlayable.members.inc"
-}
-SCRIPTING_VALUE_TYPE(AnimationMotionXToDeltaPlayable, "RazezAraruz.Animations",
-                     "AnimationMotionXToDeltaPlayable", RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+} SCRIPTING_VALUE_TYPE(AnimationMotionXToDeltaPlayable, "RazezAraruz.Animations",
+                       "AnimationMotionXToDeltaPlayable", RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationMotionXToDeltaPlayable.members.inc"
-}
-SCRIPTING_VALUE_TYPE(AnimationOffsetPlayable, "RazezAraruz.Animations", "AnimationOffsetPlayable",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+} SCRIPTING_VALUE_TYPE(AnimationOffsetPlayable, "RazezAraruz.Animations", "AnimationOffsetPlayable",
+                       RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationOffsetPlayable.members.inc"
-}
-SCRIPTING_VALUE_TYPE(AnimationPlayableOutput, "RazezAraruz.Animations", "AnimationPlayableOutput",
-                     RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+} SCRIPTING_VALUE_TYPE(AnimationPlayableOutput, "RazezAraruz.Animations", "AnimationPlayableOutput",
+                       RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableOutput.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(AnimationScriptPlayable, "RazezAraruz.Experimental.Animations",
-                     "AnimationScriptPlayable", RazezAraruz::kAnimationModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+                     "AnimationScriptPlayable", RazezAraruz::kAnimationModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AnimationModule/AnimationScriptPlayable.members.inc"
 }
@@ -343,6 +321,13 @@ SCRIPTING_CLASS(AnimationPlayableBinding, "RazezAraruz.Animations", "AnimationPl
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableBinding.members.inc"
 }
 
+SCRIPTING_CLASS(RazezAraruz::Animations::AnimationPlayableGraphExtensions, "RazezAraruz.Animations",
+                "AnimationPlayableGraphExtensions", RazezAraruz::kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypeSealed | scripting::kTypeAbstract);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableGraphExtensions.members.inc"
+}
 SCRIPTING_CLASS(AnimationPlayableExtensions, "RazezAraruz.Animations", "AnimationPlayableExtensions",
                 RazezAraruz::kAnimationModuleFileName)
 {

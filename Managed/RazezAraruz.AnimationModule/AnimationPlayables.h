@@ -114,6 +114,15 @@ struct AnimationPlayableExtensions : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableExtensions.members.inc"
 };
+
+// The graph's animation-output maker (an internal static class of the module).
+struct AnimationPlayableGraphExtensions : scripting::Object
+{
+    SCRIPTING_OBJECT(AnimationPlayableGraphExtensions, scripting::Object)
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableGraphExtensions.members.inc"
+};
 } // namespace RazezAraruz::Animations
 
 namespace RazezAraruz::Experimental::Animations

@@ -44,7 +44,9 @@ ManagerStatics* Manager()
     return scripting::StaticsOf<AudioExtensionManager, ManagerStatics>();
 }
 
-void ManagerStaticConstructor()
+} // namespace
+
+void AudioExtensionManager::StaticConstructor()
 {
     ManagerStatics* statics = Manager();
     statics->m_ListenerSpatializerExtensionDefinitions = SpatializerDefinitionList::New();
@@ -52,6 +54,9 @@ void ManagerStaticConstructor()
     statics->m_SourceAmbisonicDecoderExtensionDefinitions = AmbisonicDefinitionList::New();
     statics->m_SourceExtensionsToUpdate = SourceExtensionList::New();
 }
+
+namespace
+{
 
 bool Alive(RazezAraruz::Object* object)
 {
@@ -625,13 +630,8 @@ SCRIPTING_CLASS(ra::AudioExtensionManager, "RazezAraruz", "AudioExtensionManager
 {
     using ra::AudioExtensionManager;
     builder.Flags(scripting::kTypeSealed | scripting::kTypeAbstract);
-    builder.Method<&ra::ManagerStaticConstructor>(".cctor", scripting::kMethodPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioExtensionManager.members.inc"
-    SCRIPTING_OVERLOAD(AddSpatializerExtension, ra::AudioSourceExtension * (ra::AudioSource*));
-    SCRIPTING_OVERLOAD(AddSpatializerExtension, ra::AudioListenerExtension * (ra::AudioListener*));
-    SCRIPTING_OVERLOAD(WriteExtensionProperties, void(ra::AudioSourceExtension*, scripting::String*));
-    SCRIPTING_OVERLOAD(WriteExtensionProperties, void(ra::AudioListenerExtension*, scripting::String*));
 }
 
 SCRIPTING_CLASS(xa::AudioSampleProvider, "RazezAraruz.Experimental.Audio", "AudioSampleProvider",

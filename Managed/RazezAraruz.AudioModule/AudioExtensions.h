@@ -76,10 +76,6 @@ struct AudioExtensionManager : scripting::Object
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioExtensionManager.members.inc"
-    static AudioListenerExtension* AddSpatializerExtension(AudioListener* listener);
-    static AudioSourceExtension* AddSpatializerExtension(AudioSource* source);
-    static void WriteExtensionProperties(AudioSourceExtension* extension, scripting::String* extensionName);
-    static void WriteExtensionProperties(AudioListenerExtension* extension, scripting::String* extensionName);
 
     // The static state, for tests and tools.
     static scripting::Object* GetSourceExtensionsToUpdate(); // List<AudioSourceExtension>

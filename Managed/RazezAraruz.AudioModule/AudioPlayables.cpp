@@ -7,7 +7,6 @@
 
 #include "Managed/RazezAraruz.AudioModule/AudioManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Runtime/Definitions/AudioPlayableCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -23,9 +22,6 @@ namespace
 using Playables::PlayableGraph;
 using Playables::PlayableHandle;
 using Playables::PlayableOutputHandle;
-
-SCRIPTING_INTERNAL_CALL(g_CreateOutput, icall::AudioPlayableGraphExtensions::InternalCreateAudioOutput,
-                        bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
 
 struct BindingStatics
 {
@@ -107,7 +103,7 @@ AudioPlayableOutput AudioPlayableOutput::Create(PlayableGraph graph, scripting::
                                                 AudioSource* target)
 {
     PlayableOutputHandle handle = PlayableOutputHandle::get_Null();
-    if (!g_CreateOutput(&graph, name, &handle))
+    if (!AudioPlayableGraphExtensions::s_InternalCreateAudioOutput(&graph, name, &handle))
         return get_Null();
     AudioPlayableOutput output = FromHandle(handle);
     output.SetTarget(target);
@@ -167,17 +163,13 @@ void AudioClipPlayable::Seek(double startTime, double startDelay)
 using namespace RazezAraruz::Audio;
 
 SCRIPTING_VALUE_TYPE(AudioClipPlayable, "RazezAraruz.Audio", "AudioClipPlayable",
-                     RazezAraruz::kAudioModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+                     RazezAraruz::kAudioModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioClipPlayable.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(AudioMixerPlayable, "RazezAraruz.Audio", "AudioMixerPlayable",
-                     RazezAraruz::kAudioModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+                     RazezAraruz::kAudioModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioMixerPlayable.members.inc"
 }
@@ -185,11 +177,23 @@ SCRIPTING_VALUE_TYPE(AudioMixerPlayable, "RazezAraruz.Audio", "AudioMixerPlayabl
 SCRIPTING_VALUE_TYPE(AudioPlayableOutput, "RazezAraruz.Audio", "AudioPlayableOutput",
                      RazezAraruz::kAudioModuleFileName)
 {
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"
 }
 
+namespace RazezAraruz::Audio
+{
+#define SCRIPTING_MEMBERS_DEFINE AudioPlayableGraphExtensions
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableGraphExtensions.members.inc"
+} // namespace RazezAraruz::Audio
+
+SCRIPTING_CLASS(RazezAraruz::Audio::AudioPlayableGraphExtensions, "RazezAraruz.Audio",
+                "AudioPlayableGraphExtensions", RazezAraruz::kAudioModuleFileName)
+{
+    builder.Flags(scripting::kTypeSealed | scripting::kTypeAbstract);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableGraphExtensions.members.inc"
+}
 SCRIPTING_CLASS(AudioPlayableBinding, "RazezAraruz.Audio", "AudioPlayableBinding",
                 RazezAraruz::kAudioModuleFileName)
 {

@@ -48,6 +48,15 @@ struct AudioPlayableBinding : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AudioModule/AudioPlayableBinding.members.inc"
 };
+
+// The graph's audio-output maker (an internal static class of the module).
+struct AudioPlayableGraphExtensions : scripting::Object
+{
+    SCRIPTING_OBJECT(AudioPlayableGraphExtensions, scripting::Object)
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableGraphExtensions.members.inc"
+};
 } // namespace RazezAraruz::Audio
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Audio::AudioClipPlayable)

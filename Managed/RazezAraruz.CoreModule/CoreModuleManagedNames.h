@@ -86,6 +86,7 @@ struct PlayableHandle;
 struct PlayableOutputHandle;
 enum class PlayState : std::int32_t;
 enum class PlayableTraversalMode : std::int32_t;
+enum class DirectorUpdateMode : std::int32_t;
 } // namespace Playables
 
 // Integers the managed side types as these enums.
@@ -654,6 +655,10 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayState, "RazezAraruz.Playables
 #define SCRIPTING_NAMED_RazezAraruz__Playables__PlayableTraversalMode
 SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::PlayableTraversalMode,
                        "RazezAraruz.Playables.PlayableTraversalMode")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Playables__DirectorUpdateMode)
+#define SCRIPTING_NAMED_RazezAraruz__Playables__DirectorUpdateMode
+SCRIPTING_MANAGED_NAME(RazezAraruz::Playables::DirectorUpdateMode, "RazezAraruz.Playables.DirectorUpdateMode")
 #endif
 #if !defined(SCRIPTING_NAMED_RazezAraruz__PrimitiveType)
 #define SCRIPTING_NAMED_RazezAraruz__PrimitiveType

@@ -7,7 +7,6 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
-#include "Runtime/Definitions/AnimationClipCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -61,8 +60,8 @@ bool Motion_get_isLooping(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(AnimationClipIcalls, ICALL_ENTRY_FOR(icall::AnimatorClipInfo::InstanceIDToAnimationClipPPtr,
-                                                AnimatorClipInfo_InstanceIDToAnimationClipPPtr));
+#define SCRIPTING_MEMBERS_ENTRIES AnimatorClipInfo
+#include "Managed/RazezAraruz.AnimationModule/AnimatorClipInfo.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES AnimationClip
 #include "Managed/RazezAraruz.AnimationModule/AnimationClip.members.inc"

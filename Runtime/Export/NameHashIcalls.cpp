@@ -1,12 +1,9 @@
-// Internal calls that turn a name into its 32-bit identifier: RazezAraruz.PropertyNameUtils (the
-// identifier exposed references use) and RazezAraruz.Animator.StringToHash (the parameter hash, listed
-// with the Animator's table in Animation/AnimatorIcalls.cpp).
-// Both are the CRC-32 of the name's UTF-8 bytes (CRC32OfManagedString); a null or empty name gives 0.
-// Neither has a receiver.
+// The internal call that turns a name into its 32-bit identifier: RazezAraruz.PropertyNameUtils (the
+// identifier exposed references use), the CRC-32 of the name's UTF-8 bytes (CRC32OfManagedString); a
+// null or empty name gives 0. It has no receiver. (Animator.StringToHash, the same hash, is answered
+// with the animator's calls.)
 
 #include <cstdint>
-
-#include "Runtime/Export/NameHashIcalls.h"
 
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -31,11 +28,6 @@ void PropertyNameUtils_PropertyNameFromString_Injected(ScriptingStringPtr name, 
 }
 
 } // namespace
-
-int32_t Animator_StringToHash(ScriptingStringPtr name)
-{
-    return NameIdentifier(name);
-}
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModulePropertyNameUtils
 #include "Managed/RazezAraruz.CoreModule/CoreModulePropertyNameUtils.members.inc"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Definitions/PlayableCalls.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/PlayableHandles.h"
@@ -142,23 +142,5 @@ void PlayableGraph_SetTimeUpdateMode_Injected(const HPlayableGraph* graph, int32
 }
 } // namespace
 
-namespace graphcalls = icall::Playables::PlayableGraph;
-
-ICALL_LIST(PlayableGraphIcalls, ICALL_ENTRY_FOR(graphcalls::Create_Injected, PlayableGraph_Create_Injected),
-           ICALL_ENTRY_FOR(graphcalls::IsValid_Injected, PlayableGraph_IsValid_Injected),
-           ICALL_ENTRY_FOR(graphcalls::IsPlaying_Injected, PlayableGraph_IsPlaying_Injected),
-           ICALL_ENTRY_FOR(graphcalls::GetResolver_Injected, PlayableGraph_GetResolver_Injected),
-           ICALL_ENTRY_FOR(graphcalls::GetPlayableCount_Injected, PlayableGraph_GetPlayableCount_Injected),
-           ICALL_ENTRY_FOR(graphcalls::GetRootPlayableCount_Injected,
-                           PlayableGraph_GetRootPlayableCount_Injected),
-           ICALL_ENTRY_FOR(graphcalls::CreatePlayableHandle_Injected,
-                           PlayableGraph_CreatePlayableHandle_Injected),
-           ICALL_ENTRY_FOR(graphcalls::CreateScriptOutputInternal_Injected,
-                           PlayableGraph_CreateScriptOutputInternal_Injected),
-           ICALL_ENTRY_FOR(graphcalls::GetRootPlayableInternal_Injected,
-                           PlayableGraph_GetRootPlayableInternal_Injected),
-           ICALL_ENTRY_FOR(graphcalls::ConnectInternal_Injected, PlayableGraph_ConnectInternal_Injected),
-           ICALL_ENTRY_FOR(graphcalls::Play_Injected, PlayableGraph_Play_Injected),
-           ICALL_ENTRY_FOR(graphcalls::Stop_Injected, PlayableGraph_Stop_Injected),
-           ICALL_ENTRY_FOR(graphcalls::Destroy_Injected, PlayableGraph_Destroy_Injected),
-           ICALL_ENTRY_FOR(graphcalls::SetTimeUpdateMode_Injected, PlayableGraph_SetTimeUpdateMode_Injected));
+#define SCRIPTING_MEMBERS_ENTRIES CoreModulePlayableGraph
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableGraph.members.inc"

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Definitions/PlayableCalls.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableOutput.h"

@@ -139,11 +139,16 @@ bool RecordIsInTransition(Animator* self, std::int32_t layer)
 
 void RegisterRecorders()
 {
-    scripting::InternalCallRegisterFunction(icall::Animator::get_layerCount, &RecordLayerCount);
-    scripting::InternalCallRegisterFunction(icall::Animator::GetAnimatorStateInfo, &RecordStateInfo);
-    scripting::InternalCallRegisterFunction(icall::Animator::GetAnimatorClipInfoCount, &RecordClipInfoCount);
-    scripting::InternalCallRegisterFunction(icall::Animator::GetAnimatorClipInfoInternal, &RecordClipInfo);
-    scripting::InternalCallRegisterFunction(icall::Animator::IsInTransition, &RecordIsInTransition);
+    scripting::InternalCallRegisterFunction(RazezAraruz::Animator::s_get_layerCount.Signature(),
+                                            &RecordLayerCount);
+    scripting::InternalCallRegisterFunction(RazezAraruz::Animator::s_GetAnimatorStateInfo.Signature(),
+                                            &RecordStateInfo);
+    scripting::InternalCallRegisterFunction(RazezAraruz::Animator::s_GetAnimatorClipInfoCount.Signature(),
+                                            &RecordClipInfoCount);
+    scripting::InternalCallRegisterFunction(RazezAraruz::Animator::s_GetAnimatorClipInfoInternal.Signature(),
+                                            &RecordClipInfo);
+    scripting::InternalCallRegisterFunction(RazezAraruz::Animator::s_IsInTransition.Signature(),
+                                            &RecordIsInTransition);
     scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorSetTriggerText, &RecordSetTrigger);
     scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorResetTriggerText, &RecordResetTrigger);
     scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorHasBoundPlayablesText,
@@ -322,8 +327,10 @@ TEST(AnimationModule, TheTextsAreDeclaredWithTheBoundCallsAndResolveWithTheirTyp
         if (signature.rfind(kPrefix, 0) != 0)
             continue;
         EXPECT_TRUE(now.insert(signature).second) << signature << " twice";
-        if (signature == RazezAraruz::Animator::s_StringToHash.Signature())
-            continue; // the core bindings' own, not recorded here
+        // The bindings' own (the hash, and the controller call no member makes), not recorded here.
+        if (signature == RazezAraruz::Animator::s_StringToHash.Signature() ||
+            signature == RazezAraruz::Animator::s_get_runtimeAnimatorController.Signature())
+            continue;
         EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
                   scripting::InternalCallCheck::kResolved)
             << declaration.signature << " " << declaration.typeText();
@@ -331,10 +338,13 @@ TEST(AnimationModule, TheTextsAreDeclaredWithTheBoundCallsAndResolveWithTheirTyp
     EXPECT_EQ(now, (std::set<std::string>{
                        RazezAraruz::kAnimatorSetTriggerText, RazezAraruz::kAnimatorResetTriggerText,
                        RazezAraruz::kAnimatorHasBoundPlayablesText, RazezAraruz::kAnimatorIsInitializedText,
-                       RazezAraruz::kAnimatorRebindText, icall::Animator::get_layerCount,
-                       icall::Animator::GetAnimatorStateInfo, icall::Animator::GetAnimatorClipInfoCount,
-                       icall::Animator::GetAnimatorClipInfoInternal, icall::Animator::IsInTransition,
-                       RazezAraruz::Animator::s_StringToHash.Signature()}));
+                       RazezAraruz::kAnimatorRebindText, RazezAraruz::Animator::s_get_layerCount.Signature(),
+                       RazezAraruz::Animator::s_GetAnimatorStateInfo.Signature(),
+                       RazezAraruz::Animator::s_GetAnimatorClipInfoCount.Signature(),
+                       RazezAraruz::Animator::s_GetAnimatorClipInfoInternal.Signature(),
+                       RazezAraruz::Animator::s_IsInTransition.Signature(),
+                       RazezAraruz::Animator::s_StringToHash.Signature(),
+                       RazezAraruz::Animator::s_get_runtimeAnimatorController.Signature()}));
 }
 
 // The bridge's animation table names "RazezAraruz.Animator" in this image, as do its proxies. The

@@ -9,7 +9,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
-#include "Runtime/Definitions/PlayableCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -23,29 +22,6 @@ namespace RazezAraruz::Playables
 {
 namespace
 {
-namespace gc = icall::Playables::PlayableGraph;
-
-SCRIPTING_INTERNAL_CALL(g_GraphCreate, gc::Create_Injected, void(scripting::String*, PlayableGraph*));
-SCRIPTING_INTERNAL_CALL(g_GraphDestroy, gc::Destroy_Injected, void(PlayableGraph*));
-SCRIPTING_INTERNAL_CALL(g_GraphPlay, gc::Play_Injected, void(PlayableGraph*));
-SCRIPTING_INTERNAL_CALL(g_GraphStop, gc::Stop_Injected, void(PlayableGraph*));
-SCRIPTING_INTERNAL_CALL(g_GraphSetTimeUpdateMode, gc::SetTimeUpdateMode_Injected,
-                        void(PlayableGraph*, DirectorUpdateMode));
-SCRIPTING_INTERNAL_CALL(g_GraphIsValid, gc::IsValid_Injected, bool(PlayableGraph*));
-SCRIPTING_INTERNAL_CALL(g_GraphIsPlaying, gc::IsPlaying_Injected, bool(PlayableGraph*));
-SCRIPTING_INTERNAL_CALL(g_GraphGetResolver, gc::GetResolver_Injected, scripting::Object*(PlayableGraph*));
-SCRIPTING_INTERNAL_CALL(g_GraphGetPlayableCount, gc::GetPlayableCount_Injected, std::int32_t(PlayableGraph*));
-SCRIPTING_INTERNAL_CALL(g_GraphGetRootPlayableCount, gc::GetRootPlayableCount_Injected,
-                        std::int32_t(PlayableGraph*));
-SCRIPTING_INTERNAL_CALL(g_GraphCreatePlayableHandle, gc::CreatePlayableHandle_Injected,
-                        bool(PlayableGraph*, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GraphCreateScriptOutputInternal, gc::CreateScriptOutputInternal_Injected,
-                        bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
-SCRIPTING_INTERNAL_CALL(g_GraphGetRootPlayableInternal, gc::GetRootPlayableInternal_Injected,
-                        void(PlayableGraph*, std::int32_t, PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_GraphConnectInternal, gc::ConnectInternal_Injected,
-                        bool(PlayableGraph*, PlayableHandle*, std::int32_t, PlayableHandle*, std::int32_t));
-
 [[noreturn]] void RaiseIndexOutOfRange(const std::string& message)
 {
     scripting::RaiseByName(scripting::CorlibImage(), "System", "IndexOutOfRangeException", message.c_str());
@@ -69,7 +45,7 @@ std::int32_t HashOf(const void* pointer, std::uint32_t version)
 PlayableGraph PlayableGraph::Create(scripting::String* name)
 {
     PlayableGraph graph{nullptr, kNullHandleVersion};
-    g_GraphCreate(name, &graph);
+    s_Create_Injected(name, &graph);
     return graph;
 }
 PlayableGraph PlayableGraph::Create()
@@ -78,19 +54,19 @@ PlayableGraph PlayableGraph::Create()
 }
 void PlayableGraph::Destroy()
 {
-    g_GraphDestroy(this);
+    s_Destroy_Injected(this);
 }
 void PlayableGraph::Play()
 {
-    g_GraphPlay(this);
+    s_Play_Injected(this);
 }
 void PlayableGraph::Stop()
 {
-    g_GraphStop(this);
+    s_Stop_Injected(this);
 }
 void PlayableGraph::SetTimeUpdateMode(DirectorUpdateMode mode)
 {
-    g_GraphSetTimeUpdateMode(this, mode);
+    s_SetTimeUpdateMode_Injected(this, mode);
 }
 bool PlayableGraph::IsValid()
 {
@@ -136,47 +112,6 @@ bool PlayableGraph::ConnectInternal(PlayableHandle source, std::int32_t sourceOu
 Playable PlayableGraph::GetRootPlayable(std::int32_t index)
 {
     return Playable{GetRootPlayableInternal(index)};
-}
-
-bool PlayableGraph::IsValid_Injected(PlayableGraph* self)
-{
-    return g_GraphIsValid(self);
-}
-bool PlayableGraph::IsPlaying_Injected(PlayableGraph* self)
-{
-    return g_GraphIsPlaying(self);
-}
-scripting::Object* PlayableGraph::GetResolver_Injected(PlayableGraph* self)
-{
-    return g_GraphGetResolver(self);
-}
-std::int32_t PlayableGraph::GetPlayableCount_Injected(PlayableGraph* self)
-{
-    return g_GraphGetPlayableCount(self);
-}
-std::int32_t PlayableGraph::GetRootPlayableCount_Injected(PlayableGraph* self)
-{
-    return g_GraphGetRootPlayableCount(self);
-}
-bool PlayableGraph::CreatePlayableHandle_Injected(PlayableGraph* self, PlayableHandle* handle)
-{
-    return g_GraphCreatePlayableHandle(self, handle);
-}
-bool PlayableGraph::CreateScriptOutputInternal_Injected(PlayableGraph* self, scripting::String* name,
-                                                        PlayableOutputHandle* handle)
-{
-    return g_GraphCreateScriptOutputInternal(self, name, handle);
-}
-void PlayableGraph::GetRootPlayableInternal_Injected(PlayableGraph* self, std::int32_t index,
-                                                     PlayableHandle* handle)
-{
-    g_GraphGetRootPlayableInternal(self, index, handle);
-}
-bool PlayableGraph::ConnectInternal_Injected(PlayableGraph* self, PlayableHandle* source,
-                                             std::int32_t sourceOutputPort, PlayableHandle* destination,
-                                             std::int32_t destinationInputPort)
-{
-    return g_GraphConnectInternal(self, source, sourceOutputPort, destination, destinationInputPort);
 }
 
 // ---- PlayableHandle ----
@@ -497,36 +432,17 @@ SCRIPTING_INTERFACE(RazezAraruz::Playables::IPlayableOutput, "RazezAraruz.Playab
     builder.AbstractMethod<PlayableOutputHandle()>("GetHandle");
 }
 
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayableGraph
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableGraph.members.inc"
+} // namespace RazezAraruz::Playables
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableGraph, "RazezAraruz.Playables", "PlayableGraph",
                      kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(IsValid);
-    SCRIPTING_METHOD(IsPlaying);
-    SCRIPTING_METHOD(GetResolver);
-    SCRIPTING_METHOD(GetPlayableCount);
-    SCRIPTING_METHOD(GetRootPlayableCount);
-    SCRIPTING_METHOD(GetRootPlayable);
-    SCRIPTING_METHOD(Destroy);
-    SCRIPTING_METHOD(Play);
-    SCRIPTING_METHOD(Stop);
-    SCRIPTING_METHOD(SetTimeUpdateMode);
-    const std::uint16_t internal = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(CreatePlayableHandle, internal);
-    SCRIPTING_METHOD(CreateScriptOutputInternal, internal);
-    SCRIPTING_METHOD(GetRootPlayableInternal, internal);
-    SCRIPTING_METHOD(ConnectInternal, internal);
-    const std::uint16_t injected = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(IsValid_Injected, injected);
-    SCRIPTING_METHOD(IsPlaying_Injected, injected);
-    SCRIPTING_METHOD(GetResolver_Injected, injected);
-    SCRIPTING_METHOD(GetPlayableCount_Injected, injected);
-    SCRIPTING_METHOD(GetRootPlayableCount_Injected, injected);
-    SCRIPTING_METHOD(CreatePlayableHandle_Injected, injected);
-    SCRIPTING_METHOD(CreateScriptOutputInternal_Injected, injected);
-    SCRIPTING_METHOD(GetRootPlayableInternal_Injected, injected);
-    SCRIPTING_METHOD(ConnectInternal_Injected, injected);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableGraph.members.inc"
 }
 
 using namespace RazezAraruz;
@@ -590,20 +506,61 @@ namespace RazezAraruz::Playables
 } // namespace RazezAraruz::Playables
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::FrameData, "RazezAraruz.Playables", "FrameData",
-                     kCoreModuleFileName){
+                     kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleFrameData.members.inc"
 }
 
-#define REGISTER_EXPERIMENTAL_PLAYABLE(Type, Interface)                                                      \
-    SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::Type, "RazezAraruz.Experimental.Playables", #Type,          \
-                         kCoreModuleFileName)                                                                \
-    {                                                                                                        \
-        builder.Implements<Interface>();                                                                     \
-        SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);                                                 \
-        SCRIPTING_METHOD(GetHandle);                                                                         \
-    }
-REGISTER_EXPERIMENTAL_PLAYABLE(CameraPlayable, IPlayable)
-    REGISTER_EXPERIMENTAL_PLAYABLE(MaterialEffectPlayable, IPlayable)
-        REGISTER_EXPERIMENTAL_PLAYABLE(TextureMixerPlayable, IPlayable)
-            REGISTER_EXPERIMENTAL_PLAYABLE(TexturePlayableOutput, IPlayableOutput)
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE CameraPlayable
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleCameraPlayable.members.inc"
+} // namespace RazezAraruz::Playables
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::CameraPlayable, "RazezAraruz.Experimental.Playables",
+                     "CameraPlayable", kCoreModuleFileName)
+{
+    builder.Implements<IPlayable>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleCameraPlayable.members.inc"
+}
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE MaterialEffectPlayable
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleMaterialEffectPlayable.members.inc"
+} // namespace RazezAraruz::Playables
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::MaterialEffectPlayable, "RazezAraruz.Experimental.Playables",
+                     "MaterialEffectPlayable", kCoreModuleFileName)
+{
+    builder.Implements<IPlayable>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleMaterialEffectPlayable.members.inc"
+}
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE TextureMixerPlayable
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleTextureMixerPlayable.members.inc"
+} // namespace RazezAraruz::Playables
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::TextureMixerPlayable, "RazezAraruz.Experimental.Playables",
+                     "TextureMixerPlayable", kCoreModuleFileName)
+{
+    builder.Implements<IPlayable>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleTextureMixerPlayable.members.inc"
+}
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE TexturePlayableOutput
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleTexturePlayableOutput.members.inc"
+} // namespace RazezAraruz::Playables
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::TexturePlayableOutput, "RazezAraruz.Experimental.Playables",
+                     "TexturePlayableOutput", kCoreModuleFileName)
+{
+    builder.Implements<IPlayableOutput>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleTexturePlayableOutput.members.inc"
+}

@@ -2,7 +2,7 @@
 // RazezAraruz.Playables: the value handles of the playable system and the typed wrappers over them.
 // A handle is a native address and a version; it owns nothing and is copied freely. Every query or
 // change goes to the engine through the internal call of the same name with the suffix "_Injected"
-// (Runtime/Definitions/PlayableCalls.h), which checks the handle first: a null handle raises
+// (the table's slot; the natives are in Runtime/Export), which checks the handle first: a null handle raises
 // NullReferenceException (ArgumentNullException for playables), a stale one ArgumentException, and
 // IsValid never raises. Equality and hashing never ask the engine: two handles are equal exactly
 // when both words are.
@@ -52,31 +52,17 @@ enum class DirectorUpdateMode : std::int32_t
 struct PlayableHandle;
 struct PlayableOutputHandle;
 
+struct Playable;
+
 struct PlayableGraph
 {
-    void* m_Pointer;
-    std::uint32_t m_Version;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableGraph.members.inc"
 
     // A new graph (not playing, driven by the DSP clock until told otherwise); the engine owns it
     // until Destroy.
     static PlayableGraph Create(scripting::String* name);
     static PlayableGraph Create();
-    void Destroy();
-    void Play();
-    void Stop();
-    void SetTimeUpdateMode(DirectorUpdateMode mode);
-
-    bool IsValid();
-    bool IsPlaying();
-    scripting::Object* GetResolver();
-    std::int32_t GetPlayableCount();
-    std::int32_t GetRootPlayableCount();
-    PlayableHandle CreatePlayableHandle();
-    bool CreateScriptOutputInternal(scripting::String* name, PlayableOutputHandle& handle);
-    PlayableHandle GetRootPlayableInternal(std::int32_t index);
-    bool ConnectInternal(PlayableHandle source, std::int32_t sourceOutputPort, PlayableHandle destination,
-                         std::int32_t destinationInputPort);
-    struct Playable GetRootPlayable(std::int32_t index);
     // U and V: typed playables (anything with GetHandle()).
     template <class U, class V>
     bool Connect(U source, std::int32_t sourceOutputPort, V destination, std::int32_t destinationInputPort)
@@ -84,20 +70,6 @@ struct PlayableGraph
         return ConnectInternal(source.GetHandle(), sourceOutputPort, destination.GetHandle(),
                                destinationInputPort);
     }
-
-    static bool IsValid_Injected(PlayableGraph* self);
-    static bool IsPlaying_Injected(PlayableGraph* self);
-    static scripting::Object* GetResolver_Injected(PlayableGraph* self);
-    static std::int32_t GetPlayableCount_Injected(PlayableGraph* self);
-    static std::int32_t GetRootPlayableCount_Injected(PlayableGraph* self);
-    static bool CreatePlayableHandle_Injected(PlayableGraph* self, PlayableHandle* handle);
-    static bool CreateScriptOutputInternal_Injected(PlayableGraph* self, scripting::String* name,
-                                                    PlayableOutputHandle* handle);
-    static void GetRootPlayableInternal_Injected(PlayableGraph* self, std::int32_t index,
-                                                 PlayableHandle* handle);
-    static bool ConnectInternal_Injected(PlayableGraph* self, PlayableHandle* source,
-                                         std::int32_t sourceOutputPort, PlayableHandle* destination,
-                                         std::int32_t destinationInputPort);
 };
 
 struct PlayableHandle
@@ -333,14 +305,17 @@ static_assert(sizeof(FrameData) == 44, "the engine's frame record is 44 bytes");
 // The experimental module's typed playables and output: only their handles here.
 struct CameraPlayable
 {
-    PlayableHandle m_Handle;
-    PlayableHandle GetHandle() const { return m_Handle; }
-    bool Equals(CameraPlayable other) { return PlayableHandle::CompareVersion(m_Handle, other.m_Handle); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleCameraPlayable.members.inc"
+    bool Equals(CameraPlayable other)
+    {
+        return PlayableHandle::CompareVersion(m_Handle, other.m_Handle);
+    }
 };
 struct MaterialEffectPlayable
 {
-    PlayableHandle m_Handle;
-    PlayableHandle GetHandle() const { return m_Handle; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleMaterialEffectPlayable.members.inc"
     bool Equals(MaterialEffectPlayable other)
     {
         return PlayableHandle::CompareVersion(m_Handle, other.m_Handle);
@@ -348,8 +323,8 @@ struct MaterialEffectPlayable
 };
 struct TextureMixerPlayable
 {
-    PlayableHandle m_Handle;
-    PlayableHandle GetHandle() const { return m_Handle; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleTextureMixerPlayable.members.inc"
     bool Equals(TextureMixerPlayable other)
     {
         return PlayableHandle::CompareVersion(m_Handle, other.m_Handle);
@@ -357,9 +332,26 @@ struct TextureMixerPlayable
 };
 struct TexturePlayableOutput
 {
-    PlayableOutputHandle m_Handle;
-    PlayableOutputHandle GetHandle() const { return m_Handle; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleTexturePlayableOutput.members.inc"
 };
+
+inline auto CameraPlayable::GetHandle() const -> PlayableHandle
+{
+    return m_Handle;
+}
+inline auto MaterialEffectPlayable::GetHandle() const -> PlayableHandle
+{
+    return m_Handle;
+}
+inline auto TextureMixerPlayable::GetHandle() const -> PlayableHandle
+{
+    return m_Handle;
+}
+inline auto TexturePlayableOutput::GetHandle() const -> PlayableOutputHandle
+{
+    return m_Handle;
+}
 
 // "IPlayable" and "IPlayableOutput": the interfaces every typed playable and output implements (the
 // member is GetHandle; C++ callers reach it on the value directly).

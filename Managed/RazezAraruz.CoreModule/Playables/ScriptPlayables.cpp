@@ -338,19 +338,24 @@ namespace RazezAraruz::Playables
 } // namespace RazezAraruz::Playables
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableBinding, "RazezAraruz.Playables", "PlayableBinding",
-                     kCoreModuleFileName){
+                     kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/Playables/CoreModulePlayableBinding.members.inc"
 }
+
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE CreateOutputMethod
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleCreateOutputMethod.members.inc"
+} // namespace RazezAraruz::Playables
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::Playables::CreateOutputMethod, RazezAraruz::Playables::PlayableBinding,
                        "CreateOutputMethod")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    const std::uint16_t delegateMember = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(Invoke, delegateMember);
-    SCRIPTING_METHOD(BeginInvoke, delegateMember);
-    SCRIPTING_METHOD(EndInvoke, delegateMember);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleCreateOutputMethod.members.inc"
 }
 
 using namespace RazezAraruz;

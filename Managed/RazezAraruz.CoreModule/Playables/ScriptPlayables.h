@@ -79,10 +79,8 @@ struct PlayableBehaviour : scripting::Object
 struct CreateOutputMethod : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(CreateOutputMethod, scripting::MulticastDelegate)
-    PlayableOutput Invoke(PlayableGraph graph, scripting::String* name);
-    scripting::IAsyncResult* BeginInvoke(PlayableGraph graph, scripting::String* name,
-                                         scripting::AsyncCallback* callback, scripting::Object* object);
-    PlayableOutput EndInvoke(scripting::IAsyncResult* result);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleCreateOutputMethod.members.inc"
 };
 
 struct PlayableBinding
@@ -171,85 +169,117 @@ struct ScriptPlayableDefinition : scripting::Object
 template <class T>
 struct ScriptPlayable
 {
-    PlayableHandle m_Handle;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayable.members.inc"
 
-    static ScriptPlayable get_Null() { return ScriptPlayable{PlayableHandle::get_Null()}; }
-
-    // A valid handle whose playable type is not T (nor derived from it) raises InvalidCastException.
-    static ScriptPlayable FromHandle(PlayableHandle handle)
+    // With no inputs.
+    static ScriptPlayable Create(PlayableGraph graph)
     {
-        // Every value of this T exists only once its class record does.
-        static_cast<void>(scripting::ManagedClassOf<ScriptPlayable>::Get());
-        detail::CheckScriptPlayableType(handle, T::ManagedClass());
-        return ScriptPlayable{handle};
+        return Create(graph, 0);
     }
-    static ScriptPlayable Create(PlayableGraph graph, std::int32_t inputCount = 0)
+    operator Playable() const
     {
-        return FromHandle(CreateHandle(graph, nullptr, inputCount));
+        return Playable{m_Handle};
     }
-    static ScriptPlayable Create(PlayableGraph graph, T* scriptTemplate, std::int32_t inputCount = 0)
+    static ScriptPlayable FromPlayable(Playable playable)
     {
-        return FromHandle(CreateHandle(graph, scriptTemplate, inputCount));
-    }
-    // The null handle (and no node) when the behaviour cannot be made.
-    static PlayableHandle CreateHandle(PlayableGraph graph, T* scriptTemplate, std::int32_t inputCount)
-    {
-        scripting::Object* instance =
-            scriptTemplate == nullptr ? CreateScriptInstance() : CloneScriptInstance(scriptTemplate);
-        return detail::CreateScriptHandle(graph, instance, inputCount, T::ManagedClass());
-    }
-    static scripting::Object* CreateScriptInstance()
-    {
-        if constexpr (std::is_base_of_v<ScriptableObject, T>)
-            return ScriptableObject::CreateInstance(Component::SystemTypeOf(T::ManagedClass()));
-        else
-            return detail::NewScriptInstance(T::ManagedClass());
-    }
-    static scripting::Object* CloneScriptInstance(scripting::Object* source)
-    {
-        return detail::CloneScriptInstance(source);
+        return FromHandle(playable.GetHandle());
     }
 
-    PlayableHandle GetHandle() const { return m_Handle; }
-    // Null for an invalid handle or a node without script instance.
-    T* GetBehaviour() { return static_cast<T*>(m_Handle.GetObjectOfClass(T::ManagedClass())); }
-    operator Playable() const { return Playable{m_Handle}; }
-    static ScriptPlayable FromPlayable(Playable playable) { return FromHandle(playable.GetHandle()); }
-    static Playable op_Implicit(ScriptPlayable playable) { return Playable{playable.m_Handle}; }
-    static ScriptPlayable op_Explicit(Playable playable) { return FromPlayable(playable); }
-    bool Equals(ScriptPlayable other) { return PlayableHandle::CompareVersion(m_Handle, other.m_Handle); }
+    // The members' registration, after the generic argument and the interface (ManagedClassOf below).
+    static void Describe(scripting::ClassBuilder<ScriptPlayable>& builder)
+    {
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/CoreModuleScriptPlayable.members.inc"
+    }
 };
+
+template <class T>
+ScriptPlayable<T> ScriptPlayable<T>::get_Null()
+{
+    return ScriptPlayable{PlayableHandle::get_Null()};
+}
+template <class T>
+ScriptPlayable<T> ScriptPlayable<T>::FromHandle(PlayableHandle handle)
+{
+    // Every value of this T exists only once its class record does.
+    static_cast<void>(scripting::ManagedClassOf<ScriptPlayable>::Get());
+    detail::CheckScriptPlayableType(handle, T::ManagedClass());
+    return ScriptPlayable{handle};
+}
+template <class T>
+ScriptPlayable<T> ScriptPlayable<T>::Create(PlayableGraph graph, std::int32_t inputCount)
+{
+    return FromHandle(CreateHandle(graph, nullptr, inputCount));
+}
+template <class T>
+ScriptPlayable<T> ScriptPlayable<T>::Create(PlayableGraph graph, scripting::MemberParam<T*> scriptTemplate,
+                                            std::int32_t inputCount)
+{
+    return FromHandle(CreateHandle(graph, scriptTemplate, inputCount));
+}
+template <class T>
+PlayableHandle ScriptPlayable<T>::CreateHandle(PlayableGraph graph, scripting::MemberParam<T*> scriptTemplate,
+                                               std::int32_t inputCount)
+{
+    scripting::Object* instance =
+        scriptTemplate == nullptr ? CreateScriptInstance() : CloneScriptInstance(scriptTemplate);
+    return detail::CreateScriptHandle(graph, instance, inputCount, T::ManagedClass());
+}
+template <class T>
+scripting::Object* ScriptPlayable<T>::CreateScriptInstance()
+{
+    if constexpr (std::is_base_of_v<ScriptableObject, T>)
+        return ScriptableObject::CreateInstance(Component::SystemTypeOf(T::ManagedClass()));
+    else
+        return detail::NewScriptInstance(T::ManagedClass());
+}
+template <class T>
+scripting::Object* ScriptPlayable<T>::CloneScriptInstance(scripting::Object* source)
+{
+    return detail::CloneScriptInstance(source);
+}
+template <class T>
+PlayableHandle ScriptPlayable<T>::GetHandle() const
+{
+    return m_Handle;
+}
+template <class T>
+T* ScriptPlayable<T>::GetBehaviour()
+{
+    return static_cast<T*>(m_Handle.GetObjectOfClass(T::ManagedClass()));
+}
+template <class T>
+Playable ScriptPlayable<T>::op_Implicit(scripting::MemberParam<ScriptPlayable> playable)
+{
+    return Playable{playable.m_Handle};
+}
+template <class T>
+ScriptPlayable<T> ScriptPlayable<T>::op_Explicit(Playable playable)
+{
+    return FromPlayable(playable);
+}
+template <class T>
+bool ScriptPlayable<T>::Equals(scripting::MemberParam<ScriptPlayable> other)
+{
+    return PlayableHandle::CompareVersion(m_Handle, other.m_Handle);
+}
 } // namespace RazezAraruz::Playables
 
 namespace scripting
 {
 // The class record of ScriptPlayable<T>: "ScriptPlayable`1" closed over T, a value type holding the
-// handle, with the members of the template above.
+// handle, with the members of the template's table.
 template <class T>
 struct ManagedClassOf<RazezAraruz::Playables::ScriptPlayable<T>>
 {
     using Self = RazezAraruz::Playables::ScriptPlayable<T>;
-    using Graph = RazezAraruz::Playables::PlayableGraph;
 
     static void Describe(ClassBuilder<Self>& builder)
     {
         builder.GenericArguments({ManagedClassOf<T>::Get()});
         builder.template Implements<RazezAraruz::Playables::IPlayable>();
-        builder.template Field<&Self::m_Handle>("m_Handle", kFieldPrivate);
-        builder.template Method<&Self::FromHandle>(".ctor");
-        builder.template Method<&Self::get_Null>("get_Null");
-        builder.template Method<detail::OverloadOf<Self, Self(Graph, std::int32_t)>::Pick(&Self::Create)>(
-            "Create");
-        builder.template Method<detail::OverloadOf<Self, Self(Graph, T*, std::int32_t)>::Pick(&Self::Create)>(
-            "Create");
-        builder.template Method<&Self::CreateHandle>("CreateHandle", kMethodPrivate);
-        builder.template Method<&Self::CreateScriptInstance>("CreateScriptInstance", kMethodPrivate);
-        builder.template Method<&Self::CloneScriptInstance>("CloneScriptInstance", kMethodPrivate);
-        builder.template Method<&Self::GetHandle>("GetHandle");
-        builder.template Method<&Self::GetBehaviour>("GetBehaviour");
-        builder.template Method<&Self::op_Implicit>("op_Implicit");
-        builder.template Method<&Self::op_Explicit>("op_Explicit");
-        builder.template Method<&Self::Equals>("Equals");
+        Self::Describe(builder);
     }
     static ClassRecord* Get()
     {

@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
@@ -137,27 +138,27 @@ void DirectorTest::DirectorFrame(double seconds)
 
 using namespace directortests;
 
+namespace directortests
+{
+#define SCRIPTING_MEMBERS_DEFINE RecordingAsset
+#include "Modules/Director/Tests/RecordingAsset.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE NullRootAsset
+#include "Modules/Director/Tests/NullRootAsset.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE EventRecorder
+#include "Modules/Director/Tests/EventRecorder.members.inc"
+} // namespace directortests
+
 SCRIPTING_CLASS(directortests::RecordingAsset, "DirectorTests", "RecordingAsset",
-                enginetests::kExportTestAssembly)
+                enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/Director/Tests/RecordingAsset.members.inc"
+} SCRIPTING_CLASS(directortests::NullRootAsset, "DirectorTests", "NullRootAsset",
+                  enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/Director/Tests/NullRootAsset.members.inc"
+} SCRIPTING_CLASS(directortests::EventRecorder, "DirectorTests", "EventRecorder",
+                  enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(length);
-    SCRIPTING_FIELD(outputs);
-    SCRIPTING_FIELD(key);
-    SCRIPTING_FIELD(creations);
-    SCRIPTING_OVERRIDE(RazezAraruz::Playables::PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody);
-    SCRIPTING_OVERRIDE_AS(RazezAraruz::Playables::PlayableAssetVirtuals, Duration, DurationBody,
-                          "get_duration");
-}
-SCRIPTING_CLASS(directortests::NullRootAsset, "DirectorTests", "NullRootAsset",
-                enginetests::kExportTestAssembly)
-{
-    SCRIPTING_OVERRIDE(RazezAraruz::Playables::PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody);
-}
-SCRIPTING_CLASS(directortests::EventRecorder, "DirectorTests", "EventRecorder",
-                enginetests::kExportTestAssembly)
-{
-    SCRIPTING_FIELD(log);
-    SCRIPTING_METHOD(Played);
-    SCRIPTING_METHOD(Paused);
-    SCRIPTING_METHOD(Stopped);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/Director/Tests/EventRecorder.members.inc"
 }

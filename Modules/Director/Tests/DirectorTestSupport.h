@@ -17,6 +17,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -36,35 +37,34 @@ enum OutputKinds : std::int32_t
 struct RecordingAsset : RazezAraruz::Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(RecordingAsset, RazezAraruz::Playables::PlayableAsset)
-    double length;
-    std::int32_t outputs;
-    RazezAraruz::Object* key;
-    std::int32_t creations;
-
-    RazezAraruz::Playables::Playable CreatePlayableBody(RazezAraruz::Playables::PlayableGraph graph,
-                                                        RazezAraruz::GameObject* owner);
-    double DurationBody() { return length; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/Director/Tests/RecordingAsset.members.inc"
 };
+inline double RecordingAsset::DurationBody()
+{
+    return length;
+}
 
 // An asset whose root is the null playable.
 struct NullRootAsset : RazezAraruz::Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(NullRootAsset, RazezAraruz::Playables::PlayableAsset)
-    RazezAraruz::Playables::Playable CreatePlayableBody(RazezAraruz::Playables::PlayableGraph,
-                                                        RazezAraruz::GameObject*)
-    {
-        return RazezAraruz::Playables::Playable::get_Null();
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/Director/Tests/NullRootAsset.members.inc"
 };
+inline RazezAraruz::Playables::Playable
+NullRootAsset::CreatePlayableBody(RazezAraruz::Playables::PlayableGraph, RazezAraruz::GameObject*)
+{
+    return RazezAraruz::Playables::Playable::get_Null();
+}
 
 // Appends "played", "paused" and "stopped" to its log as the director's events arrive.
 struct EventRecorder : scripting::Object
 {
     SCRIPTING_OBJECT(EventRecorder, scripting::Object)
-    scripting::Object* log; // unused by the engine; keeps the record managed
-    void Played(RazezAraruz::Playables::PlayableDirector*);
-    void Paused(RazezAraruz::Playables::PlayableDirector*);
-    void Stopped(RazezAraruz::Playables::PlayableDirector*);
+    // log: unused by the engine; keeps the record managed.
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/Director/Tests/EventRecorder.members.inc"
 };
 
 // What the recorders saw, in order (test process only).

@@ -16,7 +16,6 @@
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
-#include "Runtime/Definitions/AnimationPlayableCalls.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/BindingHelpers.h"
@@ -191,11 +190,8 @@ void AnimationOffsetPlayable_GetRotationInternal_Injected(const HPlayable* handl
 }
 } // namespace
 
-namespace animcalls = icall::Animations;
-
-ICALL_LIST(AnimationPlayableIcalls,
-           ICALL_ENTRY_FOR(animcalls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
-                           AnimationPlayableGraphExtensions_InternalCreateAnimationOutput));
+#define SCRIPTING_MEMBERS_ENTRIES AnimationPlayableGraphExtensions
+#include "Managed/RazezAraruz.AnimationModule/AnimationPlayableGraphExtensions.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES AnimationPlayableExtensions
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayableExtensions.members.inc"

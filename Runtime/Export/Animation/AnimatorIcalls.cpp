@@ -9,11 +9,9 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorQueries.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
-#include "Runtime/Definitions/AnimatorCalls.h"
 #include "Runtime/Export/Animation/AnimatorClipInfoList.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
-#include "Runtime/Export/NameHashIcalls.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/Crc32.h"
@@ -114,15 +112,17 @@ bool Animator_get_hasBoundPlayables(ScriptingObjectPtr self)
     return Self(self).HasBoundPlayables();
 }
 
+// The parameter hash: the CRC-32 of the name's UTF-8 bytes, 0 for null.
+int32_t Animator_StringToHash(ScriptingStringPtr name)
+{
+    return static_cast<int32_t>(CRC32OfManagedString(name));
+}
+
 void Animator_Rebind(ScriptingObjectPtr self, bool writeDefaultValues)
 {
     Self(self).Rebind(writeDefaultValues);
 }
 } // namespace
-
-// The controller's wrapper: an engine call without a managed member.
-ICALL_LIST(AnimatorIcalls, ICALL_ENTRY_FOR(icall::Animator::get_runtimeAnimatorController,
-                                           Animator_get_runtimeAnimatorController));
 
 #define SCRIPTING_MEMBERS_ENTRIES Animator
 #include "Managed/RazezAraruz.AnimationModule/Animator.members.inc"

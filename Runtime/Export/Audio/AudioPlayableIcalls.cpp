@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "Modules/Audio/Public/AudioPlayables.h"
-#include "Runtime/Definitions/AudioPlayableCalls.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/BindingHelpers.h"
@@ -77,8 +76,7 @@ bool AudioMixerPlayable_CreateAudioMixerPlayableInternal(const HPlayableGraph* g
                                                          bool normalizeInputVolumes, HPlayable* out)
 {
     PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
-    return HandOutPlayableHandle(AudioMixerPlayableCreate(record, inputCount, normalizeInputVolumes),
-                                 out);
+    return HandOutPlayableHandle(AudioMixerPlayableCreate(record, inputCount, normalizeInputVolumes), out);
 }
 
 bool AudioPlayableGraphExtensions_InternalCreateAudioOutput(const HPlayableGraph* graph,
@@ -111,11 +109,8 @@ void AudioPlayableOutput_InternalSetEvaluateOnSeek(const HPlayableOutput* handle
 }
 } // namespace
 
-namespace clip = icall::AudioClipPlayable;
-namespace out = icall::AudioPlayableOutput;
-ICALL_LIST(AudioPlayableIcalls,
-           ICALL_ENTRY_FOR(icall::AudioPlayableGraphExtensions::InternalCreateAudioOutput,
-                           AudioPlayableGraphExtensions_InternalCreateAudioOutput));
+#define SCRIPTING_MEMBERS_ENTRIES AudioPlayableGraphExtensions
+#include "Managed/RazezAraruz.AudioModule/AudioPlayableGraphExtensions.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES AudioPlayableOutput
 #include "Managed/RazezAraruz.AudioModule/AudioPlayableOutput.members.inc"

@@ -30,6 +30,8 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -52,24 +54,45 @@ std::vector<std::string>& Calls()
 struct Recorder : mp::PlayableBehaviour
 {
     SCRIPTING_OBJECT(Recorder, mp::PlayableBehaviour)
-    std::int32_t label;
-    double lastDelta;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/PlayableRecorder.members.inc"
 
-    void Add(const char* what) { Calls().push_back(std::to_string(label) + " " + what); }
-    void OnGraphStart(mp::Playable) { Add("OnGraphStart"); }
-    void OnGraphStop(mp::Playable) { Add("OnGraphStop"); }
-    void OnPlayableCreate(mp::Playable) { Add("OnPlayableCreate"); }
-    void OnPlayableDestroy(mp::Playable) { Add("OnPlayableDestroy"); }
-    void OnBehaviourPlay(mp::Playable, mp::FrameData) { Add("OnBehaviourPlay"); }
-    void OnBehaviourPause(mp::Playable, mp::FrameData) { Add("OnBehaviourPause"); }
-    void ProcessFrame(mp::Playable playable, mp::FrameData data, scripting::Object*)
+    void Add(const char* what)
     {
-        // The base body first, as an override may.
-        mp::PlayableBehaviour::ProcessFrame(playable, data, nullptr);
-        lastDelta = data.m_DeltaTime;
-        Add("ProcessFrame");
+        Calls().push_back(std::to_string(label) + " " + what);
     }
 };
+inline void Recorder::OnGraphStart(mp::Playable)
+{
+    Add("OnGraphStart");
+}
+inline void Recorder::OnGraphStop(mp::Playable)
+{
+    Add("OnGraphStop");
+}
+inline void Recorder::OnPlayableCreate(mp::Playable)
+{
+    Add("OnPlayableCreate");
+}
+inline void Recorder::OnPlayableDestroy(mp::Playable)
+{
+    Add("OnPlayableDestroy");
+}
+inline void Recorder::OnBehaviourPlay(mp::Playable, mp::FrameData)
+{
+    Add("OnBehaviourPlay");
+}
+inline void Recorder::OnBehaviourPause(mp::Playable, mp::FrameData)
+{
+    Add("OnBehaviourPause");
+}
+inline void Recorder::ProcessFrame(mp::Playable playable, mp::FrameData data, scripting::Object*)
+{
+    // The base body first, as an override may.
+    mp::PlayableBehaviour::ProcessFrame(playable, data, nullptr);
+    lastDelta = data.m_DeltaTime;
+    Add("ProcessFrame");
+}
 // A subclass without callbacks of its own: the engine finds its base's.
 struct DerivedRecorder : Recorder
 {
@@ -84,48 +107,55 @@ struct Unrelated : mp::PlayableBehaviour
 struct Sketch : scripting::Object
 {
     SCRIPTING_OBJECT(Sketch, scripting::Object)
-    std::int32_t copies;
-    scripting::Object* Clone()
-    {
-        auto* copy = static_cast<Sketch*>(scripting::ObjectMemberwiseClone(this));
-        copy->copies = copies + 1;
-        return copy;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/PlayableSketch.members.inc"
 };
+inline scripting::Object* Sketch::Clone()
+{
+    auto* copy = static_cast<Sketch*>(scripting::ObjectMemberwiseClone(this));
+    copy->copies = copies + 1;
+    return copy;
+}
 // An output maker for the delegate tests: records the name it was asked for.
 struct OutputMaker : scripting::Object
 {
     SCRIPTING_OBJECT(OutputMaker, scripting::Object)
-    scripting::String* lastName;
-    scripting::Object* completed;
-    mp::PlayableOutput Make(mp::PlayableGraph graph, scripting::String* name)
-    {
-        lastName = name;
-        return mp::ScriptPlayableOutput::Create(graph, name);
-    }
-    mp::PlayableOutput Refuse(mp::PlayableGraph, scripting::String*)
-    {
-        scripting::RaiseByName(scripting::CorlibImage(), "System", "InvalidOperationException", "no output");
-    }
-    void Complete(scripting::Object* result) { completed = result; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/PlayableOutputMaker.members.inc"
 };
+inline mp::PlayableOutput OutputMaker::Make(mp::PlayableGraph graph, scripting::String* name)
+{
+    lastName = name;
+    return mp::ScriptPlayableOutput::Create(graph, name);
+}
+inline mp::PlayableOutput OutputMaker::Refuse(mp::PlayableGraph, scripting::String*)
+{
+    scripting::RaiseByName(scripting::CorlibImage(), "System", "InvalidOperationException", "no output");
+}
+inline void OutputMaker::Complete(scripting::Object* result)
+{
+    completed = result;
+}
 
 // A behaviour that is an engine object.
 struct AssetBehaviour : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(AssetBehaviour, RazezAraruz::ScriptableObject)
-    std::int32_t value;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/PlayableAssetBehaviour.members.inc"
 };
 
 // An asset that overrides only CreatePlayable.
 struct PlainAsset : mp::PlayableAsset
 {
     SCRIPTING_OBJECT(PlainAsset, mp::PlayableAsset)
-    mp::Playable CreatePlayableBody(mp::PlayableGraph graph, RazezAraruz::GameObject*)
-    {
-        return mp::Playable::Create(graph, 2);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/PlayablePlainAsset.members.inc"
 };
+inline mp::Playable PlainAsset::CreatePlayableBody(mp::PlayableGraph graph, RazezAraruz::GameObject*)
+{
+    return mp::Playable::Create(graph, 2);
+}
 
 // A resolver answering one id with one object.
 struct Table : scripting::Object
@@ -133,12 +163,27 @@ struct Table : scripting::Object
     SCRIPTING_OBJECT(Table, scripting::Object)
     std::int32_t id;
     RazezAraruz::Object* value;
-    RazezAraruz::Object* GetReferenceValue(RazezAraruz::PropertyName name, bool& valid)
-    {
-        valid = name.id == id;
-        return valid ? value : nullptr;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/PlayableTable.members.inc"
 };
+inline RazezAraruz::Object* Table::GetReferenceValue(RazezAraruz::PropertyName name, bool& valid)
+{
+    valid = name.id == id;
+    return valid ? value : nullptr;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Recorder
+#include "Runtime/Export/Tests/PlayableRecorder.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AssetBehaviour
+#include "Runtime/Export/Tests/PlayableAssetBehaviour.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Sketch
+#include "Runtime/Export/Tests/PlayableSketch.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE OutputMaker
+#include "Runtime/Export/Tests/PlayableOutputMaker.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PlainAsset
+#include "Runtime/Export/Tests/PlayablePlainAsset.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Table
+#include "Runtime/Export/Tests/PlayableTable.members.inc"
 } // namespace enginetests::playables
 
 using enginetests::playables::AssetBehaviour;
@@ -150,55 +195,41 @@ using enginetests::playables::Sketch;
 using enginetests::playables::Table;
 using enginetests::playables::Unrelated;
 
-SCRIPTING_CLASS(enginetests::playables::Recorder, "ExportTests", "Recorder", enginetests::kExportTestAssembly)
-{
-    SCRIPTING_FIELD(label);
-    SCRIPTING_FIELD(lastDelta);
-    SCRIPTING_METHOD(OnGraphStart);
-    SCRIPTING_METHOD(OnGraphStop);
-    SCRIPTING_METHOD(OnPlayableCreate);
-    SCRIPTING_METHOD(OnPlayableDestroy);
-    SCRIPTING_METHOD(OnBehaviourPlay);
-    SCRIPTING_METHOD(OnBehaviourPause);
-    SCRIPTING_METHOD(ProcessFrame);
-}
-SCRIPTING_CLASS(enginetests::playables::DerivedRecorder, "ExportTests", "DerivedRecorder",
-                enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::playables::Recorder, "ExportTests", "Recorder",
+                enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/PlayableRecorder.members.inc"
+} SCRIPTING_CLASS(enginetests::playables::DerivedRecorder, "ExportTests", "DerivedRecorder",
+                  enginetests::kExportTestAssembly)
 {
 }
 SCRIPTING_CLASS(enginetests::playables::AssetBehaviour, "ExportTests", "AssetBehaviour",
-                enginetests::kExportTestAssembly)
-{
-    SCRIPTING_FIELD(value);
-}
-SCRIPTING_CLASS(enginetests::playables::Unrelated, "ExportTests", "Unrelated",
-                enginetests::kExportTestAssembly)
+                enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/PlayableAssetBehaviour.members.inc"
+} SCRIPTING_CLASS(enginetests::playables::Unrelated, "ExportTests", "Unrelated",
+                  enginetests::kExportTestAssembly)
 {
 }
 SCRIPTING_CLASS(enginetests::playables::Sketch, "ExportTests", "Sketch", enginetests::kExportTestAssembly)
 {
     builder.Implements<scripting::ICloneable>();
-    SCRIPTING_FIELD(copies);
-    SCRIPTING_OVERRIDE(scripting::ICloneableVirtuals, Clone, Clone);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/PlayableSketch.members.inc"
 }
 SCRIPTING_CLASS(enginetests::playables::OutputMaker, "ExportTests", "OutputMaker",
-                enginetests::kExportTestAssembly)
-{
-    SCRIPTING_FIELD(lastName);
-    SCRIPTING_FIELD(completed);
-    SCRIPTING_METHOD(Make);
-    SCRIPTING_METHOD(Refuse);
-    SCRIPTING_METHOD(Complete);
-}
-SCRIPTING_CLASS(enginetests::playables::PlainAsset, "ExportTests", "PlainAsset",
-                enginetests::kExportTestAssembly)
-{
-    SCRIPTING_OVERRIDE(mp::PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody);
-}
-SCRIPTING_CLASS(enginetests::playables::Table, "ExportTests", "Table", enginetests::kExportTestAssembly)
+                enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/PlayableOutputMaker.members.inc"
+} SCRIPTING_CLASS(enginetests::playables::PlainAsset, "ExportTests", "PlainAsset",
+                  enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/PlayablePlainAsset.members.inc"
+} SCRIPTING_CLASS(enginetests::playables::Table, "ExportTests", "Table", enginetests::kExportTestAssembly)
 {
     builder.Implements<RazezAraruz::IExposedPropertyTable>();
-    SCRIPTING_OVERRIDE(RazezAraruz::IExposedPropertyTableVirtuals, GetReferenceValue, GetReferenceValue);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/PlayableTable.members.inc"
 }
 
 namespace enginetests
@@ -252,6 +283,49 @@ void CheckRaises(const RaiseCase& c)
     if (c.message != nullptr && exception != nullptr)
     {
         EXPECT_EQ(ExceptionMessage(exception), c.message) << c.what;
+    }
+}
+
+// ScriptPlayable`1's table is read inside the template, so it makes no row records: a closed instance
+// registers its field and every row's method, in the table's order, static and private as the rows say.
+// (0x7: the member-access bits of a method's flags.)
+TEST_F(PlayableManaged, AScriptPlayableInstanceRegistersItsTableRowsInOrder)
+{
+    scripting::ClassRecord* klass = scripting::ManagedClassOf<mp::ScriptPlayable<Recorder>>::Get();
+    ASSERT_NE(klass, nullptr);
+    scripting::FieldRecord* handle = scripting::ClassGetFieldFromName(klass, "m_Handle");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->m_Flags & scripting::kFieldStatic, 0);
+    struct Case
+    {
+        const char* name;
+        std::size_t parameters;
+        bool isStatic;
+        bool isPrivate;
+    };
+    const Case cases[] = {
+        {".ctor", 1, true, false},
+        {"get_Null", 0, true, false},
+        {"Create", 2, true, false},
+        {"Create", 3, true, false},
+        {"CreateHandle", 3, true, true},
+        {"CreateScriptInstance", 0, true, true},
+        {"CloneScriptInstance", 1, true, true},
+        {"GetHandle", 0, false, false},
+        {"GetBehaviour", 0, false, false},
+        {"op_Implicit", 1, true, false},
+        {"op_Explicit", 1, true, false},
+        {"Equals", 1, false, false},
+    };
+    ASSERT_EQ(klass->m_Methods.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const scripting::MethodRecord& method = *klass->m_Methods[i];
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(method.m_Name, cases[i].name);
+        EXPECT_EQ(method.m_Parameters.size(), cases[i].parameters);
+        EXPECT_EQ((method.m_Flags & scripting::kMethodStatic) != 0, cases[i].isStatic);
+        EXPECT_EQ((method.m_Flags & 0x7) == scripting::kMethodPrivate, cases[i].isPrivate);
     }
 }
 

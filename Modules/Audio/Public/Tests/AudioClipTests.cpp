@@ -22,6 +22,8 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -37,36 +39,44 @@ std::vector<std::string> g_Seen;
 struct Handlers : scripting::Object
 {
     SCRIPTING_OBJECT(Handlers, scripting::Object)
-    // Fills the buffer with 0.5 and notes its length.
-    static void Reader(scripting::Array* data)
-    {
-        const std::size_t length = scripting::ArrayLength(data);
-        for (std::size_t i = 0; i < length; ++i)
-            *static_cast<float*>(scripting::ArrayElementAddress(data, i)) = 0.5f;
-        g_Seen.push_back("read " + std::to_string(length));
-    }
-    static void Other(scripting::Array*) { g_Seen.push_back("other"); }
-    static void Position(std::int32_t position) { g_Seen.push_back("position " + std::to_string(position)); }
-    static void Changed(bool deviceWasChanged)
-    {
-        g_Seen.push_back(deviceWasChanged ? "changed device" : "changed");
-    }
-    // A handler that changes the configuration again each time it runs.
-    static void Reconfigures(bool deviceWasChanged)
-    {
-        g_Seen.push_back(deviceWasChanged ? "reconfigure device" : "reconfigure");
-        AudioManagerNotifyConfigurationChanged(false);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/Audio/Public/Tests/ClipHandlers.members.inc"
 };
+
+// Fills the buffer with 0.5 and notes its length.
+void Handlers::Reader(scripting::Array* data)
+{
+    const std::size_t length = scripting::ArrayLength(data);
+    for (std::size_t i = 0; i < length; ++i)
+        *static_cast<float*>(scripting::ArrayElementAddress(data, i)) = 0.5f;
+    g_Seen.push_back("read " + std::to_string(length));
+}
+void Handlers::Other(scripting::Array*)
+{
+    g_Seen.push_back("other");
+}
+void Handlers::Position(std::int32_t position)
+{
+    g_Seen.push_back("position " + std::to_string(position));
+}
+void Handlers::Changed(bool deviceWasChanged)
+{
+    g_Seen.push_back(deviceWasChanged ? "changed device" : "changed");
+}
+void Handlers::Reconfigures(bool deviceWasChanged)
+{
+    g_Seen.push_back(deviceWasChanged ? "reconfigure device" : "reconfigure");
+    AudioManagerNotifyConfigurationChanged(false);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Handlers
+#include "Modules/Audio/Public/Tests/ClipHandlers.members.inc"
 } // namespace audioclipstests
 
 SCRIPTING_CLASS(audioclipstests::Handlers, "Tests", "Handlers", "AudioClipTests.dll")
 {
-    SCRIPTING_METHOD(Reader);
-    SCRIPTING_METHOD(Other);
-    SCRIPTING_METHOD(Position);
-    SCRIPTING_METHOD(Changed);
-    SCRIPTING_METHOD(Reconfigures);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/Audio/Public/Tests/ClipHandlers.members.inc"
 }
 
 namespace enginetests

@@ -31,6 +31,8 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -43,37 +45,51 @@ std::vector<std::string> g_Seen;
 struct RecordingExtension : RazezAraruz::AudioSourceExtension
 {
     SCRIPTING_OBJECT(RecordingExtension, RazezAraruz::AudioSourceExtension)
-    std::int32_t tag;
-
-    void Play() { g_Seen.push_back("play " + std::to_string(tag)); }
-    void Stop() { g_Seen.push_back("stop " + std::to_string(tag)); }
-    void ExtensionUpdate() { g_Seen.push_back("update " + std::to_string(tag)); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/Audio/Public/Tests/RecordingExtension.members.inc"
 };
+
+void RecordingExtension::Play()
+{
+    g_Seen.push_back("play " + std::to_string(tag));
+}
+void RecordingExtension::Stop()
+{
+    g_Seen.push_back("stop " + std::to_string(tag));
+}
+void RecordingExtension::ExtensionUpdate()
+{
+    g_Seen.push_back("update " + std::to_string(tag));
+}
 
 struct Handlers : scripting::Object
 {
     SCRIPTING_OBJECT(Handlers, scripting::Object)
-    static void Frames(RazezAraruz::Experimental::Audio::AudioSampleProvider* provider, std::uint32_t count)
-    {
-        g_Seen.push_back("frames " + std::to_string(count) + (provider != nullptr ? " from provider" : ""));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/Audio/Public/Tests/ExtensionHandlers.members.inc"
 };
+
+void Handlers::Frames(RazezAraruz::Experimental::Audio::AudioSampleProvider* provider, std::uint32_t count)
+{
+    g_Seen.push_back("frames " + std::to_string(count) + (provider != nullptr ? " from provider" : ""));
+}
+
+#define SCRIPTING_MEMBERS_DEFINE RecordingExtension
+#include "Modules/Audio/Public/Tests/RecordingExtension.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Handlers
+#include "Modules/Audio/Public/Tests/ExtensionHandlers.members.inc"
 } // namespace audioextensiontests
 
 SCRIPTING_CLASS(audioextensiontests::RecordingExtension, "Tests", "RecordingExtension",
-                "AudioExtensionTests.dll")
-{
-    using audioextensiontests::RecordingExtension;
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_FIELD(tag);
-    SCRIPTING_METHOD(Play, kVirtual);
-    SCRIPTING_METHOD(Stop, kVirtual);
-    SCRIPTING_METHOD(ExtensionUpdate, kVirtual);
+                "AudioExtensionTests.dll"){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/Audio/Public/Tests/RecordingExtension.members.inc"
 }
 
 SCRIPTING_CLASS(audioextensiontests::Handlers, "Tests", "Handlers", "AudioExtensionTests.dll")
 {
-    SCRIPTING_METHOD(Frames);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/Audio/Public/Tests/ExtensionHandlers.members.inc"
 }
 
 namespace enginetests

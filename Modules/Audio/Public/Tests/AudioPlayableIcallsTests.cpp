@@ -14,7 +14,6 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/SilentAudioOutput.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Definitions/AudioPlayableCalls.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -31,6 +30,44 @@ using enginetests::EngineTest;
 using enginetests::ExceptionClassName;
 using enginetests::ExceptionMessage;
 using enginetests::ExceptionParamName;
+
+// The bindings' entry names (a call's text up to its parameter list), written out here so that a
+// renamed entry fails these tests.
+namespace calls
+{
+namespace AudioClipPlayable
+{
+constexpr char GetClipInternal[] = "RazezAraruz.Audio.AudioClipPlayable::GetClipInternal";
+constexpr char GetIsChannelPlayingInternal[] =
+    "RazezAraruz.Audio.AudioClipPlayable::GetIsChannelPlayingInternal";
+constexpr char GetLoopedInternal[] = "RazezAraruz.Audio.AudioClipPlayable::GetLoopedInternal";
+constexpr char GetPauseDelayInternal[] = "RazezAraruz.Audio.AudioClipPlayable::GetPauseDelayInternal";
+constexpr char GetStartDelayInternal[] = "RazezAraruz.Audio.AudioClipPlayable::GetStartDelayInternal";
+constexpr char InternalCreateAudioClipPlayable[] =
+    "RazezAraruz.Audio.AudioClipPlayable::InternalCreateAudioClipPlayable";
+constexpr char SetPauseDelayInternal[] = "RazezAraruz.Audio.AudioClipPlayable::SetPauseDelayInternal";
+constexpr char SetStartDelayInternal[] = "RazezAraruz.Audio.AudioClipPlayable::SetStartDelayInternal";
+} // namespace AudioClipPlayable
+namespace AudioMixerPlayable
+{
+constexpr char CreateAudioMixerPlayableInternal[] =
+    "RazezAraruz.Audio.AudioMixerPlayable::CreateAudioMixerPlayableInternal";
+} // namespace AudioMixerPlayable
+namespace AudioPlayableGraphExtensions
+{
+constexpr char InternalCreateAudioOutput[] =
+    "RazezAraruz.Audio.AudioPlayableGraphExtensions::InternalCreateAudioOutput";
+} // namespace AudioPlayableGraphExtensions
+namespace AudioPlayableOutput
+{
+constexpr char InternalGetEvaluateOnSeek[] =
+    "RazezAraruz.Audio.AudioPlayableOutput::InternalGetEvaluateOnSeek";
+constexpr char InternalGetTarget[] = "RazezAraruz.Audio.AudioPlayableOutput::InternalGetTarget";
+constexpr char InternalSetEvaluateOnSeek[] =
+    "RazezAraruz.Audio.AudioPlayableOutput::InternalSetEvaluateOnSeek";
+constexpr char InternalSetTarget[] = "RazezAraruz.Audio.AudioPlayableOutput::InternalSetTarget";
+} // namespace AudioPlayableOutput
+} // namespace calls
 
 // The registered function of a call's signature text (registered under the part before its
 // parameter list).
@@ -88,7 +125,7 @@ protected:
     HPlayable NewClipPlayable(AudioClip* clip, bool looping)
     {
         HPlayable handle = NullPlayableHandle<Playable>();
-        EXPECT_TRUE(Icall<CreateClip>(icall::AudioClipPlayable::InternalCreateAudioClipPlayable)(
+        EXPECT_TRUE(Icall<CreateClip>(calls::AudioClipPlayable::InternalCreateAudioClipPlayable)(
             &m_Graph, ManagedObjectForNative(clip), looping, &handle));
         return handle;
     }
@@ -98,16 +135,16 @@ protected:
 TEST_F(AudioPlayableIcalls, EveryCallIsRegistered)
 {
     for (const char* name :
-         {icall::AudioClipPlayable::GetClipInternal, icall::AudioClipPlayable::GetLoopedInternal,
-          icall::AudioClipPlayable::GetIsChannelPlayingInternal,
-          icall::AudioClipPlayable::GetStartDelayInternal, icall::AudioClipPlayable::SetStartDelayInternal,
-          icall::AudioClipPlayable::GetPauseDelayInternal, icall::AudioClipPlayable::SetPauseDelayInternal,
-          icall::AudioClipPlayable::InternalCreateAudioClipPlayable,
-          icall::AudioMixerPlayable::CreateAudioMixerPlayableInternal,
-          icall::AudioPlayableGraphExtensions::InternalCreateAudioOutput,
-          icall::AudioPlayableOutput::InternalGetTarget, icall::AudioPlayableOutput::InternalSetTarget,
-          icall::AudioPlayableOutput::InternalGetEvaluateOnSeek,
-          icall::AudioPlayableOutput::InternalSetEvaluateOnSeek})
+         {calls::AudioClipPlayable::GetClipInternal, calls::AudioClipPlayable::GetLoopedInternal,
+          calls::AudioClipPlayable::GetIsChannelPlayingInternal,
+          calls::AudioClipPlayable::GetStartDelayInternal, calls::AudioClipPlayable::SetStartDelayInternal,
+          calls::AudioClipPlayable::GetPauseDelayInternal, calls::AudioClipPlayable::SetPauseDelayInternal,
+          calls::AudioClipPlayable::InternalCreateAudioClipPlayable,
+          calls::AudioMixerPlayable::CreateAudioMixerPlayableInternal,
+          calls::AudioPlayableGraphExtensions::InternalCreateAudioOutput,
+          calls::AudioPlayableOutput::InternalGetTarget, calls::AudioPlayableOutput::InternalSetTarget,
+          calls::AudioPlayableOutput::InternalGetEvaluateOnSeek,
+          calls::AudioPlayableOutput::InternalSetEvaluateOnSeek})
         EXPECT_NE(Registered(name), nullptr) << name;
 }
 
@@ -120,9 +157,9 @@ TEST_F(AudioPlayableIcalls, AClipPlayableKeepsItsClipLoopAndDelays)
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->GetOutputKind(), PlayableOutputKind::kAudio);
 
-    const auto getClip = Icall<ObjectOfHandle>(icall::AudioClipPlayable::GetClipInternal);
-    const auto getLooped = Icall<BoolOfHandle>(icall::AudioClipPlayable::GetLoopedInternal);
-    const auto playing = Icall<BoolOfHandle>(icall::AudioClipPlayable::GetIsChannelPlayingInternal);
+    const auto getClip = Icall<ObjectOfHandle>(calls::AudioClipPlayable::GetClipInternal);
+    const auto getLooped = Icall<BoolOfHandle>(calls::AudioClipPlayable::GetLoopedInternal);
+    const auto playing = Icall<BoolOfHandle>(calls::AudioClipPlayable::GetIsChannelPlayingInternal);
     EXPECT_EQ(getClip(&looped), ManagedObjectForNative(clip));
     EXPECT_EQ(getClip(&empty), nullptr);
     EXPECT_TRUE(getLooped(&looped));
@@ -135,8 +172,8 @@ TEST_F(AudioPlayableIcalls, AClipPlayableKeepsItsClipLoopAndDelays)
         const char* set;
     };
     const Case delays[] = {
-        {icall::AudioClipPlayable::GetStartDelayInternal, icall::AudioClipPlayable::SetStartDelayInternal},
-        {icall::AudioClipPlayable::GetPauseDelayInternal, icall::AudioClipPlayable::SetPauseDelayInternal},
+        {calls::AudioClipPlayable::GetStartDelayInternal, calls::AudioClipPlayable::SetStartDelayInternal},
+        {calls::AudioClipPlayable::GetPauseDelayInternal, calls::AudioClipPlayable::SetPauseDelayInternal},
     };
     for (const Case& c : delays)
     {
@@ -151,17 +188,17 @@ TEST_F(AudioPlayableIcalls, AClipPlayableKeepsItsClipLoopAndDelays)
 
     // A node of another kind answers the neutral values and ignores setters.
     HPlayable mixer = NullPlayableHandle<Playable>();
-    ASSERT_TRUE(Icall<CreateMixer>(icall::AudioMixerPlayable::CreateAudioMixerPlayableInternal)(
+    ASSERT_TRUE(Icall<CreateMixer>(calls::AudioMixerPlayable::CreateAudioMixerPlayableInternal)(
         &m_Graph, 2, true, &mixer));
     EXPECT_EQ(getClip(&mixer), nullptr);
     EXPECT_FALSE(getLooped(&mixer));
-    Icall<SetDouble>(icall::AudioClipPlayable::SetStartDelayInternal)(&mixer, 4.0);
-    EXPECT_EQ(Icall<DoubleOfHandle>(icall::AudioClipPlayable::GetStartDelayInternal)(&mixer), 0.0);
+    Icall<SetDouble>(calls::AudioClipPlayable::SetStartDelayInternal)(&mixer, 4.0);
+    EXPECT_EQ(Icall<DoubleOfHandle>(calls::AudioClipPlayable::GetStartDelayInternal)(&mixer), 0.0);
 }
 
 TEST_F(AudioPlayableIcalls, AMixerHasItsInputsAndABadCountMakesNone)
 {
-    const auto create = Icall<CreateMixer>(icall::AudioMixerPlayable::CreateAudioMixerPlayableInternal);
+    const auto create = Icall<CreateMixer>(calls::AudioMixerPlayable::CreateAudioMixerPlayableInternal);
     struct Case
     {
         int32_t inputs;
@@ -188,7 +225,7 @@ TEST_F(AudioPlayableIcalls, AMixerHasItsInputsAndABadCountMakesNone)
 
 TEST_F(AudioPlayableIcalls, AnOutputKeepsItsTargetAndSeekFlag)
 {
-    const auto create = Icall<CreateOutput>(icall::AudioPlayableGraphExtensions::InternalCreateAudioOutput);
+    const auto create = Icall<CreateOutput>(calls::AudioPlayableGraphExtensions::InternalCreateAudioOutput);
     HPlayableOutput handle{};
     ASSERT_TRUE(create(&m_Graph, scripting::StringNew("music"), &handle));
     HPlayableOutput unnamed{};
@@ -198,8 +235,8 @@ TEST_F(AudioPlayableIcalls, AnOutputKeepsItsTargetAndSeekFlag)
     EXPECT_EQ(output->GetNameId(), PlayableOutputNameId("music"));
     EXPECT_EQ(dynamic_cast<AudioPlayableOutput*>(unnamed.Resolve())->GetNameId(), PlayableOutputNameId(""));
 
-    const auto getTarget = Icall<ObjectOfOutput>(icall::AudioPlayableOutput::InternalGetTarget);
-    const auto setTarget = Icall<SetObjectOfOutput>(icall::AudioPlayableOutput::InternalSetTarget);
+    const auto getTarget = Icall<ObjectOfOutput>(calls::AudioPlayableOutput::InternalGetTarget);
+    const auto setTarget = Icall<SetObjectOfOutput>(calls::AudioPlayableOutput::InternalSetTarget);
     EXPECT_EQ(getTarget(&handle), nullptr);
     AudioSource* source = NewSource("speaker");
     setTarget(&handle, ManagedObjectForNative(source));
@@ -210,8 +247,8 @@ TEST_F(AudioPlayableIcalls, AnOutputKeepsItsTargetAndSeekFlag)
     DestroyObjectImmediately(source);
     EXPECT_EQ(getTarget(&handle), nullptr) << "a destroyed source is gone";
 
-    const auto getSeek = Icall<BoolOfOutput>(icall::AudioPlayableOutput::InternalGetEvaluateOnSeek);
-    const auto setSeek = Icall<SetBoolOfOutput>(icall::AudioPlayableOutput::InternalSetEvaluateOnSeek);
+    const auto getSeek = Icall<BoolOfOutput>(calls::AudioPlayableOutput::InternalGetEvaluateOnSeek);
+    const auto setSeek = Icall<SetBoolOfOutput>(calls::AudioPlayableOutput::InternalSetEvaluateOnSeek);
     EXPECT_FALSE(getSeek(&handle));
     setSeek(&handle, true);
     EXPECT_TRUE(getSeek(&handle));
@@ -224,7 +261,7 @@ TEST_F(AudioPlayableIcalls, NullHandlesAndDestroyedGraphsRaiseTheHandleMessages)
 {
     const HPlayable null = NullPlayableHandle<Playable>();
     ScriptingExceptionPtr raised =
-        CatchManaged([&] { Icall<BoolOfHandle>(icall::AudioClipPlayable::GetLoopedInternal)(&null); });
+        CatchManaged([&] { Icall<BoolOfHandle>(calls::AudioClipPlayable::GetLoopedInternal)(&null); });
     EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentNullException");
     EXPECT_EQ(ExceptionParamName(raised), "The Playable is null.");
 
@@ -234,7 +271,7 @@ TEST_F(AudioPlayableIcalls, NullHandlesAndDestroyedGraphsRaiseTheHandleMessages)
     raised = CatchManaged(
         [&]
         {
-            Icall<CreateOutput>(icall::AudioPlayableGraphExtensions::InternalCreateAudioOutput)(
+            Icall<CreateOutput>(calls::AudioPlayableGraphExtensions::InternalCreateAudioOutput)(
                 &gone, scripting::StringNew("late"), &output);
         });
     EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException");
@@ -244,7 +281,7 @@ TEST_F(AudioPlayableIcalls, NullHandlesAndDestroyedGraphsRaiseTheHandleMessages)
     HPlayable clip = NullPlayableHandle<Playable>();
     raised = CatchManaged(
         [&] {
-            Icall<CreateClip>(icall::AudioClipPlayable::InternalCreateAudioClipPlayable)(&gone, nullptr, 0,
+            Icall<CreateClip>(calls::AudioClipPlayable::InternalCreateAudioClipPlayable)(&gone, nullptr, 0,
                                                                                          &clip);
         });
     EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException");

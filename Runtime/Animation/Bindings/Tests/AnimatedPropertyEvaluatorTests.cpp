@@ -25,6 +25,7 @@
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -32,19 +33,24 @@ namespace evaluatorfixture
 {
 struct Inner
 {
-    float x;
-    double y;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Bindings/Tests/Inner.members.inc"
 };
 struct Outer
 {
-    std::int32_t pad;
-    Inner inner;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Animation/Bindings/Tests/Outer.members.inc"
 };
 struct Base : RazezAraruz::Playables::PlayableBehaviour
 {
     SCRIPTING_OBJECT(Base, RazezAraruz::Playables::PlayableBehaviour)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Animation/Bindings/Tests/Base.members.inc"
+};
+// Driven's statics.
+struct DrivenStatics
+{
+    float shared;
 };
 struct Driven : Base
 {
@@ -56,15 +62,21 @@ struct Driven : Base
 
 SCRIPTING_DECLARE_VALUE_TYPE(evaluatorfixture::Inner)
 SCRIPTING_DECLARE_VALUE_TYPE(evaluatorfixture::Outer)
-SCRIPTING_VALUE_TYPE(evaluatorfixture::Inner, "EvaluatorFixture", "Inner", enginetests::kExportTestAssembly)
+namespace evaluatorfixture
 {
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
-}
-SCRIPTING_VALUE_TYPE(evaluatorfixture::Outer, "EvaluatorFixture", "Outer", enginetests::kExportTestAssembly)
+#define SCRIPTING_MEMBERS_DEFINE Inner
+#include "Runtime/Animation/Bindings/Tests/Inner.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Outer
+#include "Runtime/Animation/Bindings/Tests/Outer.members.inc"
+} // namespace evaluatorfixture
+
+SCRIPTING_VALUE_TYPE(evaluatorfixture::Inner, "EvaluatorFixture", "Inner", enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Bindings/Tests/Inner.members.inc"
+} SCRIPTING_VALUE_TYPE(evaluatorfixture::Outer, "EvaluatorFixture", "Outer", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_FIELD(pad);
-    SCRIPTING_FIELD(inner);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Animation/Bindings/Tests/Outer.members.inc"
 }
 namespace evaluatorfixture
 {
