@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace eventstests
@@ -229,7 +230,15 @@ SCRIPTING_CLASS(eventstests::Recorder, "CoreModuleEventsTests", "Recorder", even
     SCRIPTING_METHOD(StaticNone);
 }
 
+namespace eventstests
+{
+#define SCRIPTING_MEMBERS_DEFINE PlainTarget
+#include "Managed/RazezAraruz.CoreModule/Tests/PlainTarget.members.inc"
+} // namespace eventstests
+
 SCRIPTING_CLASS(eventstests::PlainTarget, "CoreModuleEventsTests", "PlainTarget", eventstests::kAssembly)
 {
-    SCRIPTING_METHOD(None);
+    using namespace eventstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/PlainTarget.members.inc"
 }

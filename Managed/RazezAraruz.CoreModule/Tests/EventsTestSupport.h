@@ -16,6 +16,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace eventstests
@@ -67,8 +68,14 @@ struct Recorder : RazezAraruz::Object
 struct PlainTarget : scripting::Object
 {
     SCRIPTING_OBJECT(PlainTarget, scripting::Object)
-    void None() { Calls().push_back("plain:None()"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/PlainTarget.members.inc"
 };
+
+inline void PlainTarget::None()
+{
+    Calls().push_back("plain:None()");
+}
 
 // An engine object alive over a dummy native object.
 Recorder* NewRecorder(std::int32_t id);
