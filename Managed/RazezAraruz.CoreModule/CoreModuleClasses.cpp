@@ -68,7 +68,7 @@ struct PreloadData : Object
 {
     SCRIPTING_OBJECT(PreloadData, Object)
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.CoreModule/PreloadData.members.inc"
+#include "Managed/RazezAraruz.CoreModule/CoreModulePreloadData.members.inc"
 };
 
 inline void PreloadData::PreloadDataDontStripMe() {}
@@ -81,7 +81,7 @@ inline void PreloadData::PreloadDataDontStripMe() {}
 struct SpriteBone
 {
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.CoreModule/SpriteBone.members.inc"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteBone.members.inc"
 };
 } // namespace RazezAraruz
 
@@ -116,14 +116,14 @@ SCRIPTING_CLASS(RazezAraruz::FailedToLoadScriptObject, "RazezAraruz", "FailedToL
 namespace RazezAraruz
 {
 #define SCRIPTING_MEMBERS_DEFINE PreloadData
-#include "Managed/RazezAraruz.CoreModule/PreloadData.members.inc"
+#include "Managed/RazezAraruz.CoreModule/CoreModulePreloadData.members.inc"
 } // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::PreloadData, "RazezAraruz", "PreloadData", kCoreModuleFileName)
 {
     using namespace RazezAraruz;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.CoreModule/PreloadData.members.inc"
+#include "Managed/RazezAraruz.CoreModule/CoreModulePreloadData.members.inc"
 }
 // RazezAraruz.Camera: CoreModuleCamera.cpp.
 // RazezAraruz.Display: CoreModuleApplication.cpp.
@@ -134,7 +134,7 @@ SCRIPTING_CLASS(RazezAraruz::PreloadData, "RazezAraruz", "PreloadData", kCoreMod
 namespace RazezAraruz
 {
 #define SCRIPTING_MEMBERS_DEFINE SpriteBone
-#include "Managed/RazezAraruz.CoreModule/SpriteBone.members.inc"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteBone.members.inc"
 } // namespace RazezAraruz
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::SpriteBone, "RazezAraruz.Experimental.U2D", "SpriteBone",
@@ -142,6 +142,6 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SpriteBone, "RazezAraruz.Experimental.U2D", "S
 {
     using namespace RazezAraruz;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.CoreModule/SpriteBone.members.inc"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteBone.members.inc"
 }
 // RazezAraruz.Experimental.LowLevel.PlayerLoopSystemInternal: PlayerLoopTypes.cpp.

@@ -127,7 +127,7 @@ struct PlayerConnectionReceiveFlag : scripting::Object
     SCRIPTING_OBJECT(PlayerConnectionReceiveFlag, scripting::Object)
     bool m_Received;
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.CoreModule/PlayerConnectionReceiveFlag.members.inc"
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionReceiveFlag.members.inc"
 };
 
 inline void PlayerConnectionReceiveFlag::OnMessage(PlayerMessage*)
@@ -487,7 +487,7 @@ namespace RazezAraruz
 namespace
 {
 #define SCRIPTING_MEMBERS_DEFINE PlayerConnectionReceiveFlag
-#include "Managed/RazezAraruz.CoreModule/PlayerConnectionReceiveFlag.members.inc"
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionReceiveFlag.members.inc"
 } // namespace
 } // namespace RazezAraruz
 
@@ -497,7 +497,7 @@ SCRIPTING_CLASS(RazezAraruz::PlayerConnectionReceiveFlag, "RazezAraruz.Networkin
     builder.Flags(scripting::kTypeNotPublic | scripting::kTypeSealed);
     using namespace RazezAraruz;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.CoreModule/PlayerConnectionReceiveFlag.members.inc"
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionReceiveFlag.members.inc"
 }
 namespace RazezAraruz
 {
