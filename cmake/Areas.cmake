@@ -350,7 +350,7 @@ engine_area(ManagedCoreModule
     DIRS Managed/RazezAraruz.CoreModule Managed/RazezAraruz.CoreModule/Playables
     DEPS Definitions
     LIBS ScriptingRuntime
-    TEST_DEPS Scripting)
+    TEST_DEPS Scripting MemberRowTestSupport)
 
 # The managed particle-system module "RazezAraruz.ParticleSystemModule.dll" (ParticleSystem over its
 # internal calls) and the managed audio module "RazezAraruz.AudioModule.dll" (AudioClip's record);

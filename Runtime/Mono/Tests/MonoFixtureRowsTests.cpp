@@ -1,5 +1,5 @@
-// The member tables of the script fixtures (the classes of the "...Tests.dll" images): each row's
-// member is registered on its class with the row's types and flags.
+// The recording scripts' tables keep the order their members were always registered in (every
+// fixture row is checked against its registration by MonoMemberTableTests.cpp).
 
 #include <gtest/gtest.h>
 
@@ -16,45 +16,6 @@ namespace monofixturerows
 {
 namespace
 {
-bool IsFixtureImage(const scripting::ClassRecord* klass)
-{
-    while (klass != nullptr && klass->m_Image == nullptr)
-        klass = klass->m_DeclaringType;
-    if (klass == nullptr)
-        return false;
-    const std::string_view file = klass->m_Image->m_FileName;
-    const std::string_view suffix = "Tests.dll";
-    return file.size() >= suffix.size() && file.substr(file.size() - suffix.size()) == suffix;
-}
-
-TEST(MonoFixtureRows, EveryFixtureRowRegistersItsMemberWithTheRowsTypesAndFlags)
-{
-    ExemptMemoryLabelFromThisTest(kMemNewDelete); // a class's first query describes it
-    std::size_t checked = 0;
-    for (std::size_t i = 0; i < scripting::MemberRowCount(); ++i)
-    {
-        const scripting::MemberRow& row = *scripting::MemberRowAt(i);
-        if (!IsFixtureImage(row.klass()))
-            continue;
-        ++checked;
-        SCOPED_TRACE(std::string(row.className) + "::" + (row.member != nullptr ? row.member : "?"));
-        ASSERT_NE(row.member, nullptr) << "a fixture row names its member";
-        if (row.kind == scripting::MemberRowKind::kField)
-        {
-            scripting::FieldRecord* field = scripting::MemberRowField(row);
-            ASSERT_NE(field, nullptr) << "registered as a field of the row's type";
-            EXPECT_EQ(field->m_Flags, row.flags);
-        }
-        else
-        {
-            scripting::MethodRecord* method = scripting::MemberRowMethod(row);
-            ASSERT_NE(method, nullptr) << "registered with the row's parameter and result types";
-            EXPECT_EQ(method->m_Flags, row.flags);
-        }
-    }
-    EXPECT_GT(checked, 0u) << "the fixtures' tables declare their rows";
-}
-
 // The recording scripts' tables list Awake before Update, the order they were always registered in.
 TEST(MonoFixtureRows, TheRecordingScriptsRegisterAwakeThenUpdate)
 {

@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 using namespace modelfixture;
 
@@ -46,6 +47,7 @@ SCRIPTING_CLASS(modelfixture::SelectionScript, "ModelFixture", "SelectionScript"
     using namespace modelfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/SelectionScript.members.inc"
+    MarkField(*scripting::ClassGetFieldFromName(&builder.Record(), "staticMarked"), "SerializeField");
 }
 
 namespace modelfixture

@@ -26,6 +26,11 @@ inline constexpr const char* kModelFixtureNamespace = "ModelFixture";
 
 // The selection fixture's dictionary field (a type with a comma, named for its table row).
 using SelectionDictionary = scripting::Dictionary<int32_t, int32_t>;
+// The selection fixture's static field.
+struct SelectionScriptStatics
+{
+    int32_t staticMarked; // public static, SerializeField
+};
 struct SelectionScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SelectionScript, RazezAraruz::MonoBehaviour)
