@@ -8,7 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSynchronizationContext.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
-#include "Runtime/Definitions/PlayerLoopNameOrder.h"
+#include "Runtime/Misc/PlayerLoopSystems/PlayerLoopNameOrder.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "Runtime/Definitions/PlayerLoopSystemList.h"
+#include "Runtime/Misc/PlayerLoopSystems/PlayerLoopSystemList.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
