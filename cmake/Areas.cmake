@@ -11,8 +11,10 @@
 #
 # Areas, lowest first:
 #   Definitions  plain lists (X-macro headers without includes) that native areas and the managed
-#                modules both read: the player loop's phases, systems and managed classes, and the
-#                signature texts of the internal calls the managed members make and the bindings answer
+#                modules both read: the signature texts of the internal calls the managed members make
+#                and the bindings answer
+#   PlayerLoopSystems  the player loop's phases, systems and managed classes, in one list, and the
+#                name order of those classes (Runtime/Misc/PlayerLoopSystems)
 #   DamagedCopies  the one convention for setting aside what cannot be read (names, keep-three)
 #   Foundation   memory, logging, threads, strings, containers, callback arrays, runtime statics,
 #                boot configuration, hashes, decompressors and the platform pieces they stand on
@@ -193,6 +195,12 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdPa
 engine_area(Definitions
     DIRS Runtime/Definitions)
 
+# The player loop's one list of phases, systems and their managed classes, and the name order the
+# core module registers those classes in: headers only, standing on nothing, so that the scripting
+# layer, the engine's loop and the managed core module all read the one list.
+engine_area(PlayerLoopSystems
+    DIRS Runtime/Misc/PlayerLoopSystems)
+
 # How a stored thing that cannot be read is set aside (the damaged-copy names, no copy replacing
 # another, the newest three kept): plain C++ over the file system, standing on nothing, so the native
 # engine (the preferences, the save) and the game's managed-side areas (the console) share one
@@ -341,16 +349,16 @@ engine_area(GIData
 
 engine_area(Scripting
     DIRS Runtime/Scripting
-    DEPS Definitions Objects Jobs Profiler
+    DEPS Definitions PlayerLoopSystems Objects Jobs Profiler
     LIBS ScriptingRuntime
     TEST_DEPS MemberRowTestSupport)
 
 # Managed classes written against the kit; its tests resolve the engine's real class tables.
 engine_area(ManagedCoreModule
     DIRS Managed/RazezAraruz.CoreModule Managed/RazezAraruz.CoreModule/Playables
-    DEPS Definitions
+    DEPS Definitions PlayerLoopSystems
     LIBS ScriptingRuntime
-    TEST_DEPS Scripting)
+    TEST_DEPS Scripting MemberRowTestSupport)
 
 # The managed particle-system module "RazezAraruz.ParticleSystemModule.dll" (ParticleSystem over its
 # internal calls) and the managed audio module "RazezAraruz.AudioModule.dll" (AudioClip's record);

@@ -458,30 +458,59 @@ auto Application::get_isEditor() -> bool
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreModuleFileName){
+SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE LogCallback
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogCallback.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_NESTED_CLASS(RazezAraruz::LogCallback, RazezAraruz::Application, "LogCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogCallback.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE DisplaysUpdatedCallback
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDisplaysUpdatedCallback.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_NESTED_CLASS(RazezAraruz::DisplaysUpdatedCallback, RazezAraruz::Display, "DisplaysUpdatedCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDisplaysUpdatedCallback.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE LowMemoryCallback
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLowMemoryCallback.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_NESTED_CLASS(RazezAraruz::LowMemoryCallback, RazezAraruz::Application, "LowMemoryCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLowMemoryCallback.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE WantsToQuitPredicate
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWantsToQuitPredicate.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_NESTED_CLASS(RazezAraruz::WantsToQuitPredicate, RazezAraruz::Application, "WantsToQuitPredicate")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWantsToQuitPredicate.members.inc"
 }
 namespace RazezAraruz
 {

@@ -57,18 +57,21 @@ static_assert(sizeof(Resolution) == 12, "three 32-bit integers");
 struct LogCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(LogCallback, scripting::MulticastDelegate)
-    void Invoke(scripting::String* condition, scripting::String* stackTrace, LogType type);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogCallback.members.inc"
 };
 struct LowMemoryCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(LowMemoryCallback, scripting::MulticastDelegate)
-    void Invoke();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLowMemoryCallback.members.inc"
 };
 // The wants-to-quit predicate: no arguments, a bool answer.
 struct WantsToQuitPredicate : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(WantsToQuitPredicate, scripting::MulticastDelegate)
-    bool Invoke();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleWantsToQuitPredicate.members.inc"
 };
 
 // One before-render entry: the order and a parameterless callback (null: skipped).
@@ -116,7 +119,8 @@ struct Screen : scripting::Object
 struct DisplaysUpdatedCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(DisplaysUpdatedCallback, scripting::MulticastDelegate)
-    void Invoke();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDisplaysUpdatedCallback.members.inc"
 };
 
 // A display: its native handle (0 for the placeholder the list starts with). The engine replaces

@@ -12,6 +12,8 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -65,8 +67,11 @@ struct FailedToLoadScriptObject : Object
 struct PreloadData : Object
 {
     SCRIPTING_OBJECT(PreloadData, Object)
-    void PreloadDataDontStripMe() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePreloadData.members.inc"
 };
+
+inline void PreloadData::PreloadDataDontStripMe() {}
 // RazezAraruz.Camera: CoreModuleCamera.h.
 // RazezAraruz.RectTransform: CoreModuleRectTransform.h.
 // RazezAraruz.ReflectionProbe: CoreModuleReflectionProbe.h.
@@ -75,9 +80,8 @@ struct PreloadData : Object
 // Value types (the playable ones in Playables/).
 struct SpriteBone
 {
-    scripting::String* m_Name;
-    std::int32_t m_ParentId;
-    float m_Length;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteBone.members.inc"
 };
 } // namespace RazezAraruz
 
@@ -109,9 +113,17 @@ SCRIPTING_CLASS(RazezAraruz::FailedToLoadScriptObject, "RazezAraruz", "FailedToL
 }
 // RazezAraruz.Mesh: CoreModuleMesh.cpp.
 // RazezAraruz.LowerResBlitTexture: CoreModuleTextures.cpp.
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE PreloadData
+#include "Managed/RazezAraruz.CoreModule/CoreModulePreloadData.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::PreloadData, "RazezAraruz", "PreloadData", kCoreModuleFileName)
 {
-    SCRIPTING_METHOD(PreloadDataDontStripMe);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePreloadData.members.inc"
 }
 // RazezAraruz.Camera: CoreModuleCamera.cpp.
 // RazezAraruz.Display: CoreModuleApplication.cpp.
@@ -119,11 +131,17 @@ SCRIPTING_CLASS(RazezAraruz::PreloadData, "RazezAraruz", "PreloadData", kCoreMod
 // RazezAraruz.RectTransform: CoreModuleRectTransform.cpp.
 // RazezAraruz.ReflectionProbe: CoreModuleReflectionProbe.cpp.
 // RazezAraruz.Playables and RazezAraruz.Experimental.Playables: Playables/.
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE SpriteBone
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteBone.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::SpriteBone, "RazezAraruz.Experimental.U2D", "SpriteBone",
                      kCoreModuleFileName)
 {
-    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_ParentId, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Length, scripting::kFieldPrivate);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSpriteBone.members.inc"
 }
 // RazezAraruz.Experimental.LowLevel.PlayerLoopSystemInternal: PlayerLoopTypes.cpp.

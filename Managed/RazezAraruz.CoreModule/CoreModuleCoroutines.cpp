@@ -48,16 +48,8 @@ struct SetupCoroutine : scripting::Object
 {
     SCRIPTING_OBJECT(SetupCoroutine, scripting::Object)
 
-    // Steps the enumerator through IEnumerator.MoveNext (its class's override) and writes the result
-    // as one byte (1 or 0) at returnValueAddress. A zero address raises ArgumentException, a null
-    // enumerator NullReferenceException.
-    static void InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress);
-    // Calls the named instance method of the target (public or not, its base classes' included):
-    // one without parameters for a null argument, else one with a single parameter taking the
-    // argument converted to it (a value parameter takes a box of its class). Raises
-    // MissingMethodException when the class has no such method, and whatever the method raises.
-    static scripting::Object* InvokeMember(scripting::Object* target, scripting::String* name,
-                                           scripting::Object* argument);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSetupCoroutine.members.inc"
 };
 
 namespace
@@ -178,6 +170,12 @@ bool WaitForSecondsRealtime::get_keepWaiting()
     return Time::get_realtimeSinceStartup() < m_ResumeTime;
 }
 
+scripting::Object* CustomYieldInstruction::GetCurrent()
+{
+    return nullptr;
+}
+void CustomYieldInstruction::Reset() {}
+
 bool CustomYieldInstruction::MoveNext()
 {
     // keepWaiting is abstract here: the derived class's override answers.
@@ -232,19 +230,26 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncOperation.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kCoreModuleFileName){
+SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncOperation.members.inc"
-} SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYieldInstruction",
-                  kCoreModuleFileName)
+}
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE CustomYieldInstruction
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCustomYieldInstruction.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SetupCoroutine
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSetupCoroutine.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYieldInstruction",
+                kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     builder.Implements<scripting::IEnumerator>();
-    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.AbstractMethod<bool()>("get_keepWaiting");
-    SCRIPTING_METHOD(MoveNext, member);
-    builder.Method<&RazezAraruz::CustomYieldInstruction::GetCurrent>("get_Current", member);
-    SCRIPTING_METHOD(Reset, member);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCustomYieldInstruction.members.inc"
 }
 namespace RazezAraruz
 {
@@ -256,13 +261,11 @@ SCRIPTING_CLASS(RazezAraruz::WaitForSecondsRealtime, "RazezAraruz", "WaitForSeco
                 kCoreModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleWaitForSecondsRealtime.members.inc"
-} SCRIPTING_CLASS(RazezAraruz::SetupCoroutine, "RazezAraruz", "SetupCoroutine", kCoreModuleFileName)
-{
-    SCRIPTING_METHOD(InvokeMoveNext);
-    SCRIPTING_METHOD(InvokeMember);
-}
-SCRIPTING_CLASS(RazezAraruz::ImageEffectAfterScale, "RazezAraruz", "ImageEffectAfterScale",
-                kCoreModuleFileName)
+} SCRIPTING_CLASS(RazezAraruz::SetupCoroutine, "RazezAraruz", "SetupCoroutine", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSetupCoroutine.members.inc"
+} SCRIPTING_CLASS(RazezAraruz::ImageEffectAfterScale, "RazezAraruz", "ImageEffectAfterScale",
+                  kCoreModuleFileName)
 {
 }
 SCRIPTING_CLASS(RazezAraruz::ImageEffectOpaque, "RazezAraruz", "ImageEffectOpaque", kCoreModuleFileName) {}

@@ -63,9 +63,8 @@ struct AsyncOperation : YieldInstruction
 struct CustomYieldInstruction : scripting::Object
 {
     SCRIPTING_OBJECT(CustomYieldInstruction, scripting::Object)
-    bool MoveNext();
-    scripting::Object* GetCurrent() { return nullptr; }
-    void Reset() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCustomYieldInstruction.members.inc"
 };
 // Waits until the time manager's real time (Time.realtimeSinceStartup, seconds since start-up)
 // reaches m_ResumeTime, set at construction to the real time then plus the wait.

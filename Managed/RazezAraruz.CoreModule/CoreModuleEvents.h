@@ -289,16 +289,8 @@ struct EventCall : EventCallBase
     using Callback = EngineDelegate<T...>;
     SCRIPTING_OBJECT(EventCall, EventCallBase)
 
-    Callback* m_Callback;
-    // Whether the slot's target is an engine object, worked out whenever the slot changes, so that
-    // an invocation tests only the target's native pointer.
-    bool m_TargetIsEngineObject;
-    // The slot's single delegate as prepared when the slot last changed (null when it was empty,
-    // combined or not callable as prepared), and its prepared call. Delegates never change, so while
-    // the slot still holds this delegate the prepared call is its call; anything that writes the
-    // slot another way simply takes the unprepared path. The field keeps the delegate, and so the
-    // prepared target, alive.
-    Callback* m_PreparedCallback;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEventCall.members.inc"
     scripting::PreparedCall m_Prepared;
 
     // From a target and a method through DelegateHelpers (the base's checks first).
@@ -427,7 +419,10 @@ struct EventCall : EventCallBase
 
     // The argument classes of this object: those of the C++ form, or for a shared reference form made
     // at run time those of its closed record.
-    bool IsOwnForm() { return scripting::ClassHasParent(m_Class, ManagedClass()); }
+    bool IsOwnForm()
+    {
+        return scripting::ClassHasParent(m_Class, ManagedClass());
+    }
     scripting::ClassRecord* ParameterClass(std::size_t index)
     {
         if (IsOwnForm())
@@ -449,11 +444,8 @@ struct EventCall : EventCallBase
     {
         const std::uint16_t overriding = scripting::kMethodPublic | scripting::kMethodVirtual;
         builder.Flags(scripting::kTypePublic);
-        builder.template Field<&EventCall::m_Callback>("m_Callback", scripting::kFieldPrivate);
-        builder.template Field<&EventCall::m_TargetIsEngineObject>(
-            "m_TargetIsEngineObject", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-        builder.template Field<&EventCall::m_PreparedCallback>(
-            "m_PreparedCallback", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEventCall.members.inc"
         scripting::ClassRecord& record = builder.Record();
         detail::AddSharedMethod<EventCallBase, &EventCall::ConstructFromMethod>(record, ".ctor",
                                                                                 scripting::kMethodPublic);
@@ -499,7 +491,8 @@ struct FixedArgumentCall : EventCall<T0>
 {
     SCRIPTING_OBJECT(FixedArgumentCall, EventCall<T0>)
 
-    T0 m_Argument;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFixedArgumentCall.members.inc"
 
     void Construct(RazezAraruz::Object* target, scripting::MethodInfo* method, T0 argument)
     {
@@ -513,14 +506,21 @@ struct FixedArgumentCall : EventCall<T0>
         return call;
     }
 
-    void InvokeStored(T0) { this->InvokeCallback(m_Argument); }
-    void InvokeArrayStored(scripting::Array*) { this->InvokeCallback(m_Argument); }
+    void InvokeStored(T0)
+    {
+        this->InvokeCallback(m_Argument);
+    }
+    void InvokeArrayStored(scripting::Array*)
+    {
+        this->InvokeCallback(m_Argument);
+    }
 
     static void Describe(scripting::ClassBuilder<FixedArgumentCall>& builder)
     {
         const std::uint16_t overriding = scripting::kMethodPublic | scripting::kMethodVirtual;
         builder.Flags(scripting::kTypePublic);
-        builder.template Field<&FixedArgumentCall::m_Argument>("m_Argument", scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFixedArgumentCall.members.inc"
         scripting::ClassRecord& record = builder.Record();
         detail::AddSharedMethod<EventCallBase, &FixedArgumentCall::Construct>(record, ".ctor",
                                                                               scripting::kMethodPublic);
@@ -699,7 +699,8 @@ struct DurezEvent : DurezEventBase
     using Callback = EngineDelegate<T...>;
     SCRIPTING_OBJECT(DurezEvent, DurezEventBase)
 
-    scripting::Array* m_ArgumentArray; // object[kArity], made on first use and reused
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezEvent.members.inc"
 
     static DurezEvent* New()
     {
@@ -776,8 +777,8 @@ struct DurezEvent : DurezEventBase
     {
         const std::uint16_t overriding = scripting::kMethodPublic | scripting::kMethodVirtual;
         builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-        builder.template Field<&DurezEvent::m_ArgumentArray>(
-            "m_ArgumentArray", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezEvent.members.inc"
         scripting::ClassRecord& record = builder.Record();
         const std::uint16_t plain = scripting::kMethodPublic;
         detail::AddSharedMethod<DurezEventBase, &DurezEvent::Construct>(record, ".ctor", plain);

@@ -38,7 +38,7 @@ SendMouseEventsStatics& Statics()
     return *scripting::StaticsOf<SendMouseEvents, SendMouseEventsStatics>();
 }
 
-void StaticConstructor()
+void ConstructStatics()
 {
     SendMouseEventsStatics& statics = Statics();
     scripting::ClassRecord* hitClass = scripting::ManagedClassOf<HitInfo>::Get();
@@ -141,6 +141,14 @@ void HitTest(SendMouseEventsStatics& statics, Camera& camera, Vector3 position)
     }
 }
 } // namespace
+
+void SendMouseEvents::StaticConstructor()
+{
+    ConstructStatics();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE SendMouseEvents
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSendMouseEvents.members.inc"
 
 bool HitInfo::op_Implicit(HitInfo hit)
 {
@@ -271,18 +279,6 @@ SCRIPTING_CLASS(RazezAraruz::SendMouseEvents, "RazezAraruz", "SendMouseEvents",
                 RazezAraruz::kCoreModuleFileName)
 {
     using RazezAraruz::SendMouseEventsStatics;
-    scripting::StaticField<&SendMouseEventsStatics::s_MouseUsed>(builder, "s_MouseUsed",
-                                                                 scripting::kFieldPrivate);
-    scripting::StaticField<&SendMouseEventsStatics::s_LastHit>(builder, "s_LastHit",
-                                                               scripting::kFieldPrivate);
-    scripting::StaticField<&SendMouseEventsStatics::s_MouseDownHit>(builder, "s_MouseDownHit",
-                                                                    scripting::kFieldPrivate);
-    scripting::StaticField<&SendMouseEventsStatics::s_CurrentHit>(builder, "s_CurrentHit",
-                                                                  scripting::kFieldPrivate);
-    scripting::StaticField<&SendMouseEventsStatics::s_Cameras>(builder, "s_Cameras",
-                                                               scripting::kFieldPrivate);
-    builder.Method<&RazezAraruz::StaticConstructor>(".cctor", scripting::kMethodPrivate);
-    SCRIPTING_METHOD(DoSendMouseEvents);
-    SCRIPTING_METHOD(SetMouseMoved);
-    SCRIPTING_METHOD(SendEvents, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSendMouseEvents.members.inc"
 }

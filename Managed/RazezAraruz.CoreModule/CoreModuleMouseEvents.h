@@ -39,10 +39,8 @@ struct SendMouseEvents : scripting::Object
     SCRIPTING_OBJECT(SendMouseEvents, scripting::Object)
     static constexpr std::int32_t kHitKinds = 3;
 
-    static void DoSendMouseEvents(std::int32_t skipRTCameras);
-    static void SetMouseMoved();
-    // The messages of one kind of hit for this frame (button 0).
-    static void SendEvents(std::int32_t kind, HitInfo hit);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSendMouseEvents.members.inc"
 
     // What the dispatcher remembers, per kind (tests).
     static HitInfo GetLastHit(std::int32_t kind);

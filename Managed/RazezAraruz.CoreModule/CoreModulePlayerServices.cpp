@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -124,8 +125,14 @@ struct PlayerConnectionReceiveFlag : scripting::Object
 {
     SCRIPTING_OBJECT(PlayerConnectionReceiveFlag, scripting::Object)
     bool m_Received;
-    void OnMessage(PlayerMessage*) { m_Received = true; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionReceiveFlag.members.inc"
 };
+
+inline void PlayerConnectionReceiveFlag::OnMessage(PlayerMessage*)
+{
+    m_Received = true;
+}
 } // namespace
 
 // ---- PlayerPrefs ----
@@ -474,11 +481,22 @@ SCRIPTING_CLASS(RazezAraruz::PlayerConnectionEvents, "RazezAraruz.Networking.Pla
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 }
+namespace RazezAraruz
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayerConnectionReceiveFlag
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionReceiveFlag.members.inc"
+} // namespace
+} // namespace RazezAraruz
+
 SCRIPTING_CLASS(RazezAraruz::PlayerConnectionReceiveFlag, "RazezAraruz.Networking.PlayerConnection",
                 "PlayerConnectionReceiveFlag", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypeNotPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(OnMessage);
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerConnectionReceiveFlag.members.inc"
 }
 namespace RazezAraruz
 {

@@ -294,11 +294,18 @@ SCRIPTING_CLASS(RazezAraruz::RectTransform, "RazezAraruz", "RectTransform", kCor
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ReapplyDrivenProperties
+#include "Managed/RazezAraruz.CoreModule/CoreModuleReapplyDrivenProperties.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_NESTED_CLASS(RazezAraruz::ReapplyDrivenProperties, RazezAraruz::RectTransform,
                        "ReapplyDrivenProperties")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleReapplyDrivenProperties.members.inc"
 }
 
 namespace

@@ -40,7 +40,8 @@ struct RectTransform;
 struct ReapplyDrivenProperties : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(ReapplyDrivenProperties, scripting::MulticastDelegate)
-    void Invoke(RectTransform* driven);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleReapplyDrivenProperties.members.inc"
 };
 
 // The class statics: the event's delegate, null without subscribers.

@@ -9,6 +9,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -50,8 +51,8 @@ struct ExposedReference : scripting::Object
 {
     SCRIPTING_GENERIC_INSTANCE(ExposedReference, scripting::Object, ExposedReferenceDefinition)
 
-    PropertyName exposedName;
-    T* defaultValue;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleExposedReference.members.inc"
 
     // The resolver's object for exposedName when it knows the id, else defaultValue; either only
     // when it is a T (null otherwise, never an exception).
@@ -77,8 +78,8 @@ struct ExposedReference : scripting::Object
     {
         builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
         builder.GenericArguments({T::ManagedClass()});
-        builder.template Field<&ExposedReference::exposedName>("exposedName");
-        builder.template Field<&ExposedReference::defaultValue>("defaultValue");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleExposedReference.members.inc"
     }
 };
 

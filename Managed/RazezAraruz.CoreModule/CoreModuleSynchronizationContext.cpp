@@ -182,21 +182,22 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleWorkRequest.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::WorkRequest, "RazezAraruz", "WorkRequest", kCoreModuleFileName){
+SCRIPTING_VALUE_TYPE(RazezAraruz::WorkRequest, "RazezAraruz", "WorkRequest", kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleWorkRequest.members.inc"
-} SCRIPTING_CLASS(RazezAraruz::DurezSynchronizationContext, "RazezAraruz", "DurezSynchronizationContext",
-                  kCoreModuleFileName)
+}
+namespace RazezAraruz
 {
-    constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
+#define SCRIPTING_MEMBERS_DEFINE DurezSynchronizationContext
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezSynchronizationContext.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::DurezSynchronizationContext, "RazezAraruz", "DurezSynchronizationContext",
+                kCoreModuleFileName)
+{
+    using namespace RazezAraruz;
     builder.Flags(scripting::kTypeSealed);
-    SCRIPTING_FIELD(m_WorkQueue, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_MainThreadId, scripting::kFieldPrivate);
-    builder.Constructor<&DurezSynchronizationContext::Construct>(scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Send, kOverride);
-    SCRIPTING_METHOD(Post, kOverride);
-    SCRIPTING_METHOD(CreateCopy, kOverride);
-    SCRIPTING_METHOD(Exec, scripting::kMethodPublic);
-    SCRIPTING_METHOD(InitializeSynchronizationContext, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(ExecuteTasks, scripting::kMethodPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezSynchronizationContext.members.inc"
 }

@@ -48,28 +48,14 @@ struct WorkRequest
 struct DurezSynchronizationContext : scripting::SynchronizationContext
 {
     SCRIPTING_OBJECT(DurezSynchronizationContext, scripting::SynchronizationContext)
-    scripting::Queue<WorkRequest>* m_WorkQueue;
-    std::int32_t m_MainThreadId;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezSynchronizationContext.members.inc"
 
     static constexpr std::int32_t kInitialQueueCapacity = 20;
 
-    // A queue of capacity 20 and the calling thread as the main thread.
-    void Construct();
     static DurezSynchronizationContext* New();
-
-    // A null callback raises ArgumentNullException ("d") before anything is queued.
-    void Send(scripting::SendOrPostCallback* callback, scripting::Object* state);
-    void Post(scripting::SendOrPostCallback* callback, scripting::Object* state);
-    // A context over the same queue and main thread.
-    scripting::SynchronizationContext* CreateCopy();
-    // Main thread: runs the requests queued when it starts.
-    void Exec();
     // Requests waiting in the queue (under the monitor).
     std::int32_t PendingCount();
-
-    // Engine entry points (main thread).
-    static void InitializeSynchronizationContext();
-    static void ExecuteTasks();
 };
 
 // RazezAraruz.Experimental.LowLevel.PlayerLoopSystem and its internal flat form.
@@ -95,7 +81,8 @@ struct PlayerLoopSystemInternal
 struct PlayerLoopSystemUpdateCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(PlayerLoopSystemUpdateCallback, scripting::MulticastDelegate)
-    void Invoke();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerLoopSystemUpdateCallback.members.inc"
 };
 } // namespace RazezAraruz
 

@@ -285,6 +285,10 @@ scripting::Object* TransformEnumerator::get_Current()
         scripting::RaiseNullReference();
     return m_Transform->GetChild(m_Index);
 }
+void TransformEnumerator::Reset()
+{
+    m_Index = -1;
+}
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp)
 {
     RazezAraruz::Transform::s_Internal_LookAt_Injected(this, &worldPosition, &worldUp);
@@ -336,18 +340,22 @@ namespace RazezAraruz
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::Transform, "RazezAraruz", "Transform", RazezAraruz::kCoreModuleFileName){
+SCRIPTING_CLASS(RazezAraruz::Transform, "RazezAraruz", "Transform", RazezAraruz::kCoreModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.members.inc"
-} SCRIPTING_NESTED_CLASS(RazezAraruz::TransformEnumerator, RazezAraruz::Transform, "Enumerator")
+}
+namespace RazezAraruz
 {
+#define SCRIPTING_MEMBERS_DEFINE TransformEnumerator
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransformEnumerator.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_NESTED_CLASS(RazezAraruz::TransformEnumerator, RazezAraruz::Transform, "Enumerator")
+{
+    using namespace RazezAraruz;
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
-    SCRIPTING_FIELD(m_Transform, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Index, scripting::kFieldPrivate);
-    builder.Constructor<&TransformEnumerator::Construct>(kMethodInternal);
-    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    SCRIPTING_METHOD(MoveNext, member);
-    SCRIPTING_METHOD(get_Current, member);
-    SCRIPTING_METHOD(Reset, member);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransformEnumerator.members.inc"
 }

@@ -39,15 +39,7 @@ inline constexpr const char* kRectTransformParentWarning =
 struct TransformEnumerator : scripting::Object
 {
     SCRIPTING_OBJECT(TransformEnumerator, scripting::Object)
-    Transform* m_Transform;
-    std::int32_t m_Index; // -1 before the first step
-
-    void Construct(Transform* outer);
-    // Reads the count, then steps; a null m_Transform raises NullReferenceException.
-    bool MoveNext();
-    // GetChild(m_Index): before the first step or past the end the engine raises DurezException
-    // "Transform child out of bounds".
-    scripting::Object* get_Current();
-    void Reset() { m_Index = -1; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransformEnumerator.members.inc"
 };
 } // namespace RazezAraruz

@@ -8,7 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSynchronizationContext.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
-#include "Runtime/Definitions/PlayerLoopNameOrder.h"
+#include "Runtime/Misc/PlayerLoopSystems/PlayerLoopNameOrder.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -95,11 +95,18 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::PlayerLoopSystem, "RazezAraruz.Experimental.Lo
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerLoopSystem.members.inc"
 }
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE PlayerLoopSystemUpdateCallback
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerLoopSystemUpdateCallback.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_NESTED_CLASS(RazezAraruz::PlayerLoopSystemUpdateCallback, RazezAraruz::PlayerLoopSystem,
                        "UpdateCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerLoopSystemUpdateCallback.members.inc"
 }
 namespace RazezAraruz
 {

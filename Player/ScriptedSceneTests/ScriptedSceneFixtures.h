@@ -3,14 +3,14 @@
 // ScriptedSceneData.h).
 
 #include "Managed/Samples/Samples.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scriptedscene
 {
 struct ChangedLapRunner : Samples::LapRunner
 {
     SCRIPTING_OBJECT(ChangedLapRunner, Samples::LapRunner)
-    float addedSinceWritten;
-
-    void Construct();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Player/ScriptedSceneTests/ChangedLapRunner.members.inc"
 };
 } // namespace scriptedscene

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Definitions/PlayerLoopSystemList.h"
+#include "Runtime/Misc/PlayerLoopSystems/PlayerLoopSystemList.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"

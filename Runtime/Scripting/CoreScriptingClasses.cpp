@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "Runtime/Definitions/PlayerLoopNameOrder.h"
+#include "Runtime/Misc/PlayerLoopSystems/PlayerLoopNameOrder.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingProxy.h"
 

@@ -30,6 +30,8 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StackFrames.h"
@@ -149,106 +151,145 @@ void NativeWriteLog(scripting::String* text)
 struct Handlers : scripting::Object
 {
     SCRIPTING_OBJECT(Handlers, scripting::Object)
-    static void MainLog(scripting::String* text, scripting::String*, LogType type)
-    {
-        Record().calls.push_back("main " + Utf8(text) + " " + std::to_string(static_cast<int>(type)));
-    }
-    static void ThreadedLog(scripting::String* text, scripting::String*, LogType type)
-    {
-        Record().calls.push_back("threaded " + Utf8(text) + " " + std::to_string(static_cast<int>(type)));
-    }
-    static bool Agree()
-    {
-        Record().calls.push_back("agree");
-        return true;
-    }
-    static bool Refuse()
-    {
-        Record().calls.push_back("refuse");
-        return false;
-    }
-    static bool Fail()
-    {
-        Record().calls.push_back("fail");
-        scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "no"));
-    }
-    static void Quitting() { Record().calls.push_back("quitting"); }
-    static void LowMemory() { Record().calls.push_back("low memory"); }
-    static void First() { Record().calls.push_back("first"); }
-    static void Second() { Record().calls.push_back("second"); }
-    static void Raising()
-    {
-        scripting::Raise(
-            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "render"));
-    }
-    static void Message(PlayerMessage* message)
-    {
-        Record().calls.push_back("message " + std::to_string(message->m_PlayerId) + " " +
-                                 std::to_string(scripting::ArrayLength(message->m_Data)));
-    }
-    static void Other(PlayerMessage*) {}
-    static scripting::String* Trace() { return StackTraceUtility::ExtractStackTrace(); }
-    static scripting::String* Traced()
-    {
-        return static_cast<scripting::String*>(scripting::RuntimeInvoke(
-            scripting::ClassGetMethodFromName(ManagedClass(), "Trace", 0), nullptr, nullptr, 0, nullptr));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/Handlers.members.inc"
 };
+
+inline void Handlers::MainLog(scripting::String* text, scripting::String*, LogType type)
+{
+    Record().calls.push_back("main " + Utf8(text) + " " + std::to_string(static_cast<int>(type)));
+}
+inline void Handlers::ThreadedLog(scripting::String* text, scripting::String*, LogType type)
+{
+    Record().calls.push_back("threaded " + Utf8(text) + " " + std::to_string(static_cast<int>(type)));
+}
+inline bool Handlers::Agree()
+{
+    Record().calls.push_back("agree");
+    return true;
+}
+inline bool Handlers::Refuse()
+{
+    Record().calls.push_back("refuse");
+    return false;
+}
+inline bool Handlers::Fail()
+{
+    Record().calls.push_back("fail");
+    scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "no"));
+}
+inline void Handlers::Quitting()
+{
+    Record().calls.push_back("quitting");
+}
+inline void Handlers::LowMemory()
+{
+    Record().calls.push_back("low memory");
+}
+inline void Handlers::First()
+{
+    Record().calls.push_back("first");
+}
+inline void Handlers::Second()
+{
+    Record().calls.push_back("second");
+}
+inline void Handlers::Raising()
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "render"));
+}
+inline void Handlers::Message(PlayerMessage* message)
+{
+    Record().calls.push_back("message " + std::to_string(message->m_PlayerId) + " " +
+                             std::to_string(scripting::ArrayLength(message->m_Data)));
+}
+inline void Handlers::Other(PlayerMessage*) {}
+inline scripting::String* Handlers::Trace()
+{
+    return StackTraceUtility::ExtractStackTrace();
+}
+inline scripting::String* Handlers::Traced()
+{
+    return static_cast<scripting::String*>(scripting::RuntimeInvoke(
+        scripting::ClassGetMethodFromName(ManagedClass(), "Trace", 0), nullptr, nullptr, 0, nullptr));
+}
 
 // A log handler of the test's own: records what reaches it through the interface.
 struct RecordingHandler : scripting::Object
 {
     SCRIPTING_OBJECT(RecordingHandler, scripting::Object)
-    void LogFormat(LogType type, RazezAraruz::Object*, scripting::String* format, scripting::Array* args)
-    {
-        Record().calls.push_back("format " + std::to_string(static_cast<int>(type)) + " " + Utf8(format) +
-                                 " " + std::to_string(scripting::ArrayLength(args)));
-    }
-    void LogException(scripting::Exception* exception, RazezAraruz::Object*)
-    {
-        Record().calls.push_back("exception " + ExceptionText(exception));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/RecordingHandler.members.inc"
 };
+
+inline void RecordingHandler::LogFormat(LogType type, RazezAraruz::Object*, scripting::String* format,
+                                        scripting::Array* args)
+{
+    Record().calls.push_back("format " + std::to_string(static_cast<int>(type)) + " " + Utf8(format) + " " +
+                             std::to_string(scripting::ArrayLength(args)));
+}
+inline void RecordingHandler::LogException(scripting::Exception* exception, RazezAraruz::Object*)
+{
+    Record().calls.push_back("exception " + ExceptionText(exception));
+}
 
 // Counts what reaches it; safe from any thread.
 std::atomic<int> g_Counted{0};
 struct CountingHandler : scripting::Object
 {
     SCRIPTING_OBJECT(CountingHandler, scripting::Object)
-    void LogFormat(LogType, RazezAraruz::Object*, scripting::String*, scripting::Array*) { ++g_Counted; }
-    void LogException(scripting::Exception*, RazezAraruz::Object*) { ++g_Counted; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/CountingHandler.members.inc"
 };
+
+inline void CountingHandler::LogFormat(LogType, RazezAraruz::Object*, scripting::String*, scripting::Array*)
+{
+    ++g_Counted;
+}
+inline void CountingHandler::LogException(scripting::Exception*, RazezAraruz::Object*)
+{
+    ++g_Counted;
+}
+} // namespace servicestests
+
+namespace servicestests
+{
+#define SCRIPTING_MEMBERS_DEFINE CountingHandler
+#include "Managed/RazezAraruz.CoreModule/Tests/CountingHandler.members.inc"
 } // namespace servicestests
 
 SCRIPTING_CLASS(servicestests::CountingHandler, "Tests", "CountingHandler", "ApplicationServicesTests.dll")
 {
     builder.Implements<ILogHandler>();
-    SCRIPTING_METHOD(LogFormat, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(LogException, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace servicestests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/CountingHandler.members.inc"
 }
+
+namespace servicestests
+{
+#define SCRIPTING_MEMBERS_DEFINE Handlers
+#include "Managed/RazezAraruz.CoreModule/Tests/Handlers.members.inc"
+} // namespace servicestests
 
 SCRIPTING_CLASS(servicestests::Handlers, "Tests", "Handlers", "ApplicationServicesTests.dll")
 {
-    SCRIPTING_METHOD(MainLog);
-    SCRIPTING_METHOD(ThreadedLog);
-    SCRIPTING_METHOD(Agree);
-    SCRIPTING_METHOD(Refuse);
-    SCRIPTING_METHOD(Fail);
-    SCRIPTING_METHOD(Quitting);
-    SCRIPTING_METHOD(LowMemory);
-    SCRIPTING_METHOD(First);
-    SCRIPTING_METHOD(Second);
-    SCRIPTING_METHOD(Raising);
-    SCRIPTING_METHOD(Message);
-    SCRIPTING_METHOD(Other);
-    SCRIPTING_METHOD(Trace);
-    SCRIPTING_METHOD(Traced);
+    using namespace servicestests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/Handlers.members.inc"
 }
+namespace servicestests
+{
+#define SCRIPTING_MEMBERS_DEFINE RecordingHandler
+#include "Managed/RazezAraruz.CoreModule/Tests/RecordingHandler.members.inc"
+} // namespace servicestests
+
 SCRIPTING_CLASS(servicestests::RecordingHandler, "Tests", "RecordingHandler", "ApplicationServicesTests.dll")
 {
     builder.Implements<ILogHandler>();
-    SCRIPTING_METHOD(LogFormat, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(LogException, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace servicestests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/RecordingHandler.members.inc"
 }
 
 namespace

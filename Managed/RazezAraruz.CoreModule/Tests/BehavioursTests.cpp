@@ -25,6 +25,8 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -53,9 +55,14 @@ struct Ledger : RazezAraruz::ScriptableObject
 struct Countdown : RazezAraruz::CustomYieldInstruction
 {
     SCRIPTING_OBJECT(Countdown, RazezAraruz::CustomYieldInstruction)
-    std::int32_t m_Remaining;
-    bool KeepWaiting() { return m_Remaining-- > 0; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/Countdown.members.inc"
 };
+
+inline bool Countdown::KeepWaiting()
+{
+    return m_Remaining-- > 0;
+}
 // Records which Ping the reflective call reached (native counts: the collector never looks at them).
 struct Pinger : scripting::Object
 {
@@ -63,13 +70,19 @@ struct Pinger : scripting::Object
     static int s_Bare;
     static int s_WithValue;
     static std::int32_t s_Value;
-    void Ping() { ++s_Bare; }
-    void PingValue(std::int32_t value)
-    {
-        ++s_WithValue;
-        s_Value = value;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/Pinger.members.inc"
 };
+
+inline void Pinger::Ping()
+{
+    ++s_Bare;
+}
+inline void Pinger::PingValue(std::int32_t value)
+{
+    ++s_WithValue;
+    s_Value = value;
+}
 int Pinger::s_Bare = 0;
 int Pinger::s_WithValue = 0;
 std::int32_t Pinger::s_Value = 0;
@@ -80,16 +93,29 @@ SCRIPTING_CLASS(behaviourstests::Lamp, "BehavioursTests", "Lamp", behaviourstest
 // Without a constructor of its own: ScriptableObject's runs.
 SCRIPTING_CLASS(behaviourstests::Palette, "BehavioursTests", "Palette", behaviourstests::kAssembly) {}
 SCRIPTING_CLASS(behaviourstests::Ledger, "BehavioursTests", "Ledger", behaviourstests::kAssembly) {}
+namespace behaviourstests
+{
+#define SCRIPTING_MEMBERS_DEFINE Countdown
+#include "Managed/RazezAraruz.CoreModule/Tests/Countdown.members.inc"
+} // namespace behaviourstests
+
 SCRIPTING_CLASS(behaviourstests::Countdown, "BehavioursTests", "Countdown", behaviourstests::kAssembly)
 {
-    SCRIPTING_FIELD(m_Remaining);
-    builder.Method<&behaviourstests::Countdown::KeepWaiting>(
-        "get_keepWaiting", scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace behaviourstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/Countdown.members.inc"
 }
+namespace behaviourstests
+{
+#define SCRIPTING_MEMBERS_DEFINE Pinger
+#include "Managed/RazezAraruz.CoreModule/Tests/Pinger.members.inc"
+} // namespace behaviourstests
+
 SCRIPTING_CLASS(behaviourstests::Pinger, "BehavioursTests", "Pinger", behaviourstests::kAssembly)
 {
-    SCRIPTING_METHOD(Ping, scripting::kMethodPrivate);
-    builder.Method<&behaviourstests::Pinger::PingValue>("Ping");
+    using namespace behaviourstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/Pinger.members.inc"
 }
 
 namespace behaviourstests

@@ -22,6 +22,8 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -66,16 +68,28 @@ FIXTURE_CLASS(OrderOwn, OrderBase)
 struct Decorated : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Decorated, RazezAraruz::MonoBehaviour)
-    float m_Speed;
-    RazezAraruz::Color m_Tint;
-    RazezAraruz::Color m_Glow;
-    float m_Gap;
-    float m_WideGap;
-    std::int32_t m_Hidden;
-    static scripting::Object* Find(scripting::SystemType*) { return nullptr; }
-    static void Callback() {}
-    static void Named() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/Decorated.members.inc"
 };
+inline scripting::Object* Decorated::Find(scripting::SystemType*)
+{
+    return nullptr;
+}
+inline void Decorated::Callback() {}
+inline void Decorated::Named() {}
+
+// The speed field's four attributes, in the order they are listed on it.
+scripting::FieldRecord& DecorateSpeed(scripting::FieldRecord& field)
+{
+    using namespace RazezAraruz;
+    scripting::AddAttribute<SerializeField>(field);
+    scripting::AddAttribute<FieldHeaderAttribute>(field, "Ball");
+    scripting::AddAttribute<FormerlySerializedAsAttribute>(field, "m_UseSineMovement");
+    return scripting::AddAttribute<FieldRangeAttribute>(field, 0, 1.5f);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE Decorated
+#include "Managed/RazezAraruz.CoreModule/Tests/Decorated.members.inc"
 } // namespace attributefixtures
 
 using namespace attributefixtures;
@@ -120,20 +134,8 @@ SCRIPTING_CLASS(attributefixtures::Decorated, kNamespace, "Decorated", kAssembly
     builder.Attribute<ComponentMenuAttribute>("Rendering/Post-process Layer", 5);
     builder.Attribute<PackageBehaviourAttribute>();
     builder.Attribute<ExcludeFromPresetAttribute>();
-    scripting::AddAttribute<FieldRangeAttribute>(
-        scripting::AddAttribute<FormerlySerializedAsAttribute>(
-            scripting::AddAttribute<FieldHeaderAttribute>(
-                scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Speed)), "Ball"),
-            "m_UseSineMovement"),
-        0, 1.5f);
-    scripting::AddAttribute<ColorFieldAttribute>(SCRIPTING_FIELD(m_Tint), false);
-    scripting::AddAttribute<ColorFieldAttribute>(SCRIPTING_FIELD(m_Glow), true, true);
-    scripting::AddAttribute<FieldSpacingAttribute>(SCRIPTING_FIELD(m_Gap));
-    scripting::AddAttribute<FieldSpacingAttribute>(SCRIPTING_FIELD(m_WideGap), 20.0f);
-    scripting::AddAttribute<HideInInspector>(SCRIPTING_FIELD(m_Hidden));
-    scripting::AddAttribute<TypeRuleAttribute>(SCRIPTING_METHOD(Find), TypeRule::TypeNamedByFirstArgument);
-    scripting::AddAttribute<NativeCallbackAttribute>(SCRIPTING_METHOD(Callback), Plain::ManagedClass());
-    scripting::AddAttribute<TypeRuleAttribute>(SCRIPTING_METHOD(Named), "CustomRule");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/Decorated.members.inc"
 }
 
 namespace

@@ -20,6 +20,8 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -31,16 +33,26 @@ inline constexpr const char* kAssembly = "CoreModuleCoroutinesTests.dll";
 struct Countdown : RazezAraruz::CustomYieldInstruction
 {
     SCRIPTING_OBJECT(Countdown, RazezAraruz::CustomYieldInstruction)
-    int32_t m_Remaining;
-    bool KeepWaiting() { return m_Remaining-- > 0; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/CoreModuleCoroutinesTestsCountdown.members.inc"
 };
+
+inline bool Countdown::KeepWaiting()
+{
+    return m_Remaining-- > 0;
+}
 
 struct Target : scripting::Object
 {
     SCRIPTING_OBJECT(Target, scripting::Object)
-    float m_Received;
-    void TakeFloat(float value) { m_Received = value; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/Target.members.inc"
 };
+
+inline void Target::TakeFloat(float value)
+{
+    m_Received = value;
+}
 
 // The operation's native side as these tests see it: m_Ptr points at one of these, and the recording
 // native of "RazezAraruz.AsyncOperation::get_isDone" answers its flag.
@@ -67,20 +79,22 @@ Completions g_Completions;
 struct CompletionListener : scripting::Object
 {
     SCRIPTING_OBJECT(CompletionListener, scripting::Object)
-    int32_t m_Tag;
-    void Completed(RazezAraruz::AsyncOperation* operation)
-    {
-        if (g_Completions.count < Completions::kCapacity)
-        {
-            g_Completions.tags[g_Completions.count] = m_Tag;
-            g_Completions.operations[g_Completions.count] = operation;
-            ++g_Completions.count;
-        }
-        if (m_Tag < 0)
-            scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(),
-                                                     "listener failed"));
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/CompletionListener.members.inc"
 };
+
+inline void CompletionListener::Completed(RazezAraruz::AsyncOperation* operation)
+{
+    if (g_Completions.count < Completions::kCapacity)
+    {
+        g_Completions.tags[g_Completions.count] = m_Tag;
+        g_Completions.operations[g_Completions.count] = operation;
+        ++g_Completions.count;
+    }
+    if (m_Tag < 0)
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "listener failed"));
+}
 // The callback type of the event: one parameter, the operation.
 struct CompletionHandler : scripting::MulticastDelegate
 {
@@ -345,11 +359,18 @@ TEST_F(CoreModuleCoroutines, InvokeMemberConvertsTheArgumentOrRaises)
 }
 } // namespace coremodulecoroutinetests
 
+namespace coremodulecoroutinetests
+{
+#define SCRIPTING_MEMBERS_DEFINE CompletionListener
+#include "Managed/RazezAraruz.CoreModule/Tests/CompletionListener.members.inc"
+} // namespace coremodulecoroutinetests
+
 SCRIPTING_CLASS(coremodulecoroutinetests::CompletionListener, "CoreModuleCoroutinesTests",
                 "CompletionListener", coremodulecoroutinetests::kAssembly)
 {
-    SCRIPTING_FIELD(m_Tag);
-    SCRIPTING_METHOD(Completed);
+    using namespace coremodulecoroutinetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/CompletionListener.members.inc"
 }
 SCRIPTING_CLASS(coremodulecoroutinetests::CompletionHandler, "CoreModuleCoroutinesTests", "CompletionHandler",
                 coremodulecoroutinetests::kAssembly)
@@ -359,16 +380,29 @@ SCRIPTING_CLASS(coremodulecoroutinetests::OtherHandler, "CoreModuleCoroutinesTes
                 coremodulecoroutinetests::kAssembly)
 {
 }
+namespace coremodulecoroutinetests
+{
+#define SCRIPTING_MEMBERS_DEFINE Countdown
+#include "Managed/RazezAraruz.CoreModule/Tests/CoreModuleCoroutinesTestsCountdown.members.inc"
+} // namespace coremodulecoroutinetests
+
 SCRIPTING_CLASS(coremodulecoroutinetests::Countdown, "CoreModuleCoroutinesTests", "Countdown",
                 coremodulecoroutinetests::kAssembly)
 {
-    SCRIPTING_FIELD(m_Remaining);
-    builder.Method<&coremodulecoroutinetests::Countdown::KeepWaiting>(
-        "get_keepWaiting", scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace coremodulecoroutinetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/CoreModuleCoroutinesTestsCountdown.members.inc"
 }
+namespace coremodulecoroutinetests
+{
+#define SCRIPTING_MEMBERS_DEFINE Target
+#include "Managed/RazezAraruz.CoreModule/Tests/Target.members.inc"
+} // namespace coremodulecoroutinetests
+
 SCRIPTING_CLASS(coremodulecoroutinetests::Target, "CoreModuleCoroutinesTests", "Target",
                 coremodulecoroutinetests::kAssembly)
 {
-    SCRIPTING_FIELD(m_Received);
-    SCRIPTING_METHOD(TakeFloat);
+    using namespace coremodulecoroutinetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/Target.members.inc"
 }

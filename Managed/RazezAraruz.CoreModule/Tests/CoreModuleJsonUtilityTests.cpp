@@ -18,6 +18,8 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -29,7 +31,8 @@ inline constexpr const char* kAssembly = "CoreModuleJsonUtilityTests.dll";
 struct SaveData : scripting::Object
 {
     SCRIPTING_OBJECT(SaveData, scripting::Object)
-    std::int32_t m_Level;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/SaveData.members.inc"
 };
 struct OtherData : scripting::Object
 {
@@ -45,9 +48,17 @@ struct Settings : RazezAraruz::ScriptableObject
 };
 } // namespace jsonfixtures
 
+namespace jsonfixtures
+{
+#define SCRIPTING_MEMBERS_DEFINE SaveData
+#include "Managed/RazezAraruz.CoreModule/Tests/SaveData.members.inc"
+} // namespace jsonfixtures
+
 SCRIPTING_CLASS(jsonfixtures::SaveData, "JsonFixtures", "SaveData", jsonfixtures::kAssembly)
 {
-    SCRIPTING_FIELD(m_Level);
+    using namespace jsonfixtures;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/SaveData.members.inc"
 }
 SCRIPTING_CLASS(jsonfixtures::OtherData, "JsonFixtures", "OtherData", jsonfixtures::kAssembly) {}
 SCRIPTING_CLASS(jsonfixtures::AbstractData, "JsonFixtures", "AbstractData", jsonfixtures::kAssembly)

@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace eventstests
@@ -207,29 +208,26 @@ std::string ParamNameOf(scripting::Exception* exception)
     scripting::StringToUtf8(scripting::ExceptionGetParamName(exception), name);
     return name;
 }
+#define SCRIPTING_MEMBERS_DEFINE Recorder
+#include "Managed/RazezAraruz.CoreModule/Tests/EventsTestSupportRecorder.members.inc"
 } // namespace eventstests
 
 SCRIPTING_CLASS(eventstests::Recorder, "CoreModuleEventsTests", "Recorder", eventstests::kAssembly)
 {
-    using eventstests::Recorder;
-    SCRIPTING_FIELD(m_Id);
-    SCRIPTING_FIELD(m_Event);
-    SCRIPTING_FIELD(m_Other);
-    SCRIPTING_METHOD(Act);
-    SCRIPTING_METHOD(None);
-    SCRIPTING_METHOD(TakeInt);
-    SCRIPTING_METHOD(TakeFloat);
-    SCRIPTING_METHOD(TakeString);
-    SCRIPTING_METHOD(TakeBool);
-    SCRIPTING_METHOD(TakeObject);
-    SCRIPTING_METHOD(TakeRecorder);
-    SCRIPTING_METHOD(TakeAny);
-    SCRIPTING_METHOD(TakeDouble);
-    SCRIPTING_METHOD(TakeIntAndBool);
-    SCRIPTING_METHOD(StaticNone);
+    using namespace eventstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/EventsTestSupportRecorder.members.inc"
 }
+
+namespace eventstests
+{
+#define SCRIPTING_MEMBERS_DEFINE PlainTarget
+#include "Managed/RazezAraruz.CoreModule/Tests/PlainTarget.members.inc"
+} // namespace eventstests
 
 SCRIPTING_CLASS(eventstests::PlainTarget, "CoreModuleEventsTests", "PlainTarget", eventstests::kAssembly)
 {
-    SCRIPTING_METHOD(None);
+    using namespace eventstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/PlainTarget.members.inc"
 }

@@ -16,6 +16,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace eventstests
@@ -39,36 +40,59 @@ enum class Action : std::int32_t
 struct Recorder : RazezAraruz::Object
 {
     SCRIPTING_OBJECT(Recorder, RazezAraruz::Object)
-    std::int32_t m_Id;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/EventsTestSupportRecorder.members.inc"
     Action m_Action;
-    RazezAraruz::Events::DurezEvent<>* m_Event;
-    Recorder* m_Other;
     std::int32_t m_Depth;
 
-    void Act();
-    void None() { Record("None", ""); }
-    void TakeInt(std::int32_t value) { Record("TakeInt", std::to_string(value)); }
-    void TakeFloat(float value);
-    void TakeString(scripting::String* value);
-    void TakeBool(bool value) { Record("TakeBool", value ? "true" : "false"); }
-    void TakeObject(RazezAraruz::Object* value);
-    void TakeRecorder(Recorder* value) { TakeObject(value); }
-    void TakeAny(scripting::Object* value) { Record("TakeAny", value != nullptr ? "object" : "null"); }
-    void TakeDouble(double value) { Record("TakeDouble", std::to_string(value)); }
-    void TakeIntAndBool(std::int32_t value, bool flag)
-    {
-        Record("TakeIntAndBool", std::to_string(value) + (flag ? ",true" : ",false"));
-    }
     void Record(const char* method, const std::string& value);
-    static void StaticNone() { Calls().push_back("static:StaticNone()"); }
 };
+
+inline void Recorder::None()
+{
+    Record("None", "");
+}
+inline void Recorder::TakeInt(std::int32_t value)
+{
+    Record("TakeInt", std::to_string(value));
+}
+inline void Recorder::TakeBool(bool value)
+{
+    Record("TakeBool", value ? "true" : "false");
+}
+inline void Recorder::TakeRecorder(Recorder* value)
+{
+    TakeObject(value);
+}
+inline void Recorder::TakeAny(scripting::Object* value)
+{
+    Record("TakeAny", value != nullptr ? "object" : "null");
+}
+inline void Recorder::TakeDouble(double value)
+{
+    Record("TakeDouble", std::to_string(value));
+}
+inline void Recorder::TakeIntAndBool(std::int32_t value, bool flag)
+{
+    Record("TakeIntAndBool", std::to_string(value) + (flag ? ",true" : ",false"));
+}
+inline void Recorder::StaticNone()
+{
+    Calls().push_back("static:StaticNone()");
+}
 
 // A plain managed object (not an engine object) with a listener method.
 struct PlainTarget : scripting::Object
 {
     SCRIPTING_OBJECT(PlainTarget, scripting::Object)
-    void None() { Calls().push_back("plain:None()"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/PlainTarget.members.inc"
 };
+
+inline void PlainTarget::None()
+{
+    Calls().push_back("plain:None()");
+}
 
 // An engine object alive over a dummy native object.
 Recorder* NewRecorder(std::int32_t id);

@@ -12,6 +12,8 @@
 #include "Managed/RazezAraruz.CoreModule/Tests/EventsTestSupport.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace eventstests
@@ -20,27 +22,57 @@ namespace eventstests
 struct Overloads : RazezAraruz::Object
 {
     SCRIPTING_OBJECT(Overloads, RazezAraruz::Object)
-    void PickInt(std::int32_t value) { Calls().push_back("int " + std::to_string(value)); }
-    void PickObject(scripting::Object*) { Calls().push_back("object"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/Overloads.members.inc"
 };
+
+inline void Overloads::PickObject(scripting::Object*)
+{
+    Calls().push_back("object");
+}
+inline void Overloads::PickInt(std::int32_t value)
+{
+    Calls().push_back("int " + std::to_string(value));
+}
 // Pick(int) in the base, Pick(object) in the derived class.
 struct IntBase : RazezAraruz::Object
 {
     SCRIPTING_OBJECT(IntBase, RazezAraruz::Object)
-    void PickInt(std::int32_t value) { Calls().push_back("base int " + std::to_string(value)); }
-    void Secret() { Calls().push_back("base secret"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/IntBase.members.inc"
 };
+
+inline void IntBase::PickInt(std::int32_t value)
+{
+    Calls().push_back("base int " + std::to_string(value));
+}
+inline void IntBase::Secret()
+{
+    Calls().push_back("base secret");
+}
 struct ObjectDerived : IntBase
 {
     SCRIPTING_OBJECT(ObjectDerived, IntBase)
-    void PickObject(scripting::Object*) { Calls().push_back("derived object"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/ObjectDerived.members.inc"
 };
+
+inline void ObjectDerived::PickObject(scripting::Object*)
+{
+    Calls().push_back("derived object");
+}
 // Only Pick(object).
 struct ObjectOnly : RazezAraruz::Object
 {
     SCRIPTING_OBJECT(ObjectOnly, RazezAraruz::Object)
-    void PickObject(scripting::Object*) { Calls().push_back("object only"); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/ObjectOnly.members.inc"
 };
+
+inline void ObjectOnly::PickObject(scripting::Object*)
+{
+    Calls().push_back("object only");
+}
 // Never made into an array by the tests.
 struct Unarrayed : RazezAraruz::Object
 {
@@ -254,22 +286,52 @@ TEST_F(EventsTest, TidyTypeNameCases)
 
 using eventstests::kAssembly;
 
+namespace eventstests
+{
+#define SCRIPTING_MEMBERS_DEFINE Overloads
+#include "Managed/RazezAraruz.CoreModule/Tests/Overloads.members.inc"
+} // namespace eventstests
+
 SCRIPTING_CLASS(eventstests::Overloads, "CoreModuleEventsTests", "Overloads", kAssembly)
 {
-    builder.Method<&eventstests::Overloads::PickObject>("Pick");
-    builder.Method<&eventstests::Overloads::PickInt>("Pick");
+    using namespace eventstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/Overloads.members.inc"
 }
+namespace eventstests
+{
+#define SCRIPTING_MEMBERS_DEFINE IntBase
+#include "Managed/RazezAraruz.CoreModule/Tests/IntBase.members.inc"
+} // namespace eventstests
+
 SCRIPTING_CLASS(eventstests::IntBase, "CoreModuleEventsTests", "IntBase", kAssembly)
 {
-    builder.Method<&eventstests::IntBase::PickInt>("Pick");
-    SCRIPTING_METHOD(Secret, scripting::kMethodPrivate);
+    using namespace eventstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/IntBase.members.inc"
 }
+namespace eventstests
+{
+#define SCRIPTING_MEMBERS_DEFINE ObjectDerived
+#include "Managed/RazezAraruz.CoreModule/Tests/ObjectDerived.members.inc"
+} // namespace eventstests
+
 SCRIPTING_CLASS(eventstests::ObjectDerived, "CoreModuleEventsTests", "ObjectDerived", kAssembly)
 {
-    builder.Method<&eventstests::ObjectDerived::PickObject>("Pick");
+    using namespace eventstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/ObjectDerived.members.inc"
 }
+namespace eventstests
+{
+#define SCRIPTING_MEMBERS_DEFINE ObjectOnly
+#include "Managed/RazezAraruz.CoreModule/Tests/ObjectOnly.members.inc"
+} // namespace eventstests
+
 SCRIPTING_CLASS(eventstests::ObjectOnly, "CoreModuleEventsTests", "ObjectOnly", kAssembly)
 {
-    builder.Method<&eventstests::ObjectOnly::PickObject>("Pick");
+    using namespace eventstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/ObjectOnly.members.inc"
 }
 SCRIPTING_CLASS(eventstests::Unarrayed, "CoreModuleEventsTests", "Unarrayed", kAssembly) {}

@@ -23,6 +23,8 @@
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -35,22 +37,33 @@ inline constexpr const char* kAssembly = "CoreModuleRectTransformTests.dll";
 struct Listener : scripting::Object
 {
     SCRIPTING_OBJECT(Listener, scripting::Object)
-    std::int32_t m_Id;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/RectTransformTestsListener.members.inc"
     static std::vector<std::pair<std::int32_t, const void*>>& Heard()
     {
         static std::vector<std::pair<std::int32_t, const void*>> heard;
         return heard;
     }
-    void OnReapply(RazezAraruz::RectTransform* driven) { Heard().emplace_back(m_Id, driven); }
-    void Other() {}
 };
+
+inline void Listener::OnReapply(RazezAraruz::RectTransform* driven)
+{
+    Heard().emplace_back(m_Id, driven);
+}
+inline void Listener::Other() {}
+} // namespace recttransformtests
+
+namespace recttransformtests
+{
+#define SCRIPTING_MEMBERS_DEFINE Listener
+#include "Managed/RazezAraruz.CoreModule/Tests/RectTransformTestsListener.members.inc"
 } // namespace recttransformtests
 
 SCRIPTING_CLASS(recttransformtests::Listener, "RectTransformTests", "Listener", recttransformtests::kAssembly)
 {
-    SCRIPTING_FIELD(m_Id);
-    SCRIPTING_METHOD(OnReapply);
-    SCRIPTING_METHOD(Other);
+    using namespace recttransformtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/RectTransformTestsListener.members.inc"
 }
 
 namespace recttransformtests

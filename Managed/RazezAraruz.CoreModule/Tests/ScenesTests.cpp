@@ -26,6 +26,8 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/Stream.h"
@@ -48,12 +50,15 @@ inline std::vector<LoadedCall> g_LoadedCalls;
 struct SceneLoadedCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(SceneLoadedCallback, scripting::MulticastDelegate)
-    void Invoke(Scene scene, LoadSceneMode mode)
-    {
-        void* arguments[] = {&scene, &mode};
-        scripting::DelegateInvoke(this, arguments, 2, nullptr);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/SceneLoadedCallback.members.inc"
 };
+
+inline void SceneLoadedCallback::Invoke(Scene scene, LoadSceneMode mode)
+{
+    void* arguments[] = {&scene, &mode};
+    scripting::DelegateInvoke(this, arguments, 2, nullptr);
+}
 struct OtherCallback : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(OtherCallback, scripting::MulticastDelegate)
@@ -61,13 +66,15 @@ struct OtherCallback : scripting::MulticastDelegate
 struct Listener : scripting::Object
 {
     SCRIPTING_OBJECT(Listener, scripting::Object)
-    std::int32_t m_Calls;
-    void OnLoaded(Scene scene, LoadSceneMode mode)
-    {
-        ++m_Calls;
-        g_LoadedCalls.push_back({scene.m_Handle, mode});
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/ScenesTestsListener.members.inc"
 };
+
+inline void Listener::OnLoaded(Scene scene, LoadSceneMode mode)
+{
+    ++m_Calls;
+    g_LoadedCalls.push_back({scene.m_Handle, mode});
+}
 
 // Streams: readable and seekable (ten bytes 0..9), not seekable, not readable; each counts the
 // members called on it.
@@ -79,27 +86,8 @@ struct TestStream : scripting::Stream
     bool m_CanRead;
     bool m_CanSeek;
     std::int32_t m_ClaimExtra; // bytes Read claims beyond what it wrote
-    bool CanRead() { return ++m_Touched, m_CanRead; }
-    bool CanSeek() { return ++m_Touched, m_CanSeek; }
-    std::int64_t Length() { return ++m_Touched, 10; }
-    std::int32_t Read(scripting::Array* buffer, std::int32_t offset, std::int32_t count)
-    {
-        ++m_Touched;
-        std::int32_t read = 0;
-        for (; read < count && m_Position < 10; ++read)
-            scripting::ArrayData<std::uint8_t>(buffer)[offset + read] =
-                static_cast<std::uint8_t>(m_Position++);
-        return read + m_ClaimExtra;
-    }
-    std::int64_t Seek(std::int64_t offset, scripting::SeekOrigin origin)
-    {
-        ++m_Touched;
-        m_Position = (origin == scripting::SeekOrigin::End       ? 10
-                      : origin == scripting::SeekOrigin::Current ? m_Position
-                                                                 : 0) +
-                     offset;
-        return m_Position;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/TestStream.members.inc"
     static TestStream* New(bool canRead, bool canSeek)
     {
         auto* stream = static_cast<TestStream*>(scripting::ObjectNew(ManagedClass()));
@@ -108,28 +96,76 @@ struct TestStream : scripting::Stream
         return stream;
     }
 };
+
+inline bool TestStream::CanRead()
+{
+    return ++m_Touched, m_CanRead;
+}
+inline bool TestStream::CanSeek()
+{
+    return ++m_Touched, m_CanSeek;
+}
+inline std::int64_t TestStream::Length()
+{
+    return ++m_Touched, 10;
+}
+inline std::int32_t TestStream::Read(scripting::Array* buffer, std::int32_t offset, std::int32_t count)
+{
+    ++m_Touched;
+    std::int32_t read = 0;
+    for (; read < count && m_Position < 10; ++read)
+        scripting::ArrayData<std::uint8_t>(buffer)[offset + read] = static_cast<std::uint8_t>(m_Position++);
+    return read + m_ClaimExtra;
+}
+inline std::int64_t TestStream::Seek(std::int64_t offset, scripting::SeekOrigin origin)
+{
+    ++m_Touched;
+    m_Position = (origin == scripting::SeekOrigin::End       ? 10
+                  : origin == scripting::SeekOrigin::Current ? m_Position
+                                                             : 0) +
+                 offset;
+    return m_Position;
+}
+} // namespace scenestests
+
+namespace scenestests
+{
+#define SCRIPTING_MEMBERS_DEFINE SceneLoadedCallback
+#include "Managed/RazezAraruz.CoreModule/Tests/SceneLoadedCallback.members.inc"
 } // namespace scenestests
 
 SCRIPTING_CLASS(scenestests::SceneLoadedCallback, "ScenesTests", "SceneLoadedCallback",
                 scenestests::kAssembly)
 {
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+    using namespace scenestests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/SceneLoadedCallback.members.inc"
 }
 SCRIPTING_CLASS(scenestests::OtherCallback, "ScenesTests", "OtherCallback", scenestests::kAssembly) {}
+namespace scenestests
+{
+#define SCRIPTING_MEMBERS_DEFINE Listener
+#include "Managed/RazezAraruz.CoreModule/Tests/ScenesTestsListener.members.inc"
+} // namespace scenestests
+
 SCRIPTING_CLASS(scenestests::Listener, "ScenesTests", "Listener", scenestests::kAssembly)
 {
-    SCRIPTING_FIELD(m_Calls);
-    SCRIPTING_METHOD(OnLoaded);
+    using namespace scenestests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/ScenesTestsListener.members.inc"
 }
+namespace scenestests
+{
+#define SCRIPTING_MEMBERS_DEFINE TestStream
+#include "Managed/RazezAraruz.CoreModule/Tests/TestStream.members.inc"
+} // namespace scenestests
+
 SCRIPTING_CLASS(scenestests::TestStream, "ScenesTests", "TestStream", scenestests::kAssembly)
 {
     using scenestests::TestStream;
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&TestStream::CanRead>("get_CanRead", kVirtual);
-    builder.Method<&TestStream::CanSeek>("get_CanSeek", kVirtual);
-    builder.Method<&TestStream::Length>("get_Length", kVirtual);
-    SCRIPTING_METHOD(Read, kVirtual);
-    SCRIPTING_METHOD(Seek, kVirtual);
+    using namespace scenestests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/TestStream.members.inc"
 }
 
 namespace

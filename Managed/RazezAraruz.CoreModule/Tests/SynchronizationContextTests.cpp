@@ -21,6 +21,8 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -81,8 +83,8 @@ scripting::SendOrPostCallback* Callback();
 struct Step : scripting::Object
 {
     SCRIPTING_OBJECT(Step, scripting::Object)
-    RazezAraruz::DurezSynchronizationContext* m_Context;
-    std::int32_t m_Value;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/Step.members.inc"
 
     static Step* New(RazezAraruz::DurezSynchronizationContext* context, std::int32_t value)
     {
@@ -96,44 +98,46 @@ struct Step : scripting::Object
 struct Callbacks : scripting::Object
 {
     SCRIPTING_OBJECT(Callbacks, scripting::Object)
-    static void Record(scripting::Object* state) { g_Journal.Add(Unboxed(state)); }
-    static void Throw(scripting::Object*)
-    {
-        scripting::Raise(
-            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "refused"));
-    }
-    // Records its value, then posts Record(value + 1).
-    static void PostFollowUp(scripting::Object* state)
-    {
-        auto* step = static_cast<Step*>(state);
-        g_Journal.Add(step->m_Value);
-        step->m_Context->Post(Callback<&Callbacks::Record>(), Box(step->m_Value + 1));
-    }
-    // Sends Record(value) from inside Exec, then records value + 1.
-    static void SendInside(scripting::Object* state)
-    {
-        auto* step = static_cast<Step*>(state);
-        step->m_Context->Send(Callback<&Callbacks::Record>(), Box(step->m_Value));
-        g_Journal.Add(step->m_Value + 1);
-    }
-    // Waits for a worker that posts Record(value): with the queue's monitor held here, the worker
-    // could never post and this callback would wait for ever.
-    static void WaitForPostingWorker(scripting::Object* state)
-    {
-        auto* step = static_cast<Step*>(state);
-        const scripting::GCHandle handle = scripting::GCHandleNew(step, false);
-        std::thread worker(
-            [handle]
-            {
-                scripting::ThreadAttach(scripting::DomainGet());
-                auto* seen = static_cast<Step*>(scripting::GCHandleGetTarget(handle));
-                seen->m_Context->Post(Callback<&Callbacks::Record>(), Box(seen->m_Value));
-            });
-        worker.join();
-        scripting::GCHandleFree(handle);
-        g_Journal.Add(step->m_Value + 1);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Tests/Callbacks.members.inc"
 };
+
+inline void Callbacks::Record(scripting::Object* state)
+{
+    g_Journal.Add(Unboxed(state));
+}
+inline void Callbacks::Throw(scripting::Object*)
+{
+    scripting::Raise(
+        scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "refused"));
+}
+inline void Callbacks::PostFollowUp(scripting::Object* state)
+{
+    auto* step = static_cast<Step*>(state);
+    g_Journal.Add(step->m_Value);
+    step->m_Context->Post(Callback<&Callbacks::Record>(), Box(step->m_Value + 1));
+}
+inline void Callbacks::SendInside(scripting::Object* state)
+{
+    auto* step = static_cast<Step*>(state);
+    step->m_Context->Send(Callback<&Callbacks::Record>(), Box(step->m_Value));
+    g_Journal.Add(step->m_Value + 1);
+}
+inline void Callbacks::WaitForPostingWorker(scripting::Object* state)
+{
+    auto* step = static_cast<Step*>(state);
+    const scripting::GCHandle handle = scripting::GCHandleNew(step, false);
+    std::thread worker(
+        [handle]
+        {
+            scripting::ThreadAttach(scripting::DomainGet());
+            auto* seen = static_cast<Step*>(scripting::GCHandleGetTarget(handle));
+            seen->m_Context->Post(Callback<&Callbacks::Record>(), Box(seen->m_Value));
+        });
+    worker.join();
+    scripting::GCHandleFree(handle);
+    g_Journal.Add(step->m_Value + 1);
+}
 
 template <auto F>
 scripting::SendOrPostCallback* Callback()
@@ -144,19 +148,30 @@ scripting::SendOrPostCallback* Callback()
 }
 } // namespace synccontexttests
 
+namespace synccontexttests
+{
+#define SCRIPTING_MEMBERS_DEFINE Step
+#include "Managed/RazezAraruz.CoreModule/Tests/Step.members.inc"
+} // namespace synccontexttests
+
 SCRIPTING_CLASS(synccontexttests::Step, "SyncTests", "Step", synccontexttests::kAssembly)
 {
-    SCRIPTING_FIELD(m_Context);
-    SCRIPTING_FIELD(m_Value);
+    using namespace synccontexttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/Step.members.inc"
 }
+namespace synccontexttests
+{
+#define SCRIPTING_MEMBERS_DEFINE Callbacks
+#include "Managed/RazezAraruz.CoreModule/Tests/Callbacks.members.inc"
+} // namespace synccontexttests
+
 SCRIPTING_CLASS(synccontexttests::Callbacks, "SyncTests", "Callbacks", synccontexttests::kAssembly)
 {
     using synccontexttests::Callbacks;
-    SCRIPTING_METHOD(Record);
-    SCRIPTING_METHOD(Throw);
-    SCRIPTING_METHOD(PostFollowUp);
-    SCRIPTING_METHOD(SendInside);
-    SCRIPTING_METHOD(WaitForPostingWorker);
+    using namespace synccontexttests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Tests/Callbacks.members.inc"
 }
 
 namespace

@@ -42,6 +42,8 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -73,8 +75,14 @@ inline Seen g_Seen;
 struct Listener : scripting::Object
 {
     SCRIPTING_OBJECT(Listener, scripting::Object)
-    static void Completed(RazezAraruz::AsyncOperation* operation) { g_Seen.Add(2, operation); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/ApplicationIcallsTestsListener.members.inc"
 };
+
+inline void Listener::Completed(RazezAraruz::AsyncOperation* operation)
+{
+    g_Seen.Add(2, operation);
+}
 struct Handler : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(Handler, scripting::MulticastDelegate)
@@ -82,10 +90,21 @@ struct Handler : scripting::MulticastDelegate
 } // namespace completion
 } // namespace enginetests
 
+namespace enginetests
+{
+namespace completion
+{
+#define SCRIPTING_MEMBERS_DEFINE Listener
+#include "Runtime/Export/Tests/ApplicationIcallsTestsListener.members.inc"
+} // namespace completion
+} // namespace enginetests
+
 SCRIPTING_CLASS(enginetests::completion::Listener, "ExportTests", "CompletionListener",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Completed);
+    using namespace enginetests::completion;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/ApplicationIcallsTestsListener.members.inc"
 }
 SCRIPTING_CLASS(enginetests::completion::Handler, "ExportTests", "CompletionHandler",
                 enginetests::kExportTestAssembly)

@@ -22,6 +22,8 @@
 #include "Runtime/UI/CanvasManager.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -33,14 +35,28 @@ int g_WillRenderCalls = 0;
 struct Listener : scripting::Object
 {
     SCRIPTING_OBJECT(Listener, scripting::Object)
-    static void OnWillRender() { ++g_WillRenderCalls; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/CanvasIcallsTestsListener.members.inc"
 };
+
+inline void Listener::OnWillRender()
+{
+    ++g_WillRenderCalls;
+}
 } // namespace canvasicallstests
 
 SCRIPTING_IMAGE("CanvasIcallsTests.dll")
+namespace canvasicallstests
+{
+#define SCRIPTING_MEMBERS_DEFINE Listener
+#include "Runtime/Export/Tests/CanvasIcallsTestsListener.members.inc"
+} // namespace canvasicallstests
+
 SCRIPTING_CLASS(canvasicallstests::Listener, "Tests", "CanvasListener", "CanvasIcallsTests.dll")
 {
-    SCRIPTING_METHOD(OnWillRender);
+    using namespace canvasicallstests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/CanvasIcallsTestsListener.members.inc"
 }
 
 namespace enginetests

@@ -37,6 +37,8 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -52,12 +54,15 @@ struct GameObjectProbeScript : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(GameObjectProbeScript, RazezAraruz::MonoBehaviour)
     static int s_Received;
     static int s_LastValue;
-    void OnProbe(scripting::Object* value)
-    {
-        ++s_Received;
-        s_LastValue = value != nullptr ? *static_cast<std::int32_t*>(scripting::ObjectUnbox(value)) : -1;
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Export/Tests/GameObjectProbeScript.members.inc"
 };
+
+inline void GameObjectProbeScript::OnProbe(scripting::Object* value)
+{
+    ++s_Received;
+    s_LastValue = value != nullptr ? *static_cast<std::int32_t*>(scripting::ObjectUnbox(value)) : -1;
+}
 int GameObjectProbeScript::s_Received = 0;
 int GameObjectProbeScript::s_LastValue = 0;
 
@@ -74,10 +79,18 @@ struct GameObjectProbeAsset : RazezAraruz::ScriptableObject
 };
 } // namespace enginetests
 
+namespace enginetests
+{
+#define SCRIPTING_MEMBERS_DEFINE GameObjectProbeScript
+#include "Runtime/Export/Tests/GameObjectProbeScript.members.inc"
+} // namespace enginetests
+
 SCRIPTING_CLASS(enginetests::GameObjectProbeScript, "ExportFixture", "GameObjectProbeScript",
                 enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(OnProbe);
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Export/Tests/GameObjectProbeScript.members.inc"
 }
 SCRIPTING_CLASS(enginetests::GameObjectProbeChild, "ExportFixture", "GameObjectProbeChild",
                 enginetests::kExportTestAssembly)
@@ -846,7 +859,8 @@ TEST_F(GameObjectIcalls, TheTypedQueryOfAScriptClassWalksTheBehavioursWhileTheMa
 
     // A native class whose word is a script word of an older stamp is still a native class.
     ScriptingClassPtr transformClass = RazezAraruz::Transform::ManagedClass();
-    scripting::ClassSetEngineData(transformClass, static_cast<uint64_t>(g_NativeTypeMapsStamp.load() - 1) << 32);
+    scripting::ClassSetEngineData(transformClass, static_cast<uint64_t>(g_NativeTypeMapsStamp.load() - 1)
+                                                      << 32);
     EXPECT_EQ(gameObject->GetComponent<RazezAraruz::Transform>(), gameObject->get_transform());
     EXPECT_EQ(scripting::ClassGetEngineData(transformClass) >> 32, g_NativeTypeMapsStamp.load());
     EXPECT_NE(scripting::ClassGetEngineData(transformClass) & 0xFFFFFFFFu, 0u);

@@ -41,24 +41,166 @@ scripting::SystemType* TypeOf(const char* name)
 }
 
 // Each records "Class:Callback".
-#define RECORDING_SCRIPT(Type, Base)                                                                         \
-    struct Type : Base                                                                                       \
-    {                                                                                                        \
-        SCRIPTING_OBJECT(Type, Base)                                                                         \
-        void Awake() { Calls().push_back(#Type ":Awake"); }                                                  \
-        void Update() { Calls().push_back(#Type ":Update"); }                                                \
-    };
-RECORDING_SCRIPT(Needed, RazezAraruz::MonoBehaviour)
-RECORDING_SCRIPT(AlsoNeeded, RazezAraruz::MonoBehaviour)
-RECORDING_SCRIPT(Needy, RazezAraruz::MonoBehaviour)
-RECORDING_SCRIPT(NeedsOneByArgument, RazezAraruz::MonoBehaviour)
-RECORDING_SCRIPT(DerivedNeedy, Needy)
-RECORDING_SCRIPT(Single, RazezAraruz::MonoBehaviour)
-RECORDING_SCRIPT(DerivedSingle, Single)
-RECORDING_SCRIPT(Early, RazezAraruz::MonoBehaviour)
-RECORDING_SCRIPT(Plain, RazezAraruz::MonoBehaviour)
-RECORDING_SCRIPT(Late, RazezAraruz::MonoBehaviour)
-#undef RECORDING_SCRIPT
+struct Needed : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Needed, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/ScriptAttributesNeeded.members.inc"
+};
+inline void Needed::Awake()
+{
+    Calls().push_back("Needed:Awake");
+}
+inline void Needed::Update()
+{
+    Calls().push_back("Needed:Update");
+}
+#define SCRIPTING_MEMBERS_DEFINE Needed
+#include "Runtime/Mono/Tests/ScriptAttributesNeeded.members.inc"
+struct AlsoNeeded : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(AlsoNeeded, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/ScriptAttributesAlsoNeeded.members.inc"
+};
+inline void AlsoNeeded::Awake()
+{
+    Calls().push_back("AlsoNeeded:Awake");
+}
+inline void AlsoNeeded::Update()
+{
+    Calls().push_back("AlsoNeeded:Update");
+}
+#define SCRIPTING_MEMBERS_DEFINE AlsoNeeded
+#include "Runtime/Mono/Tests/ScriptAttributesAlsoNeeded.members.inc"
+struct Needy : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Needy, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/ScriptAttributesNeedy.members.inc"
+};
+inline void Needy::Awake()
+{
+    Calls().push_back("Needy:Awake");
+}
+inline void Needy::Update()
+{
+    Calls().push_back("Needy:Update");
+}
+#define SCRIPTING_MEMBERS_DEFINE Needy
+#include "Runtime/Mono/Tests/ScriptAttributesNeedy.members.inc"
+struct NeedsOneByArgument : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(NeedsOneByArgument, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/ScriptAttributesNeedsOneByArgument.members.inc"
+};
+inline void NeedsOneByArgument::Awake()
+{
+    Calls().push_back("NeedsOneByArgument:Awake");
+}
+inline void NeedsOneByArgument::Update()
+{
+    Calls().push_back("NeedsOneByArgument:Update");
+}
+#define SCRIPTING_MEMBERS_DEFINE NeedsOneByArgument
+#include "Runtime/Mono/Tests/ScriptAttributesNeedsOneByArgument.members.inc"
+struct DerivedNeedy : Needy
+{
+    SCRIPTING_OBJECT(DerivedNeedy, Needy)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/ScriptAttributesDerivedNeedy.members.inc"
+};
+inline void DerivedNeedy::Awake()
+{
+    Calls().push_back("DerivedNeedy:Awake");
+}
+inline void DerivedNeedy::Update()
+{
+    Calls().push_back("DerivedNeedy:Update");
+}
+#define SCRIPTING_MEMBERS_DEFINE DerivedNeedy
+#include "Runtime/Mono/Tests/ScriptAttributesDerivedNeedy.members.inc"
+struct Single : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Single, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/ScriptAttributesSingle.members.inc"
+};
+inline void Single::Awake()
+{
+    Calls().push_back("Single:Awake");
+}
+inline void Single::Update()
+{
+    Calls().push_back("Single:Update");
+}
+#define SCRIPTING_MEMBERS_DEFINE Single
+#include "Runtime/Mono/Tests/ScriptAttributesSingle.members.inc"
+struct DerivedSingle : Single
+{
+    SCRIPTING_OBJECT(DerivedSingle, Single)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/ScriptAttributesDerivedSingle.members.inc"
+};
+inline void DerivedSingle::Awake()
+{
+    Calls().push_back("DerivedSingle:Awake");
+}
+inline void DerivedSingle::Update()
+{
+    Calls().push_back("DerivedSingle:Update");
+}
+#define SCRIPTING_MEMBERS_DEFINE DerivedSingle
+#include "Runtime/Mono/Tests/ScriptAttributesDerivedSingle.members.inc"
+struct Early : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Early, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/ScriptAttributesEarly.members.inc"
+};
+inline void Early::Awake()
+{
+    Calls().push_back("Early:Awake");
+}
+inline void Early::Update()
+{
+    Calls().push_back("Early:Update");
+}
+#define SCRIPTING_MEMBERS_DEFINE Early
+#include "Runtime/Mono/Tests/ScriptAttributesEarly.members.inc"
+struct Plain : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Plain, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/ScriptAttributesPlain.members.inc"
+};
+inline void Plain::Awake()
+{
+    Calls().push_back("Plain:Awake");
+}
+inline void Plain::Update()
+{
+    Calls().push_back("Plain:Update");
+}
+#define SCRIPTING_MEMBERS_DEFINE Plain
+#include "Runtime/Mono/Tests/ScriptAttributesPlain.members.inc"
+struct Late : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Late, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/ScriptAttributesLate.members.inc"
+};
+inline void Late::Awake()
+{
+    Calls().push_back("Late:Awake");
+}
+inline void Late::Update()
+{
+    Calls().push_back("Late:Update");
+}
+#define SCRIPTING_MEMBERS_DEFINE Late
+#include "Runtime/Mono/Tests/ScriptAttributesLate.members.inc"
 
 // The attribute uses: one class each, whose constructor states what it names.
 struct RequiresNeeded : RazezAraruz::RequiresComponents
@@ -109,26 +251,55 @@ inline void LateOrder::Construct()
 
 using namespace attributetests;
 
-#define REGISTER_RECORDING_SCRIPT(Type, ...)                                                                 \
-    SCRIPTING_CLASS(attributetests::Type, kNamespace, #Type, kAssembly)                                      \
-    {                                                                                                        \
-        SCRIPTING_METHOD(Awake);                                                                             \
-        SCRIPTING_METHOD(Update);                                                                            \
-        __VA_ARGS__                                                                                          \
-    }
-REGISTER_RECORDING_SCRIPT(Needed)
-REGISTER_RECORDING_SCRIPT(AlsoNeeded)
-REGISTER_RECORDING_SCRIPT(Needy, builder.Attribute<attributetests::RequiresNeeded>();)
+SCRIPTING_CLASS(attributetests::Needed, kNamespace, "Needed", kAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/ScriptAttributesNeeded.members.inc"
+} SCRIPTING_CLASS(attributetests::AlsoNeeded, kNamespace, "AlsoNeeded", kAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/ScriptAttributesAlsoNeeded.members.inc"
+} SCRIPTING_CLASS(attributetests::Needy, kNamespace, "Needy", kAssembly)
+{
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/ScriptAttributesNeedy.members.inc"
+    builder.Attribute<attributetests::RequiresNeeded>();
+}
 // One type through the attribute's constructor: the answer's other two entries are empty.
-REGISTER_RECORDING_SCRIPT(NeedsOneByArgument, builder.Attribute<RazezAraruz::RequiresComponents>(
-                                                  attributetests::AlsoNeeded::ManagedClass());)
-REGISTER_RECORDING_SCRIPT(DerivedNeedy, builder.Attribute<attributetests::RequiresAlsoNeeded>();)
-REGISTER_RECORDING_SCRIPT(Single, builder.Attribute<RazezAraruz::SingleComponentPerObject>();)
-REGISTER_RECORDING_SCRIPT(DerivedSingle)
-REGISTER_RECORDING_SCRIPT(Early, builder.Attribute<attributetests::EarlyOrder>();)
-REGISTER_RECORDING_SCRIPT(Plain)
-REGISTER_RECORDING_SCRIPT(Late, builder.Attribute<attributetests::LateOrder>();)
-#undef REGISTER_RECORDING_SCRIPT
+SCRIPTING_CLASS(attributetests::NeedsOneByArgument, kNamespace, "NeedsOneByArgument", kAssembly)
+{
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/ScriptAttributesNeedsOneByArgument.members.inc"
+    builder.Attribute<RazezAraruz::RequiresComponents>(attributetests::AlsoNeeded::ManagedClass());
+}
+SCRIPTING_CLASS(attributetests::DerivedNeedy, kNamespace, "DerivedNeedy", kAssembly)
+{
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/ScriptAttributesDerivedNeedy.members.inc"
+    builder.Attribute<attributetests::RequiresAlsoNeeded>();
+}
+SCRIPTING_CLASS(attributetests::Single, kNamespace, "Single", kAssembly)
+{
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/ScriptAttributesSingle.members.inc"
+    builder.Attribute<RazezAraruz::SingleComponentPerObject>();
+}
+SCRIPTING_CLASS(attributetests::DerivedSingle, kNamespace, "DerivedSingle", kAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/ScriptAttributesDerivedSingle.members.inc"
+} SCRIPTING_CLASS(attributetests::Early, kNamespace, "Early", kAssembly)
+{
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/ScriptAttributesEarly.members.inc"
+    builder.Attribute<attributetests::EarlyOrder>();
+}
+SCRIPTING_CLASS(attributetests::Plain, kNamespace, "Plain", kAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/ScriptAttributesPlain.members.inc"
+} SCRIPTING_CLASS(attributetests::Late, kNamespace, "Late", kAssembly)
+{
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/ScriptAttributesLate.members.inc"
+    builder.Attribute<attributetests::LateOrder>();
+}
 
 namespace attributetests
 {

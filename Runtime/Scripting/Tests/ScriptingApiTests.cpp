@@ -36,19 +36,34 @@ inline constexpr const char* kLookupAssembly = "ScriptingApiLookups.dll";
 struct LookupBase : scripting::Object
 {
     SCRIPTING_OBJECT(LookupBase, scripting::Object)
-    static void StaticFoo() {}
-    void InstanceFoo(std::int32_t) {}
-    void Bar() {}
-    static void Over1(std::int32_t) {}
-    static void Over2(std::int32_t, std::int32_t) {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/LookupBase.members.inc"
 };
+inline void LookupBase::StaticFoo() {}
+inline void LookupBase::InstanceFoo(std::int32_t) {}
+inline void LookupBase::Bar() {}
+inline void LookupBase::Over1(std::int32_t) {}
+inline void LookupBase::Over2(std::int32_t, std::int32_t) {}
 struct LookupChild : LookupBase
 {
     SCRIPTING_OBJECT(LookupChild, LookupBase)
-    static void Gen(std::int32_t) {}
-    static void BarWithValue(std::int32_t) {}
-    void Only() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/LookupChild.members.inc"
 };
+inline void LookupChild::Gen(std::int32_t) {}
+inline void LookupChild::BarWithValue(std::int32_t) {}
+inline void LookupChild::Only() {}
+
+// The child's first Gen is the open generic definition.
+void MarkGenericDefinition(scripting::MethodRecord& method)
+{
+    method.m_IsGenericDefinition = true;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE LookupBase
+#include "Runtime/Scripting/Tests/LookupBase.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE LookupChild
+#include "Runtime/Scripting/Tests/LookupChild.members.inc"
 struct LookupGenericBase : LookupBase
 {
     SCRIPTING_OBJECT(LookupGenericBase, LookupBase)
@@ -89,18 +104,15 @@ inline scripting::String* StackTraceUtility::ExtractStackTrace()
 // Method indices (declaration order) the lookup table names.
 SCRIPTING_CLASS(lookuptests::LookupBase, "Lookup", "Base", lookuptests::kLookupAssembly)
 {
-    builder.Method<&lookuptests::LookupBase::StaticFoo>("Foo");   // Base#0
-    builder.Method<&lookuptests::LookupBase::InstanceFoo>("Foo"); // Base#1
-    SCRIPTING_METHOD(Bar);                                        // Base#2
-    builder.Method<&lookuptests::LookupBase::Over1>("Over");      // Base#3
-    builder.Method<&lookuptests::LookupBase::Over2>("Over");      // Base#4
+    using namespace lookuptests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/LookupBase.members.inc"
 }
 SCRIPTING_CLASS(lookuptests::LookupChild, "Lookup", "Child", lookuptests::kLookupAssembly)
 {
-    SCRIPTING_METHOD(Gen).m_IsGenericDefinition = true;             // Child#0, open
-    SCRIPTING_METHOD(Gen);                                          // Child#1
-    builder.Method<&lookuptests::LookupChild::BarWithValue>("Bar"); // Child#2
-    SCRIPTING_METHOD(Only);                                         // Child#3
+    using namespace lookuptests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/LookupChild.members.inc"
 }
 SCRIPTING_CLASS(lookuptests::LookupGenericBase, "Lookup", "GenericBase`1", lookuptests::kLookupAssembly)
 {

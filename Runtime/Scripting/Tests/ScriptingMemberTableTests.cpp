@@ -11,7 +11,7 @@ namespace scriptingtests
 namespace
 {
 ENGINE_MEMBER_ROW_SUITE(Scripting, ScriptingFixtureRow,
-                        enginetests::MemberRowsUnder({"ExceptionFixture.", "Fixture.",
-                                                      "InvocationFixture."}));
+                        enginetests::MemberRowsUnder({"ExceptionFixture.", "Fixture.", "InvocationFixture.",
+                                                      "Lookup.", "RazezAraruz."}));
 } // namespace
 } // namespace scriptingtests

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "Runtime/Definitions/PlayerLoopSystemList.h"
+#include "Runtime/Misc/PlayerLoopSystems/PlayerLoopSystemList.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
@@ -243,12 +243,18 @@ PLAYER_LOOP_SYSTEM_LIST(TEST_LOOP_PHASE_TYPE, TEST_LOOP_SYSTEM_TYPE, TEST_LOOP_S
 
 using namespace scriptingtests;
 
-SCRIPTING_CLASS(scriptingtests::DurezObject, "RazezAraruz", "Object", kCoreModuleAssembly)
+namespace scriptingtests
 {
-    SCRIPTING_FIELD(m_InstanceID, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_CachedPtr, scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_DEFINE DurezObject
+#include "Runtime/Scripting/Tests/ScriptingTestsDurezObject.members.inc"
+} // namespace scriptingtests
+
+SCRIPTING_CLASS(scriptingtests::DurezObject, "RazezAraruz", "Object", kCoreModuleAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Scripting/Tests/ScriptingTestsDurezObject.members.inc"
+} SCRIPTING_CLASS(scriptingtests::Component, "RazezAraruz", "Component", kCoreModuleAssembly)
+{
 }
-SCRIPTING_CLASS(scriptingtests::Component, "RazezAraruz", "Component", kCoreModuleAssembly) {}
 SCRIPTING_CLASS(scriptingtests::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCoreModuleAssembly) {}
 namespace scriptingtests
 {

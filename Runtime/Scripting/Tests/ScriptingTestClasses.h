@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace scriptingtests
@@ -23,6 +24,8 @@ inline constexpr const char* kFixtureAssembly = "ScriptingTests.dll";
 struct DurezObject : scripting::Object
 {
     SCRIPTING_OBJECT(DurezObject, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Scripting/Tests/ScriptingTestsDurezObject.members.inc"
     void* m_CachedPtr; // first, as the bridge reads it
     std::int32_t m_InstanceID;
 };

@@ -71,7 +71,8 @@ enum class Mode : std::int32_t
 // A serializable structure and class, nested in the linked script.
 struct Point
 {
-    std::int32_t x, y;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Tools/PlayerDataBuilder/Tests/Point.members.inc"
 };
 struct Inner : scripting::Object
 {
@@ -562,11 +563,17 @@ SCRIPTING_VALUE_TYPE(builderscripts::Mode, "BuilderScripts", "Mode", builderscri
     builder.Value("kSeventh", 7);
 }
 
+namespace builderscripts
+{
+#define SCRIPTING_MEMBERS_DEFINE Point
+#include "Tools/PlayerDataBuilder/Tests/Point.members.inc"
+} // namespace builderscripts
+
 SCRIPTING_VALUE_TYPE(builderscripts::Point, "BuilderScripts", "Point", builderscripts::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSequentialLayout | scripting::kTypeSerializable);
-    SCRIPTING_FIELD(x);
-    SCRIPTING_FIELD(y);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Tools/PlayerDataBuilder/Tests/Point.members.inc"
 }
 
 namespace builderscripts

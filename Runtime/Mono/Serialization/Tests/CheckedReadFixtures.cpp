@@ -24,16 +24,30 @@ constexpr uint32_t kSerializableStruct = scripting::kTypePublic | scripting::kTy
                                          scripting::kTypeSequentialLayout | scripting::kTypeSerializable;
 } // namespace
 
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE ShortBuffer
+#include "Runtime/Mono/Serialization/Tests/CheckedReadShortBuffer.members.inc"
+} // namespace checkedreadfixture
+
 SCRIPTING_VALUE_TYPE(checkedreadfixture::ShortBuffer, "CheckedReadFixture", "<values>e__FixedBuffer",
                      kCheckedReadAssembly)
 {
-    SCRIPTING_FIELD(FixedElementField);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/CheckedReadShortBuffer.members.inc"
 }
+
+namespace checkedreadfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE IntBuffer
+#include "Runtime/Mono/Serialization/Tests/CheckedReadIntBuffer.members.inc"
+} // namespace checkedreadfixture
 
 SCRIPTING_VALUE_TYPE(checkedreadfixture::IntBuffer, "CheckedReadFixture", "<ints>e__FixedBuffer",
                      kCheckedReadAssembly)
 {
-    SCRIPTING_FIELD(FixedElementField);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/CheckedReadIntBuffer.members.inc"
 }
 
 namespace checkedreadfixture

@@ -29,12 +29,14 @@ inline constexpr const char* kCheckedReadNamespace = "CheckedReadFixture";
 
 struct ShortBuffer
 {
-    int16_t FixedElementField;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/CheckedReadShortBuffer.members.inc"
     int16_t rest[3];
 };
 struct IntBuffer
 {
-    int32_t FixedElementField;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/CheckedReadIntBuffer.members.inc"
     int32_t rest[3];
 };
 // Serializable structs: one holding a fixed buffer of four 16-bit integers, one of four ints.

@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 using namespace modelfixture;
 
@@ -35,21 +36,18 @@ constexpr uint32_t kSerializableStruct = scripting::kTypePublic | scripting::kTy
                                          scripting::kTypeSequentialLayout | scripting::kTypeSerializable;
 } // namespace
 
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE SelectionScript
+#include "Runtime/Mono/Serialization/Tests/SelectionScript.members.inc"
+} // namespace modelfixture
+
 SCRIPTING_CLASS(modelfixture::SelectionScript, "ModelFixture", "SelectionScript", kModelFixtureAssembly)
 {
-    SCRIPTING_FIELD(publicInt);
-    MarkField(SCRIPTING_FIELD(privateMarked, scripting::kFieldPrivate), "SerializeField");
-    SCRIPTING_FIELD(privatePlain, scripting::kFieldPrivate);
-    MarkField(SCRIPTING_FIELD(staticMarked, scripting::kFieldPublic | scripting::kFieldStatic),
-              "SerializeField");
-    SCRIPTING_FIELD(readOnlyInt, scripting::kFieldPublic | scripting::kFieldInitOnly);
-    MarkField(SCRIPTING_FIELD(notSerializedInt, scripting::kFieldPublic | scripting::kFieldNotSerialized),
-              "SerializeField");
-    builder.Field<&SelectionScript::dottedName>("dotted.name");
-    SCRIPTING_FIELD(dictionary);
-    SCRIPTING_FIELD(callback);
-    SCRIPTING_FIELD(selfReference);
-    SCRIPTING_FIELD(anyObject);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/SelectionScript.members.inc"
+    MarkField(*scripting::ClassGetFieldFromName(&builder.Record(), "staticMarked"), "SerializeField");
 }
 
 namespace modelfixture
@@ -81,9 +79,12 @@ SCRIPTING_CLASS(modelfixture::SelfNode, "ModelFixture", "SelfNode", kModelFixtur
 #include "Runtime/Mono/Serialization/Tests/SelfNode.members.inc"
 }
 
-SCRIPTING_VALUE_TYPE(ModelFixtureFourInts, "ModelFixture", "<values>e__FixedBuffer", kModelFixtureAssembly)
-{
-    SCRIPTING_FIELD(FixedElementField);
+#define SCRIPTING_MEMBERS_DEFINE ModelFixtureFourInts
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureFourInts.members.inc"
+
+SCRIPTING_VALUE_TYPE(ModelFixtureFourInts, "ModelFixture", "<values>e__FixedBuffer", kModelFixtureAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureFourInts.members.inc"
 }
 
 #define SCRIPTING_MEMBERS_DEFINE ModelFixtureBufferStruct
@@ -193,9 +194,17 @@ void DescribeGenericHolderOfInt(scripting::ClassBuilder<GenericHolderOfInt>& bui
 {
     builder.Flags(kSerializableClass);
     builder.GenericArguments({scripting::Int32Class()});
-    SCRIPTING_FIELD(value);
+    using namespace modelfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/GenericHolderOfInt.members.inc"
 }
 } // namespace
+
+namespace modelfixture
+{
+#define SCRIPTING_MEMBERS_DEFINE GenericHolderOfInt
+#include "Runtime/Mono/Serialization/Tests/GenericHolderOfInt.members.inc"
+} // namespace modelfixture
 
 scripting::ClassRecord* GenericHolderOfInt::ManagedClass()
 {
@@ -301,14 +310,21 @@ SCRIPTING_CLASS(modelfixture::ExposedScript, "ModelFixture", "ExposedScript", kM
 
 namespace modelfixture
 {
+const scripting::TypeRecord* GradientType()
+{
+    return scripting::ClassGetType(CoreModuleClass("Gradient"));
+}
+const scripting::TypeRecord* AnimationCurveType()
+{
+    return scripting::ClassGetType(CoreModuleClass("AnimationCurve"));
+}
+
 #define SCRIPTING_MEMBERS_DEFINE WrappedScript
 #include "Runtime/Mono/Serialization/Tests/WrappedScript.members.inc"
 } // namespace modelfixture
 
 SCRIPTING_CLASS(modelfixture::WrappedScript, "ModelFixture", "WrappedScript", kModelFixtureAssembly)
 {
-    SCRIPTING_FIELD(gradient).m_Type = scripting::ClassGetType(CoreModuleClass("Gradient"));
-    SCRIPTING_FIELD(curve).m_Type = scripting::ClassGetType(CoreModuleClass("AnimationCurve"));
     using namespace modelfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/WrappedScript.members.inc"

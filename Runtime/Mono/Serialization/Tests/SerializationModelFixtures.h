@@ -24,20 +24,18 @@ inline constexpr const char* kModelFixtureNamespace = "ModelFixture";
 
 // ---- Field selection ----
 
+// The selection fixture's dictionary field (a type with a comma, named for its table row).
+using SelectionDictionary = scripting::Dictionary<int32_t, int32_t>;
+// The selection fixture's static field.
+struct SelectionScriptStatics
+{
+    int32_t staticMarked; // public static, SerializeField
+};
 struct SelectionScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SelectionScript, RazezAraruz::MonoBehaviour)
-    int32_t publicInt;
-    int32_t privateMarked;    // private, SerializeField
-    int32_t privatePlain;     // private
-    int32_t staticMarked;     // public static, SerializeField
-    int32_t readOnlyInt;      // public, InitOnly
-    int32_t notSerializedInt; // public, NotSerialized and SerializeField
-    int32_t dottedName;       // public, named "dotted.name"
-    scripting::Dictionary<int32_t, int32_t>* dictionary;
-    scripting::Action* callback;
-    SelectionScript* selfReference; // own type, an Object
-    scripting::Object* anyObject;   // System.Object
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/SelectionScript.members.inc"
 };
 
 // [SerializePrivateVariables]
@@ -60,7 +58,8 @@ struct SelfNode : scripting::Object
 // A fixed buffer of four 32-bit integers, and the serializable struct holding it.
 struct ModelFixtureFourInts
 {
-    int32_t FixedElementField;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/ModelFixtureFourInts.members.inc"
     int32_t rest[3];
 };
 struct ModelFixtureBufferStruct
@@ -140,7 +139,8 @@ struct GenericHolderDefinition : scripting::Object
 struct GenericHolderOfInt : scripting::Object
 {
     SCRIPTING_GENERIC_INSTANCE(GenericHolderOfInt, scripting::Object, GenericHolderDefinition)
-    int32_t value;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/GenericHolderOfInt.members.inc"
 };
 struct GenericScript : RazezAraruz::MonoBehaviour
 {
@@ -199,8 +199,6 @@ struct ExposedScript : RazezAraruz::MonoBehaviour
 struct WrappedScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(WrappedScript, RazezAraruz::MonoBehaviour)
-    scripting::Object* gradient; // typed RazezAraruz.Gradient at registration
-    scripting::Object* curve;    // typed RazezAraruz.AnimationCurve
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/WrappedScript.members.inc"
 };

@@ -81,7 +81,6 @@ struct Values : MonoBehaviour
 struct GradientHolder : MonoBehaviour
 {
     SCRIPTING_OBJECT(GradientHolder, MonoBehaviour)
-    scripting::Object* gradient; // RazezAraruz.Gradient
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Mono/Serialization/Tests/GradientHolder.members.inc"
 };
@@ -153,7 +152,8 @@ struct StreamFixtureFlagItem
 };
 struct StreamFixtureShortBuffer
 {
-    int16_t FixedElementField;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureShortBuffer.members.inc"
     int16_t rest[2];
 };
 struct StreamFixtureBufferHolder
@@ -240,10 +240,13 @@ SCRIPTING_CLASS(streamfixture::Points, streamfixture::kNamespace, "Points", stre
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/Points.members.inc"
 }
+#define SCRIPTING_MEMBERS_DEFINE StreamFixtureShortBuffer
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureShortBuffer.members.inc"
+
 SCRIPTING_VALUE_TYPE(StreamFixtureShortBuffer, streamfixture::kNamespace, "<buffer>e__FixedBuffer",
-                     streamfixture::kAssembly)
-{
-    SCRIPTING_FIELD(FixedElementField);
+                     streamfixture::kAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Serialization/Tests/StreamFixtureShortBuffer.members.inc"
 }
 #define SCRIPTING_MEMBERS_DEFINE StreamFixtureBufferHolder
 #include "Runtime/Mono/Serialization/Tests/StreamFixtureBufferHolder.members.inc"
@@ -320,6 +323,11 @@ SCRIPTING_CLASS(streamfixture::Values, streamfixture::kNamespace, "Values", stre
 }
 namespace streamfixture
 {
+const scripting::TypeRecord* GradientFieldType()
+{
+    return &CoreClass("Gradient")->m_Type;
+}
+
 #define SCRIPTING_MEMBERS_DEFINE GradientHolder
 #include "Runtime/Mono/Serialization/Tests/GradientHolder.members.inc"
 } // namespace streamfixture
@@ -327,7 +335,6 @@ namespace streamfixture
 SCRIPTING_CLASS(streamfixture::GradientHolder, streamfixture::kNamespace, "GradientHolder",
                 streamfixture::kAssembly)
 {
-    SCRIPTING_FIELD(gradient).m_Type = &CoreClass("Gradient")->m_Type;
     using namespace streamfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Serialization/Tests/GradientHolder.members.inc"

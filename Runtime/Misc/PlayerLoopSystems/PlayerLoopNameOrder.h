@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "Runtime/Definitions/PlayerLoopSystemList.h"
+#include "Runtime/Misc/PlayerLoopSystems/PlayerLoopSystemList.h"
 
 // A phase (system null) or a SYSTEM or TYPE_ONLY entry of the list.
 struct PlayerLoopClassName
