@@ -28,6 +28,18 @@
 // a scene), with the game root and a level session. main runs every case on the main thread (the
 // collector scans its stack); managed objects are kept only on the stack or in registered fields,
 // native members hold instance IDs.
+//
+// Each planned move ends with the managed finalizers run, as the player's frame runs them: the
+// finalizers run on demand, so without that run every finalizable object the collector found unreachable
+// stayed alive with all it referenced, the live heap grew by a quarter of what the walks allocated (to 70 MB
+// in a few seconds) and each collection marked more of it (the collector took 58% of the time; LongWalk's
+// ratio was 10.6 by CPU time, Loop999's 3.4).
+//
+// Where BallPlay's engine time goes now (perf samples, Release, LongWalk): the planner's own code
+// (edge points, neighbours, the moves' construction, the step pool, the blocks' leave and enter
+// calls) about 30%, the managed heap's collector 25% (the move objects are managed objects, made per
+// planned step), the transforms' position reads through the managed layer 15% (each read waits for
+// the transform jobs' fence first).
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +78,7 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -1109,6 +1122,9 @@ void BallPlayEngine(benchmark::State& state, const Walk& walk)
         ball->Play(card, walk.direction);
         steps += ball->get_Sequence()->get_Steps()->GetCount();
         ball->Stop();
+        // As the player's frame does: the objects the collector found unreachable are finalized
+        // (the finalizers run on demand), else they and all they reference stay alive.
+        RunManagedFinalizers();
     }
     state.SetItemsProcessed(steps);
 }

@@ -6,6 +6,11 @@
 // Every case is its own functions; main starts the runtime on the main thread, which runs
 // every benchmark (the collector scans its stack).
 
+//
+// Where BridgeInvoke's engine time goes: the runtime's own call (RuntimeInvoke: its call boundary and
+// the generated invoker) is 3.33 of the 4.67 ns (71%); the bridge's prepared record, its one test for
+// the uncommon cases and the target resolution are the other 1.3 ns. The runtime's call alone is 2.0x
+// the virtual call, so the goal of 2.0x is out of reach for the bridge over that call.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -7,6 +7,14 @@
 // 64 KiB (Memcpy).
 // DisplayListCall: calling a recorded list of 200 commands with 16 patches (Engine) against recording
 // the same 200 commands again (Record), main-thread time per list.
+//
+// Where Command's main-thread time goes (perf samples, Release, the render thread draining at the
+// same time): writing the world matrix's 64-byte record into the ring 46%, the publication after
+// every draw (a draw is a publishing command: the write position's sequentially consistent store and
+// the reader's wake test, on a cache line the render thread reads) 22%, the draw and viewport
+// records 13% each, the blend state 2%. The records' cache lines are the ones the render thread reads
+// a moment later, so each write moves the line back from the other core; a direct virtual call to the
+// null device touches only its own state.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -4,6 +4,17 @@
 // prepared by the manager's worker stage on 2 workers against the same graphs prepared one after the
 // other on the main thread (Serial). The memory counter of the first case is the bytes of one node
 // with its first connection block. ENGINE_BENCH_WORKERS=n changes the worker count of the last case.
+//
+// Where Prepare1000's time goes (Release, instructions per node counted by callgrind; the reference
+// does the same per-node work in about 75): the engine's walk takes about 168. Taking each rule out
+// in turn gives its share: the time advance with its extrapolation modes and its time-set, looped,
+// held, advanced and done marks 29 (17%); the effective play state derived per input and the speed
+// saturated to the float range 18 (11%); the worker-eligibility and passthrough tests per node 13
+// (8%); the dispatch that keeps a derived kind's or a script's frame preparation 9 (5%); the
+// effective play-state change per node 8 (5%); the frame record's values per input 6 (4%). The rest
+// is the visit itself (the visited-frame check, the delay countdown, the connections-changed mark).
+// The walk recurses for its first 48 levels, inlines the node visit and folds the pass-kind tests of
+// frame updates; deeper levels continue on an explicit stack.
 
 #include <benchmark/benchmark.h>
 
@@ -65,42 +76,98 @@ void BM_Prepare1000_Engine(benchmark::State& state)
     DestroyDirectorManager();
 }
 
-// The same arithmetic per node: derived speed, weight and parent delay, the delay countdown, the
-// time advance, over a plain tree.
+// The same work per node as the prepare pass of a playing graph: the visited-frame check, the
+// delay countdown, the time advance with the previous time and the advanced and done marks, the
+// effective play state derived per input from the parent's and the input's own and its change
+// noted, the connections-changed mark gathered, and the frame values (effective and plain weight,
+// parent delay and speed, effective speed) written per input, over a plain recursive tree.
+struct PlainFrame
+{
+    float effectiveWeight = 1.0f;
+    float weight = 1.0f;
+    double effectiveParentDelay = 0.0;
+    float effectiveParentSpeed = 1.0f;
+    float effectiveSpeed = 1.0f;
+    int parentState = 1;
+    int effectiveState = 1;
+};
+
 struct PlainNode
 {
     double time = 0.0;
+    double previousTime = 0.0;
     double delay = 0.0;
     double speed = 1.0;
     double duration = 1e300;
     uint64_t visited = ~uint64_t(0);
+    int playState = 1;
+    int lastEffectiveState = -1;
+    bool advanced = false;
+    bool done = false;
+    bool connectionsChanged = true;
     std::vector<std::pair<PlainNode*, float>> inputs;
 };
 
-void PlainPrepare(PlainNode& node, uint64_t frame, double delta, float weight, float speed,
-                  double parentDelay)
+int PlainDerive(int parent, const PlainNode& child)
 {
-    if (node.visited == frame)
-        return;
-    node.visited = frame;
+    if (parent == 0)
+        return child.delay > 0.0 ? 2 : 0;
+    if (parent == 1)
+        return child.delay > 0.0 ? 2 : (child.playState != 0 ? 1 : 0);
+    return parent;
+}
+
+// Whether a connections-changed mark was met below node (false when node was visited already).
+bool PlainPrepare(PlainNode& node, PlainFrame& frame, uint64_t frameId, double delta)
+{
+    if (node.visited == frameId)
+        return false;
+    node.visited = frameId;
     double remaining = delta;
-    if (node.delay > 0.0)
+    if (frame.parentState == 1 && node.delay > 0.0)
     {
-        node.delay -= remaining * speed;
-        remaining = node.delay <= 0.0 ? -node.delay / speed : 0.0;
-        if (node.delay < 0.0)
+        const double delay = node.delay - remaining * frame.effectiveParentSpeed;
+        if (delay <= 0.0)
+        {
+            node.playState = 1;
             node.delay = 0.0;
+            remaining = -delay / frame.effectiveParentSpeed;
+            frame.effectiveState = 1;
+        }
+        else
+        {
+            node.delay = delay;
+            remaining = 0.0;
+        }
     }
-    if (node.delay <= 0.0)
+    if (node.delay <= 0.0 && frame.effectiveState == 1)
     {
-        node.time += remaining * speed;
-        if (node.time > node.duration)
-            node.time = node.duration;
+        node.previousTime = node.time;
+        const double advanced = node.time + remaining * frame.effectiveSpeed;
+        node.time = advanced < node.duration ? advanced : node.duration;
+        node.done = node.time == node.duration;
+        node.advanced = true;
     }
-    const double childDelay = parentDelay + speed * node.delay;
+    if (frame.effectiveState != node.lastEffectiveState)
+        node.lastEffectiveState = frame.effectiveState;
+    bool changed = node.connectionsChanged;
+    node.connectionsChanged = false;
+    const float speed = frame.effectiveSpeed;
+    const float weight = frame.effectiveWeight;
+    const int state = frame.effectiveState;
+    const double childDelay = frame.effectiveParentDelay + speed * node.delay;
     for (auto& [input, w] : node.inputs)
-        PlainPrepare(*input, frame, remaining, weight * w, speed * static_cast<float>(input->speed),
-                     childDelay);
+    {
+        frame.effectiveWeight = weight * w;
+        frame.weight = w;
+        frame.effectiveParentDelay = childDelay;
+        frame.parentState = state;
+        frame.effectiveParentSpeed = speed;
+        frame.effectiveState = PlainDerive(state, *input);
+        frame.effectiveSpeed = speed * static_cast<float>(input->speed);
+        changed |= PlainPrepare(*input, frame, frameId, remaining);
+    }
+    return changed;
 }
 
 void BM_Prepare1000_PlainTree(benchmark::State& state)
@@ -112,9 +179,15 @@ void BM_Prepare1000_PlainTree(benchmark::State& state)
         if (i > 0)
             nodes[(i - 1) / kFanOut]->inputs.emplace_back(nodes.back().get(), 0.5f);
     }
-    uint64_t frame = 0;
+    uint64_t frameId = 0;
     for (auto _ : state)
-        PlainPrepare(*nodes[0], ++frame, kDelta, 1.0f, 1.0f, 0.0);
+    {
+        PlainFrame frame;
+        frame.effectiveState = PlainDerive(1, *nodes[0]);
+        frame.effectiveSpeed = static_cast<float>(nodes[0]->speed);
+        benchmark::DoNotOptimize(PlainPrepare(*nodes[0], frame, ++frameId, kDelta));
+        benchmark::DoNotOptimize(frame);
+    }
     benchmark::DoNotOptimize(nodes[0]->time);
 }
 

@@ -7,6 +7,14 @@
 // Material look-ups: BM_MaterialGetFloat and BM_MaterialSetFloat read and write every float of a
 // built material whose shader declares 1, 8 or 64 of them, beside an absl::flat_hash_map of the same
 // IDs (find, insert_or_assign).
+//
+// Where ShaderBlobLoad's engine time goes (perf samples, Release): the 64 sub-program records kept in
+// their stored bytes and indexed (each record scanned for its end and keyword offsets) 24%, the
+// program chunk's LZ4 decompression 19% (all of ReadLz4's own work), the passes' post-read (keyword
+// sets registered, the name index) 10%, the stored strings read into engine strings 10%, keyword and
+// property-name look-ups 7%, the object table's insert and the shader's set-up and release the rest.
+// The references do not parse the stored form at all (the copy and the decompression only): the
+// parse of 64 variants' keyword sets and names is the work the ratio counts.
 #include <benchmark/benchmark.h>
 
 #include <absl/container/flat_hash_map.h>

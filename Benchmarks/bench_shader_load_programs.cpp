@@ -5,6 +5,14 @@
 // in the plainest form (a copy of the bytes and LZ4_decompress_safe of the program chunk) and
 // compiles and links the same GLSL stage sources with plain GLES calls on the same context, as
 // many times as the engine creates programs, querying the uniforms the engine binds.
+//
+// Where the engine's time goes (perf samples, Release): the driver's compile and link with its cache
+// (the GL library, its compression, the kernel) about 45%, close to all of the reference's time; the
+// engine's own reading and building of the runtime form (the 64 sub-programs kept and scanned, the
+// variants' keyword sets and parameters, the per-draw layouts) 30%; the C library 24%, of it the
+// allocator 11% (the runtime form's records). The reference reads the stored form no further than
+// a copy and the chunk's decompression, so the engine's parse of 64 variants is what lies between
+// the ratio and 1.
 #include <benchmark/benchmark.h>
 
 #include <lz4.h>

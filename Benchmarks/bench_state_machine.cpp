@@ -5,9 +5,17 @@
 // - Controllers64: 64 controller playables of 3 layers, each layer a state machine of two states
 //   whose trees are 2D freeform Cartesian blends of four clips on two float parameters, a trigger
 //   toggling between them; one frame is the state machines and the pose evaluated into a node
-//   output, both passes as the animator runs them (Engine), against the same states, transitions and blend weights from a hand-written
-//   per-state switch calling the same weight function, then the same clips sampled and blended
-//   (HandWritten).
+//   output, both passes as the animator runs them (Engine), against the same states, transitions and blend
+//   weights from a hand-written per-state switch calling the same weight function, then the same clips
+//   sampled and blended (HandWritten). The reference weighs the leaves of every evaluated state's tree, as
+//   the engine must (it had weighed them once per controller and reused them for every layer and state, which
+//   only works because this bench's trees are alike: about 13% of its time).
+//
+// Where Controllers64's engine time goes (perf samples, Release): the value arrays' float entries,
+// accumulation, blend and finish per mixer 30%; the mixers' and the layer mixer's walk of their
+// inputs (weights, effective inputs, active-input tests) 17%; the clips' sampling, in the root-motion
+// pass the animator runs before the full one, 15%; the blend trees (2D freeform weights, leaf weights
+// and times) 13%; the state machines 1%.
 
 #include <benchmark/benchmark.h>
 
@@ -406,7 +414,6 @@ void BM_Controllers64_HandWritten(benchmark::State& state)
             float x, y;
             Parameters(i, frame, x, y);
             const bool go = (frame + int(i)) % kGoEvery == 0;
-            Blend2DFreeformCartesianWeights(data, childWeights, scratchWeights, scratchPoints, x, y);
             float* pose = &poses[i * kPoseFloats];
             for (uint32_t l = 0; l < kLayers; ++l)
             {
@@ -448,9 +455,15 @@ void BM_Controllers64_HandWritten(benchmark::State& state)
                 }
                 std::fill_n(layerPose, kPoseFloats, 0.0f);
                 ClipMemory* const* mine = &memories[(i * kLayers + l) * kLeafClips];
+                // Each evaluated state's tree weighs its leaves (the states' trees are alike here,
+                // but a controller's are its own, so none is reused).
+                Blend2DFreeformCartesianWeights(data, childWeights, scratchWeights, scratchPoints, x, y);
                 AddTree(scene, mine, sample, childWeights, layer.time, 1.0f - next, layerPose);
                 if (next > 0.0f)
+                {
+                    Blend2DFreeformCartesianWeights(data, childWeights, scratchWeights, scratchPoints, x, y);
                     AddTree(scene, mine, sample, childWeights, layer.nextTime, next, layerPose);
+                }
                 const float w = l == 0 ? 1.0f : kLayerWeight;
                 for (uint32_t f = 0; f < kPoseFloats; ++f)
                     pose[f] = l == 0 ? layerPose[f] : pose[f] + (layerPose[f] - pose[f]) * w;

@@ -342,7 +342,8 @@ engine_area(GIData
 engine_area(Scripting
     DIRS Runtime/Scripting
     DEPS Definitions Objects Jobs Profiler
-    LIBS ScriptingRuntime)
+    LIBS ScriptingRuntime
+    TEST_DEPS MemberRowTestSupport)
 
 # Managed classes written against the kit; its tests resolve the engine's real class tables.
 engine_area(ManagedCoreModule
@@ -653,7 +654,7 @@ engine_area(Engine
         Runtime/2D/Sorting
     DEPS GameCode Graphics Input Scripting Interfaces Director Transform Platform Jobs Profiler Preferences
         PlatformInformation
-    TEST_DEPS Writer SceneTestSupport)
+    TEST_DEPS Writer SceneTestSupport MemberRowTestSupport)
 
 # The GI runtime's inputs over the engine: the material, matrix and light hashes the GI input side
 # compares (Runtime/GI/Enlighten/Inputs).
@@ -758,7 +759,7 @@ engine_area(Mono
         Runtime/Mono
         Runtime/Mono/Serialization
     DEPS Engine
-    TEST_DEPS ManagedCoreModule Writer)
+    TEST_DEPS ManagedCoreModule Writer MemberRowTestSupport)
 
 # The particle system: curves and colours with their polynomial forms, the module frame and the
 # module set, the particle storage and the colour kernels (Runtime/ParticleSystem), one unit per
@@ -1170,9 +1171,15 @@ engine_area(GameFlow
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a
 # frame driver over the real managers (test programs only).
 if(ENGINE_BUILD_TESTS)
+    # The member tables' row checks, for any test program whose code defines tables (nothing of the
+    # engine's environment comes with them).
+    engine_area(MemberRowTestSupport
+        DIRS Tests/MemberRows
+        DEPS TestSupport
+        LIBS ScriptingRuntime GTest::gtest)
     engine_area(EngineTestSupport
         DIRS Tests/Engine
-        DEPS Export ManagedCoreModule TestSupport
+        DEPS Export ManagedCoreModule TestSupport MemberRowTestSupport
         LIBS GTest::gtest)
     # The player started in a program's own process over a data folder (test programs and the
     # benchmarks that load player data; no test framework).
@@ -1180,6 +1187,7 @@ if(ENGINE_BUILD_TESTS)
         DIRS Tests/Player
         DEPS Export)
     engine_test_code(TestSupport)
+    engine_test_code(MemberRowTestSupport)
     engine_test_code(EngineTestSupport)
     engine_test_code(PlayerTestSupport)
 endif()

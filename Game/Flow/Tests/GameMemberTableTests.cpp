@@ -17,7 +17,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Registration.h"
-#include "Tests/Engine/MemberRowChecks.h"
+#include "Tests/MemberRows/MemberRowChecks.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace flowtests

@@ -7,7 +7,7 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
-#include "Tests/Engine/MemberRowChecks.h"
+#include "Tests/MemberRows/MemberRowChecks.h"
 
 namespace imguitests
 {

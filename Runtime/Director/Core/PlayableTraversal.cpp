@@ -30,7 +30,7 @@ bool CanRunOnWorkerOf(const Playable& node)
     return node.IsPlain() ? node.Playable::CanRunOnWorker() : node.CanRunOnWorker();
 }
 
-void AdvanceTimeOf(Playable& node, double delta)
+[[gnu::always_inline]] inline void AdvanceTimeOf(Playable& node, double delta)
 {
     if (node.IsPlain())
         node.AdvanceLocalTime(delta);
@@ -122,10 +122,25 @@ private:
 // The prepare callback's body, inlined into the walk of prepare passes (defined below).
 bool PrepareVisit(PlayableVisit& visit);
 
+// The parent values of an entered level, taken from the frame record as the node's visit left it
+// (step 5); taken only before the level's inputs are walked, so a node without inputs skips them.
+[[gnu::always_inline]] inline void SaveParentValues(WalkLevel& level)
+{
+    const FrameInfo& frame = *level.visit.frame;
+    level.parentSpeed = frame.effectiveSpeed;
+    level.parentState = frame.effectivePlayState;
+    level.parentWeight = frame.effectiveWeight;
+    level.parentDelay =
+        frame.effectiveParentDelay + static_cast<double>(level.parentSpeed) * level.visit.node->GetDelay();
+    level.nextInput = 0;
+}
+
 // Steps 1 to 5 of a visit: false when the node is not descended into. callback is the visitor's (the
-// prepare callback itself for prepare passes, so that it is called directly).
+// prepare callback itself for prepare passes, so that it is called directly). With saveParent false
+// the caller saves the parent values (SaveParentValues) before it walks the level's inputs.
 template <class Callback>
-[[gnu::always_inline]] inline bool Enter(PlayableVisitor& visitor, WalkLevel& level, bool root, Callback callback)
+[[gnu::always_inline]] inline bool Enter(PlayableVisitor& visitor, WalkLevel& level, bool root,
+                                         Callback callback, bool saveParent = true)
 {
     Playable* node = level.visit.node;
     if (node == nullptr)
@@ -152,13 +167,9 @@ template <class Callback>
     const bool passthrough = node->IsPassthrough();
     if (!callback(level.visit) && !passthrough)
         return false;
-    level.parentSpeed = frame.effectiveSpeed;
-    level.parentState = frame.effectivePlayState;
-    level.parentWeight = frame.effectiveWeight;
-    level.parentDelay =
-        frame.effectiveParentDelay + static_cast<double>(level.parentSpeed) * node->GetDelay();
     level.passthrough = passthrough;
-    level.nextInput = 0;
+    if (saveParent)
+        SaveParentValues(level);
     return true;
 }
 
@@ -204,68 +215,65 @@ PlayState DerivePlayState(PlayState parent, const Playable& child)
 
 namespace
 {
+// Sets up the frame record for the input entry of level, and child's level for its visit.
+[[gnu::always_inline]] inline void PrepareChild(WalkLevel& level, const PlayableInputEntry& entry,
+                                                WalkLevel& child)
+{
+    FrameInfo& frame = *level.visit.frame;
+    frame.effectiveWeight = level.parentWeight * entry.weight;
+    frame.weight = entry.weight;
+    frame.effectiveParentDelay = level.parentDelay;
+    frame.parentPlayState = level.parentState;
+    frame.effectiveParentSpeed = level.parentSpeed;
+    frame.effectivePlayState = DerivePlayState(level.parentState, *entry.input);
+    frame.effectiveSpeed = level.parentSpeed * SpeedAsFloat(entry.input->GetSpeed());
+    child.visit.frame = level.visit.frame;
+    child.visit.node = entry.input;
+    child.visit.parent = level.visit.node;
+    child.visit.port = entry.sourcePort;
+    child.visit.weight = entry.weight;
+    child.visit.remainingDelta = level.visit.remainingDelta;
+    child.visit.changed = level.visit.changed;
+}
+
+// The inputs below an entered level with its parent values saved, on the explicit stack: the walk of levels
+// past the recursion's depth, so a chain of any depth costs heap (the temporary allocator) rather than thread
+// stack.
 template <class Callback>
-void Walk(PlayableVisitor& visitor, PlayableVisit& root, Callback callback)
+void DescendOnStack(PlayableVisitor& visitor, WalkLevel& top, Callback callback)
 {
     WalkStack stack;
-    WalkLevel first{};
-    first.visit = root;
-    if (!Enter(visitor, first, true, callback))
-    {
-        root = first.visit;
+    if (!stack.Push(top))
         return;
-    }
-    stack.Push(first);
-    while (stack.Size() > 0)
+    while (true)
     {
         WalkLevel& level = stack.Top();
         const int32_t index = NextChild(level);
         if (index < 0)
         {
-            const bool changed = level.visit.changed;
             if (stack.Size() == 1)
             {
-                root = level.visit;
-                stack.Pop();
+                top = level;
                 return;
             }
+            const bool changed = level.visit.changed;
             stack.Pop();
             stack.Top().visit.changed |= changed;
             continue;
         }
         const PlayableInputEntry entry = level.visit.node->GetInputEntry(index);
-        FrameInfo& frame = *level.visit.frame;
-        frame.effectiveWeight = level.parentWeight * entry.weight;
-        frame.weight = entry.weight;
-        frame.effectiveParentDelay = level.parentDelay;
-        frame.parentPlayState = level.parentState;
-        frame.effectiveParentSpeed = level.parentSpeed;
-        frame.effectivePlayState = DerivePlayState(level.parentState, *entry.input);
-        frame.effectiveSpeed = level.parentSpeed * SpeedAsFloat(entry.input->GetSpeed());
-
-        // The child's level is built in its stack slot (a copy of a just-written level stalls on its
-        // stores); `level` may move when the overflow grows, so what the child takes is read first.
-        FrameInfo* const childFrame = level.visit.frame;
-        Playable* const parent = level.visit.node;
-        const double remainingDelta = level.visit.remainingDelta;
-        const bool parentChanged = level.visit.changed;
         WalkLevel* child = stack.PushUninitialized();
-        WalkLevel alone;
-        // No room to descend: the child is still visited, its inputs are not.
-        WalkLevel& target = child != nullptr ? *child : alone;
-        target.visit.frame = childFrame;
-        target.visit.node = entry.input;
-        target.visit.parent = parent;
-        target.visit.port = entry.sourcePort;
-        target.visit.weight = entry.weight;
-        target.visit.remainingDelta = remainingDelta;
-        target.visit.changed = parentChanged;
         if (child == nullptr)
         {
+            // No room to descend: the child is still visited, its inputs are not.
+            WalkLevel alone;
+            PrepareChild(stack.Top(), entry, alone);
             Enter(visitor, alone, false, callback);
             stack.Top().visit.changed |= alone.visit.changed;
             continue;
         }
+        // `level` may have moved when the overflow grew: the parent is the level below the child.
+        PrepareChild(stack.At(stack.Size() - 2), entry, *child);
         // A node without inputs is done once entered (its level would give no child): it leaves the
         // stack at once, as one that is not descended into.
         if (!Enter(visitor, *child, false, callback) || child->visit.node->GetInputCount() == 0)
@@ -277,24 +285,63 @@ void Walk(PlayableVisitor& visitor, PlayableVisit& root, Callback callback)
     }
 }
 
+// Levels up to this depth recurse (their parent values stay in the recursion's frames); deeper
+// ones continue on the explicit stack.
+constexpr size_t kRecursiveWalkDepth = 48;
+
+// The inputs below an entered level (its parent values not yet saved), in index order, each entered
+// and then descended into.
+template <class Callback>
+void Descend(PlayableVisitor& visitor, WalkLevel& level, size_t depth, Callback callback)
+{
+    SaveParentValues(level);
+    if (depth >= kRecursiveWalkDepth)
+    {
+        DescendOnStack(visitor, level, callback);
+        return;
+    }
+    for (int32_t index = NextChild(level); index >= 0; index = NextChild(level))
+    {
+        WalkLevel child;
+        PrepareChild(level, level.visit.node->GetInputEntry(index), child);
+        if (Enter(visitor, child, false, callback, false) && child.visit.node->GetInputCount() > 0)
+            Descend(visitor, child, depth + 1, callback);
+        level.visit.changed |= child.visit.changed;
+    }
+}
+
+template <class Callback>
+void Walk(PlayableVisitor& visitor, PlayableVisit& root, Callback callback)
+{
+    WalkLevel first;
+    first.visit = root;
+    if (Enter(visitor, first, true, callback, false))
+        Descend(visitor, first, 1, callback);
+    root = first.visit;
+}
+
 } // namespace
 
 void VisitPlayables(PlayableVisitor& visitor, PlayableVisit& root)
 {
     // Prepare passes, by far the most frequent, call their callback directly.
     if (visitor.callback == &PrepareVisitCallback)
-        Walk(visitor, root, [](PlayableVisit& visit) { return PrepareVisit(visit); });
+        Walk(
+            visitor, root,
+            [](PlayableVisit & visit) __attribute__((always_inline)) { return PrepareVisit(visit); });
     else
         Walk(visitor, root, visitor.callback);
 }
 
 namespace
 {
+// FrameUpdate: the pass is known to be a frame update, so the kind tests fold.
+template <bool FrameUpdate = false>
 [[gnu::always_inline]] inline void UpdatePlayState(Playable& node, PlayableVisit& visit)
 {
     const FrameInfo& frame = *visit.frame;
-    if (frame.evaluationKind == EvaluationKind::kGraphStart ||
-        frame.evaluationKind == EvaluationKind::kExplicit)
+    const EvaluationKind kind = FrameUpdate ? EvaluationKind::kFrameUpdate : frame.evaluationKind;
+    if (kind == EvaluationKind::kGraphStart || kind == EvaluationKind::kExplicit)
         NotifyGraphStart(node);
     const PlayState state = frame.effectivePlayState;
     if (state != node.GetLastEffectivePlayState())
@@ -308,27 +355,28 @@ namespace
         if (node.HasScriptInstance())
             InvokeScriptFrameCallback(node, method, visit, visit.remainingDelta);
     }
-    if (frame.evaluationKind == EvaluationKind::kGraphStop)
+    if (kind == EvaluationKind::kGraphStop)
         NotifyGraphStop(node);
 }
 
-[[gnu::always_inline]] inline bool PrepareVisit(PlayableVisit& visit)
+template <bool FrameUpdate>
+[[gnu::always_inline]] inline bool PrepareVisitOf(PlayableVisit& visit)
 {
     Playable& node = *visit.node;
     FrameInfo& frame = *visit.frame;
     if (node.GetLastVisitedFrame() == frame.frameId)
         return false;
     node.SetLastVisitedFrame(frame.frameId);
-    const EvaluationKind kind = frame.evaluationKind;
+    const EvaluationKind kind = FrameUpdate ? EvaluationKind::kFrameUpdate : frame.evaluationKind;
     if (kind == EvaluationKind::kGraphStart || kind == EvaluationKind::kGraphStop ||
         kind == EvaluationKind::kGraphDestruction)
     {
-        UpdatePlayState(node, visit);
+        UpdatePlayState<FrameUpdate>(node, visit);
         return true;
     }
     if (frame.parentPlayState == PlayState::kDelayed)
     {
-        UpdatePlayState(node, visit);
+        UpdatePlayState<FrameUpdate>(node, visit);
         if (node.GetLeadTime() >= node.GetDelay())
             PrepareDataOf(node, visit);
     }
@@ -352,7 +400,7 @@ namespace
         }
         if (node.GetDelay() > 0.0)
         {
-            UpdatePlayState(node, visit);
+            UpdatePlayState<FrameUpdate>(node, visit);
             if (node.GetLeadTime() >= node.GetDelay())
                 PrepareDataOf(node, visit);
         }
@@ -364,7 +412,7 @@ namespace
                 if (visit.parent == nullptr)
                     frame.rootTime = node.GetTime();
             }
-            UpdatePlayState(node, visit);
+            UpdatePlayState<FrameUpdate>(node, visit);
             if (frame.effectivePlayState == PlayState::kPlaying)
                 PrepareFrameOf(node, visit);
         }
@@ -375,6 +423,19 @@ namespace
         node.SetFlags(node.GetFlags() & ~kPlayableConnectionsChanged);
     }
     return true;
+}
+
+// The other passes (start, stop, destruction, explicit evaluations) are rare: out of the walk's line.
+[[gnu::noinline]] bool PrepareVisitOfAnyKind(PlayableVisit& visit)
+{
+    return PrepareVisitOf<false>(visit);
+}
+
+[[gnu::always_inline]] inline bool PrepareVisit(PlayableVisit& visit)
+{
+    if (visit.frame->evaluationKind == EvaluationKind::kFrameUpdate)
+        return PrepareVisitOf<true>(visit);
+    return PrepareVisitOfAnyKind(visit);
 }
 } // namespace
 

@@ -3,9 +3,10 @@
 // down, combining weights, speeds, delays and play states, and calls a node callback per node: the
 // prepare callback (time, delays, play states, the script's frame callbacks) or a process pass's own.
 // A node reached twice in one pass is processed once (its last visited frame), except that passthrough
-// nodes still forward to their selected input. The parent values live on an explicit stack (the first
-// kInPlaceWalkDepth levels in place, deeper ones in the temporary allocator), so a deep chain does not
-// exhaust the thread's stack; the order and the results are those of the plain recursive walk.
+// nodes still forward to their selected input. The first levels recurse (their parent values stay in
+// the recursion's frames); deeper ones continue on an explicit stack (kInPlaceWalkDepth levels in place,
+// deeper ones in the temporary allocator), so a deep chain does not exhaust the thread's stack; the order
+// and the results are those of the plain recursive walk.
 //
 // Threads: the thread of the pass (a worker only for worker-eligible graphs).
 

@@ -28,7 +28,7 @@
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
-#include "Tests/Engine/MemberRowChecks.h"
+#include "Tests/MemberRows/MemberRowChecks.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
@@ -73,11 +73,16 @@ struct MemberTableProbeBase : scripting::Object
     std::int32_t Answer() { return 42; }
     std::int32_t AnswerPlus(std::int32_t plus) const { return 42 + plus; }
     void Reset(std::int32_t a, std::int32_t b, std::int32_t c);
+
+    std::int32_t m_Code; // registered on the probe by its table
 };
 
 struct MemberTableProbe : MemberTableProbeBase
 {
     SCRIPTING_OBJECT(MemberTableProbe, scripting::Object)
+
+    // Declared ahead of the table's own fields, and registered by the table among them.
+    float m_Early;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Export/Tests/MemberTableProbe.members.inc"
@@ -571,6 +576,50 @@ TEST_F(MemberTableProbeCalls, TypedFieldRowsRegisterTheArrayTypeTheirRowNames)
     auto found = std::find_if(noted.begin(), noted.end(), [&](const auto& n) { return n.first == names; });
     ASSERT_NE(found, noted.end()) << "the typed field with a further step was handed on";
     EXPECT_EQ(found->second, std::vector<int>{10});
+}
+
+TEST_F(MemberTableProbeCalls, DeclaredFieldRowsRegisterFieldsTheClassOrItsBaseHolds)
+{
+    MemberTableProbe* probe = NewProbe(1);
+    auto offsetOf = [&](const void* member)
+    {
+        return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(member) -
+                                        reinterpret_cast<const unsigned char*>(probe));
+    };
+    struct Case
+    {
+        const char* name;
+        std::size_t offset;
+        scripting::ClassRecord* type;
+        std::uint16_t flags;
+    };
+    for (const Case& c :
+         {Case{"m_Early", offsetOf(&probe->m_Early), scripting::SingleClass(), scripting::kFieldPrivate},
+          Case{"code", offsetOf(&probe->m_Code), scripting::Int32Class(), scripting::kFieldPublic}})
+    {
+        const scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(MemberTableProbe::ManagedClass(), c.name);
+        ASSERT_NE(field, nullptr) << c.name;
+        EXPECT_EQ(field->m_Offset, c.offset) << c.name;
+        EXPECT_EQ(field->m_Type, scripting::ClassGetType(c.type)) << c.name;
+        EXPECT_EQ(field->m_Flags, c.flags) << c.name;
+    }
+    // Registration order is table order, wherever the class declares the field.
+    const auto& fields = MemberTableProbe::ManagedClass()->m_Fields;
+    auto indexOf = [&](std::string_view name)
+    {
+        return std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return name == f->m_Name; }) -
+               fields.begin();
+    };
+    EXPECT_LT(indexOf("weight"), indexOf("m_Early"));
+    EXPECT_LT(indexOf("m_Early"), indexOf("m_Items"));
+    EXPECT_LT(indexOf("m_Items"), static_cast<std::ptrdiff_t>(fields.size()));
+    const scripting::FieldRecord* code =
+        scripting::ClassGetFieldFromName(MemberTableProbe::ManagedClass(), "code");
+    const auto& noted = NotedProbeFields();
+    auto found = std::find_if(noted.begin(), noted.end(), [&](const auto& n) { return n.first == code; });
+    ASSERT_NE(found, noted.end()) << "the declared field with a further step was handed on";
+    EXPECT_EQ(found->second, std::vector<int>{11});
 }
 
 TEST_F(MemberTableProbeCalls, MethodRowsWithAFurtherStepDeclareTheirParametersAndStayCallable)

@@ -79,6 +79,14 @@
 //                                                          as MEMBER_OVERRIDE_AS, Body also filling
 //                                                          AlsoTable's AlsoSlot: one managed
 //                                                          virtual answering for two families
+//   MEMBER_FIELD_DECLARED(Name, Type, Flags)               a field the class (or a C++ base) declares
+//                                                          itself, registered by the row: a value
+//                                                          type's fixed layout, fields that are not
+//                                                          one run in registration order, a base's
+//                                                          field registered on the derived class
+//   MEMBER_FIELD_DECLARED_AS(Name, "Managed", Type, Flags)
+//   MEMBER_FIELD_DECLARED_WITH(Name, Type, Flags, Fn, Args...)
+//   MEMBER_FIELD_DECLARED_AS_WITH(Name, "Managed", Type, Flags, Fn, Args...)
 // Method flags are the registration's (kMethodStatic and kMethodVirtual are added where the kind
 // implies them), field flags the field's (kFieldStatic added for static fields). Fields are declared
 // in table order, so a table that holds fields sits where the fields belong in the class's layout.

@@ -63,6 +63,10 @@
 #define MEMBER_INHERITED_WITH(Owner, Body, Managed, R, Ps, Flags, Fn, ...)
 #define MEMBER_OVERRIDE_ALSO(Table, Slot, Body, Managed, R, Ps, Flags, AlsoTable, AlsoSlot)                  \
     R Body(SMT_DECLS Ps);
+#define MEMBER_FIELD_DECLARED(Name, T, Flags)
+#define MEMBER_FIELD_DECLARED_AS(Name, Managed, T, Flags)
+#define MEMBER_FIELD_DECLARED_WITH(Name, T, Flags, Fn, ...)
+#define MEMBER_FIELD_DECLARED_AS_WITH(Name, Managed, T, Flags, Fn, ...)
 
 #elif defined(SCRIPTING_MEMBERS_DEFINE)
 
@@ -162,9 +166,10 @@
 #define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...) SMT_DEFINE_FIELD_ROW(SMT_C, #Name, false, T, Flags)
 #define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...)                                               \
     SMT_DEFINE_FIELD_ROW(SMT_C, Managed, false, T, Flags)
-#define MEMBER_FIELD_TYPED(Name, T, Stored, Flags) SMT_DEFINE_TYPED_FIELD_ROW(SMT_C, #Name, &Stored, Flags)
+#define MEMBER_FIELD_TYPED(Name, T, Stored, Flags)                                                           \
+    SMT_DEFINE_TYPED_FIELD_ROW(SMT_C, #Name, false, &Stored, Flags)
 #define MEMBER_FIELD_TYPED_WITH(Name, T, Stored, Flags, Fn, ...)                                             \
-    SMT_DEFINE_TYPED_FIELD_ROW(SMT_C, #Name, &Stored, Flags)
+    SMT_DEFINE_TYPED_FIELD_ROW(SMT_C, #Name, false, &Stored, Flags)
 #define MEMBER_METHOD_WITH(N, R, Ps, Flags, Fn, ...)                                                         \
     SMT_DEFINE_METHOD_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), Flags)
 #define MEMBER_STATIC_METHOD_WITH(N, R, Ps, Flags, Fn, ...)                                                  \
@@ -181,6 +186,13 @@
     SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), Flags)
 #define MEMBER_OVERRIDE_ALSO(Table, Slot, Body, Managed, R, Ps, Flags, AlsoTable, AlsoSlot)                  \
     SMT_DEFINE_METHOD_ROW(SMT_C, Managed, false, SMT_MEMBER_SIG(R, Ps), (Flags) | ::scripting::kMethodVirtual)
+#define MEMBER_FIELD_DECLARED(Name, T, Flags) SMT_DEFINE_FIELD_ROW(SMT_C, #Name, false, T, Flags)
+#define MEMBER_FIELD_DECLARED_AS(Name, Managed, T, Flags)                                                    \
+    SMT_DEFINE_FIELD_ROW(SMT_C, Managed, false, T, Flags)
+#define MEMBER_FIELD_DECLARED_WITH(Name, T, Flags, Fn, ...)                                                  \
+    SMT_DEFINE_FIELD_ROW(SMT_C, #Name, false, T, Flags)
+#define MEMBER_FIELD_DECLARED_AS_WITH(Name, Managed, T, Flags, Fn, ...)                                      \
+    SMT_DEFINE_FIELD_ROW(SMT_C, Managed, false, T, Flags)
 
 #elif defined(SCRIPTING_MEMBERS_REGISTER)
 
@@ -269,6 +281,13 @@
     ::scripting::AlsoOverride<&AlsoTable::AlsoSlot, SMT_PICK(Body, SMT_MEMBER_SIG(R, Ps))>(                  \
         builder, ::scripting::Override<&Table::Slot, SMT_PICK(Body, SMT_MEMBER_SIG(R, Ps))>(                 \
                      builder, Managed, Flags));
+// A field the class declares itself registers as a declared one does.
+#define MEMBER_FIELD_DECLARED(Name, T, Flags) MEMBER_FIELD(Name, T, Flags)
+#define MEMBER_FIELD_DECLARED_AS(Name, Managed, T, Flags) MEMBER_FIELD_AS(Name, Managed, T, Flags)
+#define MEMBER_FIELD_DECLARED_WITH(Name, T, Flags, Fn, ...)                                                  \
+    SMT_FIELD_THEN(Name, #Name, Flags, Fn, __VA_ARGS__)
+#define MEMBER_FIELD_DECLARED_AS_WITH(Name, Managed, T, Flags, Fn, ...)                                      \
+    SMT_FIELD_THEN(Name, Managed, Flags, Fn, __VA_ARGS__)
 
 #elif defined(SCRIPTING_MEMBERS_ENTRIES)
 
@@ -317,6 +336,10 @@
 #define MEMBER_INHERITED_CONST(Owner, Body, Managed, R, Ps, Flags)
 #define MEMBER_INHERITED_WITH(Owner, Body, Managed, R, Ps, Flags, Fn, ...)
 #define MEMBER_OVERRIDE_ALSO(Table, Slot, Body, Managed, R, Ps, Flags, AlsoTable, AlsoSlot)
+#define MEMBER_FIELD_DECLARED(Name, T, Flags)
+#define MEMBER_FIELD_DECLARED_AS(Name, Managed, T, Flags)
+#define MEMBER_FIELD_DECLARED_WITH(Name, T, Flags, Fn, ...)
+#define MEMBER_FIELD_DECLARED_AS_WITH(Name, Managed, T, Flags, Fn, ...)
 
 #else
 #error "define SCRIPTING_MEMBERS_DECLARE, _DEFINE, _REGISTER or _ENTRIES before including a member table"

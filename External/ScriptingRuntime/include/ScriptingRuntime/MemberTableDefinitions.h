@@ -48,89 +48,40 @@ struct ParameterCount<R(Args...)>
 #define SMT_METHOD_FLAGS(IsStatic, Flags)                                                                    \
     static_cast<std::uint16_t>((Flags) | ((IsStatic) ? ::scripting::kMethodStatic : 0))
 
+// A row record of class C (the fields of MemberRow after the class's name and record) and the
+// declarer that adds it to the process-wide list.
+#define SMT_DEFINE_ROW_RECORD(C, ...)                                                                        \
+    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
+        C::kManagedFullName, &::scripting::ManagedClassOf<C>::Get, __VA_ARGS__};                             \
+    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
+        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
+
 // The row record of a member (Member a string literal; MemberSig its registered signature) with its
 // slot, which the record also declares.
 #define SMT_DEFINE_ROW(C, Member, IsStatic, MemberSig, Icall, Skipped, Sig, Flags)                           \
-    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
-        C::kManagedFullName,                                                                                 \
-        &::scripting::ManagedClassOf<C>::Get,                                                                \
-        Member,                                                                                              \
-        IsStatic,                                                                                            \
-        ::scripting::detail::RowTypes<MemberSig>::kParameters,                                               \
-        ::scripting::detail::RowTypes<MemberSig>::kCount,                                                    \
-        ::scripting::detail::RowTypes<MemberSig>::kResult,                                                   \
-        SMT_TEXT(C, Icall, Skipped, Sig),                                                                    \
-        &::scripting::InternalCallTypeText<Sig>,                                                             \
-        ::scripting::detail::ParameterCount<Sig>::kValue - Skipped,                                          \
-        ::scripting::MemberRowKind::kMethod,                                                                 \
-        SMT_METHOD_FLAGS(IsStatic, Flags)};                                                                  \
-    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
-        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
+    SMT_DEFINE_ROW_RECORD(C, Member, IsStatic, ::scripting::detail::RowTypes<MemberSig>::kParameters,        \
+                          ::scripting::detail::RowTypes<MemberSig>::kCount,                                  \
+                          ::scripting::detail::RowTypes<MemberSig>::kResult,                                 \
+                          SMT_TEXT(C, Icall, Skipped, Sig), &::scripting::InternalCallTypeText<Sig>,         \
+                          ::scripting::detail::ParameterCount<Sig>::kValue - Skipped,                        \
+                          ::scripting::MemberRowKind::kMethod, SMT_METHOD_FLAGS(IsStatic, Flags))
 // A slot's row (no managed member of its own).
 #define SMT_DEFINE_SLOT_ROW(C, IsStatic, Icall, Skipped, Sig)                                                \
-    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
-        C::kManagedFullName,                                                                                 \
-        &::scripting::ManagedClassOf<C>::Get,                                                                \
-        nullptr,                                                                                             \
-        IsStatic,                                                                                            \
-        nullptr,                                                                                             \
-        0,                                                                                                   \
-        nullptr,                                                                                             \
-        SMT_TEXT(C, Icall, Skipped, Sig),                                                                    \
-        &::scripting::InternalCallTypeText<Sig>,                                                             \
-        ::scripting::detail::ParameterCount<Sig>::kValue - Skipped,                                          \
-        ::scripting::MemberRowKind::kSlot,                                                                   \
-        0};                                                                                                  \
-    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
-        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
+    SMT_DEFINE_ROW_RECORD(C, nullptr, IsStatic, nullptr, 0, nullptr, SMT_TEXT(C, Icall, Skipped, Sig),       \
+                          &::scripting::InternalCallTypeText<Sig>,                                           \
+                          ::scripting::detail::ParameterCount<Sig>::kValue - Skipped,                        \
+                          ::scripting::MemberRowKind::kSlot, 0)
 // A member with a hand-written body (no slot).
 #define SMT_DEFINE_METHOD_ROW(C, Member, IsStatic, MemberSig, Flags)                                         \
-    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
-        C::kManagedFullName,                                                                                 \
-        &::scripting::ManagedClassOf<C>::Get,                                                                \
-        Member,                                                                                              \
-        IsStatic,                                                                                            \
-        ::scripting::detail::RowTypes<MemberSig>::kParameters,                                               \
-        ::scripting::detail::RowTypes<MemberSig>::kCount,                                                    \
-        ::scripting::detail::RowTypes<MemberSig>::kResult,                                                   \
-        nullptr,                                                                                             \
-        nullptr,                                                                                             \
-        0,                                                                                                   \
-        ::scripting::MemberRowKind::kMethod,                                                                 \
-        SMT_METHOD_FLAGS(IsStatic, Flags)};                                                                  \
-    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
-        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
-// A field (Type its C++ type; Flags as registered, kFieldStatic included for a static one).
+    SMT_DEFINE_ROW_RECORD(C, Member, IsStatic, ::scripting::detail::RowTypes<MemberSig>::kParameters,        \
+                          ::scripting::detail::RowTypes<MemberSig>::kCount,                                  \
+                          ::scripting::detail::RowTypes<MemberSig>::kResult, nullptr, nullptr, 0,            \
+                          ::scripting::MemberRowKind::kMethod, SMT_METHOD_FLAGS(IsStatic, Flags))
+// A field the managed side types as Stored (a MemberTypeOf) says; Flags as registered, kFieldStatic
+// included for a static one.
+#define SMT_DEFINE_TYPED_FIELD_ROW(C, Field, IsStatic, Stored, Flags)                                        \
+    SMT_DEFINE_ROW_RECORD(C, Field, IsStatic, nullptr, 0, Stored, nullptr, nullptr, 0,                       \
+                          ::scripting::MemberRowKind::kField, static_cast<std::uint16_t>(Flags))
+// A field typed as its C++ type.
 #define SMT_DEFINE_FIELD_ROW(C, Field, IsStatic, Type, Flags)                                                \
-    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow),                            \
-                                                          __LINE__){C::kManagedFullName,                     \
-                                                                    &::scripting::ManagedClassOf<C>::Get,    \
-                                                                    Field,                                   \
-                                                                    IsStatic,                                \
-                                                                    nullptr,                                 \
-                                                                    0,                                       \
-                                                                    &::scripting::detail::TypeOf<Type>,      \
-                                                                    nullptr,                                 \
-                                                                    nullptr,                                 \
-                                                                    0,                                       \
-                                                                    ::scripting::MemberRowKind::kField,      \
-                                                                    static_cast<std::uint16_t>(Flags)};      \
-    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
-        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
-// A field the managed side types apart from its C++ type: Stored (a MemberTypeOf) names the type.
-#define SMT_DEFINE_TYPED_FIELD_ROW(C, Field, Stored, Flags)                                                  \
-    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow),                            \
-                                                          __LINE__){C::kManagedFullName,                     \
-                                                                    &::scripting::ManagedClassOf<C>::Get,    \
-                                                                    Field,                                   \
-                                                                    false,                                   \
-                                                                    nullptr,                                 \
-                                                                    0,                                       \
-                                                                    Stored,                                  \
-                                                                    nullptr,                                 \
-                                                                    nullptr,                                 \
-                                                                    0,                                       \
-                                                                    ::scripting::MemberRowKind::kField,      \
-                                                                    static_cast<std::uint16_t>(Flags)};      \
-    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
-        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
+    SMT_DEFINE_TYPED_FIELD_ROW(C, Field, IsStatic, &::scripting::detail::TypeOf<Type>, Flags)

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <string>
 #include <vector>
 
 #include "Runtime/Director/Core/PlayableTraversal.h"
 #include "Runtime/Director/Core/Tests/PlayableTestSupport.h"
+#include "Tests/AllocationCounter.h"
 
 namespace playabletests
 {
@@ -46,7 +48,8 @@ std::vector<double> ShapedTreeState(PlayableTest& test, PlayableGraph* graph, bo
     std::vector<Playable*> nodes;
     for (const ShapedNode& shape : kShapedTree)
     {
-        Playable* node = plain ? graph->CreatePlayable(PlayableOutputKind::kScript, nullptr) : derived(test, graph);
+        Playable* node =
+            plain ? graph->CreatePlayable(PlayableOutputKind::kScript, nullptr) : derived(test, graph);
         EXPECT_EQ(node->IsPlain(), plain);
         node->SetSpeed(shape.speed);
         node->SetDelay(shape.delay);
@@ -334,6 +337,93 @@ TEST_F(PlayableTraversalTest, ASpeedBeyondTheFloatRangeSaturates)
         // The child runs at the parent's (saturated) speed times its own.
         EXPECT_DOUBLE_EQ(child->GetTime(), c.time);
     }
+}
+// A chain deeper than both the walk's recursion and its in-place stack, each link with a leaf beside
+// the next link: the order, the delay met deep in the chain and the leaves' weights are those of
+// the plain depth-first walk at every depth.
+TEST_F(PlayableTraversalTest, AChainPastEveryStackBoundIsWalkedInDepthFirstOrder)
+{
+    constexpr int kLinks = 300;
+    constexpr int kDelayedLink = 100;
+    PlayableGraph* graph = NewGraph();
+    std::vector<std::string> names;
+    for (int i = 0; i < kLinks; ++i)
+    {
+        names.push_back("c" + std::to_string(i));
+        names.push_back("l" + std::to_string(i));
+    }
+    std::vector<RecordingPlayable*> links;
+    std::vector<RecordingPlayable*> leaves;
+    for (int i = 0; i < kLinks; ++i)
+    {
+        links.push_back(Node(graph, names[2 * i].c_str()));
+        if (i > 0)
+        {
+            ASSERT_TRUE(graph->Connect(links[i], 0, links[i - 1], -1));
+            leaves.push_back(Node(graph, names[2 * (i - 1) + 1].c_str()));
+            ASSERT_TRUE(graph->Connect(leaves.back(), 0, links[i - 1], -1));
+            links[i - 1]->SetInputWeight(1, 0.5f);
+        }
+    }
+    links[kDelayedLink]->SetDelay(0.05);
+    Output(graph, links[0]);
+    graph->Evaluate(0.1, 0, 0);
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < kLinks; ++i)
+        expected.push_back(names[2 * i] + ":prepare");
+    for (int i = kLinks - 2; i >= 0; --i)
+        expected.push_back(names[2 * i + 1] + ":prepare");
+    std::vector<std::string> prepared;
+    for (const std::string& entry : Journal())
+        if (entry.size() > 8 && entry.compare(entry.size() - 8, 8, ":prepare") == 0)
+            prepared.push_back(entry);
+    EXPECT_EQ(prepared, expected);
+
+    // Past the delayed link the remaining delta is what the delay left over.
+    for (int i = 0; i < kLinks; ++i)
+        EXPECT_DOUBLE_EQ(links[i]->GetTime(), i < kDelayedLink ? 0.1 : 0.05) << i;
+    for (int i = 0; i < kLinks - 1; ++i)
+    {
+        EXPECT_DOUBLE_EQ(leaves[i]->GetTime(), i < kDelayedLink ? 0.1 : 0.05) << i;
+        EXPECT_FLOAT_EQ(leaves[i]->lastEffectiveWeight, 0.5f) << i;
+    }
+}
+// The frame passes of a mixing tree with a chain deep enough to leave the recursion for the explicit
+// stack allocate nothing, and still move every node.
+TEST_F(PlayableTraversalTest, FramePassesAllocateNothing)
+{
+    PlayableGraph* graph = NewGraph();
+    std::vector<Playable*> nodes;
+    for (int i = 0; i < 200; ++i)
+    {
+        nodes.push_back(graph->CreatePlayable(PlayableOutputKind::kScript, nullptr));
+        if (i > 0)
+        {
+            ASSERT_TRUE(graph->Connect(nodes.back(), 0, nodes[(i - 1) / 4], -1));
+        }
+    }
+    for (int i = 0; i < 120; ++i)
+    {
+        nodes.push_back(graph->CreatePlayable(PlayableOutputKind::kScript, nullptr));
+        ASSERT_TRUE(graph->Connect(nodes.back(), 0, nodes[nodes.size() - 2], -1));
+    }
+    Output(graph, nodes[0]);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        graph->IncrementFrameCounter();
+        graph->PrepareFrame(EvaluationKind::kFrameUpdate, 0.25, 0, 0, false);
+    }
+    enginetests::AllocationCounter counter;
+    ASSERT_TRUE(counter.IsCounting());
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        graph->IncrementFrameCounter();
+        graph->PrepareFrame(EvaluationKind::kFrameUpdate, 0.25, 0, 0, false);
+    }
+    EXPECT_EQ(counter.Stop(), 0);
+    for (Playable* node : nodes)
+        EXPECT_DOUBLE_EQ(node->GetTime(), 1.5);
 }
 } // namespace
 } // namespace playabletests

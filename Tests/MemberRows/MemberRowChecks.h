@@ -30,3 +30,18 @@ void ExpectMemberRowResolves(const scripting::MemberRow& row);
 // "<index>_<Class>_<member>", letters and digits only, for INSTANTIATE_TEST_SUITE_P.
 std::string MemberRowTestName(const scripting::MemberRow& row, std::size_t index);
 } // namespace enginetests
+
+// A test program's row suite: one case per row of Rows (an expression giving a
+// std::vector<scripting::MemberRow>), each named after its row and checked by ExpectMemberRowResolves.
+// The including file has <gtest/gtest.h>.
+#define ENGINE_MEMBER_ROW_SUITE(Prefix, Suite, Rows)                                                         \
+    class Suite : public ::testing::TestWithParam<scripting::MemberRow>                                      \
+    {                                                                                                        \
+    };                                                                                                       \
+    TEST_P(Suite, RegistersItsMemberWithTheRowsTypes)                                                        \
+    {                                                                                                        \
+        ::enginetests::ExpectMemberRowResolves(GetParam());                                                  \
+    }                                                                                                        \
+    INSTANTIATE_TEST_SUITE_P(Prefix, Suite, ::testing::ValuesIn(Rows),                                       \
+                             [](const ::testing::TestParamInfo<scripting::MemberRow>& info)                  \
+                             { return ::enginetests::MemberRowTestName(info.param, info.index); })

@@ -1,6 +1,6 @@
 // The member tables' row checks for test programs (MemberRowChecks.h).
 
-#include "Tests/Engine/MemberRowChecks.h"
+#include "Tests/MemberRows/MemberRowChecks.h"
 
 #include <gtest/gtest.h>
 
