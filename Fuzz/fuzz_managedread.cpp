@@ -65,7 +65,8 @@ struct FuzzReadItem
 };
 struct FuzzReadBuffer
 {
-    int16_t FixedElementField;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Fuzz/FuzzReadBuffer.members.inc"
     int16_t rest[3];
 };
 struct FuzzReadBufferHolder
@@ -146,9 +147,12 @@ SCRIPTING_CLASS(fuzzread::Hollow, fuzzread::kNamespace, "Hollow", fuzzread::kAss
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Fuzz/Hollow.members.inc"
 }
-SCRIPTING_VALUE_TYPE(FuzzReadBuffer, fuzzread::kNamespace, "<buffer>e__FixedBuffer", fuzzread::kAssembly)
-{
-    SCRIPTING_FIELD(FixedElementField);
+#define SCRIPTING_MEMBERS_DEFINE FuzzReadBuffer
+#include "Fuzz/FuzzReadBuffer.members.inc"
+
+SCRIPTING_VALUE_TYPE(FuzzReadBuffer, fuzzread::kNamespace, "<buffer>e__FixedBuffer", fuzzread::kAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Fuzz/FuzzReadBuffer.members.inc"
 }
 #define SCRIPTING_MEMBERS_DEFINE FuzzReadBufferHolder
 #include "Fuzz/FuzzReadBufferHolder.members.inc"

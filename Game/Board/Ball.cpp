@@ -703,9 +703,6 @@ namespace Game
 
 SCRIPTING_CLASS(Game::Ball, Game::kGameNamespace, "Ball", Game::kGameImageName)
 {
-    using Game::RuntimeField;
-    using Game::SerializedField;
-
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/Ball.members.inc"

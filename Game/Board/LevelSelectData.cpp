@@ -161,7 +161,6 @@ namespace Game
 SCRIPTING_CLASS(Game::LevelSelectData, Game::kGameNamespace, "LevelSelectData", Game::kGameImageName)
 {
     using Game::LevelSelectData;
-    Game::SerializedField<&LevelSelectData::m_Worlds>(builder, "worlds");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Board/LevelSelectData.members.inc"

@@ -14,8 +14,6 @@ struct LevelSelectData : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(LevelSelectData, RazezAraruz::ScriptableObject)
 
-    scripting::List<LevelList*>* m_Worlds;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/LevelSelectData.members.inc"
 };

@@ -14,10 +14,10 @@
 //   derived class calls its base's body by name (`BoardBlock::OnEnterBody(ball)`). Each class block
 //   names its bodies once, with SCRIPTING_OVERRIDE: the managed virtual under the member's name and
 //   the body's slot in the table.
-// - Field kinds: SerializedField registers a private field the engine serializes (it carries the
-//   core module's "SerializeField" attribute, so prefab copies keep it); RuntimeField registers a
-//   private field that holds run-time state only (not serialized, still scanned by the collector).
-//   GAME_SERIALIZED_FIELD and GAME_RUNTIME_FIELD register them under the member's own name.
+// - Field kinds, as table rows: a private field the engine serializes carries the core module's
+//   "SerializeField" attribute (MEMBER_FIELD_WITH(..., scripting::kFieldPrivate, MarkSerializeField)),
+//   so prefab copies keep it; a private field that holds run-time state only is kFieldPrivate |
+//   kFieldNotSerialized (not serialized, still scanned by the collector).
 // - Main thread only, like the engine's script callbacks.
 
 #include <cstdint>
@@ -100,30 +100,6 @@ Record& MarkSerializeFieldWith(Record& field, Args... arguments)
     MarkSerializeField(field);
     return scripting::AddAttribute<A>(field, arguments...);
 }
-
-// A private serialized field of the class being described (`builder` is its ClassBuilder).
-template <auto M, class Builder>
-auto& SerializedField(Builder& builder, const char* name)
-{
-    return MarkSerializeField(builder.template Field<M>(name, scripting::kFieldPrivate));
-}
-
-// A private run-time field: never serialized, still a field the collector scans.
-template <auto M, class Builder>
-auto& RuntimeField(Builder& builder, const char* name)
-{
-    return builder.template Field<M>(name, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-}
-} // namespace Game
-
-// The two field kinds under the member's own name, inside a class block (ScriptingRuntime/Registration.h):
-// GAME_SERIALIZED_FIELD(m_Views) registers &Class::m_Views as "m_Views".
-#define GAME_SERIALIZED_FIELD(Member)                                                                        \
-    ::Game::SerializedField<SCRIPTING_MEMBER_POINTER(Member)>(builder, #Member)
-#define GAME_RUNTIME_FIELD(Member) ::Game::RuntimeField<SCRIPTING_MEMBER_POINTER(Member)>(builder, #Member)
-
-namespace Game
-{
 
 // A new instance of a game class T (zeroed, as the managed allocator makes it); raises
 // OutOfMemoryException when the collector cannot provide it.

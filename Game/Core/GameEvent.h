@@ -249,19 +249,8 @@ struct GameEventOf<T> : GameEventBase
         scripting::ArrayData<scripting::Object*>(arguments)[0] = RazezAraruz::Events::detail::Box<T>(value);
         GameEventBase::Raise(arguments);
     }
-    void Raise(T value)
-    {
-        void* arguments[1] = {RazezAraruz::Events::detail::ArgumentPointer(value)};
-        RaisePrepared(Listener::ManagedClass(), arguments, 1);
-    }
-    void InvokeListenerBody(scripting::Delegate* listener, scripting::Array* arguments)
-    {
-        eventdetail::RequireArguments(arguments, 1);
-        eventdetail::RequireListenerClass(listener, Listener::ManagedClass());
-        T value = eventdetail::ElementAs<T>(scripting::ArrayData<scripting::Object*>(arguments)[0]);
-        void* pointers[1] = {RazezAraruz::Events::detail::ArgumentPointer(value)};
-        eventdetail::CallListener(listener, pointers, 1);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/GameEventOf1.members.inc"
 
     // A listener over the target's one-argument instance method of that name.
     static scripting::Delegate* MakeListener(scripting::Object* target, const char* methodName)
@@ -300,23 +289,8 @@ struct GameEventOf<T1, T2> : GameEventBase
         scripting::ArrayData<scripting::Object*>(arguments)[1] = RazezAraruz::Events::detail::Box<T2>(second);
         GameEventBase::Raise(arguments);
     }
-    void Raise(T1 first, T2 second)
-    {
-        void* arguments[2] = {RazezAraruz::Events::detail::ArgumentPointer(first),
-                              RazezAraruz::Events::detail::ArgumentPointer(second)};
-        RaisePrepared(Listener::ManagedClass(), arguments, 2);
-    }
-    void InvokeListenerBody(scripting::Delegate* listener, scripting::Array* arguments)
-    {
-        eventdetail::RequireArguments(arguments, 2);
-        eventdetail::RequireListenerClass(listener, Listener::ManagedClass());
-        scripting::Object** elements = scripting::ArrayData<scripting::Object*>(arguments);
-        T1 first = eventdetail::ElementAs<T1>(elements[0]);
-        T2 second = eventdetail::ElementAs<T2>(elements[1]);
-        void* pointers[2] = {RazezAraruz::Events::detail::ArgumentPointer(first),
-                             RazezAraruz::Events::detail::ArgumentPointer(second)};
-        eventdetail::CallListener(listener, pointers, 2);
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/GameEventOf2.members.inc"
 
     static scripting::Delegate* MakeListener(scripting::Object* target, const char* methodName)
     {
@@ -332,31 +306,59 @@ struct GameEventOf<T1, T2> : GameEventBase
     static void Describe(scripting::ClassBuilder<GameEventOf>& builder);
 };
 
-namespace eventdetail
+template <class T>
+void GameEventOf<T>::Raise(scripting::MemberParam<T> value)
 {
-template <class Event, class... T>
-void DescribeClosedEvent(scripting::ClassBuilder<Event>& builder)
-{
-    builder.GenericArguments({scripting::collections::ElementClassOf<T>()...});
-    builder.template Constructor<&Event::Construct>();
-    builder.template Method<&Event::AddListener>("AddListener");
-    builder.template Method<&Event::RemoveListener>("RemoveListener");
-    builder.template Method<static_cast<void (Event::*)(T...)>(&Event::Raise)>("Raise");
-    scripting::Override<&GameEventBaseVirtuals::InvokeListener, &Event::InvokeListenerBody>(builder,
-                                                                                            "InvokeListener");
+    void* arguments[1] = {RazezAraruz::Events::detail::ArgumentPointer(value)};
+    RaisePrepared(Listener::ManagedClass(), arguments, 1);
 }
-} // namespace eventdetail
+
+template <class T>
+void GameEventOf<T>::InvokeListenerBody(scripting::Delegate* listener, scripting::Array* arguments)
+{
+    eventdetail::RequireArguments(arguments, 1);
+    eventdetail::RequireListenerClass(listener, Listener::ManagedClass());
+    T value = eventdetail::ElementAs<T>(scripting::ArrayData<scripting::Object*>(arguments)[0]);
+    void* pointers[1] = {RazezAraruz::Events::detail::ArgumentPointer(value)};
+    eventdetail::CallListener(listener, pointers, 1);
+}
+
+template <class T1, class T2>
+void GameEventOf<T1, T2>::Raise(scripting::MemberParam<T1> first, scripting::MemberParam<T2> second)
+{
+    void* arguments[2] = {RazezAraruz::Events::detail::ArgumentPointer(first),
+                          RazezAraruz::Events::detail::ArgumentPointer(second)};
+    RaisePrepared(Listener::ManagedClass(), arguments, 2);
+}
+
+template <class T1, class T2>
+void GameEventOf<T1, T2>::InvokeListenerBody(scripting::Delegate* listener, scripting::Array* arguments)
+{
+    eventdetail::RequireArguments(arguments, 2);
+    eventdetail::RequireListenerClass(listener, Listener::ManagedClass());
+    scripting::Object** elements = scripting::ArrayData<scripting::Object*>(arguments);
+    T1 first = eventdetail::ElementAs<T1>(elements[0]);
+    T2 second = eventdetail::ElementAs<T2>(elements[1]);
+    void* pointers[2] = {RazezAraruz::Events::detail::ArgumentPointer(first),
+                         RazezAraruz::Events::detail::ArgumentPointer(second)};
+    eventdetail::CallListener(listener, pointers, 2);
+}
 
 template <class T>
 void GameEventOf<T>::Describe(scripting::ClassBuilder<GameEventOf>& builder)
 {
-    eventdetail::DescribeClosedEvent<GameEventOf, T>(builder);
+    builder.GenericArguments({scripting::collections::ElementClassOf<T>()});
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/GameEventOf1.members.inc"
 }
 
 template <class T1, class T2>
 void GameEventOf<T1, T2>::Describe(scripting::ClassBuilder<GameEventOf>& builder)
 {
-    eventdetail::DescribeClosedEvent<GameEventOf, T1, T2>(builder);
+    builder.GenericArguments(
+        {scripting::collections::ElementClassOf<T1>(), scripting::collections::ElementClassOf<T2>()});
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/GameEventOf2.members.inc"
 }
 
 template <class T>

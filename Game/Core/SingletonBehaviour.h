@@ -30,6 +30,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -60,61 +61,14 @@ struct SingletonBehaviour : GameBehaviour
 {
     SCRIPTING_GENERIC_INSTANCE(SingletonBehaviour, GameBehaviour, SingletonBehaviourDefinition)
 
-    bool m_Initialized;
-
-    static T* get_Instance()
-    {
-        if (T* found = FindInstance())
-            return found;
-        auto* holder = NewObject<RazezAraruz::GameObject>();
-        holder->ConstructWithName(scripting::StringNew(scripting::ClassGetName(T::ManagedClass())));
-        T* made = holder->AddComponent<T>();
-        if (!singletondetail::Alive(made))
-        {
-            RazezAraruz::Debug::LogError(scripting::StringNew(
-                (std::string(scripting::ClassGetName(T::ManagedClass())) + ": the instance could not be created.")
-                    .c_str()));
-            RazezAraruz::Object::Destroy(holder);
-            return nullptr;
-        }
-        // Awake has claimed it when the object woke; an inactive holder cannot wake, so claim it here.
-        Statics()->s_Instance = made;
-        if (made->KeepAcrossScenes())
-            RazezAraruz::Object::DontDestroyOnLoad(holder);
-        made->Initialize();
-        return made;
-    }
-
-    static T* FindInstance()
-    {
-        SingletonStatics<T>* statics = Statics();
-        if (singletondetail::Alive(statics->s_Instance))
-            return statics->s_Instance;
-        T* found = RazezAraruz::Object::FindObjectOfType<T>();
-        statics->s_Instance = singletondetail::Alive(found) ? found : nullptr;
-        return statics->s_Instance;
-    }
-
-    void Awake()
-    {
-        T* self = static_cast<T*>(this);
-        SingletonStatics<T>* statics = Statics();
-        if (singletondetail::Alive(statics->s_Instance) && statics->s_Instance != self)
-        {
-            RazezAraruz::Debug::LogWarning(scripting::StringNew(
-                (std::string(scripting::ClassGetName(T::ManagedClass())) +
-                 ": an instance exists already; the second one is destroyed.")
-                    .c_str()));
-            RazezAraruz::Object::Destroy(get_gameObject());
-            return;
-        }
-        statics->s_Instance = self;
-        if (self->KeepAcrossScenes())
-            RazezAraruz::Object::DontDestroyOnLoad(get_gameObject());
-    }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Core/SingletonBehaviour.members.inc"
 
     // Whether this is the held instance.
-    bool IsTheInstance() { return Statics()->s_Instance == static_cast<T*>(this); }
+    bool IsTheInstance()
+    {
+        return Statics()->s_Instance == static_cast<T*>(this);
+    }
     // Lets go of the held instance when it is this one.
     void ForgetInstance()
     {
@@ -122,52 +76,121 @@ struct SingletonBehaviour : GameBehaviour
             Statics()->s_Instance = nullptr;
     }
 
-    bool KeepAcrossScenes() { return true; }
     void OnInitialize() {}
     void OnDeinitialize() {}
-    void Initialize()
-    {
-        if (m_Initialized)
-            return;
-        static_cast<T*>(this)->OnInitialize();
-        m_Initialized = true;
-    }
-    void Deinitialize()
-    {
-        if (!m_Initialized)
-            return;
-        static_cast<T*>(this)->OnDeinitialize();
-        m_Initialized = false;
-    }
-    bool get_IsInitialized() { return m_Initialized; }
-    void set_IsInitialized(bool value) { m_Initialized = value; }
 
     static void Describe(scripting::ClassBuilder<SingletonBehaviour>& builder)
     {
         builder.GenericArguments({T::ManagedClass()});
-        builder.template Field<&SingletonBehaviour::m_Initialized>(
-            "initialized", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-        scripting::StaticField<&SingletonStatics<T>::s_Instance>(builder, "instance", scripting::kFieldPrivate);
-        builder.template Method<&SingletonBehaviour::Awake>("Awake", scripting::kMethodPrivate);
-        builder.template Method<&SingletonBehaviour::get_Instance>("get_Instance");
-        builder.template Method<&SingletonBehaviour::FindInstance>("FindInstance");
-        builder.template Method<&SingletonBehaviour::KeepAcrossScenes>("KeepAcrossScenes");
-        builder.template Method<&SingletonBehaviour::Initialize>("Initialize");
-        builder.template Method<&SingletonBehaviour::Deinitialize>("Deinitialize");
-        builder.template Method<&SingletonBehaviour::get_IsInitialized>("get_IsInitialized");
-        builder.template Method<&SingletonBehaviour::set_IsInitialized>("set_IsInitialized");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Core/SingletonBehaviour.members.inc"
     }
 
 private:
-    static SingletonStatics<T>* Statics() { return scripting::StaticsOf<SingletonBehaviour, SingletonStatics<T>>(); }
+    static SingletonStatics<T>* Statics()
+    {
+        return scripting::StaticsOf<SingletonBehaviour, SingletonStatics<T>>();
+    }
 };
+
+template <class T>
+T* SingletonBehaviour<T>::get_Instance()
+{
+    if (T* found = FindInstance())
+        return found;
+    auto* holder = NewObject<RazezAraruz::GameObject>();
+    holder->ConstructWithName(scripting::StringNew(scripting::ClassGetName(T::ManagedClass())));
+    T* made = holder->AddComponent<T>();
+    if (!singletondetail::Alive(made))
+    {
+        RazezAraruz::Debug::LogError(scripting::StringNew(
+            (std::string(scripting::ClassGetName(T::ManagedClass())) + ": the instance could not be created.")
+                .c_str()));
+        RazezAraruz::Object::Destroy(holder);
+        return nullptr;
+    }
+    // Awake has claimed it when the object woke; an inactive holder cannot wake, so claim it here.
+    Statics()->s_Instance = made;
+    if (made->KeepAcrossScenes())
+        RazezAraruz::Object::DontDestroyOnLoad(holder);
+    made->Initialize();
+    return made;
+}
+
+template <class T>
+T* SingletonBehaviour<T>::FindInstance()
+{
+    SingletonStatics<T>* statics = Statics();
+    if (singletondetail::Alive(statics->s_Instance))
+        return statics->s_Instance;
+    T* found = RazezAraruz::Object::FindObjectOfType<T>();
+    statics->s_Instance = singletondetail::Alive(found) ? found : nullptr;
+    return statics->s_Instance;
+}
+
+template <class T>
+void SingletonBehaviour<T>::Awake()
+{
+    T* self = static_cast<T*>(this);
+    SingletonStatics<T>* statics = Statics();
+    if (singletondetail::Alive(statics->s_Instance) && statics->s_Instance != self)
+    {
+        RazezAraruz::Debug::LogWarning(
+            scripting::StringNew((std::string(scripting::ClassGetName(T::ManagedClass())) +
+                                  ": an instance exists already; the second one is destroyed.")
+                                     .c_str()));
+        RazezAraruz::Object::Destroy(this->get_gameObject());
+        return;
+    }
+    statics->s_Instance = self;
+    if (self->KeepAcrossScenes())
+        RazezAraruz::Object::DontDestroyOnLoad(this->get_gameObject());
+}
+
+template <class T>
+bool SingletonBehaviour<T>::KeepAcrossScenes()
+{
+    return true;
+}
+
+template <class T>
+void SingletonBehaviour<T>::Initialize()
+{
+    if (m_Initialized)
+        return;
+    static_cast<T*>(this)->OnInitialize();
+    m_Initialized = true;
+}
+
+template <class T>
+void SingletonBehaviour<T>::Deinitialize()
+{
+    if (!m_Initialized)
+        return;
+    static_cast<T*>(this)->OnDeinitialize();
+    m_Initialized = false;
+}
+
+template <class T>
+bool SingletonBehaviour<T>::get_IsInitialized()
+{
+    return m_Initialized;
+}
+
+template <class T>
+void SingletonBehaviour<T>::set_IsInitialized(bool value)
+{
+    m_Initialized = value;
+}
 
 template <class T>
 scripting::ClassRecord* SingletonBehaviour<T>::ManagedClass()
 {
-    static scripting::ClassRecord* const record = scripting::ClassBuilder<SingletonBehaviour>::RegisterObjectClass(
-        kGameNamespace, "SingletonBehaviour`1", kGameImageName, nullptr, scripting::ClassKind::kClass,
-        &scripting::ClassBuilder<SingletonBehaviour>::template DescribeThunk<&SingletonBehaviour::Describe>);
+    static scripting::ClassRecord* const record =
+        scripting::ClassBuilder<SingletonBehaviour>::RegisterObjectClass(
+            kGameNamespace, "SingletonBehaviour`1", kGameImageName, nullptr, scripting::ClassKind::kClass,
+            &scripting::ClassBuilder<SingletonBehaviour>::template DescribeThunk<
+                &SingletonBehaviour::Describe>);
     return record;
 }
 

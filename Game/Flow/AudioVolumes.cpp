@@ -285,28 +285,22 @@ namespace Game
 
 SCRIPTING_CLASS(AudioVolumes, Game::kGameNamespace, "AudioVolumes", Game::kGameImageName)
 {
-    GAME_RUNTIME_FIELD(m_MusicVolumeChanged);
-    GAME_RUNTIME_FIELD(m_SoundVolumeChanged);
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Mixer)>(builder, "mixer");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Music)>(builder, "music");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source0)>(builder, "source0");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source1)>(builder, "source1");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source2)>(builder, "source2");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source3)>(builder, "source3");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source4)>(builder, "source4");
-    GAME_RUNTIME_FIELD(m_Settings);
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/AudioVolumes.members.inc"
 }
 
+namespace Game
+{
+#define SCRIPTING_MEMBERS_DEFINE GameAudioVolumes
+#include "Game/Flow/GameAudioVolumes.members.inc"
+} // namespace Game
+
 SCRIPTING_CLASS(GameAudioVolumes, Game::kGameNamespace, "GameAudioVolumes", Game::kGameImageName)
 {
-#define GAME_EXTRA_SOUND_REGISTER(Number)                                                                    \
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Sound##Number)>(builder, "sound" #Number);
-    GAME_EXTRA_SOUNDS(GAME_EXTRA_SOUND_REGISTER)
-#undef GAME_EXTRA_SOUND_REGISTER
-    SCRIPTING_OVERRIDE(Game::AudioVolumesVirtuals, GetSource, GetSourceBody);
+    using namespace Game;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Flow/GameAudioVolumes.members.inc"
 }
 
 namespace Game
@@ -317,8 +311,6 @@ namespace Game
 
 SCRIPTING_CLASS(MusicPlayer, Game::kGameNamespace, "MusicPlayer", Game::kGameImageName)
 {
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Source)>(builder, "source");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_FadeDuration)>(builder, "fadeDuration");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/MusicPlayer.members.inc"

@@ -54,17 +54,6 @@ struct AudioVolumes : GameBehaviour
     static constexpr const char* kSoundParameter = "SoundVolume";
     static constexpr std::int32_t kSourceCount = 5;
 
-    VolumeEvent* m_MusicVolumeChanged;
-    VolumeEvent* m_SoundVolumeChanged;
-    RazezAraruz::Audio::AudioMixer* m_Mixer;
-    MusicPlayer* m_Music;
-    RazezAraruz::AudioSource* m_Source0;
-    RazezAraruz::AudioSource* m_Source1;
-    RazezAraruz::AudioSource* m_Source2;
-    RazezAraruz::AudioSource* m_Source3;
-    RazezAraruz::AudioSource* m_Source4;
-    GameSettings* m_Settings; // not serialized: the root's, from Attach
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/AudioVolumes.members.inc"
 
@@ -107,8 +96,10 @@ inline void AudioVolumes::StopSound(std::int32_t number)
     X(201)                                                                                                   \
     X(203)                                                                                                   \
     X(204)                                                                                                   \
-    X(205) X(206) X(207) X(208) X(209) X(202) X(210) X(211) X(212) X(213) X(214) X(215) X(216) X(217) X(218) \
-        X(219) X(220) X(221) X(222) X(223) X(224) X(225) X(226)
+    X(205)                                                                                                   \
+    X(206)                                                                                                   \
+    X(207) X(208) X(209) X(202) X(210) X(211) X(212) X(213) X(214) X(215) X(216) X(217) X(218) X(219) X(220) \
+        X(221) X(222) X(223) X(224) X(225) X(226)
 
 struct GameAudioVolumes : AudioVolumes
 {
@@ -118,14 +109,11 @@ struct GameAudioVolumes : AudioVolumes
     static constexpr std::int32_t kLastNumber = 226;
     static constexpr std::int32_t kExtraCount = kLastNumber - kFirstNumber + 1;
 
-    // Serialized, in the declared order: 200, 201, 203..209, 202, 210, 211, 212..226.
-#define GAME_EXTRA_SOUND_FIELD(Number) RazezAraruz::AudioSource* m_Sound##Number;
-    GAME_EXTRA_SOUNDS(GAME_EXTRA_SOUND_FIELD)
-#undef GAME_EXTRA_SOUND_FIELD
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/GameAudioVolumes.members.inc"
 
     // The field that holds the source of a number in 200..226 (null otherwise).
     RazezAraruz::AudioSource** SlotOf(std::int32_t number);
-    RazezAraruz::AudioSource* GetSourceBody(std::int32_t number);
     // The declared field index (0..26) of a number in 200..226; -1 otherwise.
     static std::int32_t DeclaredIndexOf(std::int32_t number);
 };
@@ -134,8 +122,6 @@ struct MusicPlayer : GameBehaviour
 {
     SCRIPTING_OBJECT(MusicPlayer, GameBehaviour)
 
-    RazezAraruz::AudioSource* m_Source;
-    float m_FadeDuration; // seconds
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/MusicPlayer.members.inc"
 

@@ -250,22 +250,6 @@ namespace Game
 
 SCRIPTING_CLASS(GameplayState, Game::kGameNamespace, "GameplayState", Game::kGameImageName)
 {
-    Game::RuntimeField<&GameplayState::m_MenuRequested>(builder, "MenuRequested");
-    Game::RuntimeField<&GameplayState::m_NextLevelRequested>(builder, "NextLevelRequested");
-    Game::RuntimeField<&GameplayState::m_LevelRequested>(builder, "LevelRequested");
-    Game::RuntimeField<&GameplayState::m_RestartRequested>(builder, "RestartRequested");
-    Game::RuntimeField<&GameplayState::m_NextWorldRequested>(builder, "NextWorldRequested");
-    Game::RuntimeField<&GameplayState::m_EndRequested>(builder, "EndRequested");
-    Game::RuntimeField<&GameplayState::m_MoveChoice>(builder, "moveChoice");
-    Game::RuntimeField<&GameplayState::m_MoveRun>(builder, "moveRun");
-    Game::RuntimeField<&GameplayState::m_LevelComplete>(builder, "levelComplete");
-    Game::RuntimeField<&GameplayState::m_MoveFailed>(builder, "moveFailed");
-    Game::RuntimeField<&GameplayState::m_LevelReset>(builder, "levelReset");
-    Game::RuntimeField<&GameplayState::m_Loader>(builder, "loader");
-    Game::RuntimeField<&GameplayState::m_Hud>(builder, "hud");
-    Game::RuntimeField<&GameplayState::m_RunningCard>(builder, "runningCard");
-    Game::RuntimeField<&GameplayState::m_PendingCard>(builder, "pendingCard");
-    Game::RuntimeField<&GameplayState::m_RunningDirection>(builder, "runningDirection");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/GameplayState.members.inc"

@@ -39,26 +39,10 @@ struct GameplayState : GameState
     static constexpr std::int32_t kOnwardSound = 4;
     static constexpr std::int32_t kMenuSound = 226;
 
-    GameEvent* m_MenuRequested;
-    GameEvent* m_NextLevelRequested;
-    GameEventOf<LevelData*>* m_LevelRequested;
-    GameEvent* m_RestartRequested;
-    GameEvent* m_NextWorldRequested;
-    GameEvent* m_EndRequested;
-    MoveChoiceState* m_MoveChoice;
-    MoveRunState* m_MoveRun;
-    LevelCompleteState* m_LevelComplete;
-    MoveFailedState* m_MoveFailed;
-    LevelResetState* m_LevelReset;
-    LevelLoader* m_Loader;
-    HudScreen* m_Hud;
-    CardData* m_RunningCard;
-    CardData* m_PendingCard;
-    std::int32_t m_RunningDirection;
-
-    static GameplayState* New();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/GameplayState.members.inc"
+
+    static GameplayState* New();
     MoveChoiceState* get_MoveChoice()
     {
         return m_MoveChoice;

@@ -97,10 +97,6 @@ namespace Game
 
 SCRIPTING_CLASS(LevelNavigatorScreen, Game::kGameNamespace, "LevelNavigatorScreen", Game::kGameImageName)
 {
-    Game::SerializedField<&LevelNavigatorScreen::m_PreviousButton>(builder, "previousButton");
-    Game::SerializedField<&LevelNavigatorScreen::m_NextButton>(builder, "nextButton");
-    Game::RuntimeField<&LevelNavigatorScreen::m_Loader>(builder, "loader");
-    Game::RuntimeField<&LevelNavigatorScreen::m_PendingLevel>(builder, "pendingLevel");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/LevelNavigatorScreen.members.inc"

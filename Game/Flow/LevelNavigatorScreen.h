@@ -21,11 +21,6 @@ struct LevelNavigatorScreen : MenuScreen
 {
     SCRIPTING_OBJECT(LevelNavigatorScreen, MenuScreen)
 
-    MenuButton* m_PreviousButton;
-    MenuButton* m_NextButton;
-    LevelLoader* m_Loader;
-    LevelData* m_PendingLevel;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/LevelNavigatorScreen.members.inc"
 };

@@ -370,7 +370,6 @@ namespace Game
 
 SCRIPTING_CLASS(OptionRow, Game::kGameNamespace, "OptionRow", Game::kGameImageName)
 {
-    Game::SerializedField<&OptionRow::m_Name>(builder, "name");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/OptionRow.members.inc"
@@ -384,21 +383,6 @@ namespace Game
 
 SCRIPTING_CLASS(OptionsScreen, Game::kGameNamespace, "OptionsScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&OptionsScreen::m_BackPressed>(builder, "BackPressed");
-    Game::SerializedField<&OptionsScreen::m_Container>(builder, "container");
-    Game::SerializedField<&OptionsScreen::m_HeadingTemplate>(builder, "headingTemplate");
-    Game::SerializedField<&OptionsScreen::m_RowTemplate>(builder, "rowTemplate");
-    Game::SerializedField<&OptionsScreen::m_ButtonTemplate>(builder, "buttonTemplate");
-    Game::RuntimeField<&OptionsScreen::m_AchievementsButton>(builder, "achievementsButton");
-    Game::RuntimeField<&OptionsScreen::m_LanguageRow>(builder, "languageRow");
-    Game::RuntimeField<&OptionsScreen::m_MusicRow>(builder, "musicRow");
-    Game::RuntimeField<&OptionsScreen::m_SoundRow>(builder, "soundRow");
-    Game::RuntimeField<&OptionsScreen::m_HapticsRow>(builder, "hapticsRow");
-    Game::RuntimeField<&OptionsScreen::m_FrameRateRow>(builder, "frameRateRow");
-    Game::RuntimeField<&OptionsScreen::m_InvertRow>(builder, "invertRow");
-    Game::RuntimeField<&OptionsScreen::m_AudioHeading>(builder, "audioHeading");
-    Game::RuntimeField<&OptionsScreen::m_BackButton>(builder, "backButton");
-    Game::RuntimeField<&OptionsScreen::m_UnlockButton>(builder, "unlockButton");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/OptionsScreen.members.inc"

@@ -34,8 +34,6 @@ struct OptionRow : LabelledButton
 {
     SCRIPTING_OBJECT(OptionRow, LabelledButton)
 
-    LocalizedTMPText* m_Name;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/OptionRow.members.inc"
 };
@@ -62,26 +60,11 @@ struct OptionsScreen : MenuScreen
     static constexpr const char* kLanguageNamePrefix = "language_";
     static constexpr const char* kVolumeSuffix = "%";
 
-    GameEvent* m_BackPressed;
-    RazezAraruz::Transform* m_Container;
-    LocalizedTMPText* m_HeadingTemplate;
-    OptionRow* m_RowTemplate;
-    LabelledButton* m_ButtonTemplate;
-    LabelledButton* m_AchievementsButton;
-    OptionRow* m_LanguageRow;
-    OptionRow* m_MusicRow;
-    OptionRow* m_SoundRow;
-    OptionRow* m_HapticsRow;
-    OptionRow* m_FrameRateRow;
-    OptionRow* m_InvertRow;
-    LocalizedTMPText* m_AudioHeading;
-    LabelledButton* m_BackButton;
-    LabelledButton* m_UnlockButton;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Flow/OptionsScreen.members.inc"
     std::int32_t m_SignInHandle;    // run-time: the sign-in listener, 0 when none
     scripting::GCHandle m_WeakSelf; // run-time: the weak handle the listener holds
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Flow/OptionsScreen.members.inc"
     // A row's click handler: &GameEvent::MakeListener<&OptionsScreen::NextLanguage>, say.
     using RowHandler = GameEvent::ListenerMaker<OptionsScreen>;
     LabelledButton* AddButton(scripting::String* label, RowHandler handler);

@@ -180,8 +180,6 @@ namespace Game
 SCRIPTING_CLASS(Game::SavedObjectSpawner, Game::kGameNamespace, "SavedObjectSpawner", Game::kGameImageName)
 {
     using Game::SavedObjectSpawner;
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Prefab)>(builder, "prefab");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_FileName)>(builder, "fileName");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/SavedObjectSpawner.members.inc"

@@ -35,8 +35,6 @@ struct SavedObjectSpawner : GameBehaviour
     static constexpr const char* kDeleteLabel = "Delete ";
     static constexpr std::int32_t kMaxCount = 10000;
 
-    RazezAraruz::GameObject* m_Prefab; // serialized
-    scripting::String* m_FileName;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/SavedObjectSpawner.members.inc"
 

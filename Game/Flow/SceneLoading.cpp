@@ -178,7 +178,6 @@ namespace Game
 
 SCRIPTING_CLASS(StartupSceneChooser, Game::kGameNamespace, "StartupSceneChooser", Game::kGameImageName)
 {
-    Game::SerializedField<&StartupSceneChooser::m_FirstLevel>(builder, "firstLevel");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/StartupSceneChooser.members.inc"
@@ -186,11 +185,6 @@ SCRIPTING_CLASS(StartupSceneChooser, Game::kGameNamespace, "StartupSceneChooser"
 
 SCRIPTING_CLASS(SceneLoader, Game::kGameNamespace, "SceneLoader", Game::kGameImageName)
 {
-    Game::RuntimeField<&SceneLoader::m_Finished>(builder, "Finished");
-    Game::SerializedField<&SceneLoader::m_Requester>(builder, "requester");
-    Game::SerializedField<&SceneLoader::m_AudioVolumes>(builder, "audioVolumes");
-    Game::RuntimeField<&SceneLoader::m_PendingLevel>(builder, "pendingLevel");
-    Game::RuntimeField<&SceneLoader::m_Subscriptions>(builder, "subscriptions");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Flow/SceneLoader.members.inc"

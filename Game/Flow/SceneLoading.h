@@ -32,26 +32,19 @@ struct StartupSceneChooser : GameBehaviour
 {
     SCRIPTING_OBJECT(StartupSceneChooser, GameBehaviour)
 
-    LevelData* m_FirstLevel;
-    bool m_MissingLogged;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/StartupSceneChooser.members.inc"
+    bool m_MissingLogged;
 };
 
 struct SceneLoader : GameSystem
 {
     SCRIPTING_OBJECT(SceneLoader, GameSystem)
 
-    GameEvent* m_Finished;
-    TransitionLayout* m_Requester;
-    scripting::Object* m_AudioVolumes;
-    LevelData* m_PendingLevel;
-    SubscriptionSet* m_Subscriptions;
-    bool m_MissingLogged;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Flow/SceneLoader.members.inc"
+    bool m_MissingLogged;
+
     LevelData* get_PendingLevel()
     {
         return m_PendingLevel;

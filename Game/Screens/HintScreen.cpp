@@ -207,9 +207,6 @@ namespace Game
 
 SCRIPTING_CLASS(HintPanel, Game::kGameNamespace, "HintPanel", Game::kGameImageName)
 {
-    Game::SerializedField<&HintPanel::m_Kind>(builder, "Kind");
-    Game::SerializedField<&HintPanel::m_Parts>(builder, "parts");
-    Game::RuntimeField<&HintPanel::m_StartDone>(builder, "startDone");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/HintPanel.members.inc"
@@ -217,16 +214,6 @@ SCRIPTING_CLASS(HintPanel, Game::kGameNamespace, "HintPanel", Game::kGameImageNa
 
 SCRIPTING_CLASS(HintScreen, Game::kGameNamespace, "HintScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&HintScreen::m_Dismissed>(builder, "Dismissed");
-    Game::SerializedField<&HintScreen::m_TipPanel>(builder, "tipPanel");
-    Game::RuntimeField<&HintScreen::m_Swipe>(builder, "swipe");
-    Game::RuntimeField<&HintScreen::m_Hand>(builder, "hand");
-    Game::RuntimeField<&HintScreen::m_Loader>(builder, "loader");
-    Game::RuntimeField<&HintScreen::m_Hint>(builder, "hint");
-    Game::RuntimeField<&HintScreen::m_Pending>(builder, "pending");
-    Game::RuntimeField<&HintScreen::m_Created>(builder, "created");
-    Game::RuntimeField<&HintScreen::m_IdleTimer>(builder, "idleTimer");
-    Game::RuntimeField<&HintScreen::m_Countdown>(builder, "countdown");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/HintScreen.members.inc"

@@ -36,10 +36,6 @@ struct HintPanel : MenuPanel
     static constexpr std::int32_t kCardHint = 2;
     static constexpr std::int32_t kFirstMoveHint = 3;
 
-    std::int32_t m_Kind;
-    scripting::List<MenuPanel*>* m_Parts;
-    bool m_StartDone;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/HintPanel.members.inc"
 
@@ -59,19 +55,9 @@ struct HintScreen : MenuScreen
     static constexpr float kCreateDelay = 1.3f;   // seconds from SetPendingHint to the hint's creation
     static constexpr float kShowCountdown = 1.5f; // idle seconds before a hint shows
 
-    GameEvent* m_Dismissed;
-    MenuPanel* m_TipPanel;
-    SwipeScreen* m_Swipe;
-    HandView* m_Hand;
-    scripting::Object* m_Loader;
-    HintPanel* m_Hint;
-    HintPanel* m_Pending;
-    bool m_Created;
-    float m_IdleTimer;
-    float m_Countdown;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/HintScreen.members.inc"
+
     HintPanel* get_Hint()
     {
         return m_Hint;

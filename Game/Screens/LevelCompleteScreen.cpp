@@ -174,20 +174,6 @@ namespace Game
 
 SCRIPTING_CLASS(LevelCompleteScreen, Game::kGameNamespace, "LevelCompleteScreen", Game::kGameImageName)
 {
-    Game::RuntimeField<&LevelCompleteScreen::m_LevelPicked>(builder, "LevelPicked");
-    Game::RuntimeField<&LevelCompleteScreen::m_ActionAPressed>(builder, "ActionAPressed");
-    Game::RuntimeField<&LevelCompleteScreen::m_ActionBPressed>(builder, "ActionBPressed");
-    Game::RuntimeField<&LevelCompleteScreen::m_ActionCPressed>(builder, "ActionCPressed");
-    Game::SerializedField<&LevelCompleteScreen::m_HeaderGroup>(builder, "headerGroup");
-    Game::SerializedField<&LevelCompleteScreen::m_Accent>(builder, "accent");
-    Game::SerializedField<&LevelCompleteScreen::m_EntryTemplate>(builder, "entryTemplate");
-    Game::SerializedField<&LevelCompleteScreen::m_WideGroup>(builder, "wideGroup");
-    Game::SerializedField<&LevelCompleteScreen::m_NarrowGroup>(builder, "narrowGroup");
-    Game::SerializedField<&LevelCompleteScreen::m_FixedButton>(builder, "fixedButton");
-    Game::SerializedField<&LevelCompleteScreen::m_PrimaryButton>(builder, "primaryButton");
-    Game::SerializedField<&LevelCompleteScreen::m_AlternativeButton>(builder, "alternativeButton");
-    Game::RuntimeField<&LevelCompleteScreen::m_Entries>(builder, "entries");
-    Game::RuntimeField<&LevelCompleteScreen::m_EntrySubscriptions>(builder, "entrySubscriptions");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/LevelCompleteScreen.members.inc"

@@ -18,29 +18,17 @@
 
 namespace Game
 {
+using LevelEntryMap = scripting::Dictionary<LevelData*, LevelEntryButton*>;
+
 struct LevelCompleteScreen : MenuScreen
 {
     SCRIPTING_OBJECT(LevelCompleteScreen, MenuScreen)
 
-    LevelEvent* m_LevelPicked;
-    GameEvent* m_ActionAPressed;
-    GameEvent* m_ActionBPressed;
-    GameEvent* m_ActionCPressed;
-    RazezAraruz::CanvasGroup* m_HeaderGroup;
-    RazezAraruz::UI::Graphic* m_Accent;
-    LevelEntryButton* m_EntryTemplate;
-    RazezAraruz::CanvasGroup* m_WideGroup;
-    RazezAraruz::CanvasGroup* m_NarrowGroup;
-    PaletteButton* m_FixedButton;
-    PaletteButton* m_PrimaryButton;
-    PaletteButton* m_AlternativeButton;
-    scripting::Dictionary<LevelData*, LevelEntryButton*>* m_Entries;
-    SubscriptionSet* m_EntrySubscriptions;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Screens/LevelCompleteScreen.members.inc"
 
     static constexpr std::int32_t kFanfareSound = 220;
 
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Screens/LevelCompleteScreen.members.inc"
     std::int32_t get_EntryCount()
     {
         return m_Entries->GetCount();

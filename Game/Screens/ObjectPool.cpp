@@ -133,7 +133,6 @@ namespace Game
 
 SCRIPTING_CLASS(PooledItem, Game::kGameNamespace, "PooledItem", Game::kGameImageName)
 {
-    Game::RuntimeField<&PooledItem::m_Pool>(builder, "pool");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/PooledItem.members.inc"
@@ -141,10 +140,6 @@ SCRIPTING_CLASS(PooledItem, Game::kGameNamespace, "PooledItem", Game::kGameImage
 
 SCRIPTING_CLASS(ObjectPool, Game::kGameNamespace, "ObjectPool", Game::kGameImageName)
 {
-    Game::SerializedField<&ObjectPool::m_Prefab>(builder, "prefab");
-    Game::SerializedField<&ObjectPool::m_PrewarmCount>(builder, "prewarmCount");
-    Game::RuntimeField<&ObjectPool::m_Active>(builder, "active");
-    Game::RuntimeField<&ObjectPool::m_Free>(builder, "free");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ObjectPool.members.inc"

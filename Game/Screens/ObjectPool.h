@@ -26,8 +26,6 @@ struct PooledItem : GameBehaviour
 {
     SCRIPTING_OBJECT(PooledItem, GameBehaviour)
 
-    ObjectPool* m_Pool;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/PooledItem.members.inc"
 
@@ -57,15 +55,17 @@ struct ObjectPool : GameBehaviour
 {
     SCRIPTING_OBJECT(ObjectPool, GameBehaviour)
 
-    PooledItem* m_Prefab;
-    std::int32_t m_PrewarmCount;
-    scripting::List<PooledItem*>* m_Active;
-    scripting::List<PooledItem*>* m_Free; // used as a stack: the last entry is the top
-
-    std::int32_t get_ActiveCount() { return m_Active->GetCount(); }
-    std::int32_t get_FreeCount() { return m_Free->GetCount(); }
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Screens/ObjectPool.members.inc"
+
+    std::int32_t get_ActiveCount()
+    {
+        return m_Active->GetCount();
+    }
+    std::int32_t get_FreeCount()
+    {
+        return m_Free->GetCount();
+    }
     // Switches the item off, despawns it and keeps it free.
     void Park(PooledItem* item);
 };

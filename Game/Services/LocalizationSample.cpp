@@ -74,7 +74,6 @@ namespace Game
 SCRIPTING_CLASS(Game::LocalizationSample, Game::kGameNamespace, "LocalizationSample", Game::kGameImageName)
 {
     using Game::LocalizationSample;
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Text)>(builder, "text");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/LocalizationSample.members.inc"

@@ -34,7 +34,6 @@ struct LocalizationSample : RazezAraruz::MonoBehaviour
     static constexpr const char* kLink = "https://vantorel.invalid/localization";
     static constexpr double kSpanHours = 10.5;
 
-    RazezAraruz::UI::UIText* m_Text; // serialized
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/LocalizationSample.members.inc"
 

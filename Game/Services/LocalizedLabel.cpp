@@ -101,7 +101,6 @@ namespace Game
 SCRIPTING_CLASS(Game::LocalizedLabel, Game::kGameNamespace, "LocalizedLabel", Game::kGameImageName)
 {
     using Game::LocalizedLabel;
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Key)>(builder, "key");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/LocalizedLabel.members.inc"
@@ -110,7 +109,6 @@ SCRIPTING_CLASS(Game::LocalizedLabel, Game::kGameNamespace, "LocalizedLabel", Ga
 SCRIPTING_CLASS(Game::LocalizedDropdown, Game::kGameNamespace, "LocalizedDropdown", Game::kGameImageName)
 {
     using Game::LocalizedDropdown;
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Keys)>(builder, "keys");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/LocalizedDropdown.members.inc"

@@ -26,7 +26,6 @@ struct LocalizedLabel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(LocalizedLabel, RazezAraruz::MonoBehaviour)
 
-    scripting::String* m_Key; // serialized
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/LocalizedLabel.members.inc"
 };
@@ -35,7 +34,6 @@ struct LocalizedDropdown : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(LocalizedDropdown, RazezAraruz::MonoBehaviour)
 
-    scripting::Array* m_Keys; // string[], serialized: one key per option, in option order
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/LocalizedDropdown.members.inc"
 };

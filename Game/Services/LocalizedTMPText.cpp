@@ -154,11 +154,6 @@ SCRIPTING_CLASS(Game::LocalizedFontSettings, Game::kGameNamespace, "LocalizedFon
                 Game::kGameImageName)
 {
     using Game::LocalizedFontSettings;
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultFont)>(builder, "defaultFont");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_ExtraLanguageFont)>(builder, "extraLanguageFont");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_JapaneseFont)>(builder, "japaneseFont");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_ChineseFont)>(builder, "chineseFont");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_KoreanFont)>(builder, "koreanFont");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/LocalizedFontSettings.members.inc"
@@ -173,10 +168,6 @@ namespace Game
 SCRIPTING_CLASS(Game::LocalizedTMPText, Game::kGameNamespace, "LocalizedTMPText", Game::kGameImageName)
 {
     using Game::LocalizedTMPText;
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Text)>(builder, "text");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Key)>(builder, "key");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontSettings)>(builder, "fontSettings");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Localize)>(builder, "localize");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/LocalizedTMPText.members.inc"

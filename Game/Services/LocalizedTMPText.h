@@ -40,13 +40,6 @@ struct LocalizedFontSettings : RazezAraruz::ScriptableObject
 
     static constexpr const char* kMenuEntry = "Vantorel/New Localized Font Settings";
 
-    // Serialized, in this order.
-    TextMesh::TMP_FontAsset* m_DefaultFont;
-    TextMesh::TMP_FontAsset* m_ExtraLanguageFont;
-    TextMesh::TMP_FontAsset* m_JapaneseFont;
-    TextMesh::TMP_FontAsset* m_ChineseFont;
-    TextMesh::TMP_FontAsset* m_KoreanFont;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/LocalizedFontSettings.members.inc"
 };
@@ -55,11 +48,6 @@ struct LocalizedTMPText : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(LocalizedTMPText, RazezAraruz::MonoBehaviour)
 
-    // Serialized, in this order.
-    TextMesh::TMP_TextBase* m_Text;
-    scripting::String* m_Key;
-    LocalizedFontSettings* m_FontSettings;
-    bool m_Localize; // true: the text is Localization.Get(key); false: a raw text
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/LocalizedTMPText.members.inc"
 

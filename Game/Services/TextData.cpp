@@ -274,8 +274,6 @@ SCRIPTING_CLASS(Game::TextSection, Game::kGameNamespace, "TextSection", Game::kG
 SCRIPTING_CLASS(Game::TextListBuilder, Game::kGameNamespace, "TextListBuilder", Game::kGameImageName)
 {
     using Game::TextListBuilder;
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Entries)>(builder, "entries");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Sorted)>(builder, "sorted");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/TextListBuilder.members.inc"
@@ -284,8 +282,6 @@ SCRIPTING_CLASS(Game::TextListBuilder, Game::kGameNamespace, "TextListBuilder", 
 SCRIPTING_CLASS(Game::TextLines, Game::kGameNamespace, "TextLines", Game::kGameImageName)
 {
     using Game::TextLines;
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Entries)>(builder, "entries");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Sorted)>(builder, "sorted");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/TextLines.members.inc"
@@ -300,15 +296,6 @@ namespace Game
 SCRIPTING_CLASS(Game::TextData, Game::kGameNamespace, "TextData", Game::kGameImageName)
 {
     using Game::TextData;
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section1)>(builder, "section1");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section2)>(builder, "section2");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section3)>(builder, "section3");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section4)>(builder, "section4");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section5)>(builder, "section5");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section6)>(builder, "section6");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section7)>(builder, "section7");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section8)>(builder, "section8");
-    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Section9)>(builder, "section9");
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Services/TextData.members.inc"

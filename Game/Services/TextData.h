@@ -67,9 +67,6 @@ struct TextListBuilder : TextSection
     static constexpr const char* kDetailEnd = "</i><b>";
     static constexpr const char* kEntryEnd = "</b>";
 
-    scripting::List<TextListEntry>* m_Entries;
-    bool m_Sorted;
-
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/TextListBuilder.members.inc"
 };
@@ -77,9 +74,6 @@ struct TextListBuilder : TextSection
 struct TextLines : TextSection
 {
     SCRIPTING_OBJECT(TextLines, TextSection)
-
-    scripting::List<TextLineEntry>* m_Entries;
-    bool m_Sorted;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Services/TextLines.members.inc"
@@ -90,22 +84,11 @@ struct TextData : RazezAraruz::ScriptableObject
     SCRIPTING_OBJECT(TextData, RazezAraruz::ScriptableObject)
 
     static constexpr std::int32_t kSectionCount = 9;
-    // Serialized, in this order.
-    TextSection* m_Section1;
-    TextSection* m_Section2;
-    TextSection* m_Section3;
-    TextSection* m_Section4;
-    TextSection* m_Section5;
-    TextSection* m_Section6;
-    TextSection* m_Section7;
-    TextSection* m_Section8;
-    TextSection* m_Section9;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Services/TextData.members.inc"
 
     // Section 1..9 (index 0..8).
     TextSection*& Section(std::int32_t index);
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Game/Services/TextData.members.inc"
 };
 
 struct IntPair

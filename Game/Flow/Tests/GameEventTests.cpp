@@ -17,6 +17,7 @@
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "Game/Screens/LevelEntryButton.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -174,6 +175,37 @@ protected:
     static std::vector<std::string> Log() { return PayloadRecorder::Log(); }
     using Strings = std::vector<std::string>;
 };
+
+// The closed events read their tables inside the class templates: each instance registers the
+// constructor, the listener calls, its typed raise and the listener override.
+TEST_F(GameEventTest, EachClosedEventRegistersItsTableRows)
+{
+    struct Case
+    {
+        scripting::ClassRecord* klass;
+        const char* name;
+        int parameters;
+    };
+    const Case cases[] = {
+        {IntEvent::ManagedClass(), ".ctor", 0},          {IntEvent::ManagedClass(), "AddListener", 1},
+        {IntEvent::ManagedClass(), "RemoveListener", 1}, {IntEvent::ManagedClass(), "Raise", 1},
+        {IntEvent::ManagedClass(), "InvokeListener", 2}, {PairEvent::ManagedClass(), ".ctor", 0},
+        {PairEvent::ManagedClass(), "AddListener", 1},   {PairEvent::ManagedClass(), "RemoveListener", 1},
+        {PairEvent::ManagedClass(), "Raise", 2},         {PairEvent::ManagedClass(), "InvokeListener", 2},
+    };
+    for (const Case& c : cases)
+    {
+        scripting::MethodRecord* method =
+            scripting::ClassFindMethod(c.klass, c.name, c.parameters, scripting::kFindInstanceOnly);
+        ASSERT_NE(method, nullptr) << c.name << " with " << c.parameters << " parameters";
+        EXPECT_EQ(method->m_Class, c.klass) << c.name << " is registered on the closed class itself";
+    }
+    scripting::MethodRecord* raise =
+        scripting::ClassFindMethod(PairEvent::ManagedClass(), "Raise", 2, scripting::kFindInstanceOnly);
+    ASSERT_NE(raise, nullptr);
+    EXPECT_EQ(raise->m_Parameters[0], &scripting::Int32Class()->m_Type);
+    EXPECT_EQ(raise->m_Parameters[1], &scripting::BooleanClass()->m_Type);
+}
 
 TEST_F(GameEventTest, ListenersAreKeptOnceAndCalledInOrder)
 {

@@ -63,6 +63,27 @@ TEST_F(GameRootTest, ARootInTheSceneIsFoundAndASecondOneDestroysItself)
 // The singleton base is one closed class per type ("SingletonBehaviour`1" over it), and each closed
 // class keeps its own instance: a scene singleton's second copy destroys itself, the registry
 // initialises itself on waking, and neither touches the game root's.
+// The singleton base reads its table inside the class template: each closed class registers its
+// field, its static instance and its members, static or not as the rows say.
+TEST_F(GameRootTest, EachClosedSingletonBaseRegistersItsTableRows)
+{
+    for (scripting::ClassRecord* klass : {Game::SingletonBehaviour<Game::GameRoot>::ManagedClass(),
+                                          Game::SingletonBehaviour<Game::SceneSingleton>::ManagedClass()})
+    {
+        for (const char* field : {"initialized", "instance"})
+            EXPECT_NE(scripting::ClassGetFieldFromName(klass, field), nullptr) << field;
+        for (const char* name :
+             {"Awake", "KeepAcrossScenes", "Initialize", "Deinitialize", "get_IsInitialized"})
+            EXPECT_NE(scripting::ClassFindMethod(klass, name, 0, scripting::kFindInstanceOnly), nullptr)
+                << name;
+        EXPECT_NE(scripting::ClassFindMethod(klass, "set_IsInitialized", 1, scripting::kFindInstanceOnly),
+                  nullptr);
+        for (const char* name : {"get_Instance", "FindInstance"})
+            EXPECT_NE(scripting::ClassFindMethod(klass, name, 0, scripting::kFindStaticOnly), nullptr)
+                << name;
+    }
+}
+
 TEST_F(GameRootTest, EachSingletonClassKeepsOneInstanceOfItsOwn)
 {
     using scripting::ClassRecord;
@@ -74,7 +95,8 @@ TEST_F(GameRootTest, EachSingletonClassKeepsOneInstanceOfItsOwn)
                                     std::pair{sceneBase, Game::SceneSingleton::ManagedClass()}})
     {
         EXPECT_TRUE(scripting::ClassIsInflated(closed));
-        EXPECT_EQ(scripting::ClassGetGenericDefinition(closed), Game::SingletonBehaviourDefinition::ManagedClass());
+        EXPECT_EQ(scripting::ClassGetGenericDefinition(closed),
+                  Game::SingletonBehaviourDefinition::ManagedClass());
         ASSERT_EQ(scripting::ClassGetGenericArgumentCount(closed), 1u);
         EXPECT_EQ(scripting::ClassGetGenericArgument(closed, 0), argument);
     }
@@ -135,7 +157,8 @@ TEST_F(GameRootTest, CompletedLevelsAreKeptByTheirSaveIdentifier)
     save->SetLevelResult(first, 0);
     save->SetLevelResult(nullptr, 3);
     EXPECT_TRUE(save->IsLevelCompleted(first));
-    EXPECT_TRUE(save->IsLevelCompleted(sameKey)) << "without a list or a stored identifier the key is the name";
+    EXPECT_TRUE(save->IsLevelCompleted(sameKey))
+        << "without a list or a stored identifier the key is the name";
     EXPECT_FALSE(save->IsLevelCompleted(other));
     // The level assets ask the root's save system, and the unlock-all switch opens every level.
     EXPECT_TRUE(first->IsCompleted());

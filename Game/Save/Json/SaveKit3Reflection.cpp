@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -38,14 +39,14 @@ void SaveKit3MemberNamesAttribute::Keep(std::initializer_list<scripting::String*
         scripting::ArraySetReference(memberNames, index++, name);
 }
 
+#define SCRIPTING_MEMBERS_DEFINE SaveKit3MemberNamesAttribute
+#include "Game/Save/Json/SaveKit3MemberNamesAttribute.members.inc"
+
 SCRIPTING_CLASS(SaveKit3MemberNamesAttribute, "", kSaveKit3MemberNamesAttributeName,
                 kSaveKit3KitImageFileName)
 {
-    SCRIPTING_FIELD(memberNames);
-    builder.Constructor<&SaveKit3MemberNamesAttribute::Construct1>();
-    builder.Constructor<&SaveKit3MemberNamesAttribute::Construct2>();
-    builder.Constructor<&SaveKit3MemberNamesAttribute::Construct3>();
-    builder.Constructor<&SaveKit3MemberNamesAttribute::Construct4>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Json/SaveKit3MemberNamesAttribute.members.inc"
 }
 
 namespace

@@ -23,6 +23,7 @@
 
 #include "Game/Save/Json/SaveKit3References.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstdint>
@@ -72,17 +73,30 @@ struct SaveKit3NonSerializable : scripting::Attribute
 struct SaveKit3MemberNamesAttribute : scripting::Attribute
 {
     SCRIPTING_OBJECT(SaveKit3MemberNamesAttribute, scripting::Attribute)
-    scripting::Array* memberNames; // string[]
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Json/SaveKit3MemberNamesAttribute.members.inc"
 
     void Keep(std::initializer_list<scripting::String*> names);
-    void Construct1(scripting::String* a) { Keep({a}); }
-    void Construct2(scripting::String* a, scripting::String* b) { Keep({a, b}); }
-    void Construct3(scripting::String* a, scripting::String* b, scripting::String* c) { Keep({a, b, c}); }
-    void Construct4(scripting::String* a, scripting::String* b, scripting::String* c, scripting::String* d)
-    {
-        Keep({a, b, c, d});
-    }
 };
+
+inline void SaveKit3MemberNamesAttribute::Construct1(scripting::String* a)
+{
+    Keep({a});
+}
+inline void SaveKit3MemberNamesAttribute::Construct2(scripting::String* a, scripting::String* b)
+{
+    Keep({a, b});
+}
+inline void SaveKit3MemberNamesAttribute::Construct3(scripting::String* a, scripting::String* b,
+                                                     scripting::String* c)
+{
+    Keep({a, b, c});
+}
+inline void SaveKit3MemberNamesAttribute::Construct4(scripting::String* a, scripting::String* b,
+                                                     scripting::String* c, scripting::String* d)
+{
+    Keep({a, b, c, d});
+}
 
 // A property: its getter and setter.
 struct SaveKit3PropertyInfo

@@ -63,8 +63,10 @@ struct IndexedSet : scripting::Object
 {
     SCRIPTING_GENERIC_INSTANCE(IndexedSet, scripting::Object, IndexedSetDefinition)
 
-    scripting::List<T>* m_List;
-    scripting::Dictionary<T, std::int32_t>* m_Dictionary;
+    using IndexMap = scripting::Dictionary<T, std::int32_t>;
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/IndexedSet.members.inc"
 
     static IndexedSet* New()
     {
@@ -79,89 +81,7 @@ struct IndexedSet : scripting::Object
     void Construct()
     {
         m_List = scripting::List<T>::New();
-        m_Dictionary = scripting::Dictionary<T, std::int32_t>::New();
-    }
-
-    // Raises the duplicate-key error when the item is present.
-    void Add(T item)
-    {
-        m_Dictionary->Add(item, m_List->m_Size);
-        m_List->Add(item);
-    }
-
-    bool AddUnique(T item)
-    {
-        if (m_Dictionary->ContainsKey(item))
-            return false;
-        Add(item);
-        return true;
-    }
-
-    bool Remove(T item)
-    {
-        std::int32_t index = -1;
-        if (!m_Dictionary->TryGetValue(item, index))
-            return false;
-        RemoveAt(index);
-        return true;
-    }
-
-    // The last item takes the removed item's position.
-    void RemoveAt(std::int32_t index)
-    {
-        T item = m_List->GetItem(index);
-        m_Dictionary->Remove(item);
-        const std::int32_t last = m_List->m_Size - 1;
-        if (index != last)
-        {
-            T moved = m_List->Data()[last];
-            m_List->SetItem(index, moved);
-            m_Dictionary->Set(moved, index);
-        }
-        m_List->RemoveAt(last);
-    }
-
-    void Clear()
-    {
-        m_List->Clear();
-        m_Dictionary->Clear();
-    }
-
-    bool Contains(T item) { return m_Dictionary->ContainsKey(item); }
-    std::int32_t IndexOf(T item)
-    {
-        std::int32_t index = -1;
-        return m_Dictionary->TryGetValue(item, index) ? index : -1;
-    }
-    std::int32_t get_Count() { return m_List->m_Size; }
-    bool get_IsReadOnly() { return false; }
-
-    T get_Item(std::int32_t index) { return m_List->GetItem(index); }
-    // The old item leaves the map; a value present at another position raises the duplicate-key error
-    // and leaves the set as it was.
-    void set_Item(std::int32_t index, T value)
-    {
-        T old = m_List->GetItem(index);
-        if (old == value)
-            return;
-        if (m_Dictionary->ContainsKey(value))
-            scripting::collections::RaiseDuplicateKey();
-        m_Dictionary->Remove(old);
-        m_List->SetItem(index, value);
-        m_Dictionary->Add(value, index);
-    }
-
-    // Copies the items in order into `array` from `start`; the array's bounds are checked.
-    void CopyTo(scripting::Array* array, std::int32_t start)
-    {
-        if (array == nullptr)
-            scripting::RaiseArgumentNull("array");
-        const std::size_t length = scripting::ArrayLength(array);
-        if (start < 0 || static_cast<std::size_t>(start) + static_cast<std::size_t>(m_List->m_Size) > length)
-            scripting::collections::RaiseArgumentOutOfRange("arrayIndex",
-                                                            scripting::collections::kIndexOutOfRangeMessage);
-        for (std::int32_t i = 0; i < m_List->m_Size; ++i)
-            scripting::ArrayData<T>(array)[start + i] = m_List->Data()[i];
+        m_Dictionary = IndexMap::New();
     }
 
     // Removes every item the predicate accepts; the item moved into a freed position is tested next.
@@ -203,22 +123,115 @@ struct IndexedSet : scripting::Object
     static void Describe(scripting::ClassBuilder<IndexedSet>& builder)
     {
         builder.GenericArguments({scripting::collections::ElementClassOf<T>()});
-        builder.template Field<&IndexedSet::m_List>("m_List", scripting::kFieldPrivate);
-        builder.template Field<&IndexedSet::m_Dictionary>("m_Dictionary", scripting::kFieldPrivate);
-        builder.template Method<&IndexedSet::Add>("Add");
-        builder.template Method<&IndexedSet::AddUnique>("AddUnique");
-        builder.template Method<&IndexedSet::Remove>("Remove");
-        builder.template Method<&IndexedSet::RemoveAt>("RemoveAt");
-        builder.template Method<&IndexedSet::Clear>("Clear");
-        builder.template Method<&IndexedSet::Contains>("Contains");
-        builder.template Method<&IndexedSet::IndexOf>("IndexOf");
-        builder.template Method<&IndexedSet::get_Count>("get_Count");
-        builder.template Method<&IndexedSet::get_IsReadOnly>("get_IsReadOnly");
-        builder.template Method<&IndexedSet::get_Item>("get_Item");
-        builder.template Method<&IndexedSet::set_Item>("set_Item");
-        builder.template Method<&IndexedSet::CopyTo>("CopyTo");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/IndexedSet.members.inc"
     }
 };
+
+template <class T>
+void IndexedSet<T>::Add(scripting::MemberParam<T> item)
+{
+    m_Dictionary->Add(item, m_List->m_Size);
+    m_List->Add(item);
+}
+
+template <class T>
+bool IndexedSet<T>::AddUnique(scripting::MemberParam<T> item)
+{
+    if (m_Dictionary->ContainsKey(item))
+        return false;
+    Add(item);
+    return true;
+}
+
+template <class T>
+bool IndexedSet<T>::Remove(scripting::MemberParam<T> item)
+{
+    std::int32_t index = -1;
+    if (!m_Dictionary->TryGetValue(item, index))
+        return false;
+    RemoveAt(index);
+    return true;
+}
+
+template <class T>
+void IndexedSet<T>::RemoveAt(std::int32_t index)
+{
+    T item = m_List->GetItem(index);
+    m_Dictionary->Remove(item);
+    const std::int32_t last = m_List->m_Size - 1;
+    if (index != last)
+    {
+        T moved = m_List->Data()[last];
+        m_List->SetItem(index, moved);
+        m_Dictionary->Set(moved, index);
+    }
+    m_List->RemoveAt(last);
+}
+
+template <class T>
+void IndexedSet<T>::Clear()
+{
+    m_List->Clear();
+    m_Dictionary->Clear();
+}
+
+template <class T>
+bool IndexedSet<T>::Contains(scripting::MemberParam<T> item)
+{
+    return m_Dictionary->ContainsKey(item);
+}
+
+template <class T>
+std::int32_t IndexedSet<T>::IndexOf(scripting::MemberParam<T> item)
+{
+    std::int32_t index = -1;
+    return m_Dictionary->TryGetValue(item, index) ? index : -1;
+}
+
+template <class T>
+std::int32_t IndexedSet<T>::get_Count()
+{
+    return m_List->m_Size;
+}
+
+template <class T>
+bool IndexedSet<T>::get_IsReadOnly()
+{
+    return false;
+}
+
+template <class T>
+T IndexedSet<T>::get_Item(std::int32_t index)
+{
+    return m_List->GetItem(index);
+}
+
+template <class T>
+void IndexedSet<T>::set_Item(std::int32_t index, scripting::MemberParam<T> value)
+{
+    T old = m_List->GetItem(index);
+    if (old == value)
+        return;
+    if (m_Dictionary->ContainsKey(value))
+        scripting::collections::RaiseDuplicateKey();
+    m_Dictionary->Remove(old);
+    m_List->SetItem(index, value);
+    m_Dictionary->Add(value, index);
+}
+
+template <class T>
+void IndexedSet<T>::CopyTo(scripting::Array* array, std::int32_t start)
+{
+    if (array == nullptr)
+        scripting::RaiseArgumentNull("array");
+    const std::size_t length = scripting::ArrayLength(array);
+    if (start < 0 || static_cast<std::size_t>(start) + static_cast<std::size_t>(m_List->m_Size) > length)
+        scripting::collections::RaiseArgumentOutOfRange("arrayIndex",
+                                                        scripting::collections::kIndexOutOfRangeMessage);
+    for (std::int32_t i = 0; i < m_List->m_Size; ++i)
+        scripting::ArrayData<T>(array)[start + i] = m_List->Data()[i];
+}
 
 template <class T>
 scripting::ClassRecord* IndexedSet<T>::ManagedClass()

@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace uitests
 {
@@ -175,6 +176,37 @@ TEST_F(CollectionsTest, EachPoolInstanceRegistersItsTableRows)
             << field;
     EXPECT_NE(scripting::ClassGetFieldFromName(ListPool<std::int32_t>::ManagedClass(), "s_ListPool"),
               nullptr);
+}
+
+// The indexed set reads its table inside the class template: each instance registers every row under
+// its managed name with its parameter count, and its two fields.
+TEST_F(CollectionsTest, EachIndexedSetInstanceRegistersItsTableRows)
+{
+    // The second closed set's class record is made here, on first use, and stays for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    struct Case
+    {
+        const char* name;
+        int parameters;
+    };
+    const Case cases[] = {{"Add", 1},      {"AddUnique", 1}, {"Remove", 1},
+                          {"RemoveAt", 1}, {"Clear", 0},     {"Contains", 1},
+                          {"IndexOf", 1},  {"get_Count", 0}, {"get_IsReadOnly", 0},
+                          {"get_Item", 1}, {"set_Item", 2},  {"CopyTo", 2}};
+    for (scripting::ClassRecord* klass :
+         {IndexedSet<std::int32_t>::ManagedClass(), IndexedSet<PoolItem*>::ManagedClass()})
+    {
+        for (const Case& c : cases)
+            EXPECT_NE(scripting::ClassFindMethod(klass, c.name, c.parameters, scripting::kFindInstanceOnly),
+                      nullptr)
+                << c.name << " with " << c.parameters << " parameters";
+        for (const char* field : {"m_List", "m_Dictionary"})
+            EXPECT_NE(scripting::ClassGetFieldFromName(klass, field), nullptr) << field;
+    }
+    EXPECT_EQ(scripting::ClassFindMethod(IndexedSet<std::int32_t>::ManagedClass(), "Insert", 2,
+                                         scripting::kFindInstanceOnly),
+              nullptr)
+        << "Insert is no row: the set refuses it natively";
 }
 
 TEST_F(CollectionsTest, ADoubleReleaseLogsAndDoesNotPushTheInstanceAgain)

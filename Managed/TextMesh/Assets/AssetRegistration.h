@@ -27,11 +27,4 @@ inline scripting::FieldRecord& MarkSerialized(scripting::FieldRecord& field)
     field.m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
     return field;
 }
-
-// Registers the member as a family field with the serialize-field attribute.
-template <auto M, class Builder>
-scripting::FieldRecord& SerializedField(Builder& builder, const char* name)
-{
-    return MarkSerialized(builder.template Field<M>(name, scripting::kFieldFamily));
-}
 } // namespace TextMesh

@@ -149,15 +149,6 @@ SCRIPTING_CLASS(TMP_NamedStyle, TextMesh::kTextMeshUtilityNamespace, "TMP_NamedS
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_StyleName)>(builder, "m_StyleName");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_NameHash)>(builder, "m_NameHash");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_OpeningMarkup)>(builder, "m_OpeningMarkup");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_ClosingMarkup)>(builder, "m_ClosingMarkup");
-    const auto intArray = scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_OpeningCodes)>(builder, "m_OpeningCodes").m_Type =
-        intArray;
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_ClosingCodes)>(builder, "m_ClosingCodes").m_Type =
-        intArray;
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Assets/TMP_NamedStyle.members.inc"

@@ -26,26 +26,40 @@ struct TMP_NamedStyle : scripting::Object
 {
     SCRIPTING_OBJECT(TMP_NamedStyle, scripting::Object)
 
-    scripting::String* m_StyleName;
-    std::int32_t m_NameHash;
-    scripting::String* m_OpeningMarkup;
-    scripting::String* m_ClosingMarkup;
-    scripting::Array* m_OpeningCodes; // int[]
-    scripting::Array* m_ClosingCodes; // int[]
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Assets/TMP_NamedStyle.members.inc"
 
     static TMP_NamedStyle* New();
 
-    scripting::String* get_styleName() { return m_StyleName; }
+    scripting::String* get_styleName()
+    {
+        return m_StyleName;
+    }
     void set_styleName(scripting::String* value);
-    std::int32_t get_nameHash() { return m_NameHash; }
-    void set_nameHash(std::int32_t value) { m_NameHash = value; }
-    scripting::String* get_openingMarkup() { return m_OpeningMarkup; }
-    scripting::String* get_closingMarkup() { return m_ClosingMarkup; }
-    scripting::Array* get_openingCodes() { return m_OpeningCodes; }
-    scripting::Array* get_closingCodes() { return m_ClosingCodes; }
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/TextMesh/Assets/TMP_NamedStyle.members.inc"
+    std::int32_t get_nameHash()
+    {
+        return m_NameHash;
+    }
+    void set_nameHash(std::int32_t value)
+    {
+        m_NameHash = value;
+    }
+    scripting::String* get_openingMarkup()
+    {
+        return m_OpeningMarkup;
+    }
+    scripting::String* get_closingMarkup()
+    {
+        return m_ClosingMarkup;
+    }
+    scripting::Array* get_openingCodes()
+    {
+        return m_OpeningCodes;
+    }
+    scripting::Array* get_closingCodes()
+    {
+        return m_ClosingCodes;
+    }
 };
 
 using TMP_StyleLookup = scripting::Dictionary<std::int32_t, TMP_NamedStyle*>;

@@ -83,12 +83,11 @@ void ListenToScrollbar(TMP_InputField* field, RazezAraruz::UI::Scrollbar* scroll
 }
 } // namespace
 
-std::uint16_t TMP_ValidateInputHandler::Invoke(scripting::String* text, std::int32_t index,
-                                               std::uint16_t added)
+char16_t TMP_ValidateInputHandler::Invoke(scripting::String* text, std::int32_t index, char16_t added)
 {
     void* arguments[] = {text, &index, &added};
     scripting::Object* result = scripting::DelegateInvoke(this, arguments, 3, nullptr);
-    return result != nullptr ? *static_cast<std::uint16_t*>(scripting::ObjectUnbox(result)) : 0;
+    return result != nullptr ? *static_cast<char16_t*>(scripting::ObjectUnbox(result)) : u'\0';
 }
 
 void TMP_InputField::Construct()

@@ -371,7 +371,7 @@ void TMP_InputField::AppendCharBody(std::uint16_t c)
         return;
     if (m_OnValidateInput != nullptr)
     {
-        c = m_OnValidateInput->Invoke(m_Text, get_anchorStringIndex(), c);
+        c = m_OnValidateInput->Invoke(m_Text, get_anchorStringIndex(), static_cast<char16_t>(c));
     }
     else if (m_CharacterValidation == TMP_CharacterValidation::CustomValidator)
     {

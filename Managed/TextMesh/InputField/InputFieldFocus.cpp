@@ -243,7 +243,8 @@ bool TMP_InputField::MirrorKeyboardText(scripting::String* typed)
         if (callback)
         {
             m_Text = NewString(built);
-            c = m_OnValidateInput->Invoke(m_Text, static_cast<std::int32_t>(built.size()), c);
+            c = m_OnValidateInput->Invoke(m_Text, static_cast<std::int32_t>(built.size()),
+                                          static_cast<char16_t>(c));
         }
         else if (asset)
         {

@@ -29,6 +29,7 @@
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -84,19 +85,13 @@ struct SceneComponentSequence : scripting::Object
     static constexpr std::int32_t kInChildWalk = 2;
     static constexpr std::int32_t kFinished = -1;
 
-    scripting::List<RazezAraruz::Transform*>* pending; // a queue: pendingHead is its front
-    std::int32_t pendingHead;
-    scripting::Array* roots;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/SceneComponentSequence.members.inc"
+    // The walk's positions, not registered.
+    std::int32_t pendingHead; // the front of the pending queue
     std::int32_t rootIndex;
-    RazezAraruz::GameObject* rootObject;
-    T* rootComponent;
-    RazezAraruz::Transform* childWalk; // the transform whose children are walked (null: closed)
-    std::int32_t childIndex;           // the next child of childWalk
-    RazezAraruz::Transform* childTransform;
-    T* childComponent;
-    T* currentComponent;
+    std::int32_t childIndex; // the next child of childWalk
     bool disposing;
-    std::int32_t state;
 
     static SceneComponentSequence* New(std::int32_t initialState)
     {
@@ -112,10 +107,22 @@ struct SceneComponentSequence : scripting::Object
             return this;
         return New(kNotStarted);
     }
-    SceneComponentSequence* GetEnumeratorUntyped() { return GetEnumerator(); }
-    T* get_Current() const { return currentComponent; }
-    scripting::Object* get_CurrentUntyped() const { return currentComponent; }
-    void Reset() { scenedetail::RaiseNotSupported(); }
+    SceneComponentSequence* GetEnumeratorUntyped()
+    {
+        return GetEnumerator();
+    }
+    T* get_Current() const
+    {
+        return currentComponent;
+    }
+    scripting::Object* get_CurrentUntyped() const
+    {
+        return currentComponent;
+    }
+    void Reset()
+    {
+        scenedetail::RaiseNotSupported();
+    }
 
     void Dispose()
     {
@@ -143,7 +150,10 @@ struct SceneComponentSequence : scripting::Object
     }
 
 private:
-    static bool Present(T* component) { return RazezAraruz::Object::op_Implicit(component); }
+    static bool Present(T* component)
+    {
+        return RazezAraruz::Object::op_Implicit(component);
+    }
 
     bool Yield(T* component, std::int32_t resume)
     {
@@ -215,19 +225,8 @@ public:
     static void Describe(scripting::ClassBuilder<SceneComponentSequence>& builder)
     {
         builder.GenericArguments({T::ManagedClass()});
-        builder.template Field<&SceneComponentSequence::pending>("pending", scripting::kFieldPrivate);
-        builder.template Field<&SceneComponentSequence::roots>("roots", scripting::kFieldPrivate);
-        builder.template Field<&SceneComponentSequence::rootObject>("rootObject", scripting::kFieldPrivate);
-        builder.template Field<&SceneComponentSequence::rootComponent>("rootComponent",
-                                                                       scripting::kFieldPrivate);
-        builder.template Field<&SceneComponentSequence::childWalk>("childWalk", scripting::kFieldPrivate);
-        builder.template Field<&SceneComponentSequence::childTransform>("childTransform",
-                                                                        scripting::kFieldPrivate);
-        builder.template Field<&SceneComponentSequence::childComponent>("childComponent",
-                                                                        scripting::kFieldPrivate);
-        builder.template Field<&SceneComponentSequence::currentComponent>("currentComponent",
-                                                                          scripting::kFieldPrivate);
-        builder.template Field<&SceneComponentSequence::state>("state", scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/SceneComponentSequence.members.inc"
     }
 };
 

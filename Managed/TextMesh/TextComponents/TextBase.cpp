@@ -32,18 +32,6 @@ scripting::FieldRecord& MarkStoredField(scripting::FieldRecord& field)
     return field;
 }
 
-template <auto M, class Builder>
-void SerializedField(Builder& builder, const char* name)
-{
-    MarkStoredField(builder.template Field<M>(name, scripting::kFieldFamily));
-}
-
-template <auto M, class Builder>
-void RuntimeField(Builder& builder, const char* name)
-{
-    builder.template Field<M>(name, scripting::kFieldFamily | scripting::kFieldNotSerialized);
-}
-
 template <class T>
 scripting::Array* NewArray(std::int32_t length)
 {
@@ -294,36 +282,6 @@ void TMP_TextBase::NothingWithColor32Body(Color32) {}
 SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", TextMesh::kTextMeshFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Text)>(builder, "m_Text");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_IsRightToLeft)>(builder, "m_IsRightToLeft");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontAsset)>(builder, "m_FontAsset");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_SharedMaterial)>(builder, "m_SharedMaterial");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_SpriteAsset)>(builder, "m_SpriteAsset");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontSize)>(builder, "m_FontSize");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontWeight)>(builder, "m_FontWeight");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontStyle)>(builder, "m_FontStyle");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Alignment)>(builder, "m_Alignment");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_WordWrap)>(builder, "m_WordWrap");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_OverflowMode)>(builder, "m_OverflowMode");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_LinkedText)>(builder, "m_LinkedText");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_RichText)>(builder, "m_RichText");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_ParseEscapes)>(builder, "m_ParseEscapes");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Margin)>(builder, "m_Margin");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_BaseFontSize)>(builder, "m_BaseFontSize");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_AutoSize)>(builder, "m_AutoSize");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_MinFontSize)>(builder, "m_MinFontSize");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_MaxFontSize)>(builder, "m_MaxFontSize");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Page)>(builder, "m_Page");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_InputSource)>(builder, "m_InputSource");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_PropertiesChanged)>(builder, "m_PropertiesChanged");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_ParseRequired)>(builder, "m_ParseRequired");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutInputDirty)>(builder, "m_LayoutInputDirty");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutDirty)>(builder, "m_LayoutDirty");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_Mesh)>(builder, "m_Mesh");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_TextInfo)>(builder, "m_TextInfo");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_CharCodes)>(builder, "m_CharCodes");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_MaterialReferences)>(builder, "m_MaterialReferences");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_FormatBuffer)>(builder, "m_FormatBuffer");
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_TextBase.members.inc"

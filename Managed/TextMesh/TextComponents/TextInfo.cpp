@@ -237,16 +237,17 @@ using namespace TextMesh;
 
 SCRIPTING_VALUE_TYPE(TMP_CornerVertex, kTextMeshNamespace, "TMP_CornerVertex", kTextMeshFileName) {}
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_CharacterInfo
+#include "Managed/TextMesh/TextComponents/TMP_CharacterInfo.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(TMP_CharacterInfo, kTextMeshNamespace, "TMP_CharacterInfo", kTextMeshFileName)
 {
-    SCRIPTING_FIELD(character, scripting::kFieldPublic);
-    SCRIPTING_FIELD(index, scripting::kFieldPublic);
-    SCRIPTING_FIELD(textElement, scripting::kFieldPublic);
-    SCRIPTING_FIELD(fontAsset, scripting::kFieldPublic);
-    SCRIPTING_FIELD(spriteAsset, scripting::kFieldPublic);
-    SCRIPTING_FIELD(material, scripting::kFieldPublic);
-    SCRIPTING_FIELD(materialReferenceIndex, scripting::kFieldPublic);
-    SCRIPTING_FIELD(isVisible, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_CharacterInfo.members.inc"
 }
 
 namespace TextMesh
@@ -275,11 +276,17 @@ SCRIPTING_VALUE_TYPE(TMP_LinkInfo, kTextMeshNamespace, "TMP_LinkInfo", kTextMesh
 #include "Managed/TextMesh/TextComponents/TMP_LinkInfo.members.inc"
 }
 
+namespace TextMesh
+{
+#define SCRIPTING_MEMBERS_DEFINE TMP_LineInfo
+#include "Managed/TextMesh/TextComponents/TMP_LineInfo.members.inc"
+} // namespace TextMesh
+
 SCRIPTING_VALUE_TYPE(TMP_LineInfo, kTextMeshNamespace, "TMP_LineInfo", kTextMeshFileName)
 {
-    SCRIPTING_FIELD(characterCount, scripting::kFieldPublic);
-    SCRIPTING_FIELD(lineHeight, scripting::kFieldPublic);
-    SCRIPTING_FIELD(alignment, scripting::kFieldPublic);
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/TextComponents/TMP_LineInfo.members.inc"
 }
 
 namespace TextMesh

@@ -51,6 +51,8 @@ struct TMP_CornerVertex
 
 struct TMP_CharacterInfo
 {
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_CharacterInfo.members.inc"
     char16_t character;
     std::int32_t index; // into the component's processed characters
     TMP_TextElementKind elementType;
@@ -108,6 +110,8 @@ struct TMP_LinkInfo
 
 struct TMP_LineInfo
 {
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/TextComponents/TMP_LineInfo.members.inc"
     std::int32_t noBreakSpaceCount;
     std::int32_t characterCount;
     std::int32_t visibleCharacterCount;

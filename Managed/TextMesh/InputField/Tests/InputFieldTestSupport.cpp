@@ -105,6 +105,14 @@ inline void FieldEventRecorder::EndSelection(scripting::String* text, std::int32
     g_FieldEvents.push_back("endselection:" + Utf8(text) + ":" + std::to_string(a) + ":" + std::to_string(f));
 }
 
+inline char16_t FieldEventRecorder::StarValidate(scripting::String* text, std::int32_t index, char16_t added)
+{
+    g_FieldEvents.push_back("validate:" + Utf8(text) + ":" + std::to_string(index));
+    if (added == u'q')
+        return 0;
+    return added == u'x' ? u'*' : added;
+}
+
 struct UpperCaseValidator : TextMesh::TMP_InputValidator
 {
     SCRIPTING_OBJECT(UpperCaseValidator, TextMesh::TMP_InputValidator)
@@ -142,6 +150,18 @@ void RunBindingWarmUp()
 }
 [[maybe_unused]] const bool g_BindingWarmUpAdded = enginetests::AddTestWarmUp(&RunBindingWarmUp);
 } // namespace
+
+TextMesh::TMP_ValidateInputHandler* InputFieldTest::NewStarCallback()
+{
+    auto* recorder =
+        static_cast<FieldEventRecorder*>(scripting::ObjectNew(FieldEventRecorder::ManagedClass()));
+    scripting::MethodRecord* record =
+        scripting::ClassFindMethod(recorder->m_Class, "StarValidate", 3, scripting::kFindInstanceOnly);
+    if (record == nullptr)
+        return nullptr;
+    return static_cast<TextMesh::TMP_ValidateInputHandler*>(scripting::DelegateNew(
+        TextMesh::TMP_ValidateInputHandler::ManagedClass(), recorder, record, nullptr));
+}
 
 TextMesh::TMP_InputValidator* InputFieldTest::NewUpperCaseValidator()
 {

@@ -54,6 +54,9 @@ protected:
     // A validator asset that appends the upper case of each character at the text's end (destroyed at
     // the test's end).
     TextMesh::TMP_InputValidator* NewUpperCaseValidator();
+    // A character callback over a recorder's method taking and answering System.Char: 'x' becomes
+    // '*', 'q' is refused, every call is recorded as "validate:text:index".
+    static TextMesh::TMP_ValidateInputHandler* NewStarCallback();
 
     TextMesh::TMP_UIText* m_Label = nullptr;
 };

@@ -18,6 +18,8 @@
 #include "Managed/TextMesh/InputField/InputField.h"
 #include "Managed/TextMesh/InputField/SelectionHelpers.h"
 #include "Managed/TextMesh/InputField/Tests/InputFieldTestSupport.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "Tests/LogCapture.h"
 
 namespace uitests
@@ -31,6 +33,7 @@ using TextMesh::TMP_InputContentType;
 using TextMesh::TMP_InputField;
 using TextMesh::TMP_InputKind;
 using TextMesh::TMP_InputLineType;
+using TextMesh::TMP_ValidateInputHandler;
 
 constexpr std::int32_t kDesktop = 2;
 
@@ -845,6 +848,29 @@ TEST_F(KeyboardFieldTest, AValidatorAssetInsertsByItselfOnTheKeyboardPath)
     FakeHostKeyboard::SetText("abc");
     field->LateUpdate();
     EXPECT_EQ(U(field->get_text()), u"ABC") << "the asset's text, nothing appended by the walk";
+}
+
+// The character callback takes and answers System.Char (as its managed declaration says), so a listener
+// over a method of characters binds to it and decides each typed character.
+TEST_F(InputFieldTest, TheCharacterCallbackTakesAndAnswersManagedCharacters)
+{
+    scripting::MethodRecord* invoke = scripting::ClassFindMethod(TMP_ValidateInputHandler::ManagedClass(),
+                                                                 "Invoke", 3, scripting::kFindInstanceOnly);
+    ASSERT_NE(invoke, nullptr);
+    ASSERT_EQ(invoke->m_Parameters.size(), 3u);
+    EXPECT_EQ(invoke->m_Parameters[2], &scripting::CharClass()->m_Type) << "the added character";
+    EXPECT_EQ(invoke->m_ReturnType, &scripting::CharClass()->m_Type) << "the character to insert";
+
+    g_TestPlatform = kDesktop;
+    TMP_InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    TMP_ValidateInputHandler* callback = NewStarCallback();
+    ASSERT_NE(callback, nullptr);
+    field->set_onValidateInput(callback);
+    for (char16_t c : {u'a', u'x', u'q', u'b'})
+        Key(field, 0, c);
+    EXPECT_EQ(U(field->get_text()), u"a*b") << "'x' replaced, 'q' refused";
+    EXPECT_EQ(Count("validate:"), 4);
 }
 
 TEST_F(InputFieldTest, AValidatorAssetInsertsByItselfInPlace)

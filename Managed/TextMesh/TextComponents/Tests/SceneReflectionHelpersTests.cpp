@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/TextMesh/TextComponents/SceneReflectionHelpers.h"
 #include "ScriptingRuntime/AttributeArguments.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -101,6 +102,18 @@ protected:
         return names;
     }
 };
+
+// The sequence reads its table inside the class template: each instance registers its fields, and
+// the walk's positions stay unregistered.
+TEST_F(SceneReflectionHelpersTest, EachSequenceInstanceRegistersItsTableFields)
+{
+    scripting::ClassRecord* klass = Sequence::ManagedClass();
+    for (const char* field : {"pending", "roots", "rootObject", "rootComponent", "childWalk",
+                              "childTransform", "childComponent", "currentComponent", "state"})
+        EXPECT_NE(scripting::ClassGetFieldFromName(klass, field), nullptr) << field;
+    for (const char* field : {"pendingHead", "rootIndex", "childIndex", "disposing"})
+        EXPECT_EQ(scripting::ClassGetFieldFromName(klass, field), nullptr) << field;
+}
 
 TEST_F(SceneReflectionHelpersTest, TheWalkIsBreadthFirstFromTheRoots)
 {

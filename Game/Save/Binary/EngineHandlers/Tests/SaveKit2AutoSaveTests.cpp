@@ -343,18 +343,19 @@ struct Pair : scripting::Object
 
 // A behaviour holding collections, with a component record of its own (a marker int) so that its
 // component member is written.
+// The stored type of Holder.grid: float[,].
+inline const scripting::TypeRecord* FloatGridType()
+{
+    return scripting::ClassGetType(scripting::ArrayClassOf(scripting::SingleClass(), 2));
+}
+using ScoreMap = scripting::Dictionary<scripting::String*, std::int32_t>;
+using PairMap = scripting::Dictionary<std::int32_t, Pair*>;
+
 struct Holder : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Holder, RazezAraruz::MonoBehaviour)
-    scripting::Array* numbers; // int[]
-    scripting::Array* grid;    // float[,]
-    scripting::List<float>* weights;
-    scripting::List<Pair*>* pairs;
-    scripting::Queue<std::int32_t>* waiting;
-    scripting::Stack<scripting::String*>* piles;
-    scripting::Dictionary<scripting::String*, std::int32_t>* scores;
-    scripting::HashSet<std::int32_t>* marks;
-    scripting::Dictionary<std::int32_t, Pair*>* pairsById;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Game/Save/Binary/EngineHandlers/Tests/Holder.members.inc"
 };
 
 class HolderType final : public SaveKit2ComponentType
@@ -402,19 +403,17 @@ SCRIPTING_CLASS(savekit2collections::Pair, "SaveKit2Collections", "Pair", kSaveK
 #include "Game/Save/Binary/EngineHandlers/Tests/Pair.members.inc"
 }
 
+namespace savekit2collections
+{
+#define SCRIPTING_MEMBERS_DEFINE Holder
+#include "Game/Save/Binary/EngineHandlers/Tests/Holder.members.inc"
+} // namespace savekit2collections
+
 SCRIPTING_CLASS(savekit2collections::Holder, "SaveKit2Collections", "Holder", kSaveKit2ImageName)
 {
-    SCRIPTING_FIELD(numbers).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
-    SCRIPTING_FIELD(grid).m_Type =
-        scripting::ClassGetType(scripting::ArrayClassOf(scripting::SingleClass(), 2));
-    SCRIPTING_FIELD(weights);
-    SCRIPTING_FIELD(pairs);
-    SCRIPTING_FIELD(waiting);
-    SCRIPTING_FIELD(piles);
-    SCRIPTING_FIELD(scores);
-    SCRIPTING_FIELD(marks);
-    SCRIPTING_FIELD(pairsById);
+    using namespace savekit2collections;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Game/Save/Binary/EngineHandlers/Tests/Holder.members.inc"
 }
 
 namespace
