@@ -17,11 +17,13 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/AllocationCounter.h"
 #include "Tests/LogCapture.h"
 
 namespace componentquerytests
@@ -267,6 +269,48 @@ TEST_F(ComponentQueryTest, ResultListKeepsALargeEnoughArrayAndReplacesASmallOne)
     EXPECT_EQ(scripting::ArrayLength(list->m_Items), 20u);
     EXPECT_EQ(list->m_Size, 20);
     EXPECT_EQ(list->m_Version, version + 2);
+}
+
+TEST_F(ComponentQueryTest, FillingAListThatIsLargeEnoughAllocatesNothing)
+{
+    using ComponentList = scripting::List<RazezAraruz::Component*>;
+    ComponentList* list = ComponentList::New(8);
+    ComponentQuery query;
+    query.gameObject = a;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().component);
+    query.resultList = list;
+    query.useSearchTypeAsArrayElementType = false;
+    GetComponentsImplementation(query, nullptr); // the wrappers exist from here on
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
+    enginetests::AllocationCounter counter;
+    for (int i = 0; i < 4; ++i)
+        GetComponentsImplementation(query, nullptr);
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), heapBefore);
+    EXPECT_EQ(list->m_Size, 3);
+}
+
+TEST_F(ComponentQueryTest, ManyComponentsKeepTheirOrderPastTheFirstSixteen)
+{
+    GameObject* many = NewGameObject("Many");
+    std::vector<std::string> expected = {"tMany"};
+    labels[GameObjectGetTransform(*many)] = "tMany";
+    for (int i = 0; i < 23; ++i)
+    {
+        const std::string label = "s" + std::to_string(i);
+        Script(*many, i % 2 == 0 ? "Base" : "Derived", label.c_str());
+        expected.push_back(label);
+    }
+    ComponentQuery query;
+    query.gameObject = many;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().component);
+    EXPECT_EQ(Labels(GetComponentsImplementation(query, nullptr)), expected);
+    // Of the derived class only: every other one, in order.
+    query.systemType = ScriptingClassGetSystemType(Class("Derived"));
+    std::vector<std::string> derived;
+    for (int i = 1; i < 23; i += 2)
+        derived.push_back("s" + std::to_string(i));
+    EXPECT_EQ(Labels(GetComponentsImplementation(query, nullptr)), derived);
 }
 
 TEST_F(ComponentQueryTest, ResultObjectThatIsNotAListIsRefusedAndLeftAlone)
