@@ -175,6 +175,22 @@ struct Search
     }
 };
 
+// Whether the class is corlib's generic list. The same few list classes are filled over and over, so
+// the last class that was one is kept per thread while the class tables stay as they are.
+bool IsResultListClass(ScriptingClassPtr klass)
+{
+    thread_local ScriptingClassPtr t_Known = nullptr;
+    thread_local uint32_t t_KnownStamp = 0;
+    const uint32_t stamp = scripting::ClassTablesStamp();
+    if (klass != nullptr && klass == t_Known && stamp == t_KnownStamp)
+        return true;
+    if (!IsGenericListClass(klass))
+        return false;
+    t_Known = klass;
+    t_KnownStamp = stamp;
+    return true;
+}
+
 // Writes the wrappers into the list's item array (replaced by an exactly sized one when it is too
 // short); the list's size becomes the count and its version goes up. False (logged) when the object
 // is not a generic list.
@@ -182,7 +198,7 @@ bool FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, con
 {
     // Every closed List`1 has the one layout of scripting::List (items, size, version), whatever its
     // element type, so the fields are reached without looking them up on each query.
-    if (!IsGenericListClass(ScriptingObjectGetClass(list)))
+    if (!IsResultListClass(ScriptingObjectGetClass(list)))
     {
         ErrorString("GetComponents: the result list is not a generic list");
         return false;

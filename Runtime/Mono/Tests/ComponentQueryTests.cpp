@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/List.h"
@@ -79,6 +80,9 @@ protected:
         using ComponentList = scripting::List<RazezAraruz::Component*>;
         scripting::EnsureClassDescribed(ComponentList::ManagedClass());
         ComponentList::New(8);
+        using TransformList = scripting::List<RazezAraruz::Transform*>;
+        scripting::EnsureClassDescribed(TransformList::ManagedClass());
+        TransformList::New(4);
     }
 
     void SetUp() override
@@ -328,6 +332,43 @@ TEST_F(ComponentQueryTest, ResultObjectThatIsNotAListIsRefusedAndLeftAlone)
     EXPECT_EQ(capture.Count("the result list is not a generic list"), 1u);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(scripting::ArrayGetReference(notAList, i), nullptr);
+}
+
+TEST_F(ComponentQueryTest, AListFilledBeforeLeavesNoStaleAnswerForOtherObjects)
+{
+    using ComponentList = scripting::List<RazezAraruz::Component*>;
+    ComponentList* list = ComponentList::New(8);
+    ComponentQuery query;
+    query.gameObject = a;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().component);
+    query.resultList = list;
+    query.useSearchTypeAsArrayElementType = false;
+    GetComponentsImplementation(query, nullptr);
+    ASSERT_EQ(list->m_Size, 3);
+    // Right after a list was filled, an array in its place is still refused.
+    scripting::Array* notAList =
+        NewManagedArray(GetCoreScriptingClasses().component, kScriptingReferenceSize, 4);
+    ASSERT_NE(notAList, nullptr);
+    query.resultList = reinterpret_cast<ScriptingObjectPtr>(notAList);
+    {
+        LogCapture capture;
+        GetComponentsImplementation(query, nullptr);
+        EXPECT_EQ(capture.Count("the result list is not a generic list"), 1u);
+    }
+    EXPECT_EQ(scripting::ArrayGetReference(notAList, 0), nullptr);
+    // A list of another element type, and the first again after the class tables changed.
+    using TransformList = scripting::List<RazezAraruz::Transform*>;
+    TransformList* transforms = TransformList::New(4);
+    query.resultList = transforms;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().transform);
+    GetComponentsImplementation(query, nullptr);
+    EXPECT_EQ(transforms->m_Size, 1);
+    scripting::ClassTablesChanged();
+    query.resultList = list;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().component);
+    list->m_Size = 0;
+    GetComponentsImplementation(query, nullptr);
+    EXPECT_EQ(list->m_Size, 3);
 }
 
 TEST_F(ComponentQueryTest, FastPathFindsEngineComponentsAndFallsBackForScripts)
