@@ -8,6 +8,13 @@
 //   are the character capacity; a vector's own resize, spare capacity and all, copied about 10 times
 //   rather than 70 and measured 58x behind).
 // Both report the collector's bytes allocated per iteration ("alloc_bytes"; 0 for the tag stack).
+//   Where MeshInfoGrow's time goes: each of the 70 steps makes seven new arrays of the exact new
+//   length on the collected heap and copies the old ones over (141 MB allocated per run), and the
+//   collections that garbage brings run beside it (the wall time is about twice the CPU time of
+//   the main thread). The rule that costs it: a resize gives every array exactly the character
+//   capacity's length (the layout pass and callers read the lengths), so no spare capacity can be
+//   kept; against the exact-copy reference the gap is 5.7x real time, 2.5x CPU time (10x real
+//   time against a vector's own geometric resize in the same session, at a lighter load).
 // - StencilMaterialShared: 1,000 gets and releases of one shared stencil material (a text under a
 //   mask taking it and giving it back, the material held throughout by one more user, so it is
 //   never copied or destroyed) (/Engine), against the same count kept in a std::unordered_map keyed
