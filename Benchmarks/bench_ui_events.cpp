@@ -31,7 +31,9 @@
 //     hover walk, 9%. The same levers apply.
 // Measured (medians of 5, one build, load 53-55 on 15 cores): before the levers CollectHits 421.0
 // us against 65.2 (6.5x; 118x against the rect loop), the tap 7.79 us against 265 ns (29x; 1970x
-// against the direct call); after, 401.4 us against 63.2 (6.4x) and 5.95 us against 250 ns (24x).
+// against the direct call); after, 401.4 us against 63.2 (6.4x) and 5.95 us against 250 ns (24x),
+// and in a later run at load 19, with the record order's lever too, 337.3 us against 65.0 (5.2x)
+// and 6.04 us against 231 ns (26x): the tap sits at its goal within the noise of the machine.
 // The cast's remaining gap is the per-graphic crossing into the engine for each property the
 // rules read (liveness, raycast target, depth, renderer, cull, rect, rotation) and the component
 // query per object of the filter walk, which the plain form reads from its own arrays.

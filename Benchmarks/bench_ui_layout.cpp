@@ -18,7 +18,8 @@
 // liveness tests of the managed wrappers, 6%. Levers taken: the queries allocate nothing (they
 // reserved a heap block per object) and an interface test skips the walk of a class's bases.
 // Measured (medians of 5, one build, load 53-55 on 15 cores): 2.96 ms before the levers against
-// 241 us (12x; 330x against the bare recursion), 1.68 ms after against 223 us (7.5x; 190x). The
+// 241 us (12x; 330x against the bare recursion), 1.68 ms after against 223 us (7.5x; 190x), and
+// 1.62 ms against 260 us (6.3x) in a later run at load 19. The
 // rule that costs the rest: the layout asks each object's components afresh in every pass (a
 // controller may add, remove, enable or disable one between passes, and the next pass must see
 // it), through the engine's component query and its managed wrappers, where the plain form

@@ -18,9 +18,10 @@
 // set computes the submesh's, the explicit recalculation the mesh's, 15% together), the clear
 // first clones the mesh data the canvas renderer still shares (4%), and the streams are copied in
 // (10%); the rest is the canvas renderer's copy. Measured (medians of 5, load 30): 50.7 us against
-// 31.7 us (1.60x; 2.86x against the layout alone). What costs the remaining tenth: the mesh's
-// fill rules (a triangles' set that computes bounds, then the bounds recalculated; a clear that
-// unshares data another holder reads) on the engine's mesh, which the plain form does once.
+// 31.7 us (1.60x; 2.86x against the layout alone); at load 19, 56.5 us against 32.9 us (1.72x). What costs
+// the remaining tenth: the mesh's fill rules (a triangles' set that computes bounds, then the bounds
+// recalculated; a clear that unshares data another holder reads) on the engine's mesh, which the plain form
+// does once.
 //
 // The font is the fixed-metric box font of the text tests (a static font of size 10), so the layout
 // is the same on every machine. The engine is set up once as the player has it when scripts run
