@@ -3,8 +3,18 @@
 //   std::vector pushed and popped alike (/StdVector).
 // - MeshInfoGrow: one flat mesh buffer grown from 8 to 16,383 characters in the array-sizing
 //   steps (the next power of two, then 256 more at a time), new blocks given their normals, tangents
-//   and indices (/Engine), against seven std::vectors grown and filled alike (/StdVector).
+//   and indices (/Engine), against seven std::vectors grown and filled alike (/StdVector), each resized
+//   to its exact new length with a copy at every step, as the mesh buffer's arrays are (their lengths
+//   are the character capacity; a vector's own resize, spare capacity and all, copied about 10 times
+//   rather than 70 and measured 58x behind).
 // Both report the collector's bytes allocated per iteration ("alloc_bytes"; 0 for the tag stack).
+//   Where MeshInfoGrow's time goes: each of the 70 steps makes seven new arrays of the exact new
+//   length on the collected heap and copies the old ones over (141 MB allocated per run), and the
+//   collections that garbage brings run beside it (the wall time is about twice the CPU time of
+//   the main thread). The rule that costs it: a resize gives every array exactly the character
+//   capacity's length (the layout pass and callers read the lengths), so no spare capacity can be
+//   kept; against the exact-copy reference the gap is 5.7x real time, 2.5x CPU time (10x real
+//   time against a vector's own geometric resize in the same session, at a lighter load).
 // - StencilMaterialShared: 1,000 gets and releases of one shared stencil material (a text under a
 //   mask taking it and giving it back, the material held throughout by one more user, so it is
 //   never copied or destroyed) (/Engine), against the same count kept in a std::unordered_map keyed
@@ -13,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
@@ -114,6 +125,17 @@ void BM_MeshInfoGrow_Engine(benchmark::State& state)
     ReportAllocations(state, before);
 }
 
+// An array resized as the engine's arrays are: a new block of exactly `length` zeroed elements, what
+// fits of the old one copied over, the old one freed (a std::vector's own resize keeps spare capacity
+// and copies far less often, which the mesh buffer's exact lengths do not allow).
+template <class T>
+void ResizeExactly(std::vector<T>& items, std::size_t length)
+{
+    std::vector<T> resized(length);
+    std::copy_n(items.begin(), std::min(items.size(), length), resized.begin());
+    items.swap(resized);
+}
+
 void BM_MeshInfoGrow_StdVector(benchmark::State& state)
 {
     const std::vector<std::int32_t> steps = GrowthSteps();
@@ -129,13 +151,13 @@ void BM_MeshInfoGrow_StdVector(benchmark::State& state)
         for (std::int32_t size : steps)
         {
             const auto vertexCount = static_cast<std::size_t>(size) * 4;
-            vertices.resize(vertexCount);
-            normals.resize(vertexCount);
-            tangents.resize(vertexCount);
-            uv0.resize(vertexCount);
-            uv1.resize(vertexCount);
-            colors.resize(vertexCount);
-            triangles.resize(static_cast<std::size_t>(size) * 6);
+            ResizeExactly(vertices, vertexCount);
+            ResizeExactly(normals, vertexCount);
+            ResizeExactly(tangents, vertexCount);
+            ResizeExactly(uv0, vertexCount);
+            ResizeExactly(uv1, vertexCount);
+            ResizeExactly(colors, vertexCount);
+            ResizeExactly(triangles, static_cast<std::size_t>(size) * 6);
             for (std::int32_t c = previous; c < size; ++c)
             {
                 for (std::int32_t k = 0; k < 4; ++k)

@@ -86,13 +86,41 @@ QueryMatcher Classify(ScriptingClassPtr klass)
     return matcher;
 }
 
+// The components a many-result search found, in order: the first kInline on the stack (a game object
+// seldom has more), the rest with them on the heap, so the common queries allocate nothing.
+class FoundComponents
+{
+public:
+    static constexpr size_t kInline = 16;
+
+    void push_back(Component* component)
+    {
+        if (m_Size < kInline)
+            m_Inline[m_Size] = component;
+        else
+        {
+            if (m_Size == kInline)
+                m_Overflow.assign(m_Inline, m_Inline + kInline);
+            m_Overflow.push_back(component);
+        }
+        ++m_Size;
+    }
+    size_t size() const { return m_Size; }
+    Component* operator[](size_t i) const { return m_Size <= kInline ? m_Inline[i] : m_Overflow[i]; }
+
+private:
+    Component* m_Inline[kInline];
+    dynamic_array<Component*> m_Overflow{kMemTempAlloc};
+    size_t m_Size = 0;
+};
+
 // A single-result search keeps its answer in `first` and never touches `found`, so the hot single
 // queries allocate nothing.
 struct Search
 {
     const QueryMatcher& matcher;
     bool single;
-    dynamic_array<Component*>& found;
+    FoundComponents& found;
     Component* first = nullptr;
 
     bool Done() const { return single && first != nullptr; }
@@ -113,8 +141,6 @@ struct Search
                 first = component;
                 return;
             }
-            if (found.empty())
-                found.reserve(10);
             found.push_back(component);
         }
     }
@@ -149,15 +175,30 @@ struct Search
     }
 };
 
+// Whether the class is corlib's generic list. The same few list classes are filled over and over, so
+// the last class that was one is kept per thread while the class tables stay as they are.
+bool IsResultListClass(ScriptingClassPtr klass)
+{
+    thread_local ScriptingClassPtr t_Known = nullptr;
+    thread_local uint32_t t_KnownStamp = 0;
+    const uint32_t stamp = scripting::ClassTablesStamp();
+    if (klass != nullptr && klass == t_Known && stamp == t_KnownStamp)
+        return true;
+    if (!IsGenericListClass(klass))
+        return false;
+    t_Known = klass;
+    t_KnownStamp = stamp;
+    return true;
+}
+
 // Writes the wrappers into the list's item array (replaced by an exactly sized one when it is too
 // short); the list's size becomes the count and its version goes up. False (logged) when the object
 // is not a generic list.
-bool FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass,
-                    const dynamic_array<Component*>& found)
+bool FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const FoundComponents& found)
 {
     // Every closed List`1 has the one layout of scripting::List (items, size, version), whatever its
     // element type, so the fields are reached without looking them up on each query.
-    if (!IsGenericListClass(ScriptingObjectGetClass(list)))
+    if (!IsResultListClass(ScriptingObjectGetClass(list)))
     {
         ErrorString("GetComponents: the result list is not a generic list");
         return false;
@@ -207,7 +248,7 @@ ScriptingObjectPtr GetComponentsImplementation(const ComponentQuery& query, Scri
     }
 
     const QueryMatcher matcher = Classify(klass);
-    dynamic_array<Component*> found(kMemTempAlloc);
+    FoundComponents found;
     Search search{matcher, query.singleResult, found};
     if (!query.recursive)
         search.Check(*query.gameObject, true);

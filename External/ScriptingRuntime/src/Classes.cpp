@@ -315,6 +315,11 @@ bool CachedImplementsInterface(ClassRecord* klass, ClassRecord* interfaceClass)
 
 bool ClassIsSubclassOf(ClassRecord* klass, ClassRecord* other, bool checkInterfaces)
 {
+    // An interface is never among a plain class's bases: asked of one, the answer is the cached
+    // interface answer alone, without the walk up the bases first.
+    if (klass != nullptr && other != nullptr && klass->m_Kind == ClassKind::kClass &&
+        other->m_Kind == ClassKind::kInterface)
+        return checkInterfaces && CachedImplementsInterface(klass, other);
     if (ClassHasParent(klass, other))
         return true;
     if (!checkInterfaces || other == nullptr || other->m_Kind != ClassKind::kInterface || klass == nullptr)

@@ -118,6 +118,9 @@ TEST(ClassLookup, ParentsInterfacesAndPredicates)
     EXPECT_FALSE(ClassIsSubclassOf(dog, shape, false));
     EXPECT_FALSE(ClassIsSubclassOf(animal, shape, true));
     EXPECT_FALSE(ClassIsSubclassOf(animal, dog, true));
+    // An interface against itself is answered by the walk, whether interfaces are asked about or not.
+    EXPECT_TRUE(ClassIsSubclassOf(shape, shape, false));
+    EXPECT_TRUE(ClassIsSubclassOf(shape, shape, true));
     EXPECT_TRUE(ClassHasParent(dog, animal));
     EXPECT_FALSE(ClassHasParent(dog, shape));
 

@@ -232,9 +232,15 @@ std::int32_t SmallerDistanceFirst(float a, float b)
 
 std::int32_t EventSystem::CompareHits(const RaycastResult& a, const RaycastResult& b)
 {
-    // Engine equality: a destroyed raycaster equals null.
-    RaycasterBase* first = Alive(a.raycaster) ? a.raycaster : nullptr;
-    RaycasterBase* second = Alive(b.raycaster) ? b.raycaster : nullptr;
+    // Engine equality: a destroyed raycaster equals null. Hits of the one raycaster are equal
+    // whether it lives or not, so only hits of two are tested.
+    RaycasterBase* first = a.raycaster;
+    RaycasterBase* second = b.raycaster;
+    if (first != second)
+    {
+        first = Alive(first) ? first : nullptr;
+        second = Alive(second) ? second : nullptr;
+    }
     // A hit whose raycaster is gone counts its priorities as 0.
     if (first != second)
     {

@@ -456,6 +456,35 @@ TEST_F(EventSystemCoreTest, CompareHitsDecidesByTheFirstRuleThatTellsHitsApart)
     EXPECT_EQ(EventSystem::CompareHits(a, b), -1) << "greater render-order priority first";
 }
 
+TEST_F(EventSystemCoreTest, CompareHitsCountsADestroyedRaycasterAsNone)
+{
+    ListRaycaster* live = AddRaycaster("Live", nullptr, 0);
+    ListRaycaster* doomed = AddRaycaster("Doomed", nullptr, 0);
+    ASSERT_TRUE(live != nullptr && doomed != nullptr);
+    live->m_SortOrder = 5;
+    doomed->m_SortOrder = 9;
+    auto hit = [](RaycasterBase* raycaster, std::int32_t order, std::int32_t depth, float index)
+    {
+        RaycastResult result{};
+        result.raycaster = raycaster;
+        result.sortingOrder = order;
+        result.depth = depth;
+        result.index = index;
+        return result;
+    };
+    // Alive, the greater sort-order priority decides.
+    EXPECT_EQ(EventSystem::CompareHits(hit(doomed, 0, 0, 0), hit(live, 0, 0, 1)), -1);
+    RazezAraruz::Object::DestroyImmediate(doomed);
+    // Gone, its priorities count as 0: the live raycaster's greater one decides.
+    EXPECT_EQ(EventSystem::CompareHits(hit(doomed, 0, 0, 0), hit(live, 0, 0, 1)), 1);
+    // Gone equals none: the hits' own order, then depth, then index decide.
+    EXPECT_EQ(EventSystem::CompareHits(hit(doomed, 0, 1, 0), hit(nullptr, 0, 2, 1)), 1);
+    EXPECT_EQ(EventSystem::CompareHits(hit(nullptr, 3, 0, 0), hit(doomed, 1, 0, 1)), -1);
+    // Two hits of the one destroyed raycaster, or of none, compare by their own fields.
+    EXPECT_EQ(EventSystem::CompareHits(hit(doomed, 0, 4, 0), hit(doomed, 0, 2, 1)), -1);
+    EXPECT_EQ(EventSystem::CompareHits(hit(nullptr, 0, 0, 1), hit(nullptr, 0, 0, 0)), 1);
+}
+
 TEST_F(EventSystemCoreTest, TheRegistryHoldsEnabledRaycastersOnceInOrder)
 {
     auto* all = RazezAraruz::EventSystems::RaycasterRegistry::All();

@@ -13,6 +13,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.UI/Tests/RaycastSceneTest.h"
+#include "ScriptingRuntime/HeapStatistics.h"
+#include "Tests/AllocationCounter.h"
 
 namespace uitests
 {
@@ -405,5 +407,29 @@ TEST_F(GraphicRaycasterTest, TheEventSystemOrdersTwoOverlayCanvasesBySortingOrde
         hits);
     EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{over->get_gameObject(), under->get_gameObject()}));
 }
+TEST_F(GraphicRaycasterTest, ACastOverAnUnchangedCanvasAllocatesNothing)
+{
+    Hits* hits = Hits::New(16);
+    ui::GraphicRaycaster* raycaster = NewRaycastCanvas("Canvas", R::RenderMode::ScreenSpaceOverlay);
+    ASSERT_NE(raycaster, nullptr);
+    std::vector<Image*> images;
+    for (int i = 0; i < 8; ++i)
+        images.push_back(NewImage(("Image" + std::to_string(i)).c_str(), raycaster->get_gameObject(),
+                                  i % 2 == 0 ? 0.0f : 400.0f, 0.0f));
+    Frame();
+    auto* record = es::PointerEventData::New(System());
+    record->set_position(Centre(images[0]->get_gameObject()));
+    // The first cast makes the pooled lists and scratch storage it reuses afterwards.
+    System()->CollectHits(record, hits);
+    ASSERT_EQ(hits->m_Size, 4);
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
+    enginetests::AllocationCounter counter;
+    for (int round = 0; round < 4; ++round)
+        System()->CollectHits(record, hits);
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), heapBefore);
+    EXPECT_EQ(hits->m_Size, 4);
+}
+
 } // namespace
 } // namespace uitests

@@ -16,12 +16,15 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/AllocationCounter.h"
 #include "Tests/LogCapture.h"
 
 namespace componentquerytests
@@ -77,6 +80,9 @@ protected:
         using ComponentList = scripting::List<RazezAraruz::Component*>;
         scripting::EnsureClassDescribed(ComponentList::ManagedClass());
         ComponentList::New(8);
+        using TransformList = scripting::List<RazezAraruz::Transform*>;
+        scripting::EnsureClassDescribed(TransformList::ManagedClass());
+        TransformList::New(4);
     }
 
     void SetUp() override
@@ -269,6 +275,48 @@ TEST_F(ComponentQueryTest, ResultListKeepsALargeEnoughArrayAndReplacesASmallOne)
     EXPECT_EQ(list->m_Version, version + 2);
 }
 
+TEST_F(ComponentQueryTest, FillingAListThatIsLargeEnoughAllocatesNothing)
+{
+    using ComponentList = scripting::List<RazezAraruz::Component*>;
+    ComponentList* list = ComponentList::New(8);
+    ComponentQuery query;
+    query.gameObject = a;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().component);
+    query.resultList = list;
+    query.useSearchTypeAsArrayElementType = false;
+    GetComponentsImplementation(query, nullptr); // the wrappers exist from here on
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
+    enginetests::AllocationCounter counter;
+    for (int i = 0; i < 4; ++i)
+        GetComponentsImplementation(query, nullptr);
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), heapBefore);
+    EXPECT_EQ(list->m_Size, 3);
+}
+
+TEST_F(ComponentQueryTest, ManyComponentsKeepTheirOrderPastTheFirstSixteen)
+{
+    GameObject* many = NewGameObject("Many");
+    std::vector<std::string> expected = {"tMany"};
+    labels[GameObjectGetTransform(*many)] = "tMany";
+    for (int i = 0; i < 23; ++i)
+    {
+        const std::string label = "s" + std::to_string(i);
+        Script(*many, i % 2 == 0 ? "Base" : "Derived", label.c_str());
+        expected.push_back(label);
+    }
+    ComponentQuery query;
+    query.gameObject = many;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().component);
+    EXPECT_EQ(Labels(GetComponentsImplementation(query, nullptr)), expected);
+    // Of the derived class only: every other one, in order.
+    query.systemType = ScriptingClassGetSystemType(Class("Derived"));
+    std::vector<std::string> derived;
+    for (int i = 1; i < 23; i += 2)
+        derived.push_back("s" + std::to_string(i));
+    EXPECT_EQ(Labels(GetComponentsImplementation(query, nullptr)), derived);
+}
+
 TEST_F(ComponentQueryTest, ResultObjectThatIsNotAListIsRefusedAndLeftAlone)
 {
     // A managed array is an object but not a list: nothing is written into it and the refusal is logged.
@@ -284,6 +332,43 @@ TEST_F(ComponentQueryTest, ResultObjectThatIsNotAListIsRefusedAndLeftAlone)
     EXPECT_EQ(capture.Count("the result list is not a generic list"), 1u);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(scripting::ArrayGetReference(notAList, i), nullptr);
+}
+
+TEST_F(ComponentQueryTest, AListFilledBeforeLeavesNoStaleAnswerForOtherObjects)
+{
+    using ComponentList = scripting::List<RazezAraruz::Component*>;
+    ComponentList* list = ComponentList::New(8);
+    ComponentQuery query;
+    query.gameObject = a;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().component);
+    query.resultList = list;
+    query.useSearchTypeAsArrayElementType = false;
+    GetComponentsImplementation(query, nullptr);
+    ASSERT_EQ(list->m_Size, 3);
+    // Right after a list was filled, an array in its place is still refused.
+    scripting::Array* notAList =
+        NewManagedArray(GetCoreScriptingClasses().component, kScriptingReferenceSize, 4);
+    ASSERT_NE(notAList, nullptr);
+    query.resultList = reinterpret_cast<ScriptingObjectPtr>(notAList);
+    {
+        LogCapture capture;
+        GetComponentsImplementation(query, nullptr);
+        EXPECT_EQ(capture.Count("the result list is not a generic list"), 1u);
+    }
+    EXPECT_EQ(scripting::ArrayGetReference(notAList, 0), nullptr);
+    // A list of another element type, and the first again after the class tables changed.
+    using TransformList = scripting::List<RazezAraruz::Transform*>;
+    TransformList* transforms = TransformList::New(4);
+    query.resultList = transforms;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().transform);
+    GetComponentsImplementation(query, nullptr);
+    EXPECT_EQ(transforms->m_Size, 1);
+    scripting::ClassTablesChanged();
+    query.resultList = list;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().component);
+    list->m_Size = 0;
+    GetComponentsImplementation(query, nullptr);
+    EXPECT_EQ(list->m_Size, 3);
 }
 
 TEST_F(ComponentQueryTest, FastPathFindsEngineComponentsAndFallsBackForScripts)
