@@ -9,7 +9,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.UI/Layout/LinearLayoutGroup.h"
 #include "Managed/RazezAraruz.UI/Tests/LayoutTestSupport.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/AllocationCounter.h"
 
 namespace uitests
 {
@@ -251,6 +253,35 @@ TEST_F(LinearLayoutGroupTest, RowsInAColumnReportTheirTotalsUpwardsAndAreArrange
     EXPECT_FLOAT_EQ(Placed(cells[1][1]).width, 120);
     EXPECT_FLOAT_EQ(Placed(cells[1][1]).height, 120);
     EXPECT_FLOAT_EQ(Placed(cells[0][1]).left, 110);
+}
+
+TEST_F(LinearLayoutGroupTest, RebuildingAnUnchangedLayoutAllocatesNothing)
+{
+    auto* column = NewGroup<VerticalLayoutGroup>("Column", 400, 300);
+    ASSERT_NE(column, nullptr);
+    column->set_spacing(4);
+    RectTransform* last = nullptr;
+    for (int r = 0; r < 3; ++r)
+    {
+        auto* row = NewGroup<HorizontalLayoutGroup>("Row", 10, 10, {1, 1, 1, 1}, column->get_rectTransform());
+        ASSERT_NE(row, nullptr);
+        for (int c = 0; c < 3; ++c)
+        {
+            last = NewRect("Cell", row->get_rectTransform());
+            AddSizes(last, 10.0f + c, 30.0f + r, c == 0 ? 1.0f : 0.0f);
+        }
+    }
+    Flush();
+    Rebuild(column); // the pooled lists and scratch storage exist from here on
+    const RazezAraruz::Rect placed = last->get_rect();
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
+    enginetests::AllocationCounter counter;
+    for (int round = 0; round < 3; ++round)
+        Rebuild(column);
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), heapBefore);
+    EXPECT_EQ(last->get_rect().m_Width, placed.m_Width);
+    EXPECT_EQ(last->get_rect().m_Height, placed.m_Height);
 }
 
 TEST_F(LinearLayoutGroupTest, EverySetterQueuesTheGroupOnlyOnAChange)
