@@ -8,18 +8,6 @@
 
 namespace RazezAraruz
 {
-namespace
-{
-SCRIPTING_LATER_INTERNAL_CALL(g_EncodeToPNG,
-                              "RazezAraruz.ImageConversion::EncodeToPNG(RazezAraruz.Texture2D)",
-                              scripting::Array*(Texture2D*));
-SCRIPTING_LATER_INTERNAL_CALL(g_EncodeToJPG,
-                              "RazezAraruz.ImageConversion::EncodeToJPG(RazezAraruz.Texture2D,System.Int32)",
-                              scripting::Array*(Texture2D*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_LoadImage, "RazezAraruz.ImageConversion::LoadImage(RazezAraruz.Texture2D,System.Byte[],System.Boolean)",
-    bool(Texture2D*, scripting::Array*, bool));
-} // namespace
 
 #define SCRIPTING_MEMBERS_DEFINE ImageConversion
 #include "Managed/RazezAraruz.ImageConversionModule/ImageConversion.members.inc"
@@ -33,15 +21,15 @@ bool ImageConversion::LoadImage(Texture2D* tex, scripting::Array* data)
 }
 scripting::Array* ImageConversion::EncodeToPNG(Texture2D* tex)
 {
-    return g_EncodeToPNG(tex);
+    return s_EncodeToPNG(tex);
 }
 scripting::Array* ImageConversion::EncodeToJPG(Texture2D* tex, std::int32_t quality)
 {
-    return g_EncodeToJPG(tex, quality);
+    return s_EncodeToJPG(tex, quality);
 }
 bool ImageConversion::LoadImage(Texture2D* tex, scripting::Array* data, bool markNonReadable)
 {
-    return g_LoadImage(tex, data, markNonReadable);
+    return s_LoadImage(tex, scripting::AsArrayOf<std::uint8_t>(data), markNonReadable);
 }
 } // namespace RazezAraruz
 

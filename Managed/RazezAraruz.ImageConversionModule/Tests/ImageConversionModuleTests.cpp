@@ -91,8 +91,16 @@ TEST(ImageConversionModule, EveryMemberRaisesMissingMethodNamingItsTextUntilRegi
         {kEncodeToJPG, [] { ImageConversion::EncodeToJPG(nullptr); }},
         {kLoadImage, [] { ImageConversion::LoadImage(nullptr, nullptr); }},
     };
+    auto declaredLater = [](std::string_view text)
+    {
+        for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+            if (text == scripting::InternalCallLaterDeclarationAt(i).signature)
+                return true;
+        return false;
+    };
     for (const Case& c : cases)
     {
+        EXPECT_TRUE(declaredLater(c.text)) << c.text << " is not among the slots whose natives come later";
         ASSERT_EQ(scripting::InternalCallLookup(c.text), nullptr) << c.text;
         scripting::Exception* raised = nullptr;
         try

@@ -8,7 +8,7 @@
 
 #include "Modules/Director/Tests/DirectorTestSupport.h"
 #include "ScriptingRuntime/MemberTable.h"
-#include "Tests/Engine/MemberRowChecks.h"
+#include "Tests/MemberRows/MemberRowChecks.h"
 
 namespace directortests
 {

@@ -39,7 +39,7 @@
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
-#include "Tests/Engine/MemberRowChecks.h"
+#include "Tests/MemberRows/MemberRowChecks.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 // The managed records the module fills, as the managed module declares them.

@@ -23,6 +23,12 @@
 //   MEMBER_SLOT(Icall, Result, (Params), Native)            a slot s_Icall (the receiver first) that
 //                                                          a hand-written member body calls
 //   MEMBER_STATIC_SLOT(Icall, Result, (Params), Native)
+//   MEMBER_LATER_SLOT(Icall, Result, (Params))              a slot whose native arrives with a later
+//                                                          part of the engine: declared in the later
+//                                                          list (InternalCalls.h), no entry, no row
+//                                                          record (a first call before the native
+//                                                          registers raises MissingMethodException)
+//   MEMBER_STATIC_LATER_SLOT(Icall, Result, (Params))
 //   MEMBER_METHOD(Name, Result, (Params), Flags)            a member with a hand-written body
 //   MEMBER_STATIC_METHOD(Name, Result, (Params), Flags)
 //   MEMBER_CONST_METHOD(Name, Result, (Params), Flags)      the same, a const member function

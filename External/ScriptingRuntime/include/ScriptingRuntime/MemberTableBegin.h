@@ -32,6 +32,8 @@
     static ::scripting::InternalCall<SMT_CALL_SIG(ManagedSelf, R, Ps)> s_##I;
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native)                                                                 \
     static ::scripting::InternalCall<SMT_STATIC_CALL_SIG(R, Ps)> s_##I;
+#define MEMBER_LATER_SLOT(I, R, Ps) static ::scripting::InternalCall<SMT_CALL_SIG(ManagedSelf, R, Ps)> s_##I;
+#define MEMBER_STATIC_LATER_SLOT(I, R, Ps) static ::scripting::InternalCall<SMT_STATIC_CALL_SIG(R, Ps)> s_##I;
 #define MEMBER_METHOD(N, R, Ps, Flags) R N(SMT_DECLS Ps);
 #define MEMBER_STATIC_METHOD(N, R, Ps, Flags) static R N(SMT_DECLS Ps);
 #define MEMBER_CONST_METHOD(N, R, Ps, Flags) R N(SMT_DECLS Ps) const;
@@ -129,6 +131,9 @@
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native)                                                                 \
     SMT_DEFINE_SLOT(SMT_C, s_##I, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))                                         \
     SMT_DEFINE_SLOT_ROW(SMT_C, true, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))
+#define MEMBER_LATER_SLOT(I, R, Ps) SMT_DEFINE_LATER_SLOT(SMT_C, s_##I, #I, 1, SMT_CALL_SIG(SMT_C, R, Ps))
+#define MEMBER_STATIC_LATER_SLOT(I, R, Ps)                                                                   \
+    SMT_DEFINE_LATER_SLOT(SMT_C, s_##I, #I, 0, SMT_STATIC_CALL_SIG(R, Ps))
 #define MEMBER_METHOD(N, R, Ps, Flags) SMT_DEFINE_METHOD_ROW(SMT_C, #N, false, SMT_MEMBER_SIG(R, Ps), Flags)
 #define MEMBER_STATIC_METHOD(N, R, Ps, Flags)                                                                \
     SMT_DEFINE_METHOD_ROW(SMT_C, #N, true, SMT_MEMBER_SIG(R, Ps), Flags)
@@ -212,6 +217,8 @@
 #define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags) SMT_REGISTER(N, R, Ps, Flags)
 #define MEMBER_SLOT(I, R, Ps, Native)
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native)
+#define MEMBER_LATER_SLOT(I, R, Ps)
+#define MEMBER_STATIC_LATER_SLOT(I, R, Ps)
 #define MEMBER_METHOD(N, R, Ps, Flags) SMT_REGISTER(N, R, Ps, Flags)
 #define MEMBER_STATIC_METHOD(N, R, Ps, Flags) SMT_REGISTER(N, R, Ps, Flags)
 #define MEMBER_CONST_METHOD(N, R, Ps, Flags) SMT_REGISTER_AS(N, #N, SMT_MEMBER_SIG(R, Ps) const, Flags)
@@ -306,6 +313,8 @@
     SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
 #define MEMBER_SLOT(I, R, Ps, Native) SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native) SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
+#define MEMBER_LATER_SLOT(I, R, Ps)
+#define MEMBER_STATIC_LATER_SLOT(I, R, Ps)
 #define MEMBER_METHOD(N, R, Ps, Flags)
 #define MEMBER_STATIC_METHOD(N, R, Ps, Flags)
 #define MEMBER_CONST_METHOD(N, R, Ps, Flags)

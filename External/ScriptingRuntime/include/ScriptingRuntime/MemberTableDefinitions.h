@@ -44,6 +44,14 @@ struct ParameterCount<R(Args...)>
 #define SMT_DEFINE_SLOT(C, Var, Icall, Skipped, Sig)                                                         \
     constinit ::scripting::InternalCall<Sig> C::Var{SMT_TEXT(C, Icall, Skipped, Sig)};
 
+// A slot whose native arrives with a later part of the engine: declared in the later list, which the
+// bindings do not check against their registrations (InternalCalls.h); it has no row record.
+#define SMT_DEFINE_LATER_SLOT(C, Var, Icall, Skipped, Sig)                                                   \
+    SMT_DEFINE_SLOT(C, Var, Icall, Skipped, Sig)                                                             \
+    [[maybe_unused]] static const ::scripting::InternalCallDeclarer SMT_CAT(                                 \
+        SMT_CAT(C, _LaterSlot), __LINE__){SMT_TEXT(C, Icall, Skipped, Sig),                                  \
+                                          &::scripting::InternalCallTypeText<Sig>, true};
+
 // The flags a method row's member is registered with: the row's, and kMethodStatic for a static one.
 #define SMT_METHOD_FLAGS(IsStatic, Flags)                                                                    \
     static_cast<std::uint16_t>((Flags) | ((IsStatic) ? ::scripting::kMethodStatic : 0))

@@ -6,7 +6,7 @@
 
 #include "ScriptingRuntime/MemberTable.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
-#include "Tests/Engine/MemberRowChecks.h"
+#include "Tests/MemberRows/MemberRowChecks.h"
 
 namespace audiofixturetests
 {
