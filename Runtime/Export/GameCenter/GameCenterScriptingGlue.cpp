@@ -9,7 +9,6 @@
 #include "Modules/GameCenter/GameCenterAchievements.h"
 #include "Modules/GameCenter/GameCenterLeaderboards.h"
 #include "Modules/GameCenter/GameCenterLocalUser.h"
-#include "Runtime/Definitions/GameCenterCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -123,27 +122,39 @@ void GcLeaderboard_GcLeaderboard_Dispose(void* leaderboard)
 }
 } // namespace
 
-namespace gc = icall::GameCenterPlatform;
-ICALL_LIST(GameCenterScriptingGlue, ICALL_ENTRY_FOR(gc::Authenticate, GameCenterPlatform_Authenticate),
-           ICALL_ENTRY_FOR(gc::GetAuthenticated, GameCenterPlatform_GetAuthenticated),
-           ICALL_ENTRY_FOR(gc::Internal_UserName, GameCenterPlatform_Internal_UserName),
-           ICALL_ENTRY_FOR(gc::Internal_UserID, GameCenterPlatform_Internal_UserID),
-           ICALL_ENTRY_FOR(gc::GetIsUnderage, GameCenterPlatform_GetIsUnderage),
-           ICALL_ENTRY_FOR(gc::GetUserImage, GameCenterPlatform_GetUserImage),
-           ICALL_ENTRY_FOR(gc::LoadFriends, GameCenterPlatform_LoadFriends),
-           ICALL_ENTRY_FOR(gc::Internal_LoadUsers, GameCenterPlatform_Internal_LoadUsers),
-           ICALL_ENTRY_FOR(gc::InternalLoadAchievementDescriptions,
-                           GameCenterPlatform_InternalLoadAchievementDescriptions),
-           ICALL_ENTRY_FOR(gc::Internal_ShowAchievementsUI, GameCenterPlatform_Internal_ShowAchievementsUI),
-           ICALL_ENTRY_FOR(gc::InternalLoadAchievements, GameCenterPlatform_InternalLoadAchievements),
-           ICALL_ENTRY_FOR(gc::InternalReportProgress, GameCenterPlatform_InternalReportProgress),
-           ICALL_ENTRY_FOR(gc::ResetAllAchievements, GameCenterPlatform_ResetAllAchievements),
-           ICALL_ENTRY_FOR(gc::ShowDefaultAchievementBanner, GameCenterPlatform_ShowDefaultAchievementBanner),
-           ICALL_ENTRY_FOR(gc::InternalReportScore, GameCenterPlatform_InternalReportScore),
-           ICALL_ENTRY_FOR(gc::InternalLoadScores, GameCenterPlatform_InternalLoadScores),
-           ICALL_ENTRY_FOR(gc::Internal_ShowLeaderboardUI, GameCenterPlatform_Internal_ShowLeaderboardUI),
-           ICALL_ENTRY_FOR(gc::ShowSpecificLeaderboardUI, GameCenterPlatform_ShowSpecificLeaderboardUI),
-           ICALL_ENTRY_FOR(icall::GcLeaderboard::GcLeaderboard_LoadScores,
-                           GcLeaderboard_GcLeaderboard_LoadScores),
-           ICALL_ENTRY_FOR(icall::GcLeaderboard::GcLeaderboard_Loading, GcLeaderboard_GcLeaderboard_Loading),
-           ICALL_ENTRY_FOR(icall::GcLeaderboard::GcLeaderboard_Dispose, GcLeaderboard_GcLeaderboard_Dispose));
+// The managed classes' internal calls, listed by name: the managed GameCenterPlatform and GcLeaderboard
+// are stood in for by the module's tests, whose tables declare these slots with their texts and check
+// that each resolves here.
+#define GAME_CENTER_PLATFORM "RazezAraruz.SocialPlatforms.GameCenter.GameCenterPlatform::"
+#define GC_LEADERBOARD "RazezAraruz.SocialPlatforms.GameCenter.GcLeaderboard::"
+ICALL_LIST(GameCenterScriptingGlue,
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "Authenticate", GameCenterPlatform_Authenticate),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "GetAuthenticated", GameCenterPlatform_GetAuthenticated),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "Internal_UserName", GameCenterPlatform_Internal_UserName),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "Internal_UserID", GameCenterPlatform_Internal_UserID),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "GetIsUnderage", GameCenterPlatform_GetIsUnderage),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "GetUserImage", GameCenterPlatform_GetUserImage),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "LoadFriends", GameCenterPlatform_LoadFriends),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "Internal_LoadUsers", GameCenterPlatform_Internal_LoadUsers),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "InternalLoadAchievementDescriptions",
+                       GameCenterPlatform_InternalLoadAchievementDescriptions),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "Internal_ShowAchievementsUI",
+                       GameCenterPlatform_Internal_ShowAchievementsUI),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "InternalLoadAchievements",
+                       GameCenterPlatform_InternalLoadAchievements),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "InternalReportProgress",
+                       GameCenterPlatform_InternalReportProgress),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "ResetAllAchievements", GameCenterPlatform_ResetAllAchievements),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "ShowDefaultAchievementBanner",
+                       GameCenterPlatform_ShowDefaultAchievementBanner),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "InternalReportScore", GameCenterPlatform_InternalReportScore),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "InternalLoadScores", GameCenterPlatform_InternalLoadScores),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "Internal_ShowLeaderboardUI",
+                       GameCenterPlatform_Internal_ShowLeaderboardUI),
+           ICALL_ENTRY(GAME_CENTER_PLATFORM "ShowSpecificLeaderboardUI",
+                       GameCenterPlatform_ShowSpecificLeaderboardUI),
+           ICALL_ENTRY(GC_LEADERBOARD "GcLeaderboard_LoadScores", GcLeaderboard_GcLeaderboard_LoadScores),
+           ICALL_ENTRY(GC_LEADERBOARD "GcLeaderboard_Loading", GcLeaderboard_GcLeaderboard_Loading),
+           ICALL_ENTRY(GC_LEADERBOARD "GcLeaderboard_Dispose", GcLeaderboard_GcLeaderboard_Dispose));
+#undef GC_LEADERBOARD
+#undef GAME_CENTER_PLATFORM
