@@ -100,6 +100,31 @@ TEST(SharedMeshDataTest, CloneCopiesEveryByteAndClearsThePadding)
     SharedMeshDataRelease(mesh);
 }
 
+// A new record: one reference, no vertex or index storage, and every part under the given label
+// (the vertex data's own default label is a different one).
+TEST(SharedMeshDataTest, ANewRecordHoldsNothingUnderItsLabel)
+{
+    SharedMeshData* mesh = SharedMeshDataConstruct(kMemGeometry);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->refCount.load(), 1);
+    EXPECT_EQ(mesh->label, kMemGeometry);
+    EXPECT_EQ(mesh->vertexData.GetData(), nullptr);
+    EXPECT_EQ(mesh->vertexData.GetDataSize(), 0u);
+    EXPECT_EQ(mesh->vertexData.GetVertexCount(), 0u);
+    EXPECT_EQ(mesh->vertexData.GetMemoryLabel(), kMemGeometry);
+    EXPECT_EQ(mesh->indexBuffer.data(), nullptr);
+    EXPECT_EQ(mesh->indexBuffer.capacity(), 0u);
+    EXPECT_EQ(mesh->indexBuffer.get_memory_label(), kMemGeometry);
+    EXPECT_EQ(mesh->GetIndexCount(), 0u);
+    EXPECT_EQ(mesh->subMeshes.data(), nullptr);
+    EXPECT_EQ(mesh->subMeshes.capacity(), 0u);
+    EXPECT_EQ(mesh->subMeshes.get_memory_label(), kMemGeometry);
+    EXPECT_EQ(mesh->bindPoses.data(), nullptr);
+    EXPECT_EQ(mesh->bindPoses.capacity(), 0u);
+    EXPECT_EQ(mesh->bindPoses.get_memory_label(), kMemGeometry);
+    SharedMeshDataRelease(mesh);
+}
+
 TEST(SharedMeshDataTest, CountsCopiesAndChecks)
 {
     SharedMeshData* mesh = SharedMeshDataConstruct(kMemGeometry);

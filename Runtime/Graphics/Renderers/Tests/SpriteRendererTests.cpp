@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Graphics/Renderers/SpriteRendererAnimationBinding.h"
 #include "Runtime/Graphics/SpriteRenderNodes.h"
@@ -119,6 +120,29 @@ protected:
     GfxDeviceNull device;
     PagedBuffer pages;
 };
+
+// Every renderer has an enabled switch, whatever its kind; a plain component such as its transform
+// has none.
+TEST_F(SpriteRendererTest, RenderersHaveAnEnabledSwitchAndTheirTransformsNone)
+{
+    GameObject* spriteObject = nullptr;
+    SpriteRenderer* sprite = NewRenderer("Switched", &spriteObject);
+    ASSERT_NE(sprite, nullptr);
+    GameObject* meshObject = NewGameObject("SwitchedMesh");
+    core::string error;
+    Component* mesh = AddComponent(*meshObject, MeshRenderer::GetClassRuntimeType(), nullptr, &error);
+    ASSERT_NE(mesh, nullptr) << error.c_str();
+
+    EXPECT_TRUE(sprite->CanBeEnabled());
+    EXPECT_TRUE(mesh->CanBeEnabled());
+    for (GameObject* owner : {spriteObject, meshObject})
+    {
+        auto* transform =
+            static_cast<Transform*>(GameObjectQueryComponent(*owner, Transform::GetClassRuntimeType()));
+        ASSERT_NE(transform, nullptr);
+        EXPECT_FALSE(transform->CanBeEnabled());
+    }
+}
 
 // A new renderer: type 3 without shadow bits, size (1, 1), threshold 0.5, no node. The first sprite
 // sets the size to the sprite's in units; a second sprite keeps it.
@@ -573,7 +597,8 @@ TEST_F(SpriteRendererTest, PreparedQueuesHoldANodePerSpriteRendererWithASprite)
     for (size_t i = 0; i < registry.GetNodeCount(); ++i)
         indices.push_back(int32_t(i));
     RenderNodeCullingOutput visible;
-    visible.scenes[0] = RenderNodeSceneInfo{registry.GetBounds(), registry.GetNodes(), registry.GetNodeCount()};
+    visible.scenes[0] =
+        RenderNodeSceneInfo{registry.GetBounds(), registry.GetNodes(), registry.GetNodeCount()};
     visible.lists[0] = RenderNodeVisibleList{indices.data(), indices.size(), indices.size()};
     RenderNodeQueue queue(kMemRenderer);
     PrepareRenderNodesNow(visible, RenderNodePrepareFlags::kNone, queue);
