@@ -335,6 +335,23 @@ TEST_F(CullingGroupEvents, TheGroupsCallsKeepTheirTexts)
                  "RazezAraruz.CullingGroup::FinalizerFailure()");
 }
 
+// The listener's table rows: each registers its handler with the row's parameter types (this program
+// has no row test of its own).
+TEST_F(CullingGroupEvents, TheListenersRowsRegisterItsHandlers)
+{
+    std::vector<std::string> handlers;
+    for (std::size_t i = 0; i < scripting::MemberRowCount(); ++i)
+    {
+        const scripting::MemberRow* row = scripting::MemberRowAt(i);
+        if (std::string(row->className) != "Tests.CullingListener")
+            continue;
+        EXPECT_EQ(row->klass(), Listener::ManagedClass());
+        EXPECT_NE(scripting::MemberRowMethod(*row), nullptr) << row->member;
+        handlers.push_back(row->member);
+    }
+    EXPECT_EQ(handlers, (std::vector<std::string>{"OnStateChanged", "OnProbe", "OnDefault"}));
+}
+
 TEST_F(CullingGroupEvents, DisposeClearsTheHandleAndASecondDisposeRaises)
 {
     CullingGroup* group = NewGroup(reinterpret_cast<void*>(0x20));
