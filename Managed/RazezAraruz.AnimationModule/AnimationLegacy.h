@@ -21,16 +21,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
-#include "Runtime/Definitions/LegacyAnimationCalls.h"
 #include "ScriptingRuntime/MemberTable.h"
 
 namespace RazezAraruz
 {
-inline constexpr const char* kAnimationStopText = icall::Animation::INTERNAL_CALL_Stop;
-inline constexpr const char* kAnimationPlayDefaultText = icall::Animation::PlayDefaultAnimation;
-inline constexpr const char* kAnimationGetStateCountText = icall::Animation::GetStateCount;
-inline constexpr const char* kAnimationGetStateAtIndexText = icall::Animation::GetStateAtIndex;
-
 // How a played clip treats the states already playing: 0 the states of its layer give way, 4 every
 // state gives way.
 enum class PlayMode : std::int32_t
@@ -81,6 +75,12 @@ struct Animation : Behaviour
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.AnimationModule/Animation.members.inc"
 };
+
+// The component's internal-call texts, for tests that stand in for the bindings: the slots' own texts.
+inline const char* const kAnimationStopText = Animation::s_INTERNAL_CALL_Stop.Signature();
+inline const char* const kAnimationPlayDefaultText = Animation::s_PlayDefaultAnimation.Signature();
+inline const char* const kAnimationGetStateCountText = Animation::s_GetStateCount.Signature();
+inline const char* const kAnimationGetStateAtIndexText = Animation::s_GetStateAtIndex.Signature();
 
 // Who fired an animation event.
 enum class AnimationEventSource : std::int32_t

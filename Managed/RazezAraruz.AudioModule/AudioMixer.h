@@ -1,6 +1,6 @@
 #pragma once
 // RazezAraruz.Audio.AudioMixer: the scripting face of the engine's mixer asset (Modules/Audio), whose
-// members are internal calls (Runtime/Definitions/AudioMixerCalls.h). SetFloat and GetFloat answer
+// members are internal calls (its table's slots). SetFloat and GetFloat answer
 // false for a parameter the mixer does not expose; GetFloat then leaves its result as it was.
 //
 // Threads: the main thread (script code).

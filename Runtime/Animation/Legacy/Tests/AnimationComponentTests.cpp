@@ -14,11 +14,10 @@
 #include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/Tests/ObjectBytes.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/Tests/LegacyAnimationTest.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Definitions/LegacyAnimationCalls.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
@@ -640,11 +639,14 @@ TEST_F(AnimationComponentTest, TheManagedStateMembersResolveWithTheirTypes)
                   scripting::InternalCallCheck::kResolved)
             << declaration.signature << " " << declaration.typeText();
     }
-    EXPECT_EQ(declared,
-              (std::set<std::string>{icall::AnimationState::get_name, icall::AnimationState::get_enabled,
-                                     icall::AnimationState::set_enabled, icall::AnimationState::get_time,
-                                     icall::AnimationState::set_time, icall::AnimationState::get_weight,
-                                     icall::AnimationState::set_weight, icall::AnimationState::get_length}));
+    EXPECT_EQ(declared, (std::set<std::string>{"RazezAraruz.AnimationState::get_name()",
+                                               "RazezAraruz.AnimationState::get_enabled()",
+                                               "RazezAraruz.AnimationState::set_enabled(System.Boolean)",
+                                               "RazezAraruz.AnimationState::get_time()",
+                                               "RazezAraruz.AnimationState::set_time(System.Single)",
+                                               "RazezAraruz.AnimationState::get_weight()",
+                                               "RazezAraruz.AnimationState::set_weight(System.Single)",
+                                               "RazezAraruz.AnimationState::get_length()"}));
 }
 
 TEST_F(AnimationComponentTest, TheManagedStateRefusesNonFiniteValuesAndAGoneState)
