@@ -1,7 +1,7 @@
 #include "Runtime/Scripting/PlayerLoopSystemTypes.h"
 
-#include "Runtime/Misc/PlayerLoopSystems/PlayerLoopSystemList.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerLoopSystems/PlayerLoopSystemList.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 
 namespace

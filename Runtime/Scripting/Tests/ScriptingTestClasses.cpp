@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "Runtime/Misc/PlayerLoopSystems/PlayerLoopSystemList.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/PlayerLoopSystems/PlayerLoopSystemList.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
