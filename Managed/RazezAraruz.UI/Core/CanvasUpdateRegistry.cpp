@@ -338,13 +338,17 @@ using namespace RazezAraruz::UI;
 
 SCRIPTING_VALUE_TYPE(CanvasUpdateStage, kUINamespace, "CanvasUpdateStage", kUIFileName) {}
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE ICanvasElement
+#include "Managed/RazezAraruz.UI/Core/ICanvasElement.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_INTERFACE(ICanvasElement, kUINamespace, "ICanvasElement", kUIFileName)
 {
-    builder.AbstractMethod<void(CanvasUpdateStage)>("Rebuild");
-    builder.AbstractMethod<Transform*()>("get_transform");
-    builder.AbstractMethod<void()>("LayoutComplete");
-    builder.AbstractMethod<void()>("GraphicUpdateComplete");
-    builder.AbstractMethod<bool()>("IsDestroyed");
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/ICanvasElement.members.inc"
 }
 
 namespace RazezAraruz::UI

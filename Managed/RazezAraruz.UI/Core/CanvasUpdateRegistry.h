@@ -48,6 +48,8 @@ enum class CanvasUpdateStage : std::int32_t
 struct ICanvasElement : scripting::Object
 {
     SCRIPTING_OBJECT(ICanvasElement, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/ICanvasElement.members.inc"
 };
 
 // The equality and hash of queued elements. An engine object keeps one wrapper while it is

@@ -1598,15 +1598,30 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
                                                                                                isDestroyed);
 }
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE IMeshModifier
+#include "Managed/RazezAraruz.UI/Core/IMeshModifier.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_INTERFACE(IMeshModifier, kUINamespace, "IMeshModifier", kUIFileName)
 {
-    builder.AbstractMethod<void(Mesh*)>("ModifyMesh");
-    builder.AbstractMethod<void(VertexHelper*)>("ModifyMesh");
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/IMeshModifier.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE IMaterialModifier
+#include "Managed/RazezAraruz.UI/Core/IMaterialModifier.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_INTERFACE(IMaterialModifier, kUINamespace, "IMaterialModifier", kUIFileName)
 {
-    builder.AbstractMethod<Material*(Material*)>("GetModifiedMaterial");
+    using namespace RazezAraruz::UI;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/IMaterialModifier.members.inc"
 }
 
 // The image's drawing type (the nested Image.Type, registered at namespace level).

@@ -65,6 +65,8 @@ RectTransform* CachedRectTransform(Component* owner, RectTransform*& cache);
 struct IMaterialModifier : scripting::Object
 {
     SCRIPTING_OBJECT(IMaterialModifier, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/IMaterialModifier.members.inc"
 };
 struct MaterialModifierVirtuals
 {
@@ -77,6 +79,8 @@ struct MaterialModifierVirtuals
 struct IMeshModifier : scripting::Object
 {
     SCRIPTING_OBJECT(IMeshModifier, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/IMeshModifier.members.inc"
 };
 struct MeshModifierVirtuals
 {
