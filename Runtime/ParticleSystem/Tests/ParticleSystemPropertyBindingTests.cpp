@@ -565,12 +565,25 @@ TEST_F(ParticleBindingWorld, SwitchThresholdAndReadBack)
     };
     const Case cases[] = {{1.0f, 1.0f},   {0.0005f, 0.0f},  {-0.5f, 1.0f},
                           {0.001f, 0.0f}, {-0.0011f, 1.0f}, {0.0f, 0.0f}};
-    for (const Case& c : cases)
+    // The limit-velocity module keeps a setter of its own; the rotation and lights modules go through
+    // the shared switch rule.
+    const struct
     {
-        Write("ClampVelocityModule.enabled", c.written);
-        EXPECT_EQ(system->GetModules().clampVelocity.enabled, c.read != 0.0f) << c.written;
-        EXPECT_EQ(Read("ClampVelocityModule.enabled"), c.read) << c.written;
-    }
+        const char* path;
+        bool (*field)(ParticleSystem&);
+    } switches[] = {
+        {"ClampVelocityModule.enabled",
+         [](ParticleSystem& s) { return s.GetModules().clampVelocity.enabled; }},
+        {"RotationModule.enabled", [](ParticleSystem& s) { return s.GetModules().rotation.enabled; }},
+        {"LightsModule.enabled", [](ParticleSystem& s) { return s.GetModules().lights.enabled; }},
+    };
+    for (const auto& sw : switches)
+        for (const Case& c : cases)
+        {
+            Write(sw.path, c.written);
+            EXPECT_EQ(sw.field(*system), c.read != 0.0f) << sw.path << " " << c.written;
+            EXPECT_EQ(Read(sw.path), c.read) << sw.path << " " << c.written;
+        }
 }
 
 TEST_F(ParticleBindingWorld, CurveScalarScalesTheCurveAndRebuildsItsFlag)

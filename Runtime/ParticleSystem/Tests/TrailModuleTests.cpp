@@ -279,13 +279,17 @@ TEST(TrailModule, TrailLifetimeFromCurveSizeAndStartLifetime)
         uint32_t mode;
         float minScalar, scalar;
         bool sizeAffects, threeD, sizePass;
+        int shift; // axis a holds the base sizes' value (a + shift) mod 3: the largest lands on y, x or z
     } rows[] = {
-        {"constant", kCurveModeConstant, 0.0f, 0.5f, false, false, false},
-        {"two constants", kCurveModeRandomConstants, 0.2f, 0.8f, false, false, false},
-        {"sizes (0.5, 2, 1) double it", kCurveModeConstant, 0.0f, 0.5f, true, true, true},
-        {"x size only without 3D", kCurveModeConstant, 0.0f, 0.5f, true, false, true},
-        {"start sizes without a size pass", kCurveModeRandomConstants, 0.1f, 0.9f, true, true, false},
-        {"zero", kCurveModeConstant, 0.0f, 0.0f, true, true, true},
+        {"constant", kCurveModeConstant, 0.0f, 0.5f, false, false, false, 0},
+        {"two constants", kCurveModeRandomConstants, 0.2f, 0.8f, false, false, false, 0},
+        {"sizes (0.5, 2, 1) double it", kCurveModeConstant, 0.0f, 0.5f, true, true, true, 0},
+        {"sizes (2, 1, 0.5): the largest on x", kCurveModeConstant, 0.0f, 0.5f, true, true, true, 1},
+        {"sizes (1, 0.5, 2): the largest on z", kCurveModeConstant, 0.0f, 0.5f, true, true, true, 2},
+        {"x size only without 3D", kCurveModeConstant, 0.0f, 0.5f, true, false, true, 0},
+        {"start sizes without a size pass", kCurveModeRandomConstants, 0.1f, 0.9f, true, true, false, 0},
+        {"start sizes, the largest on z", kCurveModeRandomConstants, 0.1f, 0.9f, true, true, false, 2},
+        {"zero", kCurveModeConstant, 0.0f, 0.0f, true, true, true, 0},
     };
     for (const auto& row : rows)
     {
@@ -297,8 +301,14 @@ TEST(TrailModule, TrailLifetimeFromCurveSizeAndStartLifetime)
         if (row.sizePass)
             EnableSize(s);
         ASSERT_TRUE(ParticleStorageResize(s, 4));
-        const float start[3] = {0.25f, 4.0f, 0.5f};
-        const float current[3] = {0.5f, 2.0f, 1.0f};
+        const float baseStart[3] = {0.25f, 4.0f, 0.5f};
+        const float baseCurrent[3] = {0.5f, 2.0f, 1.0f};
+        float start[3], current[3];
+        for (int a = 0; a < 3; ++a)
+        {
+            start[a] = baseStart[(a + row.shift) % 3];
+            current[a] = baseCurrent[(a + row.shift) % 3];
+        }
         for (size_t i = 0; i < 4; ++i)
             for (int a = 0; a < (row.threeD ? 3 : 1); ++a)
             {

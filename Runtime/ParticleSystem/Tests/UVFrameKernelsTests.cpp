@@ -40,6 +40,12 @@ struct FrameWorld
     std::vector<float> out;
 };
 
+// The three streams' offsets written out, not taken from the kernels' header: a particle keeps its
+// frames and rows from one version to the next only while these stay as they are.
+constexpr uint32_t kModelFrameStream = 0x13740583u;
+constexpr uint32_t kModelStartFrameStream = 0x56B3DBB0u;
+constexpr uint32_t kModelRowStream = 0xAF502044u;
+
 double Draw(uint32_t seed, uint32_t stream)
 {
     RefRandom random(seed + stream);
@@ -50,8 +56,8 @@ double Draw(uint32_t seed, uint32_t stream)
 double ModelUnwrapped(const ModelCurve& frame, const ModelCurve& start, double cycles, double age,
                       uint32_t seed)
 {
-    const double f = ModelValue(frame, age * 0.01, Draw(seed, kUVFrameOverTimeStream));
-    const double s = ModelValue(start, 0.0, Draw(seed, kUVStartFrameStream));
+    const double f = ModelValue(frame, age * 0.01, Draw(seed, kModelFrameStream));
+    const double s = ModelValue(start, 0.0, Draw(seed, kModelStartFrameStream));
     return s + f * cycles;
 }
 
@@ -61,7 +67,7 @@ void ModelRow(const UVFrameRow& row, uint32_t seed, double& rowStart, double& sh
     share = 1.0 / double(row.tilesY);
     const double last = double(row.tilesY - 1);
     const double k = row.rowIndex < 0 ? 0.0 : std::min(double(row.rowIndex), last);
-    const double q = row.randomRow ? Draw(seed, kUVRowStream) : k * share;
+    const double q = row.randomRow ? Draw(seed, kModelRowStream) : k * share;
     rowStart = std::floor(double(row.tilesY) * q) * share;
 }
 
@@ -150,7 +156,7 @@ uint32_t SeedOfLargestRowDraw()
 {
     for (uint32_t seed = 0; seed < (1u << 28); ++seed)
     {
-        RefRandom random(seed + kUVRowStream);
+        RefRandom random(seed + kModelRowStream);
         if ((random.Next() & 0x7FFFFFu) == 0x7FFFFFu)
             return seed;
     }
