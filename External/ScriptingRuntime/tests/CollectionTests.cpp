@@ -646,6 +646,21 @@ TEST(GenericCollections, EachClosedFormRegistersItsTableRows)
     const std::initializer_list<const char*> queueFields = {"_array", "_head", "_tail", "_size", "_version"};
     ExpectTableRows<Queue<std::int32_t>>("Queue<int>", queueMethods, queueFields);
     ExpectTableRows<Queue<Object*>>("Queue<object>", queueMethods, queueFields);
+    const std::initializer_list<std::pair<const char*, int>> setMethods = {
+        {".ctor", 0}, {"get_Count", 0}, {"Add", 1}, {"Remove", 1}, {"Contains", 1}, {"Clear", 0}};
+    const std::initializer_list<const char*> setFields = {"m_buckets",   "m_slots",    "m_count",
+                                                          "m_lastIndex", "m_freeList", "m_version"};
+    ExpectTableRows<HashSet<std::int32_t>>("HashSet<int>", setMethods, setFields);
+    ExpectTableRows<HashSet<Object*>>("HashSet<object>", setMethods, setFields);
+    const std::initializer_list<std::pair<const char*, int>> dictionaryMethods = {
+        {".ctor", 0},       {"get_Count", 0},   {"get_Item", 1}, {"set_Item", 2}, {"Add", 2},
+        {"TryGetValue", 2}, {"ContainsKey", 1}, {"Remove", 1},   {"Clear", 0}};
+    const std::initializer_list<const char*> dictionaryFields = {"buckets",  "entries",   "count",
+                                                                 "freeList", "freeCount", "version"};
+    ExpectTableRows<Dictionary<std::int32_t, Object*>>("Dictionary<int, object>", dictionaryMethods,
+                                                       dictionaryFields);
+    ExpectTableRows<Dictionary<Object*, std::int32_t>>("Dictionary<object, int>", dictionaryMethods,
+                                                       dictionaryFields);
     // A name the tables do not hold stays unregistered.
     EXPECT_EQ(ClassFindMethod(List<std::int32_t>::ManagedClass(), "AddSlots", 1, kFindInstanceOnly), nullptr);
 }
