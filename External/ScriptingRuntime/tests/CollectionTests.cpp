@@ -661,6 +661,17 @@ TEST(GenericCollections, EachClosedFormRegistersItsTableRows)
                                                        dictionaryFields);
     ExpectTableRows<Dictionary<Object*, std::int32_t>>("Dictionary<object, int>", dictionaryMethods,
                                                        dictionaryFields);
+    // The slot and entry value types register their declared fields from their tables.
+    for (const char* field : {"hashCode", "next", "value"})
+    {
+        EXPECT_NE(ClassGetFieldFromName(ManagedClassOf<HashSetSlot<std::int32_t>>::Get(), field), nullptr)
+            << "HashSet<int>/Slot." << field;
+        EXPECT_NE(ClassGetFieldFromName(ManagedClassOf<DictionaryEntry<std::int32_t, Object*>>::Get(), field),
+                  nullptr)
+            << "Dictionary<int, object>/Entry." << field;
+    }
+    EXPECT_NE(ClassGetFieldFromName(ManagedClassOf<DictionaryEntry<std::int32_t, Object*>>::Get(), "key"),
+              nullptr);
     // A name the tables do not hold stays unregistered.
     EXPECT_EQ(ClassFindMethod(List<std::int32_t>::ManagedClass(), "AddSlots", 1, kFindInstanceOnly), nullptr);
 }

@@ -56,10 +56,8 @@ struct ManagedClassOf<DictionaryEntry<K, V>>
     using Entry = DictionaryEntry<K, V>;
     static void Describe(ClassBuilder<Entry>& builder)
     {
-        builder.template Field<&Entry::m_HashCode>("hashCode");
-        builder.template Field<&Entry::m_Next>("next");
-        builder.template Field<&Entry::m_Key>("key");
-        builder.template Field<&Entry::m_Value>("value");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/DictionaryEntry.members.inc"
     }
     static ClassRecord* Get()
     {

@@ -8,6 +8,7 @@
 // change. Null references are valid elements. Single-threaded (Collections.h).
 
 #include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 #include <cstdint>
 
@@ -36,9 +37,8 @@ struct ManagedClassOf<HashSetSlot<T>>
     using Slot = HashSetSlot<T>;
     static void Describe(ClassBuilder<Slot>& builder)
     {
-        builder.template Field<&Slot::m_HashCode>("hashCode");
-        builder.template Field<&Slot::m_Next>("next");
-        builder.template Field<&Slot::m_Value>("value");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/HashSetSlot.members.inc"
     }
     static ClassRecord* Get()
     {
